@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Set-up, build, test and run on Debian.
+#   ./build.sh test [--asan]   install what is missing, build, run every test (exit code: CTest's)
+#   ./build.sh run  [--asan]   install what is missing, build, start the program
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+top=$PWD
+
+verb=${1:-test}
+shift || true
+asan=0
+for arg in "$@"; do
+  case $arg in
+    --asan) asan=1 ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
+case $verb in test|run) ;; *) echo "usage: $0 test|run [--asan]" >&2; exit 2 ;; esac
+
+packages=(
+  cmake ninja-build ccache pkg-config g++ binutils python3
+  libboost-dev libboost-serialization-dev libboost-thread-dev libboost-system-dev libboost-stacktrace-dev
+  libtbb-dev zlib1g-dev libminizip-dev liblapack-dev libblas-dev liblapacke-dev libpugixml-dev uuid-dev
+  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglew-dev
+  fonts-noto-cjk xvfb libgtest-dev libgmock-dev libbenchmark-dev
+  xdg-utils locales unzip libxml2-utils
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The 3dm oracle (openNURBS compiled to WebAssembly) is a test tool; it is installed beside the build.
+install_oracle() {
+  local src="$top/../shared/tools/3dm-oracle" dst="$top/build/3dm-oracle"
+  [ -d "$src" ] || return 0
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    echo "node or npm missing: the 3dm oracle tests will be skipped" >&2
+    return 0
+  fi
+  [ -d "$dst/node_modules/rhino3dm" ] && cmp -s "$src/package-lock.json" "$dst/package-lock.json" && return 0
+  mkdir -p "$dst"
+  cp -r "$src"/. "$dst"/
+  chmod -R u+w "$dst"
+  (cd "$dst" && npm ci --silent --no-audit --no-fund >/dev/null 2>&1) || echo "npm ci failed: the 3dm oracle tests will be skipped" >&2
+}
+
+install_packages
+mkdir -p build
+install_oracle
+
+builddir=build
+cmake_args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ $asan -eq 1 ]; then
+  builddir=build-asan
+  cmake_args+=(-DKY_SANITIZE=ON -DKY_ORACLE_DIR="$top/build/3dm-oracle")
+fi
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+jobs=$(nproc)
+[ -f "$builddir/build.ninja" ] || cmake -S . -B "$builddir" "${cmake_args[@]}" >/dev/null
+cmake --build "$builddir" -j "$jobs"
+
+xvfb_pid=
+start_xvfb() {
+  command -v Xvfb >/dev/null || return 0
+  local n=90
+  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  export DISPLAY=:$n
+}
+stop_xvfb() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
+trap stop_xvfb EXIT
+
+if [ $asan -eq 1 ]; then
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/testing/lsan.supp}
+fi
+
+case $verb in
+  test)
+    start_xvfb
+    set +e
+    ctest --test-dir "$builddir" -j "$jobs" --output-on-failure --timeout 600
+    rc=$?
+    exit $rc
+    ;;
+  run)
+    if [ -z "${DISPLAY:-}" ]; then
+      start_xvfb
+      "$builddir/bin/merovant" --screenshot "$top/build/screenshot.png"
+    else
+      exec "$builddir/bin/merovant"
+    fi
+    ;;
+esac

@@ -1,0 +1,33 @@
+include(GoogleTest)
+
+# ky_add_test_folder(SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s])
+# One GoogleTest executable for the folder it is called from (…/X/Y/tests), labelled "X.Y".
+function(ky_add_test_folder)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX REPLACE "/tests$" "" rel "${rel}")
+  string(REPLACE "/" "." label "${rel}")
+  string(REPLACE "." "_" name "${label}")
+  set(target "test_${name}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} kytesting_main)
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${label}:"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${label}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}")
+  set(KY_LAST_TEST_TARGET ${target} PARENT_SCOPE)
+endfunction()
+
+# ky_add_benchmark(name SOURCES ... LIBS ...): a Google Benchmark tool in build/bin, never run by CTest.
+function(ky_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KY_BUILD_BENCHMARKS OR NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,3 @@
+#pragma once
+// MFC-shaped objects, files, archives and strings (no GUI).
+#include "windows.h"

@@ -1,0 +1,3 @@
+#pragma once
+// MFC-shaped windows, documents, dialogs, controls and GDI over Qt 6 Widgets.
+#include "afx.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Our own implementation of the openNURBS interface the system calls.
+#include "kyguid.h"
