@@ -2,11 +2,28 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include "kyfoundation/Strings.h"
+
 namespace Ky {
 
 namespace {
 
 bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The narrow forms: through the ANSI code page to the wide form and back (a multi-byte character
+// may hold a separator's byte). False, outputs untouched, when a conversion fails.
+template <class Split>
+bool SplitNarrow(const std::string& path, std::string& first, std::string& second, Split split)
+{
+    std::wstring widePath, wideFirst, wideSecond;
+    std::string narrowFirst, narrowSecond;
+    if (!ConvertMBS2Unicode(path, widePath)) return false;
+    const bool result = split(widePath, wideFirst, wideSecond);
+    if (!ConvertUnicode2MBS(wideFirst, narrowFirst) || !ConvertUnicode2MBS(wideSecond, narrowSecond)) return false;
+    first = std::move(narrowFirst);
+    second = std::move(narrowSecond);
+    return result;
+}
 
 }  // namespace
 
@@ -33,6 +50,13 @@ bool SplitFileName(const std::wstring& path, std::wstring& folder, std::wstring&
     return true;
 }
 
+bool SplitFileName(const std::string& path, std::string& folder, std::string& name)
+{
+    return SplitNarrow(path, folder, name, [](const std::wstring& p, std::wstring& f, std::wstring& n) {
+        return SplitFileName(p, f, n);
+    });
+}
+
 bool SplitFileExtension(const std::wstring& path, std::wstring& stem, std::wstring& extension, bool dotInStem)
 {
     const std::size_t pos = path.rfind(L'.');
@@ -47,6 +71,13 @@ bool SplitFileExtension(const std::wstring& path, std::wstring& stem, std::wstri
     return true;
 }
 
+bool SplitFileExtension(const std::string& path, std::string& stem, std::string& extension, bool dotInStem)
+{
+    return SplitNarrow(path, stem, extension, [dotInStem](const std::wstring& p, std::wstring& s, std::wstring& e) {
+        return SplitFileExtension(p, s, e, dotInStem);
+    });
+}
+
 std::wstring ConvertExt(const std::wstring& path, const std::wstring& extension)
 {
     std::wstring stem, old;
@@ -59,6 +90,13 @@ bool IsFileExtension(const std::wstring& path, const std::wstring& extension)
     std::wstring stem, ext;
     SplitFileExtension(path, stem, ext, true);
     return boost::algorithm::iequals(ext, extension);
+}
+
+bool IsFileExtension(const std::string& path, const std::string& extension)
+{
+    std::wstring widePath, wideExtension;
+    return ConvertMBS2Unicode(path, widePath) && ConvertMBS2Unicode(extension, wideExtension) &&
+           IsFileExtension(widePath, wideExtension);
 }
 
 void EraseLastBackSlash(std::wstring& path)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "kyfoundation/Path.h"
 
 using namespace Ky;
@@ -88,4 +90,13 @@ TEST(Path, EraseLastBackSlashAndGetParentDir)
     EXPECT_EQ(parent, L"C:");
     EXPECT_EQ(name, L"");
     EXPECT_FALSE(GetParentDir(L"/", parent, name));
+}
+
+TEST(ModulePath, IsTheRunningProgram)
+{
+    std::wstring folder, name;
+    ASSERT_TRUE(Ky::GetModulePath(folder, name));
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(folder, exe.parent_path().wstring() + L"/");
+    EXPECT_EQ(name, exe.filename().wstring());
 }
