@@ -1,4 +1,4 @@
-#include "HLRBoundingBox.h"
+#include "kyhlr/HLRBoundingBox.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "HLRBucketHolder2D.h"
+#include "kyhlr/HLRBucketHolder2D.h"
 
 namespace KyHLR {
 

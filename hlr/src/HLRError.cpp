@@ -1,4 +1,4 @@
-#include "HLRError.h"
+#include "kyhlr/HLRError.h"
 
 namespace KyHLR {
 

@@ -1,8 +1,8 @@
-#include "HLRMatrix.h"
+#include "kyhlr/HLRMatrix.h"
 
 #include <cmath>
 
-#include "HLRError.h"
+#include "kyhlr/HLRError.h"
 
 namespace KyHLR {
 

@@ -1,4 +1,4 @@
-#include "HLRObservables.h"
+#include "kyhlr/HLRObservables.h"
 
 namespace KyHLR {
 

@@ -1,8 +1,8 @@
-#include "HLRProgressObservable.h"
+#include "kyhlr/HLRProgressObservable.h"
 
 #include <algorithm>
 
-#include "HLRError.h"
+#include "kyhlr/HLRError.h"
 
 namespace KyHLR {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HLRBucketHolder2D.h"
+#include "kyhlr/HLRBucketHolder2D.h"
 
 using namespace KyHLR;
 

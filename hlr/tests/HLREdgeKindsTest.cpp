@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "HLREdgeKinds.h"
+#include "kyhlr/HLREdgeKinds.h"
 
 using K = KyHLR::HLREdgeKinds;
 

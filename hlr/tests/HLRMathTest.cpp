@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "HLRBoundingBox.h"
-#include "HLRError.h"
-#include "HLRMatrix.h"
+#include "kyhlr/HLRBoundingBox.h"
+#include "kyhlr/HLRError.h"
+#include "kyhlr/HLRMatrix.h"
 
 using namespace KyHLR;
 

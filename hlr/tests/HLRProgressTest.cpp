@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "HLRError.h"
-#include "HLRObservables.h"
-#include "HLRProgressObservable.h"
+#include "kyhlr/HLRError.h"
+#include "kyhlr/HLRObservables.h"
+#include "kyhlr/HLRProgressObservable.h"
 
 using namespace KyHLR;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "HLRVector.h"
+#include "kyhlr/HLRVector.h"
 
 namespace KyHLR {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <algorithm>
 
-#include "HLRVector.h"
+#include "kyhlr/HLRVector.h"
 
 namespace KyHLR {
 

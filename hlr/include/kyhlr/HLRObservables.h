@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "HLRProgressObservable.h"
+#include "kyhlr/HLRProgressObservable.h"
 
 namespace KyHLR {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "HLRBoundingBox.h"
+#include "kyhlr/HLRBoundingBox.h"
 
 namespace KyHLR {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "HLRBox.h"
+#include "kyhlr/HLRBox.h"
 
 namespace KyHLR {
 
