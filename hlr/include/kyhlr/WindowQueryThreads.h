@@ -1,0 +1,47 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace WindowQuery::Imple {
+
+// Hands out worker threads from a fixed number of slots; a refused requester does the work itself.
+class ThreadManager {
+public:
+    class Request {
+    public:
+        explicit Request(ThreadManager& manager) : m_manager(manager) {}
+        Request(Request const&) = delete;
+        Request& operator=(Request const&) = delete;
+        ~Request() { m_manager.release(); }
+
+    private:
+        ThreadManager& m_manager;
+    };
+
+    using ThreadStarter = std::thread (*)(std::function<void()>);
+
+    explicit ThreadManager(int availableThreads) : m_availableThreads(availableThreads) {}
+    ThreadManager(ThreadManager const&) = delete;
+    ThreadManager& operator=(ThreadManager const&) = delete;
+
+    // A granted request, or null when no slot is free.
+    std::shared_ptr<Request> request();
+    int availableThreads();
+
+    // Runs both halves, on two new threads when a request is granted; a thread that cannot be started leaves its
+    // half to the calling thread, and every started thread is joined before an error is passed on.
+    void runPair(std::function<void()> const& first, std::function<void()> const& second);
+
+    // How threads are started; tests replace it to make starts fail.
+    static ThreadStarter& threadStarter();
+
+private:
+    void release();
+
+    int m_availableThreads;
+    std::mutex m_mutex;
+};
+
+}  // namespace WindowQuery::Imple

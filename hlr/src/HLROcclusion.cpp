@@ -1,0 +1,200 @@
+// The occlusion tests of a projected triangle T against an edge G, in screen coordinates with VC depths.
+#include <cmath>
+
+#include "kyhlr/HLRHidingContext.h"
+#include "kyhlr/HLRProjectedTriangle.h"
+#include "kyhlr/HLRProjectedTriangleEdge.h"
+
+namespace KyHLR {
+
+namespace {
+
+using V = HLRVector2D;
+
+double cross(V const& p, V const& q) { return p.x() * q.y() - p.y() * q.x(); }
+
+// Signed distance of q from the directed line p → r, positive on its left.
+double delta(V const& q, V const& p, V const& r) { return cross(p - q, r - q) / (r - p).length(); }
+
+double dot(double const* n, HLRVector3D const& p) { return n[0] * p.x() + n[1] * p.y() + n[2] * p.z(); }
+
+struct Crossing {
+    double t;
+    double u;
+    int side;
+};
+
+// T's corners counter-clockwise on the screen and G's end points.
+struct Pair {
+    Pair(HLRProjectedTriangle const& tri, HLRProjectedTriangleEdge const& edge)
+    {
+        bool const front = tri.facing() == HLRProjectedTriangle::FACING_FRONT;
+        for (int k = 0; k < 3; ++k) corner[k] = tri.vertex(front ? k : 2 - k);
+        S = edge.startVertex();
+        E = edge.endVertex();
+    }
+    V const& p(int side) const { return corner[side]->m_screen; }
+    V const& r(int side) const { return corner[(side + 1) % 3]->m_screen; }
+    double sideLength(int side) const { return (r(side) - p(side)).length(); }
+    V const& s() const { return S->m_screen; }
+    V const& e() const { return E->m_screen; }
+    bool inside(V const& q, double limit) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (!(delta(q, p(k), r(k)) >= limit)) return false;
+        return true;
+    }
+    // True when both end points lie outside one side by more than the limit.
+    bool edgeOutsideASide(double limit, bool skipShortSides) const
+    {
+        for (int k = 0; k < 3; ++k) {
+            if (skipShortSides && !(sideLength(k) > 1e-12)) continue;
+            if (delta(s(), p(k), r(k)) < -limit && delta(e(), p(k), r(k)) < -limit) return true;
+        }
+        return false;
+    }
+    // True when all three corners lie on one side of G's line, beyond the limit.
+    bool triangleOnOneSide(double limit) const
+    {
+        int below = 0, above = 0;
+        for (HLRProjectedTriangleVertex const* c : corner) {
+            double const d = delta(c->m_screen, s(), e());
+            below += d < -limit;
+            above += d > limit;
+        }
+        return below == 3 || above == 3;
+    }
+    double zT(Crossing const& c) const
+    {
+        return (1 - c.u) * corner[c.side]->m_view.z() + c.u * corner[(c.side + 1) % 3]->m_view.z();
+    }
+    double zG(Crossing const& c) const { return (1 - c.t) * S->m_view.z() + c.t * E->m_view.z(); }
+
+    HLRProjectedTriangleVertex const* corner[3];
+    HLRProjectedTriangleVertex const* S;
+    HLRProjectedTriangleVertex const* E;
+};
+
+struct Crossings {
+    Crossing first{1.0, 0.0, -1};
+    Crossing last{0.0, 0.0, -1};
+    bool none() const { return first.t == 1.0 && last.t == 0.0; }
+};
+
+Crossings findCrossings(Pair const& g, bool sInside, bool eInside)
+{
+    Crossings found;
+    V const es = g.e() - g.s();
+    for (int k = 0; k < 3; ++k) {
+        V const rp = g.r(k) - g.p(k);
+        double const den = cross(rp, es);
+        if (std::fabs(den) <= 1e-12) continue;
+        V const ps = g.p(k) - g.s();
+        double const u = cross(es, ps) / den;
+        double const t = cross(rp, ps) / den;
+        if (!(-0.0001 < u && u < 1.0001 && -0.0001 < t && t < 1.0001)) continue;
+        Crossing const c{t, u, k};
+        if (sInside != eInside && 0.0001 < t && t < 0.9999) {
+            found.first = found.last = c;
+            break;
+        }
+        if (t < found.first.t) found.first = c;
+        if (t > found.last.t) found.last = c;
+    }
+    return found;
+}
+
+// Hides the stretch between the crossings unless an examined crossing shows the edge in front.
+template <class InFront>
+void hideStretch(HLRProjectedTriangleEdge& edge, Pair const& g, Crossings const& c, bool sInside, bool eInside,
+                 bool sFront, bool eFront, InFront inFront)
+{
+    auto const shows = [&](Crossing const& x) { return inFront(g.zT(x), g.zG(x)); };
+    if (sInside && eInside) {
+        edge.hideFromTo(c.first.t, c.last.t);
+    } else if (eInside) {
+        if (eFront && shows(c.first)) return;
+        edge.hideFromTo(c.first.t, 1.0);
+    } else if (sInside) {
+        if (sFront && shows(c.last)) return;
+        edge.hideFromTo(0.0, c.last.t);
+    } else {
+        if (eFront && shows(c.first)) return;
+        if (sFront && shows(c.last)) return;
+        edge.hideFromTo(c.first.t, c.last.t);
+    }
+}
+
+bool whollyInFront(HLRBoundingBox3D const& edge, HLRBoundingBox3D const& tri)
+{
+    return HLRBoundingBox::zField(edge.m_minCode) >= HLRBoundingBox::zField(tri.m_maxCode);
+}
+
+}  // namespace
+
+void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) const
+{
+    if (!m_box2D.overlaps(edge.m_box2D)) return;
+    if (edge.leftTriangle() == this || edge.rightTriangle() == this) return;
+    if (whollyInFront(edge.m_box3D, m_box3D)) return;
+    Pair const g(*this, edge);
+    for (int k = 0; k < 3; ++k)
+        if (g.sideLength(k) < 1e-12) return;
+    if (g.edgeOutsideASide(0.0, false)) return;
+    if ((g.e() - g.s()).length() < 1e-12) return;
+    if (g.triangleOnOneSide(0.0)) return;
+    HLRHidingContext const& context = hidingContext();
+    double const tol = edge.type() == HLRProjectedTriangleEdge::FREE_EDGE ? context.freeEdgeDepthTolerance
+                                                                           : context.depthTolerance;
+    if (std::fabs(m_normal[2]) < 1e-12) return;
+    auto const planeDepth = [&](HLRVector3D const& p) {
+        return (m_dPlaneConstant - m_normal[1] * p.y() - m_normal[0] * p.x()) / m_normal[2];
+    };
+    bool const sFront = g.S->m_view.z() > planeDepth(g.S->m_view) - tol;
+    bool const eFront = g.E->m_view.z() > planeDepth(g.E->m_view) - tol;
+    if (sFront && eFront) return;
+    bool const sInside = g.inside(g.s(), 1e-12), eInside = g.inside(g.e(), 1e-12);
+    if (sInside && eInside) {
+        edge.hideAll();
+        return;
+    }
+    Crossings const c = findCrossings(g, sInside, eInside);
+    if (c.none()) return;
+    hideStretch(edge, g, c, sInside, eInside, sFront, eFront,
+                [tol](double zT, double zG) { return std::fabs(zG) < std::fabs(zT) - tol; });
+}
+
+void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
+{
+    if (m_bNearClipped) return;
+    if (!m_box2D.overlaps(edge.m_box2D)) return;
+    auto const isCorner = [this](HLRProjectedTriangleVertex const* v) {
+        return v == m_pVertices[0] || v == m_pVertices[1] || v == m_pVertices[2];
+    };
+    if (isCorner(edge.startVertex()) && isCorner(edge.endVertex())) return;
+    if (whollyInFront(edge.m_box3D, m_box3D)) return;
+    Pair const g(*this, edge);
+    double const eps = hidingContext().screenTolerance;
+    if (g.edgeOutsideASide(eps, true)) return;
+    if ((g.e() - g.s()).length() > 1e-12 && g.triangleOnOneSide(eps)) return;
+    // Depth against the plane along the ray from the eye.
+    double const d = m_dPlaneConstant;
+    double const nS = dot(m_normal, g.S->m_view), nE = dot(m_normal, g.E->m_view);
+    bool const planeOffEye = std::fabs(d) > 1e-12;
+    bool const sFront = planeOffEye && nS / d < 1.001;
+    bool const eFront = planeOffEye && nE / d < 1.001;
+    if (sFront && eFront) return;
+    bool const shortSide = !(g.sideLength(0) >= 1e-12 && g.sideLength(1) >= 1e-12 && g.sideLength(2) >= 1e-12);
+    bool const sInside = shortSide || g.inside(g.s(), -eps);
+    bool const eInside = shortSide || g.inside(g.e(), -eps);
+    if (sInside && eInside && std::fabs(nS) > 1e-12 && std::fabs(nE) > 1e-12 && d / nS < 1.001 && d / nE < 1.001) {
+        edge.hideAll();
+        return;
+    }
+    Crossings const c = findCrossings(g, sInside, eInside);
+    if (c.none()) return;
+    hideStretch(edge, g, c, sInside, eInside, sFront, eFront,
+                [](double zT, double zG) { return (zT > 0 && zG < 0.999 * zT) || (zT < 0 && zG > 0.999 * zT); });
+}
+
+}  // namespace KyHLR

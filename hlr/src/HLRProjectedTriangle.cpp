@@ -1,0 +1,68 @@
+#include "kyhlr/HLRProjectedTriangle.h"
+
+#include <cmath>
+
+#include "kyhlr/HLRHidingContext.h"
+
+namespace KyHLR {
+
+HLRHidingContext& hidingContext()
+{
+    static HLRHidingContext context;
+    return context;
+}
+
+void HLRProjectedTriangle::setVertices(HLRProjectedTriangleVertex const* a, HLRProjectedTriangleVertex const* b,
+                                       HLRProjectedTriangleVertex const* c)
+{
+    m_pVertices[0] = a;
+    m_pVertices[1] = b;
+    m_pVertices[2] = c;
+}
+
+void HLRProjectedTriangle::setPlaneAndFacing(bool orthographic)
+{
+    HLRVector3D const& p0 = m_pVertices[0]->m_view;
+    HLRVector3D const& p1 = m_pVertices[1]->m_view;
+    HLRVector3D const& p2 = m_pVertices[2]->m_view;
+    double const u[3] = {p1.x() - p0.x(), p1.y() - p0.y(), p1.z() - p0.z()};
+    double const v[3] = {p2.x() - p0.x(), p2.y() - p0.y(), p2.z() - p0.z()};
+    m_normal[0] = u[1] * v[2] - u[2] * v[1];
+    m_normal[1] = u[2] * v[0] - u[0] * v[2];
+    m_normal[2] = u[0] * v[1] - u[1] * v[0];
+    m_dPlaneConstant = m_normal[0] * p0.x() + m_normal[1] * p0.y() + m_normal[2] * p0.z();
+    double const direction[3] = {orthographic ? 0.0 : (p0.x() + p1.x() + p2.x()) / 3,
+                                 orthographic ? 0.0 : (p0.y() + p1.y() + p2.y()) / 3,
+                                 orthographic ? -1.0 : (p0.z() + p1.z() + p2.z()) / 3};
+    double const n = std::sqrt(m_normal[0] * m_normal[0] + m_normal[1] * m_normal[1] + m_normal[2] * m_normal[2]);
+    if (!(n > 0.0)) return;
+    double const d = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    double const cosine = (m_normal[0] * direction[0] + m_normal[1] * direction[1] + m_normal[2] * direction[2]) / (n * d);
+    m_facing = cosine < -1e-12 ? FACING_FRONT : FACING_BACK;
+}
+
+void HLRProjectedTriangle::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D)
+{
+    HLRBox2D b2;
+    HLRBox3D b3;
+    for (HLRProjectedTriangleVertex const* v : m_pVertices) {
+        b2.add(v->m_screen);
+        b3.add(v->m_view);
+    }
+    m_box2D.setFromBox(b2);
+    m_box3D.setFromBox(b3);
+    HLRHidingContext const& context = hidingContext();
+    if (!context.orthographic && m_box3D.overlaps(context.nearRegion)) m_bNearClipped = true;
+    box2D.add(b2);
+    box3D.add(b3);
+}
+
+void HLRProjectedTriangle::hide(HLRProjectedTriangleEdge& edge)
+{
+    if (hidingContext().orthographic)
+        hideOrthographic(edge);
+    else
+        hidePerspective(edge);
+}
+
+}  // namespace KyHLR

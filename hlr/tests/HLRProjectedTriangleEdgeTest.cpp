@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kyhlr/HLRError.h"
+#include "kyhlr/HLRProjectedTriangle.h"
+#include "kyhlr/HLRProjectedTriangleEdge.h"
+
+using namespace KyHLR;
+using E = HLRProjectedTriangleEdge;
+
+namespace {
+
+HLRProjectedTriangleVertex vertex(double x, double y, double z)
+{
+    HLRProjectedTriangleVertex v;
+    v.m_view = HLRVector3D(x, y, z);
+    v.m_screen = HLRVector2D(x, y);
+    return v;
+}
+
+std::vector<HLRInterval> intervalsAfter(std::vector<std::pair<double, double>> const& inserts)
+{
+    HLRProjectedTriangleVertex a = vertex(0, 0, 0), b = vertex(1, 0, 0);
+    E edge(&a, &b, nullptr, nullptr);
+    for (auto [from, to] : inserts) edge.hideFromTo(from, to);
+    return edge.hiddenIntervals().intervals();
+}
+
+}  // namespace
+
+TEST(HLRIntervals, HideFromToAndMerges)
+{
+    HLRProjectedTriangleVertex a = vertex(0, 0, 0), b = vertex(1, 0, 0);
+    E edge(&a, &b, nullptr, nullptr);
+    edge.hideFromTo(0.2, 0.20005);
+    EXPECT_TRUE(edge.hiddenIntervals().empty());
+    edge.hideFromTo(0.00005, 0.99995);
+    EXPECT_TRUE(edge.isAllHidden());
+    EXPECT_TRUE(edge.hiddenIntervals().empty());
+
+    auto const joined = intervalsAfter({{0.2, 0.4}, {0.4, 0.6}});
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_DOUBLE_EQ(joined[0].start, 0.2);
+    EXPECT_DOUBLE_EQ(joined[0].end, 0.6);
+    auto const other = intervalsAfter({{0.4, 0.6}, {0.2, 0.4}});
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_DOUBLE_EQ(other[0].start, 0.2);
+    EXPECT_DOUBLE_EQ(other[0].end, 0.6);
+    auto const swallowed = intervalsAfter({{0.2, 0.4}, {0.5, 0.6}, {0.1, 0.9}});
+    ASSERT_EQ(swallowed.size(), 1u);
+    EXPECT_EQ(swallowed[0], (HLRInterval{0.1, 0.9, 0.0001, 0.0001}));
+
+    auto const apart = intervalsAfter({{0.5, 0.6}, {0.1, 0.2}, {0.8, 0.9}, {0.3, 0.35}});
+    ASSERT_EQ(apart.size(), 4u);
+    EXPECT_EQ(apart[0].start, 0.1);
+    EXPECT_EQ(apart[1].start, 0.3);
+    EXPECT_EQ(apart[2].start, 0.5);
+    EXPECT_EQ(apart[3].start, 0.8);
+
+    // Contained: nothing changes; exact edge ends stay exact in merges.
+    EXPECT_EQ(intervalsAfter({{0.1, 0.9}, {0.3, 0.4}}).size(), 1u);
+    auto const ends = intervalsAfter({{0.5, 0.99995}, {0.6, 1.0}, {0.0, 0.3}, {0.00005, 0.2}});
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0].start, 0.0);
+    EXPECT_EQ(ends[0].end, 0.3);
+    EXPECT_EQ(ends[1].start, 0.5);
+    EXPECT_EQ(ends[1].end, 1.0);
+    // Same start, fuzzy: the merged start lies where both fuzzy starts agree.
+    auto const fuzzy = intervalsAfter({{0.3, 0.5}, {0.30005, 0.7}});
+    ASSERT_EQ(fuzzy.size(), 1u);
+    EXPECT_NEAR(fuzzy[0].start, 0.3, 1e-12);
+    EXPECT_NEAR(fuzzy[0].startHalfWidth, 0.0001, 1e-12);
+    EXPECT_EQ(fuzzy[0].end, 0.7);
+}
+
+TEST(HLRProjectedTriangleEdge, CopiesKeepTheirOwnIntervals)
+{
+    HLRProjectedTriangleVertex a = vertex(0, 0, 0), b = vertex(2, 4, 6);
+    E edge(&a, &b, nullptr, nullptr);
+    edge.hideFromTo(0.1, 0.2);
+    E copy = edge;
+    copy.hideFromTo(0.5, 0.6);
+    EXPECT_EQ(edge.hiddenIntervals().size(), 1u);
+    EXPECT_EQ(copy.hiddenIntervals().size(), 2u);
+    EXPECT_EQ(edge.coordinate2DAt(0), a.m_screen);
+    EXPECT_EQ(edge.coordinate2DAt(1), b.m_screen);
+    EXPECT_EQ(edge.coordinate3DAt(0.5).z(), 3.0);
+    EXPECT_TRUE(edge.isValid());
+    EXPECT_EQ(edge.type(), E::NO_TYPE);
+    EXPECT_FALSE(edge.isFeatureLine());
+    edge.setTypeAsFreeEdge();
+    EXPECT_TRUE(edge.isFeatureLine());
+}
+
+namespace {
+
+// Two triangles sharing the edge (0,0,0) → (1,0,0): the left one in the plane z = 0, the right one folded.
+struct Fold {
+    explicit Fold(double angle, bool orthographic = true)
+    {
+        s = vertex(0, 0, 0);
+        e = vertex(1, 0, 0);
+        l = vertex(0.5, 1, 0);
+        r = vertex(0.5, -std::cos(angle), std::sin(angle));
+        left.setVertices(&s, &e, &l);
+        right.setVertices(&e, &s, &r);
+        left.setPlaneAndFacing(orthographic);
+        right.setPlaneAndFacing(orthographic);
+    }
+    int kind(double crease)
+    {
+        E edge(&s, &e, &left, &right);
+        edge.setType(crease);
+        return edge.type();
+    }
+    HLRProjectedTriangleVertex s, e, l, r;
+    HLRProjectedTriangle left, right;
+};
+
+}  // namespace
+
+TEST(HLRProjectedTriangleEdge, KindsOfFolds)
+{
+    double const deg = M_PI / 180;
+    Fold flat(0);
+    EXPECT_EQ(flat.left.facing(), 1);
+    EXPECT_EQ(flat.kind(135 * deg), E::CONVEX_TEND_EDGE);
+    // Crease angle π: every fold is sharp; 0: none is.
+    EXPECT_EQ(flat.kind(M_PI), E::CONVEX_TEND_EDGE | E::CONVEX_SHARP_EDGE);
+    // A wall rising from the floor's edge (a room corner) is concave; crease angle 0 makes no edge sharp.
+    Fold up(90 * deg);
+    EXPECT_EQ(up.kind(0), E::LEFT_FACE_FRONT | E::CONCAVE_TEND_EDGE);
+    // The edge of a convex box between its top and a side seen edge-on (facing 0).
+    Fold down(-90 * deg);
+    EXPECT_EQ(down.right.facing(), 0);
+    EXPECT_EQ(down.kind(135 * deg), E::LEFT_FACE_FRONT | E::CONVEX_TEND_EDGE | E::CONVEX_SHARP_EDGE);
+    // Two front faces meeting at 90° (a box corner seen from above at 45°), with 135° and 60° crease angles.
+    Fold two(0);
+    two.r = vertex(0.5, -0.5, 0.5);
+    two.l = vertex(0.5, 0.5, 0.5);
+    two.left.setPlaneAndFacing(true);
+    two.right.setPlaneAndFacing(true);
+    EXPECT_EQ(two.left.facing(), 1);
+    EXPECT_EQ(two.right.facing(), 1);
+    EXPECT_EQ(two.kind(135 * deg), E::CONCAVE_TEND_EDGE | E::CONCAVE_SHARP_EDGE);  // a valley
+    two.r = vertex(0.5, -0.5, -0.5);
+    two.l = vertex(0.5, 0.5, -0.5);
+    two.left.setPlaneAndFacing(true);
+    two.right.setPlaneAndFacing(true);
+    EXPECT_EQ(two.kind(135 * deg), E::CONVEX_TEND_EDGE | E::CONVEX_SHARP_EDGE);  // a ridge
+    EXPECT_EQ(two.kind(60 * deg), E::CONVEX_TEND_EDGE);
+}
+
+TEST(HLRProjectedTriangleEdge, BoundaryKinds)
+{
+    HLRProjectedTriangleVertex s = vertex(0, 0, 0), e = vertex(1, 0, 0), up = vertex(0.5, 1, 0), c = vertex(2, 0, 0);
+    HLRProjectedTriangle front, back, degenerate;
+    front.setVertices(&s, &e, &up);
+    back.setVertices(&e, &s, &up);
+    degenerate.setVertices(&s, &e, &c);
+    front.setPlaneAndFacing(true);
+    back.setPlaneAndFacing(true);
+    degenerate.setPlaneAndFacing(true);
+    ASSERT_EQ(front.facing(), 1);
+    ASSERT_EQ(back.facing(), 0);
+    ASSERT_EQ(degenerate.facing(), 2);
+    HLRProjectedTriangle const* none = nullptr;
+    struct Row {
+        HLRProjectedTriangle const *left, *right;
+        int kind;
+    } const rows[] = {
+        {none, &front, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},       {none, &back, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
+        {none, &degenerate, E::BOUNDARY_EDGE},                        {&front, none, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
+        {&back, none, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},        {&degenerate, none, E::BOUNDARY_EDGE},
+        {&degenerate, &front, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT}, {&degenerate, &back, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
+        {&front, &degenerate, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT}, {&back, &degenerate, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},
+        {&degenerate, &degenerate, E::BOUNDARY_EDGE},
+    };
+    for (Row const& r : rows) {
+        E edge(&s, &e, r.left, r.right);
+        edge.setType(M_PI * 0.75);
+        EXPECT_EQ(edge.type(), r.kind);
+    }
+    E lonely(&s, &e, nullptr, nullptr);
+    try {
+        lonely.setType(1.0);
+        FAIL();
+    } catch (HLRError const& x) {
+        EXPECT_STREQ(x.what(), "HLRProjectedTriangleEdge::setType(): Invalid path");
+    }
+}

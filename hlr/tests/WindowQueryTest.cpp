@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <system_error>
+
+#include "kyhlr/HLRBoundingBox.h"
+#include "kyhlr/HLRWindowQueryTraits.h"
+#include "kyhlr/WindowQuery.h"
+
+using namespace KyHLR;
+
+namespace {
+
+struct Box {
+    HLRBoundingBox2D m_box2D;
+};
+
+struct Traits : HLRWindowQueryTraits {
+    using Element = Box*;
+};
+
+using Tree = WindowQuery::RootTree<Traits>;
+
+struct Collect : WindowQuery::Traverser<Traits> {
+    bool visit(Slot s) override
+    {
+        found.push_back(*s);
+        return found.size() < limit;
+    }
+    std::vector<Box*> found;
+    std::size_t limit = ~std::size_t(0);
+};
+
+// Cell coordinates into a code, as the coding frame would make them.
+std::uint32_t code(int x, int y) { return (static_cast<std::uint32_t>(x) * 2048u + static_cast<std::uint32_t>(y)) * 1024u; }
+
+Box box(int x0, int y0, int x1, int y1)
+{
+    Box b;
+    b.m_box2D.m_minCode = code(x0, y0);
+    b.m_box2D.m_maxCode = code(x1, y1);
+    return b;
+}
+
+bool overlapsOnBothAxes(Box const& a, Box const& w)
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        int const alo = Traits::key(a.m_box2D.m_minCode, axis), ahi = Traits::key(a.m_box2D.m_maxCode, axis);
+        int const wlo = Traits::key(w.m_box2D.m_minCode, axis), whi = Traits::key(w.m_box2D.m_maxCode, axis);
+        if (ahi < wlo || whi < alo) return false;
+    }
+    return true;
+}
+
+std::vector<Box> randomBoxes(std::mt19937& rng, std::size_t n, int maxSize)
+{
+    std::uniform_int_distribution<int> pos(0, 1019), size(0, maxSize);
+    std::vector<Box> boxes;
+    for (std::size_t k = 0; k < n; ++k) {
+        int const x = pos(rng), y = pos(rng);
+        boxes.push_back(box(x, y, std::min(1019, x + size(rng)), std::min(1019, y + size(rng))));
+    }
+    return boxes;
+}
+
+std::vector<Box*> pointers(std::vector<Box>& boxes)
+{
+    std::vector<Box*> p;
+    for (Box& b : boxes) p.push_back(&b);
+    return p;
+}
+
+// Every window's answer, as visited: the same set as brute force, each element once.
+std::vector<std::vector<Box*>> answers(Tree const& tree, std::vector<Box> const& windows, std::vector<Box>& boxes)
+{
+    std::vector<std::vector<Box*>> all;
+    Collect c;
+    for (Box const& w : windows) {
+        c.found.clear();
+        tree.windowQuery(w, c);
+        std::vector<Box*> expected;
+        for (Box& b : boxes)
+            if (overlapsOnBothAxes(b, w)) expected.push_back(&b);
+        std::set<Box*> const unique(c.found.begin(), c.found.end());
+        EXPECT_EQ(unique.size(), c.found.size());
+        EXPECT_EQ(unique, std::set<Box*>(expected.begin(), expected.end()));
+        all.push_back(c.found);
+    }
+    return all;
+}
+
+}  // namespace
+
+TEST(WindowQuery, MatchesBruteForceForAnyThreadCount)
+{
+    std::mt19937 rng(17);
+    std::vector<Box> boxes = randomBoxes(rng, 6000, 60);
+    for (int k = 0; k < 200; ++k) boxes.push_back(box(0, k, 1019, k));  // one cell row, spanning every column
+    std::vector<Box> const windows = randomBoxes(rng, 300, 120);
+    std::vector<std::vector<Box*>> reference;
+    for (int threads : {0, 1, 4, 16}) {
+        Tree tree;
+        tree.build(pointers(boxes), threads);
+        auto const got = answers(tree, windows, boxes);
+        if (reference.empty())
+            reference = got;
+        else
+            EXPECT_EQ(got, reference) << threads << " threads visit in another order";
+    }
+}
+
+TEST(WindowQuery, EmptyTreeAndEdgeCases)
+{
+    Tree empty;
+    empty.build({}, 4);
+    EXPECT_EQ(empty.records().size(), 2u);
+    Collect c;
+    EXPECT_TRUE(empty.windowQuery(box(0, 0, 1019, 1019), c));
+    EXPECT_TRUE(c.found.empty());
+
+    std::vector<Box> boxes = {box(10, 5, 20, 5),    // within one cell row
+                              box(0, 0, 1000, 1000),  // encloses the window
+                              box(30, 30, 40, 40),    // shares column 40 with the window
+                              box(200, 200, 300, 300)};
+    Tree tree;
+    tree.build(pointers(boxes), 0);
+    c.found.clear();
+    tree.windowQuery(box(15, 2, 16, 8), c);
+    EXPECT_EQ(std::set<Box*>(c.found.begin(), c.found.end()), (std::set<Box*>{&boxes[0], &boxes[1]}));
+
+    // The enclosing box comes from the cover queries alone.
+    c.found.clear();
+    c.m_bEndpointQueries = false;
+    tree.windowQuery(box(500, 500, 501, 501), c);
+    EXPECT_EQ(c.found, std::vector<Box*>{&boxes[1]});
+    c.m_bEndpointQueries = true;
+
+    c.found.clear();
+    tree.windowQuery(box(40, 35, 50, 36), c);
+    EXPECT_EQ(std::set<Box*>(c.found.begin(), c.found.end()), (std::set<Box*>{&boxes[1], &boxes[2]}));
+
+    // A visitor that stops at once gets nothing more from either query.
+    c.found.clear();
+    c.limit = 1;
+    EXPECT_FALSE(tree.windowQuery(box(0, 0, 1019, 1019), c));
+    EXPECT_EQ(c.found.size(), 1u);
+}
+
+namespace {
+
+int g_starts = 0;
+
+std::thread failEverySecondStart(std::function<void()> work)
+{
+    if (++g_starts % 2 == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(work));
+}
+
+}  // namespace
+
+TEST(WindowQuery, FailedThreadStartFallsBackToTheCallingThread)
+{
+    std::mt19937 rng(5);
+    std::vector<Box> boxes = randomBoxes(rng, 5000, 40);
+    std::vector<Box> const windows = randomBoxes(rng, 100, 80);
+    auto& starter = WindowQuery::Imple::ThreadManager::threadStarter();
+    auto const saved = starter;
+    starter = &failEverySecondStart;
+    Tree tree;
+    tree.build(pointers(boxes), 8);
+    starter = saved;
+    EXPECT_GT(g_starts, 1);
+    answers(tree, windows, boxes);
+}
+
+TEST(WindowQuery, ThreadManagerGrantsAtMostItsCount)
+{
+    WindowQuery::Imple::ThreadManager m(2);
+    auto a = m.request(), b = m.request(), c = m.request();
+    EXPECT_TRUE(a && b);
+    EXPECT_FALSE(c);
+    a.reset();
+    EXPECT_EQ(m.availableThreads(), 1);
+    EXPECT_TRUE(m.request());
+    EXPECT_EQ(m.availableThreads(), 1);
+}
