@@ -1,25 +1,7 @@
 #pragma once
 // Window messages and the per-thread message queue, with the user32 names and results.
-#include "windows.h"
+#include "afx.h"
 
-#ifndef KY_POINT_DEFINED
-#define KY_POINT_DEFINED
-typedef struct tagPOINT {
-    LONG x;
-    LONG y;
-} POINT, *LPPOINT;
-typedef struct tagRECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-} RECT, *LPRECT;
-typedef const RECT* LPCRECT;
-typedef struct tagSIZE {
-    LONG cx;
-    LONG cy;
-} SIZE, *LPSIZE;
-#endif
 
 typedef struct tagMSG {
     HWND hwnd;
@@ -35,6 +17,14 @@ typedef struct tagCOPYDATASTRUCT {
     DWORD cbData;
     LPVOID lpData;
 } COPYDATASTRUCT, *PCOPYDATASTRUCT;
+
+typedef struct tagNMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+} NMHDR, *LPNMHDR;
+
+typedef HANDLE HDROP;
 
 typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
@@ -59,6 +49,8 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_GETMINMAXINFO 0x0024
 #define WM_COPYDATA 0x004A
+#define WM_CONTEXTMENU 0x007B
+#define WM_NCHITTEST 0x0084
 #define WM_NOTIFY 0x004E
 #define WM_NCDESTROY 0x0082
 #define WM_KEYDOWN 0x0100
@@ -87,8 +79,17 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_MDIGETACTIVE 0x0229
 #define WM_DROPFILES 0x0233
 #define WM_CAPTURECHANGED 0x0215
+#define WM_MOUSELEAVE 0x02A3
+#define WM_SETMESSAGESTRING 0x0362
+#define WM_IDLEUPDATECMDUI 0x0363
+#define WM_INITIALUPDATE 0x0364
 #define WM_USER 0x0400
 #define WM_APP 0x8000
+
+#define WM_REFLECT_BASE 0xBC00
+#define CN_COMMAND 0
+#define CN_UPDATE_COMMAND_UI (static_cast<UINT>(-1))
+#define HTCLIENT 1
 
 // Mouse and key flags of the mouse messages.
 #define MK_LBUTTON 0x0001
