@@ -1,1 +1,6 @@
 #pragma once
+// Curves, surfaces, Bezier pieces, curve and surface trees.
+#include "opennurbs_core.h"
+#include "opennurbs_knot.h"
+#include "opennurbs_evaluate_nurbs.h"
+#include "opennurbs_bezier.h"
