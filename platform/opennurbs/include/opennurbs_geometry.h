@@ -4,3 +4,6 @@
 #include "opennurbs_knot.h"
 #include "opennurbs_evaluate_nurbs.h"
 #include "opennurbs_bezier.h"
+#include "opennurbs_curve.h"
+#include "opennurbs_nurbscurve.h"
+#include "opennurbs_curvetree.h"

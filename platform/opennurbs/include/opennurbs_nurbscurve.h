@@ -27,12 +27,13 @@ public:
     bool ReserveCVCapacity(int capacity);
     bool ReserveKnotCapacity(int capacity);
 
-    ON_NurbsCurve* Duplicate() const { return static_cast<ON_NurbsCurve*>(DuplicateObject()); }
 
-    bool IsValid() const;
+    bool IsValid(ON_TextLog* text_log = nullptr) const override;
     int Dimension() const override;
     bool GetBBox(double* boxmin, double* boxmax, bool bGrowBox = false) const override;
     bool Transform(const ON_Xform& xform) override;
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
 
     ON_Interval Domain() const override;
     bool SetDomain(double t0, double t1) override;
