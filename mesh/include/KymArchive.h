@@ -1,0 +1,93 @@
+#pragma once
+#include <afx.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <typeindex>
+
+#include "KyMeshExport.h"
+#include "KywSerializeObserver.h"
+
+namespace Ky {
+
+// The document archive: an MFC archive that caches the object schema, stores data shared by
+// several objects once, and reports progress to an observer while loading.
+class KY_MESH_API KymArchive : public CArchive {
+public:
+    KymArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
+    virtual ~KymArchive();
+
+    void SetObserver(KywSerializeObserver* pObserver) { m_pObserver = pObserver; }
+    std::uint32_t GetKymObjectSchema();
+    void CommunicateToObserver();
+
+    // The number a shared datum is stored under: 0 for a datum met for the first time (which
+    // is then recorded), else the number recorded for it.
+    std::uint64_t FindOrAddStored(const void* datum, bool& bFirst);
+    // The datum read earlier under `number`, or null. A number reused for another kind of datum
+    // is a corrupt stream.
+    std::shared_ptr<void> FindLoaded(std::uint64_t number, std::type_index type);
+    void AddLoaded(std::uint64_t number, std::shared_ptr<void> datum, std::type_index type);
+
+private:
+    std::uint32_t m_nObjectSchemaCache = 0xFFFFFFFFu;
+    std::map<const void*, std::uint64_t> m_storeTable;
+    std::map<std::uint64_t, std::shared_ptr<void>> m_loadTable;
+    // The kind of every datum in m_loadTable, so that a corrupt number cannot alias types.
+    std::map<std::uint64_t, std::type_index> m_loadTypes;
+    KywSerializeObserver* m_pObserver = nullptr;
+};
+
+// Every model object's Serialize receives the document archive as a CArchive; handing it any
+// other archive is not supported.
+inline KymArchive& AsKymArchive(CArchive& ar) { return static_cast<KymArchive&>(ar); }
+
+// How many bytes the archive's file holds beyond its position: a bound for counts read from it.
+KY_MESH_API ULONGLONG GetBytesLeftInFile(CArchive& ar);
+
+// Reserves room for a count read from the stream, never more than the file can still hold; a
+// count beyond it fails at the end of the file instead of allocating.
+template <class Vector>
+void ReserveBounded(CArchive& ar, Vector& v, std::uint64_t count, std::size_t minElementBytes)
+{
+    const ULONGLONG available = GetBytesLeftInFile(ar) / (minElementBytes ? minElementBytes : 1);
+    v.reserve(static_cast<std::size_t>(count < available ? count : available));
+}
+
+// The stored form of a std::shared_ptr that several objects may share: a presence byte, a
+// 1-based number over the whole stream, and the contents at the first occurrence only.
+// Codec supplies static void Store(KymArchive&, const T&) and Load(KymArchive&, T&).
+template <class Codec, class T>
+void SerializeSharedPtr(KymArchive& ar, std::shared_ptr<T>& ptr)
+{
+    if (ar.IsStoring()) {
+        if (!ptr) {
+            ar << static_cast<BYTE>(0);
+            return;
+        }
+        ar << static_cast<BYTE>(1);
+        bool bFirst = false;
+        const std::uint64_t number = ar.FindOrAddStored(ptr.get(), bFirst);
+        ar << static_cast<ULONGLONG>(number);
+        if (bFirst) Codec::Store(ar, *ptr);
+        return;
+    }
+    BYTE present = 0;
+    ar >> present;
+    if (present != 1) {
+        ptr.reset();
+        return;
+    }
+    ULONGLONG number = 0;
+    ar >> number;
+    if (auto datum = ar.FindLoaded(number, typeid(T))) {
+        ptr = std::static_pointer_cast<T>(datum);
+        return;
+    }
+    ptr = std::make_shared<T>();
+    ar.AddLoaded(number, ptr, typeid(T));
+    Codec::Load(ar, *ptr);
+}
+
+}  // namespace Ky

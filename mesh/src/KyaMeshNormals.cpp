@@ -1,0 +1,232 @@
+#include <boost/container/small_vector.hpp>
+
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+
+#include "KyaMeshIndexing.h"
+
+namespace Ky {
+
+using namespace MeshIndexing;
+
+namespace {
+
+using VertexArray = KyaMeshPrimitive::VertexArray;
+
+size_t CornerOf(const TriangleIndex& t, size_t v)
+{
+    for (size_t k = 0; k < 3; ++k)
+        if (t.index[k] == v) return k;
+    throw std::runtime_error("conrer index not found");
+}
+
+// The angle of triangle t at its corner k, in radians.
+double CornerAngle(const VertexArray& p, const TriangleIndex& t, size_t k)
+{
+    const ON_3dPoint& at = p[t.index[k]];
+    const ON_3dVector e1 = p[t.index[(k + 2) % 3]] - at;
+    const ON_3dVector e2 = p[t.index[(k + 1) % 3]] - at;
+    const double l1 = e1.Length(), l2 = e2.Length();
+    if (l1 == 0.0 || l2 == 0.0) return 0.0;
+    const double x = (e2 * e1) / l2 / l1;
+    if (x >= 1.0) return 0.0;
+    if (x <= -1.0) return ON_PI;
+    return std::acos(x);
+}
+
+}  // namespace
+
+bool KyaMeshPrimitive::CreateNormalPerTriangle()
+{
+    const auto vertices = GetVertexArray();
+    const auto triangles = GetVertexIndexArray();
+    if (!vertices || !triangles) return true;
+    const std::int64_t n = static_cast<std::int64_t>(triangles->size());
+    auto normals = std::make_shared<NormalArray>(triangles->size());
+    auto index = std::make_shared<IndexArray>(std::vector<size_t>(triangles->size(), 0));
+    auto& perTriangle = boost::get<std::vector<size_t>>(*index);
+    const VertexArray& p = *vertices;
+#pragma omp parallel for schedule(static)
+    for (std::int64_t t = 0; t < n; ++t) {
+        const TriangleIndex& tri = (*triangles)[t];
+        const ON_3dPoint& a = p[tri.index[0]];
+        const ON_3dPoint& b = p[tri.index[1]];
+        const ON_3dPoint& c = p[tri.index[2]];
+        ON_3dVector normal = ON_CrossProduct(a - b, b - c);
+        normal.Unitize();
+        (*normals)[t] = normal;
+        perTriangle[t] = static_cast<size_t>(t);
+    }
+    SetNormalArray(normals);
+    SetNormalIndexArray(index);
+    return true;
+}
+
+bool KyaMeshPrimitive::CreateNormalPerVertex()
+{
+    const auto vertices = GetVertexArray();
+    const auto triangles = GetVertexIndexArray();
+    if (!vertices || !triangles) return true;
+    const VertexNormalWeightType weight = s_eVertexNormalWeightType;
+    // Checked here: no exception may leave the parallel loop.
+    if (weight != Area && weight != Angle) throw std::runtime_error("unsupported method");
+
+    const VertexArray& p = *vertices;
+    const TriangleArray& tris = *triangles;
+    const size_t T = tris.size();
+    std::vector<boost::container::small_vector<size_t, 32>> around(p.size());
+    for (size_t t = 0; t < T; ++t)
+        for (size_t v : tris[t].index) around[v].push_back(t);
+
+    std::vector<ON_3dVector> raw(T), unit(T);
+    const std::int64_t nT = static_cast<std::int64_t>(T);
+#pragma omp parallel for schedule(static)
+    for (std::int64_t t = 0; t < nT; ++t) {
+        const TriangleIndex& tri = tris[t];
+        raw[t] = ON_CrossProduct(p[tri.index[1]] - p[tri.index[0]], p[tri.index[2]] - p[tri.index[1]]);
+        unit[t] = raw[t];
+        unit[t].Unitize();
+    }
+
+    auto normals = std::make_shared<NormalArray>();
+    normals->reserve(3 * T);
+    auto index = std::make_shared<IndexArray>(std::vector<TriangleIndex>(T, TriangleIndex{{0, 0, 0}}));
+    auto& corners = boost::get<std::vector<TriangleIndex>>(*index);
+    const double threshold = std::cos(m_dCreaseAngle) - 1e-12;
+    const bool noCreases = m_dCreaseAngle < 0.0;
+    std::mutex appendLock;
+    const std::int64_t nV = static_cast<std::int64_t>(p.size());
+#pragma omp parallel for schedule(static)
+    for (std::int64_t v = 0; v < nV; ++v) {
+        auto& list = around[v];
+        boost::container::small_vector<size_t, 32> group;
+        while (!list.empty()) {
+            group.clear();
+            if (noCreases) {
+                group.swap(list);
+            } else {
+                const ON_3dVector& seed = unit[list.front()];
+                size_t kept = 0;
+                for (size_t i = 0; i < list.size(); ++i) {
+                    if (i == 0 || unit[list[i]] * seed > threshold)
+                        group.push_back(list[i]);
+                    else
+                        list[kept++] = list[i];
+                }
+                list.resize(kept);
+            }
+            ON_3dVector sum(0, 0, 0);
+            for (size_t t : group) {
+                if (weight == Area)
+                    sum += raw[t];
+                else
+                    sum += CornerAngle(p, tris[t], CornerOf(tris[t], v)) * unit[t];
+            }
+            sum.Unitize();
+            size_t n;
+            {
+                std::lock_guard<std::mutex> lock(appendLock);
+                n = normals->size();
+                normals->push_back(sum);
+            }
+            for (size_t t : group) corners[t].index[CornerOf(tris[t], v)] = n;
+        }
+    }
+    if (normals->capacity() > normals->size()) NormalArray(*normals).swap(*normals);
+    SetNormalArray(normals);
+    SetNormalIndexArray(index);
+    return true;
+}
+
+double KyaMeshPrimitive::GetTriangleArea(size_t nTriangle) const
+{
+    const auto vertices = GetVertexArray();
+    const auto triangles = GetVertexIndexArray();
+    if (!vertices || !triangles || nTriangle >= triangles->size()) return -1.0;
+    const TriangleIndex& t = (*triangles)[nTriangle];
+    const VertexArray& p = *vertices;
+    return 0.5 * ON_CrossProduct(p[t.index[1]] - p[t.index[0]], p[t.index[2]] - p[t.index[0]]).Length();
+}
+
+void KyaMeshPrimitive::ReverseFaces(bool bReverseNormals)
+{
+    const auto swapCorners = [](TriangleArray& a) {
+        for (TriangleIndex& t : a) std::swap(t.index[1], t.index[2]);
+    };
+    if (auto triangles = GetModifiableVertexIndexArray()) swapCorners(*triangles);
+    if (IsNormalPerVertex()) swapCorners(boost::get<TriangleArray>(*GetModifiableNormalIndexArray()));
+    if (IsColorPerVertex() && GetModifiableColorIndexArray() != GetModifiableNormalIndexArray())
+        swapCorners(boost::get<TriangleArray>(*GetModifiableColorIndexArray()));
+    if (auto texture = GetModifiableTextureUVIndexArray(); texture && texture != GetModifiableVertexIndexArray())
+        swapCorners(*texture);
+    if (bReverseNormals)
+        if (auto normals = GetModifiableNormalArray())
+            for (ON_3dVector& n : *normals) n.Reverse();
+}
+
+bool KyaMeshPrimitive::Transform(const ON_Xform& xform, std::set<void*>& transformed)
+{
+    if (m_pNormalArray && transformed.insert(m_pNormalArray.get()).second) {
+        ON_Xform normalXform = xform;
+        if (!normalXform.Invert()) return false;
+        normalXform.Transpose();
+        for (ON_3dVector& n : *m_pNormalArray) {
+            n.Transform(normalXform);
+            n.Unitize();
+        }
+    }
+    if (!m_pVertexArray) return true;
+    if (transformed.insert(m_pVertexArray.get()).second)
+        for (ON_3dPoint& p : *m_pVertexArray) p.Transform(xform);
+    return true;
+}
+
+bool KyaMeshPrimitive::Scale(double dFactor)
+{
+    if (m_pVertexArray)
+        for (ON_3dPoint& p : *m_pVertexArray) p *= dFactor;
+    return true;
+}
+
+bool KyaMeshPrimitive::CalcBoundingBox(ON_BoundingBox& box) const
+{
+    const auto vertices = GetVertexArray();
+    const auto triangles = GetVertexIndexArray();
+    if (!vertices || !triangles || triangles->empty()) return false;
+    const VertexArray& p = *vertices;
+    box.Set(p[triangles->front().index[0]], false);
+    for (const TriangleIndex& t : *triangles)
+        for (size_t v : t.index) box.Set(p[v], true);
+    return true;
+}
+
+double KyaMeshPrimitive::CalcVolume(ON_3dPoint origin) const
+{
+    const auto vertices = GetVertexArray();
+    const auto triangles = GetVertexIndexArray();
+    if (!vertices || !triangles) return 0.0;
+    const VertexArray& p = *vertices;
+    double volume = 0.0;
+    for (const TriangleIndex& t : *triangles) {
+        const ON_3dPoint& a = p[t.index[0]];
+        volume += ON_CrossProduct(p[t.index[1]] - a, p[t.index[2]] - a) * (a - origin) / 6.0;
+    }
+    return volume;
+}
+
+void KyaMeshPrimitive::GetFreeEdges(std::vector<std::pair<size_t, size_t>>& edges) const
+{
+    const auto triangles = GetVertexIndexArray();
+    if (!triangles) return;
+    std::set<std::pair<size_t, size_t>> open;
+    for (const TriangleIndex& t : *triangles) {
+        for (size_t k = 0; k < 3; ++k) {
+            const size_t u = t.index[k], w = t.index[(k + 1) % 3];
+            if (!open.erase({w, u})) open.insert({u, w});
+        }
+    }
+    edges.insert(edges.end(), open.begin(), open.end());
+}
+
+}  // namespace Ky

@@ -1,0 +1,56 @@
+#include "KymArchive.h"
+
+namespace Ky {
+
+KymArchive::KymArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : CArchive(pFile, nMode, nBufSize, lpBuf) {}
+
+KymArchive::~KymArchive()
+{
+    m_storeTable.clear();
+    m_loadTable.clear();
+}
+
+std::uint32_t KymArchive::GetKymObjectSchema()
+{
+    if (m_nObjectSchemaCache == 0xFFFFFFFFu) m_nObjectSchemaCache = GetObjectSchema();
+    return m_nObjectSchemaCache;
+}
+
+void KymArchive::CommunicateToObserver()
+{
+    if (!m_pObserver || IsStoring()) return;
+    if (m_pObserver->OnIsExistStopRequest()) AfxThrowUserException();
+    CFile* pFile = GetFile();
+    m_pObserver->OnProgress(pFile->GetPosition(), pFile->GetLength());
+}
+
+ULONGLONG GetBytesLeftInFile(CArchive& ar)
+{
+    CFile* pFile = ar.GetFile();
+    const ULONGLONG length = pFile->GetLength();
+    const ULONGLONG position = pFile->GetPosition();
+    return length > position ? length - position : 0;
+}
+
+std::uint64_t KymArchive::FindOrAddStored(const void* datum, bool& bFirst)
+{
+    const auto [it, inserted] = m_storeTable.emplace(datum, m_storeTable.size() + 1);
+    bFirst = inserted;
+    return it->second;
+}
+
+std::shared_ptr<void> KymArchive::FindLoaded(std::uint64_t number, std::type_index type)
+{
+    const auto it = m_loadTable.find(number);
+    if (it == m_loadTable.end()) return nullptr;
+    if (m_loadTypes.at(number) != type) AfxThrowArchiveException(CArchiveException::badIndex);
+    return it->second;
+}
+
+void KymArchive::AddLoaded(std::uint64_t number, std::shared_ptr<void> datum, std::type_index type)
+{
+    m_loadTable[number] = std::move(datum);
+    m_loadTypes.insert_or_assign(number, type);
+}
+
+}  // namespace Ky

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "MeshBuilders.h"
+
+namespace {
+
+using namespace KyMeshTest;
+
+MeshPtr RightTriangle()
+{
+    return MakeMesh({ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(0, 1, 0)}, {TriangleIndex{{0, 1, 2}}});
+}
+
+TEST(MeshNormals, PerTriangleNormalsAndIndex)
+{
+    auto mesh = RightTriangle();
+    ASSERT_TRUE(mesh->CreateNormalPerTriangle());
+    EXPECT_EQ(mesh->GetNormalArray()->at(0), ON_3dVector(0, 0, 1));
+    EXPECT_EQ(AsPerTriangle(mesh->GetNormalIndexArray()), std::vector<size_t>{0});
+    EXPECT_FALSE(mesh->IsNormalPerVertex());
+}
+
+TEST(MeshNormals, CreaseAngleDecidesHowManyNormalsACubeGets)
+{
+    const struct {
+        double crease;
+        size_t normals;
+    } cases[] = {{0.0, 24}, {-1.0, 8}, {ON_PI, 8}};
+    for (const auto& c : cases) {
+        auto cube = UnitCube();
+        cube->SetCreaseAngle(c.crease);
+        ASSERT_TRUE(cube->CreateNormalPerVertex());
+        EXPECT_EQ(cube->GetNormalArray()->size(), c.normals) << c.crease;
+        EXPECT_TRUE(cube->IsNormalPerVertex());
+        // Whatever order the threads appended them in, each corner names a normal of its face side.
+        const auto& normals = *cube->GetNormalArray();
+        const auto& p = *cube->GetVertexArray();
+        const Tris& corners = AsPerCorner(cube->GetNormalIndexArray());
+        const Tris& tris = *cube->GetVertexIndexArray();
+        for (size_t t = 0; t < tris.size(); ++t) {
+            const ON_3dVector face = ON_CrossProduct(p[tris[t].index[1]] - p[tris[t].index[0]],
+                                                     p[tris[t].index[2]] - p[tris[t].index[0]]);
+            for (size_t n : corners[t].index) {
+                ASSERT_LT(n, normals.size());
+                EXPECT_GT(normals[n] * face, 0.0);
+                if (c.crease == 0.0) EXPECT_NEAR(normals[n] * face, face.Length(), 1e-12);
+            }
+        }
+    }
+}
+
+TEST(MeshNormals, AngleWeightingWeighsByCornerAngle)
+{
+    // At vertex 0: a right angle in the xy plane and a 45-degree corner in the xz plane.
+    auto mesh = MakeMesh({ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(0, 1, 0), ON_3dPoint(1, 0, -1)},
+                         {TriangleIndex{{0, 1, 2}}, TriangleIndex{{0, 1, 3}}});
+    mesh->SetCreaseAngle(-1);
+    KyaMeshPrimitive::SetVertexNormalWeightType(KyaMeshPrimitive::Angle);
+    mesh->CreateNormalPerVertex();
+    KyaMeshPrimitive::SetVertexNormalWeightType(KyaMeshPrimitive::Area);
+    const size_t n0 = AsPerCorner(mesh->GetNormalIndexArray())[0].index[0];
+    const ON_3dVector n = mesh->GetNormalArray()->at(n0);
+    // Unit normals (0,0,1) and (0,1,0) weighted pi/2 : pi/4.
+    EXPECT_NEAR(n.z / n.y, 2.0, 1e-12);
+    EXPECT_NEAR(n.x, 0.0, 1e-12);
+}
+
+TEST(MeshNormals, ReverseFacesTwiceRestoresAndTheFlagNegatesNormals)
+{
+    auto cube = UnitCube();
+    cube->CreateNormalPerVertex();
+    const Tris before = *cube->GetVertexIndexArray();
+    const double volume = cube->CalcVolume(ON_3dPoint(0, 0, 0));
+    cube->ReverseFaces(false);
+    EXPECT_DOUBLE_EQ(cube->CalcVolume(ON_3dPoint(0, 0, 0)), -volume);
+    cube->ReverseFaces(false);
+    EXPECT_TRUE(before == *cube->GetVertexIndexArray());
+    const ON_3dVector n = cube->GetNormalArray()->at(0);
+    cube->ReverseFaces(true);
+    EXPECT_EQ(cube->GetNormalArray()->at(0), -n);
+}
+
+TEST(MeshNormals, TransformVisitsSharedArraysOnceAndRefusesSingularNormalTransforms)
+{
+    auto a = UnitCube();
+    MeshPtr b(new KyaMesh);
+    a->ShallowCopy(b);
+    const ON_Xform move = ON_Xform::TranslationTransformation(1, 0, 0);
+    std::set<void*> once;
+    EXPECT_TRUE(a->Transform(move, once));
+    EXPECT_TRUE(b->Transform(move, once));
+    EXPECT_EQ(a->GetVertexArray()->at(0), ON_3dPoint(1, 0, 0));
+    std::set<void*> first, second;
+    a->Transform(move, first);
+    b->Transform(move, second);
+    EXPECT_EQ(a->GetVertexArray()->at(0), ON_3dPoint(3, 0, 0));
+
+    ON_Xform flat(1);
+    flat.m_xform[2][2] = 0;
+    std::set<void*> fresh;
+    EXPECT_FALSE(a->Transform(flat, fresh));
+    EXPECT_EQ(a->GetVertexArray()->at(4).z, 1);
+    auto plain = RightTriangle();
+    std::set<void*> another;
+    EXPECT_TRUE(plain->Transform(flat, another));
+}
+
+TEST(MeshNormals, MeasuresAndTheirNeutralValues)
+{
+    auto triangle = RightTriangle();
+    EXPECT_EQ(triangle->GetTriangleArea(0), 0.5);
+    EXPECT_EQ(triangle->GetTriangleArea(1), -1.0);
+    auto cube = UnitCube();
+    EXPECT_NEAR(cube->CalcVolume(ON_3dPoint(7, -3, 2)), 1.0, 1e-12);
+    KyaMesh bare;
+    EXPECT_EQ(bare.CalcVolume(ON_3dPoint(0, 0, 0)), 0.0);
+    EXPECT_EQ(bare.GetTriangleArea(0), -1.0);
+
+    ON_BoundingBox box(ON_3dPoint(9, 9, 9), ON_3dPoint(9, 9, 9));
+    auto noTriangles = MakeMesh({ON_3dPoint(0, 0, 0)}, {});
+    EXPECT_FALSE(noTriangles->CalcBoundingBox(box));
+    EXPECT_EQ(box.m_min, ON_3dPoint(9, 9, 9));
+    ASSERT_TRUE(cube->Scale(2.0));
+    ASSERT_TRUE(cube->CalcBoundingBox(box));
+    EXPECT_EQ(box.m_max, ON_3dPoint(2, 2, 2));
+}
+
+TEST(MeshNormals, FreeEdgesInSetOrder)
+{
+    using Edges = std::vector<std::pair<size_t, size_t>>;
+    Edges cube, triangle, square;
+    UnitCube()->GetFreeEdges(cube);
+    RightTriangle()->GetFreeEdges(triangle);
+    MakeMesh(Points(4), {TriangleIndex{{0, 1, 2}}, TriangleIndex{{0, 2, 3}}})->GetFreeEdges(square);
+    EXPECT_TRUE(cube.empty());
+    EXPECT_EQ(triangle, (Edges{{0, 1}, {1, 2}, {2, 0}}));
+    EXPECT_EQ(square, (Edges{{0, 1}, {1, 2}, {2, 3}, {3, 0}}));
+}
+
+}  // namespace
