@@ -28,3 +28,23 @@ ON_UUID ON_UuidFromString(const char* s);
 ON_UUID ON_UuidFromString(const wchar_t* s);
 
 bool operator<(const ON_UUID& a, const ON_UUID& b);
+
+class ON_BinaryArchive;
+
+// A uuid with an integer, as in material channel lists.
+class ON_UuidIndex {
+public:
+    ON_UUID m_id = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+    int m_i = 0;
+
+    ON_UuidIndex() = default;
+    ON_UuidIndex(ON_UUID id, int i) : m_id(id), m_i(i) {}
+    static int CompareId(const ON_UuidIndex* a, const ON_UuidIndex* b);
+    static int CompareIndex(const ON_UuidIndex* a, const ON_UuidIndex* b);
+    static int CompareIdAndIndex(const ON_UuidIndex* a, const ON_UuidIndex* b);
+    bool operator==(const ON_UuidIndex& other) const { return m_id == other.m_id && m_i == other.m_i; }
+    bool operator!=(const ON_UuidIndex& other) const { return !(*this == other); }
+
+    bool Write(ON_BinaryArchive& archive) const;
+    bool Read(ON_BinaryArchive& archive);
+};

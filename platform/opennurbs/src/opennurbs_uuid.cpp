@@ -114,3 +114,14 @@ ON_UUID ParseUuid(const C* s)
 
 ON_UUID ON_UuidFromString(const char* s) { return ParseUuid(s); }
 ON_UUID ON_UuidFromString(const wchar_t* s) { return ParseUuid(s); }
+
+int ON_UuidIndex::CompareId(const ON_UuidIndex* a, const ON_UuidIndex* b) { return ON_UuidCompare(a->m_id, b->m_id); }
+int ON_UuidIndex::CompareIndex(const ON_UuidIndex* a, const ON_UuidIndex* b)
+{
+    return (a->m_i > b->m_i) - (a->m_i < b->m_i);
+}
+int ON_UuidIndex::CompareIdAndIndex(const ON_UuidIndex* a, const ON_UuidIndex* b)
+{
+    const int rc = CompareId(a, b);
+    return rc ? rc : CompareIndex(a, b);
+}
