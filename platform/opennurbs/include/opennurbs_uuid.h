@@ -18,7 +18,8 @@ int ON_UuidCompare(const ON_UUID& a, const ON_UUID& b);
 int ON_UuidCompare(const ON_UUID* a, const ON_UUID* b);
 bool ON_UuidIsNil(const ON_UUID& uuid);
 bool ON_UuidIsNotNil(const ON_UUID& uuid);
-// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" (upper-case hex); s must hold 37 characters.
+// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" in lower-case hex, as the Windows run time writes it;
+// s must hold 37 characters.
 char* ON_UuidToString(const ON_UUID& uuid, char* s);
 wchar_t* ON_UuidToString(const ON_UUID& uuid, wchar_t* s);
 const char* ON_UuidToString(const ON_UUID& uuid, ON_String& s);
