@@ -53,16 +53,23 @@ T* Load(const std::vector<BYTE>& bytes, const CRuntimeClass* cls = nullptr, int 
     return static_cast<T*>(ar.ReadObject(cls));
 }
 
-int LoadCause(const std::vector<BYTE>& bytes, const CRuntimeClass* cls = nullptr)
+// The cause of the CArchiveException that f throws; -1 when it throws none.
+template <typename F>
+int ArchiveCause(F&& f)
 {
     try {
-        delete Load(bytes, cls);
+        f();
     } catch (CArchiveException* e) {
         const int cause = e->m_cause;
         e->Delete();
         return cause;
     }
     return -1;
+}
+
+int LoadCause(const std::vector<BYTE>& bytes, const CRuntimeClass* cls = nullptr)
+{
+    return ArchiveCause([&] { delete Load(bytes, cls); });
 }
 
 class ArchiveTest : public testing::Test {
@@ -206,28 +213,12 @@ TEST_F(ArchiveTest, WrongDirectionThrowsReadOnlyAndWriteOnly)
     CMemFile file;
     CArchive out(&file, CArchive::store);
     int x = 0;
-    try {
-        out >> x;
-        FAIL();
-    } catch (CArchiveException* e) {
-        EXPECT_EQ(e->m_cause, CArchiveException::writeOnly);
-        e->Delete();
-    }
+    EXPECT_EQ(ArchiveCause([&] { out >> x; }), CArchiveException::writeOnly);
+    EXPECT_EQ(ArchiveCause([&] { out.ReadObject(nullptr); }), CArchiveException::writeOnly);
     CArchive in(&file, CArchive::load);
-    try {
-        in << x;
-        FAIL();
-    } catch (CArchiveException* e) {
-        EXPECT_EQ(e->m_cause, CArchiveException::readOnly);
-        e->Delete();
-    }
-    try {
-        in.WriteObject(nullptr);
-        FAIL();
-    } catch (CArchiveException* e) {
-        EXPECT_EQ(e->m_cause, CArchiveException::readOnly);
-        e->Delete();
-    }
+    EXPECT_EQ(ArchiveCause([&] { in << x; }), CArchiveException::readOnly);
+    EXPECT_EQ(ArchiveCause([&] { in.WriteObject(nullptr); }), CArchiveException::readOnly);
+    EXPECT_EQ(ArchiveCause([&] { in.Write(&x, 4); }), CArchiveException::readOnly);
     EXPECT_EQ(out.GetObjectSchema(), 0xFFFFFFFFu);
 }
 
@@ -270,13 +261,7 @@ TEST_F(ArchiveTest, ValuesAtTheirWindowsWidths)
     EXPECT_EQ(db, 2.5);
     EXPECT_TRUE(t);
     EXPECT_FALSE(fa);
-    try {
-        ar >> b;
-        FAIL();
-    } catch (CArchiveException* e) {
-        EXPECT_EQ(e->m_cause, CArchiveException::endOfFile);
-        e->Delete();
-    }
+    EXPECT_EQ(ArchiveCause([&] { ar >> b; }), CArchiveException::endOfFile);
     // Read reports the end by a short count instead.
     EXPECT_EQ(ar.Read(&d, 4), 0u);
 }
