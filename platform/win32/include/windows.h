@@ -16,3 +16,4 @@
 #include "kywin32/ShellPath.h"
 #include "kywin32/Registry.h"
 #include "kywin32/SpecialFolder.h"
+#include "kywin32/SharedMemory.h"
