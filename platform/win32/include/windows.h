@@ -17,3 +17,4 @@
 #include "kywin32/Registry.h"
 #include "kywin32/SpecialFolder.h"
 #include "kywin32/SharedMemory.h"
+#include "kywin32/CopyData.h"
