@@ -371,3 +371,43 @@ TEST_F(ArchiveTest, ClassOfAnotherLibraryLoadsByName)
     dlclose(lib);
     EXPECT_EQ(LoadCause(Bytes().newClass(3, "CPluginShape").b), CArchiveException::badClass);
 }
+
+TEST_F(ArchiveTest, StringsInMfcForm)
+{
+    CMemFile file;
+    const CString longText(L'x', 300);
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << CString(L"2010") << CStringA("2010") << longText << CString(L"\x65E5\xD55C") << CString();
+    }
+    Bytes e;
+    e.by(0xFF).w(0xFFFE).by(4).raw("2\0000\0001\0000\0", 8);
+    e.by(4).raw("2010", 4);
+    e.by(0xFF).w(0xFFFE).by(0xFF).w(300);
+    for (int i = 0; i < 300; ++i) e.w(L'x');
+    e.by(0xFF).w(0xFFFE).by(2).w(0x65E5).w(0xD55C);
+    e.by(0xFF).w(0xFFFE).by(0);
+    EXPECT_EQ(Contents(file), e.b);
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CString a, c, d, empty;
+    CStringA b;
+    ar >> a >> b >> c >> d >> empty;
+    EXPECT_EQ(a, L"2010");
+    EXPECT_STREQ(b.GetString(), "2010");
+    EXPECT_EQ(c, longText);
+    EXPECT_EQ(d, L"\x65E5\xD55C");
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST_F(ArchiveTest, StringLengthBeyondTheFileThrowsWithoutReservingIt)
+{
+    for (const std::vector<BYTE>& bytes : {Bytes().by(0xFF).w(0xFFFE).by(0xFF).w(0xFFFF).d(0xFFFFFFF0u).w('a').b,
+                                           Bytes().by(0xFF).w(0xFFFF).d(0xFFFFFFFF).raw("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8).b,
+                                           Bytes().by(10).raw("abc", 3).b, Bytes().by(0xFF).b}) {
+        CMemFile file(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+        CArchive ar(&file, CArchive::load);
+        CString s;
+        EXPECT_EQ(ArchiveCause([&] { ar >> s; }), CArchiveException::endOfFile);
+    }
+}
