@@ -411,3 +411,40 @@ TEST_F(ArchiveTest, StringLengthBeyondTheFileThrowsWithoutReservingIt)
         EXPECT_EQ(ArchiveCause([&] { ar >> s; }), CArchiveException::endOfFile);
     }
 }
+
+TEST_F(ArchiveTest, NestingDeeperThanTheStackThrowsInsteadOfOverflowing)
+{
+    Bytes e;
+    e.newClass(1, "CArcNest");
+    for (int i = 0; i < 400000; ++i) e.w(0x8001);
+    e.w(0);
+    const std::vector<BYTE> bytes = e.b;
+    // On a thread with a small stack, so that the limit is met quickly.
+    int cause = -2;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
+    struct Job {
+        const std::vector<BYTE>* bytes;
+        int* cause;
+    } job{&bytes, &cause};
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* j = static_cast<Job*>(p);
+                      *j->cause = LoadCause(*j->bytes);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(cause, CArchiveException::genericException);
+    // A shallow chain still loads.
+    Bytes shallow;
+    shallow.newClass(1, "CArcNest").w(0x8001).w(0x8001).w(0);
+    std::unique_ptr<CArcNest> n(Load<CArcNest>(shallow.b));
+    ASSERT_TRUE(n && n->m_pChild && n->m_pChild->m_pChild);
+    EXPECT_EQ(n->m_pChild->m_pChild->m_pChild, nullptr);
+}
