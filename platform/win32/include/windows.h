@@ -19,3 +19,4 @@
 #include "kywin32/SharedMemory.h"
 #include "kywin32/CopyData.h"
 #include "kywin32/Process.h"
+#include "kywin32/Version.h"
