@@ -47,6 +47,7 @@ typedef LPCWSTR LPCTSTR;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
 typedef BOOL* LPBOOL;
+typedef UINT* PUINT;
 typedef WORD LANGID;
 typedef DWORD LCID;
 typedef const char* LPCCH;
