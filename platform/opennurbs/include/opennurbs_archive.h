@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "opennurbs_archive_defs.h"
 #include "opennurbs_core.h"
+#include "opennurbs_archive_defs.h"
 
 class ON_Object;
 class ON_2dPoint;
@@ -354,3 +354,4 @@ std::uint32_t ON_CRC32(std::uint32_t current_remainder, size_t count, const void
 std::uint16_t ON_CRC16(std::uint16_t current_remainder, size_t count, const void* p);
 
 #include "opennurbs_archive_arrays.h"
+#include "opennurbs_3dm_objects.h"

@@ -155,3 +155,9 @@ template <>
 struct ON_ArchiveElement<ON_Xform> : ON_ArchiveDoublesElement<ON_Xform, 16> {};
 template <>
 struct ON_ArchiveElement<ON_Interval> : ON_ArchiveDoublesElement<ON_Interval, 2> {};
+
+// Colours: their 4 bytes.
+inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, ON_Color& v) { return ar.ReadColor(v); }
+inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const ON_Color& v) { return ar.WriteColor(v); }
+template <>
+struct ON_ArchiveElement<ON_Color> : ON_ArchiveValueElement<ON_Color, 4> {};

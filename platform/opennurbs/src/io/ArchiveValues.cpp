@@ -39,3 +39,13 @@ bool ON_BinaryArchive::ReadString(ON_String& s)
 
 bool ON_BinaryArchive::WriteString(const ON_String& s) { return WriteString(std::string(s.Array())); }
 
+
+bool ON_BinaryArchive::ReadColor(ON_Color& color)
+{
+    unsigned int u = 0;
+    if (!ReadInt(&u)) return false;
+    color = ON_Color(u);
+    return true;
+}
+
+bool ON_BinaryArchive::WriteColor(const ON_Color& color) { return WriteInt(static_cast<unsigned int>(color)); }

@@ -23,18 +23,6 @@ constexpr size_t kReadStep = 1u << 20;
 
 }  // namespace
 
-ON::archive_mode ON::ArchiveMode(int i)
-{
-    switch (i) {
-    case read: return read;
-    case write: return write;
-    case readwrite: return readwrite;
-    case read3dm: return read3dm;
-    case write3dm: return write3dm;
-    default: return unknown_archive_mode;
-    }
-}
-
 ON_BinaryArchive::ON_BinaryArchive(ON::archive_mode mode) : m_mode(mode)
 {
     // Outside a 3dm file the version-4 layouts are written, with 4-byte chunk lengths.

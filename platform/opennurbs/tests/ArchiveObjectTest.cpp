@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+#include "opennurbs.h"
+
+namespace {
+
+// Writes objects with WriteObject into a plain archive.
+bool WriteObjects(ON_Buffer& buffer, std::initializer_list<const ON_Object*> objects)
+{
+    ON_BinaryArchiveBuffer ar(ON::write, &buffer);
+    for (const ON_Object* o : objects)
+        if (!ar.WriteObject(o)) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(ArchiveObject, PointsAndInstancesRoundTripByClassId)
+{
+    ON_Point point(1, 2, 3);
+    ON_InstanceRef ref;
+    ON_CreateUuid(ref.m_instance_definition_uuid);
+    ref.m_xform = ON_Xform::IdentityTransformation;
+    ref.m_xform.m_xform[0][3] = 10;
+    ref.m_bbox = ON_BoundingBox(ON_3dPoint(0, 0, 0), ON_3dPoint(11, 1, 1));
+    ON_InstanceDefinition idef;
+    ON_CreateUuid(idef.m_uuid);
+    idef.m_name = L"Bolt";
+    idef.m_object_uuid.Append(ref.m_instance_definition_uuid);
+    idef.m_bbox = ref.m_bbox;
+
+    ON_Buffer buffer;
+    ASSERT_TRUE(WriteObjects(buffer, {&point, &ref, &idef, nullptr}));
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ON_Object* read[4] = {};
+    for (auto& r : read) ASSERT_EQ(ar.ReadObject(&r), 1);
+    std::unique_ptr<ON_Object> keep[4] = {std::unique_ptr<ON_Object>(read[0]), std::unique_ptr<ON_Object>(read[1]),
+                                         std::unique_ptr<ON_Object>(read[2]), std::unique_ptr<ON_Object>(read[3])};
+    const ON_Point* p = ON_Point::Cast(read[0]);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->point, point.point);
+    EXPECT_EQ(p->BoundingBox().m_max, point.point);
+    const ON_InstanceRef* r = ON_InstanceRef::Cast(read[1]);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->m_instance_definition_uuid, ref.m_instance_definition_uuid);
+    EXPECT_EQ(r->m_xform.m_xform[0][3], 10);
+    EXPECT_EQ(r->BoundingBox().m_max, ON_3dPoint(11, 1, 1));  // the stored box, as is
+    const ON_InstanceDefinition* d = ON_InstanceDefinition::Cast(read[2]);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->m_name, ON_wString(L"Bolt"));
+    ASSERT_EQ(d->m_object_uuid.Count(), 1);
+    EXPECT_EQ(d->m_object_uuid[0], ref.m_instance_definition_uuid);
+    EXPECT_EQ(d->m_idef_update_type, ON_InstanceDefinition::static_def);
+    EXPECT_EQ(read[3], nullptr);  // the null object
+    EXPECT_EQ(ar.BadCRCCount(), 0);
+    EXPECT_EQ(ar.CriticalErrorCount(), 0);
+}
+
+TEST(ArchiveObject, UnknownClassIsSkippedAndTheNextObjectReads)
+{
+    ON_Buffer buffer;
+    {
+        ON_BinaryArchiveBuffer ar(ON::write, &buffer);
+        const ON_UUID unknown = ON_UuidFromString("0559733B-5332-49d1-A936-0532AC76ADE5");  // a hatch
+        ar.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS, 0);
+        ar.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_UUID, 0);
+        ar.WriteUuid(unknown);
+        ar.EndWrite3dmChunk();
+        ar.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_DATA, 0);
+        ar.WriteDouble(3.0);
+        ar.EndWrite3dmChunk();
+        ar.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_END, 0);
+        ar.EndWrite3dmChunk();
+        ar.EndWrite3dmChunk();
+        ON_Point point(4, 5, 6);
+        ar.WriteObject(point);
+    }
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ON_Object* object = nullptr;
+    EXPECT_EQ(ar.ReadObject(&object), 3);
+    EXPECT_EQ(object, nullptr);
+    ASSERT_EQ(ar.ReadObject(&object), 1);
+    std::unique_ptr<ON_Object> keep(object);
+    ASSERT_NE(ON_Point::Cast(object), nullptr);
+    EXPECT_EQ(ON_Point::Cast(object)->point, ON_3dPoint(4, 5, 6));
+}
+
+TEST(ArchiveObject, DamagedObjectDataFailsWithAMessage)
+{
+    ON_Buffer buffer;
+    ON_InstanceDefinition idef;
+    idef.m_name = L"a name long enough to be cut";
+    ASSERT_TRUE(WriteObjects(buffer, {&idef}));
+    // Cut the data chunk short by lowering its stored length: the name then runs past the chunk.
+    std::vector<unsigned char> v(buffer.Data(), buffer.Data() + buffer.Size());
+    const size_t data_length_at = 8 + 8 + 20 + 4;
+    std::uint32_t length = 0;
+    std::memcpy(&length, v.data() + data_length_at, 4);
+    length -= 40;
+    std::memcpy(v.data() + data_length_at, &length, 4);
+    ON_Buffer bad;
+    bad.Write(v.size(), v.data());
+    std::string text;
+    ON_TextLog log(text);
+    ON_BinaryArchiveBuffer ar(ON::read, &bad);
+    ar.SetErrorLog(&log);
+    ON_Object* object = nullptr;
+    EXPECT_EQ(ar.ReadObject(&object), 0);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_NE(text.find("ON_InstanceDefinition"), std::string::npos) << text;
+}
