@@ -1,0 +1,91 @@
+#pragma once
+// Control-point access shared by the NURBS and Bezier classes: one CV is dim doubles, then the weight when rational.
+#include <algorithm>
+#include <cmath>
+
+#include "opennurbs_core.h"
+
+namespace on_cv {
+
+inline void GetPoint(const double* cv, int dim, bool rat, ON_3dPoint& p)
+{
+    const double w = rat ? cv[dim] : 1.0;
+    const double iw = w != 0.0 ? 1.0 / w : 1.0;
+    p.x = cv[0] * iw;
+    p.y = dim > 1 ? cv[1] * iw : 0.0;
+    p.z = dim > 2 ? cv[2] * iw : 0.0;
+}
+
+inline void GetPoint(const double* cv, int dim, bool rat, ON_4dPoint& p)
+{
+    p.x = cv[0];
+    p.y = dim > 1 ? cv[1] : 0.0;
+    p.z = dim > 2 ? cv[2] : 0.0;
+    p.w = rat ? cv[dim] : 1.0;
+}
+
+inline void SetPoint(double* cv, int dim, bool rat, const ON_3dPoint& p)
+{
+    const double c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < dim; k++)
+        cv[k] = k < 3 ? c[k] : 0.0;
+    if (rat)
+        cv[dim] = 1.0;
+}
+
+inline void SetPoint(double* cv, int dim, bool rat, const ON_4dPoint& p)
+{
+    const double c[3] = {p.x, p.y, p.z};
+    const double s = rat ? 1.0 : (p.w != 0.0 ? 1.0 / p.w : 1.0);
+    for (int k = 0; k < dim; k++)
+        cv[k] = k < 3 ? c[k] * s : 0.0;
+    if (rat)
+        cv[dim] = p.w;
+}
+
+inline bool IsAffine(const ON_Xform& x)
+{
+    return x.m_xform[3][0] == 0.0 && x.m_xform[3][1] == 0.0 && x.m_xform[3][2] == 0.0 && x.m_xform[3][3] == 1.0;
+}
+
+// Homogeneous transformation of one CV (dimensions above 3 keep their extra coordinates).
+inline void Transform(double* cv, int dim, bool rat, const ON_Xform& xf)
+{
+    const double x = cv[0], y = dim > 1 ? cv[1] : 0.0, z = dim > 2 ? cv[2] : 0.0, w = rat ? cv[dim] : 1.0;
+    double out[4];
+    for (int r = 0; r < 4; r++)
+        out[r] = xf.m_xform[r][0] * x + xf.m_xform[r][1] * y + xf.m_xform[r][2] * z + xf.m_xform[r][3] * w;
+    for (int k = 0; k < dim && k < 3; k++)
+        cv[k] = out[k];
+    if (rat)
+        cv[dim] = out[3];
+}
+
+// Grows [boxmin, boxmax] by the Euclidean location of one CV; returns false for a zero weight.
+inline bool GrowBox(const double* cv, int dim, bool rat, double* boxmin, double* boxmax, bool& grow)
+{
+    const double w = rat ? cv[dim] : 1.0;
+    if (w == 0.0)
+        return false;
+    for (int k = 0; k < dim; k++) {
+        const double x = cv[k] / w;
+        if (!grow)
+            boxmin[k] = boxmax[k] = x;
+        else {
+            boxmin[k] = std::min(boxmin[k], x);
+            boxmax[k] = std::max(boxmax[k], x);
+        }
+    }
+    grow = true;
+    return true;
+}
+
+// A box of dim coordinates as an ON_BoundingBox (missing coordinates 0).
+inline ON_BoundingBox MakeBox(int dim, const double* boxmin, const double* boxmax)
+{
+    ON_3dPoint a(boxmin[0], dim > 1 ? boxmin[1] : 0.0, dim > 2 ? boxmin[2] : 0.0);
+    ON_3dPoint b(boxmax[0], dim > 1 ? boxmax[1] : 0.0, dim > 2 ? boxmax[2] : 0.0);
+    return ON_BoundingBox(a, b);
+}
+
+}  // namespace on_cv
