@@ -113,3 +113,47 @@ TEST(ArchiveObject, DamagedObjectDataFailsWithAMessage)
     EXPECT_EQ(object, nullptr);
     EXPECT_NE(text.find("ON_InstanceDefinition"), std::string::npos) << text;
 }
+
+TEST(ArchiveObject, NurbsCurveRoundTripsAndReadsUnderTheModellerAlias)
+{
+    ON_NurbsCurve curve(3, true, 4, 5);
+    for (int i = 0; i < curve.KnotCount(); ++i) curve.SetKnot(i, i < 3 ? 0.0 : (i > 4 ? 2.0 : i - 2.0));
+    for (int i = 0; i < 5; ++i) curve.SetCV(i, ON_4dPoint(i, i * i, 1, 1 + 0.5 * i));
+    ON_Buffer buffer;
+    ASSERT_TRUE(WriteObjects(buffer, {&curve}));
+    // The same data under the modeller's TL_NurbsCurve class id.
+    std::vector<unsigned char> v(buffer.Data(), buffer.Data() + buffer.Size());
+    const ON_UUID alias = ON_UuidFromString("5EAF1119-0B51-11d4-BFFE-0010830122F0");
+    ON_Buffer aliased;
+    {
+        ON_BinaryArchiveBuffer ar(ON::write, &aliased);
+        ar.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS, 0);
+        ar.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_UUID, 0);
+        ar.WriteUuid(alias);
+        ar.EndWrite3dmChunk();
+        ar.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_DATA, 0);
+        ASSERT_TRUE(curve.Write(ar));
+        ar.EndWrite3dmChunk();
+        ar.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_END, 0);
+        ar.EndWrite3dmChunk();
+        ar.EndWrite3dmChunk();
+    }
+    for (ON_Buffer* b : {&buffer, &aliased}) {
+        ON_BinaryArchiveBuffer ar(ON::read, b);
+        ON_Object* object = nullptr;
+        ASSERT_EQ(ar.ReadObject(&object), 1);
+        std::unique_ptr<ON_Object> keep(object);
+        const ON_NurbsCurve* c = ON_NurbsCurve::Cast(object);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->Dimension(), 3);
+        EXPECT_TRUE(c->IsRational());
+        EXPECT_EQ(c->Order(), 4);
+        ASSERT_EQ(c->CVCount(), 5);
+        for (int i = 0; i < c->KnotCount(); ++i) EXPECT_EQ(c->Knot(i), curve.Knot(i));
+        ON_4dPoint p, q;
+        c->GetCV(4, p);
+        curve.GetCV(4, q);
+        EXPECT_EQ(p, q);
+        EXPECT_EQ(ar.BadCRCCount(), 0);
+    }
+}
