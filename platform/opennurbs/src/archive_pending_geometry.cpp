@@ -6,3 +6,4 @@
     bool cls::Read(ON_BinaryArchive&) { return false; }
 
 ON_GEOMETRY_ARCHIVE_PENDING(ON_NurbsCurve)
+ON_GEOMETRY_ARCHIVE_PENDING(ON_NurbsSurface)
