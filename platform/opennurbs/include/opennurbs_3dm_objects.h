@@ -21,6 +21,35 @@ public:
     bool Read(ON_BinaryArchive& archive) override;
 };
 
+// A set of points with optional normals, colours and values; bit 1 of m_flags = ordered, bit 2 = m_plane valid.
+class ON_PointCloud : public ON_Geometry {
+    ON_OBJECT_DECLARE(ON_PointCloud);
+
+public:
+    ON_SimpleArray<ON_3dPoint> m_P;
+    ON_SimpleArray<ON_3dVector> m_N;
+    ON_SimpleArray<ON_Color> m_C;
+    ON_SimpleArray<double> m_V;
+    ON_Plane m_plane;
+    ON_BoundingBox m_bbox;  // cached; recomputed when not valid
+    unsigned int m_flags = 0;
+
+    ON_PointCloud();
+    int PointCount() const { return m_P.Count(); }
+    bool HasPointNormals() const { return m_N.Count() > 0 && m_N.Count() == m_P.Count(); }
+    bool HasPointColors() const { return m_C.Count() > 0 && m_C.Count() == m_P.Count(); }
+    ON_3dPoint& operator[](int i) { return m_P[i]; }
+    const ON_3dPoint& operator[](int i) const { return m_P[i]; }
+    void InvalidateBoundingBox();
+    ON::object_type ObjectType() const override;
+    int Dimension() const override;
+    bool GetBBox(double* boxmin, double* boxmax, bool bGrowBox = false) const override;
+    bool Transform(const ON_Xform& xform) override;
+    bool IsValid(ON_TextLog* text_log = nullptr) const override;
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+};
+
 // A block definition: the ids of its member objects (object-table records in idef mode) and how it is kept.
 class ON_InstanceDefinition : public ON_Geometry {
     ON_OBJECT_DECLARE(ON_InstanceDefinition);

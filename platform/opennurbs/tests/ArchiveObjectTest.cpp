@@ -157,3 +157,57 @@ TEST(ArchiveObject, NurbsCurveRoundTripsAndReadsUnderTheModellerAlias)
         EXPECT_EQ(ar.BadCRCCount(), 0);
     }
 }
+
+TEST(ArchiveObject, PointCloudAndNurbsSurfaceRoundTrip)
+{
+    ON_PointCloud cloud;
+    cloud.m_P.Append(ON_3dPoint(1, 2, 3));
+    cloud.m_P.Append(ON_3dPoint(-1, 5, 0));
+    cloud.m_C.Append(ON_Color(10, 20, 30));
+    cloud.m_C.Append(ON_Color(40, 50, 60));
+    ON_NurbsSurface surface(3, false, 2, 3, 2, 3);
+    for (int d = 0; d < 2; ++d)
+        for (int k = 0; k < surface.KnotCount(d); ++k) surface.SetKnot(d, k, k < surface.Order(d) - 1 ? 0.0 : 1.0);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) surface.SetCV(i, j, ON_3dPoint(i, j, i * j));
+    ON_Buffer buffer;
+    ASSERT_TRUE(WriteObjects(buffer, {&cloud, &surface}));
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ON_Object* a = nullptr;
+    ON_Object* b = nullptr;
+    ASSERT_EQ(ar.ReadObject(&a), 1);
+    ASSERT_EQ(ar.ReadObject(&b), 1);
+    std::unique_ptr<ON_Object> ka(a), kb(b);
+    const ON_PointCloud* c = ON_PointCloud::Cast(a);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->PointCount(), 2);
+    EXPECT_TRUE(c->HasPointColors());
+    EXPECT_EQ(c->BoundingBox().m_min, ON_3dPoint(-1, 2, 0));
+    const ON_NurbsSurface* s = ON_NurbsSurface::Cast(b);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Order(0), 2);
+    EXPECT_EQ(s->Order(1), 3);
+    ON_3dPoint p;
+    s->GetCV(1, 2, p);
+    EXPECT_EQ(p, ON_3dPoint(1, 2, 2));
+    EXPECT_EQ(ar.BadCRCCount(), 0);
+}
+
+TEST(ArchiveObject, ArcsKeepPlaneRadiusAndAngles)
+{
+    ON_Plane plane = ON_Plane::World_xy;
+    plane.origin = ON_3dPoint(1, 2, 3);
+    ON_Arc arc(ON_Circle(plane, 2.5), ON_Interval(0.25, 2.0));
+    ON_Buffer buffer;
+    {
+        ON_BinaryArchiveBuffer ar(ON::write, &buffer);
+        ASSERT_TRUE(ar.WriteArc(arc));
+    }
+    EXPECT_EQ(buffer.Size(), 224u);
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ON_Arc back;
+    ASSERT_TRUE(ar.ReadArc(back));
+    EXPECT_EQ(back.plane.origin, arc.plane.origin);
+    EXPECT_EQ(back.radius, 2.5);
+    EXPECT_EQ(back.m_angle, arc.m_angle);
+}
