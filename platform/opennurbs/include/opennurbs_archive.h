@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "opennurbs_core.h"
 #include "opennurbs_archive_defs.h"
 
 class ON_Object;
@@ -194,6 +195,8 @@ public:
     bool WriteString(const std::string& s);
     bool ReadString(ON_wString& s);
     bool WriteString(const ON_wString& s);
+    bool ReadString(ON_String& s);
+    bool WriteString(const ON_String& s);
     bool ReadWideString(std::wstring& s) { return ReadString(s); }
     bool WriteWideString(const std::wstring& s) { return WriteString(s); }
 
@@ -204,6 +207,10 @@ public:
     bool WriteArray(const std::vector<T>& a);
     template <class T>
     bool WriteArray(int count, const T* a);
+    template <class T>
+    bool ReadArray(ON_SimpleArray<T>& a);
+    template <class T>
+    bool WriteArray(const ON_SimpleArray<T>& a);
 
     // The time stamp of a revision history entry: 8 ints of a struct tm.
     bool ReadTime(struct tm& t);
@@ -347,3 +354,4 @@ std::uint32_t ON_CRC32(std::uint32_t current_remainder, size_t count, const void
 std::uint16_t ON_CRC16(std::uint16_t current_remainder, size_t count, const void* p);
 
 #include "opennurbs_archive_arrays.h"
+#include "opennurbs_3dm_objects.h"

@@ -1,32 +1,5 @@
 #pragma once
 // Typecodes of the 3dm chunk format and the archive modes.
-#include "kyguid.h"
-
-#ifndef ON_UUID_DEFINED
-#define ON_UUID_DEFINED
-typedef GUID ON_UUID;
-#endif
-
-#ifndef ON_CLASS_ON_DEFINED
-#define ON_CLASS_ON_DEFINED
-// Provisional home of the library-wide enums and functions the archive needs.
-class ON {
-public:
-    enum archive_mode : unsigned int {
-        unknown_archive_mode = 0,
-        read = 1,       // plain reading (no 3dm sections)
-        write = 2,      // plain writing
-        readwrite = 3,
-        read3dm = 5,    // reading a 3dm file
-        write3dm = 6,   // writing a 3dm file
-    };
-    static archive_mode ArchiveMode(int i);
-    // fopen with a UTF-8 (or wide) path; null when the file cannot be opened.
-    static FILE* OpenFile(const char* filename, const char* filemode);
-    static FILE* OpenFile(const wchar_t* filename, const wchar_t* filemode);
-    static int CloseFile(FILE* fp);
-};
-#endif
 
 // Typecode bits.
 #define TCODE_SHORT 0x80000000u

@@ -7,3 +7,6 @@
 #include "opennurbs_curve.h"
 #include "opennurbs_nurbscurve.h"
 #include "opennurbs_curvetree.h"
+#include "opennurbs_surface.h"
+#include "opennurbs_nurbssurface.h"
+#include "opennurbs_surfacetree.h"

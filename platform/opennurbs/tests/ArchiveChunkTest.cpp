@@ -236,3 +236,31 @@ TEST(ArchiveChunk, BinaryFileReadsWhatItWrote)
     ON::CloseFile(fp);
     std::remove(name);
 }
+
+TEST(ArchiveChunk, ArraysOfValuesRoundTripIntoBothArrayKinds)
+{
+    ON_Buffer buffer;
+    const std::vector<ON_3dPoint> points = {ON_3dPoint(1, 2, 3), ON_3dPoint(-4, 5.5, 1e300)};
+    ON_SimpleArray<double> knots;
+    for (int i = 0; i < 100000; ++i) knots.Append(i * 0.5);
+    {
+        ON_BinaryArchiveBuffer ar(ON::write, &buffer);
+        ar.BeginWrite3dmChunk(TCODE_ANONYMOUS_CHUNK, 1, 0);
+        ar.WriteArray(points);
+        ar.WriteArray(knots);
+        ar.EndWrite3dmChunk();
+    }
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    int major = 0, minor = 0;
+    ASSERT_TRUE(ar.BeginRead3dmChunk(TCODE_ANONYMOUS_CHUNK, &major, &minor));
+    ON_SimpleArray<ON_3dPoint> p;
+    std::vector<double> k;
+    ASSERT_TRUE(ar.ReadArray(p));
+    ASSERT_TRUE(ar.ReadArray(k));
+    ASSERT_TRUE(ar.EndRead3dmChunk());
+    ASSERT_EQ(p.Count(), 2);
+    EXPECT_EQ(p[1], points[1]);
+    ASSERT_EQ(k.size(), 100000u);
+    EXPECT_EQ(k[99999], 99999 * 0.5);
+    EXPECT_EQ(ar.BadCRCCount(), 0);
+}

@@ -21,19 +21,10 @@ bool IsUnsignedShortChunk(std::uint32_t typecode)
 // Progressive reads: never allocate far ahead of the bytes actually present.
 constexpr size_t kReadStep = 1u << 20;
 
-}  // namespace
+// Objects nest inside objects (polycurve segments, surface curves); real files stay far below this.
+constexpr size_t kMaxChunkDepth = 256;
 
-ON::archive_mode ON::ArchiveMode(int i)
-{
-    switch (i) {
-    case read: return read;
-    case write: return write;
-    case readwrite: return readwrite;
-    case read3dm: return read3dm;
-    case write3dm: return write3dm;
-    default: return unknown_archive_mode;
-    }
-}
+}  // namespace
 
 ON_BinaryArchive::ON_BinaryArchive(ON::archive_mode mode) : m_mode(mode)
 {
@@ -429,6 +420,11 @@ bool ON_BinaryArchive::BeginRead3dmBigChunk(unsigned int* typecode, std::int64_t
     std::int64_t v = 0;
     if (typecode) *typecode = 0;
     if (value) *value = 0;
+    if (m_chunk.size() >= kMaxChunkDepth) {
+        ReportError("chunks nested more than %zu deep", kMaxChunkDepth);
+        m_bReadFailed = true;
+        return false;
+    }
     if (!ReadChunkHeader(&tc, &v, false)) return false;
     ON_3DM_BIG_CHUNK c;
     c.m_typecode = tc;

@@ -1,50 +1,5 @@
 #include "opennurbs_archive.h"
 
-#include <cwchar>
-#include <string>
-
-namespace {
-
-std::string Utf8FromWide(const wchar_t* w)
-{
-    std::string s;
-    for (; w && *w; ++w) {
-        const auto c = static_cast<std::uint32_t>(*w);
-        if (c < 0x80) {
-            s.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return s;
-}
-
-}  // namespace
-
-FILE* ON::OpenFile(const char* filename, const char* filemode)
-{
-    if (!filename || !*filename || !filemode) return nullptr;
-    return std::fopen(filename, filemode);
-}
-
-FILE* ON::OpenFile(const wchar_t* filename, const wchar_t* filemode)
-{
-    if (!filename || !*filename || !filemode) return nullptr;
-    return OpenFile(Utf8FromWide(filename).c_str(), Utf8FromWide(filemode).c_str());
-}
-
-int ON::CloseFile(FILE* fp) { return fp ? std::fclose(fp) : -1; }
-
 ON_BinaryFile::ON_BinaryFile(ON::archive_mode mode, FILE* fp) : ON_BinaryArchive(mode), m_fp(fp) {}
 
 ON_BinaryFile::~ON_BinaryFile()

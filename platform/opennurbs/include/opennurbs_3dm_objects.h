@@ -1,0 +1,112 @@
+#pragma once
+// Points and block instances.
+#include "opennurbs_archive.h"
+
+// A point object.
+class ON_Point : public ON_Geometry {
+    ON_OBJECT_DECLARE(ON_Point);
+
+public:
+    ON_3dPoint point;
+
+    ON_Point();
+    explicit ON_Point(const ON_3dPoint& p);
+    ON_Point(double x, double y, double z);
+    ON::object_type ObjectType() const override;
+    int Dimension() const override;
+    bool GetBBox(double* boxmin, double* boxmax, bool bGrowBox = false) const override;
+    bool Transform(const ON_Xform& xform) override;
+    bool IsValid(ON_TextLog* text_log = nullptr) const override;
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+};
+
+// A set of points with optional normals, colours and values; bit 1 of m_flags = ordered, bit 2 = m_plane valid.
+class ON_PointCloud : public ON_Geometry {
+    ON_OBJECT_DECLARE(ON_PointCloud);
+
+public:
+    ON_SimpleArray<ON_3dPoint> m_P;
+    ON_SimpleArray<ON_3dVector> m_N;
+    ON_SimpleArray<ON_Color> m_C;
+    ON_SimpleArray<double> m_V;
+    ON_Plane m_plane;
+    ON_BoundingBox m_bbox;  // cached; recomputed when not valid
+    unsigned int m_flags = 0;
+
+    ON_PointCloud();
+    int PointCount() const { return m_P.Count(); }
+    bool HasPointNormals() const { return m_N.Count() > 0 && m_N.Count() == m_P.Count(); }
+    bool HasPointColors() const { return m_C.Count() > 0 && m_C.Count() == m_P.Count(); }
+    ON_3dPoint& operator[](int i) { return m_P[i]; }
+    const ON_3dPoint& operator[](int i) const { return m_P[i]; }
+    void InvalidateBoundingBox();
+    ON::object_type ObjectType() const override;
+    int Dimension() const override;
+    bool GetBBox(double* boxmin, double* boxmax, bool bGrowBox = false) const override;
+    bool Transform(const ON_Xform& xform) override;
+    bool IsValid(ON_TextLog* text_log = nullptr) const override;
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+};
+
+// A block definition: the ids of its member objects (object-table records in idef mode) and how it is kept.
+class ON_InstanceDefinition : public ON_Geometry {
+    ON_OBJECT_DECLARE(ON_InstanceDefinition);
+
+public:
+    enum IDEF_UPDATE_TYPE : unsigned int {
+        static_def = 0,
+        embedded_def = 1,  // read as static
+        linked_and_embedded_def = 2,
+        linked_def = 3,
+        force_32bit_idef_update_type = 0xFFFFFFFF
+    };
+
+    ON_UUID m_uuid{};
+    ON_SimpleArray<ON_UUID> m_object_uuid;
+    ON_wString m_name;
+    ON_wString m_description;
+    ON_wString m_url;
+    ON_wString m_url_tag;
+    ON_BoundingBox m_bbox;
+    IDEF_UPDATE_TYPE m_idef_update_type = static_def;
+    ON_wString m_source_archive;
+    unsigned char m_source_archive_checksum[48] = {};
+    unsigned int m_us_unit_system = 0;  // ON::LengthUnitSystem of the definition
+    double m_us_custom_unit_scale = 1.0;
+    ON_wString m_us_custom_unit_name;
+    int m_idef_update_depth = 0;
+    unsigned int m_linked_component_appearance = 0;
+
+    ON_InstanceDefinition();
+    const wchar_t* Name() const { return static_cast<const wchar_t*>(m_name); }
+    ON_UUID Uuid() const { return m_uuid; }
+    ON::object_type ObjectType() const override;
+    int Dimension() const override;
+    bool GetBBox(double* boxmin, double* boxmax, bool bGrowBox = false) const override;
+    bool Transform(const ON_Xform& xform) override;
+    bool IsValid(ON_TextLog* text_log = nullptr) const override;
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+};
+
+// A placed block: definition id, definition-to-world transform and the cached world box.
+class ON_InstanceRef : public ON_Geometry {
+    ON_OBJECT_DECLARE(ON_InstanceRef);
+
+public:
+    ON_UUID m_instance_definition_uuid{};
+    ON_Xform m_xform;
+    ON_BoundingBox m_bbox;
+
+    ON_InstanceRef();
+    ON::object_type ObjectType() const override;
+    int Dimension() const override;
+    bool GetBBox(double* boxmin, double* boxmax, bool bGrowBox = false) const override;
+    bool Transform(const ON_Xform& xform) override;
+    bool IsValid(ON_TextLog* text_log = nullptr) const override;
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+};
+
