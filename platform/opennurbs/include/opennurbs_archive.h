@@ -355,3 +355,4 @@ std::uint16_t ON_CRC16(std::uint16_t current_remainder, size_t count, const void
 
 #include "opennurbs_archive_arrays.h"
 #include "opennurbs_3dm_objects.h"
+#include "opennurbs_3dm_model.h"

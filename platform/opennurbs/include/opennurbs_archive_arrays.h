@@ -161,3 +161,9 @@ inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, ON_Color& v) { return ar.R
 inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const ON_Color& v) { return ar.WriteColor(v); }
 template <>
 struct ON_ArchiveElement<ON_Color> : ON_ArchiveValueElement<ON_Color, 4> {};
+
+// (uuid, index) pairs: 20 bytes each.
+inline bool ON_ArchiveReadValue(ON_BinaryArchive& ar, ON_UuidIndex& v) { return v.Read(ar); }
+inline bool ON_ArchiveWriteValue(ON_BinaryArchive& ar, const ON_UuidIndex& v) { return v.Write(ar); }
+template <>
+struct ON_ArchiveElement<ON_UuidIndex> : ON_ArchiveValueElement<ON_UuidIndex, 20> {};

@@ -11,6 +11,7 @@ class ON_Curve : public ON_Geometry {
     ON_OBJECT_DECLARE(ON_Curve);
 
 public:
+    ON::object_type ObjectType() const override { return ON::curve_object; }
     ON_Curve() = default;
     ON_Curve(const ON_Curve& src);
     ON_Curve& operator=(const ON_Curve& src);

@@ -13,6 +13,7 @@ class ON_Surface : public ON_Geometry {
     ON_OBJECT_DECLARE(ON_Surface);
 
 public:
+    ON::object_type ObjectType() const override { return ON::surface_object; }
     enum ISO { not_iso = 0, x_iso = 1, y_iso = 2, W_iso = 3, S_iso = 4, E_iso = 5, N_iso = 6, iso_count = 7 };
 
     ON_Surface() = default;

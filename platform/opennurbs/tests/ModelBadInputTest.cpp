@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kytest/TestData.h"
+#include "opennurbs.h"
+
+namespace {
+
+std::vector<unsigned char> ReadBytes(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Reads a 3dm image from memory; the log collects the reasons.
+bool ReadModel(const std::vector<unsigned char>& bytes, std::string& log_text, ONX_Model& model)
+{
+    ON_Buffer buffer;
+    buffer.Write(bytes.size(), bytes.data());
+    ON_BinaryArchiveBuffer ar(ON::read3dm, &buffer);
+    ON_TextLog log(log_text);
+    return model.Read(ar, &log);
+}
+
+}  // namespace
+
+// A bounded, seeded sample: every truncation must fail with a message, every flipped byte must either be caught
+// with a message or leave a model that reads; none may crash (run under ASan with build.sh --asan).
+TEST(ModelBadInput, TruncatedAndByteFlippedCopiesFailCleanly)
+{
+    KY_REQUIRE_TESTDATA(file, "3dm/V4/v4_example_file.3dm");
+    const std::vector<unsigned char> original = ReadBytes(file);
+    ASSERT_GT(original.size(), 1000u);
+    {
+        std::string log;
+        ONX_Model model;
+        ASSERT_TRUE(ReadModel(original, log, model)) << log;
+    }
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<size_t> position(0, original.size() - 1);
+    for (int i = 0; i < 60; ++i) {
+        const size_t cut = position(random);
+        std::vector<unsigned char> truncated(original.begin(), original.begin() + static_cast<long>(cut));
+        std::string log;
+        ONX_Model model;
+        EXPECT_FALSE(ReadModel(truncated, log, model)) << "cut at " << cut;
+        EXPECT_FALSE(log.empty()) << "cut at " << cut;
+    }
+    for (int i = 0; i < 120; ++i) {
+        std::vector<unsigned char> flipped = original;
+        const size_t at = position(random);
+        flipped[at] ^= static_cast<unsigned char>(1u << (i % 8));
+        std::string log;
+        ONX_Model model;
+        if (!ReadModel(flipped, log, model)) {
+            EXPECT_FALSE(log.empty()) << "byte " << at;
+        }
+    }
+}
+
+TEST(ModelBadInput, HeaderAndVersionsAreChecked)
+{
+    struct Case {
+        const char* what;
+        std::string header;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not a 3dm file", "3D Geometry File Formax        4", "3dm header"},
+        {"version 1", "3D Geometry File Format        1", "version-1"},
+        {"version 80", "3D Geometry File Format       80", "newer"},
+        {"version 70 without the plug-in", "3D Geometry File Format       70", "plug-in"},
+        {"not a number", "3D Geometry File Format      4a", "not a number"},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes(c.header.begin(), c.header.end());
+        // An empty start section (4-byte length below version 50, 8-byte from 50 on), so that the version check
+        // is what refuses the file.
+        const int version = std::atoi(c.header.substr(24).c_str());
+        bytes.insert(bytes.end(), {1, 0, 0, 0});
+        bytes.insert(bytes.end(), version >= 50 ? 8 : 4, 0);
+        std::string log;
+        ONX_Model model;
+        EXPECT_FALSE(ReadModel(bytes, log, model)) << c.what;
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.what << ": " << log;
+    }
+}

@@ -1,0 +1,104 @@
+// 3dm-facts FILE: prints what this library reads from a 3dm file, in the facts format of the 3dm oracle
+// (one fact a line); the text log goes to standard error. Exit code 0 when the file reads without error.
+#include <cstdio>
+#include <string>
+
+#include "opennurbs.h"
+
+namespace {
+
+std::string Utf8(const ON_wString& s) { return ON_String(s).Array(); }
+
+std::string Number(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.12g", v == 0.0 ? 0.0 : v);
+    return text;
+}
+
+std::string Id(const ON_UUID& id)
+{
+    char text[40];
+    ON_UuidToString(id, text);
+    for (char* p = text; *p; ++p)
+        if (*p >= 'A' && *p <= 'F') *p = static_cast<char>(*p - 'A' + 'a');
+    return text;
+}
+
+std::string Box(const ON_BoundingBox& b)
+{
+    return Number(b.m_min.x) + "," + Number(b.m_min.y) + "," + Number(b.m_min.z) + "," + Number(b.m_max.x) + "," +
+           Number(b.m_max.y) + "," + Number(b.m_max.z);
+}
+
+const char* Bool(bool b) { return b ? "true" : "false"; }
+
+// The oracle's name of a class: the class name without "ON_", with its two renamings.
+std::string TypeName(const ON_Object& object)
+{
+    std::string name = object.ClassId()->ClassName();
+    if (name.rfind("ON_", 0) == 0) name.erase(0, 3);
+    if (name == "InstanceRef") return "InstanceReference";
+    if (name == "SumSurface") return "Surface";
+    return name;
+}
+
+std::string TypeFacts(const ON_Object& object)
+{
+    std::string facts;
+    if (const ON_NurbsCurve* c = ON_NurbsCurve::Cast(&object)) {
+        facts = " degree=" + std::to_string(c->Degree()) + " cvs=" + std::to_string(c->CVCount()) +
+                " rational=" + Bool(c->IsRational()) + " knots=" + std::to_string(c->KnotCount());
+    } else if (const ON_NurbsSurface* s = ON_NurbsSurface::Cast(&object)) {
+        facts = " orderU=" + std::to_string(s->Order(0)) + " orderV=" + std::to_string(s->Order(1));
+    } else if (const ON_PointCloud* pc = ON_PointCloud::Cast(&object)) {
+        facts = " points=" + std::to_string(pc->PointCount()) + " colors=" + Bool(pc->HasPointColors());
+    } else if (const ON_InstanceRef* r = ON_InstanceRef::Cast(&object)) {
+        facts = " idef=" + Id(r->m_instance_definition_uuid) + " translate=" + Number(r->m_xform.m_xform[0][3]) + "," +
+                Number(r->m_xform.m_xform[1][3]) + "," + Number(r->m_xform.m_xform[2][3]);
+    }
+    return facts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: 3dm-facts FILE.3dm\n");
+        return 2;
+    }
+    ON::Begin();
+    ON_TextLog log(stderr);
+    ONX_Model model;
+    const bool ok = model.Read(argv[1], &log);
+    std::printf("archive_version %d\n", model.m_3dm_file_version);
+    std::printf("counts objects=%d layers=%d materials=%d idefs=%d groups=%d linetypes=%d views=0\n",
+                model.m_object_table.Count(), model.m_layer_table.Count(), model.m_material_table.Count(),
+                model.m_idef_table.Count(), model.m_group_count, model.m_linetype_count);
+    for (int i = 0; i < model.m_layer_table.Count(); ++i) {
+        const ON_Layer& layer = model.m_layer_table[i];
+        const ON_Color c = layer.m_color;
+        std::printf("layer %d name=%s color=%d,%d,%d,%d id=%s\n", i, Utf8(layer.m_name).c_str(), c.Red(), c.Green(),
+                    c.Blue(), 255 - c.Alpha(), Id(layer.m_layer_id).c_str());
+    }
+    for (int i = 0; i < model.m_material_table.Count(); ++i)
+        std::printf("material %d name=%s\n", i, Utf8(model.m_material_table[i].m_material_name).c_str());
+    for (int i = 0; i < model.m_idef_table.Count(); ++i) {
+        const ON_InstanceDefinition& idef = model.m_idef_table[i];
+        std::printf("idef %d name=%s id=%s members=%d\n", i, Utf8(idef.m_name).c_str(), Id(idef.m_uuid).c_str(),
+                    idef.m_object_uuid.Count());
+    }
+    for (int i = 0; i < model.m_object_table.Count(); ++i) {
+        const ONX_Model_Object& mo = model.m_object_table[i];
+        if (!mo.m_object) continue;
+        const ON_Geometry* g = ON_Geometry::Cast(mo.m_object);
+        const ON_BoundingBox box = g ? g->BoundingBox() : ON_BoundingBox();
+        std::printf("object %d type=%s otype=%u layer=%d idef_member=%s name=%s bbox=%s%s\n", i,
+                    TypeName(*mo.m_object).c_str(), static_cast<unsigned int>(mo.m_object->ObjectType()),
+                    mo.m_attributes.m_layer_index, Bool(mo.m_attributes.IsInstanceDefinitionObject()),
+                    Utf8(mo.m_attributes.m_name).c_str(), Box(box).c_str(), TypeFacts(*mo.m_object).c_str());
+    }
+    ON::End();
+    return ok ? 0 : 1;
+}
