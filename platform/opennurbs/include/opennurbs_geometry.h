@@ -10,3 +10,8 @@
 #include "opennurbs_surface.h"
 #include "opennurbs_nurbssurface.h"
 #include "opennurbs_surfacetree.h"
+#include "opennurbs_polycurve.h"
+#include "opennurbs_curveproxy.h"
+#include "opennurbs_linecurve.h"
+#include "opennurbs_polylinecurve.h"
+#include "opennurbs_arccurve.h"
