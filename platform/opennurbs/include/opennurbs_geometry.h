@@ -15,3 +15,7 @@
 #include "opennurbs_linecurve.h"
 #include "opennurbs_polylinecurve.h"
 #include "opennurbs_arccurve.h"
+#include "opennurbs_planesurface.h"
+#include "opennurbs_sumsurface.h"
+#include "opennurbs_surfaceproxy.h"
+#include "opennurbs_revsurface.h"
