@@ -22,3 +22,8 @@
 #include "opennurbs_sphere.h"
 #include "opennurbs_cylinder.h"
 #include "opennurbs_intersect.h"
+#include "opennurbs_rendering.h"
+#include "opennurbs_texture.h"
+#include "opennurbs_material.h"
+#include "opennurbs_layer.h"
+#include "opennurbs_3dm_attributes.h"
