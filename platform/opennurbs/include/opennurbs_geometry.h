@@ -19,3 +19,4 @@
 #include "opennurbs_sumsurface.h"
 #include "opennurbs_surfaceproxy.h"
 #include "opennurbs_revsurface.h"
+#include "opennurbs_curveonsurface.h"

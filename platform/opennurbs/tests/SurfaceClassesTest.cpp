@@ -227,3 +227,24 @@ TEST(SurfaceClasses, SurfaceTreeOfARevolvedProfile)
     EXPECT_EQ(tree->Root()->m_domain[0], torus->Domain(0));
     EXPECT_EQ(tree->Root()->m_domain[1], torus->Domain(1));
 }
+
+TEST(SurfaceClasses, CurveOnSurfaceFollowsItsParameterCurve)
+{
+    ON_CurveOnSurface cos(new ON_LineCurve(ON_2dPoint(0.2, 0.1), ON_2dPoint(3.0, 2.5)), nullptr, Torus(false));
+    ASSERT_TRUE(cos.IsValid());
+    EXPECT_EQ(cos.Dimension(), 3);
+    const ON_Interval d = cos.Domain();
+    for (double f : {0.0, 0.3, 0.8, 1.0}) {
+        const double t = d.ParameterAt(f);
+        const ON_3dPoint uv = cos.m_c2->PointAt(t);
+        ExpectNear(cos.PointAt(t), cos.m_s->PointAt(uv.x, uv.y), 1e-14, "point");
+    }
+    const double t = d.ParameterAt(0.45), h = 1e-6;
+    ON_3dPoint p;
+    ON_3dVector d1, d2;
+    ASSERT_TRUE(cos.Ev2Der(t, p, d1, d2));
+    EXPECT_NEAR((d1 - (cos.PointAt(t + h) - cos.PointAt(t - h)) * (0.5 / h)).Length(), 0.0, 1e-6);
+    EXPECT_NEAR((d2 - ((cos.PointAt(t + h) - p) + (cos.PointAt(t - h) - p)) * (1.0 / (h * h))).Length(), 0.0, 1e-2);
+    const ON_CurveOnSurface copy(cos);
+    ExpectNear(copy.PointAt(t), p, 0.0, "copy");
+}
