@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the curve classes.
 #include "opennurbs_curve.h"
+#include "opennurbs_knot.h"
 
 namespace on_curve {
 
@@ -36,6 +37,53 @@ inline void Store(int dim, int v_stride, double* v, int k, double x, double y, d
     const double c[3] = {x, y, z};
     for (int m = 0; m < dim; m++)
         p[m] = m < 3 ? c[m] : 0.0;
+}
+
+// d becomes its intersection with the (optional) sub-domain; false when they do not meet.
+inline bool ClipToSubDomain(ON_Interval& d, const ON_Interval* sub_domain)
+{
+    if (!sub_domain)
+        return true;
+    ON_Interval I = *sub_domain;
+    I.MakeIncreasing();
+    return d.Intersection(I);
+}
+
+// Short when the exact length (of the part over sub_domain) is at most tolerance.
+inline bool IsShortByLength(const ON_Curve& c, double tolerance, const ON_Interval* sub_domain, double* length_estimate)
+{
+    double length = 0.0;
+    if (!c.GetLength(&length, 1.0e-8, sub_domain))
+        length = 0.0;
+    if (length_estimate)
+        *length_estimate = length;
+    return length <= tolerance;
+}
+
+// Domains stored as an interval (line and arc curves) or as a parameter per point (polylines, polycurves).
+inline bool SetIntervalDomain(ON_Interval& t, double t0, double t1)
+{
+    if (!(t0 < t1))
+        return false;
+    t.Set(t0, t1);
+    return true;
+}
+
+inline bool SingleSpanVector(const ON_Interval& t, double* knots)
+{
+    knots[0] = t[0];
+    knots[1] = t[1];
+    return t.IsIncreasing();
+}
+
+inline ON_Interval ParameterListDomain(const ON_SimpleArray<double>& t)
+{
+    return t.Count() >= 2 ? ON_Interval(t[0], t[t.Count() - 1]) : ON_Interval();
+}
+
+inline bool SetParameterListDomain(ON_SimpleArray<double>& t, double t0, double t1)
+{
+    return t0 < t1 && t.Count() >= 2 && ON_SetKnotVectorDomain(2, t.Count(), t.Array(), t0, t1);
 }
 
 }  // namespace on_curve

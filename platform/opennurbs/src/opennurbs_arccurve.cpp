@@ -87,11 +87,8 @@ ON_Interval ON_ArcCurve::Domain() const
 
 bool ON_ArcCurve::SetDomain(double t0, double t1)
 {
-    if (!(t0 < t1))
-        return false;
     DestroyRuntimeCache();
-    m_t.Set(t0, t1);
-    return true;
+    return on_curve::SetIntervalDomain(m_t, t0, t1);
 }
 
 bool ON_ArcCurve::ChangeDimension(int desired_dimension)
@@ -109,9 +106,7 @@ int ON_ArcCurve::SpanCount() const
 
 bool ON_ArcCurve::GetSpanVector(double* knots) const
 {
-    knots[0] = m_t[0];
-    knots[1] = m_t[1];
-    return m_t.IsIncreasing();
+    return on_curve::SingleSpanVector(m_t, knots);
 }
 
 int ON_ArcCurve::Degree() const
@@ -136,12 +131,7 @@ bool ON_ArcCurve::IsPeriodic() const
 
 bool ON_ArcCurve::IsShort(double tolerance, const ON_Interval* sub_domain, double* length_estimate) const
 {
-    double length = 0.0;
-    if (!GetLength(&length, 0.0, sub_domain))
-        length = 0.0;
-    if (length_estimate)
-        *length_estimate = length;
-    return length <= tolerance;
+    return on_curve::IsShortByLength(*this, tolerance, sub_domain, length_estimate);
 }
 
 bool ON_ArcCurve::Reverse()
@@ -303,12 +293,8 @@ bool ON_ArcCurve::GetLength(double* length, double, const ON_Interval* sub_domai
     if (!length || !IsValid())
         return false;
     ON_Interval d = m_t;
-    if (sub_domain) {
-        ON_Interval I = *sub_domain;
-        I.MakeIncreasing();
-        if (!d.Intersection(I))
-            return false;
-    }
+    if (!on_curve::ClipToSubDomain(d, sub_domain))
+        return false;
     *length = std::fabs(m_arc.AngleRadians() * m_arc.radius) * d.Length() / m_t.Length();
     return true;
 }

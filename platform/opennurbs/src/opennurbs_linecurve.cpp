@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "curve_util.h"
+#include "cv_util.h"
 #include "opennurbs_nurbscurve.h"
 
 ON_OBJECT_IMPLEMENT(ON_LineCurve, ON_Curve, "4ED7D4DB-E947-11d3-BFE5-0010830122F0");
@@ -59,14 +60,8 @@ int ON_LineCurve::Dimension() const
 
 bool ON_LineCurve::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
-    for (const ON_3dPoint* q : {&m_line.from, &m_line.to}) {
-        const double c[3] = {q->x, q->y, q->z};
-        for (int k = 0; k < m_dim && k < 3; k++) {
-            boxmin[k] = bGrowBox ? std::min(boxmin[k], c[k]) : c[k];
-            boxmax[k] = bGrowBox ? std::max(boxmax[k], c[k]) : c[k];
-        }
-        bGrowBox = true;
-    }
+    on_cv::GrowBox(&m_line.from.x, m_dim, false, boxmin, boxmax, bGrowBox);
+    on_cv::GrowBox(&m_line.to.x, m_dim, false, boxmin, boxmax, bGrowBox);
     return true;
 }
 
@@ -83,11 +78,8 @@ ON_Interval ON_LineCurve::Domain() const
 
 bool ON_LineCurve::SetDomain(double t0, double t1)
 {
-    if (!(t0 < t1))
-        return false;
     DestroyRuntimeCache();
-    m_t.Set(t0, t1);
-    return true;
+    return on_curve::SetIntervalDomain(m_t, t0, t1);
 }
 
 bool ON_LineCurve::ChangeDimension(int desired_dimension)
@@ -110,9 +102,7 @@ int ON_LineCurve::SpanCount() const
 
 bool ON_LineCurve::GetSpanVector(double* knots) const
 {
-    knots[0] = m_t[0];
-    knots[1] = m_t[1];
-    return m_t.IsIncreasing();
+    return on_curve::SingleSpanVector(m_t, knots);
 }
 
 int ON_LineCurve::Degree() const
@@ -132,12 +122,7 @@ bool ON_LineCurve::IsClosed() const
 
 bool ON_LineCurve::IsShort(double tolerance, const ON_Interval* sub_domain, double* length_estimate) const
 {
-    double length = 0.0;
-    if (!GetLength(&length, 0.0, sub_domain))
-        length = 0.0;
-    if (length_estimate)
-        *length_estimate = length;
-    return length <= tolerance;
+    return on_curve::IsShortByLength(*this, tolerance, sub_domain, length_estimate);
 }
 
 bool ON_LineCurve::Reverse()
@@ -229,12 +214,8 @@ bool ON_LineCurve::GetLength(double* length, double, const ON_Interval* sub_doma
     if (!length)
         return false;
     ON_Interval d = m_t;
-    if (sub_domain) {
-        ON_Interval I = *sub_domain;
-        I.MakeIncreasing();
-        if (!d.Intersection(I))
-            return false;
-    }
+    if (!on_curve::ClipToSubDomain(d, sub_domain))
+        return false;
     *length = PointAt(d[0]).DistanceTo(PointAt(d[1]));
     return true;
 }

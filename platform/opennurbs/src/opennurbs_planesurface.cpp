@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "curve_util.h"
+#include "cv_util.h"
 #include "opennurbs_linecurve.h"
 #include "opennurbs_nurbscurve.h"
 #include "opennurbs_nurbssurface.h"
@@ -57,12 +58,7 @@ bool ON_PlaneSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) con
     for (int i = 0; i < 2; i++)
         for (int j = 0; j < 2; j++) {
             const ON_3dPoint P = m_plane.PointAt(m_extents[0][i], m_extents[1][j]);
-            const double c[3] = {P.x, P.y, P.z};
-            for (int k = 0; k < 3; k++) {
-                boxmin[k] = bGrowBox ? std::min(boxmin[k], c[k]) : c[k];
-                boxmax[k] = bGrowBox ? std::max(boxmax[k], c[k]) : c[k];
-            }
-            bGrowBox = true;
+            on_cv::GrowBox(&P.x, 3, false, boxmin, boxmax, bGrowBox);
         }
     return true;
 }

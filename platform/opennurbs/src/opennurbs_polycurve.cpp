@@ -165,15 +165,13 @@ bool ON_PolyCurve::Transform(const ON_Xform& xform)
 
 ON_Interval ON_PolyCurve::Domain() const
 {
-    return m_t.Count() >= 2 ? ON_Interval(m_t[0], m_t[m_t.Count() - 1]) : ON_Interval();
+    return on_curve::ParameterListDomain(m_t);
 }
 
 bool ON_PolyCurve::SetDomain(double t0, double t1)
 {
-    if (!(t0 < t1) || m_t.Count() < 2)
-        return false;
     DestroyRuntimeCache();
-    return ON_SetKnotVectorDomain(2, m_t.Count(), m_t.Array(), t0, t1);
+    return on_curve::SetParameterListDomain(m_t, t0, t1);
 }
 
 bool ON_PolyCurve::ChangeDimension(int desired_dimension)
@@ -223,12 +221,7 @@ bool ON_PolyCurve::IsLinear(double tolerance) const
 
 bool ON_PolyCurve::IsShort(double tolerance, const ON_Interval* sub_domain, double* length_estimate) const
 {
-    double length = 0.0;
-    if (!GetLength(&length, 1.0e-8, sub_domain))
-        length = 0.0;
-    if (length_estimate)
-        *length_estimate = length;
-    return length <= tolerance;
+    return on_curve::IsShortByLength(*this, tolerance, sub_domain, length_estimate);
 }
 
 bool ON_PolyCurve::Reverse()
@@ -373,12 +366,8 @@ bool ON_PolyCurve::GetLength(double* length, double fractional_tolerance, const 
     if (!length || !IsValid())
         return false;
     ON_Interval d = Domain();
-    if (sub_domain) {
-        ON_Interval I = *sub_domain;
-        I.MakeIncreasing();
-        if (!d.Intersection(I))
-            return false;
-    }
+    if (!on_curve::ClipToSubDomain(d, sub_domain))
+        return false;
     double total = 0.0;
     for (int i = 0; i < m_segment.Count(); i++) {
         const double a = std::max(d[0], m_t[i]), b = std::min(d[1], m_t[i + 1]);

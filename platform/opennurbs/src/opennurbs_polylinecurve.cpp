@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "curve_util.h"
+#include "cv_util.h"
 #include "opennurbs_knot.h"
 #include "opennurbs_nurbscurve.h"
 
@@ -42,17 +43,9 @@ int ON_PolylineCurve::Dimension() const
 
 bool ON_PolylineCurve::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
-    if (m_pline.Count() < 1)
-        return false;
-    for (const ON_3dPoint& q : m_pline) {
-        const double c[3] = {q.x, q.y, q.z};
-        for (int k = 0; k < m_dim && k < 3; k++) {
-            boxmin[k] = bGrowBox ? std::min(boxmin[k], c[k]) : c[k];
-            boxmax[k] = bGrowBox ? std::max(boxmax[k], c[k]) : c[k];
-        }
-        bGrowBox = true;
-    }
-    return true;
+    for (const ON_3dPoint& q : m_pline)
+        on_cv::GrowBox(&q.x, m_dim, false, boxmin, boxmax, bGrowBox);
+    return m_pline.Count() > 0;
 }
 
 bool ON_PolylineCurve::Transform(const ON_Xform& xform)
@@ -63,15 +56,13 @@ bool ON_PolylineCurve::Transform(const ON_Xform& xform)
 
 ON_Interval ON_PolylineCurve::Domain() const
 {
-    return m_t.Count() >= 2 ? ON_Interval(m_t[0], m_t[m_t.Count() - 1]) : ON_Interval();
+    return on_curve::ParameterListDomain(m_t);
 }
 
 bool ON_PolylineCurve::SetDomain(double t0, double t1)
 {
-    if (!(t0 < t1) || m_t.Count() < 2)
-        return false;
     DestroyRuntimeCache();
-    return ON_SetKnotVectorDomain(2, m_t.Count(), m_t.Array(), t0, t1);
+    return on_curve::SetParameterListDomain(m_t, t0, t1);
 }
 
 bool ON_PolylineCurve::ChangeDimension(int desired_dimension)
@@ -105,12 +96,7 @@ int ON_PolylineCurve::Degree() const
 
 bool ON_PolylineCurve::IsShort(double tolerance, const ON_Interval* sub_domain, double* length_estimate) const
 {
-    double length = 0.0;
-    if (!GetLength(&length, 0.0, sub_domain))
-        length = 0.0;
-    if (length_estimate)
-        *length_estimate = length;
-    return length <= tolerance;
+    return on_curve::IsShortByLength(*this, tolerance, sub_domain, length_estimate);
 }
 
 bool ON_PolylineCurve::Reverse()
@@ -242,12 +228,8 @@ bool ON_PolylineCurve::GetLength(double* length, double, const ON_Interval* sub_
     if (!length || !IsValid())
         return false;
     ON_Interval d = Domain();
-    if (sub_domain) {
-        ON_Interval I = *sub_domain;
-        I.MakeIncreasing();
-        if (!d.Intersection(I))
-            return false;
-    }
+    if (!on_curve::ClipToSubDomain(d, sub_domain))
+        return false;
     double total = 0.0;
     for (int i = 0; i + 1 < m_pline.Count(); i++) {
         const double a = std::max(d[0], m_t[i]), b = std::min(d[1], m_t[i + 1]);
