@@ -5,3 +5,4 @@
     bool cls::Write(ON_BinaryArchive&) const { return false; } \
     bool cls::Read(ON_BinaryArchive&) { return false; }
 
+ON_GEOMETRY_ARCHIVE_PENDING(ON_CurveOnSurface)

@@ -2,6 +2,7 @@
 // Control-point access shared by the NURBS and Bezier classes: one CV is dim doubles, then the weight when rational.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "opennurbs_core.h"
 
@@ -86,6 +87,78 @@ inline ON_BoundingBox MakeBox(int dim, const double* boxmin, const double* boxma
     ON_3dPoint a(boxmin[0], dim > 1 ? boxmin[1] : 0.0, dim > 2 ? boxmin[2] : 0.0);
     ON_3dPoint b(boxmax[0], dim > 1 ? boxmax[1] : 0.0, dim > 2 ? boxmax[2] : 0.0);
     return ON_BoundingBox(a, b);
+}
+
+// One CV converted between polynomial and homogeneous form (the Euclidean location is kept).
+inline void ConvertCV(const double* src, int dim, bool src_rat, double* dst, bool dst_rat)
+{
+    const double w = src_rat ? src[dim] : 1.0;
+    const double s = (src_rat && !dst_rat && w != 0.0) ? 1.0 / w : 1.0;
+    for (int k = 0; k < dim; k++)
+        dst[k] = src[k] * s;
+    if (dst_rat)
+        dst[dim] = w;
+}
+
+// CV accessors of any class with m_dim and m_is_rat.
+template <class Obj, class P>
+bool SetCVAt(double* cv, const Obj& obj, const P& point)
+{
+    if (cv)
+        SetPoint(cv, obj.m_dim, obj.m_is_rat != 0, point);
+    return cv != nullptr;
+}
+
+template <class Obj, class P>
+bool GetCVAt(const double* cv, const Obj& obj, P& point)
+{
+    if (cv)
+        GetPoint(cv, obj.m_dim, obj.m_is_rat != 0, point);
+    return cv != nullptr;
+}
+
+// Grows a zero-filled array to at least need values, keeping its contents.
+inline void Reserve(double*& array, int& capacity, int need)
+{
+    if (need <= capacity)
+        return;
+    double* p = new double[need]();
+    if (array)
+        std::copy(array, array + capacity, p);
+    delete[] array;
+    array = p;
+    capacity = need;
+}
+
+// Reverses a CV grid (any class with CV(i,j) and CVSize()) along dir.
+template <class Grid>
+void ReverseGrid(Grid& g, int dir, int count_dir, int count_other)
+{
+    const int cvs = g.CVSize();
+    for (int a = 0, b = count_dir - 1; a < b; a++, b--)
+        for (int k = 0; k < count_other; k++) {
+            double* p = dir ? g.CV(k, a) : g.CV(a, k);
+            double* q = dir ? g.CV(k, b) : g.CV(b, k);
+            std::swap_ranges(p, p + cvs, q);
+        }
+}
+
+// The box of any object with GetBBox and m_dim, as an ON_BoundingBox.
+template <class Obj>
+ON_BoundingBox BoxOf(const Obj& obj)
+{
+    double mn[8] = {0}, mx[8] = {0};
+    std::vector<double> heap;
+    double* lo = mn;
+    double* hi = mx;
+    if (obj.m_dim > 8) {
+        heap.resize(2 * obj.m_dim);
+        lo = heap.data();
+        hi = lo + obj.m_dim;
+    }
+    if (!obj.GetBBox(lo, hi, false))
+        return ON_BoundingBox();
+    return MakeBox(obj.m_dim, lo, hi);
 }
 
 }  // namespace on_cv

@@ -117,34 +117,22 @@ bool ON_BezierCurve::SetWeight(int i, double w)
 
 bool ON_BezierCurve::SetCV(int i, const ON_3dPoint& point)
 {
-    double* cv = CV(i);
-    if (cv)
-        on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::SetCVAt(CV(i), *this, point);
 }
 
 bool ON_BezierCurve::SetCV(int i, const ON_4dPoint& point)
 {
-    double* cv = CV(i);
-    if (cv)
-        on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::SetCVAt(CV(i), *this, point);
 }
 
 bool ON_BezierCurve::GetCV(int i, ON_3dPoint& point) const
 {
-    const double* cv = CV(i);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(i), *this, point);
 }
 
 bool ON_BezierCurve::GetCV(int i, ON_4dPoint& point) const
 {
-    const double* cv = CV(i);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(i), *this, point);
 }
 
 bool ON_BezierCurve::MakeRational()
@@ -154,10 +142,8 @@ bool ON_BezierCurve::MakeRational()
     if (!IsValid())
         return false;
     ON_BezierCurve r(m_dim, true, m_order);
-    for (int i = 0; i < m_order; i++) {
-        std::memcpy(r.CV(i), CV(i), sizeof(double) * m_dim);
-        r.CV(i)[m_dim] = 1.0;
-    }
+    for (int i = 0; i < m_order; i++)
+        on_cv::ConvertCV(CV(i), m_dim, false, r.CV(i), true);
     *this = r;
     return true;
 }
@@ -167,11 +153,8 @@ bool ON_BezierCurve::MakeNonRational()
     if (!m_is_rat)
         return true;
     ON_BezierCurve r(m_dim, false, m_order);
-    for (int i = 0; i < m_order; i++) {
-        ON_4dPoint p;
-        GetCV(i, p);
-        r.SetCV(i, p);
-    }
+    for (int i = 0; i < m_order; i++)
+        on_cv::ConvertCV(CV(i), m_dim, true, r.CV(i), false);
     *this = r;
     return true;
 }
@@ -221,10 +204,7 @@ bool ON_BezierCurve::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) cons
 
 ON_BoundingBox ON_BezierCurve::BoundingBox() const
 {
-    std::vector<double> mn(m_dim > 3 ? m_dim : 3, 0.0), mx(mn);
-    if (!GetBBox(mn.data(), mx.data(), false))
-        return ON_BoundingBox();
-    return on_cv::MakeBox(m_dim, mn.data(), mx.data());
+    return on_cv::BoxOf(*this);
 }
 
 bool ON_BezierCurve::Transform(const ON_Xform& xform)
@@ -393,65 +373,44 @@ double ON_BezierSurface::Weight(int i, int j) const
 
 bool ON_BezierSurface::SetCV(int i, int j, const ON_3dPoint& point)
 {
-    double* cv = CV(i, j);
-    if (cv)
-        on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::SetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_BezierSurface::SetCV(int i, int j, const ON_4dPoint& point)
 {
-    double* cv = CV(i, j);
-    if (cv)
-        on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::SetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_BezierSurface::GetCV(int i, int j, ON_3dPoint& point) const
 {
-    const double* cv = CV(i, j);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_BezierSurface::GetCV(int i, int j, ON_4dPoint& point) const
 {
-    const double* cv = CV(i, j);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_BezierSurface::MakeRational()
 {
-    if (m_is_rat)
-        return true;
+    return m_is_rat || SetRational(true);
+}
+
+bool ON_BezierSurface::SetRational(bool rational)
+{
     if (!IsValid())
         return false;
-    ON_BezierSurface r(m_dim, true, m_order[0], m_order[1]);
+    ON_BezierSurface r(m_dim, rational, m_order[0], m_order[1]);
     for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++) {
-            std::memcpy(r.CV(i, j), CV(i, j), sizeof(double) * m_dim);
-            r.CV(i, j)[m_dim] = 1.0;
-        }
+        for (int j = 0; j < m_order[1]; j++)
+            on_cv::ConvertCV(CV(i, j), m_dim, m_is_rat != 0, r.CV(i, j), rational);
     *this = r;
     return true;
 }
 
 bool ON_BezierSurface::MakeNonRational()
 {
-    if (!m_is_rat)
-        return true;
-    ON_BezierSurface r(m_dim, false, m_order[0], m_order[1]);
-    for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++) {
-            ON_4dPoint p;
-            GetCV(i, j, p);
-            r.SetCV(i, j, p);
-        }
-    *this = r;
-    return true;
+    return !m_is_rat || SetRational(false);
 }
 
 bool ON_BezierSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v) const
@@ -507,10 +466,7 @@ bool ON_BezierSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) co
 
 ON_BoundingBox ON_BezierSurface::BoundingBox() const
 {
-    std::vector<double> mn(m_dim > 3 ? m_dim : 3, 0.0), mx(mn);
-    if (!GetBBox(mn.data(), mx.data(), false))
-        return ON_BoundingBox();
-    return on_cv::MakeBox(m_dim, mn.data(), mx.data());
+    return on_cv::BoxOf(*this);
 }
 
 bool ON_BezierSurface::Transform(const ON_Xform& xform)
@@ -530,13 +486,7 @@ bool ON_BezierSurface::Reverse(int dir)
     if (!IsValid())
         return false;
     dir = dir ? 1 : 0;
-    const int cvs = CVSize();
-    for (int a = 0, b = m_order[dir] - 1; a < b; a++, b--)
-        for (int k = 0; k < m_order[1 - dir]; k++) {
-            double* p = dir ? CV(k, a) : CV(a, k);
-            double* q = dir ? CV(k, b) : CV(b, k);
-            std::swap_ranges(p, p + cvs, q);
-        }
+    on_cv::ReverseGrid(*this, dir, m_order[dir], m_order[1 - dir]);
     return true;
 }
 

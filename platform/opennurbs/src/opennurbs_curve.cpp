@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "curve_util.h"
 #include "opennurbs_curvetree.h"
 #include "opennurbs_knot.h"
 #include "opennurbs_nurbscurve.h"
@@ -16,7 +17,8 @@ ON_Curve::ON_Curve(const ON_Curve& src) : ON_Geometry(src) {}
 ON_Curve& ON_Curve::operator=(const ON_Curve& src)
 {
     if (this != &src) {
-        DestroyCurveTree();
+        // Through the virtual so that a derived class can take what it shares with the tree.
+        DestroyRuntimeCache();
         ON_Geometry::operator=(src);
     }
     return *this;
@@ -410,12 +412,8 @@ bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_I
     if (!length)
         return false;
     ON_Interval d = Domain();
-    if (sub_domain) {
-        ON_Interval I = *sub_domain;
-        I.MakeIncreasing();
-        if (!d.Intersection(I))
-            return false;
-    }
+    if (!on_curve::ClipToSubDomain(d, sub_domain))
+        return false;
     return ON_GetCurveArcLength(*this, d[0], d[1], fractional_tolerance, length);
 }
 
