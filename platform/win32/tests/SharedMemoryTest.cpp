@@ -24,6 +24,19 @@ bool AllZero(const char* bytes, std::size_t n)
     return true;
 }
 
+// A mapping of `name` that this call creates anew: its whole block reads as zeros.
+void ExpectFreshZeroedMapping(const std::wstring& name)
+{
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    auto* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(AllZero(view, kSize));
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+}
+
 }  // namespace
 
 TEST(SharedMemory, NewMappingIsZeroFilledAndSharedBetweenProcesses)
@@ -68,14 +81,7 @@ TEST(SharedMemory, NewMappingIsZeroFilledAndSharedBetweenProcesses)
     EXPECT_TRUE(UnmapViewOfFile(view));
     EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    HANDLE fresh = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-    auto* zeros = static_cast<const char*>(MapViewOfFile(fresh, FILE_MAP_READ, 0, 0, 0));
-    ASSERT_NE(zeros, nullptr);
-    EXPECT_TRUE(AllZero(zeros, kSize));
-    UnmapViewOfFile(zeros);
-    CloseHandle(fresh);
+    ExpectFreshZeroedMapping(name);
 }
 
 TEST(SharedMemory, AnObjectLeftByACrashedUserStartsAgainAtZero)
@@ -93,14 +99,7 @@ TEST(SharedMemory, AnObjectLeftByACrashedUserStartsAgainAtZero)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
-    ASSERT_NE(mapping, nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-    auto* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(AllZero(view, kSize));
-    UnmapViewOfFile(view);
-    CloseHandle(mapping);
+    ExpectFreshZeroedMapping(name);
 }
 
 TEST(SharedMemory, ViewsAreBoundedByTheRealSize)
