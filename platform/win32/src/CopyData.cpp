@@ -146,12 +146,13 @@ private:
             }
             if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
             if (shared_->stopping) break;
+            const std::size_t polled = connections.size();
             if (fds[0].revents & POLLIN) Accept(connections);
             // Read what arrived; a complete frame is handled, a bad or late one dropped.
             std::vector<Connection> kept;
             for (std::size_t i = 0; i < connections.size(); ++i) {
                 Connection& c = connections[i];
-                const short events = fds[i + 2].revents;
+                const short events = i < polled ? fds[i + 2].revents : 0;
                 bool keep = true;
                 if (events & (POLLIN | POLLHUP | POLLERR)) keep = Receive(c);
                 if (keep && Complete(c)) {
