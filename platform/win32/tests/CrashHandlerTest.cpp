@@ -107,8 +107,7 @@ TEST(CallStack, WithoutAContextStartsAtTheCaller)
 {
     const auto frames = kywin32::CallStack();
     ASSERT_FALSE(frames.empty());
-    EXPECT_NE(frames[0].function.find("CallStack_WithoutAContextStartsAtTheCaller"), std::string::npos)
-        << frames[0].function;
+    EXPECT_EQ(frames[0].function, "CallStack_WithoutAContextStartsAtTheCaller_Test::TestBody");
     EXPECT_NE(frames[0].sourceFile.find("CrashHandlerTest.cpp"), std::string::npos);
     EXPECT_GT(frames[0].line, 0u);
 }
