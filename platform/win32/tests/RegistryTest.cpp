@@ -267,7 +267,8 @@ TEST_F(RegistryTest, GarbageNeverCrashesAndKeepsTheReadableValues)
 {
     key_ = {};
     std::string garbage = "[Software\\Orvane\\Test\\Section]\n\"Good\"=dword:7\n";
-    garbage += std::string("\0\xFF\xFE[unterminated\n\"x\"=sz:\"\\u{FFFFFFFFFF}\"\n\"y\"=hex:zz,\n\"z\"=hex(99999999999):00\n", 83);
+    const char binary[] = "\0\xFF\xFE[unterminated\n\"x\"=sz:\"\\u{FFFFFFFFFF}\"\n\"y\"=hex:zz,\n\"z\"=hex(99999999999):00\n";
+    garbage.append(binary, sizeof(binary) - 1);
     garbage += "\"w\"=multi_sz:\"a\",\n\"v\"=qword:-1\n" + std::string(100000, 'q') + "\n[]\n\"\"=sz:\"root default\"\n";
     std::ofstream(HiveFilePath(), std::ios::binary) << garbage;
     testing::internal::CaptureStderr();
