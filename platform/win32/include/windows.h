@@ -20,3 +20,4 @@
 #include "kywin32/CopyData.h"
 #include "kywin32/Process.h"
 #include "kywin32/Version.h"
+#include "kywin32/CrashHandler.h"

@@ -131,9 +131,9 @@ TEST_F(CodePageTest, InvalidInputIsReplacedWithoutTheStrictFlag)
 TEST_F(CodePageTest, UnmappableCharactersUseTheDefaultAndSayItWasUsed)
 {
     BOOL used = FALSE;
-    EXPECT_EQ(Narrow(932, L"a\u00E9b", &used), "a?b");
+    EXPECT_EQ(Narrow(932, L"a\u0E01b", &used), "a?b");
     EXPECT_TRUE(used);
-    EXPECT_EQ(Narrow(932, L"a\u00E9b", &used, "#"), "a#b");
+    EXPECT_EQ(Narrow(932, L"a\u0E01b", &used, "#"), "a#b");
     EXPECT_TRUE(used);
     EXPECT_EQ(Narrow(932, L"abc", &used), "abc");
     EXPECT_FALSE(used);
@@ -158,6 +158,10 @@ TEST_F(CodePageTest, AnsiCodePageFollowsAShiftJisLocale)
     setenv("LC_ALL", "C.UTF-8", 1);
     KySetAnsiCodePage(0);
     EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+    // A locale that is not installed still names its codeset.
+    setenv("LC_ALL", "xx_XX.SJIS@variant", 1);
+    KySetAnsiCodePage(0);
+    EXPECT_EQ(GetACP(), 932u);
     oldLocPath ? setenv("LOCPATH", savedLocPath.c_str(), 1) : unsetenv("LOCPATH");
     oldLcAll ? setenv("LC_ALL", savedLcAll.c_str(), 1) : unsetenv("LC_ALL");
 }
