@@ -191,8 +191,10 @@ TEST_F(FileTest, StdioTextModeWritesCrLfAndReadsLines)
     wchar_t buf[8];
     ASSERT_NE(f.ReadString(buf, 8), nullptr);
     EXPECT_STREQ(buf, L"first,l");
+    EXPECT_EQ(f.GetPosition(), 7u);
     ASSERT_NE(f.ReadString(buf, 8), nullptr);
     EXPECT_STREQ(buf, L"ine\n");
+    EXPECT_EQ(f.GetPosition(), 12u);
     CString line;
     EXPECT_TRUE(f.ReadString(line));
     EXPECT_EQ(line, L"second");
