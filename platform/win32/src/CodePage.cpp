@@ -3,6 +3,9 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -72,7 +75,14 @@ UINT CodePageOfCodeset(const char* codeset)
 
 UINT CodePageOfUserLocale()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // glibc keeps what it allocates for LOCPATH in its locale cache for the life of the process.
+    __lsan_disable();
     locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
+    __lsan_enable();
+#else
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
+#endif
     if (!locale) return CP_UTF8;
     const UINT codePage = CodePageOfCodeset(nl_langinfo_l(CODESET, locale));
     freelocale(locale);
