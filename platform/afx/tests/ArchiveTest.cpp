@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ArchiveFixtures.h"
+#include "ThrownCause.h"
 
 namespace {
 
@@ -53,18 +54,10 @@ T* Load(const std::vector<BYTE>& bytes, const CRuntimeClass* cls = nullptr, int 
     return static_cast<T*>(ar.ReadObject(cls));
 }
 
-// The cause of the CArchiveException that f throws; -1 when it throws none.
 template <typename F>
 int ArchiveCause(F&& f)
 {
-    try {
-        f();
-    } catch (CArchiveException* e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    }
-    return -1;
+    return ThrownCause<CArchiveException>(f);
 }
 
 int LoadCause(const std::vector<BYTE>& bytes, const CRuntimeClass* cls = nullptr)
