@@ -4,3 +4,8 @@
 
 #include "afxstr.h"
 #include "atltypes.h"
+#include "afxobject.h"
+#include "afxexcept.h"
+#include "afxmsgbox.h"
+#include "afxfile.h"
+#include "afxarchive.h"
