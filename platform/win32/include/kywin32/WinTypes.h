@@ -79,6 +79,7 @@ KY_DECLARE_HANDLE(HRSRC);
 typedef HICON HCURSOR;
 typedef HINSTANCE HMODULE;
 typedef HANDLE HGLOBAL;
+typedef HANDLE HLOCAL;
 
 #ifndef TRUE
 #define TRUE 1
