@@ -1,7 +1,14 @@
 #pragma once
 // Message maps and command targets.
 #include "afx.h"
+#include "afxwin/Ids.h"
 #include "afxwin/Messages.h"
+
+#ifndef KY_POSITION_DEFINED
+#define KY_POSITION_DEFINED
+struct __POSITION {};
+typedef __POSITION* POSITION;
+#endif
 
 class CCmdTarget;
 class CCmdUI;
