@@ -28,6 +28,7 @@ const CWnd CWnd::wndTopMost;
 const CWnd CWnd::wndNoTopMost;
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+    ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -218,7 +219,8 @@ BOOL CWnd::DestroyWindow()
     }
     // OnNcDestroy detaches the object; its PostNcDestroy may delete it, so nothing of `this` is used after.
     ::SendMessageW(hWnd, WM_NCDESTROY, 0, 0);
-    if (FromHandle(hWnd)) KyWin::UnregisterWindow(hWnd);
+    // Still registered: a handler of its own took WM_NCDESTROY without CWnd's, so the object is alive.
+    if (FromHandle(hWnd) == this) KyDetach();
     if (widget) {
         widget->setParent(nullptr);
         widget->deleteLater();
