@@ -10,3 +10,4 @@
 #include "afxfile.h"
 #include "afxarchive.h"
 #include "afxmodule.h"
+#include "afxcoll.h"

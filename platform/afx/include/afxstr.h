@@ -10,6 +10,53 @@
 std::wstring KyConvertText(const char* psz);
 std::string KyConvertText(const wchar_t* psz);
 
+// One argument of Format with the type it really has, so that a conversion that does not match its
+// argument (a narrow string for a wide %s, a number for %s, too few arguments) cannot go wrong.
+struct KyFormatArg {
+    enum Kind : unsigned char { Signed, Unsigned, Real, NarrowText, WideText, Pointer };
+    Kind kind;
+    union {
+        long long i;
+        unsigned long long u;
+        double d;
+        const void* p;
+    };
+
+    template <typename T>
+    static KyFormatArg Of(T v)
+    {
+        KyFormatArg a;
+        if constexpr (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, wchar_t> && std::is_pointer_v<T>) {
+            a.kind = WideText;
+            a.p = v;
+        } else if constexpr (std::is_pointer_v<T> && sizeof(std::remove_pointer_t<T>) == 1 &&
+                             std::is_integral_v<std::remove_cv_t<std::remove_pointer_t<T>>>) {
+            a.kind = NarrowText;
+            a.p = v;
+        } else if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
+            a.kind = Pointer;
+            a.p = reinterpret_cast<const void*>(v);
+        } else if constexpr (std::is_floating_point_v<T>) {
+            a.kind = Real;
+            a.d = static_cast<double>(v);
+        } else if constexpr (std::is_enum_v<T>) {
+            return Of(static_cast<std::underlying_type_t<T>>(v));
+        } else if constexpr (std::is_signed_v<T>) {
+            a.kind = Signed;
+            a.i = static_cast<long long>(v);
+        } else {
+            static_assert(std::is_integral_v<T>, "not a format argument");
+            a.kind = Unsigned;
+            a.u = static_cast<unsigned long long>(v);
+        }
+        return a;
+    }
+};
+
+// Format with typed arguments (what CStringT::Format uses); the rules are those of KyFormatV below.
+void KyFormatArgs(std::wstring& out, const wchar_t* pszFormat, const KyFormatArg* args, size_t count);
+void KyFormatArgs(std::string& out, const char* pszFormat, const KyFormatArg* args, size_t count);
+
 template <typename Ch>
 class CStringT {
 public:
@@ -97,7 +144,9 @@ public:
     template <typename... Args>
     void Format(const Ch* pszFormat, const Args&... args)
     {
-        FormatC(pszFormat, VarArg(args)...);
+        std::basic_string<Ch> out;
+        FormatTyped(out, pszFormat, args...);
+        m_str.swap(out);
     }
     // The format from the string tables of the resource chain.
     template <typename... Args>
@@ -105,12 +154,14 @@ public:
     {
         CStringT format;
         format.LoadString(nFormatID);
-        FormatC(format.GetString(), VarArg(args)...);
+        Format(format.GetString(), args...);
     }
     template <typename... Args>
     void AppendFormat(const Ch* pszFormat, const Args&... args)
     {
-        AppendFormatC(pszFormat, VarArg(args)...);
+        std::basic_string<Ch> out;
+        FormatTyped(out, pszFormat, args...);
+        m_str += out;
     }
     void FormatV(const Ch* pszFormat, va_list args);
     void AppendFormatV(const Ch* pszFormat, va_list args);
@@ -154,8 +205,16 @@ private:
             return v;
         }
     }
-    void FormatC(const Ch* pszFormat, ...);
-    void AppendFormatC(const Ch* pszFormat, ...);
+    template <typename... Args>
+    static void FormatTyped(std::basic_string<Ch>& out, const Ch* pszFormat, const Args&... args)
+    {
+        if constexpr (sizeof...(Args) == 0) {
+            KyFormatArgs(out, pszFormat, nullptr, 0);
+        } else {
+            const KyFormatArg typed[] = {KyFormatArg::Of(VarArg(args))...};
+            KyFormatArgs(out, pszFormat, typed, sizeof...(Args));
+        }
+    }
 
     static const Ch* empty() { return std::is_same_v<Ch, wchar_t> ? reinterpret_cast<const Ch*>(L"") : reinterpret_cast<const Ch*>(""); }
     std::basic_string<Ch> m_str;
@@ -171,6 +230,7 @@ extern template class CStringT<char>;
 // MSVC's printf rules for both widths: in a wide format %s and %c take wide text and %S, %hs, %hc narrow
 // text (the other way round in a narrow format); %ls/%ws are always wide; %ld is 32 bits; %I64d, %I32d,
 // %Id (pointer size), %lld, %zd, %jd, %td; numbers in the classic "C" format whatever the locale.
-// A wide argument that cannot be wide text (no zero in its first four bytes) is read as narrow text.
+// Through a va_list a wide argument that cannot be wide text (unaligned, or no zero in its first four
+// bytes) is read as narrow text; Format itself knows each argument's type and never needs to guess.
 void KyFormatV(std::wstring& out, const wchar_t* pszFormat, va_list args);
 void KyFormatV(std::string& out, const char* pszFormat, va_list args);

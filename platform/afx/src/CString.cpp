@@ -323,29 +323,11 @@ CStringT<Ch> CStringT<Ch>::Tokenize(const Ch* pszTokens, int& iStart) const
 }
 
 template <typename Ch>
-void CStringT<Ch>::FormatC(const Ch* pszFormat, ...)
-{
-    va_list args;
-    va_start(args, pszFormat);
-    FormatV(pszFormat, args);
-    va_end(args);
-}
-
-template <typename Ch>
 void CStringT<Ch>::FormatV(const Ch* pszFormat, va_list args)
 {
     std::basic_string<Ch> out;
     KyFormatV(out, pszFormat, args);
     m_str.swap(out);
-}
-
-template <typename Ch>
-void CStringT<Ch>::AppendFormatC(const Ch* pszFormat, ...)
-{
-    va_list args;
-    va_start(args, pszFormat);
-    AppendFormatV(pszFormat, args);
-    va_end(args);
 }
 
 template <typename Ch>

@@ -1,10 +1,13 @@
-// printf-style formatting with MSVC's rules, for both widths. Arguments are taken from the list by the
-// type that MSVC's reading of each conversion gives; glibc's printf only ever sees numbers, with a
-// conversion we rebuilt ourselves, so its different %s/%S/%ld rules never apply.
+// printf-style formatting with MSVC's rules, for both widths. Arguments come from a va_list (taken by
+// the type that MSVC's reading of each conversion gives) or from typed records (taken by the type they
+// really have). glibc's printf only ever sees numbers, with a conversion we rebuilt ourselves, so its
+// different %s/%S/%ld rules never apply.
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "TextConvert.h"
 #include "afxstr.h"
@@ -58,24 +61,31 @@ std::string FormatNumber(const Spec& s, const char* length, char conv, T value)
     return out;
 }
 
-// Wide text from an argument that should be wide. Valid wide text always has a zero byte among its
-// first four (the top byte of its first code unit); without one the pointer holds narrow text.
+// Wide text from a va_list argument that should be wide. Wide text is 4-byte aligned and always has a
+// zero byte among its first four (the top byte of its first code unit); a pointer that breaks either
+// rule holds narrow text and is read as such. Reading stops at a code unit that is not Unicode.
 std::wstring ReadWideArg(const void* p, int precision)
 {
     const unsigned char* b = static_cast<const unsigned char*>(p);
-    int k = 0;
-    while (k < 4 && b[k] != 0) ++k;
-    if (k == 4) {
+    bool narrow = reinterpret_cast<std::uintptr_t>(p) % alignof(wchar_t) != 0;
+    if (!narrow) {
+        int k = 0;
+        while (k < 4 && b[k] != 0) ++k;
+        narrow = k == 4;
+    }
+    if (narrow) {
         const char* n = static_cast<const char*>(p);
         return KyAfx::AnsiToWide(std::string_view(n, precision >= 0 ? strnlen(n, static_cast<size_t>(precision)) : std::strlen(n)));
     }
     std::wstring out;
     for (const wchar_t* w = static_cast<const wchar_t*>(p); precision < 0 || static_cast<int>(out.size()) < precision; ++w) {
-        wchar_t c;
-        std::memcpy(&c, w, sizeof c);
-        if (c == 0) break;
-        const auto u = static_cast<std::uint32_t>(c);
-        out += (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) ? L'\xFFFD' : c;
+        const auto u = static_cast<std::uint32_t>(*w);
+        if (u == 0) break;
+        if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+            out += L'\xFFFD';
+            break;
+        }
+        out += *w;
     }
     return out;
 }
@@ -132,9 +142,138 @@ std::basic_string<Ch> TextOf(const std::string& narrow)
         return narrow;
 }
 
+// A string argument: narrow or wide text, or none (a null pointer, or no string at all).
+struct TextArg {
+    enum { None, Narrow, Wide } kind = None;
+    std::string narrow;
+    std::wstring wide;
+};
+
+// Integers narrowed to the width the size prefix gives, as MSVC reads them.
+long long NarrowSigned(long long v, ArgSize size)
+{
+    switch (size) {
+    case ArgSize::Char: return static_cast<signed char>(v);
+    case ArgSize::Short: return static_cast<short>(v);
+    case ArgSize::LongLong:
+    case ArgSize::Ptr: return v;
+    default: return static_cast<int>(v);
+    }
+}
+
+unsigned long long NarrowUnsigned(unsigned long long v, ArgSize size)
+{
+    switch (size) {
+    case ArgSize::Char: return static_cast<unsigned char>(v);
+    case ArgSize::Short: return static_cast<unsigned short>(v);
+    case ArgSize::LongLong:
+    case ArgSize::Ptr: return v;
+    default: return static_cast<unsigned>(v);
+    }
+}
+
+// Arguments of a va_list, read by the type the conversion asks for.
+class VaSource {
+public:
+    explicit VaSource(va_list args) { va_copy(m_ap, args); }
+    ~VaSource() { va_end(m_ap); }
+    VaSource(const VaSource&) = delete;
+    VaSource& operator=(const VaSource&) = delete;
+
+    int Star() { return va_arg(m_ap, int); }
+    long long Signed(ArgSize size)
+    {
+        return NarrowSigned(size == ArgSize::LongLong || size == ArgSize::Ptr ? va_arg(m_ap, long long) : va_arg(m_ap, int), size);
+    }
+    unsigned long long Unsigned(ArgSize size)
+    {
+        return NarrowUnsigned(size == ArgSize::LongLong || size == ArgSize::Ptr ? va_arg(m_ap, unsigned long long) : va_arg(m_ap, unsigned), size);
+    }
+    double Real() { return va_arg(m_ap, double); }
+    const void* Pointer() { return va_arg(m_ap, const void*); }
+    TextArg Text(bool wideWanted, int precision)
+    {
+        TextArg t;
+        const void* p = va_arg(m_ap, const void*);
+        if (!p) return t;
+        if (wideWanted) {
+            t.kind = TextArg::Wide;
+            t.wide = ReadWideArg(p, precision);
+        } else {
+            t.kind = TextArg::Narrow;
+            t.narrow = ReadNarrowArg(static_cast<const char*>(p), precision);
+        }
+        return t;
+    }
+
+private:
+    va_list m_ap;
+};
+
+// Typed records: each conversion takes the next one and reads it by what it is; a missing one is zero.
+class TypedSource {
+public:
+    TypedSource(const KyFormatArg* args, size_t count) : m_args(args), m_count(count) {}
+
+    int Star() { return static_cast<int>(Signed(ArgSize::None)); }
+    long long Signed(ArgSize size)
+    {
+        const KyFormatArg* a = Next();
+        if (!a) return 0;
+        switch (a->kind) {
+        case KyFormatArg::Real: return NarrowSigned(static_cast<long long>(a->d), size);
+        case KyFormatArg::Signed: return NarrowSigned(a->i, size);
+        default: return NarrowSigned(static_cast<long long>(a->u), size);
+        }
+    }
+    unsigned long long Unsigned(ArgSize size)
+    {
+        const KyFormatArg* a = Next();
+        if (!a) return 0;
+        switch (a->kind) {
+        case KyFormatArg::Real: return NarrowUnsigned(static_cast<unsigned long long>(static_cast<long long>(a->d)), size);
+        case KyFormatArg::Signed: return NarrowUnsigned(static_cast<unsigned long long>(a->i), size);
+        default: return NarrowUnsigned(a->u, size);
+        }
+    }
+    double Real()
+    {
+        const KyFormatArg* a = Next();
+        if (!a) return 0;
+        return a->kind == KyFormatArg::Real ? a->d : a->kind == KyFormatArg::Signed ? static_cast<double>(a->i) : static_cast<double>(a->u);
+    }
+    const void* Pointer()
+    {
+        const KyFormatArg* a = Next();
+        return a ? reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a->u)) : nullptr;
+    }
+    TextArg Text(bool, int precision)
+    {
+        TextArg t;
+        const KyFormatArg* a = Next();
+        if (!a || !a->p) return t;
+        if (a->kind == KyFormatArg::WideText) {
+            t.kind = TextArg::Wide;
+            const wchar_t* w = static_cast<const wchar_t*>(a->p);
+            t.wide.assign(w, precision >= 0 ? wcsnlen(w, static_cast<size_t>(precision)) : std::wcslen(w));
+        } else if (a->kind == KyFormatArg::NarrowText) {
+            t.kind = TextArg::Narrow;
+            t.narrow = ReadNarrowArg(static_cast<const char*>(a->p), precision);
+        }
+        return t;
+    }
+
+private:
+    const KyFormatArg* Next() { return m_next < m_count ? &m_args[m_next++] : nullptr; }
+
+    const KyFormatArg* m_args;
+    size_t m_count;
+    size_t m_next = 0;
+};
+
 // Reads one conversion after the '%' at fmt[i]; returns false when it is not a valid one.
-template <typename Ch>
-bool ParseSpec(const Ch* fmt, size_t& i, Spec& s, va_list& args)
+template <typename Ch, typename Source>
+bool ParseSpec(const Ch* fmt, size_t& i, Spec& s, Source& src)
 {
     for (;; ++i) {
         const Ch c = fmt[i];
@@ -147,23 +286,20 @@ bool ParseSpec(const Ch* fmt, size_t& i, Spec& s, va_list& args)
     }
     auto number = [&](int& target) {
         if (fmt[i] == '*') {
-            target = va_arg(args, int);
+            target = src.Star();
             ++i;
-            return true;
+            return;
         }
         target = 0;
-        bool any = false;
         while (fmt[i] >= '0' && fmt[i] <= '9') {
             target = std::min(target * 10 + static_cast<int>(fmt[i] - '0'), kMaxField);
             ++i;
-            any = true;
         }
-        return any;
     };
     number(s.width);
     if (s.width < 0) {
         s.left = true;
-        s.width = std::min(-static_cast<long long>(s.width), static_cast<long long>(kMaxField));
+        s.width = static_cast<int>(std::min(-static_cast<long long>(s.width), static_cast<long long>(kMaxField)));
     }
     s.width = std::min(s.width, kMaxField);
     if (fmt[i] == '.') {
@@ -195,39 +331,17 @@ bool ParseSpec(const Ch* fmt, size_t& i, Spec& s, va_list& args)
     return true;
 }
 
-template <typename Ch>
-void FormatOne(std::basic_string<Ch>& out, const Spec& s, va_list& args)
+template <typename Ch, typename Source>
+void FormatOne(std::basic_string<Ch>& out, const Spec& s, Source& src)
 {
     constexpr bool wideFormat = std::is_same_v<Ch, wchar_t>;
     switch (s.conv) {
     case 'd':
-    case 'i': {
-        long long v;
-        switch (s.size) {
-        case ArgSize::Char: v = static_cast<signed char>(va_arg(args, int)); break;
-        case ArgSize::Short: v = static_cast<short>(va_arg(args, int)); break;
-        case ArgSize::LongLong:
-        case ArgSize::Ptr: v = va_arg(args, long long); break;
-        default: v = va_arg(args, int); break;
-        }
-        out += Widen<Ch>(FormatNumber(s, "ll", s.conv, v));
-        return;
-    }
+    case 'i': out += Widen<Ch>(FormatNumber(s, "ll", s.conv, src.Signed(s.size))); return;
     case 'o':
     case 'u':
     case 'x':
-    case 'X': {
-        unsigned long long v;
-        switch (s.size) {
-        case ArgSize::Char: v = static_cast<unsigned char>(va_arg(args, unsigned)); break;
-        case ArgSize::Short: v = static_cast<unsigned short>(va_arg(args, unsigned)); break;
-        case ArgSize::LongLong:
-        case ArgSize::Ptr: v = va_arg(args, unsigned long long); break;
-        default: v = va_arg(args, unsigned); break;
-        }
-        out += Widen<Ch>(FormatNumber(s, "ll", s.conv, v));
-        return;
-    }
+    case 'X': out += Widen<Ch>(FormatNumber(s, "ll", s.conv, src.Unsigned(s.size))); return;
     case 'e':
     case 'E':
     case 'f':
@@ -237,21 +351,21 @@ void FormatOne(std::basic_string<Ch>& out, const Spec& s, va_list& args)
     case 'a':
     case 'A':
         // long double is double on Windows, so %Lf takes a double too.
-        out += Widen<Ch>(FormatNumber(s, "", s.conv, va_arg(args, double)));
+        out += Widen<Ch>(FormatNumber(s, "", s.conv, src.Real()));
         return;
     case 'p': {
         char digits[32];
-        std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(va_arg(args, void*))));
+        std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(src.Pointer())));
         Pad(out, Widen<Ch>(digits), s, false);
         return;
     }
     case 'n':
         // Writing through %n is refused, as MSVC does by default.
-        (void)va_arg(args, void*);
+        (void)src.Pointer();
         return;
     case 'c':
     case 'C': {
-        const int v = va_arg(args, int);
+        const auto v = static_cast<long long>(src.Unsigned(ArgSize::None));
         std::basic_string<Ch> body = TakesWide(s, wideFormat) ? TextOf<Ch>(std::wstring(1, static_cast<wchar_t>(v)))
                                                               : TextOf<Ch>(std::string(1, static_cast<char>(v)));
         Pad(out, body, s, true);
@@ -259,14 +373,14 @@ void FormatOne(std::basic_string<Ch>& out, const Spec& s, va_list& args)
     }
     case 's':
     case 'S': {
-        const void* p = va_arg(args, const void*);
+        const TextArg t = src.Text(TakesWide(s, wideFormat), s.precision);
         std::basic_string<Ch> body;
-        if (!p)
-            body = Widen<Ch>(std::string("(null)").substr(0, s.precision >= 0 ? static_cast<size_t>(s.precision) : 6));
-        else if (TakesWide(s, wideFormat))
-            body = TextOf<Ch>(ReadWideArg(p, s.precision));
+        if (t.kind == TextArg::Wide)
+            body = TextOf<Ch>(t.wide);
+        else if (t.kind == TextArg::Narrow)
+            body = TextOf<Ch>(t.narrow);
         else
-            body = TextOf<Ch>(ReadNarrowArg(static_cast<const char*>(p), s.precision));
+            body = Widen<Ch>(std::string("(null)").substr(0, s.precision >= 0 ? static_cast<size_t>(s.precision) : 6));
         Pad(out, body, s, true);
         return;
     }
@@ -274,13 +388,11 @@ void FormatOne(std::basic_string<Ch>& out, const Spec& s, va_list& args)
     }
 }
 
-template <typename Ch>
-void FormatAll(std::basic_string<Ch>& out, const Ch* fmt, va_list args)
+template <typename Ch, typename Source>
+void FormatAll(std::basic_string<Ch>& out, const Ch* fmt, Source& src)
 {
     out.clear();
     if (!fmt) return;
-    va_list ap;
-    va_copy(ap, args);
     for (size_t i = 0; fmt[i];) {
         if (fmt[i] != '%') {
             out += fmt[i++];
@@ -293,17 +405,32 @@ void FormatAll(std::basic_string<Ch>& out, const Ch* fmt, va_list args)
         }
         const size_t start = i++;
         Spec s;
-        if (!ParseSpec(fmt, i, s, ap)) {
+        if (!ParseSpec(fmt, i, s, src)) {
             // Not a conversion: kept as written, no argument taken.
             out.append(fmt + start, i - start);
             continue;
         }
-        FormatOne(out, s, ap);
+        FormatOne(out, s, src);
     }
-    va_end(ap);
+}
+
+template <typename Ch>
+void FormatList(std::basic_string<Ch>& out, const Ch* fmt, va_list args)
+{
+    VaSource src(args);
+    FormatAll(out, fmt, src);
+}
+
+template <typename Ch>
+void FormatTyped(std::basic_string<Ch>& out, const Ch* fmt, const KyFormatArg* args, size_t count)
+{
+    TypedSource src(args, count);
+    FormatAll(out, fmt, src);
 }
 
 }  // namespace
 
-void KyFormatV(std::wstring& out, const wchar_t* pszFormat, va_list args) { FormatAll(out, pszFormat, args); }
-void KyFormatV(std::string& out, const char* pszFormat, va_list args) { FormatAll(out, pszFormat, args); }
+void KyFormatV(std::wstring& out, const wchar_t* pszFormat, va_list args) { FormatList(out, pszFormat, args); }
+void KyFormatV(std::string& out, const char* pszFormat, va_list args) { FormatList(out, pszFormat, args); }
+void KyFormatArgs(std::wstring& out, const wchar_t* pszFormat, const KyFormatArg* args, size_t count) { FormatTyped(out, pszFormat, args, count); }
+void KyFormatArgs(std::string& out, const char* pszFormat, const KyFormatArg* args, size_t count) { FormatTyped(out, pszFormat, args, count); }

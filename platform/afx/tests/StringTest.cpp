@@ -36,6 +36,25 @@ TEST(CStringFormat, StringObjectsStandForTheirText)
     EXPECT_EQ(s, L"part/std/abc/5");
 }
 
+TEST(CStringFormat, FormatReadsEachArgumentByItsRealType)
+{
+    CString s;
+    // Mixed-up widths, numbers where text belongs, text where numbers belong, too few arguments.
+    s.Format(L"[%s][%S][%hs][%ls]", "n1", L"w1", L"w2", "n2");
+    EXPECT_EQ(s, L"[n1][w1][w2][n2]");
+    s.Format(L"[%s][%d][%f][%s]", 42, 2.7, 3, static_cast<const wchar_t*>(nullptr));
+    EXPECT_EQ(s, L"[(null)][2][3.000000][(null)]");
+    s.Format(L"%d-%s-%d", 1);
+    EXPECT_EQ(s, L"1-(null)-0");
+    s.Format(L"%hd %I64d %c %c", 70000, -5, 'a', L'\x3042');
+    EXPECT_EQ(s, L"4464 -5 a \x3042");
+    s.Format(L"%*.*f|%-*d|", 8, 2, 3.14159, 3, 7);
+    EXPECT_EQ(s, L"    3.14|7  |");
+    CStringA a;
+    a.Format("%s/%S/%d", "n", L"w", true);
+    EXPECT_STREQ(a.GetString(), "n/w/1");
+}
+
 TEST(CStringFormat, NarrowFormatHasTheMirrorRules)
 {
     CStringA a;

@@ -115,6 +115,8 @@ HANDLE OpenSection(LPCWSTR name, bool create, std::size_t size, bool writable)
     };
     if (guard < 0 || users < 0) return fail(kywin32::detail::ErrorFromErrno(errno));
     LockFd(guard, LOCK_EX);
+    // Nobody holds the users' lock: an object still there was left by users that died; a start sees zeros.
+    if (flock(users, LOCK_EX | LOCK_NB) == 0) shm_unlink(objectName.c_str());
     const int mode = writable ? O_RDWR : O_RDONLY;
     bool created = false;
     int fd = -1;

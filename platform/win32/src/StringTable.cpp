@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -205,4 +206,40 @@ LANGID SetThreadUILanguage(LANGID language)
 {
     threadLanguage = language;
     return GetThreadUILanguage();
+}
+
+BOOL GetThreadPreferredUILanguages(DWORD flags, ULONG* languageCount, LPWSTR buffer, ULONG* bufferLength)
+{
+    if (!languageCount || !bufferLength || ((flags & MUI_LANGUAGE_ID) && (flags & MUI_LANGUAGE_NAME))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<LANGID> languages{GetThreadUILanguage()};
+    if (languages[0] != kLangEnglish) languages.push_back(kLangEnglish);
+    std::wstring list;
+    for (LANGID language : languages) {
+        if (flags & MUI_LANGUAGE_ID) {
+            wchar_t id[8];
+            std::swprintf(id, 8, L"%04X", static_cast<unsigned>(language));
+            list += id;
+        } else {
+            list += PRIMARYLANGID(language) == LANG_JAPANESE ? L"ja-JP" : L"en-US";
+        }
+        list += L'\0';
+    }
+    list += L'\0';
+    const ULONG needed = static_cast<ULONG>(list.size());
+    *languageCount = static_cast<ULONG>(languages.size());
+    if (!buffer) {
+        *bufferLength = needed;
+        return TRUE;
+    }
+    if (*bufferLength < needed) {
+        *bufferLength = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::wmemcpy(buffer, list.data(), list.size());
+    *bufferLength = needed;
+    return TRUE;
 }

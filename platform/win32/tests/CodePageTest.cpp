@@ -131,9 +131,9 @@ TEST_F(CodePageTest, InvalidInputIsReplacedWithoutTheStrictFlag)
 TEST_F(CodePageTest, UnmappableCharactersUseTheDefaultAndSayItWasUsed)
 {
     BOOL used = FALSE;
-    EXPECT_EQ(Narrow(932, L"a\u00E9b", &used), "a?b");
+    EXPECT_EQ(Narrow(932, L"a\u0E01b", &used), "a?b");
     EXPECT_TRUE(used);
-    EXPECT_EQ(Narrow(932, L"a\u00E9b", &used, "#"), "a#b");
+    EXPECT_EQ(Narrow(932, L"a\u0E01b", &used, "#"), "a#b");
     EXPECT_TRUE(used);
     EXPECT_EQ(Narrow(932, L"abc", &used), "abc");
     EXPECT_FALSE(used);

@@ -86,6 +86,20 @@ TEST(StringTable, UserLanguageComesFromTheEnvironment)
     unsetenv("LANG");
 }
 
+TEST(StringTable, PreferredUiLanguagesStartWithTheThreadLanguage)
+{
+    ScopedLanguage japanese(kywin32::kLangJapanese);
+    ULONG count = 0, length = 0;
+    ASSERT_TRUE(GetThreadPreferredUILanguages(MUI_LANGUAGE_ID, &count, nullptr, &length));
+    EXPECT_EQ(count, 2u);
+    std::wstring buffer(length, L'x');
+    ASSERT_TRUE(GetThreadPreferredUILanguages(MUI_LANGUAGE_ID, &count, buffer.data(), &length));
+    EXPECT_EQ(buffer, std::wstring(L"0411\0" L"0409\0\0", 11));
+    ULONG small = 3;
+    EXPECT_FALSE(GetThreadPreferredUILanguages(MUI_LANGUAGE_NAME, &count, buffer.data(), &small));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
 TEST(StringTable, LoadStringTruncatesAndHandsOutTheReadOnlyText)
 {
     ScopedLanguage english(kywin32::kLangEnglish);

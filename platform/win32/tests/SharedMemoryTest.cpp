@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,19 @@ bool AllZero(const char* bytes, std::size_t n)
     for (std::size_t i = 0; i < n; ++i)
         if (bytes[i]) return false;
     return true;
+}
+
+// A mapping of `name` that this call creates anew: its whole block reads as zeros.
+void ExpectFreshZeroedMapping(const std::wstring& name)
+{
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    auto* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(AllZero(view, kSize));
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
 }
 
 }  // namespace
@@ -67,14 +81,25 @@ TEST(SharedMemory, NewMappingIsZeroFilledAndSharedBetweenProcesses)
     EXPECT_TRUE(UnmapViewOfFile(view));
     EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    HANDLE fresh = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-    auto* zeros = static_cast<const char*>(MapViewOfFile(fresh, FILE_MAP_READ, 0, 0, 0));
-    ASSERT_NE(zeros, nullptr);
-    EXPECT_TRUE(AllZero(zeros, kSize));
-    UnmapViewOfFile(zeros);
-    CloseHandle(fresh);
+    ExpectFreshZeroedMapping(name);
+}
+
+TEST(SharedMemory, AnObjectLeftByACrashedUserStartsAgainAtZero)
+{
+    const std::wstring name = UniqueName("Crashed");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
+        auto* view = mapping ? static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+        if (!view) _exit(1);
+        std::strcpy(view, "left behind");
+        _exit(0);  // no CloseHandle: as if it crashed
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ExpectFreshZeroedMapping(name);
 }
 
 TEST(SharedMemory, ViewsAreBoundedByTheRealSize)
@@ -112,8 +137,14 @@ TEST(SharedMemory, AnObjectOthersCouldReadIsRefused)
     fchmod(fd, 0644);
     ASSERT_EQ(ftruncate(fd, 4096), 0);
     close(fd);
+    // Someone holds it in use, so it is not taken for a leftover.
+    const std::string users = kywin32::RuntimeFolder() + "/shm-" + kywin32::ToUtf8(name) + ".users";
+    const int lock = open(users.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_SH), 0);
     EXPECT_EQ(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    close(lock);
     shm_unlink(object.c_str());
 }
 

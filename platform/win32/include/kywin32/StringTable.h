@@ -72,7 +72,13 @@ private:
 // bufferMax 0 stores a read-only pointer to the text in *(LPWSTR*)buffer and returns its full length. 0 when absent.
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferMax);
 
+#define MUI_LANGUAGE_ID 0x4
+#define MUI_LANGUAGE_NAME 0x8
+
 LANGID GetUserDefaultUILanguage();
+// The thread's UI language, then English when that is another: as hexadecimal ids ("0411") with MUI_LANGUAGE_ID,
+// else as names ("ja-JP"), in a double-NUL-terminated list. A null buffer asks for the size in characters.
+BOOL GetThreadPreferredUILanguages(DWORD flags, ULONG* languageCount, LPWSTR buffer, ULONG* bufferLength);
 LANGID GetThreadUILanguage();
 // Overrides the UI language of the calling thread; 0 goes back to the user's language.
 LANGID SetThreadUILanguage(LANGID language);

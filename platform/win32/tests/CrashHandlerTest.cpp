@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "kytest/TempDir.h"
+#include "windows.h"
+
+namespace {
+
+std::string dumpPath;
+
+LONG WriteDump(PEXCEPTION_POINTERS pointers)
+{
+    std::ofstream out(dumpPath, std::ios::app);
+    out << std::hex << "code 0x" << pointers->ExceptionRecord->ExceptionCode << std::dec << "\n";
+    for (const auto& frame : kywin32::CallStack(pointers->ContextRecord))
+        out << frame.sourceFile << "(" << frame.line << "): " << frame.function << " [" << frame.module << "]\n";
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+int* volatile nowhere = nullptr;  // the compiler cannot see that it is null
+
+__attribute__((noinline)) void CrashByNullWrite() { *nowhere = 1; }
+
+__attribute__((noinline)) void ThrowUncaught() { throw std::runtime_error("escapes every handler"); }
+
+// The test framework would catch it; a noexcept caller lets it escape.
+void LetItEscape() noexcept { ThrowUncaught(); }
+
+// Runs `body` in a child process; returns the signal that ended it (0 when it exited).
+template <typename Body>
+int SignalOfChild(Body body)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CrashHandlerTest : public KyTest::TempDirTest {
+protected:
+    void SetUp() override { dumpPath = (m_tmp / "dump.txt").string(); }
+};
+
+}  // namespace
+
+TEST_F(CrashHandlerTest, AFaultRunsTheFilterWithTheFaultingStack)
+{
+    EXPECT_EQ(SignalOfChild([] {
+                  SetUnhandledExceptionFilter(&WriteDump);
+                  CrashByNullWrite();
+              }),
+              SIGSEGV);
+    const std::string dump = ReadText(dumpPath);
+    EXPECT_EQ(dump.rfind("code 0xc0000005\n", 0), 0u) << dump;
+    // The first frame is the faulting function, with its source file and line.
+    const auto firstFrame = dump.substr(dump.find('\n') + 1);
+    EXPECT_NE(firstFrame.substr(0, firstFrame.find('\n')).find("CrashByNullWrite"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("CrashHandlerTest.cpp("), std::string::npos) << dump;
+    EXPECT_NE(dump.find("test_platform_win32"), std::string::npos) << dump;
+}
+
+TEST_F(CrashHandlerTest, AnUncaughtExceptionIsFatalAppExit)
+{
+    EXPECT_EQ(SignalOfChild([] {
+                  SetUnhandledExceptionFilter(&WriteDump);
+                  LetItEscape();
+              }),
+              SIGABRT);
+    const std::string dump = ReadText(dumpPath);
+    EXPECT_EQ(dump.rfind("code 0x40000015\n", 0), 0u) << dump;
+    EXPECT_NE(dump.find("ThrowUncaught"), std::string::npos) << dump;
+}
+
+TEST_F(CrashHandlerTest, RemovingTheFilterWritesNothing)
+{
+    EXPECT_EQ(SignalOfChild([] {
+                  EXPECT_EQ(SetUnhandledExceptionFilter(&WriteDump), nullptr);
+                  EXPECT_EQ(SetUnhandledExceptionFilter(nullptr), &WriteDump);
+                  CrashByNullWrite();
+              }),
+              SIGSEGV);
+    EXPECT_FALSE(std::filesystem::exists(dumpPath));
+}
+
+TEST(CallStack, WithoutAContextStartsAtTheCaller)
+{
+    const auto frames = kywin32::CallStack();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(frames[0].function.find("CallStack_WithoutAContextStartsAtTheCaller"), std::string::npos)
+        << frames[0].function;
+    EXPECT_NE(frames[0].sourceFile.find("CrashHandlerTest.cpp"), std::string::npos);
+    EXPECT_GT(frames[0].line, 0u);
+}
