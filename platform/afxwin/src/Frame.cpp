@@ -1,5 +1,6 @@
 #include "afxwin/Frame.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
@@ -188,6 +189,20 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
     if (m_hMenuDefault) m_hMenuShown = m_hMenuDefault;
     KySyncMenuBar();
     RecalcLayout();
+    if (!(m_dwStyle & WS_CHILD) && !m_strClassName.IsEmpty() && m_strClassName.Left(3) != L"Afx") {
+        // Other programs reach the first window of a class by its name, as FindWindow and SendMessage do on Windows;
+        // the message is handled on the GUI thread and answered once its handler has returned.
+        const HWND hWnd = m_hWnd;
+        m_pCopyDataServer = kywin32::CopyDataServer::Start(
+            m_strClassName.GetString(),
+            [hWnd](const COPYDATASTRUCT& data) {
+                COPYDATASTRUCT copy = data;
+                return static_cast<BOOL>(::SendMessageW(hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)));
+            },
+            [](std::function<void()> task) {
+                QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+            });
+    }
     return 0;
 }
 
@@ -211,6 +226,7 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
 
 void CFrameWnd::OnDestroy()
 {
+    m_pCopyDataServer.reset();
     // The bars go with the frame; a view that stays active would be left dangling.
     m_pViewActive = nullptr;
     CWnd::OnDestroy();

@@ -432,7 +432,10 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     if (pWnd && !(nFlags & TPM_NONOTIFY)) pWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hMenu), 0);
     QMenu* menu = KyWin::MakeQtMenu(m_hMenu, pWnd, pWnd ? pWnd->KyWidget() : nullptr, -1);
     g_tracked = menu;
+    QPointer<QAction> picked;
+    QObject::connect(menu, &QMenu::triggered, menu, [&picked](QAction* a) { picked = a; });
     QAction* chosen = menu->exec(QPoint(x, y));
+    if (!chosen) chosen = picked;
     g_tracked = nullptr;
     UINT id = 0;
     if (chosen && chosen->data().isValid()) id = chosen->data().toUInt();

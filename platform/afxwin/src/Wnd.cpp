@@ -157,8 +157,8 @@ void CWnd::KyAttachWidget(QWidget* widget)
         KyDetach();
     });
     // A child put into a client area that lays its children out (a frame's view) fills it.
-    if (widget->parentWidget() && (m_dwStyle & WS_CHILD) && widget->parentWidget()->layout())
-        widget->parentWidget()->layout()->addWidget(widget);
+    if (widget->parentWidget() && (m_dwStyle & WS_CHILD))
+        if (auto* box = qobject_cast<QBoxLayout*>(widget->parentWidget()->layout())) box->addWidget(widget);
 }
 
 void CWnd::KyDetach()

@@ -4,12 +4,6 @@
 #include "afxwin/Ids.h"
 #include "afxwin/Messages.h"
 
-#ifndef KY_POSITION_DEFINED
-#define KY_POSITION_DEFINED
-struct __POSITION {};
-typedef __POSITION* POSITION;
-#endif
-
 class CCmdTarget;
 class CCmdUI;
 class CMenu;

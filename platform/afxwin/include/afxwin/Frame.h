@@ -1,6 +1,7 @@
 #pragma once
 // Frames: CFrameWnd on QMainWindow, the MDI frame on a QMdiArea and its child frames on QMdiSubWindow,
 // with accelerators, command routing, idle update of menu items and control bars.
+#include <memory>
 #include <vector>
 
 #include "afxwin/Menu.h"
@@ -124,6 +125,8 @@ public:
 protected:
     QWidget* m_pClient = nullptr;
     unsigned m_nMenuGeneration = 0;
+    // WM_COPYDATA from other programs, by the frame's window-class name (top-level frames only).
+    std::unique_ptr<kywin32::CopyDataServer> m_pCopyDataServer;
     CMenu m_menuDefault;
 };
 
