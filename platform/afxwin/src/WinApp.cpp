@@ -323,6 +323,7 @@ int AfxWinMain(int argc, char** argv)
 {
     std::unique_ptr<QApplication> qtApp;
     if (!QCoreApplication::instance()) qtApp = std::make_unique<QApplication>(argc, argv);
+    KyInstallMessageBoxDialog();
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
     app->KySetCommandLine(argc, argv);

@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "TestApp.h"
 
@@ -317,6 +321,38 @@ TEST_F(CProbeTest, DroppedFilesAreAcceptedOnlyWhenSwitchedOn)
     EXPECT_TRUE(wnd.KyWidget()->acceptDrops());
     DragAcceptFiles(wnd.m_hWnd, FALSE);
     EXPECT_FALSE(wnd.KyWidget()->acceptDrops());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CProbeTest, NativeWindowHostedInTheClientAreaSendsItsInputToTheSameHandlers)
+{
+    auto* window = new QWindow;
+    QWidget* container = wnd.KyHostNativeWindow(window);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(wnd.KyHostedWindow(), window);
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(7, 8), QPointF(window->mapToGlobal(QPoint(7, 8))), Qt::LeftButton,
+                  Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &e);
+    ASSERT_EQ(wnd.calls.size(), 1u);
+    EXPECT_EQ(wnd.calls[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(window, &key);
+    EXPECT_EQ(wnd.keys, std::vector<UINT>{VK_RETURN});
+}
+
+TEST_F(CProbeTest, MessageBoxDialogAnswersWithTheButtonPressedAndKeepsThePumpRunning)
+{
+    KyInstallMessageBoxDialog();
+    wnd.PostMessage(WM_APP + 5, 1, 1);
+    QTimer::singleShot(50, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(AfxMessageBox(L"Save?", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(wnd.lastApp, 2);  // the posted message ran while the box was open
 }
 
 }  // namespace

@@ -98,5 +98,7 @@ private:
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 LPCTSTR AfxGetAppName();
+// Shows MessageBoxW (and so AfxMessageBox) as a Qt dialog; AfxWinMain installs it.
+void KyInstallMessageBoxDialog();
 // The program's entry: makes the Qt application when there is none, then InitInstance, Run, ExitInstance.
 int AfxWinMain(int argc, char** argv);
