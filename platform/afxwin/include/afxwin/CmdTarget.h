@@ -1,6 +1,7 @@
 #pragma once
 // Message maps and command targets.
 #include "afx.h"
+#include "afxwin/Ids.h"
 #include "afxwin/Messages.h"
 
 class CCmdTarget;

@@ -12,12 +12,6 @@ typedef struct tagMSG {
     POINT pt;
 } MSG, *LPMSG;
 
-typedef struct tagCOPYDATASTRUCT {
-    ULONG_PTR dwData;
-    DWORD cbData;
-    LPVOID lpData;
-} COPYDATASTRUCT, *PCOPYDATASTRUCT;
-
 typedef struct tagNMHDR {
     HWND hwndFrom;
     UINT_PTR idFrom;
@@ -48,7 +42,6 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_GETMINMAXINFO 0x0024
-#define WM_COPYDATA 0x004A
 #define WM_CONTEXTMENU 0x007B
 #define WM_NCHITTEST 0x0084
 #define WM_NOTIFY 0x004E

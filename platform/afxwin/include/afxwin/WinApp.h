@@ -10,30 +10,6 @@ class CDocument;
 class CDocManager;
 class CRecentFileList;
 
-#define ID_FILE_NEW 0xE100
-#define ID_FILE_OPEN 0xE101
-#define ID_FILE_CLOSE 0xE102
-#define ID_FILE_SAVE 0xE103
-#define ID_FILE_SAVE_AS 0xE104
-#define ID_FILE_MRU_FILE1 0xE110
-#define ID_APP_ABOUT 0xE140
-#define ID_APP_EXIT 0xE141
-#define ID_NEXT_PANE 0xE150
-#define ID_PREV_PANE 0xE151
-#define ID_WINDOW_NEW 0xE130
-#define ID_WINDOW_CASCADE 0xE132
-#define ID_WINDOW_TILE_HORZ 0xE133
-#define AFX_IDW_STATUS_BAR 0xE801
-#define AFX_IDW_PANE_FIRST 0xE900
-#define ID_INDICATOR_CAPS 0xE701
-#define ID_INDICATOR_NUM 0xE702
-#define ID_INDICATOR_SCRL 0xE703
-#define ID_SEPARATOR 0
-#define AFX_IDS_APP_TITLE 0xE000
-#define AFX_IDP_INVALID_FILENAME 0xF100
-#define AFX_IDP_FAILED_TO_OPEN_DOC 0xF101
-#define AFX_IDP_FAILED_TO_SAVE_DOC 0xF102
-#define AFX_IDP_ASK_TO_SAVE 0xF103
 
 class CCommandLineInfo : public CObject {
 public:
@@ -122,5 +98,7 @@ private:
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 LPCTSTR AfxGetAppName();
+// Shows MessageBoxW (and so AfxMessageBox) as a Qt dialog; AfxWinMain installs it.
+void KyInstallMessageBoxDialog();
 // The program's entry: makes the Qt application when there is none, then InitInstance, Run, ExitInstance.
 int AfxWinMain(int argc, char** argv);

@@ -68,6 +68,7 @@ private:
 // What MFC keeps per thread: the current message and thread object.
 struct _AFX_THREAD_STATE {
     MSG m_msgCur{};
+    MSG m_lastSentMsg{};
     CWinThread* m_pCurrentWinThread = nullptr;
     int m_nDisablePumpCount = 0;
 };

@@ -1,0 +1,268 @@
+#include "WndEvents.h"
+
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "afxwin/WinThread.h"
+#include "kywin32/Timing.h"
+
+namespace KyWin {
+
+namespace {
+
+std::unordered_map<const QWidget*, CWnd*>& Bindings()
+{
+    static auto* map = new std::unordered_map<const QWidget*, CWnd*>;
+    return *map;
+}
+
+UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton) flags |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) flags |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) flags |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier) flags |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier) flags |= MK_CONTROL;
+    return flags;
+}
+
+UINT ButtonVk(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return VK_LBUTTON;
+    case Qt::RightButton: return VK_RBUTTON;
+    case Qt::MiddleButton: return VK_MBUTTON;
+    default: return 0;
+    }
+}
+
+UINT ButtonMessage(Qt::MouseButton b, QEvent::Type type)
+{
+    const int base = b == Qt::LeftButton ? WM_LBUTTONDOWN : b == Qt::RightButton ? WM_RBUTTONDOWN
+                     : b == Qt::MiddleButton ? WM_MBUTTONDOWN : 0;
+    if (!base) return 0;
+    if (type == QEvent::MouseButtonPress) return static_cast<UINT>(base);
+    if (type == QEvent::MouseButtonRelease) return static_cast<UINT>(base + 1);
+    return static_cast<UINT>(base + 2);
+}
+
+struct DropFiles {
+    std::vector<std::wstring> files;
+};
+
+// Offers the message to the thread's PreTranslateMessage (accelerators, dialogs), then to the window.
+bool Deliver(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, QPoint global)
+{
+    MSG msg{wnd->m_hWnd, message, wParam, lParam, GetTickCount(), {global.x(), global.y()}};
+    _AFX_THREAD_STATE* state = AfxGetThreadState();
+    const MSG saved = state->m_msgCur;
+    state->m_msgCur = msg;
+    CWinThread* thread = AfxGetThread();
+    bool eaten = thread && thread->PreTranslateMessage(&msg);
+    const HWND hWnd = wnd->m_hWnd;
+    if (!eaten && IsWindow(hWnd)) wnd->SendMessage(message, wParam, lParam);
+    state->m_msgCur = saved;
+    return eaten;
+}
+
+class EventRouter : public QObject {
+public:
+    explicit EventRouter(CWnd* wnd) : m_wnd(wnd) { setProperty("kyQueueInternal", false); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        CWnd* wnd = m_wnd;
+        if (!wnd->m_hWnd) return false;
+        const bool hosted = watched == wnd->KyHostedWindow();
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: return Mouse(wnd, static_cast<QMouseEvent*>(event));
+        case QEvent::Wheel: {
+            auto* we = static_cast<QWheelEvent*>(event);
+            const QPoint g = we->globalPosition().toPoint();
+            const UINT flags = MouseFlags(we->buttons(), we->modifiers());
+            const short delta = static_cast<short>(we->angleDelta().y());
+            Deliver(wnd, WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<WORD>(delta)), MAKELPARAM(g.x(), g.y()), g);
+            return true;
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return Key(wnd, static_cast<QKeyEvent*>(event));
+        case QEvent::Resize: {
+            if (hosted) return false;
+            auto* re = static_cast<QResizeEvent*>(event);
+            QWidget* w = wnd->KyWidget();
+            const WPARAM type = w->isMaximized() ? SIZE_MAXIMIZED : w->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
+            wnd->SendMessage(WM_SIZE, type, MAKELPARAM(re->size().width(), re->size().height()));
+            return false;
+        }
+        case QEvent::Move: {
+            if (hosted) return false;
+            const QPoint p = wnd->KyWidget()->pos();
+            wnd->SendMessage(WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
+            return false;
+        }
+        case QEvent::Paint: {
+            if (hosted || !wnd->KyWantsPaint()) return false;
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            Paint(wnd, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+            return true;
+        }
+        case QEvent::Expose:
+        case QEvent::UpdateRequest: {
+            if (!hosted) return false;
+            QWindow* window = wnd->KyHostedWindow();
+            if (!window->isExposed()) return false;
+            Paint(wnd, RECT{0, 0, window->width(), window->height()});
+            return event->type() == QEvent::UpdateRequest;
+        }
+        case QEvent::Close: {
+            if (hosted) return false;
+            event->ignore();
+            // The close button is the system menu's close command, as on Windows.
+            wnd->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
+        }
+        case QEvent::FocusIn: wnd->SendMessage(WM_SETFOCUS, 0, 0); return false;
+        case QEvent::FocusOut: wnd->SendMessage(WM_KILLFOCUS, 0, 0); return false;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (hosted) return false;
+            wnd->SendMessage(WM_SHOWWINDOW, event->type() == QEvent::Show, 0);
+            return false;
+        case QEvent::Enter: NoteCursorWindow(wnd); return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* de = static_cast<QDropEvent*>(event);
+            if ((wnd->GetExStyle() & WS_EX_ACCEPTFILES) && de->mimeData()->hasUrls()) {
+                de->acceptProposedAction();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::Drop: {
+            auto* de = static_cast<QDropEvent*>(event);
+            if (!(wnd->GetExStyle() & WS_EX_ACCEPTFILES) || !de->mimeData()->hasUrls()) return false;
+            auto* drop = new DropFiles;
+            for (const QUrl& url : de->mimeData()->urls())
+                if (url.isLocalFile()) drop->files.push_back(url.toLocalFile().toStdWString());
+            de->acceptProposedAction();
+            wnd->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    static void Paint(CWnd* wnd, const RECT& rc)
+    {
+        wnd->KySetPainting(true, rc);
+        wnd->SendMessage(WM_ERASEBKGND, 0, 0);
+        wnd->SendMessage(WM_PAINT, 0, 0);
+        if (CWnd::FromHandle(wnd->m_hWnd) == wnd) {
+            wnd->KySetPainting(false, RECT{0, 0, 0, 0});
+            wnd->KyNoteInvalid(false);
+        }
+    }
+
+    static bool Mouse(CWnd* wnd, QMouseEvent* me)
+    {
+        const QPoint g = me->globalPosition().toPoint();
+        // While a window holds the capture, every mouse message goes to it.
+        CWnd* target = wnd;
+        if (HWND capture = ::GetCapture(); capture && capture != wnd->m_hWnd) {
+            if (CWnd* c = CWnd::FromHandle(capture)) target = c;
+        }
+        POINT client{g.x(), g.y()};
+        target->ScreenToClient(&client);
+        if (target == wnd && !wnd->KyHostedWindow()) {
+            const QPoint local = me->position().toPoint();
+            client = POINT{local.x(), local.y()};
+        }
+        UINT message;
+        if (me->type() == QEvent::MouseMove) {
+            message = WM_MOUSEMOVE;
+        } else {
+            message = ButtonMessage(me->button(), me->type());
+            if (!message) return false;
+            if (me->type() != QEvent::MouseButtonDblClick) NoteKey(ButtonVk(me->button()), me->type() == QEvent::MouseButtonPress);
+        }
+        NoteCursorWindow(target);
+        const HWND hTarget = target->m_hWnd;
+        if (!::GetCapture()) target->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(hTarget), MAKELPARAM(HTCLIENT, message));
+        if (!IsWindow(hTarget)) return true;
+        Deliver(target, message, MouseFlags(me->buttons(), me->modifiers()), MAKELPARAM(client.x, client.y), g);
+        return true;
+    }
+
+    static bool Key(CWnd* wnd, QKeyEvent* ke)
+    {
+        UINT vk = VirtualKeyFromQt(ke->key());
+        const bool down = ke->type() == QEvent::KeyPress;
+        if (!vk && !ke->text().isEmpty()) vk = ke->text().toUpper().at(0).unicode();
+        if (vk) NoteKey(vk, down);
+        const bool alt = (ke->modifiers() & Qt::AltModifier) || vk == VK_F10;
+        LPARAM lParam = 1 | (static_cast<LPARAM>(ke->nativeScanCode() & 0xFF) << 16);
+        if (down && ke->isAutoRepeat()) lParam |= 1L << 30;
+        if (!down) lParam |= (1L << 30) | (1L << 31);
+        if (alt) lParam |= 1L << 29;
+        const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        const HWND hWnd = wnd->m_hWnd;
+        const bool eaten = vk ? Deliver(wnd, message, vk, lParam, QPoint()) : false;
+        if (down && !eaten && IsWindow(hWnd) && !alt) {
+            const std::u32string text = ke->text().toStdU32String();
+            for (char32_t c : text) Deliver(wnd, WM_CHAR, static_cast<WPARAM>(c), lParam, QPoint());
+        }
+        return true;
+    }
+
+    CWnd* m_wnd;
+};
+
+}  // namespace
+
+QObject* MakeEventRouter(CWnd* wnd) { return new EventRouter(wnd); }
+
+CWnd* WndFromWidget(const QWidget* widget)
+{
+    auto it = Bindings().find(widget);
+    return it == Bindings().end() ? nullptr : it->second;
+}
+
+void BindWidget(QWidget* widget, CWnd* wnd) { Bindings()[widget] = wnd; }
+void UnbindWidget(QWidget* widget) { Bindings().erase(widget); }
+
+}  // namespace KyWin
+
+UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch)
+{
+    auto* drop = static_cast<KyWin::DropFiles*>(hDrop);
+    if (!drop) return 0;
+    if (iFile == 0xFFFFFFFF) return static_cast<UINT>(drop->files.size());
+    if (iFile >= drop->files.size()) return 0;
+    const std::wstring& f = drop->files[iFile];
+    if (!lpszFile) return static_cast<UINT>(f.size());
+    if (cch == 0) return 0;
+    const size_t n = std::min<size_t>(f.size(), cch - 1);
+    f.copy(lpszFile, n);
+    lpszFile[n] = 0;
+    return static_cast<UINT>(n);
+}
+
+void DragFinish(HDROP hDrop) { delete static_cast<KyWin::DropFiles*>(hDrop); }

@@ -1,0 +1,23 @@
+#pragma once
+// Turns the Qt events of a window's widget (and of a hosted native window) into its messages.
+#include "afxwin/Wnd.h"
+
+class QObject;
+class QWidget;
+
+namespace KyWin {
+
+QObject* MakeEventRouter(CWnd* wnd);
+// The window whose widget this is, or null.
+CWnd* WndFromWidget(const QWidget* widget);
+void BindWidget(QWidget* widget, CWnd* wnd);
+void UnbindWidget(QWidget* widget);
+// Virtual key of a Qt key; 0 when Windows has none.
+UINT VirtualKeyFromQt(int qtKey);
+// Pressed keys and buttons as GetKeyState sees them.
+void NoteKey(UINT vk, bool down);
+// The window that the mouse is over (the one a SetCursor call changes).
+void NoteCursorWindow(CWnd* wnd);
+CWnd* CursorWindow();
+
+}  // namespace KyWin

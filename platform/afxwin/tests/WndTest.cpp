@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "TestApp.h"
+
+namespace {
+
+class CProbeWnd : public CWnd {
+public:
+    struct Call {
+        UINT message;
+        UINT flags;
+        CPoint point;
+    };
+    std::vector<Call> calls;
+    std::vector<UINT> keys, chars;
+    std::vector<UINT_PTR> timers;
+    int paints = 0;
+    CSize size;
+    int created = 0, destroyed = 0, ncdestroyed = 0;
+    std::vector<CWnd*> captureLost;
+    LRESULT lastApp = 0;
+
+    afx_msg int OnCreate(LPCREATESTRUCT cs)
+    {
+        ++created;
+        return CWnd::OnCreate(cs);
+    }
+    afx_msg void OnDestroy() { ++destroyed; }
+    afx_msg void OnNcDestroy()
+    {
+        ++ncdestroyed;
+        CWnd::OnNcDestroy();
+    }
+    afx_msg void OnLButtonDown(UINT f, CPoint p) { calls.push_back({WM_LBUTTONDOWN, f, p}); }
+    afx_msg void OnLButtonUp(UINT f, CPoint p) { calls.push_back({WM_LBUTTONUP, f, p}); }
+    afx_msg void OnRButtonDown(UINT f, CPoint p) { calls.push_back({WM_RBUTTONDOWN, f, p}); }
+    afx_msg void OnMouseMove(UINT f, CPoint p) { calls.push_back({WM_MOUSEMOVE, f, p}); }
+    afx_msg BOOL OnMouseWheel(UINT f, short delta, CPoint p)
+    {
+        calls.push_back({WM_MOUSEWHEEL, f, CPoint(delta, p.y)});
+        return TRUE;
+    }
+    afx_msg void OnKeyDown(UINT c, UINT, UINT) { keys.push_back(c); }
+    afx_msg void OnChar(UINT c, UINT, UINT) { chars.push_back(c); }
+    afx_msg void OnTimer(UINT_PTR id) { timers.push_back(id); }
+    afx_msg void OnPaint() { ++paints; }
+    afx_msg void OnSize(UINT, int cx, int cy) { size = CSize(cx, cy); }
+    afx_msg void OnCaptureChanged(CWnd* w) { captureLost.push_back(w); }
+    afx_msg LRESULT OnAppMessage(WPARAM w, LPARAM l)
+    {
+        lastApp = static_cast<LRESULT>(w + l);
+        return 77;
+    }
+    afx_msg LRESULT OnRegistered(WPARAM w, LPARAM) { return static_cast<LRESULT>(w) + 1000; }
+    DECLARE_MESSAGE_MAP()
+};
+
+const UINT g_registered = RegisterWindowMessageW(L"KyTest-Registered");
+
+BEGIN_MESSAGE_MAP(CProbeWnd, CWnd)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_NCDESTROY()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSEWHEEL()
+    ON_WM_KEYDOWN()
+    ON_WM_CHAR()
+    ON_WM_TIMER()
+    ON_WM_PAINT()
+    ON_WM_SIZE()
+    ON_WM_CAPTURECHANGED()
+    ON_MESSAGE(WM_APP + 5, &CProbeWnd::OnAppMessage)
+    ON_REGISTERED_MESSAGE(g_registered, &CProbeWnd::OnRegistered)
+END_MESSAGE_MAP()
+
+class CProbeTest : public WindowTest {
+protected:
+    CProbeWnd wnd;
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), L"probe", WS_OVERLAPPED | WS_VISIBLE, CRect(10, 10, 210, 160),
+                                 nullptr, 0));
+        Pump();
+    }
+    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons bs, Qt::KeyboardModifiers m = {})
+    {
+        QWidget* w = wnd.KyWidget();
+        QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, bs, m);
+        QApplication::sendEvent(w, &e);
+    }
+};
+
+TEST_F(CProbeTest, CreateSendsWmCreateAndDestroySendsDestroyThenNcDestroy)
+{
+    EXPECT_EQ(wnd.created, 1);
+    const HWND h = wnd.m_hWnd;
+    EXPECT_EQ(CWnd::FromHandle(h), &wnd);
+    EXPECT_TRUE(wnd.DestroyWindow());
+    EXPECT_EQ(wnd.destroyed, 1);
+    EXPECT_EQ(wnd.ncdestroyed, 1);
+    EXPECT_EQ(wnd.m_hWnd, nullptr);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(CWnd::FromHandle(h), nullptr);
+    EXPECT_FALSE(wnd.DestroyWindow());
+}
+
+TEST_F(CProbeTest, QtMouseEventsReachHandlersWithMfcFlagsAndClientPoint)
+{
+    Mouse(QEvent::MouseButtonPress, QPoint(12, 34), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    Mouse(QEvent::MouseMove, QPoint(15, 36), Qt::NoButton, Qt::LeftButton | Qt::RightButton, Qt::ControlModifier);
+    Mouse(QEvent::MouseButtonRelease, QPoint(16, 37), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(wnd.calls.size(), 3u);
+    EXPECT_EQ(wnd.calls[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(wnd.calls[0].flags, static_cast<UINT>(MK_LBUTTON | MK_SHIFT));
+    EXPECT_EQ(wnd.calls[0].point, CPoint(12, 34));
+    EXPECT_EQ(wnd.calls[1].flags, static_cast<UINT>(MK_LBUTTON | MK_RBUTTON | MK_CONTROL));
+    EXPECT_EQ(wnd.calls[1].point, CPoint(15, 36));
+    EXPECT_EQ(wnd.calls[2].message, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(wnd.calls[2].flags, 0u);
+}
+
+TEST_F(CProbeTest, ButtonsPressedInQtShowInGetKeyState)
+{
+    Mouse(QEvent::MouseButtonPress, QPoint(1, 1), Qt::RightButton, Qt::RightButton);
+    EXPECT_LT(GetKeyState(VK_RBUTTON), 0);
+    Mouse(QEvent::MouseButtonRelease, QPoint(1, 1), Qt::RightButton, Qt::NoButton);
+    EXPECT_GE(GetKeyState(VK_RBUTTON), 0);
+}
+
+TEST_F(CProbeTest, KeysGiveKeyDownWithVirtualKeyThenChar)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(wnd.KyWidget(), &press);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    QApplication::sendEvent(wnd.KyWidget(), &esc);
+    EXPECT_EQ(wnd.keys, (std::vector<UINT>{'A', VK_ESCAPE}));
+    EXPECT_EQ(wnd.chars, (std::vector<UINT>{L'a', 0x1B}));
+    EXPECT_LT(GetKeyState('A'), 0);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(wnd.KyWidget(), &release);
+    EXPECT_GE(GetKeyState('A'), 0);
+}
+
+TEST_F(CProbeTest, TestsSetTheKeyStateThatGetKeyStateReports)
+{
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    KySetKeyState(VK_SHIFT, TRUE);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    EXPECT_LT(GetAsyncKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(GetKeyState(VK_SHIFT) & 1, 1);  // toggled by the press
+    KySetKeyState(VK_SHIFT, FALSE);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
+TEST_F(CProbeTest, WheelCarriesDeltaAndScreenPoint)
+{
+    QWidget* w = wnd.KyWidget();
+    const QPoint local(20, 30);
+    QWheelEvent e(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+    ASSERT_EQ(wnd.calls.size(), 1u);
+    EXPECT_EQ(wnd.calls[0].message, static_cast<UINT>(WM_MOUSEWHEEL));
+    EXPECT_EQ(wnd.calls[0].point.x, -240);
+    EXPECT_EQ(wnd.calls[0].point.y, w->mapToGlobal(local).y());
+}
+
+TEST_F(CProbeTest, MessageAndRegisteredMessageEntriesGiveTheirResults)
+{
+    EXPECT_EQ(wnd.SendMessage(WM_APP + 5, 2, 3), 77);
+    EXPECT_EQ(wnd.lastApp, 5);
+    EXPECT_EQ(wnd.SendMessage(g_registered, 5, 0), 1005);
+    EXPECT_EQ(wnd.SendMessage(WM_APP + 6, 1, 1), 0);  // no entry: default processing
+}
+
+TEST_F(CProbeTest, WindowTimerArrivesThroughThePumpUntilKilled)
+{
+    ASSERT_EQ(wnd.SetTimer(7, 10, nullptr), 7u);
+    MSG msg;
+    while (wnd.timers.size() < 2 && GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+    EXPECT_EQ(wnd.timers, (std::vector<UINT_PTR>{7, 7}));
+    EXPECT_TRUE(wnd.KillTimer(7));
+    wnd.timers.clear();
+    PostMessageW(wnd.m_hWnd, WM_NULL, 0, 0);
+    const DWORD until = GetTickCount() + 40;
+    while (GetTickCount() < until)
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_TRUE(wnd.timers.empty());
+}
+
+TEST_F(CProbeTest, CaptureSendsOtherWindowsMouseToTheCapturingOneInItsCoordinates)
+{
+    CProbeWnd other;
+    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), L"other", WS_OVERLAPPED | WS_VISIBLE, CRect(300, 10, 400, 110),
+                               nullptr, 0));
+    Pump();
+    EXPECT_EQ(wnd.SetCapture(), nullptr);
+    EXPECT_EQ(CWnd::GetCapture(), &wnd);
+    QWidget* ow = other.KyWidget();
+    const QPoint local(5, 6);
+    QMouseEvent e(QEvent::MouseMove, QPointF(local), QPointF(ow->mapToGlobal(local)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(ow, &e);
+    EXPECT_TRUE(other.calls.empty());
+    ASSERT_EQ(wnd.calls.size(), 1u);
+    const QPoint expected = wnd.KyWidget()->mapFromGlobal(ow->mapToGlobal(local));
+    EXPECT_EQ(wnd.calls[0].point, CPoint(expected.x(), expected.y()));
+    ReleaseCapture();
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(wnd.captureLost, std::vector<CWnd*>{nullptr});
+    QApplication::sendEvent(ow, &e);
+    EXPECT_EQ(other.calls.size(), 1u);
+}
+
+TEST_F(CProbeTest, InvalidatePaintsThroughOnPaintAndUpdateWindowPaintsAtOnce)
+{
+    wnd.paints = 0;
+    wnd.Invalidate();
+    RECT rc;
+    EXPECT_TRUE(wnd.GetUpdateRect(&rc));
+    wnd.UpdateWindow();
+    EXPECT_GE(wnd.paints, 1);
+    EXPECT_FALSE(wnd.GetUpdateRect(&rc));
+    const int before = wnd.paints;
+    wnd.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_GT(wnd.paints, before);
+}
+
+TEST_F(CProbeTest, GeometryCallsAgreeWithEachOther)
+{
+    wnd.MoveWindow(20, 30, 120, 80);
+    Pump();
+    CRect client;
+    wnd.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 120, 80));
+    EXPECT_EQ(wnd.size, CSize(120, 80));
+    CPoint p(3, 4);
+    wnd.ClientToScreen(&p);
+    wnd.ScreenToClient(&p);
+    EXPECT_EQ(p, CPoint(3, 4));
+    WINDOWPLACEMENT wp{};
+    ASSERT_TRUE(wnd.GetWindowPlacement(&wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    EXPECT_EQ(CRect(wp.rcNormalPosition).Size(), CSize(120, 80));
+    wnd.SetWindowText(L"hello");
+    CString text;
+    wnd.GetWindowText(text);
+    EXPECT_EQ(text, CString(L"hello"));
+    EXPECT_TRUE(wnd.IsWindowVisible());
+    wnd.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(wnd.IsWindowVisible());
+    EXPECT_FALSE(wnd.EnableWindow(FALSE));
+    EXPECT_FALSE(wnd.IsWindowEnabled());
+    EXPECT_TRUE(wnd.EnableWindow(TRUE));
+}
+
+TEST_F(CProbeTest, ChildWindowsAreFoundByIdAndWalkedInOrder)
+{
+    CProbeWnd a, b;
+    ASSERT_TRUE(a.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 10, 10), &wnd, 101));
+    ASSERT_TRUE(b.Create(nullptr, nullptr, WS_VISIBLE, CRect(10, 0, 20, 10), &wnd, 102));
+    EXPECT_EQ(wnd.GetDlgItem(102), &b);
+    EXPECT_EQ(a.GetParent(), &wnd);
+    EXPECT_EQ(wnd.GetWindow(GW_CHILD), &a);
+    EXPECT_EQ(a.GetWindow(GW_HWNDNEXT), &b);
+    EXPECT_EQ(b.GetWindow(GW_HWNDNEXT), nullptr);
+    EXPECT_TRUE(wnd.IsChild(&b));
+    EXPECT_EQ(b.GetDlgCtrlID(), 102);
+    wnd.DestroyWindow();
+    EXPECT_EQ(a.destroyed, 1);
+    EXPECT_EQ(b.ncdestroyed, 1);
+}
+
+TEST_F(CProbeTest, CloseButtonGoesThroughSysCommandToCloseAndDestroys)
+{
+    wnd.KyWidget()->close();
+    EXPECT_EQ(wnd.m_hWnd, nullptr);
+    EXPECT_EQ(wnd.destroyed, 1);
+}
+
+TEST_F(CProbeTest, GreyedSystemMenuCloseItemSwitchesTheCloseButtonOff)
+{
+    wnd.GetSystemMenu(FALSE)->EnableMenuItem(SC_CLOSE, MF_GRAYED);
+    wnd.KyWidget()->close();
+    EXPECT_NE(wnd.m_hWnd, nullptr);
+}
+
+TEST_F(CProbeTest, WindowClassNameIsKeptAndFindWindowFindsIt)
+{
+    WNDCLASS wc{};
+    wc.lpszClassName = L"KyTestClass";
+    ASSERT_TRUE(AfxRegisterClass(&wc));
+    CProbeWnd named;
+    ASSERT_TRUE(named.CreateEx(0, L"KyTestClass", L"named", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+    wchar_t name[64];
+    EXPECT_EQ(GetClassNameW(named.m_hWnd, name, 64), 11);
+    EXPECT_STREQ(name, L"KyTestClass");
+    EXPECT_EQ(FindWindowW(L"KyTestClass", nullptr), named.m_hWnd);
+    WNDCLASS found{};
+    EXPECT_TRUE(GetClassInfoW(nullptr, L"KyTestClass", &found));
+    EXPECT_FALSE(GetClassInfoW(nullptr, L"NoSuchClass", &found));
+}
+
+TEST_F(CProbeTest, DroppedFilesAreAcceptedOnlyWhenSwitchedOn)
+{
+    EXPECT_FALSE(wnd.GetExStyle() & WS_EX_ACCEPTFILES);
+    wnd.DragAcceptFiles(TRUE);
+    EXPECT_TRUE(wnd.GetExStyle() & WS_EX_ACCEPTFILES);
+    EXPECT_TRUE(wnd.KyWidget()->acceptDrops());
+    DragAcceptFiles(wnd.m_hWnd, FALSE);
+    EXPECT_FALSE(wnd.KyWidget()->acceptDrops());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CProbeTest, NativeWindowHostedInTheClientAreaSendsItsInputToTheSameHandlers)
+{
+    auto* window = new QWindow;
+    QWidget* container = wnd.KyHostNativeWindow(window);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(wnd.KyHostedWindow(), window);
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(7, 8), QPointF(window->mapToGlobal(QPoint(7, 8))), Qt::LeftButton,
+                  Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &e);
+    ASSERT_EQ(wnd.calls.size(), 1u);
+    EXPECT_EQ(wnd.calls[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(window, &key);
+    EXPECT_EQ(wnd.keys, std::vector<UINT>{VK_RETURN});
+}
+
+TEST_F(CProbeTest, MessageBoxDialogAnswersWithTheButtonPressedAndKeepsThePumpRunning)
+{
+    KyInstallMessageBoxDialog();
+    wnd.PostMessage(WM_APP + 5, 1, 1);
+    QTimer::singleShot(50, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(AfxMessageBox(L"Save?", MB_YESNOCANCEL), IDNO);
+    EXPECT_EQ(wnd.lastApp, 2);  // the posted message ran while the box was open
+}
+
+}  // namespace
