@@ -64,6 +64,9 @@ public:
     void RemoveFromGroup(int group_index);
     void RemoveFromAllGroups() { m_group.Destroy(); }
 
+    // Moves the mapping frames and the user data with the object.
+    bool Transform(const ON_Xform& xform);
+
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;
 

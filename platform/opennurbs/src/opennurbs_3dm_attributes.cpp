@@ -64,6 +64,14 @@ void ON_3dmObjectAttributes::SetPlotWeightSource(ON::plot_weight_source s)
     m_plot_weight_source = ON::PlotWeightSource(int(s));
 }
 
+bool ON_3dmObjectAttributes::Transform(const ON_Xform& xform)
+{
+    TransformUserData(xform);
+    for (ON_MappingRef& ref : m_rendering_attributes.m_mappings)
+        for (ON_MappingChannel& channel : ref.m_mapping_channels) channel.m_object_xform = xform * channel.m_object_xform;
+    return true;
+}
+
 int ON_3dmObjectAttributes::GetGroupList(ON_SimpleArray<int>& group_list) const
 {
     group_list = m_group;

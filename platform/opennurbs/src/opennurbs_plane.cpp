@@ -18,6 +18,15 @@ ON_Plane MakeWorldPlane(const ON_3dVector& X, const ON_3dVector& Y, const ON_3dV
     return p;
 }
 
+// x axis from zaxis.PerpendicularTo, y = z x x, both unitized.
+void CompleteFrameFromNormal(ON_Plane& p)
+{
+    p.xaxis.PerpendicularTo(p.zaxis);
+    p.xaxis.Unitize();
+    p.yaxis = ON_CrossProduct(p.zaxis, p.xaxis);
+    p.yaxis.Unitize();
+}
+
 ON_Plane MakeFilledPlane(double v)
 {
     ON_Plane p;
@@ -95,10 +104,7 @@ bool ON_Plane::CreateFromNormal(const ON_3dPoint& P, const ON_3dVector& N)
     origin = P;
     zaxis = N;
     const bool rc = zaxis.Unitize();
-    xaxis.PerpendicularTo(zaxis);
-    xaxis.Unitize();
-    yaxis = ON_CrossProduct(zaxis, xaxis);
-    yaxis.Unitize();
+    CompleteFrameFromNormal(*this);
     UpdateEquation();
     return rc;
 }
@@ -107,14 +113,14 @@ bool ON_Plane::CreateFromNormalYup(const ON_3dPoint& P, const ON_3dVector& N, co
 {
     origin = P;
     zaxis = N;
-    bool rc = zaxis.Unitize();
+    const bool rc = zaxis.Unitize();
     xaxis = ON_CrossProduct(Y, zaxis);
-    if (!xaxis.Unitize()) {
-        xaxis.PerpendicularTo(zaxis);
-        xaxis.Unitize();
+    if (xaxis.Unitize()) {
+        yaxis = ON_CrossProduct(zaxis, xaxis);
+        yaxis.Unitize();
+    } else {
+        CompleteFrameFromNormal(*this);
     }
-    yaxis = ON_CrossProduct(zaxis, xaxis);
-    yaxis.Unitize();
     UpdateEquation();
     return rc;
 }
@@ -156,10 +162,7 @@ bool ON_Plane::CreateFromEquation(const ON_PlaneEquation& e)
     const double len = zaxis.Length();
     if (!(len > 0.0) || !zaxis.Unitize()) return false;
     origin = ON_3dPoint(-(e.d / len) * zaxis);
-    xaxis.PerpendicularTo(zaxis);
-    xaxis.Unitize();
-    yaxis = ON_CrossProduct(zaxis, xaxis);
-    yaxis.Unitize();
+    CompleteFrameFromNormal(*this);
     return true;
 }
 

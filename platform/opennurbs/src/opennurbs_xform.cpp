@@ -216,7 +216,7 @@ void ON_Xform::ActOnRight(double x, double y, double z, double w, double v[4]) c
 bool ON_Xform::operator==(const ON_Xform& rhs) const
 {
     if (HasNan(*this) || HasNan(rhs)) return false;
-    return std::memcmp(m_xform, rhs.m_xform, sizeof(m_xform)) == 0 || Compare(rhs) == 0;
+    return Compare(rhs) == 0;
 }
 bool ON_Xform::operator!=(const ON_Xform& rhs) const
 {

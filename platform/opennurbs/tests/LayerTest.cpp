@@ -119,3 +119,19 @@ TEST(ObjectAttributes, GroupsCopyAndCompare)
     EXPECT_EQ(b.GroupList(), nullptr);
 }
 }  // namespace
+
+namespace {
+TEST(ObjectAttributes, TransformMovesMappingFrames)
+{
+    ON_3dmObjectAttributes a;
+    const ON_UUID plugin = ON_UuidFromString("11111111-2222-3333-4444-555555555555");
+    ON_MappingRef* ref = a.m_rendering_attributes.AddMappingRef(plugin);
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(ref->AddMappingChannel(1, plugin));
+    EXPECT_FALSE(ref->AddMappingChannel(1, plugin));
+    EXPECT_EQ(a.m_rendering_attributes.AddMappingRef(plugin), ref);
+    const ON_Xform t = ON_Xform::TranslationTransformation(1, 2, 3);
+    ASSERT_TRUE(a.Transform(t));
+    EXPECT_EQ(a.m_rendering_attributes.MappingRef(plugin)->MappingChannel(1)->m_object_xform, t);
+}
+}  // namespace
