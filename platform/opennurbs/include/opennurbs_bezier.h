@@ -109,6 +109,9 @@ public:
     int m_cv_stride[2] = {0, 0};
     int m_cv_capacity = 0;
     double* m_cv = nullptr;
+
+private:
+    bool SetRational(bool rational);
 };
 
 // De Casteljau subdivision of one Bezier CV row (cvdim values per CV): left gets [0,t], right [t,1].

@@ -94,6 +94,7 @@ public:
 
 private:
     void CopyFrom(const ON_NurbsSurface& src);
+    bool SetRational(bool rational);
     // The surface as a curve in dir whose CVs are whole rows of the other direction (homogeneous, flattened).
     void GetDirectionCurve(int dir, ON_NurbsCurve& curve) const;
     bool SetDirectionCurve(int dir, const ON_NurbsCurve& curve);

@@ -88,4 +88,45 @@ inline ON_BoundingBox MakeBox(int dim, const double* boxmin, const double* boxma
     return ON_BoundingBox(a, b);
 }
 
+// One CV converted between polynomial and homogeneous form (the Euclidean location is kept).
+inline void ConvertCV(const double* src, int dim, bool src_rat, double* dst, bool dst_rat)
+{
+    const double w = src_rat ? src[dim] : 1.0;
+    const double s = (src_rat && !dst_rat && w != 0.0) ? 1.0 / w : 1.0;
+    for (int k = 0; k < dim; k++)
+        dst[k] = src[k] * s;
+    if (dst_rat)
+        dst[dim] = w;
+}
+
+// CV accessors of any class with m_dim and m_is_rat.
+template <class Obj, class P>
+bool SetCVAt(double* cv, const Obj& obj, const P& point)
+{
+    if (cv)
+        SetPoint(cv, obj.m_dim, obj.m_is_rat != 0, point);
+    return cv != nullptr;
+}
+
+template <class Obj, class P>
+bool GetCVAt(const double* cv, const Obj& obj, P& point)
+{
+    if (cv)
+        GetPoint(cv, obj.m_dim, obj.m_is_rat != 0, point);
+    return cv != nullptr;
+}
+
+// Grows a zero-filled array to at least need values, keeping its contents.
+inline void Reserve(double*& array, int& capacity, int need)
+{
+    if (need <= capacity)
+        return;
+    double* p = new double[need]();
+    if (array)
+        std::copy(array, array + capacity, p);
+    delete[] array;
+    array = p;
+    capacity = need;
+}
+
 }  // namespace on_cv

@@ -117,34 +117,22 @@ bool ON_BezierCurve::SetWeight(int i, double w)
 
 bool ON_BezierCurve::SetCV(int i, const ON_3dPoint& point)
 {
-    double* cv = CV(i);
-    if (cv)
-        on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::SetCVAt(CV(i), *this, point);
 }
 
 bool ON_BezierCurve::SetCV(int i, const ON_4dPoint& point)
 {
-    double* cv = CV(i);
-    if (cv)
-        on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::SetCVAt(CV(i), *this, point);
 }
 
 bool ON_BezierCurve::GetCV(int i, ON_3dPoint& point) const
 {
-    const double* cv = CV(i);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(i), *this, point);
 }
 
 bool ON_BezierCurve::GetCV(int i, ON_4dPoint& point) const
 {
-    const double* cv = CV(i);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(i), *this, point);
 }
 
 bool ON_BezierCurve::MakeRational()
@@ -154,10 +142,8 @@ bool ON_BezierCurve::MakeRational()
     if (!IsValid())
         return false;
     ON_BezierCurve r(m_dim, true, m_order);
-    for (int i = 0; i < m_order; i++) {
-        std::memcpy(r.CV(i), CV(i), sizeof(double) * m_dim);
-        r.CV(i)[m_dim] = 1.0;
-    }
+    for (int i = 0; i < m_order; i++)
+        on_cv::ConvertCV(CV(i), m_dim, false, r.CV(i), true);
     *this = r;
     return true;
 }
@@ -167,11 +153,8 @@ bool ON_BezierCurve::MakeNonRational()
     if (!m_is_rat)
         return true;
     ON_BezierCurve r(m_dim, false, m_order);
-    for (int i = 0; i < m_order; i++) {
-        ON_4dPoint p;
-        GetCV(i, p);
-        r.SetCV(i, p);
-    }
+    for (int i = 0; i < m_order; i++)
+        on_cv::ConvertCV(CV(i), m_dim, true, r.CV(i), false);
     *this = r;
     return true;
 }
@@ -393,65 +376,44 @@ double ON_BezierSurface::Weight(int i, int j) const
 
 bool ON_BezierSurface::SetCV(int i, int j, const ON_3dPoint& point)
 {
-    double* cv = CV(i, j);
-    if (cv)
-        on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::SetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_BezierSurface::SetCV(int i, int j, const ON_4dPoint& point)
 {
-    double* cv = CV(i, j);
-    if (cv)
-        on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::SetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_BezierSurface::GetCV(int i, int j, ON_3dPoint& point) const
 {
-    const double* cv = CV(i, j);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_BezierSurface::GetCV(int i, int j, ON_4dPoint& point) const
 {
-    const double* cv = CV(i, j);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_BezierSurface::MakeRational()
 {
-    if (m_is_rat)
-        return true;
+    return m_is_rat || SetRational(true);
+}
+
+bool ON_BezierSurface::SetRational(bool rational)
+{
     if (!IsValid())
         return false;
-    ON_BezierSurface r(m_dim, true, m_order[0], m_order[1]);
+    ON_BezierSurface r(m_dim, rational, m_order[0], m_order[1]);
     for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++) {
-            std::memcpy(r.CV(i, j), CV(i, j), sizeof(double) * m_dim);
-            r.CV(i, j)[m_dim] = 1.0;
-        }
+        for (int j = 0; j < m_order[1]; j++)
+            on_cv::ConvertCV(CV(i, j), m_dim, m_is_rat != 0, r.CV(i, j), rational);
     *this = r;
     return true;
 }
 
 bool ON_BezierSurface::MakeNonRational()
 {
-    if (!m_is_rat)
-        return true;
-    ON_BezierSurface r(m_dim, false, m_order[0], m_order[1]);
-    for (int i = 0; i < m_order[0]; i++)
-        for (int j = 0; j < m_order[1]; j++) {
-            ON_4dPoint p;
-            GetCV(i, j, p);
-            r.SetCV(i, j, p);
-        }
-    *this = r;
-    return true;
+    return !m_is_rat || SetRational(false);
 }
 
 bool ON_BezierSurface::Evaluate(double s, double t, int der_count, int v_stride, double* v) const

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "curve_util.h"
 #include "opennurbs_curvetree.h"
 #include "opennurbs_knot.h"
 #include "opennurbs_nurbscurve.h"
@@ -410,12 +411,8 @@ bool ON_Curve::GetLength(double* length, double fractional_tolerance, const ON_I
     if (!length)
         return false;
     ON_Interval d = Domain();
-    if (sub_domain) {
-        ON_Interval I = *sub_domain;
-        I.MakeIncreasing();
-        if (!d.Intersection(I))
-            return false;
-    }
+    if (!on_curve::ClipToSubDomain(d, sub_domain))
+        return false;
     return ON_GetCurveArcLength(*this, d[0], d[1], fractional_tolerance, length);
 }
 

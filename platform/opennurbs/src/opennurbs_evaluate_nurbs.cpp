@@ -84,7 +84,13 @@ void DerivativesFromTriangle(int order, const double* knot, int der_count, const
     // Degree-j value r, and the knot difference of the lower triangle.
     auto value = [&](int r, int j) { return N[(p - j) * order + (p - j) + r]; };
     auto diff = [&](int j, int r) { return knot[p + r] - knot[p - j + r]; };
-    std::vector<double> a(2 * order, 0.0);
+    double local[32];
+    std::vector<double> heap;
+    double* a = local;
+    if (2 * order > 32) {
+        heap.resize(2 * order);
+        a = heap.data();
+    }
     auto A = [&](int s, int c) -> double& { return a[s * order + c]; };
     for (int k = 1; k <= der_count; k++)
         for (int j = 0; j <= p; j++)
@@ -289,43 +295,57 @@ bool ON_EvaluateNurbsSurfaceSpan(int dim, bool is_rat, const int order[2], const
     if (dim < 1 || !cv || !v || der_count < 0)
         return false;
     const int cvdim = dim + (is_rat ? 1 : 0);
-    std::vector<double> du((der_count + 1) * order[0]), dv((der_count + 1) * order[1]);
-    if (!BasisWithDerivatives(order[0], knot[0], s, der_count, du.data()) ||
-        !BasisWithDerivatives(order[1], knot[1], t, der_count, dv.data()))
-        return false;
     const int item_count = (der_count + 1) * (der_count + 2) / 2;
-    std::vector<double> out(item_count * cvdim, 0.0);
-    std::vector<double> row(cvdim);
+    // Small cases (the common ones) stay on the stack.
+    double du_local[64], dv_local[64], out_local[64], row_local[16];
+    std::vector<double> heap;
+    const size_t nu = size_t(der_count + 1) * order[0], nv = size_t(der_count + 1) * order[1];
+    const size_t nout = size_t(item_count) * cvdim;
+    double* du = du_local;
+    double* dv = dv_local;
+    double* out_ = out_local;
+    double* row_ = row_local;
+    if (nu > 64 || nv > 64 || nout > 64 || cvdim > 16) {
+        heap.resize(nu + nv + nout + cvdim);
+        du = heap.data();
+        dv = du + nu;
+        out_ = dv + nv;
+        row_ = out_ + nout;
+    }
+    if (!BasisWithDerivatives(order[0], knot[0], s, der_count, du) ||
+        !BasisWithDerivatives(order[1], knot[1], t, der_count, dv))
+        return false;
+    std::fill(out_, out_ + nout, 0.0);
     int item = 0;
     for (int n = 0; n <= der_count; n++) {
         for (int b = 0; b <= n; b++, item++) {
             const int a = n - b;
-            double* o = out.data() + item * cvdim;
+            double* o = out_ + item * cvdim;
             if (a >= order[0] || b >= order[1])
                 continue;
             for (int i = 0; i < order[0]; i++) {
                 const double bu = du[a * order[0] + i];
                 if (bu == 0.0)
                     continue;
-                std::fill(row.begin(), row.end(), 0.0);
+                std::fill(row_, row_ + cvdim, 0.0);
                 for (int j = 0; j < order[1]; j++) {
                     const double bv = dv[b * order[1] + j];
                     if (bv == 0.0)
                         continue;
                     const double* P = cv + i * cv_stride[0] + j * cv_stride[1];
                     for (int m = 0; m < cvdim; m++)
-                        row[m] += bv * P[m];
+                        row_[m] += bv * P[m];
                 }
                 for (int m = 0; m < cvdim; m++)
-                    o[m] += bu * row[m];
+                    o[m] += bu * row_[m];
             }
         }
     }
-    if (is_rat && !ON_EvaluateQuotientRule2(dim, der_count, cvdim, out.data()))
+    if (is_rat && !ON_EvaluateQuotientRule2(dim, der_count, cvdim, out_))
         return false;
     for (int k = 0; k < item_count; k++)
         for (int m = 0; m < dim; m++)
-            v[k * v_stride + m] = out[k * cvdim + m];
+            v[k * v_stride + m] = out_[k * cvdim + m];
     return true;
 }
 

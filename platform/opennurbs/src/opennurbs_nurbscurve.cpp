@@ -118,27 +118,13 @@ void ON_NurbsCurve::EmptyCurve()
 
 bool ON_NurbsCurve::ReserveCVCapacity(int capacity)
 {
-    if (capacity <= m_cv_capacity)
-        return true;
-    double* p = new double[capacity]();
-    if (m_cv)
-        std::memcpy(p, m_cv, sizeof(double) * m_cv_capacity);
-    delete[] m_cv;
-    m_cv = p;
-    m_cv_capacity = capacity;
+    on_cv::Reserve(m_cv, m_cv_capacity, capacity);
     return true;
 }
 
 bool ON_NurbsCurve::ReserveKnotCapacity(int capacity)
 {
-    if (capacity <= m_knot_capacity)
-        return true;
-    double* p = new double[capacity]();
-    if (m_knot)
-        std::memcpy(p, m_knot, sizeof(double) * m_knot_capacity);
-    delete[] m_knot;
-    m_knot = p;
-    m_knot_capacity = capacity;
+    on_cv::Reserve(m_knot, m_knot_capacity, capacity);
     return true;
 }
 
@@ -592,38 +578,24 @@ bool ON_NurbsCurve::SetWeight(int cv_index, double weight)
 
 bool ON_NurbsCurve::SetCV(int cv_index, const ON_3dPoint& point)
 {
-    double* cv = CV(cv_index);
-    if (!cv)
-        return false;
     DestroyRuntimeCache();
-    on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return true;
+    return on_cv::SetCVAt(CV(cv_index), *this, point);
 }
 
 bool ON_NurbsCurve::SetCV(int cv_index, const ON_4dPoint& point)
 {
-    double* cv = CV(cv_index);
-    if (!cv)
-        return false;
     DestroyRuntimeCache();
-    on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return true;
+    return on_cv::SetCVAt(CV(cv_index), *this, point);
 }
 
 bool ON_NurbsCurve::GetCV(int cv_index, ON_3dPoint& point) const
 {
-    const double* cv = CV(cv_index);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(cv_index), *this, point);
 }
 
 bool ON_NurbsCurve::GetCV(int cv_index, ON_4dPoint& point) const
 {
-    const double* cv = CV(cv_index);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(cv_index), *this, point);
 }
 
 double ON_NurbsCurve::Knot(int knot_index) const

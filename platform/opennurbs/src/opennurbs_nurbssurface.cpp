@@ -462,38 +462,24 @@ bool ON_NurbsSurface::SetWeight(int i, int j, double weight)
 
 bool ON_NurbsSurface::SetCV(int i, int j, const ON_3dPoint& point)
 {
-    double* cv = CV(i, j);
-    if (!cv)
-        return false;
     DestroyRuntimeCache();
-    on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return true;
+    return on_cv::SetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_NurbsSurface::SetCV(int i, int j, const ON_4dPoint& point)
 {
-    double* cv = CV(i, j);
-    if (!cv)
-        return false;
     DestroyRuntimeCache();
-    on_cv::SetPoint(cv, m_dim, m_is_rat != 0, point);
-    return true;
+    return on_cv::SetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_NurbsSurface::GetCV(int i, int j, ON_3dPoint& point) const
 {
-    const double* cv = CV(i, j);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(i, j), *this, point);
 }
 
 bool ON_NurbsSurface::GetCV(int i, int j, ON_4dPoint& point) const
 {
-    const double* cv = CV(i, j);
-    if (cv)
-        on_cv::GetPoint(cv, m_dim, m_is_rat != 0, point);
-    return cv != nullptr;
+    return on_cv::GetCVAt(CV(i, j), *this, point);
 }
 
 double ON_NurbsSurface::Knot(int dir, int knot_index) const
@@ -520,37 +506,26 @@ int ON_NurbsSurface::KnotMultiplicity(int dir, int knot_index) const
 
 bool ON_NurbsSurface::MakeRational()
 {
-    if (m_is_rat)
-        return true;
+    return m_is_rat || SetRational(true);
+}
+
+bool ON_NurbsSurface::SetRational(bool rational)
+{
     if (!m_cv)
         return false;
-    ON_NurbsSurface r(m_dim, true, m_order[0], m_order[1], m_cv_count[0], m_cv_count[1]);
+    ON_NurbsSurface r(m_dim, rational, m_order[0], m_order[1], m_cv_count[0], m_cv_count[1]);
     for (int dir = 0; dir < 2; dir++)
         std::memcpy(r.m_knot[dir], m_knot[dir], sizeof(double) * KnotCount(dir));
     for (int i = 0; i < m_cv_count[0]; i++)
-        for (int j = 0; j < m_cv_count[1]; j++) {
-            std::memcpy(r.CV(i, j), CV(i, j), sizeof(double) * m_dim);
-            r.CV(i, j)[m_dim] = 1.0;
-        }
+        for (int j = 0; j < m_cv_count[1]; j++)
+            on_cv::ConvertCV(CV(i, j), m_dim, m_is_rat != 0, r.CV(i, j), rational);
     *this = r;
     return true;
 }
 
 bool ON_NurbsSurface::MakeNonRational()
 {
-    if (!m_is_rat)
-        return true;
-    ON_NurbsSurface r(m_dim, false, m_order[0], m_order[1], m_cv_count[0], m_cv_count[1]);
-    for (int dir = 0; dir < 2; dir++)
-        std::memcpy(r.m_knot[dir], m_knot[dir], sizeof(double) * KnotCount(dir));
-    for (int i = 0; i < m_cv_count[0]; i++)
-        for (int j = 0; j < m_cv_count[1]; j++) {
-            ON_4dPoint p;
-            GetCV(i, j, p);
-            r.SetCV(i, j, p);
-        }
-    *this = r;
-    return true;
+    return !m_is_rat || SetRational(false);
 }
 
 bool ON_NurbsSurface::ChangeDimension(int desired_dimension)

@@ -164,11 +164,17 @@ bool EvaluateItems(const ON_Surface& srf, double s, double t, int der_count, ON_
     const int items = (der_count + 1) * (der_count + 2) / 2;
     if (dim < 1)
         return false;
-    std::vector<double> v(items * dim);
-    if (!srf.Evaluate(s, t, der_count, dim, v.data(), quadrant, hint))
+    double local[64];
+    std::vector<double> heap;
+    double* v = local;
+    if (items * dim > 64) {
+        heap.resize(items * dim);
+        v = heap.data();
+    }
+    if (!srf.Evaluate(s, t, der_count, dim, v, quadrant, hint))
         return false;
     for (int k = 0; k < items; k++) {
-        const double* p = v.data() + k * dim;
+        const double* p = v + k * dim;
         out[k] = ON_3dVector(p[0], dim > 1 ? p[1] : 0.0, dim > 2 ? p[2] : 0.0);
     }
     return true;

@@ -1,0 +1,50 @@
+#pragma once
+// ON_LineCurve: a line segment with its own parameter interval (2-D or 3-D).
+#include "opennurbs_curve.h"
+
+class ON_LineCurve : public ON_Curve {
+    ON_OBJECT_DECLARE(ON_LineCurve);
+
+public:
+    ON_LineCurve();
+    ON_LineCurve(const ON_2dPoint& a, const ON_2dPoint& b);
+    ON_LineCurve(const ON_3dPoint& a, const ON_3dPoint& b);
+    explicit ON_LineCurve(const ON_Line& line);
+    ON_LineCurve(const ON_Line& line, double t0, double t1);
+    ON_LineCurve(const ON_LineCurve&) = default;
+    ON_LineCurve& operator=(const ON_LineCurve&) = default;
+    ON_LineCurve& operator=(const ON_Line& line);
+
+    bool IsValid(ON_TextLog* text_log = nullptr) const override;
+    int Dimension() const override;
+    bool GetBBox(double* boxmin, double* boxmax, bool bGrowBox = false) const override;
+    bool Transform(const ON_Xform& xform) override;
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+
+    ON_Interval Domain() const override;
+    bool SetDomain(double t0, double t1) override;
+    bool ChangeDimension(int desired_dimension) override;
+    int SpanCount() const override;
+    bool GetSpanVector(double* knots) const override;
+    int Degree() const override;
+    bool IsLinear(double tolerance = ON_ZERO_TOLERANCE) const override;
+    bool IsClosed() const override;
+    bool IsShort(double tolerance, const ON_Interval* sub_domain = nullptr,
+                 double* length_estimate = nullptr) const override;
+    bool Reverse() override;
+    bool SetStartPoint(ON_3dPoint start_point) override;
+    bool SetEndPoint(ON_3dPoint end_point) override;
+    bool Evaluate(double t, int der_count, int v_stride, double* v, int side = 0, int* hint = nullptr) const override;
+    bool Split(double t, ON_Curve*& left_side, ON_Curve*& right_side) const override;
+    bool Trim(const ON_Interval& domain) override;
+    int GetNurbForm(ON_NurbsCurve& nurbs_curve, double tolerance = 0.0,
+                    const ON_Interval* sub_domain = nullptr) const override;
+    int HasNurbForm() const override;
+    bool GetLength(double* length, double fractional_tolerance = 1.0e-8,
+                   const ON_Interval* sub_domain = nullptr) const override;
+
+    ON_Line m_line;
+    ON_Interval m_t;
+    int m_dim = 3;
+};
