@@ -300,18 +300,7 @@ bool ONX_Model::Read(const char* filename, ON_TextLog* error_log)
 
 bool ONX_Model::Read(const wchar_t* filename, ON_TextLog* error_log)
 {
-    FILE* fp = ON::OpenFile(filename, L"rb");
-    if (!fp) {
-        if (error_log) error_log->Print("ERROR: cannot open the file\n");
-        return false;
-    }
-    bool ok;
-    {
-        ON_BinaryFile file(ON::read3dm, fp);
-        ok = Read(file, error_log);
-    }
-    ON::CloseFile(fp);
-    return ok;
+    return Read(filename ? ON_String(filename).Array() : nullptr, error_log);
 }
 
 bool ONX_Model::Write(ON_BinaryArchive& ar, int version, ON_TextLog* error_log) const
