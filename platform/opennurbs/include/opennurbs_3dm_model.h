@@ -1,6 +1,7 @@
 #pragma once
 // 3dm models: properties, settings and the ONX_Model tables.
 #include <ctime>
+#include <map>
 
 #include "opennurbs_archive.h"
 
@@ -124,4 +125,10 @@ public:
     int m_group_count = 0;
     int m_linetype_count = 0;
     int m_light_count = 0;
+
+private:
+    // Object ids to table positions, built after reading; a lookup checks the entry it finds and falls back to a
+    // scan when the table has changed since.
+    std::map<ON_UUID, int> m_object_index;
+    void IndexObjects();
 };

@@ -5,4 +5,3 @@
     bool cls::Write(ON_BinaryArchive&) const { return false; } \
     bool cls::Read(ON_BinaryArchive&) { return false; }
 
-ON_GEOMETRY_ARCHIVE_PENDING(ON_CurveOnSurface)

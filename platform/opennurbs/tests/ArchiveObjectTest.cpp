@@ -211,3 +211,46 @@ TEST(ArchiveObject, ArcsKeepPlaneRadiusAndAngles)
     EXPECT_EQ(back.radius, 2.5);
     EXPECT_EQ(back.m_angle, arc.m_angle);
 }
+
+TEST(ArchiveObject, CurveAndSurfaceClassesRoundTripWithTheirBoxes)
+{
+    ON_3dPointArray points;
+    points.Append(ON_3dPoint(0, 0, 0));
+    points.Append(ON_3dPoint(2, 1, 0));
+    points.Append(ON_3dPoint(3, -1, 4));
+    ON_Plane plane = ON_Plane::World_xy;
+    plane.origin = ON_3dPoint(1, 1, 1);
+    auto* poly = new ON_PolyCurve();
+    poly->Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)));
+    poly->Append(new ON_ArcCurve(ON_Arc(ON_Circle(plane, 1.0), ON_Interval(-0.5 * ON_PI, 0.0))));
+    ON_PlaneSurface plane_surface(plane);
+    plane_surface.SetExtents(0, ON_Interval(-1, 2), true);
+    plane_surface.SetExtents(1, ON_Interval(0, 3), true);
+    ON_RevSurface rev;
+    rev.m_curve = new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 0, 2));
+    rev.m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
+    rev.m_angle.Set(0, 2 * ON_PI);
+    rev.m_t = rev.m_angle;
+    ON_SumSurface sum;
+    sum.m_curve[0] = new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0));
+    sum.m_curve[1] = new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 2, 1));
+    const ON_PolylineCurve polyline(points);
+    const std::unique_ptr<ON_PolyCurve> keep_poly(poly);
+    const ON_Geometry* objects[] = {&polyline, poly, &plane_surface, &rev, &sum};
+
+    ON_Buffer buffer;
+    ASSERT_TRUE(WriteObjects(buffer, {objects[0], objects[1], objects[2], objects[3], objects[4]}));
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    for (const ON_Geometry* original : objects) {
+        ON_Object* read = nullptr;
+        ASSERT_EQ(ar.ReadObject(&read), 1) << original->ClassId()->ClassName();
+        std::unique_ptr<ON_Object> keep(read);
+        EXPECT_EQ(read->ClassId(), original->ClassId());
+        const ON_BoundingBox a = original->BoundingBox(), b = ON_Geometry::Cast(read)->BoundingBox();
+        EXPECT_TRUE(a.IsValid()) << original->ClassId()->ClassName();
+        EXPECT_EQ(a.m_min, b.m_min) << original->ClassId()->ClassName();
+        EXPECT_EQ(a.m_max, b.m_max) << original->ClassId()->ClassName();
+    }
+    EXPECT_EQ(ar.BadCRCCount(), 0);
+    EXPECT_EQ(ar.CriticalErrorCount(), 0);
+}

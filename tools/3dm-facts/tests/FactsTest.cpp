@@ -18,7 +18,7 @@ namespace {
 
 // Object types the library does not read yet (B-reps and meshes come with their own archive forms); their lines
 // are left out of the reference until then.
-const std::vector<std::string> kNotYetRead = {"type=Brep ", "type=Mesh ", "type=LineCurve ", "type=ArcCurve ", "type=PolylineCurve "};
+const std::vector<std::string> kNotYetRead = {"type=Brep ", "type=Mesh "};
 
 std::string ReadText(const fs::path& p)
 {

@@ -76,3 +76,139 @@ bool ON_NurbsCurve::Read(ON_BinaryArchive& ar)
     return true;
 }
 
+
+namespace {
+
+// Reads a nested object that must be a curve (null allowed when bNullOk).
+bool ReadCurve(ON_BinaryArchive& ar, ON_Curve** curve, bool bNullOk)
+{
+    *curve = nullptr;
+    ON_Object* object = nullptr;
+    const int rc = ar.ReadObject(&object);
+    if (rc == 1 && !object && bNullOk) return true;
+    *curve = ON_Curve::Cast(object);
+    if (rc != 1 || !*curve) {
+        delete object;
+        *curve = nullptr;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ON_PolylineCurve::Write(ON_BinaryArchive& ar) const
+{
+    return ar.Write3dmChunkVersion(1, 0) && ar.WriteArray(m_pline) && ar.WriteArray(m_t) && ar.WriteInt(m_dim);
+}
+
+bool ON_PolylineCurve::Read(ON_BinaryArchive& ar)
+{
+    int minor = 0;
+    m_pline.Empty();
+    m_t.Empty();
+    if (!ReadVersion(ar, 1, &minor)) return false;
+    if (!(ar.ReadArray(m_pline) && ar.ReadArray(m_t) && ar.ReadInt(&m_dim))) return false;
+    if (m_t.Count() != m_pline.Count()) {
+        ar.ReportError("polyline with %d points and %d parameters", m_pline.Count(), m_t.Count());
+        return false;
+    }
+    if (m_dim != 2) m_dim = 3;
+    return true;
+}
+
+bool ON_LineCurve::Write(ON_BinaryArchive& ar) const
+{
+    return ar.Write3dmChunkVersion(1, 0) && ar.WriteLine(m_line) && ar.WriteInterval(m_t) && ar.WriteInt(m_dim);
+}
+
+bool ON_LineCurve::Read(ON_BinaryArchive& ar)
+{
+    int minor = 0;
+    if (!ReadVersion(ar, 1, &minor)) return false;
+    if (!(ar.ReadLine(m_line) && ar.ReadInterval(m_t) && ar.ReadInt(&m_dim))) return false;
+    if (m_dim != 2) m_dim = 3;
+    return true;
+}
+
+bool ON_ArcCurve::Write(ON_BinaryArchive& ar) const
+{
+    return ar.Write3dmChunkVersion(1, 0) && ar.WriteArc(m_arc) && ar.WriteInterval(m_t) && ar.WriteInt(m_dim);
+}
+
+bool ON_ArcCurve::Read(ON_BinaryArchive& ar)
+{
+    int minor = 0;
+    if (!ReadVersion(ar, 1, &minor)) return false;
+    if (!(ar.ReadArc(m_arc) && ar.ReadInterval(m_t) && ar.ReadInt(&m_dim))) return false;
+    if (m_dim != 2) m_dim = 3;
+    return true;
+}
+
+bool ON_PolyCurve::Write(ON_BinaryArchive& ar) const
+{
+    const int count = Count();
+    bool ok = ar.Write3dmChunkVersion(1, 0) && ar.WriteInt(count) && ar.WriteInt(0) && ar.WriteInt(0) &&
+              WriteUnsetBox(ar) && ar.WriteArray(m_t);
+    for (int i = 0; ok && i < count; ++i) ok = ar.WriteObject(SegmentCurve(i));
+    return ok;
+}
+
+bool ON_PolyCurve::Read(ON_BinaryArchive& ar)
+{
+    Destroy();
+    int major = 0, minor = 0;
+    if (!ar.Read3dmChunkVersion(&major, &minor)) return false;
+    int count = 0, reserved1 = 0, reserved2 = 0;
+    ON_BoundingBox box;
+    ON_SimpleArray<double> t;
+    if (!(ar.ReadInt(&count) && ar.ReadInt(&reserved1) && ar.ReadInt(&reserved2) && ar.ReadBoundingBox(box) &&
+          ar.ReadArray(t)))
+        return false;
+    if (count < 0 || t.Count() != (count > 0 ? count + 1 : t.Count())) {
+        ar.ReportError("polycurve with %d segments and %d parameters", count, t.Count());
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        ON_Curve* segment = nullptr;
+        if (!ReadCurve(ar, &segment, false)) {
+            ar.ReportError("polycurve segment %d is not a curve", i);
+            return false;
+        }
+        Append(segment);
+    }
+    // The stored parameters define where each segment lies in the polycurve's domain.
+    if (count > 0) m_t = t;
+    return true;
+}
+
+bool ON_CurveOnSurface::Write(ON_BinaryArchive& ar) const
+{
+    // No version byte: the parameter-space curve, whether a 3-D curve follows, that curve, the surface.
+    return m_c2 && m_s && ar.WriteObject(*m_c2) && ar.WriteInt(m_c3 ? 1 : 0) && (!m_c3 || ar.WriteObject(*m_c3)) &&
+           ar.WriteObject(*m_s);
+}
+
+bool ON_CurveOnSurface::Read(ON_BinaryArchive& ar)
+{
+    Destroy();
+    ON_Curve* c2 = nullptr;
+    if (!ReadCurve(ar, &c2, false)) return false;
+    m_c2 = c2;
+    int has_c3 = 0;
+    if (!ar.ReadInt(&has_c3)) return false;
+    if (has_c3) {
+        ON_Curve* c3 = nullptr;
+        if (!ReadCurve(ar, &c3, false)) return false;
+        m_c3 = c3;
+    }
+    ON_Object* object = nullptr;
+    const int rc = ar.ReadObject(&object);
+    m_s = ON_Surface::Cast(object);
+    if (rc != 1 || !m_s) {
+        delete object;
+        m_s = nullptr;
+        return false;
+    }
+    return true;
+}

@@ -210,6 +210,7 @@ void ONX_Model::Destroy()
     m_properties = ON_3dmProperties();
     m_settings = ON_3dmSettings();
     m_group_count = m_linetype_count = m_light_count = 0;
+    m_object_index.clear();
 }
 
 bool ONX_Model::Read(ON_BinaryArchive& ar, ON_TextLog* error_log)
@@ -276,6 +277,7 @@ bool ONX_Model::Read(ON_BinaryArchive& ar, ON_TextLog* error_log)
     }
     m_3dm_opennurbs_version = ar.ArchiveOpenNURBSVersion();
     MakeObjectIdsUnique(m_object_table);
+    IndexObjects();
     for (int i = 0; i < m_layer_table.Count(); ++i) m_layer_table[i].m_layer_index = i;
     for (int i = 0; i < m_material_table.Count(); ++i) m_material_table[i].m_material_index = i;
     if (ar.BadCRCCount() > 0 && log) log->Print("ERROR: %d chunks have bad CRCs\n", ar.BadCRCCount());
@@ -300,18 +302,7 @@ bool ONX_Model::Read(const char* filename, ON_TextLog* error_log)
 
 bool ONX_Model::Read(const wchar_t* filename, ON_TextLog* error_log)
 {
-    FILE* fp = ON::OpenFile(filename, L"rb");
-    if (!fp) {
-        if (error_log) error_log->Print("ERROR: cannot open the file\n");
-        return false;
-    }
-    bool ok;
-    {
-        ON_BinaryFile file(ON::read3dm, fp);
-        ok = Read(file, error_log);
-    }
-    ON::CloseFile(fp);
-    return ok;
+    return Read(filename ? ON_String(filename).Array() : nullptr, error_log);
 }
 
 bool ONX_Model::Write(ON_BinaryArchive& ar, int version, ON_TextLog* error_log) const
@@ -457,9 +448,19 @@ int ONX_Model::IDefIndex(const wchar_t* idef_name) const
     return -1;
 }
 
+void ONX_Model::IndexObjects()
+{
+    m_object_index.clear();
+    for (int i = 0; i < m_object_table.Count(); ++i) m_object_index.emplace(m_object_table[i].m_attributes.m_uuid, i);
+}
+
 int ONX_Model::ObjectIndex(ON_UUID object_uuid) const
 {
     if (object_uuid == kNilUuid) return -1;
+    const auto found = m_object_index.find(object_uuid);
+    if (found != m_object_index.end() && found->second < m_object_table.Count() &&
+        m_object_table[found->second].m_attributes.m_uuid == object_uuid)
+        return found->second;
     for (int i = 0; i < m_object_table.Count(); ++i)
         if (m_object_table[i].m_attributes.m_uuid == object_uuid) return i;
     return -1;

@@ -78,3 +78,102 @@ bool ON_NurbsSurface::Read(ON_BinaryArchive& ar)
     return true;
 }
 
+
+namespace {
+
+// Reads a nested object that must be a curve, or the null object.
+bool ReadOptionalCurve(ON_BinaryArchive& ar, ON_Curve** curve)
+{
+    *curve = nullptr;
+    ON_Object* object = nullptr;
+    const int rc = ar.ReadObject(&object);
+    if (rc == 1 && !object) return true;
+    *curve = ON_Curve::Cast(object);
+    if (rc != 1 || !*curve) {
+        delete object;
+        *curve = nullptr;
+        ar.ReportError("surface curve is not a curve");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ON_PlaneSurface::Write(ON_BinaryArchive& ar) const
+{
+    return ar.Write3dmChunkVersion(1, 1) && ar.WritePlane(m_plane) && ar.WriteInterval(m_domain[0]) &&
+           ar.WriteInterval(m_domain[1]) && ar.WriteInterval(m_extents[0]) && ar.WriteInterval(m_extents[1]);
+}
+
+bool ON_PlaneSurface::Read(ON_BinaryArchive& ar)
+{
+    int major = 0, minor = 0;
+    if (!ar.Read3dmChunkVersion(&major, &minor)) return false;
+    if (major != 1) return false;
+    if (!(ar.ReadPlane(m_plane) && ar.ReadInterval(m_domain[0]) && ar.ReadInterval(m_domain[1]))) return false;
+    if (minor >= 1) return ar.ReadInterval(m_extents[0]) && ar.ReadInterval(m_extents[1]);
+    m_extents[0] = m_domain[0];
+    m_extents[1] = m_domain[1];
+    return true;
+}
+
+bool ON_RevSurface::Write(ON_BinaryArchive& ar) const
+{
+    bool ok = ar.Write3dmChunkVersion(2, 0) && ar.WriteLine(m_axis) && ar.WriteInterval(m_angle) &&
+              ar.WriteInterval(m_t) && ar.WriteBoundingBox(m_bbox) && ar.WriteInt(m_bTransposed ? 1 : 0) &&
+              ar.WriteChar(static_cast<unsigned char>(m_curve ? 1 : 0));
+    if (ok && m_curve) ok = ar.WriteObject(*m_curve);
+    return ok;
+}
+
+bool ON_RevSurface::Read(ON_BinaryArchive& ar)
+{
+    Destroy();
+    int major = 0, minor = 0;
+    if (!ar.Read3dmChunkVersion(&major, &minor)) return false;
+    if (major != 1 && major != 2) {
+        ar.ReportError("revolution surface of version %d.%d", major, minor);
+        return false;
+    }
+    if (!(ar.ReadLine(m_axis) && ar.ReadInterval(m_angle))) return false;
+    if (major == 2) {
+        if (!ar.ReadInterval(m_t)) return false;
+    } else {
+        // Old files: the angle parameters run over the angles.
+        m_t.Set(std::min(m_angle[0], m_angle[1]), std::max(m_angle[0], m_angle[1]));
+    }
+    int transposed = 0;
+    unsigned char has_curve = 0;
+    if (!(ar.ReadBoundingBox(m_bbox) && ar.ReadInt(&transposed) && ar.ReadChar(&has_curve))) return false;
+    m_bTransposed = transposed != 0;
+    if (has_curve) {
+        ON_Curve* curve = nullptr;
+        if (!ReadOptionalCurve(ar, &curve)) return false;
+        m_curve = curve;
+    }
+    return true;
+}
+
+bool ON_SumSurface::Write(ON_BinaryArchive& ar) const
+{
+    return ar.Write3dmChunkVersion(1, 0) && ar.WriteVector(m_basepoint) && ar.WriteBoundingBox(BoundingBox()) &&
+           ar.WriteObject(m_curve[0]) && ar.WriteObject(m_curve[1]);
+}
+
+bool ON_SumSurface::Read(ON_BinaryArchive& ar)
+{
+    Destroy();
+    int major = 0, minor = 0;
+    if (!ar.Read3dmChunkVersion(&major, &minor)) return false;
+    if (major != 1) return false;
+    // The cached box is recomputed from the curves when needed.
+    ON_BoundingBox box;
+    if (!(ar.ReadVector(m_basepoint) && ar.ReadBoundingBox(box))) return false;
+    for (int i = 0; i < 2; ++i) {
+        ON_Curve* curve = nullptr;
+        if (!ReadOptionalCurve(ar, &curve)) return false;
+        m_curve[i] = curve;
+    }
+    return true;
+}
