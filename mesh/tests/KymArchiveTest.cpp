@@ -1,5 +1,6 @@
 #include "ArchiveFixture.h"
 #include "KymArchiveOperators.h"
+#include "KymOpenNurbsBinaryArchive.h"
 
 namespace {
 
@@ -193,6 +194,45 @@ TEST_F(OperatorsTest, EmptyMaterialStoresAsTheDefaultMaterial)
     ASSERT_TRUE(a);
     EXPECT_EQ(a->Compare(ON_Material()), 0);
     EXPECT_TRUE(b->m_material_name == L"steel");
+}
+
+}  // namespace
+
+namespace {
+
+using AdapterTest = ArchiveTest;
+
+TEST_F(AdapterTest, SeeksCountFromTheAdaptersStartAndRefuseToStandBeforeIt)
+{
+    const Bytes bytes = Store([](Ky::KymArchive& ar) {
+        ar << static_cast<DWORD>(0xDEADBEEF);
+        Ky::KymOpenNurbsBinaryArchive on(ar);
+        EXPECT_EQ(on.CurrentPosition(), 0u);
+        const int value = 7;
+        on.Write(sizeof value, &value);
+        EXPECT_EQ(on.CurrentPosition(), 4u);
+        EXPECT_TRUE(on.SeekFromStart(0));
+        EXPECT_EQ(on.CurrentPosition(), 0u);
+        EXPECT_TRUE(on.SeekFromCurrentPosition(-4));  // now before the adapter's region
+        EXPECT_THROW(on.CurrentPosition(), std::runtime_error);
+        EXPECT_TRUE(on.SeekFromStart(4));
+    });
+    EXPECT_EQ(bytes.size(), 8u);
+}
+
+TEST_F(AdapterTest, CurveRecordsAreNotSharedAndLoadAsTheStoredClass)
+{
+    auto curve = std::make_shared<ON_LineCurve>(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 2, 3));
+    std::shared_ptr<ON_Curve> held = curve;
+    const Bytes once = Store([&](Ky::KymArchive& ar) { ar & held; });
+    const Bytes twice = Store([&](Ky::KymArchive& ar) { ar & held & held; });
+    EXPECT_EQ(twice.size(), 2 * once.size());
+    std::shared_ptr<ON_Curve> a, b;
+    Load(twice, [&](Ky::KymArchive& ar) { ar & a & b; });
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    ASSERT_TRUE(ON_LineCurve::Cast(a.get()));
+    EXPECT_EQ(a->PointAtEnd(), ON_3dPoint(1, 2, 3));
 }
 
 }  // namespace
