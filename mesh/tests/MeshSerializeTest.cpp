@@ -8,9 +8,16 @@ using Ky::KyaMesh;
 using Ky::KyaMeshPrimitive;
 using TriangleIndex = KyaMeshPrimitive::TriangleIndex;
 
-boost::intrusive_ptr<KyaMesh> Triangle()
+// The body a mesh's Serialize writes, without MFC's object record around it.
+class MeshBody : public KyaMesh {
+public:
+    using KyaMesh::Serialize;
+};
+
+template <class Mesh = KyaMesh>
+boost::intrusive_ptr<Mesh> Triangle()
 {
-    boost::intrusive_ptr<KyaMesh> mesh(new KyaMesh);
+    boost::intrusive_ptr<Mesh> mesh(new Mesh);
     mesh->SetVertexArray(std::make_shared<KyaMeshPrimitive::VertexArray>(
         KyaMeshPrimitive::VertexArray{ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(0, 1, 0)}));
     mesh->SetVertexIndexArray(std::make_shared<KyaMeshPrimitive::TriangleArray>(
@@ -18,22 +25,16 @@ boost::intrusive_ptr<KyaMesh> Triangle()
     return mesh;
 }
 
-// The body a mesh's Serialize writes, without MFC's object record around it.
-class MeshBody : public KyaMesh {
-public:
-    using KyaMesh::Serialize;
-};
-
 using MeshSerializeTest = ArchiveTest;
 
 TEST_F(MeshSerializeTest, FirstMeshTakes143BytesAndASharingOneTakes31)
 {
-    auto first = Triangle();
-    boost::intrusive_ptr<KyaMesh> second(new KyaMesh);
+    auto first = Triangle<MeshBody>();
+    boost::intrusive_ptr<MeshBody> second(new MeshBody);
     first->ShallowCopy(second);
     const Bytes bytes = Store([&](Ky::KymArchive& ar) {
-        static_cast<MeshBody*>(first.get())->Serialize(ar);
-        static_cast<MeshBody*>(second.get())->Serialize(ar);
+        first->Serialize(ar);
+        second->Serialize(ar);
     });
     ASSERT_EQ(bytes.size(), 143u + 31u);
 
