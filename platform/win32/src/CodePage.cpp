@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -83,7 +84,18 @@ UINT CodePageOfUserLocale()
 #else
     locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
 #endif
-    if (!locale) return CP_UTF8;
+    if (!locale) {
+        // Not installed: the codeset the locale's name asks for ("ja_JP.SJIS@euro" -> "SJIS").
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* name = std::getenv(variable);
+            if (!name || !*name) continue;
+            const char* dot = std::strchr(name, '.');
+            if (!dot) return CP_UTF8;
+            const std::string codeset(dot + 1, std::strcspn(dot + 1, "@"));
+            return CodePageOfCodeset(codeset.c_str());
+        }
+        return CP_UTF8;
+    }
     const UINT codePage = CodePageOfCodeset(nl_langinfo_l(CODESET, locale));
     freelocale(locale);
     return codePage;

@@ -199,7 +199,8 @@ bool ParseValueData(std::string_view tag, std::string_view payload, RegistryValu
             if (!ParseQuoted(payload, pos, entry)) return false;
             all += entry;
             all += L'\0';
-            if (pos < payload.size() && payload[pos++] != ',') return false;
+            if (pos == payload.size()) break;
+            if (payload[pos++] != ',' || pos == payload.size()) return false;  // entries are separated, not ended
         }
         all += L'\0';
         value.type = REG_MULTI_SZ;
