@@ -441,3 +441,28 @@ TEST_F(ArchiveTest, NestingDeeperThanTheStackThrowsInsteadOfOverflowing)
     ASSERT_TRUE(n && n->m_pChild && n->m_pChild->m_pChild);
     EXPECT_EQ(n->m_pChild->m_pChild->m_pChild, nullptr);
 }
+
+TEST_F(ArchiveTest, FlushLetsOthersUseTheFileInBetween)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << 1.0;
+        ar.Flush();
+        ar.GetFile()->Write("RAWBYTES", 8);
+        ar << 2.0;
+    }
+    EXPECT_EQ(file.GetLength(), 24u);
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    double a, b;
+    ar >> a;
+    ar.Flush();
+    EXPECT_EQ(file.GetPosition(), 8u);
+    char raw[8];
+    ASSERT_EQ(ar.GetFile()->Read(raw, 8), 8u);
+    EXPECT_EQ(std::string(raw, 8), "RAWBYTES");
+    ar >> b;
+    EXPECT_EQ(a, 1.0);
+    EXPECT_EQ(b, 2.0);
+}
