@@ -1,6 +1,10 @@
 #include "kyfoundation/Vector.h"
 
+#include "opennurbs.h"
+
 namespace Ky {
+
+vector3::vector3(const ON_3dPoint& p) : x(static_cast<float>(p.x)), y(static_cast<float>(p.y)), z(static_cast<float>(p.z)) {}
 
 void vector2::fprint(std::FILE* file, const char* prefix) const
 {

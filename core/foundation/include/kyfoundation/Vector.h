@@ -7,7 +7,6 @@
 #include <type_traits>
 
 class ON_3dPoint;
-class ON_Color;
 
 namespace Ky {
 
@@ -97,6 +96,7 @@ struct vector3 : VectorOps<vector3, 3> {
     vector3() = default;
     vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
     explicit vector3(const vector2& v) : x(v.x), y(v.y) {}
+    // The doubles narrowed to float.
     explicit vector3(const ON_3dPoint& p);
     void set(float x_, float y_, float z_) { x = x_, y = y_, z = z_; }
     void fprint(std::FILE* file, const char* prefix) const;
@@ -111,8 +111,6 @@ struct vector4 : VectorOps<vector4, 4> {
     vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
     explicit vector4(const vector2& v) : x(v.x), y(v.y) {}
     explicit vector4(const vector3& v) : x(v.x), y(v.y), z(v.z) {}
-    // The colour's red, green, blue and alpha as fractions from 0 to 1.
-    explicit vector4(const ON_Color& c);
     void set(float x_, float y_, float z_, float w_) { x = x_, y = y_, z = z_, w = w_; }
     void fprint(std::FILE* file, const char* prefix) const;
 
