@@ -11,3 +11,6 @@
 #include "kywin32/Timing.h"
 #include "kywin32/DebugOutput.h"
 #include "kywin32/SystemInfo.h"
+#include "kywin32/Handle.h"
+#include "kywin32/FileApi.h"
+#include "kywin32/ShellPath.h"
