@@ -7,8 +7,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
 #include "kytest/TempDir.h"
+#include "windows.h"
 
 using Ky::KyuTextFileReader;
 
@@ -237,3 +239,37 @@ TEST_F(TextFile, FailingLineKeepsTheOldFile)
     // A folder that does not exist fails cleanly.
     EXPECT_FALSE(LinesWriter({"a"}).Write((m_tmp / "no" / "such.txt").string()));
 }
+
+namespace {
+
+// 日本語～\ : in CP932 "～" is 81 60 and the backslash stays 5C.
+const char kJapaneseCp932[] = "\x93\xfa\x96\x7b\x8c\xea\x81\x60\x5c";
+const char kJapaneseUtf8[] = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xef\xbd\x9e\\";
+
+class TextFileCp932 : public ::testing::Test {
+protected:
+    void SetUp() override { KySetAnsiCodePage(932); }
+    void TearDown() override { KySetAnsiCodePage(0); }
+};
+
+}  // namespace
+
+TEST_F(TextFileCp932, TextFilesTakeAnsiPaths)
+{
+    KyTest::TempDir tmp;
+    std::string folder;
+    ASSERT_TRUE(Ky::ConvertUnicode2MBS(tmp.Path().wstring(), folder));
+    const std::string path = folder + "/" + kJapaneseCp932 + ".txt";
+    struct Writer : Ky::KyuTextFileWriter {
+        std::size_t OnGetLineNum() const override { return 1; }
+        std::string OnGetLine(std::size_t) const override { return "x"; }
+    } writer;
+    ASSERT_TRUE(writer.Write(path));
+    // On disk the name is UTF-8.
+    EXPECT_TRUE(std::filesystem::exists(tmp.Path() / (std::string(kJapaneseUtf8) + ".txt")));
+    KyuTextFileReader reader;
+    ASSERT_TRUE(reader.Read(path));
+    ASSERT_EQ(reader.GetLineNum(), 1u);
+    EXPECT_STREQ(reader.GetLine(0), "x");
+}
+
