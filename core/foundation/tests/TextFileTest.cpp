@@ -10,8 +10,11 @@
 #include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
 #include "kytest/TempDir.h"
-#include "windows.h"
+#include "Cp932.h"
 
+using FoundationTest::AnsiCp932;
+using FoundationTest::kJapaneseCp932;
+using FoundationTest::kJapaneseUtf8;
 using Ky::KyuTextFileReader;
 
 namespace {
@@ -240,21 +243,8 @@ TEST_F(TextFile, FailingLineKeepsTheOldFile)
     EXPECT_FALSE(LinesWriter({"a"}).Write((m_tmp / "no" / "such.txt").string()));
 }
 
-namespace {
 
-// 日本語～\ : in CP932 "～" is 81 60 and the backslash stays 5C.
-const char kJapaneseCp932[] = "\x93\xfa\x96\x7b\x8c\xea\x81\x60\x5c";
-const char kJapaneseUtf8[] = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xef\xbd\x9e\\";
-
-class TextFileCp932 : public ::testing::Test {
-protected:
-    void SetUp() override { KySetAnsiCodePage(932); }
-    void TearDown() override { KySetAnsiCodePage(0); }
-};
-
-}  // namespace
-
-TEST_F(TextFileCp932, TextFilesTakeAnsiPaths)
+TEST_F(AnsiCp932, TextFilesTakeAnsiPaths)
 {
     KyTest::TempDir tmp;
     std::string folder;
