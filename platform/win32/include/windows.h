@@ -14,3 +14,5 @@
 #include "kywin32/Handle.h"
 #include "kywin32/FileApi.h"
 #include "kywin32/ShellPath.h"
+#include "kywin32/Registry.h"
+#include "kywin32/SpecialFolder.h"
