@@ -9,3 +9,4 @@
 #include "afxmsgbox.h"
 #include "afxfile.h"
 #include "afxarchive.h"
+#include "afxmodule.h"

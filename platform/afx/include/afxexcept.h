@@ -18,7 +18,7 @@ public:
     // The message into lpszError (nMaxError characters with the terminator); FALSE when there is none.
     virtual BOOL GetErrorMessage(LPWSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const;
     // Shows the message (or the one of nMessageID, or a generic one) in a message box; returns the answer.
-    virtual int ReportError(UINT nType = 0 /* MB_OK */, UINT nMessageID = 0);
+    virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);
 
     BOOL m_bAutoDelete;
 

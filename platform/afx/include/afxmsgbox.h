@@ -1,7 +1,8 @@
 #pragma once
-// AfxMessageBox: the text in a message box; without a GUI the text goes to standard error and the
-// default button is the answer.
+// AfxMessageBox over MessageBoxW: the GUI layer installs the dialog in MessageBoxW's hook; without one
+// the text goes to standard error and the default button is the answer.
 #include "afxobject.h"
 
-int AFXAPI AfxMessageBox(LPCWSTR lpszText, UINT nType = 0 /* MB_OK */, UINT nIDHelp = 0);
-int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType = 0 /* MB_OK */, UINT nIDHelp = static_cast<UINT>(-1));
+int AFXAPI AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The text of nIDPrompt from the string tables of the resource chain.
+int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));

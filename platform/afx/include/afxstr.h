@@ -93,9 +93,15 @@ public:
 
     // printf-style formatting with MSVC's rules (see KyFormatV).
     void Format(const Ch* pszFormat, ...);
+    // The format from the string tables of the resource chain.
+    void Format(UINT nFormatID, ...);
     void FormatV(const Ch* pszFormat, va_list args);
     void AppendFormat(const Ch* pszFormat, ...);
     void AppendFormatV(const Ch* pszFormat, va_list args);
+
+    // From the string tables of the resource chain; FALSE (string emptied) when no table has the id.
+    BOOL LoadString(UINT nID);
+    BOOL LoadString(HINSTANCE hInstance, UINT nID);
 
     const std::basic_string<Ch>& str() const { return m_str; }
 

@@ -68,8 +68,8 @@ TEST(CException, ReportErrorShowsTheMessageWithoutAGui)
 {
     CFileException e(CFileException::accessDenied, 13, L"/tmp/x");
     testing::internal::CaptureStderr();
-    const int answer = e.ReportError(4 /* MB_YESNO */);
+    const int answer = e.ReportError(MB_YESNO);
     const std::string shown = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(answer, 6 /* IDYES */);
+    EXPECT_EQ(answer, IDYES);
     EXPECT_NE(shown.find("Access to /tmp/x was denied."), std::string::npos) << shown;
 }
