@@ -10,3 +10,7 @@
 #include "opennurbs_point_array.h"
 #include "opennurbs_xform.h"
 #include "opennurbs_matrix.h"
+#include "opennurbs_color.h"
+#include "opennurbs_uuid.h"
+#include "opennurbs_object.h"
+#include "opennurbs_geometry_object.h"
