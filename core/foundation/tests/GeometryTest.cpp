@@ -270,3 +270,15 @@ TEST(VectorFromOpenNurbs, NarrowsToFloat)
     const vector3 v(ON_3dPoint(0.1, -2.5, 1e10));
     EXPECT_EQ(v, vector3(0.1f, -2.5f, 1e10f));
 }
+
+TEST(VectorFromOpenNurbs, ColourFractions)
+{
+    ON_Color colour;
+    colour.SetFractionalRGBA(1.0, 0.5, 0.0, 0.25);
+    const vector4 v(colour);
+    EXPECT_NEAR(v.x, colour.FractionRed(), 1e-7);
+    EXPECT_NEAR(v.y, colour.FractionGreen(), 1e-7);
+    EXPECT_EQ(v.z, 0.0f);
+    EXPECT_NEAR(v.w, colour.FractionAlpha(), 1e-7);
+    EXPECT_NEAR(v.y, 0.5f, 1.0f / 255);
+}

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 class ON_3dPoint;
+class ON_Color;
 
 namespace Ky {
 
@@ -111,6 +112,8 @@ struct vector4 : VectorOps<vector4, 4> {
     vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
     explicit vector4(const vector2& v) : x(v.x), y(v.y) {}
     explicit vector4(const vector3& v) : x(v.x), y(v.y), z(v.z) {}
+    // The colour's red, green, blue and alpha as fractions from 0 to 1.
+    explicit vector4(const ON_Color& c);
     void set(float x_, float y_, float z_, float w_) { x = x_, y = y_, z = z_, w = w_; }
     void fprint(std::FILE* file, const char* prefix) const;
 
