@@ -1,5 +1,7 @@
 // The text reader and writer on a 200 MB file, with 1 and 8 threads, against a plain
 // single-threaded line split and write. Run by hand: build/bin/bench_foundation_textfile
+// Fresh 200 MB buffers cost a page fault per 4 KiB page; where faults are slow (virtual machines),
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 lets malloc use transparent huge pages.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <unistd.h>
@@ -59,6 +61,20 @@ void BM_Reader(benchmark::State& state)
     omp_set_num_threads(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Ky::KyuTextFileReader reader;
+        if (!reader.Read(path)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(reader.GetLineNum());
+    }
+    SetBytes(state);
+}
+
+// One reader read again and again: its buffer is reused, so no fresh pages are mapped.
+void BM_ReaderReused(benchmark::State& state)
+{
+    const std::string& path = SampleFile();
+    omp_set_num_threads(static_cast<int>(state.range(0)));
+    Ky::KyuTextFileReader reader;
+    reader.Read(path);  // maps the buffer once
+    for (auto _ : state) {
         if (!reader.Read(path)) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(reader.GetLineNum());
     }
@@ -128,6 +144,7 @@ void BM_PlainWrite(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_Reader)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReaderReused)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSplit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainGetline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Writer)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
