@@ -25,22 +25,6 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target)
     return temporary;
 }
 
-// Formatted text in chunks of about a megabyte: appending never moves what is already there.
-struct Chunks {
-    static constexpr std::size_t kChunk = 1u << 20;
-
-    void Append(const std::string& text)
-    {
-        if (m_chunks.empty() || m_chunks.back().size() + text.size() > m_chunks.back().capacity()) {
-            m_chunks.emplace_back();
-            m_chunks.back().reserve(std::max(kChunk, text.size()));
-        }
-        m_chunks.back() += text;
-    }
-
-    std::vector<std::string> m_chunks;
-};
-
 }  // namespace
 
 bool KyuTextFileWriter::Write(const std::string& path)
@@ -53,28 +37,36 @@ bool KyuTextFileWriter::Write(const std::string& path)
         if (path.size() > static_cast<std::size_t>(INT_MAX) || !ConvertMBS2Unicode(path, widePath)) return false;
         target = kywin32::ToFsPath(widePath);
 
-        // Format everything before the file is touched, so a failing line leaves the old file.
+        // Lines go to a temporary file beside the target, which replaces the target only once every
+        // line was formatted and written: a failing line leaves the old file. They are formatted in
+        // rounds, each thread one contiguous block of a round into a buffer it keeps, so memory
+        // stays bounded and no fresh pages are mapped after the first round.
+        constexpr std::size_t kLinesPerBlock = 65536;
         const std::size_t n = OnGetLineNum();
         const int blocks = Detail::BlockCount();
-        std::vector<Chunks> perBlock(static_cast<std::size_t>(blocks));
-        std::atomic<bool> failed = false;
-        Detail::ForEachBlock(n, blocks, [&](int b, Detail::Block block) {
-            try {
-                for (std::size_t i = block.begin; i < block.end && !failed.load(std::memory_order_relaxed); ++i) {
-                    perBlock[b].Append(OnGetLine(i));
-                    perBlock[b].Append(m_newLine);
-                }
-            } catch (...) {
-                failed = true;  // the other blocks skip their remaining lines
-            }
-        });
-        if (failed) return false;
-
+        std::vector<std::string> buffers(static_cast<std::size_t>(blocks));
         temporary = TemporaryBeside(target);
         {
             const auto file = BinaryFile::Open(temporary, BinaryFile::Mode::Write);
-            for (const Chunks& chunks : perBlock)
-                for (const std::string& text : chunks.m_chunks) BinaryFile::Write(file, text.data(), text.size());
+            const std::size_t round = kLinesPerBlock * static_cast<std::size_t>(blocks);
+            for (std::size_t first = 0; first < n; first += round) {
+                std::atomic<bool> failed = false;
+                Detail::ForEachBlock(std::min(round, n - first), blocks, [&](int b, Detail::Block block) {
+                    std::string& text = buffers[b];
+                    text.clear();
+                    try {
+                        for (std::size_t i = first + block.begin; i < first + block.end; ++i) {
+                            if (failed.load(std::memory_order_relaxed)) return;  // another block failed
+                            text += OnGetLine(i);
+                            text += m_newLine;
+                        }
+                    } catch (...) {
+                        failed = true;
+                    }
+                });
+                if (failed) throw std::runtime_error("cannot format line");
+                for (const std::string& text : buffers) BinaryFile::Write(file, text.data(), text.size());
+            }
             if (std::fflush(file->m_stream) != 0) throw std::runtime_error("cannot write file");
         }
         std::filesystem::rename(temporary, target);
