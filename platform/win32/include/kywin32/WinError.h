@@ -50,6 +50,7 @@
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_INVALID_ADDRESS 487L
 #define ERROR_TIMEOUT 1460L
 
 #define S_OK static_cast<HRESULT>(0)
@@ -61,3 +62,18 @@
 
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FF
+
+// The system's text of an error (FORMAT_MESSAGE_FROM_SYSTEM; inserts are not expanded), in English or, for Japanese
+// (language 0 follows the UI language), Japanese; ends with CR LF as on Windows. With ALLOCATE_BUFFER, `buffer` is
+// really a LPWSTR* and the text is freed with LocalFree.
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
+                     void* arguments);
+HLOCAL LocalFree(HLOCAL memory);

@@ -47,6 +47,7 @@ typedef LPCWSTR LPCTSTR;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
 typedef BOOL* LPBOOL;
+typedef UINT* PUINT;
 typedef WORD LANGID;
 typedef DWORD LCID;
 typedef const char* LPCCH;
@@ -79,6 +80,7 @@ KY_DECLARE_HANDLE(HRSRC);
 typedef HICON HCURSOR;
 typedef HINSTANCE HMODULE;
 typedef HANDLE HGLOBAL;
+typedef HANDLE HLOCAL;
 
 #ifndef TRUE
 #define TRUE 1
