@@ -119,6 +119,7 @@ public:
     void SerializeClass(const CRuntimeClass* pClassRef);
 
     CDocument* m_pDocument = nullptr;
+    BOOL m_bForceFlat = TRUE;
     CString m_strFileName;
 
 protected:
@@ -157,3 +158,11 @@ private:
     std::unordered_map<const void*, DWORD> m_storeMap;
     std::vector<LoadEntry> m_loadArray;
 };
+
+// Strings as MFC stores them: a wide string is marked by BYTE 0xFF, WORD 0xFFFE; the length in characters
+// follows as BYTE (< 0xFF), or 0xFF and WORD (< 0xFFFE), or 0xFF, 0xFFFF and DWORD; then UTF-16LE code
+// units (wide) or the ANSI code page's bytes (narrow). Either form loads into either string.
+CArchive& AFXAPI operator<<(CArchive& ar, const CStringW& string);
+CArchive& AFXAPI operator<<(CArchive& ar, const CStringA& string);
+CArchive& AFXAPI operator>>(CArchive& ar, CStringW& string);
+CArchive& AFXAPI operator>>(CArchive& ar, CStringA& string);

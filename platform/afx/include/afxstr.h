@@ -2,6 +2,7 @@
 // CString (wide) and CStringA (narrow): one template over the character type.
 #include <cstdarg>
 #include <string>
+#include <type_traits>
 
 #include "windows.h"
 
@@ -91,12 +92,27 @@ public:
     // The next token after iStart; iStart becomes -1 once no token is left.
     CStringT Tokenize(const Ch* pszTokens, int& iStart) const;
 
-    // printf-style formatting with MSVC's rules (see KyFormatV).
-    void Format(const Ch* pszFormat, ...);
+    // printf-style formatting with MSVC's rules (see KyFormatV). As in MFC, a CString argument stands for
+    // its text; a std::basic_string is taken by its c_str(); other class objects are refused at compile time.
+    template <typename... Args>
+    void Format(const Ch* pszFormat, const Args&... args)
+    {
+        FormatC(pszFormat, VarArg(args)...);
+    }
     // The format from the string tables of the resource chain.
-    void Format(UINT nFormatID, ...);
+    template <typename... Args>
+    void Format(UINT nFormatID, const Args&... args)
+    {
+        CStringT format;
+        format.LoadString(nFormatID);
+        FormatC(format.GetString(), VarArg(args)...);
+    }
+    template <typename... Args>
+    void AppendFormat(const Ch* pszFormat, const Args&... args)
+    {
+        AppendFormatC(pszFormat, VarArg(args)...);
+    }
     void FormatV(const Ch* pszFormat, va_list args);
-    void AppendFormat(const Ch* pszFormat, ...);
     void AppendFormatV(const Ch* pszFormat, va_list args);
 
     // From the string tables of the resource chain; FALSE (string emptied) when no table has the id.
@@ -124,6 +140,23 @@ public:
     friend bool operator>=(const CStringT& a, const CStringT& b) { return a.Compare(b) >= 0; }
 
 private:
+    template <typename T>
+    static auto VarArg(const T& v)
+    {
+        if constexpr (requires { typename T::XCHAR; v.GetString(); })
+            return v.GetString();
+        else if constexpr (requires { v.c_str(); })
+            return v.c_str();
+        else if constexpr (std::is_array_v<T>)
+            return &v[0];
+        else {
+            static_assert(std::is_trivially_copyable_v<T>, "a class object cannot be a format argument");
+            return v;
+        }
+    }
+    void FormatC(const Ch* pszFormat, ...);
+    void AppendFormatC(const Ch* pszFormat, ...);
+
     static const Ch* empty() { return std::is_same_v<Ch, wchar_t> ? reinterpret_cast<const Ch*>(L"") : reinterpret_cast<const Ch*>(""); }
     std::basic_string<Ch> m_str;
 };

@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -6,6 +8,32 @@
 namespace {
 
 constexpr UINT kMinBufSize = 128;
+
+// Objects met first inside other objects nest their loads; a file can nest them as deep as it is long.
+// Past this much of the thread's stack the load stops with an exception instead of overflowing.
+constexpr size_t kStackReserve = 256 * 1024;
+
+const char* StackLimit()
+{
+    static thread_local const char* limit = [] {
+        pthread_attr_t attr;
+        void* low = nullptr;
+        size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &low, &size);
+            pthread_attr_destroy(&attr);
+        }
+        return low && size > kStackReserve ? static_cast<const char*>(low) + kStackReserve : nullptr;
+    }();
+    return limit;
+}
+
+bool StackNearlyFull()
+{
+    const char here = 0;
+    const char* limit = StackLimit();
+    return limit && &here < limit;
+}
 
 }  // namespace
 
@@ -234,6 +262,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested)) ThrowArchive(CArchiveException::badClass);
         return pOb;
     }
+    if (StackNearlyFull()) ThrowArchive(CArchiveException::genericException);
     // A record naming an abstract class is a bad record, not a lack of memory.
     CObject* pOb = pClassRef->CreateObject();
     if (!pOb) ThrowArchive(CArchiveException::badClass);

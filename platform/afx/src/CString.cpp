@@ -323,7 +323,7 @@ CStringT<Ch> CStringT<Ch>::Tokenize(const Ch* pszTokens, int& iStart) const
 }
 
 template <typename Ch>
-void CStringT<Ch>::Format(const Ch* pszFormat, ...)
+void CStringT<Ch>::FormatC(const Ch* pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
@@ -340,7 +340,7 @@ void CStringT<Ch>::FormatV(const Ch* pszFormat, va_list args)
 }
 
 template <typename Ch>
-void CStringT<Ch>::AppendFormat(const Ch* pszFormat, ...)
+void CStringT<Ch>::AppendFormatC(const Ch* pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);

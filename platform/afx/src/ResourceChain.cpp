@@ -142,20 +142,7 @@ BOOL CStringT<Ch>::LoadString(UINT nID)
     return LoadString(AfxFindStringResourceHandle(nID), nID);
 }
 
-template <typename Ch>
-void CStringT<Ch>::Format(UINT nFormatID, ...)
-{
-    CStringT format;
-    format.LoadString(nFormatID);
-    va_list args;
-    va_start(args, nFormatID);
-    FormatV(format, args);
-    va_end(args);
-}
-
 template BOOL CStringT<wchar_t>::LoadString(HINSTANCE, UINT);
 template BOOL CStringT<char>::LoadString(HINSTANCE, UINT);
 template BOOL CStringT<wchar_t>::LoadString(UINT);
 template BOOL CStringT<char>::LoadString(UINT);
-template void CStringT<wchar_t>::Format(UINT, ...);
-template void CStringT<char>::Format(UINT, ...);

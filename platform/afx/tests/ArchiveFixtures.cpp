@@ -4,6 +4,7 @@ IMPLEMENT_SERIAL(CArcMaterial, CObject, 1)
 IMPLEMENT_SERIAL(CArcShape, CObject, VERSIONABLE_SCHEMA | 2)
 IMPLEMENT_SERIAL(CArcDoc, CObject, 1)
 IMPLEMENT_SERIAL(CArcLeaf, CObject, 1)
+IMPLEMENT_SERIAL(CArcNest, CObject, 1)
 KY_IMPLEMENT_SERIAL_ABSTRACT(CArcAbstract, CObject, 1)
 
 int CArcMaterial::s_live = 0;

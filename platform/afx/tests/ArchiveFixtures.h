@@ -52,6 +52,19 @@ public:
     std::vector<CArcShape*> m_shapes;
 };
 
+// Holds one more of itself: nests as deep as the file says.
+class CArcNest : public CObject {
+    DECLARE_SERIAL(CArcNest)
+
+public:
+    ~CArcNest() override { delete m_pChild; }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsLoading()) ar >> m_pChild;
+    }
+    CArcNest* m_pChild = nullptr;
+};
+
 class CArcLeaf : public CObject {
     DECLARE_SERIAL(CArcLeaf)
 };

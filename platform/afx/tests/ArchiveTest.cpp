@@ -53,16 +53,23 @@ T* Load(const std::vector<BYTE>& bytes, const CRuntimeClass* cls = nullptr, int 
     return static_cast<T*>(ar.ReadObject(cls));
 }
 
-int LoadCause(const std::vector<BYTE>& bytes, const CRuntimeClass* cls = nullptr)
+// The cause of the CArchiveException that f throws; -1 when it throws none.
+template <typename F>
+int ArchiveCause(F&& f)
 {
     try {
-        delete Load(bytes, cls);
+        f();
     } catch (CArchiveException* e) {
         const int cause = e->m_cause;
         e->Delete();
         return cause;
     }
     return -1;
+}
+
+int LoadCause(const std::vector<BYTE>& bytes, const CRuntimeClass* cls = nullptr)
+{
+    return ArchiveCause([&] { delete Load(bytes, cls); });
 }
 
 class ArchiveTest : public testing::Test {
@@ -206,28 +213,12 @@ TEST_F(ArchiveTest, WrongDirectionThrowsReadOnlyAndWriteOnly)
     CMemFile file;
     CArchive out(&file, CArchive::store);
     int x = 0;
-    try {
-        out >> x;
-        FAIL();
-    } catch (CArchiveException* e) {
-        EXPECT_EQ(e->m_cause, CArchiveException::writeOnly);
-        e->Delete();
-    }
+    EXPECT_EQ(ArchiveCause([&] { out >> x; }), CArchiveException::writeOnly);
+    EXPECT_EQ(ArchiveCause([&] { out.ReadObject(nullptr); }), CArchiveException::writeOnly);
     CArchive in(&file, CArchive::load);
-    try {
-        in << x;
-        FAIL();
-    } catch (CArchiveException* e) {
-        EXPECT_EQ(e->m_cause, CArchiveException::readOnly);
-        e->Delete();
-    }
-    try {
-        in.WriteObject(nullptr);
-        FAIL();
-    } catch (CArchiveException* e) {
-        EXPECT_EQ(e->m_cause, CArchiveException::readOnly);
-        e->Delete();
-    }
+    EXPECT_EQ(ArchiveCause([&] { in << x; }), CArchiveException::readOnly);
+    EXPECT_EQ(ArchiveCause([&] { in.WriteObject(nullptr); }), CArchiveException::readOnly);
+    EXPECT_EQ(ArchiveCause([&] { in.Write(&x, 4); }), CArchiveException::readOnly);
     EXPECT_EQ(out.GetObjectSchema(), 0xFFFFFFFFu);
 }
 
@@ -270,13 +261,7 @@ TEST_F(ArchiveTest, ValuesAtTheirWindowsWidths)
     EXPECT_EQ(db, 2.5);
     EXPECT_TRUE(t);
     EXPECT_FALSE(fa);
-    try {
-        ar >> b;
-        FAIL();
-    } catch (CArchiveException* e) {
-        EXPECT_EQ(e->m_cause, CArchiveException::endOfFile);
-        e->Delete();
-    }
+    EXPECT_EQ(ArchiveCause([&] { ar >> b; }), CArchiveException::endOfFile);
     // Read reports the end by a short count instead.
     EXPECT_EQ(ar.Read(&d, 4), 0u);
 }
@@ -385,4 +370,81 @@ TEST_F(ArchiveTest, ClassOfAnotherLibraryLoadsByName)
     }
     dlclose(lib);
     EXPECT_EQ(LoadCause(Bytes().newClass(3, "CPluginShape").b), CArchiveException::badClass);
+}
+
+TEST_F(ArchiveTest, StringsInMfcForm)
+{
+    CMemFile file;
+    const CString longText(L'x', 300);
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << CString(L"2010") << CStringA("2010") << longText << CString(L"\x65E5\xD55C") << CString();
+    }
+    Bytes e;
+    e.by(0xFF).w(0xFFFE).by(4).raw("2\0000\0001\0000\0", 8);
+    e.by(4).raw("2010", 4);
+    e.by(0xFF).w(0xFFFE).by(0xFF).w(300);
+    for (int i = 0; i < 300; ++i) e.w(L'x');
+    e.by(0xFF).w(0xFFFE).by(2).w(0x65E5).w(0xD55C);
+    e.by(0xFF).w(0xFFFE).by(0);
+    EXPECT_EQ(Contents(file), e.b);
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CString a, c, d, empty;
+    CStringA b;
+    ar >> a >> b >> c >> d >> empty;
+    EXPECT_EQ(a, L"2010");
+    EXPECT_STREQ(b.GetString(), "2010");
+    EXPECT_EQ(c, longText);
+    EXPECT_EQ(d, L"\x65E5\xD55C");
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST_F(ArchiveTest, StringLengthBeyondTheFileThrowsWithoutReservingIt)
+{
+    for (const std::vector<BYTE>& bytes : {Bytes().by(0xFF).w(0xFFFE).by(0xFF).w(0xFFFF).d(0xFFFFFFF0u).w('a').b,
+                                           Bytes().by(0xFF).w(0xFFFF).d(0xFFFFFFFF).raw("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 8).b,
+                                           Bytes().by(10).raw("abc", 3).b, Bytes().by(0xFF).b}) {
+        CMemFile file(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+        CArchive ar(&file, CArchive::load);
+        CString s;
+        EXPECT_EQ(ArchiveCause([&] { ar >> s; }), CArchiveException::endOfFile);
+    }
+}
+
+TEST_F(ArchiveTest, NestingDeeperThanTheStackThrowsInsteadOfOverflowing)
+{
+    Bytes e;
+    e.newClass(1, "CArcNest");
+    for (int i = 0; i < 400000; ++i) e.w(0x8001);
+    e.w(0);
+    const std::vector<BYTE> bytes = e.b;
+    // On a thread with a small stack, so that the limit is met quickly.
+    int cause = -2;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
+    struct Job {
+        const std::vector<BYTE>* bytes;
+        int* cause;
+    } job{&bytes, &cause};
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* j = static_cast<Job*>(p);
+                      *j->cause = LoadCause(*j->bytes);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(cause, CArchiveException::genericException);
+    // A shallow chain still loads.
+    Bytes shallow;
+    shallow.newClass(1, "CArcNest").w(0x8001).w(0x8001).w(0);
+    std::unique_ptr<CArcNest> n(Load<CArcNest>(shallow.b));
+    ASSERT_TRUE(n && n->m_pChild && n->m_pChild->m_pChild);
+    EXPECT_EQ(n->m_pChild->m_pChild->m_pChild, nullptr);
 }

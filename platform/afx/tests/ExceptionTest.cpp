@@ -4,18 +4,12 @@
 
 TEST(CException, CausesHaveMfcNumbers)
 {
-    EXPECT_EQ(CArchiveException::readOnly, 2);
-    EXPECT_EQ(CArchiveException::endOfFile, 3);
-    EXPECT_EQ(CArchiveException::writeOnly, 4);
-    EXPECT_EQ(CArchiveException::badIndex, 5);
-    EXPECT_EQ(CArchiveException::badClass, 6);
-    EXPECT_EQ(CArchiveException::badSchema, 7);
-    EXPECT_EQ(CFileException::fileNotFound, 2);
-    EXPECT_EQ(CFileException::accessDenied, 5);
-    EXPECT_EQ(CFileException::badSeek, 9);
-    EXPECT_EQ(CFileException::sharingViolation, 11);
-    EXPECT_EQ(CFileException::diskFull, 13);
-    EXPECT_EQ(CFileException::endOfFile, 14);
+    const int archive[] = {CArchiveException::readOnly, CArchiveException::endOfFile, CArchiveException::writeOnly,
+                           CArchiveException::badIndex, CArchiveException::badClass, CArchiveException::badSchema};
+    EXPECT_EQ(std::vector<int>(std::begin(archive), std::end(archive)), (std::vector<int>{2, 3, 4, 5, 6, 7}));
+    const int file[] = {CFileException::fileNotFound, CFileException::accessDenied, CFileException::badSeek,
+                        CFileException::sharingViolation, CFileException::diskFull, CFileException::endOfFile};
+    EXPECT_EQ(std::vector<int>(std::begin(file), std::end(file)), (std::vector<int>{2, 5, 9, 11, 13, 14}));
 }
 
 TEST(CException, ThrownAsPointersAndDeleted)

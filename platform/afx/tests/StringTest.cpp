@@ -26,6 +26,16 @@ TEST(CStringFormat, WideFormatTakesWideTextForPercentSAndNarrowForCapitalS)
     EXPECT_EQ(Fmt(L"%s %S", static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr)), L"(null) (null)");
 }
 
+TEST(CStringFormat, StringObjectsStandForTheirText)
+{
+    const CString name(L"part");
+    const std::wstring w = L"std";
+    const CStringA narrow("abc");
+    CString s;
+    s.Format(L"%s/%s/%S/%d", name, w, narrow, 5);
+    EXPECT_EQ(s, L"part/std/abc/5");
+}
+
 TEST(CStringFormat, NarrowFormatHasTheMirrorRules)
 {
     CStringA a;
