@@ -22,12 +22,17 @@ public:
 
     T& operator[](int i) { return m_a[i]; }
     const T& operator[](int i) const { return m_a[i]; }
-    T& operator[](unsigned int i) { return m_a[i]; }
-    const T& operator[](unsigned int i) const { return m_a[i]; }
-    T& operator[](long long i) { return m_a[i]; }
-    const T& operator[](long long i) const { return m_a[i]; }
-    T& operator[](unsigned long long i) { return m_a[i]; }
-    const T& operator[](unsigned long long i) const { return m_a[i]; }
+    // Any other integer type, so that size_t indices are exact matches too.
+    template <class I, std::enable_if_t<std::is_integral_v<I>, int> = 0>
+    T& operator[](I i)
+    {
+        return m_a[i];
+    }
+    template <class I, std::enable_if_t<std::is_integral_v<I>, int> = 0>
+    const T& operator[](I i) const
+    {
+        return m_a[i];
+    }
     operator T*() { return m_count > 0 ? m_a : nullptr; }
     operator const T*() const { return m_count > 0 ? m_a : nullptr; }
     T* Array() { return m_a; }

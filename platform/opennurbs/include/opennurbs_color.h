@@ -5,10 +5,13 @@
 
 class ON_Color {
 public:
-    ON_Color() = default;
-    ON_Color(unsigned int colorref) : m_color(colorref) {}
-    ON_Color(int red, int green, int blue);
-    ON_Color(int red, int green, int blue, int alpha);
+    constexpr ON_Color() = default;
+    constexpr ON_Color(unsigned int colorref) : m_color(colorref) {}
+    constexpr ON_Color(int red, int green, int blue) : ON_Color(red, green, blue, 0) {}
+    constexpr ON_Color(int red, int green, int blue, int alpha)
+        : m_color(Byte(red) | Byte(green) << 8 | Byte(blue) << 16 | Byte(alpha) << 24)
+    {
+    }
 
     static const ON_Color UnsetColor;
     static const ON_Color Black;
@@ -56,5 +59,6 @@ public:
     void SetHSV(double h, double s, double v);
 
 private:
+    static constexpr unsigned int Byte(int c) { return c < 0 ? 0u : (c > 255 ? 255u : unsigned(c)); }
     unsigned int m_color = 0;
 };

@@ -6,8 +6,6 @@
 namespace {
 constexpr double kByteFraction = 0.003921568627450980392156862745;  // 1/255
 
-int ClampByte(int c) { return std::clamp(c, 0, 255); }
-
 // Scaled to 0..255 and rounded half up, as the fractional RGBA setter does.
 int RoundedByte(double f)
 {
@@ -34,8 +32,6 @@ const ON_Color ON_Color::Gray160(160, 160, 160);
 const ON_Color ON_Color::Gray230(230, 230, 230);
 const ON_Color ON_Color::Gray250(250, 250, 250);
 
-ON_Color::ON_Color(int r, int g, int b) { SetRGB(r, g, b); }
-ON_Color::ON_Color(int r, int g, int b, int a) { SetRGBA(r, g, b, a); }
 
 int ON_Color::Compare(const ON_Color& b) const
 {
@@ -73,12 +69,8 @@ double ON_Color::Saturation() const
 double ON_Color::Value() const { return std::max({Red(), Green(), Blue()}) / 255.0; }
 
 void ON_Color::SetRGB(int r, int g, int b) { SetRGBA(r, g, b, 0); }
-void ON_Color::SetRGBA(int r, int g, int b, int a)
-{
-    m_color = unsigned(ClampByte(r)) | unsigned(ClampByte(g)) << 8 | unsigned(ClampByte(b)) << 16 |
-              unsigned(ClampByte(a)) << 24;
-}
-void ON_Color::SetAlpha(int a) { m_color = (m_color & 0x00FFFFFFu) | unsigned(ClampByte(a)) << 24; }
+void ON_Color::SetRGBA(int r, int g, int b, int a) { *this = ON_Color(r, g, b, a); }
+void ON_Color::SetAlpha(int a) { m_color = (m_color & 0x00FFFFFFu) | Byte(a) << 24; }
 void ON_Color::SetFractionalRGB(double r, double g, double b) { SetFractionalRGBA(r, g, b, 0.0); }
 void ON_Color::SetFractionalRGBA(double r, double g, double b, double a)
 {

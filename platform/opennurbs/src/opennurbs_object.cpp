@@ -78,7 +78,7 @@ bool ON_ClassId::IsDerivedFrom(const ON_ClassId* parent) const
 {
     if (!parent) return false;
     for (const ON_ClassId* p = this; p; p = p->BaseClass())
-        if (p == parent || p->m_uuid == parent->m_uuid) return true;
+        if (p == parent || (ON_UuidIsNotNil(p->m_uuid) && p->m_uuid == parent->m_uuid)) return true;
     return false;
 }
 

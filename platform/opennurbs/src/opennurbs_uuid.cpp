@@ -52,7 +52,7 @@ bool operator<(const ON_UUID& a, const ON_UUID& b) { return ON_UuidCompare(a, b)
 char* ON_UuidToString(const ON_UUID& u, char* s)
 {
     if (!s) return nullptr;
-    std::snprintf(s, 37, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", unsigned(u.Data1), unsigned(u.Data2),
+    std::snprintf(s, 37, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", unsigned(u.Data1), unsigned(u.Data2),
                   unsigned(u.Data3), u.Data4[0], u.Data4[1], u.Data4[2], u.Data4[3], u.Data4[4], u.Data4[5], u.Data4[6],
                   u.Data4[7]);
     return s;
@@ -114,3 +114,14 @@ ON_UUID ParseUuid(const C* s)
 
 ON_UUID ON_UuidFromString(const char* s) { return ParseUuid(s); }
 ON_UUID ON_UuidFromString(const wchar_t* s) { return ParseUuid(s); }
+
+int ON_UuidIndex::CompareId(const ON_UuidIndex* a, const ON_UuidIndex* b) { return ON_UuidCompare(a->m_id, b->m_id); }
+int ON_UuidIndex::CompareIndex(const ON_UuidIndex* a, const ON_UuidIndex* b)
+{
+    return (a->m_i > b->m_i) - (a->m_i < b->m_i);
+}
+int ON_UuidIndex::CompareIdAndIndex(const ON_UuidIndex* a, const ON_UuidIndex* b)
+{
+    const int rc = CompareId(a, b);
+    return rc ? rc : CompareIndex(a, b);
+}

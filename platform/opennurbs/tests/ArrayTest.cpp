@@ -84,3 +84,21 @@ TEST(String, ConversionsAndEditing)
     EXPECT_EQ(ON_wString::FormatToString(L"%ls=%d", L"n", 3), L"n=3");
 }
 }  // namespace
+
+namespace {
+TEST(Array, IndexesWithAnyIntegerType)
+{
+    ON_SimpleArray<double> a;
+    a.Append(1.5);
+    a.Append(2.5);
+    const size_t i = 1;
+    const unsigned u = 0;
+    const long l = 1;
+    EXPECT_EQ(a[i], 2.5);
+    EXPECT_EQ(a[u], 1.5);
+    EXPECT_EQ(a[l], 2.5);
+    double sum = 0.0;
+    for (double v : a) sum += v;
+    EXPECT_EQ(sum, 4.0);
+}
+}  // namespace
