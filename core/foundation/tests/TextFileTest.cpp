@@ -239,8 +239,26 @@ TEST_F(TextFile, FailingLineKeepsTheOldFile)
     EXPECT_EQ(ReadAll(path), "old contents\r\n");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp.Path()), {}), 1);
-    // A folder that does not exist fails cleanly.
+    // A folder that does not exist fails cleanly; so does a target that is a folder.
     EXPECT_FALSE(LinesWriter({"a"}).Write((m_tmp / "no" / "such.txt").string()));
+    std::filesystem::create_directory(m_tmp / "folder");
+    EXPECT_FALSE(LinesWriter({"a"}).Write((m_tmp / "folder").string()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp.Path()), {}), 2);
+}
+
+TEST_F(TextFile, FailureInALaterRoundKeepsTheOldFile)
+{
+    // Enough lines for several formatting rounds; the last one fails.
+    const auto path = m_tmp / "big.txt";
+    WriteAll(path, "old\r\n");
+    std::vector<std::string> lines(600000, "line");
+    omp_set_num_threads(2);
+    EXPECT_FALSE(LinesWriter(lines, lines.size() - 1).Write(path.string()));
+    EXPECT_EQ(ReadAll(path), "old\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp.Path()), {}), 1);
+    EXPECT_TRUE(LinesWriter(lines).Write(path.string()));
+    EXPECT_EQ(std::filesystem::file_size(path), lines.size() * 6);
+    omp_set_num_threads(omp_get_num_procs());
 }
 
 
