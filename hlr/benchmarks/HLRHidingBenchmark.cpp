@@ -15,19 +15,7 @@ namespace {
 
 Polygon3D terrain(int n)
 {
-    Polygon3D p;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            double const x = 4.0 * i / (n - 1) - 1.5, y = 4.0 * j / (n - 1) - 1.5;
-            p.m_vertices.emplace_back(x, y, 0.4 * std::sin(3 * x) * std::cos(2 * y));
-        }
-    for (int j = 0; j + 1 < n; ++j)
-        for (int i = 0; i + 1 < n; ++i) {
-            std::int32_t const a = j * n + i, b = a + 1, c = a + n + 1, d = a + n;
-            p.m_triangles.push_back({a, b, c});
-            p.m_triangles.push_back({a, c, d});
-        }
-    return p;
+    return gridMesh(n, -1.5, 4.0, [](double x, double y) { return 0.4 * std::sin(3 * x) * std::cos(2 * y); });
 }
 
 Polygon3D city(int side)

@@ -101,15 +101,7 @@ TEST(HLRModel, IndicesOutsideTheVerticesThrowAndBuildNothing)
 TEST(HLRModel, ManyVerticesPairEveryEdge)
 {
     int const n = 317;  // 100 489 vertices
-    Polygon3D p;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) p.m_vertices.emplace_back(i, j, (i * j) % 7 * 0.1);
-    for (int j = 0; j + 1 < n; ++j)
-        for (int i = 0; i + 1 < n; ++i) {
-            std::int32_t const a = j * n + i, b = a + 1, c = a + n + 1, d = a + n;
-            p.m_triangles.push_back({a, b, c});
-            p.m_triangles.push_back({a, c, d});
-        }
+    Polygon3D const p = HLRTest::gridMesh(n, 0.0, n - 1.0, [](double x, double y) { return static_cast<int>(x * y) % 7 * 0.1; });
     HLRModel m;
     m.build(p);
     HLRTriangleData const& d = m.triangleData().front();

@@ -24,6 +24,25 @@ inline void addBox(Polygon3D& poly, std::array<double, 3> lo, std::array<double,
     }
 }
 
+// An n × n grid of vertices over [x0, x0 + size]², two triangles per cell, heights from height(x, y).
+template <class Height>
+Polygon3D gridMesh(int n, double x0, double size, Height height)
+{
+    Polygon3D p;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            double const x = x0 + size * i / (n - 1), y = x0 + size * j / (n - 1);
+            p.m_vertices.emplace_back(x, y, height(x, y));
+        }
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            std::int32_t const a = j * n + i, b = a + 1, c = a + n + 1, d = a + n;
+            p.m_triangles.push_back({a, b, c});
+            p.m_triangles.push_back({a, c, d});
+        }
+    return p;
+}
+
 struct View {
     GLMatrix modelView, projection;
     double nearDepth, farDepth;
