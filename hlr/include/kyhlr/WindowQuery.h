@@ -190,21 +190,23 @@ protected:
         }
     }
 
-    // Two passes in element order: count each node's canonical elements, then fill their stretches.
+    // One descent per element gathers (node, element) pairs; a stable counting sort by node then lays out each
+    // node's stretch in element order.
     void insertCanonical(std::vector<Slot> const& slots)
     {
-        std::vector<std::uint32_t> counts(m_nodes.size(), 0u);
+        std::vector<std::pair<std::uint32_t, Slot>> pairs;
+        pairs.reserve(2 * slots.size());
         for (Slot s : slots)
-            if (minKey(s) != maxKey(s)) descend(0, minKey(s), maxKey(s), [&](std::uint32_t n) { ++counts[n]; });
+            if (minKey(s) != maxKey(s)) descend(0, minKey(s), maxKey(s), [&](std::uint32_t n) { pairs.emplace_back(n, s); });
+        std::vector<std::uint32_t> counts(m_nodes.size(), 0u);
+        for (auto const& p : pairs) ++counts[p.first];
         std::uint32_t total = 0;
         for (std::size_t n = 0; n < m_nodes.size(); ++n) {
             m_nodes[n].canonicalBegin = m_nodes[n].canonicalEnd = total;
             total += counts[n];
         }
-        m_canonical.assign(total, nullptr);
-        for (Slot s : slots)
-            if (minKey(s) != maxKey(s))
-                descend(0, minKey(s), maxKey(s), [&](std::uint32_t n) { m_canonical[m_nodes[n].canonicalEnd++] = s; });
+        m_canonical.resize(total);
+        for (auto const& p : pairs) m_canonical[m_nodes[p.first].canonicalEnd++] = p.second;
     }
 
     template <class Take>
