@@ -1,13 +1,12 @@
 #include "kyfoundation/WindowsHelpers.h"
 
-#include <thread>
-
 namespace Ky {
 
 DWORD GetNumberOfProcessors()
 {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? static_cast<DWORD>(n) : 1;
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors;
 }
 
 }  // namespace Ky

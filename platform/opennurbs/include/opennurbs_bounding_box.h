@@ -12,8 +12,8 @@ public:
     ON_3dPoint m_min;
     ON_3dPoint m_max;
 
-    ON_BoundingBox();
-    ON_BoundingBox(const ON_3dPoint& min_pt, const ON_3dPoint& max_pt);
+    constexpr ON_BoundingBox() : m_min(1.0, 0.0, 0.0), m_max(-1.0, 0.0, 0.0) {}
+    constexpr ON_BoundingBox(const ON_3dPoint& min_pt, const ON_3dPoint& max_pt) : m_min(min_pt), m_max(max_pt) {}
 
     static const ON_BoundingBox EmptyBoundingBox;
     static const ON_BoundingBox UnsetBoundingBox;

@@ -64,3 +64,165 @@ bool ON_GetParameterTolerance(double t0, double t1, double t, double* tminus, do
 // Solves the 3x3 system rows (x,y,z)·X = d; returns the rank, X only when the rank is 3.
 int ON_Solve3x3(const double row0[3], const double row1[3], const double row2[3], double d0, double d1, double d2,
                 double* x_addr, double* y_addr, double* z_addr, double* pivot_ratio);
+
+#include <cstdio>
+
+// Library-wide enums and services.
+class ON {
+public:
+    // Start and stop the library. The calls nest: only the outermost pair does the work, so a
+    // caller's pair around a library's own pair is harmless.
+    static void Begin();
+    static void End();
+    // Number of Begin calls not yet matched by End.
+    static int BeginCount();
+
+    enum archive_mode : unsigned int {
+        unset_archive_mode = 0,
+        read = 1,
+        write = 2,
+        readwrite = 3,
+        read3dm = 4,
+        write3dm = 5,
+    };
+    static archive_mode ArchiveMode(int i);
+
+    // fopen with a UTF-8 or wide file name; mode as for fopen.
+    static FILE* OpenFile(const char* filename, const char* filemode);
+    static FILE* OpenFile(const wchar_t* filename, const wchar_t* filemode);
+    static int CloseFile(FILE* fp);
+
+    enum class LengthUnitSystem : unsigned char {
+        None = 0,
+        Angstroms = 12,
+        Nanometers = 13,
+        Microns = 1,
+        Millimeters = 2,
+        Centimeters = 3,
+        Decimeters = 14,
+        Meters = 4,
+        Dekameters = 15,
+        Hectometers = 16,
+        Kilometers = 5,
+        Megameters = 17,
+        Gigameters = 18,
+        Microinches = 6,
+        Mils = 7,
+        Inches = 8,
+        Feet = 9,
+        Yards = 19,
+        Miles = 10,
+        PrinterPoints = 20,
+        PrinterPicas = 21,
+        NauticalMiles = 22,
+        AstronomicalUnits = 23,
+        LightYears = 24,
+        Parsecs = 25,
+        CustomUnits = 11,
+        Unset = 255,
+    };
+    static LengthUnitSystem LengthUnitSystemFromUnsigned(unsigned int length_unit_system_as_unsigned);
+    // Metres in one unit; 1.0 for None, NaN for CustomUnits and Unset.
+    static double MetersPerUnit(LengthUnitSystem length_unit_system);
+    // Factor that converts lengths in us_from to lengths in us_to (1.0 when either is None).
+    static double UnitScale(LengthUnitSystem us_from, LengthUnitSystem us_to);
+
+    enum object_mode : unsigned int {
+        normal_object = 0,
+        hidden_object = 1,
+        locked_object = 2,
+        idef_object = 3,
+        object_mode_count = 4,
+    };
+    static object_mode ObjectMode(int i);
+
+    enum object_color_source : unsigned int {
+        color_from_layer = 0,
+        color_from_object = 1,
+        color_from_material = 2,
+        color_from_parent = 3,
+    };
+    static object_color_source ObjectColorSource(int i);
+
+    enum plot_color_source : unsigned int {
+        plot_color_from_layer = 0,
+        plot_color_from_object = 1,
+        plot_color_from_display = 2,
+        plot_color_from_parent = 3,
+    };
+    static plot_color_source PlotColorSource(int i);
+
+    enum plot_weight_source : unsigned int {
+        plot_weight_from_layer = 0,
+        plot_weight_from_object = 1,
+        plot_weight_from_parent = 3,
+    };
+    static plot_weight_source PlotWeightSource(int i);
+
+    enum object_linetype_source : unsigned int {
+        linetype_from_layer = 0,
+        linetype_from_object = 1,
+        linetype_from_parent = 3,
+    };
+    static object_linetype_source ObjectLinetypeSource(int i);
+
+    enum object_material_source : unsigned int {
+        material_from_layer = 0,
+        material_from_object = 1,
+        material_from_parent = 3,
+    };
+    static object_material_source ObjectMaterialSource(int i);
+
+    enum object_decoration : unsigned int {
+        no_object_decoration = 0,
+        start_arrowhead = 0x08,
+        end_arrowhead = 0x10,
+        both_arrowhead = 0x18,
+    };
+    static object_decoration ObjectDecoration(int i);
+
+    enum active_space : unsigned int {
+        no_space = 0,
+        model_space = 1,
+        page_space = 2,
+    };
+    static active_space ActiveSpace(int i);
+
+    enum object_type : unsigned int {
+        unknown_object_type = 0,
+        point_object = 1,
+        pointset_object = 2,
+        curve_object = 4,
+        surface_object = 8,
+        brep_object = 0x10,
+        mesh_object = 0x20,
+        layer_object = 0x40,
+        material_object = 0x80,
+        light_object = 0x100,
+        annotation_object = 0x200,
+        userdata_object = 0x400,
+        instance_definition = 0x800,
+        instance_reference = 0x1000,
+        text_dot = 0x2000,
+        grip_object = 0x4000,
+        detail_object = 0x8000,
+        hatch_object = 0x10000,
+        morph_control_object = 0x20000,
+        subd_object = 0x40000,
+        loop_object = 0x80000,
+        brepvertex_filter = 0x100000,
+        polysrf_filter = 0x200000,
+        edge_filter = 0x400000,
+        polyedge_filter = 0x800000,
+        meshvertex_filter = 0x01000000,
+        meshedge_filter = 0x02000000,
+        meshface_filter = 0x04000000,
+        meshcomponent_reference = 0x07000000,
+        cage_object = 0x08000000,
+        phantom_object = 0x10000000,
+        clipplane_object = 0x20000000,
+        extrusion_object = 0x40000000,
+        any_object = 0xFFFFFFFF,
+    };
+    static object_type ObjectType(int i);
+};

@@ -7,8 +7,8 @@ public:
     double m_t[2];
 
     // The empty interval (both ends unset).
-    ON_Interval();
-    ON_Interval(double t0, double t1);
+    constexpr ON_Interval() : m_t{ON_UNSET_VALUE, ON_UNSET_VALUE} {}
+    constexpr ON_Interval(double t0, double t1) : m_t{t0, t1} {}
 
     static const ON_Interval EmptyInterval;
     static const ON_Interval ZeroToOne;

@@ -146,7 +146,7 @@ class ON_2dPoint : public ON_Tuple<ON_2dPoint, double, 2> {
 public:
     double x, y;
     ON_2dPoint() = default;
-    ON_2dPoint(double xx, double yy) : x(xx), y(yy) {}
+    constexpr ON_2dPoint(double xx, double yy) : x(xx), y(yy) {}
     explicit ON_2dPoint(const double* p) : x(p ? p[0] : 0.0), y(p ? p[1] : 0.0) {}
     explicit ON_2dPoint(const ON_3dPoint& p);
     explicit ON_2dPoint(const ON_4dPoint& p);
@@ -176,7 +176,7 @@ class ON_2dVector : public ON_Tuple<ON_2dVector, double, 2> {
 public:
     double x, y;
     ON_2dVector() = default;
-    ON_2dVector(double xx, double yy) : x(xx), y(yy) {}
+    constexpr ON_2dVector(double xx, double yy) : x(xx), y(yy) {}
     explicit ON_2dVector(const double* v) : x(v ? v[0] : 0.0), y(v ? v[1] : 0.0) {}
     explicit ON_2dVector(const ON_2dPoint& p) : x(p.x), y(p.y) {}
     explicit ON_2dVector(const ON_3dVector& v);
@@ -294,7 +294,7 @@ class ON_4dPoint : public ON_Tuple<ON_4dPoint, double, 4> {
 public:
     double x, y, z, w;
     ON_4dPoint() = default;
-    ON_4dPoint(double xx, double yy, double zz, double ww) : x(xx), y(yy), z(zz), w(ww) {}
+    constexpr ON_4dPoint(double xx, double yy, double zz, double ww) : x(xx), y(yy), z(zz), w(ww) {}
     explicit ON_4dPoint(const double* p);
     ON_4dPoint(const ON_2dPoint& p) : x(p.x), y(p.y), z(0.0), w(1.0) {}
     ON_4dPoint(const ON_3dPoint& p) : x(p.x), y(p.y), z(p.z), w(1.0) {}
@@ -349,7 +349,7 @@ class ON_3fPoint : public ON_Tuple<ON_3fPoint, float, 3> {
 public:
     float x, y, z;
     ON_3fPoint() = default;
-    ON_3fPoint(float xx, float yy, float zz) : x(xx), y(yy), z(zz) {}
+    constexpr ON_3fPoint(float xx, float yy, float zz) : x(xx), y(yy), z(zz) {}
     explicit ON_3fPoint(const float* p) : x(p ? p[0] : 0.f), y(p ? p[1] : 0.f), z(p ? p[2] : 0.f) {}
     explicit ON_3fPoint(const ON_3dPoint& p) : x(float(p.x)), y(float(p.y)), z(float(p.z)) {}
     explicit ON_3fPoint(const ON_3fVector& v);
@@ -378,7 +378,7 @@ class ON_3fVector : public ON_Tuple<ON_3fVector, float, 3> {
 public:
     float x, y, z;
     ON_3fVector() = default;
-    ON_3fVector(float xx, float yy, float zz) : x(xx), y(yy), z(zz) {}
+    constexpr ON_3fVector(float xx, float yy, float zz) : x(xx), y(yy), z(zz) {}
     explicit ON_3fVector(const float* v) : x(v ? v[0] : 0.f), y(v ? v[1] : 0.f), z(v ? v[2] : 0.f) {}
     explicit ON_3fVector(const ON_3dVector& v) : x(float(v.x)), y(float(v.y)), z(float(v.z)) {}
     explicit ON_3fVector(const ON_3fPoint& p) : x(p.x), y(p.y), z(p.z) {}

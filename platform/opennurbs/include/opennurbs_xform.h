@@ -12,8 +12,8 @@ public:
     double m_xform[4][4];
 
     // The "zero transformation": diagonal (0,0,0,1).
-    ON_Xform();
-    explicit ON_Xform(double d);
+    constexpr ON_Xform() : ON_Xform(0.0) {}
+    constexpr explicit ON_Xform(double d) : m_xform{{d, 0, 0, 0}, {0, d, 0, 0}, {0, 0, d, 0}, {0, 0, 0, 1}} {}
     explicit ON_Xform(const double m[4][4]);
     explicit ON_Xform(const float m[4][4]);
     explicit ON_Xform(const double* m);

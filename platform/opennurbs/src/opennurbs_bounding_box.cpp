@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "opennurbs_interval.h"
+#include "opennurbs_intersect.h"
+#include "opennurbs_line.h"
 #include "opennurbs_point_array.h"
 #include "opennurbs_xform.h"
 
@@ -11,8 +13,6 @@ const ON_BoundingBox ON_BoundingBox::EmptyBoundingBox;
 const ON_BoundingBox ON_BoundingBox::UnsetBoundingBox(ON_3dPoint::UnsetPoint, ON_3dPoint::UnsetPoint);
 const ON_BoundingBox ON_BoundingBox::NanBoundingBox(ON_3dPoint::NanPoint, ON_3dPoint::NanPoint);
 
-ON_BoundingBox::ON_BoundingBox() : m_min(1.0, 0.0, 0.0), m_max(-1.0, 0.0, 0.0) {}
-ON_BoundingBox::ON_BoundingBox(const ON_3dPoint& min_pt, const ON_3dPoint& max_pt) : m_min(min_pt), m_max(max_pt) {}
 
 void ON_BoundingBox::Destroy() { *this = EmptyBoundingBox; }
 
@@ -252,4 +252,100 @@ ON_BoundingBox ON_BoundingBoxUnion(const ON_BoundingBox& a, const ON_BoundingBox
     ON_BoundingBox r;
     r.Union(a, b);
     return r;
+}
+
+namespace {
+// Closest parameters of two segments.
+void SegmentClosestParameters(const ON_Line& A, const ON_Line& B, double& a, double& b)
+{
+    if (!ON_Intersect(A, B, &a, &b)) a = 0.0;
+    a = std::clamp(a, 0.0, 1.0);
+    B.ClosestPointTo(A.PointAt(a), &b);
+    b = std::clamp(b, 0.0, 1.0);
+    A.ClosestPointTo(B.PointAt(b), &a);
+    a = std::clamp(a, 0.0, 1.0);
+}
+}  // namespace
+
+int ON_BoundingBox::GetClosestPoint(const ON_Line& line, ON_3dPoint& box_point, double* t0, double* t1) const
+{
+    if (!IsValid() || !line.from.IsValid() || !line.to.IsValid()) return 0;
+    const ON_3dVector D = line.to - line.from;
+    if (D.Length() <= ON_SQRT_EPSILON) {
+        const ON_3dPoint mid = line.PointAt(0.5);
+        if (t0) *t0 = 0.0;
+        if (t1) *t1 = 1.0;
+        box_point = ClosestPoint(mid);
+        return IsPointIn(mid) ? 3 : 1;
+    }
+
+    // Parameter interval of the infinite line inside each slab.
+    ON_Interval inside(-ON_DBL_MAX, ON_DBL_MAX);
+    bool hits = true;
+    for (int k = 0; k < 3 && hits; ++k) {
+        ON_Interval slab;
+        if (D[k] == 0.0) {
+            if (line.from[k] < m_min[k] || line.from[k] > m_max[k]) hits = false;
+            continue;
+        }
+        const ON_Interval coord(line.from[k], line.to[k]);
+        slab.Set(coord.NormalizedParameterAt(m_min[k]), coord.NormalizedParameterAt(m_max[k]));
+        slab.MakeIncreasing();
+        hits = inside.Intersection(slab);
+    }
+    if (hits) {
+        const double s0 = std::max(inside.Min(), 0.0), s1 = std::min(inside.Max(), 1.0);
+        if (s0 <= s1) {
+            if (t0) *t0 = s0;
+            if (t1) *t1 = s1;
+            box_point = ClosestPoint(line.PointAt(s0));
+            return s0 < s1 ? 3 : 2;
+        }
+        // The line meets the box beyond an end of the segment: that end is nearest.
+        const double t = inside.Max() < 0.0 ? 0.0 : 1.0;
+        if (t0) *t0 = t;
+        if (t1) *t1 = t;
+        return 1;
+    }
+
+    // The line misses the box: the nearest pair involves a segment end or a box edge.
+    double best_t = 0.0, best_d = ON_DBL_MAX;
+    ON_3dPoint best_point = ClosestPoint(line.from);
+    const auto consider = [&](double t, const ON_3dPoint& on_box) {
+        const double d = line.PointAt(t).DistanceTo(on_box);
+        if (d < best_d) {
+            best_d = d;
+            best_t = t;
+            best_point = on_box;
+        }
+    };
+    consider(0.0, ClosestPoint(line.from));
+    consider(1.0, ClosestPoint(line.to));
+    for (int n = 0; n < 8; ++n) {
+        const ON_3dPoint c = Corner(n >> 2, (n >> 1) & 1, n & 1);
+        for (int k = 0; k < 3; ++k) {
+            if ((n >> (2 - k)) & 1) continue;  // each edge once, from its min end
+            ON_3dPoint e = c;
+            e[k] = m_max[k];
+            const ON_Line edge(c, e);
+            double a = 0.0, b = 0.0;
+            SegmentClosestParameters(line, edge, a, b);
+            consider(a, edge.PointAt(b));
+        }
+    }
+    if (t0) *t0 = best_t;
+    if (t1) *t1 = best_t;
+    box_point = best_point;
+    return 1;
+}
+
+double ON_BoundingBox::MinimumDistanceTo(const ON_Line& line) const
+{
+    ON_3dPoint P;
+    double t0 = 0.0, t1 = 0.0;
+    const int rc = GetClosestPoint(line, P, &t0, &t1);
+    if (rc == 0) return ON_UNSET_VALUE;
+    if (rc >= 2) return 0.0;
+    const ON_3dPoint Q = line.PointAt(t0);
+    return ClosestPoint(Q).DistanceTo(Q);
 }

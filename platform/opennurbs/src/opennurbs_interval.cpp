@@ -9,8 +9,6 @@ const ON_Interval ON_Interval::ZeroToOne(0.0, 1.0);
 const ON_Interval ON_Interval::ZeroToTwoPi(0.0, 2.0 * ON_PI);
 const ON_Interval ON_Interval::Nan(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
 
-ON_Interval::ON_Interval() : m_t{ON_UNSET_VALUE, ON_UNSET_VALUE} {}
-ON_Interval::ON_Interval(double t0, double t1) : m_t{t0, t1} {}
 
 void ON_Interval::Destroy() { m_t[0] = m_t[1] = ON_UNSET_VALUE; }
 void ON_Interval::Set(double t0, double t1)

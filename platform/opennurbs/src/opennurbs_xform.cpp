@@ -8,6 +8,7 @@
 #include "opennurbs_bounding_box.h"
 #include "opennurbs_interval.h"
 #include "opennurbs_matrix.h"
+#include "opennurbs_plane.h"
 
 namespace {
 void SetDiagonal(double m[4][4], double d0, double d1, double d2, double d3)
@@ -122,8 +123,6 @@ const ON_Xform ON_Xform::Zero4x4 = Filled(0.0);
 const ON_Xform ON_Xform::Unset = Filled(ON_UNSET_VALUE);
 const ON_Xform ON_Xform::Nan = Filled(std::numeric_limits<double>::quiet_NaN());
 
-ON_Xform::ON_Xform() { SetDiagonal(m_xform, 0.0, 0.0, 0.0, 1.0); }
-ON_Xform::ON_Xform(double d) { SetDiagonal(m_xform, d, d, d, 1.0); }
 ON_Xform::ON_Xform(const double m[4][4]) { std::memcpy(m_xform, m, sizeof(m_xform)); }
 ON_Xform::ON_Xform(const float m[4][4])
 {
@@ -537,4 +536,73 @@ ON_Xform ON_Xform::RotationTransformation(double angle, ON_3dVector axis, ON_3dP
     ON_Xform x;
     x.Rotation(angle, axis, center);
     return x;
+}
+
+// ---- plane-based transformations
+
+void ON_Xform::Rotation(const ON_Plane& plane0, const ON_Plane& plane1)
+{
+    Rotation(plane0.origin, plane0.xaxis, plane0.yaxis, plane0.zaxis, plane1.origin, plane1.xaxis, plane1.yaxis,
+             plane1.zaxis);
+}
+
+bool ON_Xform::ChangeBasis(const ON_Plane& plane0, const ON_Plane& plane1)
+{
+    return ChangeBasis(plane0.origin, plane0.xaxis, plane0.yaxis, plane0.zaxis, plane1.origin, plane1.xaxis,
+                       plane1.yaxis, plane1.zaxis);
+}
+
+void ON_Xform::Scale(const ON_Plane& plane, double x, double y, double z)
+{
+    // openNURBS passes the y and z factors swapped here; kept for identical results.
+    *this = ScaleTransformation(plane, x, z, y);
+}
+
+void ON_Xform::Shear(const ON_Plane& plane, const ON_3dVector& x1, const ON_3dVector& y1, const ON_3dVector& z1)
+{
+    *this = ShearTransformation(plane, x1, y1, z1);
+}
+
+void ON_Xform::PlanarProjection(const ON_Plane& plane)
+{
+    const ON_3dVector& X = plane.xaxis;
+    const ON_3dVector& Y = plane.yaxis;
+    const ON_3dPoint& O = plane.origin;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) m_xform[i][j] = X[i] * X[j] + Y[i] * Y[j];
+        m_xform[3][i] = 0.0;
+    }
+    for (int i = 0; i < 3; ++i)
+        m_xform[i][3] = O[i] - (m_xform[i][0] * O.x + m_xform[i][1] * O.y + m_xform[i][2] * O.z);
+    m_xform[3][3] = 1.0;
+}
+
+ON_Xform ON_Xform::ScaleTransformation(const ON_Plane& plane, double sx, double sy, double sz)
+{
+    if (sx == sy && sy == sz) return ScaleTransformation(plane.origin, sx);
+    return ShearTransformation(plane, sx * plane.xaxis, sy * plane.yaxis, sz * plane.zaxis);
+}
+
+ON_Xform ON_Xform::ShearTransformation(const ON_Plane& plane, const ON_3dVector& x1, const ON_3dVector& y1,
+                                       const ON_3dVector& z1)
+{
+    ON_Xform S0(ON_origin, plane.xaxis, plane.yaxis, plane.zaxis);
+    S0.Transpose();  // rows X, Y, Z
+    const ON_Xform S1(ON_origin, x1, y1, z1);
+    const ON_3dVector O(plane.origin);
+    return TranslationTransformation(O) * S1 * S0 * TranslationTransformation(-O);
+}
+
+ON_Xform ON_Xform::MirrorTransformation(const ON_PlaneEquation& e)
+{
+    const double len = e.Direction().Length();
+    ON_Xform m = IdentityTransformation;
+    if (!(len > 0.0)) return m;
+    const ON_3dVector N = e.Direction() / len;
+    const double d = e.d / len;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) m.m_xform[i][j] = (i == j ? 1.0 : 0.0) - 2.0 * N[i] * N[j];
+        m.m_xform[i][3] = -2.0 * d * N[i];
+    }
+    return m;
 }

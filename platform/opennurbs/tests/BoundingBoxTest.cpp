@@ -109,3 +109,35 @@ TEST(BoundingBox, TransformUsesTheCorners)
     EXPECT_EQ(pb.m_max, ON_3dPoint(1, 5, 3));
 }
 }  // namespace
+
+namespace {
+const ON_BoundingBox kUnit(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1));
+
+TEST(BoundingBox, ClosestPointToASegmentReturnCodes)
+{
+    ON_3dPoint P;
+    double t0 = -1, t1 = -1;
+    EXPECT_EQ(kUnit.GetClosestPoint(ON_Line(ON_3dPoint(-1, 0.5, 0.5), ON_3dPoint(2, 0.5, 0.5)), P, &t0, &t1), 3);
+    EXPECT_DOUBLE_EQ(t0, 1.0 / 3.0);
+    EXPECT_DOUBLE_EQ(t1, 2.0 / 3.0);
+    EXPECT_NEAR(P.x, 0.0, 1e-15);
+
+    EXPECT_EQ(kUnit.GetClosestPoint(ON_Line(ON_3dPoint(-1, 0.5, 0), ON_3dPoint(1, 0.5, 2)), P, &t0, &t1), 2);
+    EXPECT_EQ(t0, 0.5);
+    EXPECT_EQ(t1, 0.5);
+
+    EXPECT_EQ(kUnit.GetClosestPoint(ON_Line(ON_3dPoint(2, 0.5, 0.5), ON_3dPoint(3, 0.5, 0.5)), P, &t0, &t1), 1);
+    EXPECT_EQ(t0, 0.0);
+    EXPECT_EQ(t1, 0.0);
+
+    EXPECT_EQ(kUnit.GetClosestPoint(ON_Line(ON_3dPoint(2, -1, 0.5), ON_3dPoint(2, 2, 0.5)), P, &t0, &t1), 1);
+    EXPECT_EQ(t0, t1);
+    EXPECT_DOUBLE_EQ(P.DistanceTo(ON_Line(ON_3dPoint(2, -1, 0.5), ON_3dPoint(2, 2, 0.5)).PointAt(t0)), 1.0);
+    EXPECT_DOUBLE_EQ(kUnit.MinimumDistanceTo(ON_Line(ON_3dPoint(2, -1, 0.5), ON_3dPoint(2, 2, 0.5))), 1.0);
+    EXPECT_DOUBLE_EQ(kUnit.MinimumDistanceTo(ON_Line(ON_3dPoint(3, 0.5, 0.5), ON_3dPoint(4, 0.5, 0.5))), 2.0);
+    EXPECT_EQ(kUnit.MinimumDistanceTo(ON_Line(ON_3dPoint(0.5, 0.5, -1), ON_3dPoint(0.5, 0.5, 2))), 0.0);
+
+    EXPECT_EQ(ON_BoundingBox().GetClosestPoint(ON_Line(ON_origin, ON_3dPoint(1, 0, 0)), P, &t0, &t1), 0);
+    EXPECT_EQ(kUnit.GetClosestPoint(ON_Line(ON_3dPoint(0.5, 0.5, 0.5), ON_3dPoint(0.5, 0.5, 0.5)), P, &t0, &t1), 3);
+}
+}  // namespace
