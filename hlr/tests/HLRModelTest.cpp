@@ -141,8 +141,21 @@ int cancel(long, long) { return 0; }
 
 }  // namespace
 
+TEST(HLRModel, DeclaredChildNeedsItsOpenParent)
+{
+    HLRModel m;
+    m.setUpProgressObservation(&note);
+    try {
+        startProgressSession("HLRModel::buildShells", 1);
+        FAIL();
+    } catch (HLRError const& e) {
+        EXPECT_STREQ(e.what(), "HLRProgressObservableProc::startSession(): Parent not in session.");
+    }
+}
+
 TEST(HLRModel, ReportsBetweenSeventyAndHundredAndCancels)
 {
+    g_percents.clear();
     {
         HLRModel m;
         m.setUpProgressObservation(&note);

@@ -125,6 +125,8 @@ TEST(HLROcclusion, PerspectiveDepthAlongRays)
     EXPECT_EQ(across.hiddenIntervals().at(1).start, 0.0);
     EXPECT_GT(across.hiddenIntervals().at(1).end, 0.1);
     EXPECT_LT(across.hiddenIntervals().at(1).end, 0.9);
+    // Two coinciding screen corners: every point counts as inside.
+    EXPECT_TRUE(p.run({V(-2, -2, -2), V(-4, -4, -4), V(2, 2, -2)}, {V(-0.5, 0.2, -6), V(0.5, 0.3, -6)}).isAllHidden());
     // A near-clipped triangle hides nothing.
     p.nearClipsAll = true;
     EXPECT_FALSE(p.run(front, {V(-0.5, 0, -5), V(0.5, 0, -5)}).isAllHidden());
