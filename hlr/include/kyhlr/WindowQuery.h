@@ -78,15 +78,14 @@ class SubTree;
 inline constexpr std::uint32_t kNoNode = ~std::uint32_t(0);
 
 // A node spans the endpoint records from its low breakpoint up to its high one; its canonical elements (those
-// whose interval covers the node's span) are a stretch of its tree's canonical list.
+// whose interval covers the node's span) are a stretch of its tree's canonical list. Nodes lie in pre-order, so an
+// inner node's left child follows it and its stretch ends where the next node's begins.
 template <class Traits, int axis>
 struct NodeBase {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
-    std::uint32_t left = kNoNode;
-    std::uint32_t right = kNoNode;
+    std::uint32_t right = kNoNode;  // none for a leaf
     std::uint32_t canonicalBegin = 0;
-    std::uint32_t canonicalEnd = 0;
 };
 
 template <class Traits, int axis>
@@ -162,6 +161,12 @@ public:
     }
 
 protected:
+    std::uint32_t canonicalEnd(NodeT const& node) const
+    {
+        std::size_t const next = static_cast<std::size_t>(&node - m_nodes.data()) + 1;
+        return next < m_nodes.size() ? m_nodes[next].canonicalBegin : static_cast<std::uint32_t>(m_canonical.size());
+    }
+
     static std::int16_t minKey(Slot s) { return Traits::key(Traits::minCode(*s), axis); }
     static std::int16_t maxKey(Slot s) { return Traits::key(Traits::maxCode(*s), axis); }
 
@@ -178,7 +183,6 @@ protected:
         if (j - i == 1) return;
         std::size_t const m = i + (j - i) / 2;
         std::size_t const left = at + 1, right = left + 2 * (m - i) - 1;
-        node.left = static_cast<std::uint32_t>(left);
         node.right = static_cast<std::uint32_t>(right);
         auto const buildLeft = [&] { buildNode(left, bp, i, m, threads); };
         auto const buildRight = [&] { buildNode(right, bp, m, j, threads); };
@@ -202,11 +206,12 @@ protected:
         for (auto const& p : pairs) ++counts[p.first];
         std::uint32_t total = 0;
         for (std::size_t n = 0; n < m_nodes.size(); ++n) {
-            m_nodes[n].canonicalBegin = m_nodes[n].canonicalEnd = total;
+            m_nodes[n].canonicalBegin = total;
             total += counts[n];
         }
         m_canonical.resize(total);
-        for (auto const& p : pairs) m_canonical[m_nodes[p.first].canonicalEnd++] = p.second;
+        for (std::size_t n = 0; n < m_nodes.size(); ++n) counts[n] = m_nodes[n].canonicalBegin;
+        for (auto const& p : pairs) m_canonical[counts[p.first]++] = p.second;
     }
 
     template <class Take>
@@ -217,8 +222,9 @@ protected:
             take(at);
             return;
         }
-        if (node.left != kNoNode && lo < highKey(m_nodes[node.left])) descend(node.left, lo, hi, take);
-        if (node.right != kNoNode && hi > lowKey(m_nodes[node.right])) descend(node.right, lo, hi, take);
+        if (node.right == kNoNode) return;
+        if (lo < highKey(m_nodes[at + 1])) descend(at + 1, lo, hi, take);
+        if (hi > lowKey(m_nodes[node.right])) descend(node.right, lo, hi, take);
     }
 
     // On the first level a node's elements are handed on to its sub-tree on x; on the second they are reported.
@@ -245,14 +251,12 @@ protected:
         if constexpr (axis == 1) {
             if (!askSubTree(node.coveringSubTree, minCode, maxCode, t)) return false;
         } else {
-            for (std::uint32_t k = node.canonicalBegin; k != node.canonicalEnd; ++k)
+            for (std::uint32_t k = node.canonicalBegin, end = canonicalEnd(node); k != end; ++k)
                 if (!t.report(m_canonical[k])) return false;
         }
-        if (node.left != kNoNode) {
-            NodeT const& left = m_nodes[node.left];
-            if (centre <= highKey(left) && !coverQuery(left, centre, minCode, maxCode, t)) return false;
-        }
         if (node.right != kNoNode) {
+            NodeT const& left = *(&node + 1);
+            if (centre <= highKey(left) && !coverQuery(left, centre, minCode, maxCode, t)) return false;
             NodeT const& right = m_nodes[node.right];
             if (centre >= lowKey(right) && !coverQuery(right, centre, minCode, maxCode, t)) return false;
         }
@@ -270,11 +274,9 @@ protected:
             else
                 return reportRecords(node.low, node.high, t);
         }
-        if (node.left != kNoNode) {
-            NodeT const& left = m_nodes[node.left];
-            if (wmin <= lastEndpointKey(left) && !endpointQuery(left, wmin, wmax, minCode, maxCode, t)) return false;
-        }
         if (node.right != kNoNode) {
+            NodeT const& left = *(&node + 1);
+            if (wmin <= lastEndpointKey(left) && !endpointQuery(left, wmin, wmax, minCode, maxCode, t)) return false;
             NodeT const& right = m_nodes[node.right];
             if (wmax >= lowKey(right) && !endpointQuery(right, wmin, wmax, minCode, maxCode, t)) return false;
         }
@@ -390,7 +392,7 @@ private:
         for (std::uint32_t r = node.low; r != node.high; ++r)
             if (this->m_records[r].slot) endpoints.push_back(this->m_records[r].slot);
         std::vector<Slot> const covering(this->m_canonical.begin() + node.canonicalBegin,
-                                         this->m_canonical.begin() + node.canonicalEnd);
+                                         this->m_canonical.begin() + this->canonicalEnd(node));
         if (!endpoints.empty()) {
             auto const endpointTree = [&] { node.endpointSubTree = makeSubTree(endpoints, threads); };
             auto const coveringTree = [&] { node.coveringSubTree = makeSubTree(covering, threads); };
@@ -403,18 +405,14 @@ private:
         } else if (!covering.empty()) {
             node.coveringSubTree = makeSubTree(covering, threads);
         }
-        bool const hasLeft = node.left != Imple::kNoNode, hasRight = node.right != Imple::kNoNode;
-        if (hasLeft && hasRight) {
-            auto const left = [&] { buildSubTrees(node.left, threads); };
+        // Every inner node has both children, the left one right after it.
+        if (node.right != Imple::kNoNode) {
+            auto const left = [&] { buildSubTrees(at + 1, threads); };
             auto const right = [&] { buildSubTrees(node.right, threads); };
             if (node.high - node.low >= Imple::kMinRecordsPerWorker)
                 threads.runPair(left, right);
             else
                 left(), right();
-        } else if (hasLeft) {
-            buildSubTrees(node.left, threads);
-        } else if (hasRight) {
-            buildSubTrees(node.right, threads);
         }
     }
 
