@@ -49,7 +49,9 @@ TEST(MergeSameData, TextureCoordinatesSplitEqualPositions)
                 KyaMeshPrimitive::PointArray2d{ON_2dPoint(0, 0), ON_2dPoint(1, 0), ON_2dPoint(0, 1)}));
         mesh->MergeSameData();
         EXPECT_EQ(mesh->GetVertexArray()->size(), withTexture ? 3u : 2u);
-        if (withTexture) EXPECT_EQ(mesh->GetTextureUVArray()->size(), 3u);
+        if (withTexture) {
+            EXPECT_EQ(mesh->GetTextureUVArray()->size(), 3u);
+        }
     }
 }
 

@@ -46,7 +46,9 @@ TEST(MeshNormals, CreaseAngleDecidesHowManyNormalsACubeGets)
             for (size_t n : corners[t].index) {
                 ASSERT_LT(n, normals.size());
                 EXPECT_GT(normals[n] * face, 0.0);
-                if (c.crease == 0.0) EXPECT_NEAR(normals[n] * face, face.Length(), 1e-12);
+                if (c.crease == 0.0) {
+                    EXPECT_NEAR(normals[n] * face, face.Length(), 1e-12);
+                }
             }
         }
     }
