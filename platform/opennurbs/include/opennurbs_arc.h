@@ -49,6 +49,7 @@ public:
     ON_3dPoint ClosestPointTo(const ON_3dPoint& point) const;
     ON_BoundingBox BoundingBox() const;
     bool GetBoundingBox(ON_BoundingBox& bbox, bool bGrowBox = false) const;
+    bool GetBBox(double* boxmin, double* boxmax, bool bGrowBox = false) const;
 
     // Rational quadratic form with 1, 2 or 4 spans; defined with the curves.
     int GetNurbForm(ON_NurbsCurve& nurbs_curve) const;

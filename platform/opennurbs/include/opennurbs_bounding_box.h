@@ -65,3 +65,7 @@ public:
 };
 
 ON_BoundingBox ON_BoundingBoxUnion(const ON_BoundingBox& a, const ON_BoundingBox& b);
+
+// The tail of a GetBBox: box (grown by the box in boxmin/boxmax when bGrowBox) copied into the arrays;
+// false, arrays untouched, when the result is not a valid box.
+bool ON_BoundingBoxToArrays(ON_BoundingBox box, double* boxmin, double* boxmax, bool bGrowBox);

@@ -57,6 +57,8 @@ public:
     {
         return !IsZero() && All([](T c) { return double(c) != ON_UNSET_VALUE && double(c) != ON_UNSET_POSITIVE_VALUE; });
     }
+    // Vectors: not all zero and every coordinate inside the valid range (so no NaN either).
+    bool IsNotZeroVector() const { return !IsZero() && IsValid(); }
     bool IsTiny(double tiny_tol = ON_ZERO_TOLERANCE) const
     {
         return All([tiny_tol](T c) { return std::fabs(double(c)) <= tiny_tol; });
@@ -185,6 +187,7 @@ public:
     static const ON_2dVector XAxis;
     static const ON_2dVector YAxis;
     static const ON_2dVector UnsetVector;
+    bool IsNotZero() const { return IsNotZeroVector(); }
     void Set(double xx, double yy) { x = xx, y = yy; }
     double Length() const { return ON_Length2d(x, y); }
     bool Unitize();
@@ -263,6 +266,7 @@ public:
     static const ON_3dVector ZAxis;
     static const ON_3dVector UnsetVector;
     static const ON_3dVector NanVector;
+    bool IsNotZero() const { return IsNotZeroVector(); }
     void Set(double xx, double yy, double zz) { x = xx, y = yy, z = zz; }
     double Length() const { return ON_Length3d(x, y, z); }
     double Fuzz(double absolute_tolerance = ON_ZERO_TOLERANCE) const;

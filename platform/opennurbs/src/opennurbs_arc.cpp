@@ -150,6 +150,11 @@ ON_BoundingBox ON_Arc::BoundingBox() const
     return b;
 }
 
+bool ON_Arc::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
+{
+    return ON_BoundingBoxToArrays(BoundingBox(), boxmin, boxmax, bGrowBox);
+}
+
 bool ON_Arc::GetBoundingBox(ON_BoundingBox& bbox, bool bGrowBox) const
 {
     if (IsCircle()) {

@@ -247,6 +247,18 @@ double ON_BoundingBox::MinimumDistanceTo(const ON_BoundingBox& other) const
     return gap.Length();
 }
 
+bool ON_BoundingBoxToArrays(ON_BoundingBox box, double* boxmin, double* boxmax, bool bGrowBox)
+{
+    if (!boxmin || !boxmax) return false;
+    if (bGrowBox) box.Union(ON_BoundingBox(ON_3dPoint(boxmin), ON_3dPoint(boxmax)));
+    if (!box.IsValid()) return false;
+    for (int k = 0; k < 3; ++k) {
+        boxmin[k] = box.m_min[k];
+        boxmax[k] = box.m_max[k];
+    }
+    return true;
+}
+
 ON_BoundingBox ON_BoundingBoxUnion(const ON_BoundingBox& a, const ON_BoundingBox& b)
 {
     ON_BoundingBox r;

@@ -143,13 +143,7 @@ ON_BoundingBox ON_Circle::BoundingBox() const
 
 bool ON_Circle::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
-    ON_BoundingBox b = BoundingBox();
-    if (bGrowBox) {
-        ON_BoundingBox g{ON_3dPoint(boxmin), ON_3dPoint(boxmax)};
-        b.Union(g);
-    }
-    for (int k = 0; k < 3; ++k) boxmin[k] = b.m_min[k], boxmax[k] = b.m_max[k];
-    return b.IsValid();
+    return ON_BoundingBoxToArrays(BoundingBox(), boxmin, boxmax, bGrowBox);
 }
 
 bool ON_Circle::Transform(const ON_Xform& xform)

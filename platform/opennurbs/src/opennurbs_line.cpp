@@ -123,10 +123,7 @@ ON_BoundingBox ON_Line::BoundingBox() const
 
 bool ON_Line::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
-    ON_BoundingBox b{ON_3dPoint(boxmin), ON_3dPoint(boxmax)};
-    if (!GetBoundingBox(b, bGrowBox)) return false;
-    for (int k = 0; k < 3; ++k) boxmin[k] = b.m_min[k], boxmax[k] = b.m_max[k];
-    return true;
+    return ON_BoundingBoxToArrays(BoundingBox(), boxmin, boxmax, bGrowBox);
 }
 
 bool ON_Line::GetBoundingBox(ON_BoundingBox& bbox, bool bGrowBox) const

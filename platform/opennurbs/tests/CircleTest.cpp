@@ -129,6 +129,10 @@ TEST(Arc, AnglesReverseAndClosestPoints)
     const ON_BoundingBox b = quarter.BoundingBox();
     ExpectNear(b.m_min, ON_3dPoint(0, 0, 0));
     ExpectNear(b.m_max, ON_3dPoint(1, 1, 0));
+    double bmin[3] = {0, 0, 0}, bmax[3] = {0, 0, 0};
+    ASSERT_TRUE(quarter.GetBBox(bmin, bmax));
+    EXPECT_NEAR(bmin[0], 0.0, 1e-15);
+    EXPECT_NEAR(bmax[1], 1.0, 1e-15);
 
     ON_Arc s;
     EXPECT_TRUE(s.SetAngleRadians(ON_HALFPI));

@@ -13,10 +13,7 @@ public:
     ON_3dPoint point = ON_origin;
     bool GetBBox(double* boxmin, double* boxmax, bool grow) const override
     {
-        ON_BoundingBox box{ON_3dPoint(boxmin), ON_3dPoint(boxmax)};
-        box.Set(point, grow);
-        for (int k = 0; k < 3; ++k) boxmin[k] = box.m_min[k], boxmax[k] = box.m_max[k];
-        return true;
+        return ON_BoundingBoxToArrays(ON_BoundingBox(point, point), boxmin, boxmax, grow);
     }
     bool Transform(const ON_Xform& xform) override
     {

@@ -92,6 +92,9 @@ TEST(Point, TestsOnCoordinates)
     EXPECT_TRUE(ON_3dVector(1e-9, 0, 0).IsTiny(1e-8));
     EXPECT_FALSE(ON_UNSET_POINT.IsValid());
     EXPECT_FALSE(ON_3dVector(ON_UNSET_VALUE, 1, 1).IsNotZero());
+    EXPECT_FALSE(ON_3dVector(std::nan(""), 1, 1).IsNotZero());
+    EXPECT_TRUE(ON_3dPoint(std::nan(""), 1, 1).IsNotZero());  // the point form has no range test
+    EXPECT_TRUE(ON_3dVector(0, 0, -1).IsNotZero());
     EXPECT_EQ(ON_3dPoint(1, -5, 5).MaximumCoordinateIndex(), 1);
     EXPECT_EQ(ON_3dPoint(1, -5, 3).MaximumCoordinate(), 5.0);
 }
