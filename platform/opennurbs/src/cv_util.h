@@ -2,6 +2,7 @@
 // Control-point access shared by the NURBS and Bezier classes: one CV is dim doubles, then the weight when rational.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "opennurbs_core.h"
 
@@ -127,6 +128,37 @@ inline void Reserve(double*& array, int& capacity, int need)
     delete[] array;
     array = p;
     capacity = need;
+}
+
+// Reverses a CV grid (any class with CV(i,j) and CVSize()) along dir.
+template <class Grid>
+void ReverseGrid(Grid& g, int dir, int count_dir, int count_other)
+{
+    const int cvs = g.CVSize();
+    for (int a = 0, b = count_dir - 1; a < b; a++, b--)
+        for (int k = 0; k < count_other; k++) {
+            double* p = dir ? g.CV(k, a) : g.CV(a, k);
+            double* q = dir ? g.CV(k, b) : g.CV(b, k);
+            std::swap_ranges(p, p + cvs, q);
+        }
+}
+
+// The box of any object with GetBBox and m_dim, as an ON_BoundingBox.
+template <class Obj>
+ON_BoundingBox BoxOf(const Obj& obj)
+{
+    double mn[8] = {0}, mx[8] = {0};
+    std::vector<double> heap;
+    double* lo = mn;
+    double* hi = mx;
+    if (obj.m_dim > 8) {
+        heap.resize(2 * obj.m_dim);
+        lo = heap.data();
+        hi = lo + obj.m_dim;
+    }
+    if (!obj.GetBBox(lo, hi, false))
+        return ON_BoundingBox();
+    return MakeBox(obj.m_dim, lo, hi);
 }
 
 }  // namespace on_cv

@@ -204,10 +204,7 @@ bool ON_BezierCurve::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) cons
 
 ON_BoundingBox ON_BezierCurve::BoundingBox() const
 {
-    std::vector<double> mn(m_dim > 3 ? m_dim : 3, 0.0), mx(mn);
-    if (!GetBBox(mn.data(), mx.data(), false))
-        return ON_BoundingBox();
-    return on_cv::MakeBox(m_dim, mn.data(), mx.data());
+    return on_cv::BoxOf(*this);
 }
 
 bool ON_BezierCurve::Transform(const ON_Xform& xform)
@@ -469,10 +466,7 @@ bool ON_BezierSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) co
 
 ON_BoundingBox ON_BezierSurface::BoundingBox() const
 {
-    std::vector<double> mn(m_dim > 3 ? m_dim : 3, 0.0), mx(mn);
-    if (!GetBBox(mn.data(), mx.data(), false))
-        return ON_BoundingBox();
-    return on_cv::MakeBox(m_dim, mn.data(), mx.data());
+    return on_cv::BoxOf(*this);
 }
 
 bool ON_BezierSurface::Transform(const ON_Xform& xform)
@@ -492,13 +486,7 @@ bool ON_BezierSurface::Reverse(int dir)
     if (!IsValid())
         return false;
     dir = dir ? 1 : 0;
-    const int cvs = CVSize();
-    for (int a = 0, b = m_order[dir] - 1; a < b; a++, b--)
-        for (int k = 0; k < m_order[1 - dir]; k++) {
-            double* p = dir ? CV(k, a) : CV(a, k);
-            double* q = dir ? CV(k, b) : CV(b, k);
-            std::swap_ranges(p, p + cvs, q);
-        }
+    on_cv::ReverseGrid(*this, dir, m_order[dir], m_order[1 - dir]);
     return true;
 }
 

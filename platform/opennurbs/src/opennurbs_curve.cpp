@@ -17,7 +17,8 @@ ON_Curve::ON_Curve(const ON_Curve& src) : ON_Geometry(src) {}
 ON_Curve& ON_Curve::operator=(const ON_Curve& src)
 {
     if (this != &src) {
-        DestroyCurveTree();
+        // Through the virtual so that a derived class can take what it shares with the tree.
+        DestroyRuntimeCache();
         ON_Geometry::operator=(src);
     }
     return *this;

@@ -290,13 +290,7 @@ bool ON_NurbsSurface::Reverse(int dir)
         return false;
     DestroyRuntimeCache();
     ON_ReverseKnotVector(m_order[dir], m_cv_count[dir], m_knot[dir]);
-    const int cvs = CVSize();
-    for (int a = 0, b = m_cv_count[dir] - 1; a < b; a++, b--)
-        for (int k = 0; k < m_cv_count[1 - dir]; k++) {
-            double* p = dir ? CV(k, a) : CV(a, k);
-            double* q = dir ? CV(k, b) : CV(b, k);
-            std::swap_ranges(p, p + cvs, q);
-        }
+    on_cv::ReverseGrid(*this, dir, m_cv_count[dir], m_cv_count[1 - dir]);
     return true;
 }
 

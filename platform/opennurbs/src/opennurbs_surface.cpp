@@ -16,7 +16,8 @@ ON_Surface::ON_Surface(const ON_Surface& src) : ON_Geometry(src) {}
 ON_Surface& ON_Surface::operator=(const ON_Surface& src)
 {
     if (this != &src) {
-        DestroySurfaceTree();
+        // Through the virtual so that a derived class can take what it shares with the tree.
+        DestroyRuntimeCache();
         ON_Geometry::operator=(src);
     }
     return *this;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "opennurbs.h"
@@ -89,4 +90,50 @@ TEST(CurveTree, ChangingTheCurveDropsTheTree)
     EXPECT_NEAR(root->FirstLeaf()->m_bez->PointAt(0.0).x, 1.0, 1e-15);
     ON_NurbsCurve empty;
     EXPECT_EQ(empty.CurveTree(), nullptr);
+}
+
+namespace {
+
+// A curve that keeps the Bezier pieces of its tree, as the caching NURBS curve of the system does.
+class PieceKeepingCurve : public ON_NurbsCurve {
+public:
+    using ON_NurbsCurve::ON_NurbsCurve;
+    using ON_NurbsCurve::operator=;
+    void DestroyRuntimeCache(bool bDelete = true) override
+    {
+        if (bDelete && m_ctree && m_ctree->Root())
+            Take(m_ctree->Root());
+        ON_NurbsCurve::DestroyRuntimeCache(bDelete);
+    }
+    std::vector<std::unique_ptr<ON_BezierCurve>> kept;
+
+private:
+    void Take(ON_CurveTreeNode* n)
+    {
+        if (n->m_bez)
+            kept.emplace_back(n->m_bez);
+        n->m_bez = nullptr;
+        for (ON_CurveTreeNode* c : n->m_down)
+            if (c)
+                Take(c);
+    }
+};
+
+}  // namespace
+
+TEST(CurveTree, DerivedCurvesSeeEveryTreeRelease)
+{
+    PieceKeepingCurve c;
+    static_cast<ON_NurbsCurve&>(c) = FiveSpans();
+    ASSERT_NE(c.CurveTree(), nullptr);
+    const ON_BezierCurve* first = c.CurveTree()->Root()->FirstLeaf()->m_bez;
+    ASSERT_TRUE(c.Reverse());
+    ASSERT_EQ(c.kept.size(), size_t(c.SpanCount()));
+    EXPECT_EQ(c.kept.front().get(), first);  // still alive, owned by the curve now
+    ASSERT_NE(c.CurveTree(), nullptr);
+    c.Transform(ON_Xform::TranslationTransformation(0, 0, 1));
+    EXPECT_EQ(c.kept.size(), size_t(2 * c.SpanCount()));
+    c.CurveTree();
+    static_cast<ON_NurbsCurve&>(c) = FiveSpans();
+    EXPECT_EQ(c.kept.size(), size_t(3 * c.SpanCount()));
 }

@@ -265,3 +265,36 @@ TEST(NurbsCurve, AppendJoinsAtTheEnd)
     for (double t : {0.0, 0.5, 2.5, 4.0})
         ExpectNear(a.PointAt(3.0 + t), b0.PointAt(t), 1e-12);
 }
+
+TEST(NurbsCurve, EndPointsAndKnotInsertionLimits)
+{
+    ON_NurbsCurve p = PeriodicCubic();
+    ASSERT_TRUE(p.SetStartPoint(ON_3dPoint(5, 5, 5)));
+    EXPECT_TRUE(p.IsClamped(0));
+    ExpectNear(p.PointAtStart(), ON_3dPoint(5, 5, 5), 1e-15);
+    ON_NurbsCurve r = Circle();
+    ASSERT_TRUE(r.SetEndPoint(ON_3dPoint(2, 0, 0)));
+    ExpectNear(r.PointAtEnd(), ON_3dPoint(2, 0, 0), 1e-15);
+    EXPECT_NEAR(r.Weight(r.CVCount() - 1), 1.0, 0.0);
+
+    ON_NurbsCurve c = Cubic();
+    EXPECT_FALSE(c.InsertKnot(1.0, 4));   // above the degree
+    EXPECT_FALSE(c.InsertKnot(-1.0, 1));  // outside the domain
+    EXPECT_TRUE(c.InsertKnot(0.0, 1));    // a no-op at a clamped end
+    EXPECT_EQ(c.CVCount(), 6);
+    ASSERT_TRUE(c.InsertKnot(1.0, 3));    // raises the existing knot to full multiplicity
+    EXPECT_EQ(c.KnotMultiplicity(2), 3);
+    EXPECT_EQ(c.CVCount(), 8);
+    ExpectSameCurve(c, Cubic(), 1e-13);
+    ON_Curve* a = nullptr;
+    ON_Curve* b = nullptr;
+    // Splitting exactly at a fully multiple knot gives clean halves.
+    ASSERT_TRUE(c.Split(1.0, a, b));
+    std::unique_ptr<ON_Curve> pa(a), pb(b);
+    EXPECT_EQ(ON_NurbsCurve::Cast(a)->CVCount() + ON_NurbsCurve::Cast(b)->CVCount(), c.CVCount() + 1);
+    // A piece of another class cannot receive a NURBS half.
+    ON_LineCurve line;
+    ON_Curve* wrong = &line;
+    ON_Curve* right = nullptr;
+    EXPECT_FALSE(Cubic().Split(1.0, wrong, right));
+}

@@ -277,3 +277,23 @@ TEST(NurbsSurface, MeshGridMeetsTheChordTolerance)
     }
     EXPECT_GT(u.size(), 16u);
 }
+
+TEST(NurbsSurface, RuledSurfaceMergesDegreesAndKnots)
+{
+    // A straight line and a cubic with an interior knot and another domain.
+    const ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(3, 0, 0));
+    std::unique_ptr<ON_Curve> iso(Wavy().IsoCurve(0, 1.0));
+    ASSERT_TRUE(iso);
+    const ON_NurbsCurve& cubic = *ON_NurbsCurve::Cast(iso.get());
+    ON_NurbsSurface s;
+    ASSERT_EQ(s.CreateRuledSurface(line, cubic), 1);
+    EXPECT_EQ(s.Order(0), 4);
+    EXPECT_EQ(s.Order(1), 2);
+    EXPECT_EQ(s.Domain(1), ON_Interval(0, 1));
+    // srf(s,t) = (1-t)A(s) + tB(s) with both curves on the common domain.
+    for (double u : {0.0, 0.8, 1.5, 3.0})
+        for (double t : {0.0, 0.25, 1.0}) {
+            const ON_3dPoint a = line.PointAt(u), b = cubic.PointAt(u);
+            ExpectNear(s.PointAt(u, t), (1 - t) * a + t * b, 1e-12);
+        }
+}
