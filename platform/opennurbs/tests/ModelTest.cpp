@@ -22,7 +22,7 @@ void FillModel(ONX_Model& model)
         ON_CreateUuid(layer.m_layer_id);
     }
     model.m_layer_table[1].m_material_index = 0;
-    model.m_settings.m_ModelUnitsAndTolerances.m_unit_system = 2;
+    model.m_settings.m_ModelUnitsAndTolerances.m_unit_system = ON::LengthUnitSystem::Millimeters;
 
     ON_InstanceDefinition& idef = model.m_idef_table.AppendNew();
     ON_CreateUuid(idef.m_uuid);
@@ -67,7 +67,8 @@ TEST_F(ModelTest, Version4FileReadsBackWithItsTablesAndLookups)
     EXPECT_EQ(back.m_layer_table[0].m_layer_id, model.m_layer_table[0].m_layer_id);
     ASSERT_EQ(back.m_material_table.Count(), 1);
     EXPECT_EQ(back.m_material_table[0].m_material_name, ON_wString(L"Steel"));
-    EXPECT_EQ(back.m_settings.m_ModelUnitsAndTolerances.m_unit_system, 2u);
+    EXPECT_EQ(back.m_settings.m_ModelUnitsAndTolerances.m_unit_system, ON::LengthUnitSystem::Millimeters);
+    EXPECT_EQ(back.m_settings.m_ModelUnitsAndTolerances.MetersPerUnit(), 0.001);
     ASSERT_EQ(back.m_object_table.Count(), 2);
     EXPECT_TRUE(back.m_object_table[0].m_attributes.IsInstanceDefinitionObject());
     EXPECT_EQ(back.m_object_table[1].m_attributes.m_name, ON_wString(L"Bolt 1"));
