@@ -38,7 +38,7 @@ public:
 
 class ON_3dmUnitsAndTolerances {
 public:
-    unsigned int m_unit_system = 4;  // ON::LengthUnitSystem; meters by default
+    ON::LengthUnitSystem m_unit_system = ON::LengthUnitSystem::Meters;
     double m_absolute_tolerance = 0.001;
     double m_angle_tolerance = ON_PI / 180.0;
     double m_relative_tolerance = 0.01;

@@ -231,7 +231,8 @@ public:
     bool BeginWrite3dmBigChunk(unsigned int typecode, std::int64_t value);
     bool BeginWrite3dmChunk(unsigned int typecode, int major_version, int minor_version);
     bool EndWrite3dmChunk();
-    bool BeginRead3dmAnonymousChunk(int* version);  // version = major*10 + minor, openNURBS style
+    // An anonymous chunk of version 1.version.
+    bool BeginRead3dmAnonymousChunk(int* version);
     bool BeginWrite3dmAnonymousChunk(int version);
     bool PeekAt3dmChunkType(unsigned int* typecode, int* value);
     bool PeekAt3dmBigChunkType(unsigned int* typecode, std::int64_t* value);

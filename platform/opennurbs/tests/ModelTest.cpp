@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "kytest/TempDir.h"
 #include "opennurbs.h"
@@ -22,7 +23,7 @@ void FillModel(ONX_Model& model)
         ON_CreateUuid(layer.m_layer_id);
     }
     model.m_layer_table[1].m_material_index = 0;
-    model.m_settings.m_ModelUnitsAndTolerances.m_unit_system = 2;
+    model.m_settings.m_ModelUnitsAndTolerances.m_unit_system = ON::LengthUnitSystem::Millimeters;
 
     ON_InstanceDefinition& idef = model.m_idef_table.AppendNew();
     ON_CreateUuid(idef.m_uuid);
@@ -67,7 +68,8 @@ TEST_F(ModelTest, Version4FileReadsBackWithItsTablesAndLookups)
     EXPECT_EQ(back.m_layer_table[0].m_layer_id, model.m_layer_table[0].m_layer_id);
     ASSERT_EQ(back.m_material_table.Count(), 1);
     EXPECT_EQ(back.m_material_table[0].m_material_name, ON_wString(L"Steel"));
-    EXPECT_EQ(back.m_settings.m_ModelUnitsAndTolerances.m_unit_system, 2u);
+    EXPECT_EQ(back.m_settings.m_ModelUnitsAndTolerances.m_unit_system, ON::LengthUnitSystem::Millimeters);
+    EXPECT_EQ(back.m_settings.m_ModelUnitsAndTolerances.MetersPerUnit(), 0.001);
     ASSERT_EQ(back.m_object_table.Count(), 2);
     EXPECT_TRUE(back.m_object_table[0].m_attributes.IsInstanceDefinitionObject());
     EXPECT_EQ(back.m_object_table[1].m_attributes.m_name, ON_wString(L"Bolt 1"));
@@ -112,4 +114,91 @@ TEST_F(ModelTest, OnlyVersion4IsWrittenAndAFailedWriteKeepsTheOldFile)
     ONX_Model back;
     ASSERT_TRUE(back.Read(rd, &log)) << log_text;
     EXPECT_EQ(back.m_layer_table.Count(), 1);
+}
+
+TEST_F(ModelTest, CustomUnitsKeepTheirScaleAndName)
+{
+    ONX_Model model;
+    FillModel(model);
+    ON_3dmUnitsAndTolerances& units = model.m_settings.m_ModelUnitsAndTolerances;
+    units.m_unit_system = ON::LengthUnitSystem::CustomUnits;
+    units.m_custom_unit_scale = 250.0;  // custom units per metre
+    units.m_custom_unit_name = L"quarter mm";
+    units.m_absolute_tolerance = 0.05;
+    ON_Buffer buffer;
+    std::string log_text;
+    ON_TextLog log(log_text);
+    {
+        ON_BinaryArchiveBuffer ar(ON::write3dm, &buffer);
+        ASSERT_TRUE(model.Write(ar, 4, &log)) << log_text;
+    }
+    ON_BinaryArchiveBuffer ar(ON::read3dm, &buffer);
+    ONX_Model back;
+    ASSERT_TRUE(back.Read(ar, &log)) << log_text;
+    const ON_3dmUnitsAndTolerances& u = back.m_settings.m_ModelUnitsAndTolerances;
+    EXPECT_EQ(u.m_unit_system, ON::LengthUnitSystem::CustomUnits);
+    EXPECT_EQ(u.m_custom_unit_scale, 250.0);
+    EXPECT_EQ(u.m_custom_unit_name, ON_wString(L"quarter mm"));
+    EXPECT_EQ(u.m_absolute_tolerance, 0.05);
+    EXPECT_EQ(u.MetersPerUnit(), 1.0 / 250.0);
+}
+
+// An archive that serves a stretch of a larger stream, as the document archive's adapter does: positions count from
+// its start, and its bytes sit between the stream's own without framing.
+class OffsetArchive : public ON_BinaryArchive {
+public:
+    OffsetArchive(ON::archive_mode mode, ON_Buffer& buffer)
+        : ON_BinaryArchive(mode), m_buffer(buffer), m_start(buffer.CurrentPosition())
+    {
+    }
+    std::uint64_t CurrentPosition() const override { return m_buffer.CurrentPosition() - m_start; }
+    bool SeekFromCurrentPosition(std::int64_t offset) override { return m_buffer.SeekFromCurrentPosition(offset); }
+    bool SeekFromStart(std::uint64_t offset) override
+    {
+        return m_buffer.SeekFromStart(static_cast<std::int64_t>(m_start + offset));
+    }
+    bool AtEnd() const override { return m_buffer.AtEnd(); }
+
+protected:
+    size_t Read(size_t count, void* p) override { return static_cast<size_t>(m_buffer.Read(count, p)); }
+    size_t Write(size_t count, const void* p) override { return static_cast<size_t>(m_buffer.Write(count, p)); }
+    bool Flush() override { return true; }
+
+private:
+    ON_Buffer& m_buffer;
+    std::uint64_t m_start;
+};
+
+TEST(ModelAdapter, ObjectsAndValuesInterleaveWithTheHostStream)
+{
+    ON_Buffer buffer;
+    const double before = 1.5, after = -2.25;
+    buffer.Write(8, &before);
+    ON_Xform xform = ON_Xform::IdentityTransformation;
+    xform.m_xform[1][3] = 7.0;
+    ON_LineCurve line(ON_3dPoint(0, 0, 0), ON_3dPoint(3, 4, 0));
+    {
+        OffsetArchive ar(ON::write, buffer);
+        ASSERT_TRUE(ar.WriteXform(xform));
+        ASSERT_TRUE(ar.WriteObject(line));  // chunk lengths are patched by seeking inside the stretch
+    }
+    buffer.Write(8, &after);
+    buffer.SeekFromStart(0);
+    double d = 0;
+    ASSERT_EQ(buffer.Read(8, &d), 8u);
+    EXPECT_EQ(d, before);
+    ON_Object* object = nullptr;
+    {
+        OffsetArchive ar(ON::read, buffer);
+        ON_Xform x;
+        ASSERT_TRUE(ar.ReadXform(x));
+        EXPECT_EQ(x.m_xform[1][3], 7.0);
+        ASSERT_EQ(ar.ReadObject(&object), 1);
+        EXPECT_EQ(ar.BadCRCCount(), 0);
+    }
+    std::unique_ptr<ON_Object> keep(object);
+    ASSERT_NE(ON_LineCurve::Cast(object), nullptr);
+    EXPECT_EQ(ON_LineCurve::Cast(object)->m_line.to, ON_3dPoint(3, 4, 0));
+    ASSERT_EQ(buffer.Read(8, &d), 8u);
+    EXPECT_EQ(d, after);
 }

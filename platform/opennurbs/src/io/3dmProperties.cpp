@@ -102,12 +102,10 @@ bool ON_3dmProperties::Write(ON_BinaryArchive& ar) const
 
 double ON_3dmUnitsAndTolerances::MetersPerUnit() const
 {
-    static const double meters[] = {1.0,    1.0e-6, 1.0e-3, 1.0e-2, 1.0,    1.0e3,          2.54e-8,    2.54e-5,
-                                    0.0254, 0.3048, 1609.344, 1.0,  1.0e-10, 1.0e-9,        1.0e-1,     1.0e1,
-                                    1.0e2,  1.0e6,  1.0e9,    0.9144, 0.0254 / 72.0, 0.0254 / 6.0, 1852.0,
-                                    1.4959787e11, 9.4607304725808e15, 3.08567758e16};
-    if (m_unit_system == 11) return m_custom_unit_scale > 0.0 ? 1.0 / m_custom_unit_scale : 1.0;
-    return m_unit_system < sizeof meters / sizeof meters[0] ? meters[m_unit_system] : 1.0;
+    // The custom scale is custom units per metre, as ON::UnitScale uses it.
+    if (m_unit_system == ON::LengthUnitSystem::CustomUnits)
+        return m_custom_unit_scale > 0.0 ? 1.0 / m_custom_unit_scale : 1.0;
+    return ON::MetersPerUnit(m_unit_system);
 }
 
 bool ON_3dmUnitsAndTolerances::Read(ON_BinaryArchive& ar)
@@ -119,8 +117,10 @@ bool ON_3dmUnitsAndTolerances::Read(ON_BinaryArchive& ar)
         ar.ReportError("units record version %d", version);
         return false;
     }
-    bool ok = ar.ReadInt(&m_unit_system) && ar.ReadDouble(&m_absolute_tolerance) && ar.ReadDouble(&m_angle_tolerance) &&
+    unsigned int unit_system = 0;
+    bool ok = ar.ReadInt(&unit_system) && ar.ReadDouble(&m_absolute_tolerance) && ar.ReadDouble(&m_angle_tolerance) &&
               ar.ReadDouble(&m_relative_tolerance);
+    m_unit_system = ON::LengthUnitSystemFromUnsigned(unit_system);
     if (ok && version >= 101) {
         ok = ar.ReadInt(&m_distance_display_mode) && ar.ReadInt(&m_distance_display_precision);
         if (m_distance_display_precision < 0 || m_distance_display_precision > 20) m_distance_display_precision = 3;
@@ -131,7 +131,7 @@ bool ON_3dmUnitsAndTolerances::Read(ON_BinaryArchive& ar)
 
 bool ON_3dmUnitsAndTolerances::Write(ON_BinaryArchive& ar) const
 {
-    return ar.WriteInt(102) && ar.WriteInt(m_unit_system) && ar.WriteDouble(m_absolute_tolerance) &&
+    return ar.WriteInt(102) && ar.WriteInt(static_cast<unsigned int>(m_unit_system)) && ar.WriteDouble(m_absolute_tolerance) &&
            ar.WriteDouble(m_angle_tolerance) && ar.WriteDouble(m_relative_tolerance) &&
            ar.WriteInt(m_distance_display_mode) && ar.WriteInt(m_distance_display_precision) &&
            ar.WriteDouble(m_custom_unit_scale) && ar.WriteString(m_custom_unit_name);

@@ -645,7 +645,12 @@ bool ON_BinaryArchive::BeginRead3dmAnonymousChunk(int* version)
 {
     int major = 0, minor = 0;
     if (!BeginRead3dmChunk(TCODE_ANONYMOUS_CHUNK, &major, &minor)) return false;
-    if (version) *version = 10 * major + minor;
+    if (major != 1) {
+        ReportError("anonymous chunk of version %d.%d", major, minor);
+        EndRead3dmChunk(true);
+        return false;
+    }
+    if (version) *version = minor;
     return true;
 }
 
