@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "ListPosition.h"
 #include "WndEvents.h"
 #include "afxwin/DocTemplate.h"
 #include "afxwin/WinApp.h"
@@ -149,11 +150,7 @@ QMainWindow* CFrameWnd::KyMainWindow() const { return qobject_cast<QMainWindow*>
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
-    if (!cs.lpszClass) {
-        static WNDCLASS wc{0, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, L"AfxFrameOrView140u"};
-        AfxRegisterClass(&wc);
-        cs.lpszClass = wc.lpszClassName;
-    }
+    if (!cs.lpszClass) cs.lpszClass = KyWin::FrameOrViewClass();
     return TRUE;
 }
 

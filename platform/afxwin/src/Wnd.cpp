@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "ListPosition.h"
 #include "WndEvents.h"
 #include "afxwin/Menu.h"
 #include "afxwin/WinApp.h"
@@ -911,6 +912,14 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR lpClassName, LPWNDCLASS lpWndClass)
     if (it == t.classes.end()) return FALSE;
     *lpWndClass = it->second;
     return TRUE;
+}
+
+LPCWSTR KyWin::FrameOrViewClass()
+{
+    static WNDCLASS wc{0, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, L"AfxFrameOrView140u"};
+    static const bool registered = AfxRegisterClass(&wc) != FALSE;
+    (void)registered;
+    return wc.lpszClassName;
 }
 
 BOOL AfxRegisterClass(WNDCLASS* lpWndClass)
