@@ -172,7 +172,8 @@ void CWnd::KyDetach()
         KyWin::UnbindWidget(m_pWidget);
     }
     if (m_pHostedWindow && m_pRouter) m_pHostedWindow->removeEventFilter(m_pRouter);
-    delete m_pRouter;
+    // Later: KyDetach may run inside a signal of the router's own connection.
+    if (m_pRouter) m_pRouter->deleteLater();
     m_pRouter = nullptr;
     m_pHostedWindow = nullptr;
     KyWin::UnregisterWindow(hWnd);

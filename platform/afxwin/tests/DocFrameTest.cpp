@@ -258,11 +258,14 @@ TEST_F(DocFrameTest, AcceleratorOfTheFrameRunsTheCommand)
     MakeFrame();
     auto* doc = dynamic_cast<CTestDoc*>(docTemplate->OpenDocumentFile(nullptr));
     ASSERT_NE(doc, nullptr);
-    KySetKeyState(VK_CONTROL, TRUE);
-    KySetKeyState(VK_SHIFT, TRUE);
     QKeyEvent key(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(ActiveView()->KyWidget(), &key);
     EXPECT_EQ(doc->docCommands, 1);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+    QApplication::sendEvent(ActiveView()->KyWidget(), &plain);
+    EXPECT_EQ(doc->docCommands, 1);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
 }
 
 TEST_F(DocFrameTest, TrackPopupMenuReturnsTheChosenCommand)
