@@ -135,6 +135,8 @@ int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
 CFrameWnd::CFrameWnd() = default;
 CFrameWnd::~CFrameWnd() = default;
 
+void CFrameWnd::PostNcDestroy() { delete this; }
+
 QWidget* CFrameWnd::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
 {
     auto* main = new QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags());
@@ -161,8 +163,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
         if (m_menuDefault.LoadMenu(lpszMenuName)) m_hMenuDefault = m_menuDefault.m_hMenu;
     }
     m_strTitle = lpszWindowName ? lpszWindowName : L"";
-    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), nullptr, pContext);
+    return CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, 0, pContext);
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)

@@ -92,8 +92,11 @@ BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam)
 {
-    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+    // rectDefault: Windows' default position and size.
+    const bool byDefault = rect.left == CW_USEDEFAULT;
+    const int cx = byDefault ? CW_USEDEFAULT : rect.right - rect.left;
+    const int cy = byDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
+    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, cx, cy, KyHwnd(pParentWnd),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 
@@ -869,8 +872,8 @@ BOOL ShowWindow(HWND hWnd, int n) { KY_WND_CALL(hWnd, FALSE, return wnd->ShowWin
 BOOL DestroyWindow(HWND hWnd) { KY_WND_CALL(hWnd, FALSE, return wnd->DestroyWindow();) }
 BOOL EnableWindow(HWND hWnd, BOOL b) { KY_WND_CALL(hWnd, FALSE, return wnd->EnableWindow(b);) }
 BOOL IsWindowVisible(HWND hWnd) { KY_WND_CALL(hWnd, FALSE, return wnd->IsWindowVisible();) }
-HWND GetParent(HWND hWnd) { KY_WND_CALL(hWnd, nullptr, return wnd->GetParent()->GetSafeHwnd();) }
-HWND GetWindow(HWND hWnd, UINT cmd) { KY_WND_CALL(hWnd, nullptr, return wnd->GetWindow(cmd)->GetSafeHwnd();) }
+HWND GetParent(HWND hWnd) { KY_WND_CALL(hWnd, nullptr, return KyHwnd(wnd->GetParent());) }
+HWND GetWindow(HWND hWnd, UINT cmd) { KY_WND_CALL(hWnd, nullptr, return KyHwnd(wnd->GetWindow(cmd));) }
 
 void DragAcceptFiles(HWND hWnd, BOOL fAccept)
 {

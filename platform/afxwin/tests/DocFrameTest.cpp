@@ -110,6 +110,7 @@ public:
 class DocFrameTest : public WindowTest {
 protected:
     CTestMain* frame = nullptr;
+    HWND hFrame = nullptr;
     CMultiDocTemplate* docTemplate = nullptr;
 
     static void SetUpTestSuite()
@@ -139,6 +140,7 @@ protected:
             frame->className = className;
         }
         ASSERT_TRUE(frame->LoadFrame(IDR_TEST));
+        hFrame = frame->m_hWnd;
         TheApp().m_pMainWnd = frame;
         frame->ShowWindow(SW_SHOW);
     }
@@ -146,8 +148,7 @@ protected:
     void TearDown() override
     {
         TheApp().CloseAllDocuments(TRUE);
-        if (frame && frame->m_hWnd) frame->DestroyWindow();
-        delete frame;
+        if (frame && IsWindow(hFrame)) frame->DestroyWindow();  // deletes the frame
         TheApp().m_pMainWnd = nullptr;
         delete TheApp().m_pDocManager;
         TheApp().m_pDocManager = nullptr;
