@@ -141,9 +141,11 @@ public:
     FILE* m_pStream;
 
 private:
-    bool ReadLine(std::wstring& line);
+    bool ReadLine(std::wstring& line, size_t& rawBytes);
     void CheckOpen() const;
+    void DropPending();
 
     bool m_bText = true;
-    std::wstring m_pending;  // rest of a line that did not fit the caller's buffer
+    std::wstring m_pending;     // rest of a line that did not fit the caller's buffer
+    size_t m_nPendingBytes = 0;  // the file's bytes of that rest
 };

@@ -50,6 +50,22 @@ Ch ToLower(Ch ch)
 
 int Sign(long long d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
 
+template <typename Ch, typename Pred>
+void EraseLeading(std::basic_string<Ch>& s, Pred trim)
+{
+    size_t n = 0;
+    while (n < s.size() && trim(s[n])) ++n;
+    s.erase(0, n);
+}
+
+template <typename Ch, typename Pred>
+void EraseTrailing(std::basic_string<Ch>& s, Pred trim)
+{
+    size_t n = s.size();
+    while (n > 0 && trim(s[n - 1])) --n;
+    s.resize(n);
+}
+
 }  // namespace
 
 std::wstring KyConvertText(const char* psz) { return psz ? KyAfx::AnsiToWide(psz) : std::wstring(); }
@@ -214,50 +230,42 @@ int CStringT<Ch>::Delete(int iIndex, int nCount)
 template <typename Ch>
 CStringT<Ch>& CStringT<Ch>::TrimLeft()
 {
-    size_t n = 0;
-    while (n < m_str.size() && IsSpace(m_str[n])) ++n;
-    m_str.erase(0, n);
+    EraseLeading(m_str, [](Ch c) { return IsSpace(c); });
     return *this;
 }
 
 template <typename Ch>
 CStringT<Ch>& CStringT<Ch>::TrimLeft(Ch ch)
 {
-    const Ch set[2] = {ch, Ch(0)};
-    return TrimLeft(set);
+    EraseLeading(m_str, [ch](Ch c) { return c == ch; });
+    return *this;
 }
 
 template <typename Ch>
 CStringT<Ch>& CStringT<Ch>::TrimLeft(const Ch* pszTargets)
 {
-    size_t n = 0;
-    while (n < m_str.size() && InSet(m_str[n], pszTargets)) ++n;
-    m_str.erase(0, n);
+    EraseLeading(m_str, [pszTargets](Ch c) { return InSet(c, pszTargets); });
     return *this;
 }
 
 template <typename Ch>
 CStringT<Ch>& CStringT<Ch>::TrimRight()
 {
-    size_t n = m_str.size();
-    while (n > 0 && IsSpace(m_str[n - 1])) --n;
-    m_str.resize(n);
+    EraseTrailing(m_str, [](Ch c) { return IsSpace(c); });
     return *this;
 }
 
 template <typename Ch>
 CStringT<Ch>& CStringT<Ch>::TrimRight(Ch ch)
 {
-    const Ch set[2] = {ch, Ch(0)};
-    return TrimRight(set);
+    EraseTrailing(m_str, [ch](Ch c) { return c == ch; });
+    return *this;
 }
 
 template <typename Ch>
 CStringT<Ch>& CStringT<Ch>::TrimRight(const Ch* pszTargets)
 {
-    size_t n = m_str.size();
-    while (n > 0 && InSet(m_str[n - 1], pszTargets)) --n;
-    m_str.resize(n);
+    EraseTrailing(m_str, [pszTargets](Ch c) { return InSet(c, pszTargets); });
     return *this;
 }
 

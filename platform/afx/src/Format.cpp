@@ -16,7 +16,7 @@ namespace {
 
 enum class ArgSize { None, Char, Short, Long, LongLong, Ptr, Int32, LongDouble, Wide };
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -33,9 +33,9 @@ locale_t ClassicLocale()
     return loc;
 }
 
-// One number through snprintf in the "C" locale, with the flags of spec and the given length and conversion.
+// One number through snprintf in the "C" locale, with the flags of the conversion and the given length and conversion.
 template <typename T>
-std::string FormatNumber(const Spec& s, const char* length, char conv, T value)
+std::string FormatNumber(const Conversion& s, const char* length, char conv, T value)
 {
     std::string f = "%";
     if (s.left) f += '-';
@@ -102,7 +102,7 @@ std::basic_string<Ch> Widen(const std::string& ascii)
 }
 
 template <typename Ch>
-void Pad(std::basic_string<Ch>& out, const std::basic_string<Ch>& body, const Spec& s, bool zeroFill)
+void Pad(std::basic_string<Ch>& out, const std::basic_string<Ch>& body, const Conversion& s, bool zeroFill)
 {
     const size_t width = static_cast<size_t>(std::max(s.width, 0));
     const size_t fill = body.size() < width ? width - body.size() : 0;
@@ -116,7 +116,7 @@ void Pad(std::basic_string<Ch>& out, const std::basic_string<Ch>& body, const Sp
 }
 
 // Whether a %s or %c argument is wide text, by MSVC's rules for a format of this width.
-bool TakesWide(const Spec& s, bool wideFormat)
+bool TakesWide(const Conversion& s, bool wideFormat)
 {
     if (s.size == ArgSize::Short) return false;
     if (s.size == ArgSize::Long || s.size == ArgSize::Wide) return true;
@@ -273,7 +273,7 @@ private:
 
 // Reads one conversion after the '%' at fmt[i]; returns false when it is not a valid one.
 template <typename Ch, typename Source>
-bool ParseSpec(const Ch* fmt, size_t& i, Spec& s, Source& src)
+bool ParseConversion(const Ch* fmt, size_t& i, Conversion& s, Source& src)
 {
     for (;; ++i) {
         const Ch c = fmt[i];
@@ -332,7 +332,7 @@ bool ParseSpec(const Ch* fmt, size_t& i, Spec& s, Source& src)
 }
 
 template <typename Ch, typename Source>
-void FormatOne(std::basic_string<Ch>& out, const Spec& s, Source& src)
+void FormatOne(std::basic_string<Ch>& out, const Conversion& s, Source& src)
 {
     constexpr bool wideFormat = std::is_same_v<Ch, wchar_t>;
     switch (s.conv) {
@@ -404,8 +404,8 @@ void FormatAll(std::basic_string<Ch>& out, const Ch* fmt, Source& src)
             continue;
         }
         const size_t start = i++;
-        Spec s;
-        if (!ParseSpec(fmt, i, s, src)) {
+        Conversion s;
+        if (!ParseConversion(fmt, i, s, src)) {
             // Not a conversion: kept as written, no argument taken.
             out.append(fmt + start, i - start);
             continue;

@@ -45,7 +45,7 @@ BOOL CStdioFile::Open(LPCWSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
         return FALSE;
     }
     m_bText = (nOpenFlags & typeBinary) == 0;
-    m_pending.clear();
+    DropPending();
     return TRUE;
 }
 
@@ -70,7 +70,13 @@ void CStdioFile::WriteString(LPCWSTR lpsz)
     Write(bytes.data(), static_cast<UINT>(bytes.size()));
 }
 
-bool CStdioFile::ReadLine(std::wstring& line)
+void CStdioFile::DropPending()
+{
+    m_pending.clear();
+    m_nPendingBytes = 0;
+}
+
+bool CStdioFile::ReadLine(std::wstring& line, size_t& rawBytes)
 {
     CheckOpen();
     std::string bytes;
@@ -84,6 +90,7 @@ bool CStdioFile::ReadLine(std::wstring& line)
         ThrowErrno(EIO);
     }
     if (bytes.empty()) return false;
+    rawBytes = bytes.size();
     if (m_bText && bytes.size() >= 2 && bytes[bytes.size() - 1] == '\n' && bytes[bytes.size() - 2] == '\r') bytes.erase(bytes.size() - 2, 1);
     line = KyAfx::AnsiToWide(bytes);
     return true;
@@ -93,23 +100,32 @@ LPWSTR CStdioFile::ReadString(LPWSTR lpsz, UINT nMax)
 {
     if (!lpsz || nMax == 0) return nullptr;
     std::wstring line;
-    if (!m_pending.empty()) line.swap(m_pending);
-    else if (!ReadLine(line)) return nullptr;
+    size_t raw = 0;
+    if (!m_pending.empty()) {
+        line.swap(m_pending);
+        raw = m_nPendingBytes;
+    } else if (!ReadLine(line, raw)) {
+        return nullptr;
+    }
     const size_t n = std::min<size_t>(line.size(), nMax - 1);
     std::wmemcpy(lpsz, line.data(), n);
     lpsz[n] = L'\0';
     m_pending = line.substr(n);
+    const size_t used = KyAfx::WideToAnsi(std::wstring_view(line).substr(0, n)).size();
+    m_nPendingBytes = m_pending.empty() ? 0 : (raw > used ? raw - used : 0);
     return lpsz;
 }
 
 BOOL CStdioFile::ReadString(CString& rString)
 {
     std::wstring line;
+    size_t raw = 0;
     if (!m_pending.empty()) {
         line.swap(m_pending);
+        DropPending();
         std::wstring rest;
-        if (line.back() != L'\n' && ReadLine(rest)) line += rest;
-    } else if (!ReadLine(line)) {
+        if (line.back() != L'\n' && ReadLine(rest, raw)) line += rest;
+    } else if (!ReadLine(line, raw)) {
         rString.Empty();
         return FALSE;
     }
@@ -121,7 +137,7 @@ BOOL CStdioFile::ReadString(CString& rString)
 UINT CStdioFile::Read(void* lpBuf, UINT nCount)
 {
     CheckOpen();
-    m_pending.clear();
+    DropPending();
     const size_t n = std::fread(lpBuf, 1, nCount, m_pStream);
     if (n < nCount && std::ferror(m_pStream)) {
         std::clearerr(m_pStream);
@@ -133,7 +149,7 @@ UINT CStdioFile::Read(void* lpBuf, UINT nCount)
 void CStdioFile::Write(const void* lpBuf, UINT nCount)
 {
     CheckOpen();
-    m_pending.clear();
+    DropPending();
     if (std::fwrite(lpBuf, 1, nCount, m_pStream) != nCount) {
         const int error = errno ? errno : EIO;
         std::clearerr(m_pStream);
@@ -144,7 +160,7 @@ void CStdioFile::Write(const void* lpBuf, UINT nCount)
 ULONGLONG CStdioFile::Seek(LONGLONG lOff, UINT nFrom)
 {
     CheckOpen();
-    m_pending.clear();
+    DropPending();
     const int whence = nFrom == begin ? SEEK_SET : nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : -1;
     if (whence < 0 || fseeko(m_pStream, static_cast<off_t>(lOff), whence) != 0)
         AfxThrowFileException(CFileException::badSeek, whence < 0 ? EINVAL : errno, m_strFileName);
@@ -156,8 +172,8 @@ ULONGLONG CStdioFile::GetPosition() const
     CheckOpen();
     const off_t at = ftello(m_pStream);
     if (at < 0) ThrowErrno(errno);
-    // Characters handed out of a line that did not fit the caller's buffer are not read yet.
-    const off_t pending = static_cast<off_t>(KyAfx::WideToAnsi(m_pending).size());
+    // Characters of a line that did not fit the caller's buffer are not handed out yet.
+    const off_t pending = static_cast<off_t>(m_nPendingBytes);
     return static_cast<ULONGLONG>(at > pending ? at - pending : 0);
 }
 
@@ -189,7 +205,7 @@ void CStdioFile::Close()
     const int rc = std::fclose(m_pStream);
     const int error = errno;
     m_pStream = nullptr;
-    m_pending.clear();
+    DropPending();
     const CString name = m_strFileName;
     // fclose closed the descriptor too.
     m_hFile = hFileNull;
@@ -205,6 +221,6 @@ void CStdioFile::Abort()
         m_pStream = nullptr;
         m_hFile = hFileNull;
     }
-    m_pending.clear();
+    DropPending();
     CFile::Abort();
 }

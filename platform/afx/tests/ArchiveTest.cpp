@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ArchiveFixtures.h"
+#include "ThrownCause.h"
 
 namespace {
 
@@ -53,18 +54,10 @@ T* Load(const std::vector<BYTE>& bytes, const CRuntimeClass* cls = nullptr, int 
     return static_cast<T*>(ar.ReadObject(cls));
 }
 
-// The cause of the CArchiveException that f throws; -1 when it throws none.
 template <typename F>
 int ArchiveCause(F&& f)
 {
-    try {
-        f();
-    } catch (CArchiveException* e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    }
-    return -1;
+    return ThrownCause<CArchiveException>(f);
 }
 
 int LoadCause(const std::vector<BYTE>& bytes, const CRuntimeClass* cls = nullptr)
@@ -447,4 +440,29 @@ TEST_F(ArchiveTest, NestingDeeperThanTheStackThrowsInsteadOfOverflowing)
     std::unique_ptr<CArcNest> n(Load<CArcNest>(shallow.b));
     ASSERT_TRUE(n && n->m_pChild && n->m_pChild->m_pChild);
     EXPECT_EQ(n->m_pChild->m_pChild->m_pChild, nullptr);
+}
+
+TEST_F(ArchiveTest, FlushLetsOthersUseTheFileInBetween)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << 1.0;
+        ar.Flush();
+        ar.GetFile()->Write("RAWBYTES", 8);
+        ar << 2.0;
+    }
+    EXPECT_EQ(file.GetLength(), 24u);
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    double a, b;
+    ar >> a;
+    ar.Flush();
+    EXPECT_EQ(file.GetPosition(), 8u);
+    char raw[8];
+    ASSERT_EQ(ar.GetFile()->Read(raw, 8), 8u);
+    EXPECT_EQ(std::string(raw, 8), "RAWBYTES");
+    ar >> b;
+    EXPECT_EQ(a, 1.0);
+    EXPECT_EQ(b, 2.0);
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "afx.h"
+#include "ThrownCause.h"
 #include "kytest/TempDir.h"
 
 namespace {
@@ -28,16 +29,9 @@ int OpenCause(const CString& path, UINT flags)
 }
 
 template <typename F>
-int ThrownCause(F&& f)
+int FileCause(F&& f)
 {
-    try {
-        f();
-    } catch (CFileException* e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    }
-    return -1;
+    return ThrownCause<CFileException>(f);
 }
 
 }  // namespace
@@ -57,13 +51,13 @@ TEST_F(FileTest, ReadWriteSeekAndLength)
     EXPECT_EQ(f.SeekToEnd(), 11u);
     f.SetLength(5);
     EXPECT_EQ(f.GetLength(), 5u);
-    EXPECT_EQ(ThrownCause([&] { f.Seek(-1, CFile::begin); }), CFileException::badSeek);
+    EXPECT_EQ(FileCause([&] { f.Seek(-1, CFile::begin); }), CFileException::badSeek);
     EXPECT_EQ(f.GetFilePath(), Path("a.bin"));
     EXPECT_EQ(f.GetFileName(), L"a.bin");
     EXPECT_EQ(f.GetFileTitle(), L"a");
     f.Close();
     EXPECT_EQ(Bytes("a.bin"), "hello");
-    EXPECT_EQ(ThrownCause([&] { f.Write("x", 1); }), CFileException::invalidFile);
+    EXPECT_EQ(FileCause([&] { f.Write("x", 1); }), CFileException::invalidFile);
 }
 
 TEST_F(FileTest, OpenFlagsAndCauses)
@@ -81,9 +75,9 @@ TEST_F(FileTest, OpenFlagsAndCauses)
     EXPECT_EQ(OpenCause(Path("no/such/dir.txt"), CFile::modeCreate | CFile::modeWrite), CFileException::badPath);
     EXPECT_EQ(OpenCause(CString(kywin32::PathFromUtf8(m_tmp.Path().string()).c_str()), CFile::modeRead), CFileException::accessDenied);
     EXPECT_EQ(OpenCause(L"", CFile::modeRead), CFileException::badPath);
-    EXPECT_EQ(ThrownCause([&] { CFile f(Path("missing.txt"), CFile::modeRead); }), CFileException::fileNotFound);
+    EXPECT_EQ(FileCause([&] { CFile f(Path("missing.txt"), CFile::modeRead); }), CFileException::fileNotFound);
     CFile ro(Path("keep.txt"), CFile::modeRead);
-    EXPECT_EQ(ThrownCause([&] { ro.Write("x", 1); }), CFileException::accessDenied);
+    EXPECT_EQ(FileCause([&] { ro.Write("x", 1); }), CFileException::accessDenied);
 }
 
 TEST_F(FileTest, ShareModesRefuseASecondExclusiveOpen)
@@ -110,13 +104,13 @@ TEST_F(FileTest, RenameRefusesAnExistingTargetAndRemoveReportsMissingFiles)
 {
     Put("a", "A");
     Put("b", "B");
-    EXPECT_EQ(ThrownCause([&] { CFile::Rename(Path("a"), Path("b")); }), CFileException::accessDenied);
+    EXPECT_EQ(FileCause([&] { CFile::Rename(Path("a"), Path("b")); }), CFileException::accessDenied);
     EXPECT_EQ(Bytes("b"), "B");
     CFile::Rename(Path("a"), Path("c"));
     EXPECT_EQ(Bytes("c"), "A");
     CFile::Remove(Path("c"));
     EXPECT_FALSE(std::filesystem::exists(m_tmp / "c"));
-    EXPECT_EQ(ThrownCause([&] { CFile::Remove(Path("c")); }), CFileException::fileNotFound);
+    EXPECT_EQ(FileCause([&] { CFile::Remove(Path("c")); }), CFileException::fileNotFound);
 }
 
 TEST_F(FileTest, ArchiveOverARealFile)
@@ -191,8 +185,10 @@ TEST_F(FileTest, StdioTextModeWritesCrLfAndReadsLines)
     wchar_t buf[8];
     ASSERT_NE(f.ReadString(buf, 8), nullptr);
     EXPECT_STREQ(buf, L"first,l");
+    EXPECT_EQ(f.GetPosition(), 7u);
     ASSERT_NE(f.ReadString(buf, 8), nullptr);
     EXPECT_STREQ(buf, L"ine\n");
+    EXPECT_EQ(f.GetPosition(), 12u);
     CString line;
     EXPECT_TRUE(f.ReadString(line));
     EXPECT_EQ(line, L"second");
@@ -211,5 +207,5 @@ TEST_F(FileTest, StdioBinaryModeKeepsLineEnds)
         f.WriteString(L"a\nb");
     }
     EXPECT_EQ(Bytes("b.txt"), "a\nb");
-    EXPECT_EQ(ThrownCause([&] { CStdioFile f(Path("none.txt"), CFile::modeRead); }), CFileException::fileNotFound);
+    EXPECT_EQ(FileCause([&] { CStdioFile f(Path("none.txt"), CFile::modeRead); }), CFileException::fileNotFound);
 }

@@ -3,6 +3,8 @@
 #include <clocale>
 
 #include "afx.h"
+#include "kytest/Process.h"
+#include "kytest/TempDir.h"
 
 namespace {
 
@@ -75,13 +77,17 @@ TEST(CStringFormat, IntegerSizesAsMsvcReadsThem)
 
 TEST(CStringFormat, FloatsUseTheClassicFormatWhateverTheLocale)
 {
-    const char* had = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = had ? had : "C";
-    const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    // A locale with a decimal comma, made for this process.
+    KyTest::TempDir locales;
+    KyTest::RunProcess({"localedef", "-c", "-f", "UTF-8", "-i", "de_DE", (locales.Path() / "de_DE.UTF-8").string()});
+    setenv("LOCPATH", locales.Path().c_str(), 1);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale could be made";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5");
     EXPECT_EQ(Fmt(L"%8.3lf|%.2f|%e|%g|%Lf", 1.5, -2.345, 1234.5, 0.0001, 2.0), L"   1.500|-2.35|1.234500e+03|0.0001|2.000000");
     EXPECT_EQ(Fmt(L"X軸方向:%8.3lf", 12.0), L"X軸方向:  12.000");
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!german) GTEST_LOG_(INFO) << "de_DE locale missing; decimal point checked in the C locale only";
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(CStringFormat, OddConversionsNeverCrash)

@@ -3,9 +3,13 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -72,8 +76,26 @@ UINT CodePageOfCodeset(const char* codeset)
 
 UINT CodePageOfUserLocale()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // glibc keeps what it allocates for LOCPATH in its locale cache for the life of the process.
+    __lsan_disable();
     locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
-    if (!locale) return CP_UTF8;
+    __lsan_enable();
+#else
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
+#endif
+    if (!locale) {
+        // Not installed: the codeset the locale's name asks for ("ja_JP.SJIS@euro" -> "SJIS").
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* name = std::getenv(variable);
+            if (!name || !*name) continue;
+            const char* dot = std::strchr(name, '.');
+            if (!dot) return CP_UTF8;
+            const std::string codeset(dot + 1, std::strcspn(dot + 1, "@"));
+            return CodePageOfCodeset(codeset.c_str());
+        }
+        return CP_UTF8;
+    }
     const UINT codePage = CodePageOfCodeset(nl_langinfo_l(CODESET, locale));
     freelocale(locale);
     return codePage;

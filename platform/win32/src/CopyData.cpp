@@ -146,12 +146,13 @@ private:
             }
             if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
             if (shared_->stopping) break;
+            const std::size_t polled = connections.size();
             if (fds[0].revents & POLLIN) Accept(connections);
             // Read what arrived; a complete frame is handled, a bad or late one dropped.
             std::vector<Connection> kept;
             for (std::size_t i = 0; i < connections.size(); ++i) {
                 Connection& c = connections[i];
-                const short events = fds[i + 2].revents;
+                const short events = i < polled ? fds[i + 2].revents : 0;
                 bool keep = true;
                 if (events & (POLLIN | POLLHUP | POLLERR)) keep = Receive(c);
                 if (keep && Complete(c)) {
@@ -289,11 +290,9 @@ std::unique_ptr<CopyDataServer> CopyDataServer::Start(std::wstring_view windowCl
     SocketLock lock(path);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return nullptr;
-    const mode_t oldMask = umask(0077);
     int rc = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     if (rc != 0 && errno == EADDRINUSE) {
         if (SomeoneListens(address)) {
-            umask(oldMask);
             ::close(fd);
             std::fprintf(stderr, "another instance receives the window messages for \"%s\"; this one runs without\n",
                          ToUtf8(windowClass).c_str());
@@ -302,9 +301,9 @@ std::unique_ptr<CopyDataServer> CopyDataServer::Start(std::wstring_view windowCl
         ::unlink(path.c_str());  // left by an instance that died
         rc = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     }
-    umask(oldMask);
     struct stat st {};
-    if (rc != 0 || listen(fd, 16) != 0 || ::lstat(path.c_str(), &st) != 0) {
+    // The runtime folder is ours alone (0700); the socket is made private as well.
+    if (rc != 0 || ::chmod(path.c_str(), 0600) != 0 || listen(fd, 16) != 0 || ::lstat(path.c_str(), &st) != 0) {
         std::fprintf(stderr, "window messages for \"%s\" cannot be received: %s\n", ToUtf8(windowClass).c_str(),
                      std::strerror(errno));
         ::close(fd);

@@ -86,6 +86,28 @@ void EnsureAlternateStack()
     if (stack.ss_sp) sigaltstack(&stack, nullptr);
 }
 
+// The name without its parameter list and qualifiers, as a symbol handler gives it ("ns::Class::Method").
+std::string WithoutParameters(std::string name)
+{
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (const char* suffix : {" const", " volatile", " &&", " &", " noexcept"}) {
+            const std::size_t n = std::strlen(suffix);
+            if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) {
+                name.resize(name.size() - n);
+                trimmed = true;
+            }
+        }
+    }
+    if (name.empty() || name.back() != ')') return name;
+    int depth = 0;
+    for (std::size_t i = name.size(); i-- > 0;) {
+        if (name[i] == ')') ++depth;
+        if (name[i] == '(' && --depth == 0) return i ? name.substr(0, i) : name;
+    }
+    return name;
+}
+
 }  // namespace
 
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter)
@@ -135,7 +157,7 @@ std::vector<StackFrame> CallStack(const CONTEXT* context)
         frame.address = f.address();
         Dl_info info{};
         if (dladdr(f.address(), &info) && info.dli_fname) frame.module = info.dli_fname;
-        frame.function = f.name();
+        frame.function = WithoutParameters(f.name());
         frame.sourceFile = f.source_file();
         frame.line = static_cast<unsigned>(f.source_line());
         frames.push_back(std::move(frame));

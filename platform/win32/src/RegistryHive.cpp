@@ -199,7 +199,8 @@ bool ParseValueData(std::string_view tag, std::string_view payload, RegistryValu
             if (!ParseQuoted(payload, pos, entry)) return false;
             all += entry;
             all += L'\0';
-            if (pos < payload.size() && payload[pos++] != ',') return false;
+            if (pos == payload.size()) break;
+            if (payload[pos++] != ',' || pos == payload.size()) return false;  // entries are separated, not ended
         }
         all += L'\0';
         value.type = REG_MULTI_SZ;
@@ -300,9 +301,10 @@ bool ParseHive(std::string_view text, HiveData& hive)
         }
         std::size_t pos = 0;
         RegistryValue value;
-        const std::size_t colon = line.find(':', line.find('='));
-        if (!current || !ParseQuoted(line, pos, value.name) || pos >= line.size() || line[pos] != '=' ||
-            colon == std::string_view::npos ||
+        // The type tag runs from after the quoted name's '=' to the next ':'.
+        const bool named = current && ParseQuoted(line, pos, value.name) && pos < line.size() && line[pos] == '=';
+        const std::size_t colon = named ? line.find(':', pos) : std::string_view::npos;
+        if (colon == std::string_view::npos ||
             !ParseValueData(line.substr(pos + 1, colon - pos - 1), line.substr(colon + 1), value)) {
             clean = false;
             continue;

@@ -158,6 +158,10 @@ TEST_F(CodePageTest, AnsiCodePageFollowsAShiftJisLocale)
     setenv("LC_ALL", "C.UTF-8", 1);
     KySetAnsiCodePage(0);
     EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+    // A locale that is not installed still names its codeset.
+    setenv("LC_ALL", "xx_XX.SJIS@variant", 1);
+    KySetAnsiCodePage(0);
+    EXPECT_EQ(GetACP(), 932u);
     oldLocPath ? setenv("LOCPATH", savedLocPath.c_str(), 1) : unsetenv("LOCPATH");
     oldLcAll ? setenv("LC_ALL", savedLcAll.c_str(), 1) : unsetenv("LC_ALL");
 }

@@ -233,6 +233,60 @@ TEST_F(RegistryTest, ADamagedFileIsKeptAsideAndItsGoodLinesStay)
     std::filesystem::remove(asides[0]);
 }
 
+TEST_F(RegistryTest, AwkwardNamesAndTextsSurviveTheTextFile)
+{
+    const std::wstring texts[] = {
+        L"line\nbreak\r\ttab", L"quote \" and backslash \\", std::wstring(L"nul\0inside", 11),
+        L"\x01\x1f\x7f control", std::wstring(1, static_cast<wchar_t>(0xD800)) + L" lone surrogate",
+        L"\u65E5\u672C\u8A9E \U0001F600", L"", L"=sz:\"fake\"\n[Section]",
+    };
+    for (const auto& text : texts) {
+        const std::wstring name = L"n" + text;
+        ASSERT_EQ(RegSetValueExW(key_.handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+    // Read back from the file, not from what this process wrote.
+    const std::string file = ReadText(HiveFilePath());
+    std::filesystem::remove(HiveFilePath());
+    std::ofstream(HiveFilePath(), std::ios::binary) << file;
+    for (const auto& text : texts) {
+        const std::wstring name = L"n" + text;
+        DWORD type = 0, size = 0;
+        ASSERT_EQ(RegQueryValueExW(key_.handle, name.c_str(), nullptr, &type, nullptr, &size), ERROR_SUCCESS)
+            << kywin32::ToUtf8(name);
+        std::wstring back(size / sizeof(wchar_t), L'?');
+        ASSERT_EQ(RegQueryValueExW(key_.handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(back.data()), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(back, text + L'\0');
+    }
+    EXPECT_EQ(file.find('\x01'), std::string::npos);  // control characters are escaped
+}
+
+TEST_F(RegistryTest, GarbageNeverCrashesAndKeepsTheReadableValues)
+{
+    key_ = {};
+    std::string garbage = "[Software\\Orvane\\Test\\Section]\n\"Good\"=dword:7\n";
+    const char binary[] = "\0\xFF\xFE[unterminated\n\"x\"=sz:\"\\u{FFFFFFFFFF}\"\n\"y\"=hex:zz,\n\"z\"=hex(99999999999):00\n";
+    garbage.append(binary, sizeof(binary) - 1);
+    garbage += "\"w\"=multi_sz:\"a\",\n\"v\"=qword:-1\n" + std::string(100000, 'q') + "\n[]\n\"\"=sz:\"root default\"\n";
+    std::ofstream(HiveFilePath(), std::ios::binary) << garbage;
+    testing::internal::CaptureStderr();
+    Key key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Orvane\\Test\\Section", 0, KEY_READ, &key.handle),
+              ERROR_SUCCESS);
+    DWORD value = 0, size = sizeof(value);
+    EXPECT_EQ(RegQueryValueExW(key.handle, L"Good", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 7u);
+    for (const wchar_t* bad : {L"x", L"y", L"z", L"w", L"v"})
+        EXPECT_EQ(RegQueryValueExW(key.handle, bad, nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND) << bad;
+    EXPECT_EQ(RegQueryValueExW(HKEY_CURRENT_USER, L"", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    testing::internal::GetCapturedStderr();
+    for (const auto& entry : std::filesystem::directory_iterator(HiveFilePath().parent_path()))
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos) std::filesystem::remove(entry.path());
+}
+
 TEST(RegistryMachine, ReadsTheSystemStoreAndRefusesWrites)
 {
     KyTest::TempDir system;

@@ -57,7 +57,7 @@ namespace kywin32 {
 struct StackFrame {
     const void* address = nullptr;
     std::string module;      // path of the file that holds the code
-    std::string function;    // demangled; empty when unknown
+    std::string function;    // demangled, without its parameter list; empty when unknown
     std::string sourceFile;  // empty when unknown
     unsigned line = 0;
 };
