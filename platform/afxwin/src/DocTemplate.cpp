@@ -1,5 +1,6 @@
 #include "afxwin/DocTemplate.h"
 
+#include "ListPosition.h"
 #include "afxwin/Frame.h"
 #include "afxwin/WinApp.h"
 #include "kywin32/Module.h"
@@ -152,23 +153,9 @@ CMultiDocTemplate::~CMultiDocTemplate()
     if (m_hMenuShared) DestroyMenu(m_hMenuShared);
 }
 
-POSITION CMultiDocTemplate::GetFirstDocPosition() const
-{
-    return m_docList.empty() ? nullptr : reinterpret_cast<POSITION>(1);
-}
+POSITION CMultiDocTemplate::GetFirstDocPosition() const { return KyWin::FirstPosition(m_docList); }
 
-CDocument* CMultiDocTemplate::GetNextDoc(POSITION& rPos) const
-{
-    const size_t index = reinterpret_cast<size_t>(rPos) - 1;
-    if (index >= m_docList.size()) {
-        rPos = nullptr;
-        return nullptr;
-    }
-    auto it = m_docList.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
-    rPos = index + 1 < m_docList.size() ? reinterpret_cast<POSITION>(index + 2) : nullptr;
-    return *it;
-}
+CDocument* CMultiDocTemplate::GetNextDoc(POSITION& rPos) const { return KyWin::NextAt(m_docList, rPos); }
 
 void CMultiDocTemplate::AddDocument(CDocument* pDoc)
 {
@@ -236,23 +223,9 @@ void CDocManager::AddDocTemplate(CDocTemplate* pTemplate)
     m_templateList.push_back(pTemplate);
 }
 
-POSITION CDocManager::GetFirstDocTemplatePosition() const
-{
-    return m_templateList.empty() ? nullptr : reinterpret_cast<POSITION>(1);
-}
+POSITION CDocManager::GetFirstDocTemplatePosition() const { return KyWin::FirstPosition(m_templateList); }
 
-CDocTemplate* CDocManager::GetNextDocTemplate(POSITION& pos) const
-{
-    const size_t index = reinterpret_cast<size_t>(pos) - 1;
-    if (index >= m_templateList.size()) {
-        pos = nullptr;
-        return nullptr;
-    }
-    auto it = m_templateList.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
-    pos = index + 1 < m_templateList.size() ? reinterpret_cast<POSITION>(index + 2) : nullptr;
-    return *it;
-}
+CDocTemplate* CDocManager::GetNextDocTemplate(POSITION& pos) const { return KyWin::NextAt(m_templateList, pos); }
 
 CDocument* CDocManager::OpenDocumentFile(LPCTSTR lpszFileName)
 {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ListPosition.h"
 #include "afxwin/DocTemplate.h"
 #include "afxwin/Frame.h"
 #include "afxwin/WinApp.h"
@@ -104,21 +105,9 @@ void CDocument::OnChangedViewList()
     UpdateFrameCounts();
 }
 
-POSITION CDocument::GetFirstViewPosition() const { return m_viewList.empty() ? nullptr : reinterpret_cast<POSITION>(1); }
+POSITION CDocument::GetFirstViewPosition() const { return KyWin::FirstPosition(m_viewList); }
 
-CView* CDocument::GetNextView(POSITION& rPosition) const
-{
-    const size_t index = reinterpret_cast<size_t>(rPosition) - 1;
-    auto it = m_viewList.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(std::min(index, m_viewList.size())));
-    if (it == m_viewList.end()) {
-        rPosition = nullptr;
-        return nullptr;
-    }
-    CView* view = *it;
-    rPosition = index + 1 < m_viewList.size() ? reinterpret_cast<POSITION>(index + 2) : nullptr;
-    return view;
-}
+CView* CDocument::GetNextView(POSITION& rPosition) const { return KyWin::NextAt(m_viewList, rPosition); }
 
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint)
 {

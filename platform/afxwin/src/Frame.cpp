@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "ListPosition.h"
 #include "WndEvents.h"
 #include "afxwin/DocTemplate.h"
 #include "afxwin/WinApp.h"
@@ -134,6 +135,8 @@ int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
 CFrameWnd::CFrameWnd() = default;
 CFrameWnd::~CFrameWnd() = default;
 
+void CFrameWnd::PostNcDestroy() { delete this; }
+
 QWidget* CFrameWnd::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
 {
     auto* main = new QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags());
@@ -149,11 +152,7 @@ QMainWindow* CFrameWnd::KyMainWindow() const { return qobject_cast<QMainWindow*>
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
-    if (!cs.lpszClass) {
-        static WNDCLASS wc{0, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, L"AfxFrameOrView140u"};
-        AfxRegisterClass(&wc);
-        cs.lpszClass = wc.lpszClassName;
-    }
+    if (!cs.lpszClass) cs.lpszClass = KyWin::FrameOrViewClass();
     return TRUE;
 }
 
@@ -164,8 +163,7 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
         if (m_menuDefault.LoadMenu(lpszMenuName)) m_hMenuDefault = m_menuDefault.m_hMenu;
     }
     m_strTitle = lpszWindowName ? lpszWindowName : L"";
-    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, pParentWnd->GetSafeHwnd(), nullptr, pContext);
+    return CWnd::CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, 0, pContext);
 }
 
 BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)

@@ -28,7 +28,7 @@ public:
             BOOL maximized = FALSE;
             CMDIChildWnd* active = m_pFrame->MDIGetActive(&maximized);
             if (lParam) *reinterpret_cast<BOOL*>(lParam) = maximized;
-            return reinterpret_cast<LRESULT>(active->GetSafeHwnd());
+            return reinterpret_cast<LRESULT>(KyHwnd(active));
         }
         case WM_MDIMAXIMIZE:
             if (child) child->ShowWindow(SW_SHOWMAXIMIZED);
@@ -97,9 +97,7 @@ QMdiArea* CMDIFrameWnd::KyMdiArea() const
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const
 {
-    CMDIChildWnd* active = m_pActiveChild && IsWindow(m_pActiveChild->m_hWnd) && FromHandle(m_pActiveChild->m_hWnd) == m_pActiveChild
-                               ? m_pActiveChild
-                               : nullptr;
+    CMDIChildWnd* active = dynamic_cast<CMDIChildWnd*>(FromHandle(m_hActiveChild));
     if (!active) {
         if (QMdiArea* area = KyMdiArea())
             if (QMdiSubWindow* sub = area->currentSubWindow()) active = dynamic_cast<CMDIChildWnd*>(KyWin::WndFromWidget(sub));
@@ -111,10 +109,10 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const
 void CMDIFrameWnd::KyChildActivated(CMDIChildWnd* pChild)
 {
     CMDIChildWnd* old = MDIGetActive();
-    m_pActiveChild = pChild;
+    m_hActiveChild = KyHwnd(pChild);
     if (old == pChild) return;
-    const LPARAM activated = reinterpret_cast<LPARAM>(pChild->GetSafeHwnd());
-    const WPARAM deactivated = reinterpret_cast<WPARAM>(old->GetSafeHwnd());
+    const LPARAM activated = reinterpret_cast<LPARAM>(KyHwnd(pChild));
+    const WPARAM deactivated = reinterpret_cast<WPARAM>(KyHwnd(old));
     if (old) old->SendMessage(WM_MDIACTIVATE, deactivated, activated);
     if (pChild && pChild->m_hWnd) pChild->SendMessage(WM_MDIACTIVATE, deactivated, activated);
     OnUpdateFrameTitle(TRUE);
@@ -244,8 +242,7 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     if (!pParentWnd) pParentWnd = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
     if (!pParentWnd) return FALSE;
     m_strTitle = lpszWindowName ? lpszWindowName : L"";
-    return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, pParentWnd->m_hWnd, nullptr, pContext);
+    return CWnd::CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, 0, pContext);
 }
 
 BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)

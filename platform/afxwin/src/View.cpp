@@ -1,5 +1,6 @@
 #include "afxwin/View.h"
 
+#include "ListPosition.h"
 #include "afxwin/Document.h"
 #include "afxwin/Frame.h"
 
@@ -20,11 +21,7 @@ CView::~CView()
 
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
 {
-    if (!cs.lpszClass) {
-        static WNDCLASS wc{0, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, L"AfxFrameOrView140u"};
-        AfxRegisterClass(&wc);
-        cs.lpszClass = wc.lpszClassName;
-    }
+    if (!cs.lpszClass) cs.lpszClass = KyWin::FrameOrViewClass();
     return TRUE;
 }
 

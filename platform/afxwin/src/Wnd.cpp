@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "ListPosition.h"
 #include "WndEvents.h"
 #include "afxwin/Menu.h"
 #include "afxwin/WinApp.h"
@@ -91,8 +92,11 @@ BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam)
 {
-    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                    rect.bottom - rect.top, pParentWnd->GetSafeHwnd(),
+    // rectDefault: Windows' default position and size.
+    const bool byDefault = rect.left == CW_USEDEFAULT;
+    const int cx = byDefault ? CW_USEDEFAULT : rect.right - rect.left;
+    const int cy = byDefault ? CW_USEDEFAULT : rect.bottom - rect.top;
+    return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, cx, cy, KyHwnd(pParentWnd),
                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
 }
 
@@ -171,7 +175,8 @@ void CWnd::KyDetach()
         KyWin::UnbindWidget(m_pWidget);
     }
     if (m_pHostedWindow && m_pRouter) m_pHostedWindow->removeEventFilter(m_pRouter);
-    delete m_pRouter;
+    // Later: KyDetach may run inside a signal of the router's own connection.
+    if (m_pRouter) m_pRouter->deleteLater();
     m_pRouter = nullptr;
     m_pHostedWindow = nullptr;
     KyWin::UnregisterWindow(hWnd);
@@ -867,8 +872,8 @@ BOOL ShowWindow(HWND hWnd, int n) { KY_WND_CALL(hWnd, FALSE, return wnd->ShowWin
 BOOL DestroyWindow(HWND hWnd) { KY_WND_CALL(hWnd, FALSE, return wnd->DestroyWindow();) }
 BOOL EnableWindow(HWND hWnd, BOOL b) { KY_WND_CALL(hWnd, FALSE, return wnd->EnableWindow(b);) }
 BOOL IsWindowVisible(HWND hWnd) { KY_WND_CALL(hWnd, FALSE, return wnd->IsWindowVisible();) }
-HWND GetParent(HWND hWnd) { KY_WND_CALL(hWnd, nullptr, return wnd->GetParent()->GetSafeHwnd();) }
-HWND GetWindow(HWND hWnd, UINT cmd) { KY_WND_CALL(hWnd, nullptr, return wnd->GetWindow(cmd)->GetSafeHwnd();) }
+HWND GetParent(HWND hWnd) { KY_WND_CALL(hWnd, nullptr, return KyHwnd(wnd->GetParent());) }
+HWND GetWindow(HWND hWnd, UINT cmd) { KY_WND_CALL(hWnd, nullptr, return KyHwnd(wnd->GetWindow(cmd));) }
 
 void DragAcceptFiles(HWND hWnd, BOOL fAccept)
 {
@@ -911,6 +916,14 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR lpClassName, LPWNDCLASS lpWndClass)
     if (it == t.classes.end()) return FALSE;
     *lpWndClass = it->second;
     return TRUE;
+}
+
+LPCWSTR KyWin::FrameOrViewClass()
+{
+    static WNDCLASS wc{0, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, L"AfxFrameOrView140u"};
+    static const bool registered = AfxRegisterClass(&wc) != FALSE;
+    (void)registered;
+    return wc.lpszClassName;
 }
 
 BOOL AfxRegisterClass(WNDCLASS* lpWndClass)

@@ -217,6 +217,11 @@ private:
         const bool down = ke->type() == QEvent::KeyPress;
         if (!vk && !ke->text().isEmpty()) vk = ke->text().toUpper().at(0).unicode();
         if (vk) NoteKey(vk, down);
+        // A key event carries the modifier state of its moment; GetKeyState reports it from then on.
+        const Qt::KeyboardModifiers mods = ke->modifiers();
+        if (vk != VK_SHIFT) NoteKey(VK_SHIFT, (mods & Qt::ShiftModifier) != 0);
+        if (vk != VK_CONTROL) NoteKey(VK_CONTROL, (mods & Qt::ControlModifier) != 0);
+        if (vk != VK_MENU) NoteKey(VK_MENU, (mods & Qt::AltModifier) != 0);
         const bool alt = (ke->modifiers() & Qt::AltModifier) || vk == VK_F10;
         LPARAM lParam = 1 | (static_cast<LPARAM>(ke->nativeScanCode() & 0xFF) << 16);
         if (down && ke->isAutoRepeat()) lParam |= 1L << 30;

@@ -110,6 +110,7 @@ public:
 class DocFrameTest : public WindowTest {
 protected:
     CTestMain* frame = nullptr;
+    HWND hFrame = nullptr;
     CMultiDocTemplate* docTemplate = nullptr;
 
     static void SetUpTestSuite()
@@ -139,6 +140,7 @@ protected:
             frame->className = className;
         }
         ASSERT_TRUE(frame->LoadFrame(IDR_TEST));
+        hFrame = frame->m_hWnd;
         TheApp().m_pMainWnd = frame;
         frame->ShowWindow(SW_SHOW);
     }
@@ -146,8 +148,7 @@ protected:
     void TearDown() override
     {
         TheApp().CloseAllDocuments(TRUE);
-        if (frame && frame->m_hWnd) frame->DestroyWindow();
-        delete frame;
+        if (frame && IsWindow(hFrame)) frame->DestroyWindow();  // deletes the frame
         TheApp().m_pMainWnd = nullptr;
         delete TheApp().m_pDocManager;
         TheApp().m_pDocManager = nullptr;
@@ -258,11 +259,14 @@ TEST_F(DocFrameTest, AcceleratorOfTheFrameRunsTheCommand)
     MakeFrame();
     auto* doc = dynamic_cast<CTestDoc*>(docTemplate->OpenDocumentFile(nullptr));
     ASSERT_NE(doc, nullptr);
-    KySetKeyState(VK_CONTROL, TRUE);
-    KySetKeyState(VK_SHIFT, TRUE);
     QKeyEvent key(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::sendEvent(ActiveView()->KyWidget(), &key);
     EXPECT_EQ(doc->docCommands, 1);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+    QApplication::sendEvent(ActiveView()->KyWidget(), &plain);
+    EXPECT_EQ(doc->docCommands, 1);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
 }
 
 TEST_F(DocFrameTest, TrackPopupMenuReturnsTheChosenCommand)

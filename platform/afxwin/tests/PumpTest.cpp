@@ -224,8 +224,7 @@ TEST_F(PumpTest, CloseDuringTheLoopIsDeferredUntilTheLoopHasEnded)
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
     EXPECT_FALSE(IsWindow(hFrame));
-    EXPECT_EQ(TheApp().m_pMainWnd, nullptr);
-    delete frame;
+    EXPECT_EQ(TheApp().m_pMainWnd, nullptr);  // the frame deleted itself with its window
 }
 
 class CIdleThread : public CWinThread {

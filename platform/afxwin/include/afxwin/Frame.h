@@ -71,6 +71,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Frames are made with new and go with their window, as in MFC.
+    void PostNcDestroy() override;
 
     virtual CView* GetActiveView() const;
     virtual void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
@@ -168,7 +170,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     CWnd* m_pMDIClient = nullptr;
-    CMDIChildWnd* m_pActiveChild = nullptr;
+    HWND m_hActiveChild = nullptr;  // a handle, so a child that went is simply not found
 };
 
 class CMDIChildWnd : public CFrameWnd {

@@ -398,6 +398,9 @@ protected:
     QObject* m_pRouter = nullptr;
 };
 
+// The handle of a window object that may be null (GetSafeHwnd without calling through a null pointer).
+inline HWND KyHwnd(const CWnd* pWnd) { return pWnd ? pWnd->m_hWnd : nullptr; }
+
 // The window functions of user32 that the MFC members stand on.
 HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();
