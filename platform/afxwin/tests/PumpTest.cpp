@@ -177,8 +177,12 @@ TEST_F(PumpTest, KeyHandlerEndsTheModalLoopWithItsStatus)
 TEST_F(PumpTest, IdleRunsWhileTheLoopWaitsAndTheLoopEndsOnlyAfterTheEndingMessage)
 {
     static HWND target;
+    static const int* idleCount;
     target = wnd.m_hWnd;
+    idleCount = &pump.idle;
+    // The ending message waits until the loop has been idle, however late the timer runs.
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
+        if (*idleCount == 0) return;
         KillTimer(nullptr, id);
         PostMessageW(target, WM_APP + 4, 0, 0);
     });
