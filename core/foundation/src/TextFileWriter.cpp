@@ -1,12 +1,9 @@
-#include <omp.h>
-
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <filesystem>
-#include <stdexcept>
-#include <exception>
-#include <mutex>
 #include <random>
+#include <stdexcept>
 
 #include "kyfoundation/BinaryFile.h"
 #include "kyfoundation/Strings.h"
@@ -40,41 +37,36 @@ bool KyuTextFileWriter::Write(const std::string& path)
         if (path.size() > static_cast<std::size_t>(INT_MAX) || !ConvertMBS2Unicode(path, widePath)) return false;
         target = kywin32::ToFsPath(widePath);
 
-        // Format everything before the file is touched, so a failing line leaves the old file.
+        // Lines go to a temporary file beside the target, which replaces the target only once every
+        // line was formatted and written: a failing line leaves the old file. They are formatted in
+        // rounds, each thread one contiguous block of a round into a buffer it keeps, so memory
+        // stays bounded and no fresh pages are mapped after the first round.
+        constexpr std::size_t kLinesPerBlock = 65536;
         const std::size_t n = OnGetLineNum();
-        std::vector<std::string> perThread;
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        bool failed = false;
-#pragma omp parallel
-        {
-            const int threads = omp_get_num_threads(), thread = omp_get_thread_num();
-#pragma omp single
-            perThread.resize(threads);
-            const Detail::Block block = Detail::ThreadBlock(n, thread, threads);
-            std::string& text = perThread[thread];
-            for (std::size_t i = block.begin; i < block.end; ++i) {
-                bool stop;
-#pragma omp atomic read
-                stop = failed;
-                if (stop) break;
-                try {
-                    text += OnGetLine(i);
-                    text += m_newLine;
-                } catch (...) {
-                    std::lock_guard lock(failureLock);
-                    if (!failure) failure = std::current_exception();
-#pragma omp atomic write
-                    failed = true;
-                }
-            }
-        }
-        if (failure) return false;
-
+        const int blocks = Detail::BlockCount();
+        std::vector<std::string> buffers(static_cast<std::size_t>(blocks));
         temporary = TemporaryBeside(target);
         {
             const auto file = BinaryFile::Open(temporary, BinaryFile::Mode::Write);
-            for (const std::string& text : perThread) BinaryFile::Write(file, text.data(), text.size());
+            const std::size_t round = kLinesPerBlock * static_cast<std::size_t>(blocks);
+            for (std::size_t first = 0; first < n; first += round) {
+                std::atomic<bool> failed = false;
+                Detail::ForEachBlock(std::min(round, n - first), blocks, [&](int b, Detail::Block block) {
+                    std::string& text = buffers[b];
+                    text.clear();
+                    try {
+                        for (std::size_t i = first + block.begin; i < first + block.end; ++i) {
+                            if (failed.load(std::memory_order_relaxed)) return;  // another block failed
+                            text += OnGetLine(i);
+                            text += m_newLine;
+                        }
+                    } catch (...) {
+                        failed = true;
+                    }
+                });
+                if (failed) throw std::runtime_error("cannot format line");
+                for (const std::string& text : buffers) BinaryFile::Write(file, text.data(), text.size());
+            }
             if (std::fflush(file->m_stream) != 0) throw std::runtime_error("cannot write file");
         }
         std::filesystem::rename(temporary, target);

@@ -7,9 +7,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
 #include "kytest/TempDir.h"
+#include "Cp932.h"
 
+using FoundationTest::AnsiCp932;
+using FoundationTest::kJapaneseCp932;
+using FoundationTest::kJapaneseUtf8;
 using Ky::KyuTextFileReader;
 
 namespace {
@@ -234,6 +239,45 @@ TEST_F(TextFile, FailingLineKeepsTheOldFile)
     EXPECT_EQ(ReadAll(path), "old contents\r\n");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp.Path()), {}), 1);
-    // A folder that does not exist fails cleanly.
+    // A folder that does not exist fails cleanly; so does a target that is a folder.
     EXPECT_FALSE(LinesWriter({"a"}).Write((m_tmp / "no" / "such.txt").string()));
+    std::filesystem::create_directory(m_tmp / "folder");
+    EXPECT_FALSE(LinesWriter({"a"}).Write((m_tmp / "folder").string()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp.Path()), {}), 2);
 }
+
+TEST_F(TextFile, FailureInALaterRoundKeepsTheOldFile)
+{
+    // Enough lines for several formatting rounds; the last one fails.
+    const auto path = m_tmp / "big.txt";
+    WriteAll(path, "old\r\n");
+    std::vector<std::string> lines(600000, "line");
+    omp_set_num_threads(2);
+    EXPECT_FALSE(LinesWriter(lines, lines.size() - 1).Write(path.string()));
+    EXPECT_EQ(ReadAll(path), "old\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_tmp.Path()), {}), 1);
+    EXPECT_TRUE(LinesWriter(lines).Write(path.string()));
+    EXPECT_EQ(std::filesystem::file_size(path), lines.size() * 6);
+    omp_set_num_threads(omp_get_num_procs());
+}
+
+
+TEST_F(AnsiCp932, TextFilesTakeAnsiPaths)
+{
+    KyTest::TempDir tmp;
+    std::string folder;
+    ASSERT_TRUE(Ky::ConvertUnicode2MBS(tmp.Path().wstring(), folder));
+    const std::string path = folder + "/" + kJapaneseCp932 + ".txt";
+    struct Writer : Ky::KyuTextFileWriter {
+        std::size_t OnGetLineNum() const override { return 1; }
+        std::string OnGetLine(std::size_t) const override { return "x"; }
+    } writer;
+    ASSERT_TRUE(writer.Write(path));
+    // On disk the name is UTF-8.
+    EXPECT_TRUE(std::filesystem::exists(tmp.Path() / (std::string(kJapaneseUtf8) + ".txt")));
+    KyuTextFileReader reader;
+    ASSERT_TRUE(reader.Read(path));
+    ASSERT_EQ(reader.GetLineNum(), 1u);
+    EXPECT_STREQ(reader.GetLine(0), "x");
+}
+

@@ -48,7 +48,7 @@ public:
 
 protected:
     virtual std::size_t OnGetLineNum() const = 0;
-    // Called from several threads at once.
+    // Called from several threads at once, each on its own lines.
     virtual std::string OnGetLine(std::size_t i) const = 0;
 
 private:
