@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <list>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "kyfoundation/Path.h"
 #include "kyfoundation/RegistryUtil.h"
 #include "kytest/Process.h"
+#include "kytest/TempDir.h"
 #include "windows.h"
 
 namespace {
@@ -165,9 +168,24 @@ TEST(RegistryUtil, RedirectorDoesNotChangeWhereValuesLive)
 
 TEST(RegistryUtil, LocalMachineIsReadFromTheSystemStoreOnly)
 {
+    KyTest::TempDir system;
+    const char* old = std::getenv("XDG_CONFIG_DIRS");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_DIRS", system.Path().c_str(), 1);
+    std::filesystem::create_directories(system / "Orvane");
+    std::ofstream(system / "Orvane" / "registry.txt")
+        << "[Software\\Orvane\\Merovant]\n\"InstallDir\"=sz:\"/opt/orvane\"\n\"Count\"=dword:3\n";
     std::wstring text = L"unchanged";
-    EXPECT_FALSE(RegistryUtil::LoadFromHKeyLocalMachine(L"Software\\Orvane\\NoSuchKey", L"x", text));
+    EXPECT_TRUE(RegistryUtil::LoadFromHKeyLocalMachine(L"Software\\Orvane\\Merovant", L"InstallDir", text));
+    EXPECT_EQ(text, L"/opt/orvane");
+    text = L"unchanged";
+    EXPECT_FALSE(RegistryUtil::LoadFromHKeyLocalMachine(L"Software\\Orvane\\Merovant", L"Count", text));
+    EXPECT_FALSE(RegistryUtil::LoadFromHKeyLocalMachine(L"Software\\Orvane\\NoSuchKey", L"InstallDir", text));
+    // The current user's values are not in the local machine's hive.
+    RegistryUtil::Save(L"Machine", L"v", L"user");
+    EXPECT_FALSE(RegistryUtil::LoadFromHKeyLocalMachine((ProgramKey() + L"Machine").c_str(), L"v", text));
     EXPECT_EQ(text, L"unchanged");
+    old ? setenv("XDG_CONFIG_DIRS", saved.c_str(), 1) : unsetenv("XDG_CONFIG_DIRS");
 }
 
 // Values written by one process are read by the next one (both use this process's private XDG_CONFIG_HOME).
