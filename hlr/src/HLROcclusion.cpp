@@ -109,7 +109,8 @@ template <class InFront>
 void hideStretch(HLRProjectedTriangleEdge& edge, Pair const& g, Crossings const& c, bool sInside, bool eInside,
                  bool sFront, bool eFront, InFront inFront)
 {
-    auto const shows = [&](Crossing const& x) { return inFront(g.zT(x), g.zG(x)); };
+    // A crossing that was never found (only one end of the search moved) shows nothing.
+    auto const shows = [&](Crossing const& x) { return x.side >= 0 && inFront(g.zT(x), g.zG(x)); };
     if (sInside && eInside) {
         edge.hideFromTo(c.first.t, c.last.t);
     } else if (eInside) {

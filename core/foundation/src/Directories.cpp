@@ -1,5 +1,6 @@
 #include <afx.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "kyfoundation/Path.h"
@@ -17,6 +18,14 @@ void EraseOneTrailingSeparator(std::wstring& path)
 }
 
 bool IsLink(DWORD attributes) { return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT); }
+
+// The find calls report a link with its target's attributes, so links are also asked for by name.
+bool IsLink(const std::wstring& path)
+{
+    std::error_code error;
+    return IsLink(GetFileAttributesW(path.c_str())) ||
+           std::filesystem::is_symlink(std::filesystem::symlink_status(kywin32::ToFsPath(path), error));
+}
 
 bool IsDots(const wchar_t* name) { return std::wstring_view(name) == L"." || std::wstring_view(name) == L".."; }
 
@@ -43,9 +52,9 @@ bool RemoveDirectories(const std::wstring& path)
 {
     if (path.empty()) return false;
     // A link is removed itself: what it points at lies outside the tree.
-    if (IsLink(GetFileAttributesW(path.c_str()))) {
-        std::wstring link = path;
-        EraseOneTrailingSeparator(link);
+    std::wstring link = path;
+    while (link.size() > 1 && IsSeparator(link.back())) link.pop_back();
+    if (IsLink(link)) {
         return _wremove(link.c_str()) == 0;
     }
     std::wstring folder = path;

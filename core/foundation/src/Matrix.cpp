@@ -87,7 +87,7 @@ matrix44 PerspectiveMatrix44(float fovy, float aspect, float nearVal, float farV
 
 matrix44 LookAtMatrix44(const vector3& eye, const vector3& center, const vector3& up)
 {
-    const auto rotation = Detail::LookAtRotationEntries<float>(eye, center, up, Unit, CrossProduct);
+    const auto rotation = Detail::LookAtRotationEntries<float>(center - eye, up, Unit, CrossProduct);
     return ToMatrix44(rotation) * TranslateMatrix44(-eye.x, -eye.y, -eye.z);
 }
 

@@ -120,12 +120,12 @@ Entries<T> OrthoNormalEntries(const V& xAxis, const V& yAxis, const V& zAxis)
     return m;
 }
 
-// The rotation part of gluLookAt: rows s, u and -f. `unit` makes a vector unit (zero stays zero),
-// `cross` is the cross product.
+// The rotation part of gluLookAt: rows s, u and -f, for forward = center - eye. `unit` makes a
+// vector unit (zero stays zero), `cross` is the cross product.
 template <class T, class V, class Unit, class Cross>
-Entries<T> LookAtRotationEntries(const V& eye, const V& center, const V& up, Unit unit, Cross cross)
+Entries<T> LookAtRotationEntries(const V& forward, const V& up, Unit unit, Cross cross)
 {
-    const V f = unit(center - eye);
+    const V f = unit(forward);
     const V u0 = unit(up);
     const V s = unit(cross(f, u0));
     const V u = unit(cross(s, f));

@@ -1,14 +1,15 @@
+#include <afx.h>
+
 #include "kyfoundation/Strings.h"
-#include "windows.h"
 
 namespace Ky {
 
 std::wstring LoadResourceString(unsigned int id)
 {
-    // The current resource module first, then the program and the other modules.
-    std::wstring text;
-    if (!kywin32::FindResourceString(id, text)) text.clear();
-    return text;
+    // MFC's search: the current resource module, the program, then the extension libraries.
+    CString text;
+    if (!text.LoadString(id)) return std::wstring();
+    return text.GetString();
 }
 
 }  // namespace Ky

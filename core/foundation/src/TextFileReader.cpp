@@ -1,6 +1,6 @@
-#include <omp.h>
-
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <climits>
 #include <cstring>
 
@@ -12,7 +12,6 @@
 
 namespace Ky {
 
-using Detail::ThreadBlock;
 
 KyuTextFileReader::KyuTextFileReader(const KyuTextFileReader& other) { *this = other; }
 
@@ -49,36 +48,29 @@ bool KyuTextFileReader::Read(const std::string& path)
 
         char* const base = m_buffer.data();
         const std::size_t count = m_buffer.size();
-        std::vector<std::vector<const char*>> perThread;
-#pragma omp parallel
-        {
-            const int threads = omp_get_num_threads(), thread = omp_get_thread_num();
-#pragma omp single
-            perThread.resize(threads);
-            const Detail::Block block = ThreadBlock(count, thread, threads);
-            std::vector<const char*>& starts = perThread[thread];
-            for (std::size_t i = block.begin; i < block.end; ++i) {
-                const char c = base[i];
-                if (c == '\n') {
-                    base[i] = '\0';
-                    starts.push_back(base + i + 1);
-                } else if (c == '\r') {
-                    base[i] = '\0';
-                }
+        // Each block counts its line feeds, then writes its line starts straight into its own
+        // stretch of the table: no per-thread lists to grow and join.
+        const int blocks = Detail::BlockCount();
+        std::vector<std::size_t> offsets(static_cast<std::size_t>(blocks) + 1, 0);
+        Detail::ForEachBlock(count, blocks, [&](int b, Detail::Block block) {
+            offsets[b + 1] = static_cast<std::size_t>(std::count(base + block.begin, base + block.end, '\n'));
+        });
+        for (int b = 0; b < blocks; ++b) offsets[b + 1] += offsets[b];
+        m_lines.resize(1 + offsets[blocks]);
+        m_lines[0] = base;
+        Detail::ForEachBlock(count, blocks, [&](int b, Detail::Block block) {
+            char* const end = base + block.end;
+            // Two memchr sweeps are far faster than one byte loop that tests both characters.
+            for (char* p = base + block.begin; (p = static_cast<char*>(std::memchr(p, '\r', end - p))) != nullptr;)
+                *p++ = '\0';
+            const char** out = m_lines.data() + 1 + offsets[b];
+            for (char* p = base + block.begin; (p = static_cast<char*>(std::memchr(p, '\n', end - p))) != nullptr;) {
+                *p++ = '\0';
+                *out++ = p;
             }
-        }
-
+        });
         // The empty line after a final line feed is no line.
-        for (auto it = perThread.rbegin(); it != perThread.rend(); ++it) {
-            if (it->empty()) continue;
-            if (*it->back() == '\0') it->pop_back();
-            break;
-        }
-        std::size_t total = 1;
-        for (const auto& starts : perThread) total += starts.size();
-        m_lines.reserve(total);
-        m_lines.push_back(base);
-        for (const auto& starts : perThread) m_lines.insert(m_lines.end(), starts.begin(), starts.end());
+        if (m_lines.size() > 1 && *m_lines.back() == '\0') m_lines.pop_back();
         return true;
     } catch (...) {
         Clear();
@@ -98,21 +90,23 @@ void KyuTextFileReader::ConnectLine(char c)
         return nullptr;
     };
 
-    std::vector<std::vector<std::size_t>> perThread;
-#pragma omp parallel
-    {
-        const int threads = omp_get_num_threads(), thread = omp_get_thread_num();
-#pragma omp single
-        perThread.resize(threads);
-        const Detail::Block block = ThreadBlock(n - 1, thread, threads);
-        for (std::size_t k = block.begin; k < block.end; ++k) {
-            const std::size_t i = k + 1;
-            const char* p = continuation(m_lines[i - 1], m_lines[i]);
-            if (p && *p == c) perThread[thread].push_back(i);
+    const int blocks = Detail::BlockCount();
+    std::vector<std::vector<std::size_t>> perBlock(static_cast<std::size_t>(blocks));
+    for (auto& list : perBlock) list.reserve(64);
+    std::atomic<bool> outOfMemory = false;
+    Detail::ForEachBlock(n - 1, blocks, [&](int b, Detail::Block block) {
+        try {
+            for (std::size_t i = block.begin + 1; i < block.end + 1; ++i) {
+                const char* p = continuation(m_lines[i - 1], m_lines[i]);
+                if (p && *p == c) perBlock[b].push_back(i);
+            }
+        } catch (...) {
+            outOfMemory = true;
         }
-    }
+    });
+    if (outOfMemory) throw std::bad_alloc();
     std::vector<std::size_t> candidates;
-    for (const auto& list : perThread) candidates.insert(candidates.end(), list.begin(), list.end());
+    for (const auto& list : perBlock) candidates.insert(candidates.end(), list.begin(), list.end());
     if (candidates.empty()) return;
 
     char* const base = m_buffer.data();

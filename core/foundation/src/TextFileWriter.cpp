@@ -1,12 +1,9 @@
-#include <omp.h>
-
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <filesystem>
-#include <stdexcept>
-#include <exception>
-#include <mutex>
 #include <random>
+#include <stdexcept>
 
 #include "kyfoundation/BinaryFile.h"
 #include "kyfoundation/Strings.h"
@@ -28,6 +25,22 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target)
     return temporary;
 }
 
+// Formatted text in chunks of about a megabyte: appending never moves what is already there.
+struct Chunks {
+    static constexpr std::size_t kChunk = 1u << 20;
+
+    void Append(const std::string& text)
+    {
+        if (m_chunks.empty() || m_chunks.back().size() + text.size() > m_chunks.back().capacity()) {
+            m_chunks.emplace_back();
+            m_chunks.back().reserve(std::max(kChunk, text.size()));
+        }
+        m_chunks.back() += text;
+    }
+
+    std::vector<std::string> m_chunks;
+};
+
 }  // namespace
 
 bool KyuTextFileWriter::Write(const std::string& path)
@@ -42,39 +55,26 @@ bool KyuTextFileWriter::Write(const std::string& path)
 
         // Format everything before the file is touched, so a failing line leaves the old file.
         const std::size_t n = OnGetLineNum();
-        std::vector<std::string> perThread;
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        bool failed = false;
-#pragma omp parallel
-        {
-            const int threads = omp_get_num_threads(), thread = omp_get_thread_num();
-#pragma omp single
-            perThread.resize(threads);
-            const Detail::Block block = Detail::ThreadBlock(n, thread, threads);
-            std::string& text = perThread[thread];
-            for (std::size_t i = block.begin; i < block.end; ++i) {
-                bool stop;
-#pragma omp atomic read
-                stop = failed;
-                if (stop) break;
-                try {
-                    text += OnGetLine(i);
-                    text += m_newLine;
-                } catch (...) {
-                    std::lock_guard lock(failureLock);
-                    if (!failure) failure = std::current_exception();
-#pragma omp atomic write
-                    failed = true;
+        const int blocks = Detail::BlockCount();
+        std::vector<Chunks> perBlock(static_cast<std::size_t>(blocks));
+        std::atomic<bool> failed = false;
+        Detail::ForEachBlock(n, blocks, [&](int b, Detail::Block block) {
+            try {
+                for (std::size_t i = block.begin; i < block.end && !failed.load(std::memory_order_relaxed); ++i) {
+                    perBlock[b].Append(OnGetLine(i));
+                    perBlock[b].Append(m_newLine);
                 }
+            } catch (...) {
+                failed = true;  // the other blocks skip their remaining lines
             }
-        }
-        if (failure) return false;
+        });
+        if (failed) return false;
 
         temporary = TemporaryBeside(target);
         {
             const auto file = BinaryFile::Open(temporary, BinaryFile::Mode::Write);
-            for (const std::string& text : perThread) BinaryFile::Write(file, text.data(), text.size());
+            for (const Chunks& chunks : perBlock)
+                for (const std::string& text : chunks.m_chunks) BinaryFile::Write(file, text.data(), text.size());
             if (std::fflush(file->m_stream) != 0) throw std::runtime_error("cannot write file");
         }
         std::filesystem::rename(temporary, target);

@@ -1,6 +1,8 @@
 #pragma once
-// The contiguous block of `count` items that thread `thread` of `threads` takes, in thread order:
-// the blocks of a static schedule with chunk ceil(count / threads).
+// Contiguous blocks of items, one per thread of the OpenMP team, in thread order: the blocks of a
+// static schedule with chunk ceil(count / blocks).
+#include <omp.h>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -10,11 +12,22 @@ struct Block {
     std::size_t begin, end;
 };
 
-inline Block ThreadBlock(std::size_t count, int thread, int threads)
+inline Block ThreadBlock(std::size_t count, int block, int blocks)
 {
-    const std::size_t chunk = (count + threads - 1) / threads;
-    const std::size_t begin = std::min(count, chunk * static_cast<std::size_t>(thread));
+    const std::size_t chunk = (count + blocks - 1) / blocks;
+    const std::size_t begin = std::min(count, chunk * static_cast<std::size_t>(block));
     return {begin, std::min(count, begin + chunk)};
+}
+
+// The number of blocks: one per thread of the next parallel region.
+inline int BlockCount() { return std::max(1, omp_get_max_threads()); }
+
+// Calls f(b, block) for every block b, in parallel. f must not throw.
+template <class F>
+void ForEachBlock(std::size_t count, int blocks, F f)
+{
+#pragma omp parallel for schedule(static, 1)
+    for (int b = 0; b < blocks; ++b) f(b, ThreadBlock(count, b, blocks));
 }
 
 }  // namespace Ky::Detail

@@ -1,6 +1,16 @@
 #include "kyfoundation/Vector.h"
 
+#include "opennurbs.h"
+
 namespace Ky {
+
+vector3::vector3(const ON_3dPoint& p) : x(static_cast<float>(p.x)), y(static_cast<float>(p.y)), z(static_cast<float>(p.z)) {}
+
+vector4::vector4(const ON_Color& c)
+    : x(static_cast<float>(c.FractionRed())), y(static_cast<float>(c.FractionGreen())),
+      z(static_cast<float>(c.FractionBlue())), w(static_cast<float>(c.FractionAlpha()))
+{
+}
 
 void vector2::fprint(std::FILE* file, const char* prefix) const
 {

@@ -2,24 +2,11 @@
 
 #include "kyfoundation/Path.h"
 #include "kyfoundation/Strings.h"
-#include "windows.h"
+#include "Cp932.h"
 
 using namespace Ky;
 
-namespace {
-
-// 日本語～\ : in CP932 "～" is 81 60 and the backslash stays 5C.
-const wchar_t kJapanese[] = L"\u65e5\u672c\u8a9e\uff5e\\";
-const char kJapaneseCp932[] = "\x93\xfa\x96\x7b\x8c\xea\x81\x60\x5c";
-const char kJapaneseUtf8[] = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xef\xbd\x9e\\";
-
-class AnsiCp932 : public ::testing::Test {
-protected:
-    void SetUp() override { KySetAnsiCodePage(932); }
-    void TearDown() override { KySetAnsiCodePage(0); }
-};
-
-}  // namespace
+using namespace FoundationTest;
 
 TEST_F(AnsiCp932, JapaneseBothWays)
 {

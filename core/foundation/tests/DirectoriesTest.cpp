@@ -103,3 +103,16 @@ TEST_F(Directories, RemoveFilesFailsWhenAFileStays)
     fs::permissions(dir, fs::perms::owner_all);
 }
 
+
+TEST_F(Directories, AnEntryThatCannotBeRemovedIsReported)
+{
+    // A name that is not UTF-8 cannot be reached through the wide calls, for root too.
+    const fs::path root = m_tmp / "tree";
+    fs::create_directories(root / "sub");
+    Touch(root / "sub" / "fine.txt");
+    Touch(root / "sub" / "\xff\xfe.bin");
+    EXPECT_FALSE(Ky::RemoveFiles(W(root / "sub")));
+    EXPECT_FALSE(Ky::RemoveDirectories(W(root)));
+    EXPECT_TRUE(fs::exists(root / "sub" / "\xff\xfe.bin"));
+    EXPECT_FALSE(fs::exists(root / "sub" / "fine.txt"));
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <afx.h>
+
 #include "kyfoundation/CoreModule.h"
 #include "kyfoundation/Strings.h"
 #include "windows.h"
@@ -34,16 +36,17 @@ TEST_F(ResourceString, MissingIdentifierIsEmpty) { EXPECT_EQ(Ky::LoadResourceStr
 
 TEST_F(ResourceString, SwapperLendsTheResourceSearchAndRestoresIt)
 {
-    const HINSTANCE before = kywin32::GetResourceHandle();
+    const HINSTANCE before = AfxGetResourceHandle();
     const HINSTANCE core = Ky::GetKyrandelCoreInstanceHandle();
     ASSERT_NE(core, nullptr);
     EXPECT_EQ(core, KyModuleFromAddress(reinterpret_cast<const void*>(&Ky::LoadResourceString)));
     EXPECT_NE(core, GetModuleHandleW(nullptr));
     {
         Ky::ResourceHandleSwapper swap(core);
-        EXPECT_EQ(kywin32::GetResourceHandle(), core);
+        EXPECT_EQ(AfxGetResourceHandle(), core);
         // The program's table is still reached after the current module.
         EXPECT_EQ(Ky::LoadResourceString(kOnlyEnglish), L"English only");
+        EXPECT_EQ(AfxFindStringResourceHandle(kOnlyEnglish), GetModuleHandleW(nullptr));
     }
-    EXPECT_EQ(kywin32::GetResourceHandle(), before);
+    EXPECT_EQ(AfxGetResourceHandle(), before);
 }

@@ -7,9 +7,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
 #include "kytest/TempDir.h"
+#include "Cp932.h"
 
+using FoundationTest::AnsiCp932;
+using FoundationTest::kJapaneseCp932;
+using FoundationTest::kJapaneseUtf8;
 using Ky::KyuTextFileReader;
 
 namespace {
@@ -237,3 +242,24 @@ TEST_F(TextFile, FailingLineKeepsTheOldFile)
     // A folder that does not exist fails cleanly.
     EXPECT_FALSE(LinesWriter({"a"}).Write((m_tmp / "no" / "such.txt").string()));
 }
+
+
+TEST_F(AnsiCp932, TextFilesTakeAnsiPaths)
+{
+    KyTest::TempDir tmp;
+    std::string folder;
+    ASSERT_TRUE(Ky::ConvertUnicode2MBS(tmp.Path().wstring(), folder));
+    const std::string path = folder + "/" + kJapaneseCp932 + ".txt";
+    struct Writer : Ky::KyuTextFileWriter {
+        std::size_t OnGetLineNum() const override { return 1; }
+        std::string OnGetLine(std::size_t) const override { return "x"; }
+    } writer;
+    ASSERT_TRUE(writer.Write(path));
+    // On disk the name is UTF-8.
+    EXPECT_TRUE(std::filesystem::exists(tmp.Path() / (std::string(kJapaneseUtf8) + ".txt")));
+    KyuTextFileReader reader;
+    ASSERT_TRUE(reader.Read(path));
+    ASSERT_EQ(reader.GetLineNum(), 1u);
+    EXPECT_STREQ(reader.GetLine(0), "x");
+}
+

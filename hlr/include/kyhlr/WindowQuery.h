@@ -75,28 +75,17 @@ private:
 template <class Traits, int axis>
 class SubTree;
 
-template <class Traits, int axis>
-struct Node;
+inline constexpr std::uint32_t kNoNode = ~std::uint32_t(0);
 
+// A node spans the endpoint records from its low breakpoint up to its high one; its canonical elements (those
+// whose interval covers the node's span) are a stretch of its tree's canonical list. Nodes lie in pre-order, so an
+// inner node's left child follows it and its stretch ends where the next node's begins.
 template <class Traits, int axis>
 struct NodeBase {
-    using Record = EndpointRecord<Traits>;
-    using Slot = typename Traits::Element const*;
-    NodeBase() = default;
-    NodeBase(NodeBase const&) = delete;
-    NodeBase& operator=(NodeBase const&) = delete;
-    virtual ~NodeBase() = default;
-
-    std::int16_t lowKey() const { return low->key; }
-    std::int16_t highKey() const { return high->key; }
-    // The key of the last record before the high breakpoint: the node's last endpoint.
-    std::int16_t lastEndpointKey() const { return (high - 1)->key; }
-
-    Record const* low = nullptr;
-    Record const* high = nullptr;
-    Node<Traits, axis>* left = nullptr;
-    Node<Traits, axis>* right = nullptr;
-    std::vector<Slot> canonical;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::uint32_t right = kNoNode;  // none for a leaf
+    std::uint32_t canonicalBegin = 0;
 };
 
 template <class Traits, int axis>
@@ -117,7 +106,6 @@ public:
     using Slot = typename Traits::Element const*;
     using Record = EndpointRecord<Traits>;
     using NodeT = Node<Traits, axis>;
-    using Nodes = Pool<NodeT>;
     static constexpr std::int16_t kLowSentinel = -32767;
     static constexpr std::int16_t kHighSentinel = 32767;
 
@@ -126,7 +114,7 @@ public:
     TreeBase& operator=(TreeBase const&) = delete;
     virtual ~TreeBase() = default;
 
-    virtual void build(std::vector<Slot> const& slots, Nodes& nodes, ThreadManager& threads)
+    virtual void build(std::vector<Slot> const& slots, ThreadManager& threads)
     {
         m_records.clear();
         m_records.reserve(2 * slots.size() + 2);
@@ -140,63 +128,103 @@ public:
         std::vector<std::uint32_t> breakpoints;
         for (std::uint32_t k = 0; k < m_records.size(); ++k)
             if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
-        m_root = nodes.make();
-        buildNode(*m_root, breakpoints, 0, breakpoints.size() - 1, nodes, threads);
-        for (Slot s : slots)
-            if (minKey(s) != maxKey(s)) insertCanonical(*m_root, s, minKey(s), maxKey(s));
+        // A tree over b breakpoints has b - 1 leaves; every node's place follows from its span, so halves built on
+        // different threads never touch the same element.
+        m_nodes.assign(2 * (breakpoints.size() - 1) - 1, NodeT());
+        buildNode(0, breakpoints, 0, breakpoints.size() - 1, threads);
+        insertCanonical(slots);
     }
 
     // Elements whose interval on this axis has an endpoint in the window.
     virtual bool pointEndpointQuery(std::uint32_t code, Traverser<Traits>& t) const { return windowEndpointQuery(code, code, t); }
     virtual bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
     {
-        return m_root ? endpointQuery(*m_root, Traits::key(minCode, axis), Traits::key(maxCode, axis), minCode, maxCode, t)
-                      : true;
+        if (m_nodes.empty()) return true;
+        return endpointQuery(m_nodes[0], Traits::key(minCode, axis), Traits::key(maxCode, axis), minCode, maxCode, t);
     }
     // Elements whose interval on this axis covers the window's centre.
     virtual bool pointCoverQuery(std::uint32_t code, Traverser<Traits>& t) const { return windowCoverQuery(code, code, t); }
     virtual bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
     {
-        if (!m_root) return true;
+        if (m_nodes.empty()) return true;
         int const sum = Traits::key(minCode, axis) + Traits::key(maxCode, axis);
         int const centre = sum >= 0 ? sum / 2 : -((-sum + 1) / 2);
-        return coverQuery(*m_root, centre, minCode, maxCode, t);
+        return coverQuery(m_nodes[0], centre, minCode, maxCode, t);
     }
 
-    NodeT const* root() const { return m_root; }
+    std::vector<NodeT> const& nodes() const { return m_nodes; }
     std::vector<Record> const& records() const { return m_records; }
+    std::vector<Slot> const& canonical() const { return m_canonical; }
+    std::size_t memoryUsage() const
+    {
+        return m_records.capacity() * sizeof(Record) + m_nodes.capacity() * sizeof(NodeT) + m_canonical.capacity() * sizeof(Slot);
+    }
 
 protected:
+    std::uint32_t canonicalEnd(NodeT const& node) const
+    {
+        std::size_t const next = static_cast<std::size_t>(&node - m_nodes.data()) + 1;
+        return next < m_nodes.size() ? m_nodes[next].canonicalBegin : static_cast<std::uint32_t>(m_canonical.size());
+    }
+
     static std::int16_t minKey(Slot s) { return Traits::key(Traits::minCode(*s), axis); }
     static std::int16_t maxKey(Slot s) { return Traits::key(Traits::maxCode(*s), axis); }
 
-    void buildNode(NodeT& node, std::vector<std::uint32_t> const& bp, std::size_t i, std::size_t j, Nodes& nodes,
-                   ThreadManager& threads)
+    std::int16_t lowKey(NodeT const& n) const { return m_records[n.low].key; }
+    std::int16_t highKey(NodeT const& n) const { return m_records[n.high].key; }
+    // The key of the last record before the high breakpoint: the node's last endpoint.
+    std::int16_t lastEndpointKey(NodeT const& n) const { return m_records[n.high - 1].key; }
+
+    void buildNode(std::size_t at, std::vector<std::uint32_t> const& bp, std::size_t i, std::size_t j, ThreadManager& threads)
     {
-        node.low = &m_records[bp[i]];
-        node.high = &m_records[bp[j]];
+        NodeT& node = m_nodes[at];
+        node.low = bp[i];
+        node.high = bp[j];
         if (j - i == 1) return;
         std::size_t const m = i + (j - i) / 2;
-        node.left = nodes.make();
-        node.right = nodes.make();
-        auto const left = [&] { buildNode(*node.left, bp, i, m, nodes, threads); };
-        auto const right = [&] { buildNode(*node.right, bp, m, j, nodes, threads); };
+        std::size_t const left = at + 1, right = left + 2 * (m - i) - 1;
+        node.right = static_cast<std::uint32_t>(right);
+        auto const buildLeft = [&] { buildNode(left, bp, i, m, threads); };
+        auto const buildRight = [&] { buildNode(right, bp, m, j, threads); };
         if (bp[j] - bp[i] >= kMinRecordsPerWorker) {
-            threads.runPair(left, right);
+            threads.runPair(buildLeft, buildRight);
         } else {
-            left();
-            right();
+            buildLeft();
+            buildRight();
         }
     }
 
-    static void insertCanonical(NodeT& node, Slot s, std::int16_t lo, std::int16_t hi)
+    // One descent per element gathers (node, element) pairs; a stable counting sort by node then lays out each
+    // node's stretch in element order.
+    void insertCanonical(std::vector<Slot> const& slots)
     {
-        if (lo <= node.lowKey() && hi >= node.highKey()) {
-            node.canonical.push_back(s);
+        std::vector<std::pair<std::uint32_t, Slot>> pairs;
+        pairs.reserve(2 * slots.size());
+        for (Slot s : slots)
+            if (minKey(s) != maxKey(s)) descend(0, minKey(s), maxKey(s), [&](std::uint32_t n) { pairs.emplace_back(n, s); });
+        std::vector<std::uint32_t> counts(m_nodes.size(), 0u);
+        for (auto const& p : pairs) ++counts[p.first];
+        std::uint32_t total = 0;
+        for (std::size_t n = 0; n < m_nodes.size(); ++n) {
+            m_nodes[n].canonicalBegin = total;
+            total += counts[n];
+        }
+        m_canonical.resize(total);
+        for (std::size_t n = 0; n < m_nodes.size(); ++n) counts[n] = m_nodes[n].canonicalBegin;
+        for (auto const& p : pairs) m_canonical[counts[p.first]++] = p.second;
+    }
+
+    template <class Take>
+    void descend(std::uint32_t at, std::int16_t lo, std::int16_t hi, Take const& take) const
+    {
+        NodeT const& node = m_nodes[at];
+        if (lo <= lowKey(node) && hi >= highKey(node)) {
+            take(at);
             return;
         }
-        if (node.left && lo < node.left->highKey()) insertCanonical(*node.left, s, lo, hi);
-        if (node.right && hi > node.right->lowKey()) insertCanonical(*node.right, s, lo, hi);
+        if (node.right == kNoNode) return;
+        if (lo < highKey(m_nodes[at + 1])) descend(at + 1, lo, hi, take);
+        if (hi > lowKey(m_nodes[node.right])) descend(node.right, lo, hi, take);
     }
 
     // On the first level a node's elements are handed on to its sub-tree on x; on the second they are reported.
@@ -210,32 +238,35 @@ protected:
         return go;
     }
 
-    static bool reportRecords(Record const* from, Record const* to, Traverser<Traits>& t)
+    bool reportRecords(std::size_t from, std::size_t to, Traverser<Traits>& t) const
     {
-        for (Record const* r = from; r != to; ++r)
-            if (r->slot && !t.report(r->slot)) return false;
+        for (std::size_t r = from; r != to; ++r)
+            if (m_records[r].slot && !t.report(m_records[r].slot)) return false;
         return true;
     }
 
     bool coverQuery(NodeT const& node, int centre, std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
     {
-        if (!t.acceptsNode(node.lowKey(), node.highKey(), axis)) return true;
+        if (!t.acceptsNode(lowKey(node), highKey(node), axis)) return true;
         if constexpr (axis == 1) {
             if (!askSubTree(node.coveringSubTree, minCode, maxCode, t)) return false;
         } else {
-            for (Slot s : node.canonical)
-                if (!t.report(s)) return false;
+            for (std::uint32_t k = node.canonicalBegin, end = canonicalEnd(node); k != end; ++k)
+                if (!t.report(m_canonical[k])) return false;
         }
-        if (node.left && centre <= node.left->highKey() && !coverQuery(*node.left, centre, minCode, maxCode, t)) return false;
-        if (node.right && centre >= node.right->lowKey() && !coverQuery(*node.right, centre, minCode, maxCode, t))
-            return false;
+        if (node.right != kNoNode) {
+            NodeT const& left = *(&node + 1);
+            if (centre <= highKey(left) && !coverQuery(left, centre, minCode, maxCode, t)) return false;
+            NodeT const& right = m_nodes[node.right];
+            if (centre >= lowKey(right) && !coverQuery(right, centre, minCode, maxCode, t)) return false;
+        }
         return true;
     }
 
     bool endpointQuery(NodeT const& node, int wmin, int wmax, std::uint32_t minCode, std::uint32_t maxCode,
                        Traverser<Traits>& t) const
     {
-        int const lo = node.lowKey(), last = node.lastEndpointKey();
+        int const lo = lowKey(node), last = lastEndpointKey(node);
         if (!t.acceptsNode(lo, last, axis)) return true;
         if (wmin <= lo && wmax >= last) {
             if constexpr (axis == 1)
@@ -243,16 +274,18 @@ protected:
             else
                 return reportRecords(node.low, node.high, t);
         }
-        if (node.left && wmin <= node.left->lastEndpointKey() &&
-            !endpointQuery(*node.left, wmin, wmax, minCode, maxCode, t))
-            return false;
-        if (node.right && wmax >= node.right->lowKey() && !endpointQuery(*node.right, wmin, wmax, minCode, maxCode, t))
-            return false;
+        if (node.right != kNoNode) {
+            NodeT const& left = *(&node + 1);
+            if (wmin <= lastEndpointKey(left) && !endpointQuery(left, wmin, wmax, minCode, maxCode, t)) return false;
+            NodeT const& right = m_nodes[node.right];
+            if (wmax >= lowKey(right) && !endpointQuery(right, wmin, wmax, minCode, maxCode, t)) return false;
+        }
         return true;
     }
 
-    NodeT* m_root = nullptr;
+    std::vector<NodeT> m_nodes;
     std::vector<Record> m_records;
+    std::vector<Slot> m_canonical;
 };
 
 template <class Traits, int axis>
@@ -275,7 +308,7 @@ public:
         auto const& r = this->m_records;
         auto const first = std::lower_bound(r.begin(), r.end(), wmin, [](Record const& a, int k) { return a.key < k; });
         auto const last = std::upper_bound(first, r.end(), wmax, [](int k, Record const& a) { return k < a.key; });
-        return Base::reportRecords(r.data() + (first - r.begin()), r.data() + (last - r.begin()), t);
+        return this->reportRecords(static_cast<std::size_t>(first - r.begin()), static_cast<std::size_t>(last - r.begin()), t);
     }
 };
 
@@ -299,8 +332,8 @@ public:
         slots.reserve(m_elements.size());
         for (Element const& e : m_elements) slots.push_back(&e);
         Imple::ThreadManager threads(threadCount);
-        Base::build(slots, m_firstLevelNodes, threads);
-        buildSubTrees(*this->m_root, threads);
+        Base::build(slots, threads);
+        buildSubTrees(0, threads);
     }
 
     using Base::windowCoverQuery;
@@ -329,13 +362,11 @@ public:
 
     std::size_t elementCount() const { return m_elements.size(); }
 
-    // Bytes held by the tree: elements, endpoint records, canonical lists, nodes and sub-trees.
+    // Bytes held by the tree: elements, and the records, nodes and canonical lists of both levels.
     std::size_t memoryUsage() const
     {
-        std::size_t bytes = m_elements.capacity() * sizeof(Element) + this->m_records.capacity() * sizeof(typename Base::Record);
-        for (FirstNode const& n : m_firstLevelNodes.items()) bytes += sizeof(FirstNode) + n.canonical.capacity() * sizeof(Slot);
-        for (auto const& n : m_secondLevelNodes.items()) bytes += sizeof(n) + n.canonical.capacity() * sizeof(Slot);
-        for (SubTreeT const& s : m_subTrees.items()) bytes += sizeof(SubTreeT) + s.records().capacity() * sizeof(typename Base::Record);
+        std::size_t bytes = m_elements.capacity() * sizeof(Element) + Base::memoryUsage();
+        for (SubTreeT const& s : m_subTrees.items()) bytes += sizeof(SubTreeT) + s.memoryUsage();
         return bytes;
     }
     // Endpoint records of both levels.
@@ -350,44 +381,42 @@ private:
     SubTreeT* makeSubTree(std::vector<Slot> const& slots, Imple::ThreadManager& threads)
     {
         SubTreeT* sub = m_subTrees.make();
-        sub->build(slots, m_secondLevelNodes, threads);
+        sub->build(slots, threads);
         return sub;
     }
 
-    void buildSubTrees(FirstNode& node, Imple::ThreadManager& threads)
+    void buildSubTrees(std::uint32_t at, Imple::ThreadManager& threads)
     {
+        FirstNode& node = this->m_nodes[at];
         std::vector<Slot> endpoints;
-        for (auto const* r = node.low; r != node.high; ++r)
-            if (r->slot) endpoints.push_back(r->slot);
+        for (std::uint32_t r = node.low; r != node.high; ++r)
+            if (this->m_records[r].slot) endpoints.push_back(this->m_records[r].slot);
+        std::vector<Slot> const covering(this->m_canonical.begin() + node.canonicalBegin,
+                                         this->m_canonical.begin() + this->canonicalEnd(node));
         if (!endpoints.empty()) {
             auto const endpointTree = [&] { node.endpointSubTree = makeSubTree(endpoints, threads); };
-            auto const coveringTree = [&] { node.coveringSubTree = makeSubTree(node.canonical, threads); };
-            if (node.canonical.empty())
+            auto const coveringTree = [&] { node.coveringSubTree = makeSubTree(covering, threads); };
+            if (covering.empty())
                 endpointTree();
-            else if (endpoints.size() + node.canonical.size() >= Imple::kMinRecordsPerWorker)
+            else if (endpoints.size() + covering.size() >= Imple::kMinRecordsPerWorker)
                 threads.runPair(endpointTree, coveringTree);
             else
                 endpointTree(), coveringTree();
-        } else if (!node.canonical.empty()) {
-            node.coveringSubTree = makeSubTree(node.canonical, threads);
+        } else if (!covering.empty()) {
+            node.coveringSubTree = makeSubTree(covering, threads);
         }
-        if (node.left && node.right) {
-            auto const left = [&] { buildSubTrees(*node.left, threads); };
-            auto const right = [&] { buildSubTrees(*node.right, threads); };
-            if (node.high - node.low >= static_cast<std::ptrdiff_t>(Imple::kMinRecordsPerWorker))
+        // Every inner node has both children, the left one right after it.
+        if (node.right != Imple::kNoNode) {
+            auto const left = [&] { buildSubTrees(at + 1, threads); };
+            auto const right = [&] { buildSubTrees(node.right, threads); };
+            if (node.high - node.low >= Imple::kMinRecordsPerWorker)
                 threads.runPair(left, right);
             else
                 left(), right();
-        } else if (node.left) {
-            buildSubTrees(*node.left, threads);
-        } else if (node.right) {
-            buildSubTrees(*node.right, threads);
         }
     }
 
     std::vector<Element> m_elements;
-    Imple::Pool<FirstNode> m_firstLevelNodes;
-    Imple::Pool<Imple::Node<Traits, 0>> m_secondLevelNodes;
     Imple::Pool<SubTreeT> m_subTrees;
 };
 

@@ -97,6 +97,7 @@ struct vector3 : VectorOps<vector3, 3> {
     vector3() = default;
     vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
     explicit vector3(const vector2& v) : x(v.x), y(v.y) {}
+    // The doubles narrowed to float.
     explicit vector3(const ON_3dPoint& p);
     void set(float x_, float y_, float z_) { x = x_, y = y_, z = z_; }
     void fprint(std::FILE* file, const char* prefix) const;

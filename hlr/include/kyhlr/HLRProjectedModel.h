@@ -1,0 +1,122 @@
+#pragma once
+// The projected copy of a triangle model seen through a projector, and its hiding pass.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "kyhlr/HLRHidingObject.h"
+#include "kyhlr/HLRModel.h"
+#include "kyhlr/HLRObservables.h"
+#include "kyhlr/HLRProjectedTriangle.h"
+#include "kyhlr/HLRProjectedTriangleEdge.h"
+#include "kyhlr/HLRProjector.h"
+#include "kyhlr/HLRWindowQueryTraits.h"
+#include "kyhlr/WindowQuery.h"
+
+namespace KyHLR {
+
+class HLRProjectedFace : public HLRHidingObject, public HLRCompletionObservable {
+public:
+    void hide(HLRProjectedTriangleEdge& edge) override;
+    void setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D) override;
+    std::vector<HLRProjectedTriangle*> m_triangles;
+};
+
+class HLRProjectedFreeEdgeData {
+public:
+    virtual ~HLRProjectedFreeEdgeData() = default;
+    std::vector<HLRProjectedTriangleVertex> m_vertices;
+    std::vector<HLRProjectedTriangleEdge> m_edges;
+    HLRProjector const* m_pProjector = nullptr;
+    HLRBox2D m_box2D;
+};
+
+class HLRProjectedTriangleData {
+public:
+    HLRProjectedTriangleData(HLRTriangleData const* source, HLRProjector const* projector, double creaseAngle);
+    HLRProjectedTriangleData(HLRProjectedTriangleData const&) = delete;
+    HLRProjectedTriangleData& operator=(HLRProjectedTriangleData const&) = delete;
+    virtual ~HLRProjectedTriangleData() = default;
+
+    HLRProjectedTriangle& addTriangle(HLRTriangle const* source);
+
+    HLRTriangleData const* m_pSource;
+    HLRProjector const* m_pProjector;
+    double m_dCreaseAngle;
+    HLRBox2D m_box2D;
+    std::vector<HLRProjectedTriangleVertex> m_vertices;
+    std::vector<HLRProjectedTriangle> m_triangles;
+    std::vector<HLRProjectedTriangleEdge> m_edges;
+};
+
+class HLRProjectedShell : public HLRHidingBucketHolder, public HLRCompletionObservableHidingObject {
+public:
+    HLRProjectedShell(HLRShell const* source, HLRProjectedTriangleData* data, HLRProjector const* projector);
+    HLRProjectedShell(HLRProjectedShell const&) = delete;
+    HLRProjectedShell& operator=(HLRProjectedShell const&) = delete;
+
+    void hideEdge(HLRProjectedTriangleEdge& edge) override;
+    void hide(HLRProjectedTriangleEdge& edge) override;
+    void setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D) override;
+
+    HLRShell const* m_pSource;
+    HLRProjectedTriangleData* m_pTriangleData;
+    std::list<HLRProjectedFace> m_faces;
+    HLRProjectedFreeEdgeData m_freeEdgeData;
+    HLRProjector const* m_pProjector;
+};
+
+// Visits the candidate triangles of the current edge during the hiding pass.
+class HLRWindowQueryTraverser : public WindowQuery::Traverser<HLRWindowQueryTraits> {
+public:
+    bool visit(Slot element) override;
+    HLRProjectedTriangleEdge* m_pEdge = nullptr;
+};
+
+class HLRProjectedModel : public HLRHidingBucketHolder, public HLRSequentExecutable {
+public:
+    HLRProjectedModel() = default;
+    HLRProjectedModel(HLRModel const& model, HLRProjector const& projector, double creaseAngle, bool withFreeEdges,
+                      short viewportWidth);
+    HLRProjectedModel(HLRProjectedModel const&) = delete;
+    HLRProjectedModel& operator=(HLRProjectedModel const&) = delete;
+    ~HLRProjectedModel() override;
+
+    void set(HLRModel const& model, HLRProjector const& projector, double creaseAngle, bool withFreeEdges,
+             short viewportWidth);
+    void build();
+    void hideEdge(HLRProjectedTriangleEdge& edge) override;
+    void preProcess() override;
+    void mainProcess() override;
+    void postProcess() override {}
+
+    std::vector<std::unique_ptr<HLRProjectedShell>> const& shells() const { return m_shells; }
+    std::vector<std::unique_ptr<HLRProjectedTriangleData>> const& triangleData() const { return m_triangleData; }
+    HLRBox2D const& box2D() const { return m_area; }
+    HLRBox3D const& box3D() const { return m_box3D; }
+    std::uint32_t edgeCount() const { return m_edgeCount; }
+    // Every edge that the hiding pass queries, in its order.
+    std::vector<HLRProjectedTriangleEdge*> edgesToHide() const;
+    // Bytes held by the last hiding pass's window-query tree.
+    std::size_t windowQueryMemory() const { return m_windowQueryMemory; }
+
+private:
+    void preBuild();
+    void mainBuild();
+    void postBuild();
+    void project(HLRVector3D const& world, HLRProjectedTriangleVertex& out) const;
+
+    HLRModel const* m_pModel = nullptr;
+    HLRProjector const* m_pProjector = nullptr;
+    double m_dCreaseAngle = 0.0;
+    bool m_bFreeEdges = false;
+    double m_dNearClippingZ = 0.0;
+    HLRBox3D m_box3D;
+    std::vector<std::unique_ptr<HLRProjectedShell>> m_shells;
+    std::vector<std::unique_ptr<HLRProjectedTriangleData>> m_triangleData;
+    std::uint32_t m_edgeCount = 0;
+    std::size_t m_windowQueryMemory = 0;
+};
+
+}  // namespace KyHLR

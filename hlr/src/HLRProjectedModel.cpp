@@ -1,0 +1,337 @@
+#include "kyhlr/HLRProjectedModel.h"
+
+#include <cmath>
+#include <map>
+
+#include "kyfoundation/WindowsHelpers.h"
+#include "kyhlr/HLRError.h"
+#include "kyhlr/HLRHidingContext.h"
+
+namespace KyHLR {
+
+void HLRProjectedFace::hide(HLRProjectedTriangleEdge& edge)
+{
+    if (!m_box2D.overlaps(edge.m_box2D)) return;
+    for (HLRProjectedTriangle* t : m_triangles) {
+        t->hide(edge);
+        if (edge.isAllHidden()) return;
+    }
+}
+
+namespace {
+
+// Grows the two boxes over the parts and sets the owner's coded boxes from them when any part gave a box.
+template <class Parts>
+void setBoxesOver(Parts& parts, HLRHiddenObject& owner, HLRBox2D& box2D, HLRBox3D& box3D)
+{
+    HLRBox2D own2D;
+    HLRBox3D own3D;
+    for (auto& part : parts) part->setBoundingBoxes(own2D, own3D);
+    if (own2D.isValid()) {
+        owner.m_box2D.setFromBox(own2D);
+        owner.m_box3D.setFromBox(own3D);
+    }
+    box2D.add(own2D);
+    box3D.add(own3D);
+}
+
+template <class T>
+struct Address {
+    T* operator->() const { return p; }
+    T* p;
+};
+
+bool touchesNearRegion(HLRBoundingBox3D const& box)
+{
+    HLRHidingContext const& context = hidingContext();
+    return !context.orthographic && box.overlaps(context.nearRegion);
+}
+
+}  // namespace
+
+void HLRProjectedFace::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D) { setBoxesOver(m_triangles, *this, box2D, box3D); }
+
+HLRProjectedTriangleData::HLRProjectedTriangleData(HLRTriangleData const* source, HLRProjector const* projector,
+                                                   double creaseAngle)
+    : m_pSource(source), m_pProjector(projector), m_dCreaseAngle(creaseAngle)
+{
+    m_vertices.reserve(source->m_vertices.size());
+    m_triangles.reserve(source->m_triangles.size());
+    m_edges.reserve(source->m_edges.size());
+}
+
+HLRProjectedTriangle& HLRProjectedTriangleData::addTriangle(HLRTriangle const* source)
+{
+    // Edges find their triangles by the source index; appending out of order or beyond the reserve would break that.
+    if (static_cast<std::size_t>(source->index) != m_triangles.size() || m_triangles.size() == m_triangles.capacity())
+        throw HLRError("HLRProjectedTriangleData::addTriangle(): Illegal path.", "HLRProjectedTriangleData", __LINE__);
+    return m_triangles.emplace_back(source);
+}
+
+HLRProjectedShell::HLRProjectedShell(HLRShell const* source, HLRProjectedTriangleData* data, HLRProjector const* projector)
+    : m_pSource(source), m_pTriangleData(data), m_pProjector(projector)
+{
+    m_freeEdgeData.m_pProjector = projector;
+}
+
+void HLRProjectedShell::hideEdge(HLRProjectedTriangleEdge& edge)
+{
+    for (HLRProjectedFace& face : m_faces) {
+        face.hide(edge);
+        if (edge.isAllHidden()) return;
+    }
+}
+
+void HLRProjectedShell::hide(HLRProjectedTriangleEdge& edge)
+{
+    if (!m_box2D.overlaps(edge.m_box2D)) return;
+    if (isGridReady() && cellsPerSide() >= 1)
+        hideInBuckets(edge);
+    else
+        hideEdge(edge);
+}
+
+void HLRProjectedShell::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D)
+{
+    std::vector<Address<HLRProjectedFace>> faces;
+    for (HLRProjectedFace& f : m_faces) faces.push_back({&f});
+    setBoxesOver(faces, *this, box2D, box3D);
+}
+
+bool HLRWindowQueryTraverser::visit(Slot element)
+{
+    HLRProjectedTriangle* t = *element;
+    // Wholly behind the edge: it cannot hide it.
+    if (HLRBoundingBox::zField(t->m_box3D.m_maxCode) < HLRBoundingBox::zField(m_pEdge->m_box3D.m_minCode)) return true;
+    t->hide(*m_pEdge);
+    return !m_pEdge->isAllHidden();
+}
+
+HLRProjectedModel::HLRProjectedModel(HLRModel const& model, HLRProjector const& projector, double creaseAngle,
+                                     bool withFreeEdges, short viewportWidth)
+{
+    set(model, projector, creaseAngle, withFreeEdges, viewportWidth);
+}
+
+HLRProjectedModel::~HLRProjectedModel() = default;
+
+void HLRProjectedModel::set(HLRModel const& model, HLRProjector const& projector, double creaseAngle, bool withFreeEdges,
+                            short /*viewportWidth: not used*/)
+{
+    m_pModel = &model;
+    m_pProjector = &projector;
+    m_dCreaseAngle = creaseAngle;
+    m_bFreeEdges = withFreeEdges;
+    m_dNearClippingZ = -projector.nearPlaneDepth();
+    hidingContext().orthographic = projector.isOrthoGraphic();
+}
+
+void HLRProjectedModel::project(HLRVector3D const& world, HLRProjectedTriangleVertex& out) const
+{
+    HLRVector4D q, s;
+    m_pProjector->WC2VC(HLRVector4D(world.x(), world.y(), world.z(), 1.0), q);
+    m_pProjector->VC2SC(q, s);
+    out.m_view = HLRVector3D(q.x() / q.w(), q.y() / q.w(), q.z() / q.w());
+    out.m_screen = HLRVector2D(s.x() / s.w(), s.y() / s.w());
+    out.m_dDepth = s.z() / s.w();
+}
+
+void HLRProjectedModel::build()
+{
+    HLRProgressSession session("HLRProjectedModel::build", 1);
+    {
+        HLRProgressSession step("HLRProjectedModel::preBuild", 1);
+        preBuild();
+        step.end();
+    }
+    {
+        HLRProgressSession step("HLRProjectedModel::mainBuild", 1);
+        mainBuild();
+        step.end();
+    }
+    {
+        HLRProgressSession step("HLRProjectedModel::postBuild", 1);
+        postBuild();
+        step.end();
+    }
+    session.end();
+}
+
+void HLRProjectedModel::preBuild()
+{
+    if (!m_pModel) return;
+    // One projected triangle data per distinct source data: shells that share their data share its projection.
+    std::map<HLRTriangleData const*, HLRProjectedTriangleData*> projected;
+    for (HLRShell const& shell : m_pModel->shells()) {
+        HLRProjectedTriangleData*& data = projected[shell.m_pTriangleData];
+        if (!data) {
+            m_triangleData.push_back(
+                std::make_unique<HLRProjectedTriangleData>(shell.m_pTriangleData, m_pProjector, m_dCreaseAngle));
+            data = m_triangleData.back().get();
+        }
+        m_shells.push_back(std::make_unique<HLRProjectedShell>(&shell, data, m_pProjector));
+        if (m_bFreeEdges) {
+            std::size_t const points = shell.numberOfFreeEdgePoints();
+            m_shells.back()->m_freeEdgeData.m_vertices.reserve(points);
+            m_shells.back()->m_freeEdgeData.m_edges.reserve(points);
+        }
+    }
+}
+
+void HLRProjectedModel::mainBuild()
+{
+    m_edgeCount = 0;
+    bool const orthographic = m_pProjector && m_pProjector->isOrthoGraphic();
+    for (auto& shell : m_shells) {
+        for (HLRFace const& face : shell->m_pSource->m_faces) {
+            HLRProjectedFace& projectedFace = shell->m_faces.emplace_back();
+            for (HLRTriangle const* t : face.m_triangles)
+                projectedFace.m_triangles.push_back(&shell->m_pTriangleData->addTriangle(t));
+        }
+        if (!m_bFreeEdges) continue;
+        HLRProjectedFreeEdgeData& free = shell->m_freeEdgeData;
+        for (HLRFreeEdge const& edge : shell->m_pSource->m_freeEdges) {
+            std::size_t const first = free.m_vertices.size();
+            for (ON_3dPoint const& p : edge.m_points) {
+                HLRProjectedTriangleVertex& v = free.m_vertices.emplace_back();
+                v.m_index = static_cast<std::uint32_t>(free.m_vertices.size() - 1);
+                project(HLRVector3D(p.x, p.y, p.z), v);
+            }
+            for (std::size_t k = first + 1; k < free.m_vertices.size(); ++k) {
+                free.m_edges.emplace_back(&free.m_vertices[k - 1], &free.m_vertices[k], nullptr, nullptr).setTypeAsFreeEdge();
+                ++m_edgeCount;
+            }
+        }
+    }
+    for (auto& data : m_triangleData) {
+        for (HLRTriangleVertex const& source : data->m_pSource->m_vertices) {
+            HLRProjectedTriangleVertex& v = data->m_vertices.emplace_back();
+            v.m_pSource = &source;
+            v.m_index = static_cast<std::uint32_t>(data->m_vertices.size() - 1);
+            project(HLRVector3D(source.x, source.y, source.z), v);
+        }
+        for (HLRProjectedTriangle& t : data->m_triangles) {
+            HLRTriangle const* s = t.source();
+            t.setVertices(&data->m_vertices[s->m_pVertices[0]->index], &data->m_vertices[s->m_pVertices[1]->index],
+                          &data->m_vertices[s->m_pVertices[2]->index]);
+            t.setPlaneAndFacing(orthographic);
+        }
+        auto const triangle = [&](HLRTriangle const* s) { return s ? &data->m_triangles[s->index] : nullptr; };
+        for (HLRTriangleEdge const& e : data->m_pSource->m_edges)
+            data->m_edges.emplace_back(&data->m_vertices[e.m_pStart->index], &data->m_vertices[e.m_pEnd->index],
+                                       triangle(e.m_pLeftTriangle), triangle(e.m_pRightTriangle));
+        for (HLRProjectedTriangleEdge& e : data->m_edges) e.setType(m_dCreaseAngle);
+        m_edgeCount += static_cast<std::uint32_t>(data->m_edges.size());
+    }
+}
+
+void HLRProjectedModel::postBuild()
+{
+    m_area.clear();
+    m_box3D.clear();
+    for (auto& data : m_triangleData) {
+        data->m_box2D.clear();
+        for (HLRProjectedTriangleVertex const& v : data->m_vertices) {
+            data->m_box2D.add(v.m_screen);
+            m_box3D.add(v.m_view);
+        }
+        m_area.add(data->m_box2D);
+    }
+    for (auto& shell : m_shells) {
+        HLRProjectedFreeEdgeData& free = shell->m_freeEdgeData;
+        free.m_box2D.clear();
+        for (HLRProjectedTriangleVertex const& v : free.m_vertices) {
+            free.m_box2D.add(v.m_screen);
+            m_box3D.add(v.m_view);
+        }
+        m_area.add(free.m_box2D);
+    }
+    setFrame2D(m_area);
+    setFrame3D(m_box3D);
+
+    HLRHidingContext& context = hidingContext();
+    if (m_box3D.isValid() && m_box3D.max().z() >= m_dNearClippingZ) {
+        context.nearRegion = HLRBoundingBox3D(HLRVector3D(m_box3D.min().x(), m_box3D.min().y(), m_dNearClippingZ), m_box3D.max());
+    } else {
+        context.nearRegion = HLRBoundingBox3D();  // overlaps no box of the model
+    }
+
+    auto const boxEdge = [](HLRProjectedTriangleEdge& e) {
+        e.setBoundingBox2D();
+        e.setBoundingBox3D();
+        if (touchesNearRegion(e.m_box3D)) e.setValid(false);
+    };
+    for (auto& shell : m_shells) {
+        HLRBox3D scratch;
+        HLRBox2D area;
+        shell->setBoundingBoxes(area, scratch);
+        int const g = static_cast<int>(std::sqrt(static_cast<double>(shell->m_faces.size()) / 5.0));
+        if (g >= 5) {
+            shell->setUpGrid(area, g);
+            for (HLRProjectedFace& face : shell->m_faces) shell->addObject(&face);
+        }
+        if (m_bFreeEdges)
+            for (HLRProjectedTriangleEdge& e : shell->m_freeEdgeData.m_edges) boxEdge(e);
+    }
+    for (auto& data : m_triangleData)
+        for (HLRProjectedTriangleEdge& e : data->m_edges) boxEdge(e);
+}
+
+void HLRProjectedModel::preProcess()
+{
+    HLRHidingContext& context = hidingContext();
+    double const screen = m_area.isValid() ? m_area.minExtent() : 0.0;
+    double const depth = m_box3D.isValid() ? m_box3D.minExtent() : 0.0;
+    context.screenTolerance = 1e-6 * screen;
+    context.depthTolerance = 1e-6 * depth;
+    context.freeEdgeDepthTolerance = 0.01 * depth;
+}
+
+std::vector<HLRProjectedTriangleEdge*> HLRProjectedModel::edgesToHide() const
+{
+    std::vector<HLRProjectedTriangleEdge*> edges;
+    auto const take = [&edges](HLRProjectedTriangleEdge& e) {
+        if (e.isValid() && !e.isAllHidden() && (e.type() & HLRProjectedTriangleEdge::ALL_MASK)) edges.push_back(&e);
+    };
+    for (auto const& data : m_triangleData)
+        for (HLRProjectedTriangleEdge& e : data->m_edges) take(e);
+    for (auto const& shell : m_shells)
+        for (HLRProjectedTriangleEdge& e : shell->m_freeEdgeData.m_edges) take(e);
+    return edges;
+}
+
+void HLRProjectedModel::mainProcess()
+{
+    HLRProgressSession execute("HLRProjectedModel::execute", 1);
+    HLRProgressSession pass("HLRProjectedModel::mainProcess", static_cast<int>(m_edgeCount));
+    std::vector<HLRProjectedTriangle*> elements;
+    for (auto const& data : m_triangleData)
+        for (HLRProjectedTriangle& t : data->m_triangles) elements.push_back(&t);
+    WindowQuery::RootTree<HLRWindowQueryTraits> tree;
+    tree.build(elements, static_cast<int>(Ky::GetNumberOfProcessors()));
+    std::vector<HLRProjectedTriangleEdge*> const edges = edgesToHide();
+    long const count = static_cast<long>(edges.size());
+    // Each edge is written by one thread only; triangles, the tree and the hiding context are only read.
+#pragma omp parallel
+    {
+        HLRWindowQueryTraverser traverser;
+#pragma omp for schedule(static)
+        for (long k = 0; k < count; ++k) {
+            traverser.m_pEdge = edges[static_cast<std::size_t>(k)];
+            tree.windowQuery(*traverser.m_pEdge, traverser);
+        }
+    }
+    m_windowQueryMemory = tree.memoryUsage();
+    pass.end();
+    execute.end();
+}
+
+void HLRProjectedModel::hideEdge(HLRProjectedTriangleEdge& edge)
+{
+    for (auto& shell : m_shells) {
+        shell->hide(edge);
+        if (edge.isAllHidden()) return;
+    }
+}
+
+}  // namespace KyHLR

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "kyhlr/HLRHidingContext.h"
+#include "kyhlr/HLRProjectedModel.h"
+
+using namespace KyHLR;
+
+namespace {
+
+// One triangle T and one edge G with hand-made view points; the screen point is (x, y) orthographic, or (x/-z, y/-z)
+// in perspective (an eye at the origin looking along −z).
+struct Pair {
+    explicit Pair(bool orthographic) : ortho(orthographic)
+    {
+        hidingContext().orthographic = orthographic;
+        hidingContext().depthTolerance = 1e-6;
+        hidingContext().freeEdgeDepthTolerance = 1e-2;
+        hidingContext().screenTolerance = 1e-6;
+        hidingContext().nearRegion = HLRBoundingBox3D();
+    }
+    HLRProjectedTriangleVertex point(double x, double y, double z) const
+    {
+        HLRProjectedTriangleVertex v;
+        // Orthographic scenes are pushed 10 units in front of the camera, where view depths are negative.
+        v.m_view = HLRVector3D(x, y, ortho ? z - 10 : z);
+        v.m_screen = ortho ? HLRVector2D(x, y) : HLRVector2D(x / -z, y / -z);
+        return v;
+    }
+    // Hides G by T and answers whether it became all hidden, with its intervals.
+    HLRProjectedTriangleEdge run(std::array<HLRVector3D, 3> t, std::array<HLRVector3D, 2> g, int kind = 0)
+    {
+        for (int k = 0; k < 3; ++k) tv[k] = point(t[k].x(), t[k].y(), t[k].z());
+        gs = point(g[0].x(), g[0].y(), g[0].z());
+        ge = point(g[1].x(), g[1].y(), g[1].z());
+        HLRBox2D b2;
+        HLRBox3D b3;
+        for (auto const* v : {&tv[0], &tv[1], &tv[2], &gs, &ge}) {
+            b2.add(v->m_screen);
+            b3.add(v->m_view);
+        }
+        setFrame2D(b2);
+        setFrame3D(b3);
+        hidingContext().nearRegion = nearClipsAll ? HLRBoundingBox3D(b3.min(), b3.max()) : HLRBoundingBox3D();
+        tri = HLRProjectedTriangle();
+        tri.setVertices(&tv[0], &tv[1], &tv[2]);
+        tri.setPlaneAndFacing(ortho);
+        HLRBox2D s2;
+        HLRBox3D s3;
+        tri.setBoundingBoxes(s2, s3);
+        HLRProjectedTriangleEdge edge(&gs, &ge, nullptr, nullptr);
+        if (kind == HLRProjectedTriangleEdge::FREE_EDGE) edge.setTypeAsFreeEdge();
+        edge.setBoundingBox2D();
+        edge.setBoundingBox3D();
+        tri.hide(edge);
+        return edge;
+    }
+    bool ortho;
+    bool nearClipsAll = false;
+    HLRProjectedTriangleVertex tv[3], gs, ge;
+    HLRProjectedTriangle tri;
+};
+
+using V = HLRVector3D;
+
+}  // namespace
+
+TEST(HLROcclusion, OrthographicWholeAndPartialHiding)
+{
+    Pair p(true);
+    std::array<V, 3> const front = {V(0, 0, 0), V(4, 0, 0), V(0, 4, 0)};
+    // Behind and inside: all hidden.
+    EXPECT_TRUE(p.run(front, {V(0.5, 0.5, -1), V(1.5, 1, -1)}).isAllHidden());
+    // Inside on the screen with one end in front of the plane: still all hidden.
+    EXPECT_TRUE(p.run(front, {V(0.5, 0.5, 1), V(1.5, 1, -1)}).isAllHidden());
+    // In front: untouched.
+    auto const inFront = p.run(front, {V(0.5, 0.5, 1), V(1.5, 1, 1)});
+    EXPECT_FALSE(inFront.isAllHidden());
+    EXPECT_TRUE(inFront.hiddenIntervals().empty());
+    // Lying in the plane: never hidden.
+    auto const inPlane = p.run(front, {V(-1, 1, 0), V(3, 0.5, 0)});
+    EXPECT_FALSE(inPlane.isAllHidden());
+    EXPECT_TRUE(inPlane.hiddenIntervals().empty());
+    // Behind, crossing the side x = 0 at a sixth and the hypotenuse at two thirds.
+    auto const across = p.run(front, {V(-1, 1, -1), V(5, 1, -1)});
+    ASSERT_EQ(across.hiddenIntervals().size(), 1u);
+    EXPECT_NEAR(across.hiddenIntervals().at(1).start, 1.0 / 6, 1e-12);
+    EXPECT_NEAR(across.hiddenIntervals().at(1).end, 2.0 / 3, 1e-12);
+    // Entering from outside, behind the plane there but in front of it where it crosses the border: visible.
+    auto const entering = p.run(front, {V(-1, 1, -0.2), V(1, 1, 1)});
+    EXPECT_FALSE(entering.isAllHidden());
+    EXPECT_TRUE(entering.hiddenIntervals().empty());
+    // The same edge behind the plane at the border crossing is hidden from there on.
+    auto const behind = p.run(front, {V(-1, 1, -1), V(1, 1, -0.5)});
+    ASSERT_EQ(behind.hiddenIntervals().size(), 1u);
+    EXPECT_NEAR(behind.hiddenIntervals().at(1).start, 0.5, 1e-12);
+    EXPECT_EQ(behind.hiddenIntervals().at(1).end, 1.0);
+    // A triangle with two coinciding screen points hides nothing.
+    EXPECT_FALSE(p.run({V(0, 0, 0), V(0, 0, 1), V(0, 4, 0)}, {V(-1, 1, -1), V(3, 1, -1)}).isAllHidden());
+}
+
+TEST(HLROcclusion, FreeEdgeToleranceInOrthographic)
+{
+    Pair p(true);
+    std::array<V, 3> const front = {V(0, 0, 0), V(4, 0, 0), V(0, 4, 0)};
+    std::array<V, 2> const justBehind = {V(0.5, 0.5, -0.005), V(1.5, 1, -0.005)};
+    EXPECT_TRUE(p.run(front, justBehind).isAllHidden());
+    EXPECT_FALSE(p.run(front, justBehind, HLRProjectedTriangleEdge::FREE_EDGE).isAllHidden());
+}
+
+TEST(HLROcclusion, PerspectiveDepthAlongRays)
+{
+    Pair p(false);
+    std::array<V, 3> const front = {V(-2, -2, -2), V(2, -2, -2), V(0, 2, -2)};
+    EXPECT_TRUE(p.run(front, {V(-0.5, 0, -5), V(0.5, 0, -5)}).isAllHidden());
+    auto const before = p.run(front, {V(-0.2, 0, -1.5), V(0.2, 0, -1.5)});
+    EXPECT_FALSE(before.isAllHidden());
+    EXPECT_TRUE(before.hiddenIntervals().empty());
+    // In the plane (within the 1.001 rule): not hidden.
+    auto const inPlane = p.run(front, {V(-1, -1, -2), V(1, 0, -2)});
+    EXPECT_FALSE(inPlane.isAllHidden());
+    EXPECT_TRUE(inPlane.hiddenIntervals().empty());
+    // Behind and reaching out past the side x/-z = 1 on the screen: hidden up to the crossing.
+    auto const across = p.run(front, {V(0, -1, -4), V(8, -1, -4)});
+    ASSERT_EQ(across.hiddenIntervals().size(), 1u);
+    EXPECT_EQ(across.hiddenIntervals().at(1).start, 0.0);
+    EXPECT_GT(across.hiddenIntervals().at(1).end, 0.1);
+    EXPECT_LT(across.hiddenIntervals().at(1).end, 0.9);
+    // Two coinciding screen corners: every point counts as inside.
+    EXPECT_TRUE(p.run({V(-2, -2, -2), V(-4, -4, -4), V(2, 2, -2)}, {V(-0.5, 0.2, -6), V(0.5, 0.3, -6)}).isAllHidden());
+    // A near-clipped triangle hides nothing.
+    p.nearClipsAll = true;
+    EXPECT_FALSE(p.run(front, {V(-0.5, 0, -5), V(0.5, 0, -5)}).isAllHidden());
+}
+
+namespace {
+
+struct Counting : HLRHidingObject, HLRCompletionObservable {
+    explicit Counting(HLRBox2D box) { m_box2D.setFromBox(box); }
+    void hide(HLRProjectedTriangleEdge& edge) override
+    {
+        ++calls;
+        if (hidesAll) edge.hideAll();
+    }
+    void setBoundingBoxes(HLRBox2D&, HLRBox3D&) override {}
+    int calls = 0;
+    bool hidesAll = false;
+};
+
+struct Holder : HLRHidingBucketHolder {
+    void hideEdge(HLRProjectedTriangleEdge&) override {}
+};
+
+}  // namespace
+
+TEST(HLRHidingBucketHolder, EachObjectHidesOncePerEdge)
+{
+    HLRBox2D const area(HLRVector2D(0, 0), HLRVector2D(10, 10));
+    setFrame2D(area);
+    Holder holder;
+    holder.setUpGrid(area, 5);
+    Counting wide(HLRBox2D(HLRVector2D(0, 0), HLRVector2D(10, 10)));
+    Counting small(HLRBox2D(HLRVector2D(8.5, 8.5), HLRVector2D(9, 9)));
+    holder.addObject(&wide);
+    holder.addObject(&small);
+    HLRProjectedTriangleVertex a, b;
+    a.m_screen = HLRVector2D(1, 1);
+    b.m_screen = HLRVector2D(9, 9);
+    HLRProjectedTriangleEdge edge(&a, &b, nullptr, nullptr);
+    edge.setBoundingBox2D();
+    holder.hideInBuckets(edge);
+    EXPECT_EQ(wide.calls, 1);
+    EXPECT_EQ(small.calls, 1);
+    EXPECT_FALSE(wide.isCompleted() || small.isCompleted());
+    // Once all hidden, the search stops.
+    wide.hidesAll = true;
+    HLRProjectedTriangleEdge again(&a, &b, nullptr, nullptr);
+    again.setBoundingBox2D();
+    holder.hideInBuckets(again);
+    EXPECT_EQ(wide.calls, 2);
+    EXPECT_EQ(small.calls, 1);
+}
