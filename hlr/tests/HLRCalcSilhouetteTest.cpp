@@ -7,6 +7,7 @@
 #include "HLRScenes.h"
 #include "kyhlr/HLRCalcSilhouette.h"
 #include "kyhlr/HLREdgeKinds.h"
+#include "kyhlr/HLRPolyAlgo.h"
 
 using namespace KyHLR;
 using namespace HLRTest;
@@ -241,4 +242,33 @@ TEST(CalcSilhouette, OrthographicScaleIsHalfTheViewBox)
     Scale const s = viewScale(info);
     EXPECT_NEAR(s.sx, 3.0, 1e-9);
     EXPECT_NEAR(s.sy, 3.0, 1e-9);
+}
+
+TEST(CalcSilhouette, ReversedWindingKeepsConvexEdgesConvex)
+{
+    ViewInfoCriteria const info = viewInfo(orthographicView({4.2, -3.1, 2.6}));
+    auto const types = [&](bool reversed) {
+        Polygon3D poly = scene(2);
+        if (reversed)
+            for (auto& t : poly.m_triangles) std::swap(t[1], t[2]);
+        std::vector<StrokeLine> strokes;
+        EXPECT_TRUE(CalcSilhouette(allKinds(), info, poly, {}, strokes, nullptr));
+        std::map<int, std::size_t> points;
+        for (auto const& l : strokes) points[l.m_type] += l.m_points.size();
+        return points;
+    };
+    auto const normal = types(false), reversed = types(true);
+    EXPECT_GT(normal.at(CONVEX_SHARP_LINE), 0u);
+    EXPECT_EQ(reversed.count(CONCAVE_SHARP_LINE), 0u);
+    EXPECT_EQ(reversed, normal);
+}
+
+TEST(HLRPolyAlgo, WithoutAModelNothingIsMade)
+{
+    HLRPolyAlgo algo;
+    algo.execute();
+    EXPECT_TRUE(algo.shortStrokeGroups().empty());
+    EXPECT_TRUE(algo.silhouetteStrokes().empty());
+    EXPECT_FALSE(algo.polygonsReversed());
+    algo.renewStrokeNetwork(HLREdgeKinds::ALL_MASK, 1e-6);  // no silhouette: nothing to renew
 }
