@@ -1,0 +1,68 @@
+#pragma once
+// Joins the short strokes of one short-stroke group into long strokes.
+#include <list>
+#include <set>
+
+#include "kyhlr/HLRLongStroke.h"
+#include "kyhlr/HLRShortStrokeGroup.h"
+#include "kyhlr/HLRStrokeConnector.h"
+
+namespace KyHLR {
+
+class HLRPostProcessor;
+
+struct HLRLongStrokeEndLess {
+    bool operator()(HLRLongStrokeEnd const& a, HLRLongStrokeEnd const& b) const { return a.isLessThan(b); }
+};
+
+class HLRLongStrokeGroup : public HLREdgeKinds {
+public:
+    HLRLongStrokeGroup(HLRPostProcessor& postProcessor, HLRShortStrokeGroup& shortGroup)
+        : m_pPostProcessor(&postProcessor), m_pShortGroup(&shortGroup)
+    {
+    }
+    HLRLongStrokeGroup(HLRLongStrokeGroup const&) = delete;
+    HLRLongStrokeGroup& operator=(HLRLongStrokeGroup const&) = delete;
+
+    void connectFeatureLines();
+    std::list<HLRLongStroke> const& featureLines() const { return m_longStrokes; }
+    int postProcMask() const;
+    HLRLongStroke& newLongStroke(int kind);
+    HLRLongStrokeEnd& uniqueLongStrokeEndFor(HLRStrokeEnd const& e);
+
+    static bool sm_bToAvoidStrokeWithDeadEnd;
+
+private:
+    void connectSilhouetteStrokes();
+    void connectSilhouetteStrokesSub1();
+    void connectSilhouetteStrokesSub2();
+    void connectSilhouetteStrokesSub3();
+    void connectConvexSharpEdgeStrokes();
+    void connectConcaveSharpEdgeStrokes();
+    void connectHiddenStrokes();
+    void connectFreeEdgeStrokes();
+    void connectDimensionLineStrokes();
+    void connectFreeEdgeHiddenStrokes();
+    void connectDimensionLineHiddenStrokes();
+    void connectStrokesSimply(std::list<HLRShortStroke>& list);
+    void startChain(HLRStroke& s, HLRStrokeEnd& A, HLRStrokeConnector const& c);
+    void extend(HLRLongStroke& L, HLRStrokeConnector const& cf, HLRStrokeConnector const& cb);
+    bool propagateConnectionFromS_toSE_onAdvices_addingPointTo(HLRStroke& s, HLRStrokeEnd& e,
+                                                               HLRStrokeConnector const& c, bool atBack,
+                                                               HLRLongStroke& target);
+    bool propagateConnectionFromSE_toS_onAdvices_addingPointTo(HLRStrokeEnd& e, HLRStroke& s,
+                                                               HLRStrokeConnector const& c, bool atBack,
+                                                               HLRLongStroke& target);
+    void terminate(HLRLongStroke& L, HLRStrokeEnd const& e, bool atBack);
+    void setBoundingStrokeEnds();
+    void setStops(int kind);
+    void setBoundingStops(bool stop);
+
+    HLRPostProcessor* m_pPostProcessor;
+    HLRShortStrokeGroup* m_pShortGroup;
+    std::list<HLRLongStroke> m_longStrokes;
+    std::set<HLRLongStrokeEnd, HLRLongStrokeEndLess> m_longStrokeEnds;
+    HLRStrokeEnd* m_boundingEnds[4] = {};
+};
+
+}  // namespace KyHLR

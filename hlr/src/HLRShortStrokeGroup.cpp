@@ -1,0 +1,100 @@
+#include "kyhlr/HLRShortStrokeGroup.h"
+
+#include "kyhlr/HLRError.h"
+#include "kyhlr/HLRPolyAlgo.h"
+
+namespace KyHLR {
+
+HLRShortStrokeGroup::HLRShortStrokeGroup(HLRProjectedTriangleData const& source)
+    : m_pTriangleData(&source), m_box(source.m_box2D)
+{
+}
+
+HLRShortStrokeGroup::HLRShortStrokeGroup(HLRProjectedFreeEdgeData const& source)
+    : m_pFreeEdgeData(&source), m_box(source.m_box2D)
+{
+}
+
+HLRShortStrokeGroup::Strokes& HLRShortStrokeGroup::listFor(int k)
+{
+    if (k & VISIBLE_EDGE) {
+        if (k & SILHOUETTE_MASK) return m_silhouetteStrokes;
+        if (k & CONVEX_SHARP_EDGE) return m_convexStrokes;
+        if (k & CONCAVE_SHARP_EDGE) return m_concaveStrokes;
+        if (k & FREE_EDGE) return m_freeEdgeStrokes;
+        if (k & DIMENSION_LINE) return m_dimensionStrokes;
+        throw HLRError("HLRPolyAlgo::newShortStroke(): Illegal path.", __FILE__, __LINE__);
+    }
+    if (k & FREE_EDGE) return m_hiddenFreeEdgeStrokes;
+    if (k & DIMENSION_LINE) return m_hiddenDimensionStrokes;
+    return m_hiddenStrokes;
+}
+
+HLRShortStroke* HLRShortStrokeGroup::newShortStroke(HLRShortStroke const& stroke, HLRPolyAlgo& algo)
+{
+    Strokes& list = listFor(stroke.kind());
+    list.push_back(stroke);
+    algo.addLinkTo(list.back());
+    return &list.back();
+}
+
+HLRShortStrokeEnd* HLRShortStrokeGroup::uniqueShortStrokeEndFor(HLRProjectedTriangleVertex const* vertex,
+                                                                 HLRPolyAlgo& algo)
+{
+    auto [it, inserted] = m_ends.emplace(vertex);
+    HLRShortStrokeEnd& end = mutableEnd(*it);
+    if (inserted) algo.addLinkTo(end);
+    return &end;
+}
+
+HLRShortStrokeEnd* HLRShortStrokeGroup::newShortStrokeEnd(HLRVector2D const& point, HLRPolyAlgo& algo)
+{
+    HLRShortStrokeEnd& end = mutableEnd(*m_ends.emplace(point).first);
+    algo.addLinkTo(end);
+    return &end;
+}
+
+void HLRShortStrokeGroup::processHiddenStatusOfEdges(HLRPolyAlgo& algo)
+{
+    auto const& edges = m_pTriangleData ? m_pTriangleData->m_edges : m_pFreeEdgeData->m_edges;
+    for (auto const& edge : edges) {
+        processHiddenStatusOfEdge(edge, algo);
+        stepProgressSession("HLRPolyAlgo::processHiddenStatusOfEdges");
+    }
+}
+
+void HLRShortStrokeGroup::addPiece(HLRShortStrokeEnd* from, HLRShortStrokeEnd* to, int kind, HLRPolyAlgo& algo)
+{
+    HLRShortStroke* s = newShortStroke(from, to, kind, algo);
+    from->addLink(*s);
+    to->addLink(*s);
+}
+
+void HLRShortStrokeGroup::processHiddenStatusOfEdge(HLRProjectedTriangleEdge const& edge, HLRPolyAlgo& algo)
+{
+    int const k = edge.type();
+    if (!edge.isValid() || !(k & ALL_MASK)) return;
+    auto const& intervals = edge.hiddenIntervals().intervals();
+    HLRShortStrokeEnd* const S = uniqueShortStrokeEndFor(edge.startVertex(), algo);
+    HLRShortStrokeEnd* const E = uniqueShortStrokeEndFor(edge.endVertex(), algo);
+    int const visible = k | VISIBLE_EDGE;
+    if (edge.isAllHidden()) return addPiece(S, E, k, algo);
+    if (intervals.empty()) return addPiece(S, E, visible, algo);
+    HLRShortStrokeEnd* P = intervals.front().start > 0.0 ? S : nullptr;
+    HLRShortStrokeEnd* B = E;
+    for (auto const& iv : intervals) {
+        HLRShortStrokeEnd* A = iv.start != 0.0 ? newShortStrokeEnd(edge.coordinate2DAt(iv.start), algo) : S;
+        B = iv.end != 1.0 ? newShortStrokeEnd(edge.coordinate2DAt(iv.end), algo) : E;
+        if (P) addPiece(P, A, visible, algo);
+        addPiece(A, B, k, algo);
+        P = B;
+    }
+    if (intervals.back().end < 1.0) addPiece(B, E, visible, algo);
+}
+
+void HLRShortStrokeGroup::clearStopFlags()
+{
+    for (auto const& e : m_ends) mutableEnd(e).m_bStop = false;
+}
+
+}  // namespace KyHLR

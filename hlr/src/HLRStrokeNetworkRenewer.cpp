@@ -1,0 +1,144 @@
+#include "kyhlr/HLRStrokeNetworkRenewer.h"
+
+#include <cmath>
+
+#include "kyhlr/HLRPolyAlgo.h"
+
+namespace KyHLR {
+
+bool HLRStrokeNetworkRenewer::hasLinksOfKinds(HLRShortStrokeEnd const& e, int mask)
+{
+    using E = HLRStrokeEnd;
+    auto const has = [&e](int slot) { return !e.links(slot).empty(); };
+    if ((mask & SILHOUETTE_MASK) && has(E::SILHOUETTE_LINKS)) return true;
+    if ((mask & CONVEX_SHARP_EDGE_MASK) && has(E::FIRST_SHARP_LINKS)) return true;
+    if ((mask & CONCAVE_SHARP_EDGE_MASK) && has(E::SECOND_SHARP_LINKS)) return true;
+    if ((mask & FREE_EDGE_MASK) && has(E::FREE_EDGE_LINKS)) return true;
+    if ((mask & DIMENSION_LINE_MASK) && has(E::DIMENSION_LINKS)) return true;
+    if (mask & VISIBLE_MASK) return false;
+    if ((mask & DIMENSION_LINE_MASK) && has(E::HIDDEN_DIMENSION_LINKS)) return true;
+    if ((mask & FREE_EDGE_MASK) && has(E::HIDDEN_FREE_EDGE_LINKS)) return true;
+    return has(E::HIDDEN_LINKS);
+}
+
+void HLRStrokeNetworkRenewer::preProcess()
+{
+    std::vector<HLRShortStrokeEndHolder> holders;
+    holders.reserve(m_pGroup->m_ends.size());
+    for (auto const& e : m_pGroup->m_ends)
+        if (hasLinksOfKinds(e, m_kindMask)) holders.push_back({&m_pGroup->mutableEnd(e)});
+    auto tree = std::make_shared<Ky::KyaKdTree<HLRShortStrokeEndHolder, 2>>();
+    tree->Build(holders);
+    m_pEndTree = tree;
+}
+
+void HLRStrokeNetworkRenewer::renewList(HLRShortStrokeGroup::Strokes& list, int kind)
+{
+    Candidates candidates;
+    // A split appends to the list being walked; list iterators stay valid.
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (!it->isValid()) continue;
+        candidates.clear();
+        strokeEndsNear(*it, candidates);
+        renewStroke(kind, *it, candidates, 0);
+    }
+}
+
+void HLRStrokeNetworkRenewer::mainProcess()
+{
+    int const m = m_kindMask;
+    auto& g = *m_pGroup;
+    if (m & SILHOUETTE_MASK) renewList(g.m_silhouetteStrokes, VISIBLE_SILHOUETTE_MASK);
+    if (m & CONVEX_SHARP_EDGE_MASK) renewList(g.m_convexStrokes, VISIBLE_CONVEX_SHARP_EDGE_MASK);
+    if (m & CONCAVE_SHARP_EDGE_MASK) renewList(g.m_concaveStrokes, VISIBLE_CONCAVE_SHARP_EDGE_MASK);
+    if (m & FREE_EDGE_MASK) renewList(g.m_freeEdgeStrokes, VISIBLE_FREE_EDGE_MASK);
+    if (m & DIMENSION_LINE_MASK) renewList(g.m_dimensionStrokes, VISIBLE_DIMENSION_LINE_MASK);
+    if (m & VISIBLE_MASK) return;
+    if (m & DIMENSION_LINE_MASK) renewList(g.m_hiddenDimensionStrokes, DIMENSION_LINE_MASK);
+    if (m & FREE_EDGE_MASK) renewList(g.m_hiddenFreeEdgeStrokes, FREE_EDGE_MASK);
+    renewList(g.m_hiddenStrokes, 0);
+}
+
+void HLRStrokeNetworkRenewer::postProcess()
+{
+    int index = 0;
+    for (auto const& e : m_pGroup->m_ends) m_pGroup->mutableEnd(e).m_index = index++;
+}
+
+void HLRStrokeNetworkRenewer::strokeEndsNear(HLRShortStroke const& s, Candidates& out) const
+{
+    if (!m_pEndTree) return;
+    HLRVector2D const& a = s.startEnd()->position();
+    HLRVector2D const& b = s.endEnd()->position();
+    double const t = m_dTolerance;
+    double const x0 = std::min(a.x(), b.x()) - t, y0 = std::min(a.y(), b.y()) - t;
+    double const x1 = std::max(a.x(), b.x()) + t, y1 = std::max(a.y(), b.y()) + t;
+    ON_BoundingBox const box(ON_3dPoint(x0, y0, -1.0), ON_3dPoint(x1, y1, 1.0));
+    m_pEndTree->Visit(box, [&](HLRShortStrokeEndHolder const& h) {
+        double const x = h[0], y = h[1];
+        if (x > x0 && x < x1 && y > y0 && y < y1) out.push_back(h.m_pEnd);
+        return true;
+    });
+}
+
+void HLRStrokeNetworkRenewer::renewStroke(int kind, HLRShortStroke& stroke, Candidates const& candidates,
+                                          std::size_t i)
+{
+    double const T20 = 20.0 * m_dTolerance, T10 = 10.0 * m_dTolerance;
+    HLRShortStroke* s = &stroke;
+    // The parts left of each split are repaired first; the parts right of them wait here, each with its index.
+    std::vector<std::pair<HLRShortStroke*, std::size_t>> pending;
+    for (;;) {
+        while (s->isValid()) {
+            HLRStrokeEnd* A = s->startEnd();
+            HLRStrokeEnd* B = s->endEnd();
+            HLRVector2D const a = A->position(), d = B->position() - a;
+            bool restart = false;
+            for (; i < candidates.size(); ++i) {
+                HLRShortStrokeEnd* E = candidates[i];
+                if (!E->isValid() || E->linkedStrokes(kind).validCount() == 0 || E == A || E == B) continue;
+                HLRVector2D const ea = E->position() - a;
+                double const c = std::fabs(ea.x() * d.y() - ea.y() * d.x());
+                if (c > T20) continue;
+                double const dA = ea.length(), dB = (E->position() - B->position()).length();
+                if (dA < T20 && dA < dB) {
+                    A->mergeWith(*E);
+                    E->setValid(false);
+                    ++i;
+                    restart = true;
+                    break;
+                }
+                if (dB < T20) {
+                    B->mergeWith(*E);
+                    E->setValid(false);
+                    ++i;
+                    restart = true;
+                    break;
+                }
+                if (c > T10 || std::fabs(s->length() - (dA + dB)) > T20) continue;
+                for (HLRStroke* t : E->linkedStrokes(kind).strokes()) {
+                    if (!t || !t->isValid()) continue;
+                    HLRStrokeEnd* far = t->oppositeEndOf(*E);
+                    if (far == A || far == B) t->setValid(false);
+                }
+                auto* Bs = static_cast<HLRShortStrokeEnd*>(B);
+                HLRShortStroke* N = m_pGroup->newShortStroke(E, Bs, s->kind(), *m_pAlgo);
+                E->addLink(*N);
+                E->addLink(*s);
+                B->removeLink(*s);
+                B->addLink(*N);
+                s->replaceLinkFrom_to(B, E);
+                ++i;
+                pending.emplace_back(N, i);
+                restart = true;
+                break;
+            }
+            if (!restart) break;
+        }
+        if (pending.empty()) return;
+        std::tie(s, i) = pending.back();
+        pending.pop_back();
+    }
+}
+
+}  // namespace KyHLR

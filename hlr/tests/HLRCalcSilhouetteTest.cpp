@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <map>
+
+#include "HLRScenes.h"
+#include "kyhlr/HLRCalcSilhouette.h"
+#include "kyhlr/HLREdgeKinds.h"
+#include "kyhlr/HLRPolyAlgo.h"
+
+using namespace KyHLR;
+using namespace HLRTest;
+
+namespace {
+
+ON_Xform toXform(GLMatrix const& m)
+{
+    ON_Xform x;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) x.m_xform[r][c] = m.at(r, c);
+    return x;
+}
+
+ViewInfoCriteria viewInfo(View const& v)
+{
+    ViewInfoCriteria info;
+    info.m_modelView = toXform(v.modelView);
+    info.m_projection = toXform(v.projection);
+    info.m_dNear = v.nearDepth;
+    info.m_dFar = v.farDepth;
+    info.m_viewport = {0, 0, 800, 800};
+    return info;
+}
+
+ProjectorCriteria allKinds()
+{
+    ProjectorCriteria c;
+    c.m_bSilhouette = c.m_bConcaveSharpEdge = c.m_bConvexSharpEdge = c.m_bHiddenLine = true;
+    return c;
+}
+
+// A cylinder of radius r along z over [0, 1], n sides, capped.
+void addCylinder(Polygon3D& p, double cx, double cy, double r, int n)
+{
+    auto const base = static_cast<std::int32_t>(p.m_vertices.size());
+    for (int k = 0; k < n; ++k) {
+        double const a = 2 * M_PI * k / n;
+        p.m_vertices.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), 0.0);
+        p.m_vertices.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), 1.0);
+    }
+    p.m_vertices.emplace_back(cx, cy, 0.0);
+    p.m_vertices.emplace_back(cx, cy, 1.0);
+    std::int32_t const bottom = base + 2 * n, top = bottom + 1;
+    for (int k = 0; k < n; ++k) {
+        std::int32_t const a0 = base + 2 * k, a1 = a0 + 1, b0 = base + 2 * ((k + 1) % n), b1 = b0 + 1;
+        p.m_triangles.push_back({a0, b0, b1});
+        p.m_triangles.push_back({a0, b1, a1});
+        p.m_triangles.push_back({bottom, b0, a0});
+        p.m_triangles.push_back({top, a1, b1});
+    }
+}
+
+Polygon3D scene(int which)
+{
+    Polygon3D p;
+    if (which == 0) addBox(p, {0, 0, 0}, {1, 1, 1});
+    if (which == 1) addCylinder(p, 0.5, 0.5, 0.5, 24);
+    if (which == 2) {
+        addBox(p, {0, 0, 0}, {1, 1, 1});
+        addBox(p, {0.4, 0.3, 0.5}, {1.6, 0.8, 1.4});
+    }
+    return p;
+}
+
+struct Scale {
+    double sx, sy;
+};
+
+Scale viewScale(ViewInfoCriteria const& info)
+{
+    ON_Xform inv = info.m_projection * info.m_modelView;
+    inv.Invert();
+    ON_3dPoint const p0 = inv * ON_3dPoint(0, 0, 0);
+    return {p0.DistanceTo(inv * ON_3dPoint(1, 0, 0)), p0.DistanceTo(inv * ON_3dPoint(0, 1, 0))};
+}
+
+ON_2dPoint screenOf(ViewInfoCriteria const& info, Scale s, ON_3dPoint const& w)
+{
+    ON_4dPoint const c = (info.m_projection * info.m_modelView) * ON_4dPoint(w.x, w.y, w.z, 1.0);
+    return {c.x / c.w * s.sx, c.y / c.w * s.sy};
+}
+
+// Does some model edge pass through q with the visibility the stroke claims (or one the oracle cannot decide)?
+bool consistent(Polygon3D const& poly, View const& view, ViewInfoCriteria const& info, Scale s, bool orthographic,
+                ON_2dPoint q, bool hidden, bool& decided)
+{
+    double const eps = 1e-6 * (s.sx + s.sy);
+    decided = false;
+    bool any = false;
+    for (auto const& t : poly.m_triangles)
+        for (int c = 0; c < 3; ++c) {
+            ON_3dPoint const A = poly.m_vertices[static_cast<std::size_t>(t[c])];
+            ON_3dPoint const B = poly.m_vertices[static_cast<std::size_t>(t[(c + 1) % 3])];
+            // The edge point projecting nearest to q, by bisection on the projected distance.
+            double lo = 0, hi = 1;
+            for (int it = 0; it < 60; ++it) {
+                double const m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+                double const d1 = screenOf(info, s, A + (B - A) * m1).DistanceTo(q);
+                double const d2 = screenOf(info, s, A + (B - A) * m2).DistanceTo(q);
+                (d1 < d2 ? hi : lo) = d1 < d2 ? m2 : m1;
+            }
+            ON_3dPoint const w = A + (B - A) * lo;
+            if (screenOf(info, s, w).DistanceTo(q) > eps) continue;
+            any = true;
+            Seen const seen = oracle(poly, view, orthographic, toView(view, {w.x, w.y, w.z}));
+            if (seen == Seen::Unknown) return true;
+            decided = true;
+            if ((seen == Seen::Hidden) == hidden) return true;
+        }
+    return !any;
+}
+
+struct Case {
+    int scene;
+    bool perspective;
+};
+
+class CalcSilhouetteScenes : public ::testing::TestWithParam<Case> {};
+
+std::vector<StrokeLine> run(Polygon3D poly, ViewInfoCriteria const& info, int threads)
+{
+    int const saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    std::vector<StrokeLine> strokes;
+    EXPECT_TRUE(CalcSilhouette(allKinds(), info, poly, {}, strokes, nullptr));
+    omp_set_num_threads(saved);
+    return strokes;
+}
+
+}  // namespace
+
+TEST_P(CalcSilhouetteScenes, StrokesAgreeWithBruteForceVisibility)
+{
+    auto const [which, perspective] = GetParam();
+    Polygon3D const poly = scene(which);
+    View const view = perspective ? perspectiveView({4.2, -3.1, 2.6}) : orthographicView({4.2, -3.1, 2.6});
+    ViewInfoCriteria const info = viewInfo(view);
+    auto const strokes = run(poly, info, 1);
+    std::map<int, int> byType;
+    for (auto const& l : strokes) ++byType[l.m_type];
+    EXPECT_GT(byType[SILHOUETTE_LINE], 0);
+    EXPECT_GT(byType[HIDDEN_LINE], 0);
+    if (which != 1) {
+        EXPECT_GT(byType[CONVEX_SHARP_LINE], 0);
+    }
+    EXPECT_EQ(byType[CONCAVE_SHARP_LINE], 0);  // all scenes are convex solids
+
+    Scale const s = viewScale(info);
+    int checked = 0, wrong = 0;
+    for (auto const& l : strokes)
+        for (std::size_t i = 1; i < l.m_points.size(); ++i)
+            for (double f : {0.3, 0.5, 0.7}) {
+                ON_2dPoint const q = l.m_points[i - 1] + (l.m_points[i] - l.m_points[i - 1]) * f;
+                bool decided = false;
+                if (!consistent(poly, view, info, s, !perspective, q, l.m_type == HIDDEN_LINE, decided)) ++wrong;
+                checked += decided;
+            }
+    EXPECT_GT(checked, 20);
+    EXPECT_LE(wrong, checked / 50) << wrong << " of " << checked << " samples disagree";
+
+    auto const eight = run(poly, info, 8);
+    ASSERT_EQ(eight.size(), strokes.size());
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        EXPECT_EQ(eight[i].m_type, strokes[i].m_type);
+        ASSERT_EQ(eight[i].m_points.size(), strokes[i].m_points.size());
+        for (std::size_t k = 0; k < strokes[i].m_points.size(); ++k)
+            EXPECT_EQ(eight[i].m_points[k], strokes[i].m_points[k]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, CalcSilhouetteScenes,
+                         ::testing::Values(Case{0, false}, Case{0, true}, Case{1, false}, Case{1, true},
+                                           Case{2, false}, Case{2, true}));
+
+TEST(CalcSilhouette, EmptyInputAndCallerRecords)
+{
+    ViewInfoCriteria const info = viewInfo(orthographicView({4, -3, 2}));
+    Polygon3D noTriangles;
+    noTriangles.m_vertices.emplace_back(0, 0, 0);
+    std::vector<StrokeLine> strokes(1);
+    strokes[0].m_type = 7;  // an empty record left by the caller
+    std::vector<UserPolyline> user = {{{ON_3dPoint(0, 0, 0)}, 9}, {{}, 8}};
+    EXPECT_TRUE(CalcSilhouette(allKinds(), info, noTriangles, user, strokes, nullptr));
+    EXPECT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(noTriangles.m_vertices.size(), 1u);
+
+    Polygon3D box = scene(0);
+    EXPECT_TRUE(CalcSilhouette(allKinds(), info, box, user, strokes, nullptr));
+    EXPECT_TRUE(box.m_triangles.empty());
+    EXPECT_TRUE(box.m_vertices.empty());
+    ASSERT_GT(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0].m_type, 9);  // the empty caller record and the empty user line are gone
+    EXPECT_EQ(strokes[0].m_points.size(), 1u);
+    std::size_t const first = strokes.size();
+    box = scene(0);
+    EXPECT_TRUE(CalcSilhouette(allKinds(), info, box, {}, strokes, nullptr));
+    EXPECT_EQ(strokes.size(), 2 * first - 1);
+}
+
+TEST(CalcSilhouette, MaskAndTyping)
+{
+    using K = HLREdgeKinds;
+    ProjectorCriteria const on = allKinds();
+    ProjectorCriteria const off;
+    EXPECT_EQ(postProcessorMask(on), 0x673);
+    EXPECT_EQ(postProcessorMask(off), 0x680);
+    int const both = K::LEFT_FACE_FRONT | K::CONVEX_TEND_EDGE | K::CONVEX_SHARP_EDGE | K::VISIBLE_EDGE;
+    EXPECT_EQ(strokeType(on, both), SILHOUETTE_LINE);
+    ProjectorCriteria noSil = on;
+    noSil.m_bSilhouette = false;
+    EXPECT_EQ(strokeType(noSil, both), -1);
+    EXPECT_EQ(strokeType(on, K::CONVEX_SHARP_EDGE), HIDDEN_LINE);
+    EXPECT_EQ(strokeType(off, K::VISIBLE_EDGE | K::FREE_EDGE), OTHER_LINE);
+}
+
+TEST(CalcSilhouette, CancelledRunKeepsTheResult)
+{
+    ViewInfoCriteria const info = viewInfo(orthographicView({4, -3, 2}));
+    Polygon3D box = scene(0);
+    std::vector<StrokeLine> strokes(1);
+    strokes[0].m_points.emplace_back(1, 2);
+    EXPECT_FALSE(CalcSilhouette(allKinds(), info, box, {}, strokes, [](long, long) { return 0; }));
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0].m_points[0], ON_2dPoint(1, 2));
+}
+
+TEST(CalcSilhouette, OrthographicScaleIsHalfTheViewBox)
+{
+    // Ortho box of [-3, 3]²: one normalised unit is 3 model units.
+    ViewInfoCriteria const info = viewInfo(orthographicView({4, -3, 2}));
+    Scale const s = viewScale(info);
+    EXPECT_NEAR(s.sx, 3.0, 1e-9);
+    EXPECT_NEAR(s.sy, 3.0, 1e-9);
+}
+
+TEST(CalcSilhouette, ReversedWindingKeepsConvexEdgesConvex)
+{
+    ViewInfoCriteria const info = viewInfo(orthographicView({4.2, -3.1, 2.6}));
+    auto const types = [&](bool reversed) {
+        Polygon3D poly = scene(2);
+        if (reversed)
+            for (auto& t : poly.m_triangles) std::swap(t[1], t[2]);
+        std::vector<StrokeLine> strokes;
+        EXPECT_TRUE(CalcSilhouette(allKinds(), info, poly, {}, strokes, nullptr));
+        std::map<int, std::size_t> points;
+        for (auto const& l : strokes) points[l.m_type] += l.m_points.size();
+        return points;
+    };
+    auto const normal = types(false), reversed = types(true);
+    EXPECT_GT(normal.at(CONVEX_SHARP_LINE), 0u);
+    EXPECT_EQ(reversed.count(CONCAVE_SHARP_LINE), 0u);
+    EXPECT_EQ(reversed, normal);
+}
+
+TEST(HLRPolyAlgo, WithoutAModelNothingIsMade)
+{
+    HLRPolyAlgo algo;
+    algo.execute();
+    EXPECT_TRUE(algo.shortStrokeGroups().empty());
+    EXPECT_TRUE(algo.silhouetteStrokes().empty());
+    EXPECT_FALSE(algo.polygonsReversed());
+    algo.renewStrokeNetwork(HLREdgeKinds::ALL_MASK, 1e-6);  // no silhouette: nothing to renew
+}

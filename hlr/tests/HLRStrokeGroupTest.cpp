@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "kyhlr/HLRPolyAlgo.h"
+#include "kyhlr/HLRPostProcessor.h"
+#include "kyhlr/HLRShortStrokeGroup.h"
+#include "kyhlr/HLRStrokeNetworkRenewer.h"
+
+using namespace KyHLR;
+using K = HLREdgeKinds;
+
+namespace {
+
+HLRProjectedTriangleVertex vertex(double x, double y)
+{
+    HLRProjectedTriangleVertex v;
+    v.m_screen = HLRVector2D(x, y);
+    return v;
+}
+
+struct Fixture {
+    Fixture() : data(&source, nullptr, 0.0) {}
+    HLRShortStrokeGroup& group() { return algo.shortStrokeGroups().emplace_back(data); }
+    HLRShortStroke* link(HLRShortStrokeGroup& g, HLRShortStrokeEnd* a, HLRShortStrokeEnd* b, int kind)
+    {
+        HLRShortStroke* s = g.newShortStroke(a, b, kind, algo);
+        a->addLink(*s);
+        b->addLink(*s);
+        return s;
+    }
+    HLRTriangleData source;
+    HLRProjectedTriangleData data;
+    HLRPolyAlgo algo;
+};
+
+struct IntervalCase {
+    std::vector<std::pair<double, double>> hidden;
+    std::vector<bool> visibleSequence;
+    std::size_t ends;
+};
+
+class EdgePieces : public ::testing::TestWithParam<IntervalCase> {};
+
+}  // namespace
+
+TEST_P(EdgePieces, AlternateVisibleAndHidden)
+{
+    Fixture f;
+    auto& g = f.group();
+    HLRProjectedTriangleVertex a = vertex(0, 0), b = vertex(1, 0);
+    HLRProjectedTriangleEdge edge(&a, &b, nullptr, nullptr);
+    edge.setTypeAsFreeEdge();
+    for (auto [from, to] : GetParam().hidden) edge.hideFromTo(from, to);
+    g.processHiddenStatusOfEdge(edge, f.algo);
+    // Pieces in the order made: visible ones are in the visible free-edge list, hidden ones in the hidden one.
+    std::vector<bool> seen;
+    std::vector<HLRShortStroke const*> all;
+    for (auto const& s : g.m_freeEdgeStrokes) all.push_back(&s);
+    for (auto const& s : g.m_hiddenFreeEdgeStrokes) all.push_back(&s);
+    std::sort(all.begin(), all.end(), [](auto* x, auto* y) {
+        return x->startEnd()->position().x() < y->startEnd()->position().x();
+    });
+    for (auto* s : all) seen.push_back(s->kind() & K::VISIBLE_EDGE);
+    EXPECT_EQ(seen, GetParam().visibleSequence);
+    EXPECT_EQ(g.m_ends.size(), GetParam().ends);
+    EXPECT_EQ(f.algo.shortStrokeEnds().size(), GetParam().ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, EdgePieces,
+                         ::testing::Values(IntervalCase{{}, {true}, 2}, IntervalCase{{{0.3, 0.6}}, {true, false, true}, 4},
+                                           IntervalCase{{{0.0, 0.5}}, {false, true}, 3},
+                                           IntervalCase{{{0.5, 1.0}}, {true, false}, 3},
+                                           IntervalCase{{{0.0, 1.0}}, {false}, 2},
+                                           IntervalCase{{{0.2, 0.4}, {0.6, 0.8}}, {true, false, true, false, true}, 6}));
+
+TEST(HLRShortStrokeGroup, SharedVertexEndsAndSkippedEdges)
+{
+    Fixture f;
+    auto& g = f.group();
+    HLRProjectedTriangleVertex a = vertex(0, 0), b = vertex(1, 0), c = vertex(1, 1);
+    HLRProjectedTriangleEdge e1(&a, &b, nullptr, nullptr), e2(&b, &c, nullptr, nullptr), none(&a, &c, nullptr, nullptr);
+    e1.setTypeAsFreeEdge();
+    e2.setTypeAsFreeEdge();
+    g.processHiddenStatusOfEdge(e1, f.algo);
+    g.processHiddenStatusOfEdge(e2, f.algo);
+    g.processHiddenStatusOfEdge(none, f.algo);  // kind 0
+    EXPECT_EQ(g.m_ends.size(), 3u);
+    HLRShortStrokeEnd* shared = g.uniqueShortStrokeEndFor(&b, f.algo);
+    EXPECT_EQ(shared->linkedStrokes(K::VISIBLE_FREE_EDGE_MASK).validCount(), 2);
+}
+
+TEST(HLRStrokeNetworkRenewer, SplitsAtEndsOnAStrokeAndMergesNearEnds)
+{
+    Fixture f;
+    auto& g = f.group();
+    int const sil = K::VISIBLE_EDGE | K::LEFT_FACE_FRONT;
+    double const t = 1e-6;
+    auto* a = g.newShortStrokeEnd({0, 0}, f.algo);
+    auto* b = g.newShortStrokeEnd({1, 0}, f.algo);
+    auto* m = g.newShortStrokeEnd({0.5, 0}, f.algo);
+    auto* up = g.newShortStrokeEnd({0.5, 1}, f.algo);
+    auto* near = g.newShortStrokeEnd({5 * t, 0}, f.algo);
+    auto* side = g.newShortStrokeEnd({0, -1}, f.algo);
+    HLRShortStroke* s = f.link(g, a, b, sil);
+    f.link(g, m, up, sil);
+    HLRShortStroke* moved = f.link(g, near, side, sil);
+    HLRStrokeNetworkRenewer(f.algo, g, K::VISIBLE_EDGE | K::SILHOUETTE_MASK, t).execute();
+    EXPECT_FALSE(near->isValid());
+    EXPECT_EQ(moved->startEnd(), a);
+    EXPECT_DOUBLE_EQ(a->position().x(), 2.5 * t);
+    EXPECT_EQ(s->endEnd(), m);
+    EXPECT_EQ(g.m_silhouetteStrokes.size(), 4u);
+    EXPECT_EQ(m->linkedStrokes(sil).validCount(), 3);
+    std::vector<int> indices;
+    for (auto const& e : g.m_ends) indices.push_back(e.m_index);
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(HLRLongStrokeGroup, LongChainBecomesOneClosedStrokeWithoutDeepRecursion)
+{
+    Fixture f;
+    auto& g = f.group();
+    int const n = 100000;
+    std::vector<HLRShortStrokeEnd*> ends;
+    for (int i = 0; i < n; ++i) {
+        double const a = 2 * M_PI * i / n;
+        ends.push_back(g.newShortStrokeEnd({std::cos(a), std::sin(a)}, f.algo));
+    }
+    for (int i = 0; i < n; ++i) f.link(g, ends[i], ends[(i + 1) % n], 0);
+    HLRStrokeNetworkRenewer(f.algo, g, 0, 1e-9).postProcess();  // numbers the ends only
+    HLRPostProcessor post(f.algo, 1, nullptr);
+    post.execute(K::ALL_MASK);
+    ASSERT_EQ(post.featureLines().size(), 1u);
+    HLRLongStroke const& L = *post.featureLines().front();
+    EXPECT_TRUE(L.m_bClosed);
+    EXPECT_EQ(L.points.size(), static_cast<std::size_t>(n) + 1);
+    EXPECT_EQ(L.points.front(), L.points.back());
+    EXPECT_EQ(L.startEnd(), L.endEnd());
+    EXPECT_EQ(L.startEnd()->linkedStrokes(0).strokes().size(), 1u);
+}
+
+TEST(HLRLongStrokeGroup, ThreeHiddenStrokesAtOneEndStopThere)
+{
+    Fixture f;
+    auto& g = f.group();
+    auto* c = g.newShortStrokeEnd({0, 0}, f.algo);
+    for (HLRVector2D p : {HLRVector2D(1, 0), HLRVector2D(0, 1), HLRVector2D(-1, -1)})
+        f.link(g, c, g.newShortStrokeEnd(p, f.algo), 0);
+    HLRStrokeNetworkRenewer(f.algo, g, 0, 1e-9).postProcess();
+    HLRPostProcessor post(f.algo, 1, nullptr);
+    post.execute(K::ALL_MASK | K::VISIBLE_MASK);
+    EXPECT_TRUE(post.featureLines().empty());  // visible only: hidden strokes wait
+    post.execute(K::ALL_MASK);
+    ASSERT_EQ(post.featureLines().size(), 3u);
+    for (auto* L : post.featureLines()) EXPECT_EQ(L->points.size(), 2u);
+}
