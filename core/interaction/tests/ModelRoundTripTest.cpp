@@ -238,3 +238,80 @@ TEST_F(RoundTrip, DeepChainStoresAndLoadsOnTheSerializeStack)
     delete thread;
     EXPECT_TRUE(job.equal);
 }
+
+namespace {
+
+// Rewrites the schema of every stored model class record (0xFFFF, schema, length, "Kym...") and
+// replaces the last `from` by `to` in the stream: old documents lack the fields that came later.
+void MakeOldDocument(const std::wstring& path, std::uint16_t schema, const std::string& from, const std::string& to)
+{
+    std::string bytes;
+    {
+        CFile file(path.c_str(), CFile::modeRead);
+        bytes.resize(static_cast<size_t>(file.GetLength()));
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    }
+    for (size_t i = 0; i + 9 <= bytes.size(); ++i) {
+        if (bytes.compare(i, 4, std::string("\xFF\xFF\x10\x00", 4)) == 0 && bytes.compare(i + 6, 3, "Kym") == 0) {
+            bytes[i + 2] = static_cast<char>(schema & 0xFF);
+            bytes[i + 3] = static_cast<char>(schema >> 8);
+        }
+    }
+    if (!from.empty()) {
+        const size_t at = bytes.rfind(from);  // the last: objects stored last sit deepest
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, from.size(), to);
+    }
+    CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+}  // namespace
+
+TEST_F(RoundTrip, ShapeFieldsFollowTheStoredSchema)
+{
+    // The name L"named" as stored (64-bit length, UTF-16), then the visible flag (false).
+    const std::string name("\x05\0\0\0\0\0\0\0n\0a\0m\0e\0d\0", 18);
+    const std::string flag("\0", 1);
+    struct Case {
+        std::uint16_t schema;
+        std::string stored;  // what is left of the name and the flag
+        bool bName, bFlag;
+    };
+    for (const Case& c : {Case{14, "", false, false}, Case{15, name, true, false}, Case{16, name + flag, true, true},
+                          Case{5, name + flag, true, true}, Case{25, name + flag, true, true}}) {
+        SCOPED_TRACE(c.schema);
+        auto model = KymModel::CreateModel();
+        auto shape = model->Create<KymMesh>();
+        shape->SetName(L"named");
+        shape->SetVisible(false);
+        model->GetWorkBody()->AddShape(shape);
+        Store(*model);
+        MakeOldDocument(Path(), c.schema, name + flag, c.stored);
+        auto loaded = Load();
+        auto body = loaded->GetWorkBody();
+        ASSERT_EQ(body->GetShapes().size(), 1u);
+        const auto& loadedShape = body->GetShapes().front();
+        EXPECT_EQ(loadedShape->GetName(), c.bName ? L"named" : L"");
+        EXPECT_EQ(loadedShape->IsVisible(), !c.bFlag);
+    }
+}
+
+TEST_F(RoundTrip, OldProxyMeshEntriesGetTheDefaultSecondKey)
+{
+    auto model = KymModel::CreateModel();
+    model->GetWorkBody()->AddProxyMesh(ProxyMeshMapKey(0.25, 3.0), model->Create<KymMesh>());
+    Store(*model);
+    auto asBytes = [](double d) { return std::string(reinterpret_cast<const char*>(&d), 8); };
+    // Schema 13: one double per entry, and the proxy mesh's shape part ends before the name and
+    // the flag (null parent body, empty name, visible; then null material, null primitive).
+    const std::string shapeTail = std::string(2, '\0') + std::string(8, '\0') + "\x01" + std::string(4, '\0');
+    MakeOldDocument(Path(), 13, asBytes(0.25) + asBytes(3.0), asBytes(0.25));
+    MakeOldDocument(Path(), 13, shapeTail, std::string(6, '\0'));
+    auto loaded = Load();
+    const auto& proxies = loaded->GetWorkBody()->GetProxyMeshes();
+    ASSERT_EQ(proxies.size(), 1u);
+    EXPECT_EQ(proxies.begin()->first.m_dFirst, 0.25);
+    EXPECT_EQ(proxies.begin()->first.m_dSecond, 8.0);
+    EXPECT_EQ(proxies.begin()->second->GetBodyBelongTo(), loaded->GetWorkBody());
+}
