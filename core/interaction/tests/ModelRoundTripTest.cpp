@@ -33,14 +33,20 @@ protected:
         ar.Close();
     }
 
-    intrusive_ptr<KymModel> Load()
+    // The model as read, not yet finished by the resolver.
+    intrusive_ptr<KymModel> Read()
     {
         CFile file(Path().c_str(), CFile::modeRead);
         KymArchive ar(&file, CArchive::load);
         KymModel* pModel = nullptr;
         ar >> pModel;
         ar.Close();
-        intrusive_ptr<KymModel> model(pModel);
+        return intrusive_ptr<KymModel>(pModel);
+    }
+
+    intrusive_ptr<KymModel> Load()
+    {
+        auto model = Read();
         KywBackIteratorResolver::Resolve(*model);
         return model;
     }
@@ -165,12 +171,7 @@ TEST_F(RoundTrip, ObjectReleasedBeforeTheLoadFinishedIsNotReported)
 {
     auto model = KymModel::CreateModel();
     Store(*model);
-    CFile file(Path().c_str(), CFile::modeRead);
-    KymArchive ar(&file, CArchive::load);
-    KymModel* pModel = nullptr;
-    ar >> pModel;
-    ar.Close();
-    intrusive_ptr<KymModel> loaded(pModel);
+    auto loaded = Read();
     struct Deleted : KymModelEventListener {
         int deleted = 0;
         void OnDeleteModelObject(KymModelObject*) override { ++deleted; }
@@ -229,8 +230,8 @@ TEST_F(RoundTrip, DeepChainStoresAndLoadsOnTheSerializeStack)
     job.depth = 20000;
     job.store = [this](KymModel& m) { Store(m); };
     job.load = [this] { return Load(); };
-    CWinThread* thread = AfxBeginThread(&RunDeepChain, &job, THREAD_PRIORITY_NORMAL, KywSerializeThreadStackSize,
-                                        CREATE_SUSPENDED);
+    CWinThread* thread =
+        AfxBeginThread(&RunDeepChain, &job, THREAD_PRIORITY_NORMAL, KywSerializeThreadStackSize, CREATE_SUSPENDED);
     ASSERT_NE(thread, nullptr);
     thread->m_bAutoDelete = FALSE;
     thread->ResumeThread();

@@ -122,7 +122,7 @@ void KymBody::RemoveAllProxyMeshes()
 }
 
 bool KymBody::FindProxyMeshOfSatisfyTolerance(const ProxyMeshMapKey& key,
-                                               std::pair<ProxyMeshMapKey, boost::intrusive_ptr<KymMesh>>& found) const
+                                              std::pair<ProxyMeshMapKey, boost::intrusive_ptr<KymMesh>>& found) const
 {
     const auto& map = m_proxyMeshes.Get();
     for (auto it = map.upper_bound(key); it != map.begin();) {
@@ -135,7 +135,10 @@ bool KymBody::FindProxyMeshOfSatisfyTolerance(const ProxyMeshMapKey& key,
     return false;
 }
 
-void KymBody::InvalidateBoundingBox() { ForceInvalidateBoundingBox(); }
+void KymBody::InvalidateBoundingBox()
+{
+    ForceInvalidateBoundingBox();
+}
 
 void KymBody::ForceInvalidateBoundingBox()
 {
@@ -224,21 +227,18 @@ bool KymBody::DeepCopy(boost::intrusive_ptr<KymBody> copy, KyuDuplicateMap& map)
     bool bOk = KymModelObject::DeepCopy(copy, map);
     copy->m_name = m_name.Get();
     for (const auto& shape : m_shapes.Get()) {
-        if (auto shapeCopy = DuplicateChild(*shape, map, copy->GetModel()))
-            copy->AddShape(shapeCopy);
-        else
-            bOk = false;
+        bOk = DuplicateChildInto(*shape, map, copy->GetModel(), [&](const auto& c) { copy->AddShape(c); }) && bOk;
     }
     for (const auto& entry : m_proxyMeshes.Get()) {
-        if (auto meshCopy = DuplicateChild(*entry.second, map, copy->GetModel()))
-            copy->AddProxyMesh(entry.first, meshCopy);
-        else
-            bOk = false;
+        bOk = DuplicateChildInto(*entry.second, map, copy->GetModel(),
+                                 [&](const auto& c) { copy->AddProxyMesh(entry.first, c); }) &&
+              bOk;
     }
     return bOk;
 }
 
-boost::intrusive_ptr<KymModelObject> KymBody::OnDuplicate(KyuDuplicateMap& map, boost::intrusive_ptr<KymModel> model) const
+boost::intrusive_ptr<KymModelObject> KymBody::OnDuplicate(KyuDuplicateMap& map,
+                                                          boost::intrusive_ptr<KymModel> model) const
 {
     return DuplicateAs<KymBody>(map, std::move(model));
 }

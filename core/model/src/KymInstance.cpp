@@ -19,8 +19,14 @@ KymInstance::~KymInstance()
     if (!IsDeserializing()) EraseChild();
 }
 
-boost::intrusive_ptr<KymBody> KymInstance::GetChildBody() const { return m_childBody.Get(); }
-boost::intrusive_ptr<KymAssembly> KymInstance::GetChildAssembly() const { return m_childAssembly.Get(); }
+boost::intrusive_ptr<KymBody> KymInstance::GetChildBody() const
+{
+    return m_childBody.Get();
+}
+boost::intrusive_ptr<KymAssembly> KymInstance::GetChildAssembly() const
+{
+    return m_childAssembly.Get();
+}
 
 void KymInstance::SetChildBody(boost::intrusive_ptr<KymBody> body)
 {
@@ -88,16 +94,11 @@ bool KymInstance::DeepCopy(boost::intrusive_ptr<KymInstance> copy, KyuDuplicateM
     copy->m_transform = m_transform.Get();
     copy->m_bVisible = m_bVisible.Get();
     if (const auto& body = m_childBody.Get()) {
-        if (auto bodyCopy = DuplicateChild(*body, map, copy->GetModel()))
-            copy->SetChildBody(bodyCopy);
-        else
-            bOk = false;
+        bOk = DuplicateChildInto(*body, map, copy->GetModel(), [&](const auto& c) { copy->SetChildBody(c); }) && bOk;
     }
     if (const auto& assembly = m_childAssembly.Get()) {
-        if (auto assemblyCopy = DuplicateChild(*assembly, map, copy->GetModel()))
-            copy->SetChildAssembly(assemblyCopy);
-        else
-            bOk = false;
+        bOk = DuplicateChildInto(*assembly, map, copy->GetModel(), [&](const auto& c) { copy->SetChildAssembly(c); }) &&
+              bOk;
     }
     return bOk;
 }
@@ -189,10 +190,9 @@ bool KymAssembly::DeepCopy(boost::intrusive_ptr<KymAssembly> copy, KyuDuplicateM
 {
     bool bOk = KymModelObject::DeepCopy(copy, map);
     for (const auto& child : m_childInstances.Get()) {
-        if (auto childCopy = DuplicateChild(*child, map, copy->GetModel()))
-            copy->AddChildInstance(childCopy, false);
-        else
-            bOk = false;
+        bOk = DuplicateChildInto(*child, map, copy->GetModel(),
+                                 [&](const auto& c) { copy->AddChildInstance(c, false); }) &&
+              bOk;
     }
     return bOk;
 }

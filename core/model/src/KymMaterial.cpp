@@ -74,8 +74,8 @@ void KymMaterial::Serialize(CArchive& ar)
 {
     KymModelObject::Serialize(ar);
     auto& materials = m_materials.GetUncounted();
-    ar & materials[0];
-    ar & materials[1];
+    ar& materials[0];
+    ar& materials[1];
 }
 
 }  // namespace Ky

@@ -49,8 +49,14 @@ boost::intrusive_ptr<KymModelObject> KymModel::Create(boost::intrusive_ptr<const
     return object;
 }
 
-boost::intrusive_ptr<KymInstance> KymModel::GetRootInstance() const { return m_rootInstance.Get(); }
-void KymModel::SetRootInstance(boost::intrusive_ptr<KymInstance> instance) { m_rootInstance = std::move(instance); }
+boost::intrusive_ptr<KymInstance> KymModel::GetRootInstance() const
+{
+    return m_rootInstance.Get();
+}
+void KymModel::SetRootInstance(boost::intrusive_ptr<KymInstance> instance)
+{
+    m_rootInstance = std::move(instance);
+}
 
 void KymModel::AddUserObject(boost::intrusive_ptr<KymUserObject> object)
 {
@@ -74,9 +80,15 @@ void KymModel::EraseAllUserObjects()
     list.clear();
 }
 
-void KymModel::AddEventListener(std::shared_ptr<KymModelEventListener> listener) { m_listeners.insert(std::move(listener)); }
+void KymModel::AddEventListener(std::shared_ptr<KymModelEventListener> listener)
+{
+    m_listeners.insert(std::move(listener));
+}
 
-void KymModel::RemoveEventListener(const KymModelEventListener* pListener) { m_removedListeners.push_back(pListener); }
+void KymModel::RemoveEventListener(const KymModelEventListener* pListener)
+{
+    m_removedListeners.push_back(pListener);
+}
 
 void KymModel::RemoveUnusedEventListeners()
 {
@@ -114,8 +126,14 @@ void KymModel::OnDeleteModelObject(KymModelObject* pObject)
     IncChangedCount();
 }
 
-void KymModel::OnPreModifyModelObject(KymModelObject*) { IncChangedCount(); }
-void KymModel::OnPreModify() { IncChangedCount(); }
+void KymModel::OnPreModifyModelObject(KymModelObject*)
+{
+    IncChangedCount();
+}
+void KymModel::OnPreModify()
+{
+    IncChangedCount();
+}
 
 void KymModel::OnDeleteObject()
 {

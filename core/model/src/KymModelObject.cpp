@@ -23,7 +23,10 @@ boost::intrusive_ptr<KymModelObject> KymModelObject::Duplicate(boost::intrusive_
     return Duplicate(map, std::move(model));
 }
 
-bool KymModelObject::DeepCopy(boost::intrusive_ptr<KymModelObject>, KyuDuplicateMap&) const { return true; }
+bool KymModelObject::DeepCopy(boost::intrusive_ptr<KymModelObject>, KyuDuplicateMap&) const
+{
+    return true;
+}
 
 boost::intrusive_ptr<KymModelObject> KymModelObject::CreateForDuplicate(boost::intrusive_ptr<KymModel> model) const
 {

@@ -19,7 +19,10 @@ KymObject::KymObject()
 
 KymObject::~KymObject() = default;
 
-void KymObject::AddRef() const { m_nRefCount.fetch_add(1, std::memory_order_relaxed); }
+void KymObject::AddRef() const
+{
+    m_nRefCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 void KymObject::Release() const
 {
@@ -38,7 +41,10 @@ void KymObject::NotifyModify()
     OnPreModify();
 }
 
-void KymObject::OnFinishDeserialize() { m_bDeserializing = false; }
+void KymObject::OnFinishDeserialize()
+{
+    m_bDeserializing = false;
+}
 
 void KymObject::Traverse(KyaVisitor& visitor) const
 {

@@ -37,7 +37,10 @@ void KymShape::OnSetParentBody(KymBody* pBody, KymShapeList::iterator position)
     m_pParentBody = pBody;
 }
 
-void KymShape::OnParentIsChanged() const { SetBodyBelongTo(m_pParentBody.Get()); }
+void KymShape::OnParentIsChanged() const
+{
+    SetBodyBelongTo(m_pParentBody.Get());
+}
 
 void KymShape::EraseFromParentBody()
 {
@@ -59,9 +62,15 @@ void KymShape::CollectBoundingPoints(std::vector<ON_3fPoint>& points) const
     }
 }
 
-bool KymShape::CalcBoundingBox(ON_BoundingBox&) const { return false; }
+bool KymShape::CalcBoundingBox(ON_BoundingBox&) const
+{
+    return false;
+}
 
-bool KymShape::CalcBoundingBoxForCalcScreenZ(ON_BoundingBox& box, const KyvView*) const { return CalcBoundingBox(box); }
+bool KymShape::CalcBoundingBoxForCalcScreenZ(ON_BoundingBox& box, const KyvView*) const
+{
+    return CalcBoundingBox(box);
+}
 
 std::wstring KymShape::GetLabelName() const
 {
@@ -77,7 +86,8 @@ bool KymShape::DeepCopy(boost::intrusive_ptr<KymShape> copy, KyuDuplicateMap& ma
     return bOk;
 }
 
-boost::intrusive_ptr<KymModelObject> KymShape::OnDuplicate(KyuDuplicateMap& map, boost::intrusive_ptr<KymModel> model) const
+boost::intrusive_ptr<KymModelObject> KymShape::OnDuplicate(KyuDuplicateMap& map,
+                                                           boost::intrusive_ptr<KymModel> model) const
 {
     return DuplicateAs<KymShape>(map, std::move(model));
 }
@@ -104,16 +114,10 @@ bool KymShadingShape::DeepCopy(boost::intrusive_ptr<KymShadingShape> copy, KyuDu
 {
     bool bOk = KymShape::DeepCopy(copy, map);
     if (const auto& material = m_material.Get()) {
-        if (auto materialCopy = DuplicateChild(*material, map, copy->GetModel()))
-            copy->SetMaterial(materialCopy);
-        else
-            bOk = false;
+        bOk = DuplicateChildInto(*material, map, copy->GetModel(), [&](const auto& c) { copy->SetMaterial(c); }) && bOk;
     }
     if (const auto& texture = m_texture.Get()) {
-        if (auto textureCopy = DuplicateChild(*texture, map, copy->GetModel()))
-            copy->SetTexture(textureCopy);
-        else
-            bOk = false;
+        bOk = DuplicateChildInto(*texture, map, copy->GetModel(), [&](const auto& c) { copy->SetTexture(c); }) && bOk;
     }
     return bOk;
 }
@@ -174,7 +178,8 @@ bool KymMesh::DeepCopy(boost::intrusive_ptr<KymMesh> copy, KyuDuplicateMap& map)
     return bOk;
 }
 
-boost::intrusive_ptr<KymModelObject> KymMesh::OnDuplicate(KyuDuplicateMap& map, boost::intrusive_ptr<KymModel> model) const
+boost::intrusive_ptr<KymModelObject> KymMesh::OnDuplicate(KyuDuplicateMap& map,
+                                                          boost::intrusive_ptr<KymModel> model) const
 {
     return DuplicateAs<KymMesh>(map, std::move(model));
 }

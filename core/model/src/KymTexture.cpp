@@ -47,7 +47,8 @@ bool KymTexture::DeepCopy(boost::intrusive_ptr<KymTexture> copy, KyuDuplicateMap
     return bOk;
 }
 
-boost::intrusive_ptr<KymModelObject> KymTexture::OnDuplicate(KyuDuplicateMap& map, boost::intrusive_ptr<KymModel> model) const
+boost::intrusive_ptr<KymModelObject> KymTexture::OnDuplicate(KyuDuplicateMap& map,
+                                                             boost::intrusive_ptr<KymModel> model) const
 {
     return DuplicateAs<KymTexture>(map, std::move(model));
 }

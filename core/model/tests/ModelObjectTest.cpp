@@ -110,14 +110,14 @@ TEST(ModelObject, TraverseVisitsInOrderAndPrunes)
     auto model = KymModel::CreateModel();
     PruningVisitor all;
     model->Traverse(all);
-    EXPECT_EQ(all.events, (std::vector<std::string>{"V:KymModel", "V:KymInstance", "V:KymAssembly", "V:KymInstance",
-                                                    "V:KymBody", "L:KymBody", "L:KymInstance", "L:KymAssembly",
-                                                    "L:KymInstance", "L:KymModel"}));
+    EXPECT_EQ(all.events,
+              (std::vector<std::string>{"V:KymModel", "V:KymInstance", "V:KymAssembly", "V:KymInstance", "V:KymBody",
+                                        "L:KymBody", "L:KymInstance", "L:KymAssembly", "L:KymInstance", "L:KymModel"}));
     PruningVisitor pruned;
     pruned.prune = RUNTIME_CLASS(KymAssembly);
     model->Traverse(pruned);
-    EXPECT_EQ(pruned.events, (std::vector<std::string>{"V:KymModel", "V:KymInstance", "V:KymAssembly",
-                                                       "L:KymAssembly", "L:KymInstance", "L:KymModel"}));
+    EXPECT_EQ(pruned.events, (std::vector<std::string>{"V:KymModel", "V:KymInstance", "V:KymAssembly", "L:KymAssembly",
+                                                       "L:KymInstance", "L:KymModel"}));
 }
 
 TEST(Model, CreateModelBuildsTheDefaultTree)

@@ -57,9 +57,11 @@ private:
 
     KymMemberWrapper<KymAssembly*> m_pParentAssembly{this, nullptr};
     KymMemberWrapper<KymInstanceList::iterator> m_itInParentAssembly{this};
-    KymMemberWrapper<boost::intrusive_ptr<KymBody>> m_childBody;  // set up by the constructor: the pointee is incomplete here
+    KymMemberWrapper<boost::intrusive_ptr<KymBody>>
+        m_childBody;  // set up by the constructor: the pointee is incomplete here
     KymMemberWrapper<KymParentInstanceList::iterator> m_itInChildParents{this};
-    KymMemberWrapper<boost::intrusive_ptr<KymAssembly>> m_childAssembly;  // set up by the constructor: the pointee is incomplete here
+    KymMemberWrapper<boost::intrusive_ptr<KymAssembly>>
+        m_childAssembly;  // set up by the constructor: the pointee is incomplete here
     KymMemberWrapper<boost::optional<ON_Xform>> m_transform{this};
     KymMemberWrapper<bool> m_bVisible{this, true};
     KymMemberWrapper<std::wstring> m_name{this, GetDefaultName()};

@@ -58,7 +58,10 @@ public:
 
     bool GetBoundingBox(ON_BoundingBox& box, bool bVisibleOnly, bool bFromProxyMesh) const;
     // Whether `object` is registered in this model.
-    bool IsRegistered(const KymModelObject* pObject) const { return m_objects.count(const_cast<KymModelObject*>(pObject)) != 0; }
+    bool IsRegistered(const KymModelObject* pObject) const
+    {
+        return m_objects.count(const_cast<KymModelObject*>(pObject)) != 0;
+    }
     size_t GetRegisteredCount() const { return m_objects.size(); }
 
     void OnPreModify() override;
@@ -93,7 +96,8 @@ private:
     template <class F>
     void NotifyListeners(F&& notify);
 
-    KymMemberWrapper<boost::intrusive_ptr<KymInstance>> m_rootInstance;  // set up by the constructor: the pointee is incomplete here
+    KymMemberWrapper<boost::intrusive_ptr<KymInstance>>
+        m_rootInstance;  // set up by the constructor: the pointee is incomplete here
     KymMemberWrapper<KymBody*> m_pWorkBody{this, nullptr};
     KymMemberWrapper<std::wstring> m_name{this, L"Model"};
     std::unordered_set<KymModelObject*> m_objects;

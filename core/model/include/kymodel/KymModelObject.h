@@ -45,6 +45,16 @@ protected:
         return boost::intrusive_ptr<T>(static_cast<T*>(child.Duplicate(map, model).get()));
     }
 
+    // Duplicates an owned child and hands the copy to `attach`; false when it cannot be copied.
+    template <class T, class Attach>
+    static bool DuplicateChildInto(const T& child, KyuDuplicateMap& map, KymModel* model, Attach&& attach)
+    {
+        auto copy = DuplicateChild(child, map, model);
+        if (!copy) return false;
+        attach(copy);
+        return true;
+    }
+
 private:
     void SetModel(KymModel* pModel) { m_pModel = pModel; }
 
