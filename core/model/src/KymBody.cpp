@@ -295,10 +295,7 @@ void KymBody::Serialize(CArchive& ar)
     KymModelObject::Serialize(ar);
     SerializeReferenceList(ar, m_parentInstances.GetUncounted());
     SerializeReferenceList(ar, m_shapes.GetUncounted());
-    if (ar.IsStoring())
-        ar << m_name.Get();
-    else
-        ar >> m_name.GetUncounted();
+    SerializeValue(ar, m_name.GetUncounted());
     SerializeProxyMeshes(ar);
 }
 

@@ -182,10 +182,7 @@ void KymModel::Serialize(CArchive& ar)
     KymObject::Serialize(ar);
     SerializeReference(ar, m_rootInstance.GetUncounted());
     SerializeReference(ar, m_pWorkBody.GetUncounted());
-    if (ar.IsStoring())
-        ar << m_name.Get();
-    else
-        ar >> m_name.GetUncounted();
+    SerializeValue(ar, m_name.GetUncounted());
     SerializeReferenceList(ar, m_userObjects.GetUncounted());
 }
 

@@ -95,17 +95,11 @@ boost::intrusive_ptr<KymModelObject> KymShape::OnDuplicate(KyuDuplicateMap& map,
 void KymShape::Serialize(CArchive& ar)
 {
     KymBodyObject::Serialize(ar);
-    if (ar.IsStoring())
-        ar << m_color.Get();
-    else
-        ar >> m_color.GetUncounted();
+    SerializeValue(ar, m_color.GetUncounted());
     SerializeReference(ar, m_pParentBody.GetUncounted());
     const int minor = StoredMinorVersion(ar);
     if (minor >= 0 && minor < 5) return;
-    if (ar.IsStoring())
-        ar << m_name.Get();
-    else
-        ar >> m_name.GetUncounted();
+    SerializeValue(ar, m_name.GetUncounted());
     if (minor == 5) return;
     SerializeFlag(ar, m_bVisible.GetUncounted());
 }

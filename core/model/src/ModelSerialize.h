@@ -60,6 +60,16 @@ void SerializeReferenceList(CArchive& ar, List& list)
     }
 }
 
+// A value with its archive operators, in the archive's direction.
+template <class T>
+void SerializeValue(CArchive& ar, T& value)
+{
+    if (ar.IsStoring())
+        ar << value;
+    else
+        ar >> value;
+}
+
 inline void SerializeFlag(CArchive& ar, bool& bFlag)
 {
     if (ar.IsStoring()) {
