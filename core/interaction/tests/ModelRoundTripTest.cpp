@@ -316,3 +316,36 @@ TEST_F(RoundTrip, OldProxyMeshEntriesGetTheDefaultSecondKey)
     EXPECT_EQ(proxies.begin()->first.m_dSecond, 8.0);
     EXPECT_EQ(proxies.begin()->second->GetBodyBelongTo(), loaded->GetWorkBody());
 }
+
+TEST_F(RoundTrip, TruncatedDocumentFailsCleanly)
+{
+    {
+        auto model = KymModel::CreateModel();
+        auto body = model->GetWorkBody();
+        auto mesh = model->Create<KymMesh>();
+        mesh->SetMaterial(model->Create<KymMaterial>());
+        body->AddShape(mesh);
+        Store(*model);
+    }
+    std::string bytes;
+    {
+        CFile file(Path().c_str(), CFile::modeRead);
+        bytes.resize(static_cast<size_t>(file.GetLength()));
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    }
+    for (size_t keep : {bytes.size() / 4, bytes.size() / 2, bytes.size() - 3}) {
+        SCOPED_TRACE(keep);
+        {
+            CFile file(Path().c_str(), CFile::modeCreate | CFile::modeWrite);
+            file.Write(bytes.data(), static_cast<UINT>(keep));
+        }
+        bool bThrew = false;
+        try {
+            Read();
+        } catch (CArchiveException* e) {
+            bThrew = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(bThrew);
+    }
+}

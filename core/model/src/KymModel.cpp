@@ -139,11 +139,14 @@ void KymModel::OnDeleteObject()
 {
     if (IsDeserializing()) return;
     m_rootInstance = nullptr;
-    for (KymModelObject* pObject : m_objects) {
+    // A listener may let go of an object it is told about, which then unregisters itself: walk
+    // a snapshot and look each object up again.
+    const std::vector<KymModelObject*> remaining(m_objects.begin(), m_objects.end());
+    for (KymModelObject* pObject : remaining) {
+        if (!m_objects.count(pObject)) continue;
         NotifyListeners([pObject](KymModelEventListener& l) { l.OnDeleteModelRemainModelObject(pObject); });
-        pObject->SetModel(nullptr);
+        if (m_objects.erase(pObject)) pObject->SetModel(nullptr);
     }
-    m_objects.clear();
 }
 
 bool KymModel::GetBoundingBox(ON_BoundingBox& box, bool bVisibleOnly, bool bFromProxyMesh) const

@@ -277,3 +277,30 @@ TEST(UserObject, AddingToASecondModelMovesIt)
     b->EraseUserObject(object);
     EXPECT_EQ(object->GetParentModel(), nullptr);
 }
+
+namespace {
+
+// Holds objects outside the model and lets them go when told the model is gone.
+struct HoldingListener : RecordingListener {
+    std::vector<intrusive_ptr<KymModelObject>> held;
+    void OnDeleteModelRemainModelObject(KymModelObject* p) override
+    {
+        RecordingListener::OnDeleteModelRemainModelObject(p);
+        held.clear();
+    }
+};
+
+}  // namespace
+
+TEST(Model, ListenerReleasingRemainingObjectsWhileTheModelDies)
+{
+    auto listener = std::make_shared<HoldingListener>();
+    CountingUserObject::s_destroyed = 0;
+    {
+        auto model = KymModel::CreateModel();
+        model->AddEventListener(listener);
+        for (int i = 0; i < 3; ++i) listener->held.push_back(model->Create<CountingUserObject>());
+    }
+    EXPECT_EQ(CountingUserObject::s_destroyed, 3);
+    EXPECT_EQ(listener->remained.size(), 1u);
+}
