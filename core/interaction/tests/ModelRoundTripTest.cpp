@@ -112,6 +112,9 @@ TEST_F(RoundTrip, ModelOfInstancesAssembliesBodiesAndMeshesLoadsBackEqual)
     auto b2 = (*std::next(it))->GetChildBody();
     ASSERT_TRUE(b1);
     EXPECT_EQ(b1, b2);  // one body placed twice stays one object
+    EXPECT_FALSE(loaded->GetRootInstance()->GetTransform());
+    ASSERT_TRUE((*std::next(it))->GetTransform());
+    EXPECT_EQ(*(*std::next(it))->GetTransform(), ON_Xform::TranslationTransformation(10, 0, 0));
     EXPECT_EQ(b1->GetName(), L"Shaft");
     EXPECT_EQ(b1->GetParentInstances().size(), 2u);
     EXPECT_EQ(loaded->GetWorkBody(), loadedAssembly->GetChildInstances().front()->GetChildBody().get());
