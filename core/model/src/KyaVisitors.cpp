@@ -1,0 +1,50 @@
+#include "kymodel/KyaVisitors.h"
+
+#include "kymodel/KymInstance.h"
+#include "kymodel/KymShape.h"
+
+namespace Ky {
+
+bool IsKindOfModelClass(const KymObject& object, const CRuntimeClass* pClass)
+{
+    for (const CRuntimeClass* p = object.GetRuntimeClass(); p; p = p->GetBaseClass()) {
+        if (p == pClass) return true;
+        if (p == RUNTIME_CLASS(KymObject)) break;
+    }
+    return false;
+}
+
+namespace {
+
+const ON_Xform* PlacementOf(const KymObject& object)
+{
+    if (!IsKindOfModelClass(object, RUNTIME_CLASS(KymInstance))) return nullptr;
+    const auto& xform = static_cast<const KymInstance&>(object).GetTransform();
+    return xform ? &*xform : nullptr;
+}
+
+}  // namespace
+
+bool KyaBoundingPointsCollectVisitor::Visit(boost::intrusive_ptr<KymObject> object)
+{
+    if (PlacementOf(*object))
+        m_pointStack.emplace_back();
+    else if (IsKindOfModelClass(*object, RUNTIME_CLASS(KymShape)))
+        static_cast<const KymShape&>(*object).CollectBoundingPoints(m_pointStack.back());
+    return true;
+}
+
+void KyaBoundingPointsCollectVisitor::Leave(boost::intrusive_ptr<KymObject> object)
+{
+    const ON_Xform* pXform = PlacementOf(*object);
+    if (!pXform) return;
+    auto& top = m_pointStack.back();
+    const long n = static_cast<long>(top.size());
+#pragma omp parallel for schedule(static) if (n > 256)
+    for (long i = 0; i < n; ++i) top[i].Transform(*pXform);
+    auto& below = m_pointStack[m_pointStack.size() - 2];
+    below.insert(below.end(), top.begin(), top.end());
+    m_pointStack.pop_back();
+}
+
+}  // namespace Ky

@@ -1,0 +1,223 @@
+#include "kymodel/KymInstance.h"
+
+#include <KymArchiveOperators.h>
+
+#include "ModelSerialize.h"
+#include "ParentInstances.h"
+#include "kymodel/KymBody.h"
+#include "kymodel/KymModel.h"
+
+namespace Ky {
+
+IMPLEMENT_SERIAL(KymInstance, KymModelObject, KymSchema)
+IMPLEMENT_SERIAL(KymAssembly, KymModelObject, KymSchema)
+
+KymInstance::KymInstance() : m_childBody(this), m_childAssembly(this) {}
+
+KymInstance::~KymInstance()
+{
+    if (!IsDeserializing()) EraseChild();
+}
+
+boost::intrusive_ptr<KymBody> KymInstance::GetChildBody() const
+{
+    return m_childBody.Get();
+}
+boost::intrusive_ptr<KymAssembly> KymInstance::GetChildAssembly() const
+{
+    return m_childAssembly.Get();
+}
+
+void KymInstance::SetChildBody(boost::intrusive_ptr<KymBody> body)
+{
+    if (!body) throw std::invalid_argument("null child body");
+    EraseChild();
+    m_childBody = body;
+    m_itInChildParents = body->OnSetParentInstance(this);
+}
+
+void KymInstance::SetChildAssembly(boost::intrusive_ptr<KymAssembly> assembly)
+{
+    if (!assembly) throw std::invalid_argument("null child assembly");
+    EraseChild();
+    m_childAssembly = assembly;
+    m_itInChildParents = assembly->OnSetParentInstance(this);
+}
+
+void KymInstance::EraseChild()
+{
+    if (const auto body = m_childBody.Get()) {
+        m_childBody.CountChange();
+        body->OnEraseFromParentInstance(m_itInChildParents.Get());
+        m_childBody = nullptr;
+    } else if (const auto assembly = m_childAssembly.Get()) {
+        m_childAssembly.CountChange();
+        assembly->OnEraseFromParentInstance(m_itInChildParents.Get());
+        m_childAssembly = nullptr;
+    }
+}
+
+void KymInstance::OnSetParentAssembly(KymAssembly* pAssembly, KymInstanceList::iterator position)
+{
+    if (KymAssembly* pOld = m_pParentAssembly.Get()) pOld->EraseChildInstance(this);
+    m_pParentAssembly = pAssembly;
+    m_itInParentAssembly = position;
+}
+
+bool KymInstance::CalcBoundingBox(ON_BoundingBox& box, bool bVisibleOnly, bool bFromProxyMesh) const
+{
+    if (bVisibleOnly && !IsVisible()) return false;
+    bool bOk = false;
+    if (const auto& body = m_childBody.Get())
+        bOk = body->GetBoundingBox(box, bVisibleOnly, bFromProxyMesh);
+    else if (const auto& assembly = m_childAssembly.Get())
+        bOk = assembly->CalcBoundingBox(box, bVisibleOnly, bFromProxyMesh);
+    else
+        return false;
+    if (!bOk) return false;
+    if (const auto& xform = m_transform.Get()) box.Transform(*xform);
+    return true;
+}
+
+void KymInstance::OnTraverseChildren(KyaVisitor& visitor) const
+{
+    if (const auto& assembly = m_childAssembly.Get())
+        assembly->Traverse(visitor);
+    else if (const auto& body = m_childBody.Get())
+        body->Traverse(visitor);
+}
+
+bool KymInstance::DeepCopy(boost::intrusive_ptr<KymInstance> copy, KyuDuplicateMap& map) const
+{
+    bool bOk = KymModelObject::DeepCopy(copy, map);
+    copy->m_name = m_name.Get();
+    copy->m_transform = m_transform.Get();
+    copy->m_bVisible = m_bVisible.Get();
+    if (const auto& body = m_childBody.Get()) {
+        bOk = DuplicateChildInto(*body, map, copy->GetModel(), [&](const auto& c) { copy->SetChildBody(c); }) && bOk;
+    }
+    if (const auto& assembly = m_childAssembly.Get()) {
+        bOk = DuplicateChildInto(*assembly, map, copy->GetModel(), [&](const auto& c) { copy->SetChildAssembly(c); }) &&
+              bOk;
+    }
+    return bOk;
+}
+
+boost::intrusive_ptr<KymModelObject> KymInstance::OnDuplicate(KyuDuplicateMap& map,
+                                                              boost::intrusive_ptr<KymModel> model) const
+{
+    return DuplicateAs<KymInstance>(map, std::move(model));
+}
+
+void KymInstance::Serialize(CArchive& ar)
+{
+    KymModelObject::Serialize(ar);
+    SerializeReference(ar, m_pParentAssembly.GetUncounted());
+    SerializeReference(ar, m_childAssembly.GetUncounted());
+    SerializeReference(ar, m_childBody.GetUncounted());
+    SerializeFlag(ar, m_bVisible.GetUncounted());
+    auto& xform = m_transform.GetUncounted();
+    if (ar.IsStoring()) {
+        ar << m_name.Get();
+        ar << static_cast<BYTE>(xform ? 1 : 0);
+        if (xform) ar << *xform;
+    } else {
+        ar >> m_name.GetUncounted();
+        BYTE present = 0;
+        ar >> present;
+        if (present) {
+            ON_Xform loaded;
+            ar >> loaded;
+            xform = loaded;
+        }
+    }
+}
+
+KymAssembly::KymAssembly() = default;
+KymAssembly::~KymAssembly() = default;
+
+void KymAssembly::AddChildInstance(boost::intrusive_ptr<KymInstance> instance, bool bAtFront)
+{
+    auto& list = m_childInstances.GetModifiable();
+    const auto position = list.insert(bAtFront ? list.begin() : list.end(), instance);
+    m_childInstances.CountChange();
+    instance->OnSetParentAssembly(this, position);
+}
+
+void KymAssembly::EraseChildInstance(boost::intrusive_ptr<KymInstance> instance)
+{
+    if (instance->GetParentAssembly() != this) throw std::invalid_argument("instance of another assembly");
+    instance->m_pParentAssembly = nullptr;
+    m_childInstances.GetModifiable().erase(instance->m_itInParentAssembly.Get());
+}
+
+void KymAssembly::EraseAllChildInstances()
+{
+    while (!m_childInstances.Get().empty()) EraseChildInstance(m_childInstances.Get().front());
+}
+
+KymParentInstanceList::iterator KymAssembly::OnSetParentInstance(KymInstance* pInstance)
+{
+    return AddParentInstance(m_parentInstances, pInstance);
+}
+
+void KymAssembly::OnEraseFromParentInstance(KymParentInstanceList::iterator position)
+{
+    EraseParentInstance(m_parentInstances, position);
+}
+
+bool KymAssembly::CalcBoundingBox(ON_BoundingBox& box, bool bVisibleOnly, bool bFromProxyMesh) const
+{
+    bool bAny = false;
+    for (const auto& child : m_childInstances.Get()) {
+        ON_BoundingBox childBox;
+        if (!child->CalcBoundingBox(childBox, bVisibleOnly, bFromProxyMesh)) continue;
+        if (bAny)
+            box.Union(childBox);
+        else
+            box = childBox;
+        bAny = true;
+    }
+    return bAny;
+}
+
+void KymAssembly::OnTraverseChildren(KyaVisitor& visitor) const
+{
+    for (const auto& child : m_childInstances.Get()) child->Traverse(visitor);
+}
+
+bool KymAssembly::DeepCopy(boost::intrusive_ptr<KymAssembly> copy, KyuDuplicateMap& map) const
+{
+    bool bOk = KymModelObject::DeepCopy(copy, map);
+    for (const auto& child : m_childInstances.Get()) {
+        bOk = DuplicateChildInto(*child, map, copy->GetModel(),
+                                 [&](const auto& c) { copy->AddChildInstance(c, false); }) &&
+              bOk;
+    }
+    return bOk;
+}
+
+boost::intrusive_ptr<KymModelObject> KymAssembly::OnDuplicate(KyuDuplicateMap& map,
+                                                              boost::intrusive_ptr<KymModel> model) const
+{
+    return DuplicateAs<KymAssembly>(map, std::move(model));
+}
+
+void KymAssembly::OnFinishDeserialize()
+{
+    KymModelObject::OnFinishDeserialize();
+    auto& children = m_childInstances.GetModifiable();
+    m_childInstances.CountChange();
+    for (auto it = children.begin(); it != children.end(); ++it) (*it)->m_itInParentAssembly = it;
+    auto& parents = m_parentInstances.GetModifiable();
+    for (auto it = parents.begin(); it != parents.end(); ++it) (*it)->m_itInChildParents = it;
+}
+
+void KymAssembly::Serialize(CArchive& ar)
+{
+    KymModelObject::Serialize(ar);
+    SerializeReferenceList(ar, m_childInstances.GetUncounted());
+    SerializeReferenceList(ar, m_parentInstances.GetUncounted());
+}
+
+}  // namespace Ky

@@ -1,0 +1,81 @@
+#include "kymodel/KymMaterial.h"
+
+#include <KymArchiveOperators.h>
+
+#include "ModelSerialize.h"
+#include "kymodel/KymModel.h"
+
+namespace Ky {
+
+IMPLEMENT_SERIAL(KymMaterial, KymModelObject, KymSchema)
+
+bool KymMaterial::s_bEnableDefaultBackFaceMaterial = false;
+
+const ON_Color& KymMaterial::GetDefaultDiffuse(int nSide)
+{
+    static const ON_Color colors[2] = {ON_Color(118, 94, 22, 255), ON_Color(0, 0, 127, 255)};
+    return colors[nSide];
+}
+
+const ON_Material& KymMaterial::GetDefaultMaterial(int nSide)
+{
+    static ON_Material materials[2];
+    static bool bMade = false;
+    if (!bMade) {
+        for (int side = 0; side < 2; ++side) {
+            materials[side].Default();
+            materials[side].SetDiffuse(GetDefaultDiffuse(side));
+            materials[side].SetShine(80.64);
+            materials[side].SetSpecular(ON_Color(128, 128, 128, 255));
+        }
+        bMade = true;
+    }
+    return materials[nSide];
+}
+
+KymMaterial::KymMaterial()
+{
+    SetDefault(0);
+    if (s_bEnableDefaultBackFaceMaterial) SetDefault(1);
+}
+
+void KymMaterial::SetDefault(int nSide)
+{
+    auto& material = m_materials.GetModifiable()[nSide];
+    if (material)
+        *material = GetDefaultMaterial(nSide);
+    else
+        material = std::make_shared<ON_Material>(GetDefaultMaterial(nSide));
+}
+
+bool KymMaterial::DeepCopy(boost::intrusive_ptr<KymMaterial> copy, KyuDuplicateMap& map) const
+{
+    if (!KymModelObject::DeepCopy(copy, map)) return false;
+    for (int side = 0; side < 2; ++side) {
+        const auto& source = m_materials.Get()[side];
+        if (!source) continue;
+        std::shared_ptr<ON_Material> sideCopy;
+        if (!map.FindShared(source.get(), sideCopy)) {
+            sideCopy = std::make_shared<ON_Material>(*source);
+            map.InsertShared(source.get(), sideCopy);
+        }
+        copy->m_materials.GetModifiable()[side] = sideCopy;
+    }
+    return true;
+}
+
+boost::intrusive_ptr<KymModelObject> KymMaterial::OnDuplicate(KyuDuplicateMap& map,
+                                                              boost::intrusive_ptr<KymModel> model) const
+{
+    return DuplicateAs<KymMaterial>(map, std::move(model));
+}
+
+void KymMaterial::Serialize(CArchive& ar)
+{
+    KymModelObject::Serialize(ar);
+    auto& materials = m_materials.GetUncounted();
+    ar& materials[0];
+    ar& materials[1];
+}
+
+}  // namespace Ky

@@ -1,0 +1,45 @@
+#pragma once
+// Small models for the object-model tests.
+#include <gtest/gtest.h>
+
+#include <kymodel/KymBody.h>
+#include <kymodel/KymInstance.h>
+#include <kymodel/KymMesh.h>
+#include <kymodel/KymModel.h>
+
+#include <string>
+#include <vector>
+
+namespace KyModelTest {
+
+using boost::intrusive_ptr;
+
+// A mesh shape holding an axis-aligned box mesh.
+inline intrusive_ptr<Ky::KymMesh> MakeBoxMesh(Ky::KymModel& model, ON_3dPoint min, ON_3dPoint max)
+{
+    auto mesh = model.Create<Ky::KymMesh>();
+    intrusive_ptr<Ky::KyaMesh> primitive(new Ky::KyaMesh);
+    primitive->SetDataAsBox(ON_BoundingBox(min, max));
+    mesh->SetPrimitive(primitive);
+    return mesh;
+}
+
+inline ON_Xform Translation(double x, double y, double z)
+{
+    return ON_Xform::TranslationTransformation(ON_3dVector(x, y, z));
+}
+
+// Records every event with the object's address.
+struct RecordingListener : Ky::KymModelEventListener {
+    std::vector<const void*> created, deleted, remained;
+    void OnCreateModelObject(Ky::KymModelObject* p) override { created.push_back(p); }
+    void OnDeleteModelObject(Ky::KymModelObject* p) override { deleted.push_back(p); }
+    void OnDeleteModelRemainModelObject(Ky::KymModelObject* p) override { remained.push_back(p); }
+};
+
+inline bool SameBox(const ON_BoundingBox& a, const ON_BoundingBox& b)
+{
+    return a.m_min == b.m_min && a.m_max == b.m_max;
+}
+
+}  // namespace KyModelTest
