@@ -76,6 +76,9 @@ void KymMaterial::Serialize(CArchive& ar)
     auto& materials = m_materials.GetUncounted();
     ar& materials[0];
     ar& materials[1];
+    // The stored form has no empty side: an empty back side is stored as the default material,
+    // so one that reads back as the default was empty.
+    if (ar.IsLoading() && materials[1] && materials[1]->Compare(ON_Material()) == 0) materials[1].reset();
 }
 
 }  // namespace Ky

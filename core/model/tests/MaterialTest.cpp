@@ -2,7 +2,10 @@
 #include <kymodel/KymMaterial.h>
 #include <kymodel/KymTexture.h>
 
+#include <KymArchive.h>
+
 #include "ModelFixture.h"
+#include "kytest/TempDir.h"
 
 using namespace Ky;
 using namespace KyModelTest;
@@ -96,4 +99,32 @@ TEST(Texture, MemoryTextureIsNamedByItsIdentifierAndCopiesKeepTheName)
     EXPECT_EQ(texture->GetTextureUrl().size(), 36u);
     auto copy = boost::static_pointer_cast<KymMemTexture>(texture->Duplicate(model));
     EXPECT_EQ(copy->GetTextureUrl(), texture->GetTextureUrl());
+}
+
+TEST(Material, AnEmptyBackSideComesBackEmptyAndADefinedOneStays)
+{
+    KyTest::TempDir tmp;
+    auto model = KymModel::CreateModel();
+    auto oneSided = model->Create<KymMaterial>();
+    auto twoSided = model->Create<KymMaterial>();
+    twoSided->SetDefault(1);
+    const std::wstring path = (tmp / "materials.bin").wstring();
+    {
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        KymArchive ar(&file, CArchive::store);
+        ar.WriteObject(oneSided.get());
+        ar.WriteObject(twoSided.get());
+        ar.Close();
+    }
+    CFile file(path.c_str(), CFile::modeRead);
+    KymArchive ar(&file, CArchive::load);
+    KymMaterial* first = nullptr;
+    KymMaterial* second = nullptr;
+    ar >> first >> second;
+    const boost::intrusive_ptr<KymMaterial> a(first), b(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->GetPrimitive(0));
+    EXPECT_FALSE(a->GetPrimitive(1));
+    ASSERT_TRUE(b->GetPrimitive(1));
+    EXPECT_EQ(b->GetPrimitive(1)->Diffuse(), ON_Color(0, 0, 127));
 }
