@@ -1,1 +1,3 @@
 #pragma once
+// Meshes and boundary representations.
+#include "opennurbs_mesh.h"

@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Object types the library does not read yet (B-reps and meshes come with their own archive forms); their lines
-// are left out of the reference until then.
-const std::vector<std::string> kNotYetRead = {"type=Brep ", "type=Mesh "};
+// Object types the library does not read yet (B-reps come with their own archive form); their lines are left out
+// of the reference until then.
+const std::vector<std::string> kNotYetRead = {"type=Brep "};
 
 std::string ReadText(const fs::path& p)
 {
