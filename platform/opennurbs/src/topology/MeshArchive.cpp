@@ -4,8 +4,12 @@
 #include <limits>
 
 #include "opennurbs.h"
+#include "ChunkUtil.h"
 
 namespace {
+
+using on_topology::ReadInAnonymousChunk;
+using on_topology::WriteInAnonymousChunk;
 
 constexpr unsigned int kMeshFieldsVersion = 200606010;  // mapping tag and later fields are read from here on
 constexpr unsigned int kBadSurfaceParameterWriter = 201011049;
@@ -13,25 +17,6 @@ constexpr unsigned int kBadSurfaceParameterWriter = 201011049;
 // The id of the surface-parameter mapping; readers keep nil instead.
 constexpr ON_UUID kSurfaceParameterMappingId = {
     0xb988a6c2, 0x61a6, 0x45a7, {0xaa, 0xee, 0x9a, 0xed, 0x7e, 0xf4, 0xe3, 0x16}};
-
-// Reads an anonymous chunk (no version ints) and calls body inside it; the chunk end is always sought.
-template <class F>
-bool ReadInAnonymousChunk(ON_BinaryArchive& ar, F body)
-{
-    unsigned int tc = 0;
-    std::int64_t length = 0;
-    if (!ar.BeginRead3dmBigChunk(&tc, &length)) return false;
-    const bool ok = tc == TCODE_ANONYMOUS_CHUNK && body();
-    return ar.EndRead3dmChunk(true) && ok;
-}
-
-template <class F>
-bool WriteInAnonymousChunk(ON_BinaryArchive& ar, F body)
-{
-    if (!ar.BeginWrite3dmBigChunk(TCODE_ANONYMOUS_CHUNK, 0)) return false;
-    const bool ok = body();
-    return ar.EndWrite3dmChunk() && ok;
-}
 
 // One per-vertex array as a compressed buffer of exactly vertex_count elements, or size 0 when absent.
 template <class T>
