@@ -349,19 +349,24 @@ ON_BrepLoop* ON_Brep::NewOuterLoop(int fi)
     const bool closed_u = srf->IsClosed(0), closed_v = srf->IsClosed(1);
     bool singular[4];
     for (int k = 0; k < 4; ++k) singular[k] = srf->IsSingular(k);
-    // Vertices at the corners, shared where a side is collapsed or the surface closes.
+    // Vertices at the corners, shared where a side is collapsed or the surface closes: side k joins corners k
+    // and k+1.
+    int root[4] = {0, 1, 2, 3};
+    auto find = [&](int c) {
+        while (root[c] != c) c = root[c];
+        return c;
+    };
+    auto join = [&](int a, int b) { root[find(b)] = find(a); };
+    if (closed_u) join(0, 1), join(3, 2);
+    if (closed_v) join(0, 3), join(1, 2);
+    for (int k = 0; k < 4; ++k)
+        if (singular[k]) join(k, (k + 1) % 4);
     int vid[4] = {-1, -1, -1, -1};
     for (int k = 0; k < 4; ++k) {
-        const int prev = (k + 3) % 4;
-        if (k > 0 && singular[prev]) { vid[k] = vid[prev]; continue; }
-        if (k == 1 && closed_u) { vid[1] = vid[0]; continue; }
-        if (k == 2 && closed_u) { vid[2] = vid[3] >= 0 ? vid[3] : -1; }
-        if (k == 3 && closed_v) { vid[3] = vid[0]; continue; }
-        if (k == 2 && closed_v) { vid[2] = vid[1]; continue; }
-        if (vid[k] < 0) vid[k] = NewVertex(srf->PointAt(corner[k].x, corner[k].y), 0.0).m_vertex_index;
+        const int r = find(k);
+        if (vid[r] < 0) vid[r] = NewVertex(srf->PointAt(corner[r].x, corner[r].y), 0.0).m_vertex_index;
+        vid[k] = vid[r];
     }
-    if (singular[3] && vid[3] != vid[0]) vid[3] = vid[0];
-    if (closed_u && vid[2] < 0) vid[2] = vid[3];
     // Edges: sides that close onto another side reuse its edge reversed.
     int eid[4] = {-1, -1, -1, -1};
     bool rev[4] = {false, false, false, false};
