@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -151,4 +152,25 @@ TEST(Mesh, ReadRefusesFaceIndexBeyondVertices)
     m.m_F[2].vi[2] = 200;  // still fits a one-byte index
     ON_Buffer buffer;
     EXPECT_EQ(RoundTrip(m, buffer), nullptr);
+}
+
+TEST(Mesh, SurfaceMeshFollowsTheSurface)
+{
+    ON_NurbsSurface srf;
+    ON_Cylinder cylinder(ON_Circle(ON_3dPoint(0, 0, 0), 2.0), 3.0);
+    ASSERT_TRUE(cylinder.GetNurbForm(srf));
+    ON_MeshParameters mp;
+    mp.m_face_type = 1;
+    std::unique_ptr<ON_Mesh> m(srf.CreateMesh(mp));
+    ASSERT_NE(m, nullptr);
+    EXPECT_GT(m->FaceCount(), 8);
+    EXPECT_EQ(m->QuadCount(), 0);
+    ASSERT_TRUE(m->HasVertexNormals());
+    ASSERT_TRUE(m->HasSurfaceParameters());
+    for (int i = 0; i < m->VertexCount(); ++i) {
+        const ON_3dPoint p(m->m_V[i]);
+        EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-5);
+        // Normals point away from the axis.
+        EXPECT_GT(m->m_N[i].x * p.x + m->m_N[i].y * p.y, 1.9);
+    }
 }
