@@ -138,35 +138,40 @@ int ON_Brep::AddSurface(ON_Surface* s)
     return m_S.Count() - 1;
 }
 
-bool ON_Brep::SetEdgeCurve(ON_BrepEdge& edge, int c3i, const ON_Interval* sub)
+namespace {
+
+// Points an edge or trim proxy at curves[ci] (a sub-domain inside the curve's domain, or all of it); ci = -1
+// without a sub-domain detaches it.
+bool SetProxyToCurve(ON_CurveProxy& proxy, int& index, const ON_CurveArray& curves, int ci, const ON_Interval* sub)
 {
-    if (c3i == -1 && !sub) {
-        edge.m_c3i = -1;
-        static_cast<ON_CurveProxy&>(edge) = ON_CurveProxy();
+    if (ci == -1 && !sub) {
+        index = -1;
+        proxy = ON_CurveProxy();
         return true;
     }
-    if (c3i < 0 || c3i >= m_C3.Count() || !m_C3[c3i]) return false;
-    const ON_Interval dom = m_C3[c3i]->Domain();
+    if (ci < 0 || ci >= curves.Count() || !curves[ci]) return false;
+    const ON_Interval dom = curves[ci]->Domain();
     if (sub && !(sub->IsIncreasing() && dom.Includes(*sub))) return false;
-    edge.m_c3i = c3i;
-    edge.SetProxyCurve(m_C3[c3i], sub ? *sub : dom);
+    index = ci;
+    proxy.SetProxyCurve(curves[ci], sub ? *sub : dom);
     return true;
+}
+
+}  // namespace
+
+bool ON_Brep::SetEdgeCurve(ON_BrepEdge& edge, int c3i, const ON_Interval* sub)
+{
+    return SetProxyToCurve(edge, edge.m_c3i, m_C3, c3i, sub);
 }
 
 bool ON_Brep::SetTrimCurve(ON_BrepTrim& trim, int c2i, const ON_Interval* sub)
 {
-    if (c2i == -1 && !sub) {
-        trim.m_c2i = -1;
-        static_cast<ON_CurveProxy&>(trim) = ON_CurveProxy();
-        return true;
+    if (!SetProxyToCurve(trim, trim.m_c2i, m_C2, c2i, sub)) return false;
+    trim.m_pbox.Destroy();
+    if (trim.m_c2i >= 0) {
+        trim.m_pbox = m_C2[c2i]->BoundingBox();
+        trim.m_pbox.m_min.z = trim.m_pbox.m_max.z = 0.0;
     }
-    if (c2i < 0 || c2i >= m_C2.Count() || !m_C2[c2i]) return false;
-    const ON_Interval dom = m_C2[c2i]->Domain();
-    if (sub && !(sub->IsIncreasing() && dom.Includes(*sub))) return false;
-    trim.m_c2i = c2i;
-    trim.SetProxyCurve(m_C2[c2i], sub ? *sub : dom);
-    trim.m_pbox = m_C2[c2i]->BoundingBox();
-    trim.m_pbox.m_min.z = trim.m_pbox.m_max.z = 0.0;
     return true;
 }
 

@@ -255,24 +255,21 @@ bool ON_Brep::ReadV3(ON_BinaryArchive& ar, int minor)
     // Region topology (3.3) is derived data: the brep chunk's end is sought past it.
     if (!ok || !CheckIndices(ar)) return false;
     SetBackPointers();
-    for (int i = 0; i < m_E.Count(); ++i) {
-        ON_BrepEdge& e = m_E[i];
-        if (!ValidIndex(e.m_c3i, m_C3.Count()) || !m_C3[e.m_c3i]) continue;
-        ON_Interval real = edge_real[size_t(i)];
-        real.Intersection(m_C3[e.m_c3i]->Domain());
-        e.SetProxyCurve(m_C3[e.m_c3i], real.IsIncreasing() ? real : m_C3[e.m_c3i]->Domain());
-        if (edge_reversed[size_t(i)]) e.Reverse();
-        if (edge_own[size_t(i)].IsIncreasing()) e.SetDomain(edge_own[size_t(i)][0], edge_own[size_t(i)][1]);
-    }
-    for (int i = 0; i < m_T.Count(); ++i) {
-        ON_BrepTrim& t = m_T[i];
-        if (!ValidIndex(t.m_c2i, m_C2.Count()) || !m_C2[t.m_c2i]) continue;
-        ON_Interval real = trim_real[size_t(i)];
-        real.Intersection(m_C2[t.m_c2i]->Domain());
-        t.SetProxyCurve(m_C2[t.m_c2i], real.IsIncreasing() ? real : m_C2[t.m_c2i]->Domain());
-        if (trim_reversed[size_t(i)]) t.Reverse();
-        if (trim_own[size_t(i)].IsIncreasing()) t.SetDomain(trim_own[size_t(i)][0], trim_own[size_t(i)][1]);
-    }
+    // Proxies present the stored sub-domain of their curve (cut to its domain), reversed as flagged, on their
+    // own stored domain.
+    auto attach = [](ON_CurveProxy& p, const ON_Curve* c, ON_Interval real, bool reversed, const ON_Interval& own) {
+        if (!c) return;
+        real.Intersection(c->Domain());
+        p.SetProxyCurve(c, real.IsIncreasing() ? real : c->Domain());
+        if (reversed) p.Reverse();
+        if (own.IsIncreasing()) p.SetDomain(own[0], own[1]);
+    };
+    for (int i = 0; i < m_E.Count(); ++i)
+        attach(m_E[i], ValidIndex(m_E[i].m_c3i, m_C3.Count()) ? m_C3[m_E[i].m_c3i] : nullptr, edge_real[size_t(i)],
+               edge_reversed[size_t(i)] != 0, edge_own[size_t(i)]);
+    for (int i = 0; i < m_T.Count(); ++i)
+        attach(m_T[i], ValidIndex(m_T[i].m_c2i, m_C2.Count()) ? m_C2[m_T[i].m_c2i] : nullptr, trim_real[size_t(i)],
+               trim_reversed[size_t(i)] != 0, trim_own[size_t(i)]);
     for (ON_BrepFace& f : m_F)
         if (ValidIndex(f.m_si, m_S.Count())) f.SetProxySurface(m_S[f.m_si]);
     SetTrimBoundingBoxes();
