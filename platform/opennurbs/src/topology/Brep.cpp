@@ -17,8 +17,9 @@ const ON_Curve* ON_BrepTrim::EdgeCurveOf() const
 
 ON_BoundingBox ON_BrepFace::FaceBoundingBox() const
 {
-    // Not described by the format notes; the stored boxes of the test files agree with this rule: the control
-    // points' box of the surface's NURBS form cut down to the parameter box of the outer loop's trims.
+    // Not described by the format notes; the boxes openNURBS reports for the test files agree with this rule for
+    // plane and trimmed faces: the control points' box of the surface's NURBS form cut down to the parameter box
+    // of the outer loop's trims, padded by 5% of its width plus height. Some curved faces still differ slightly.
     ON_BoundingBox box;
     const ON_Surface* srf = ProxySurface();
     if (!srf) return box;
@@ -36,7 +37,8 @@ ON_BoundingBox ON_BrepFace::FaceBoundingBox() const
     if (uv.IsValid()) {
         for (int dir = 0; dir < 2; ++dir) {
             ON_Interval d = nurbs.Domain(dir);
-            ON_Interval cut(uv.m_min[dir], uv.m_max[dir]);
+            const double pad = 0.05 * ((uv.m_max.x - uv.m_min.x) + (uv.m_max.y - uv.m_min.y));
+            ON_Interval cut(uv.m_min[dir] - pad, uv.m_max[dir] + pad);
             if (cut.Intersection(d) && cut.IsIncreasing() && (cut[0] > d[0] || cut[1] < d[1])) nurbs.Trim(dir, cut);
         }
     }
