@@ -53,6 +53,13 @@ std::string TypeFacts(const ON_Object& object)
         facts = " orderU=" + std::to_string(s->Order(0)) + " orderV=" + std::to_string(s->Order(1));
     } else if (const ON_PointCloud* pc = ON_PointCloud::Cast(&object)) {
         facts = " points=" + std::to_string(pc->PointCount()) + " colors=" + Bool(pc->HasPointColors());
+    } else if (const ON_Brep* b = ON_Brep::Cast(&object)) {
+        facts = " faces=" + std::to_string(b->FaceCount()) + " edges=" + std::to_string(b->EdgeCount()) +
+                " vertices=" + std::to_string(b->VertexCount()) + " solid=" + Bool(b->IsSolid());
+    } else if (const ON_Mesh* m = ON_Mesh::Cast(&object)) {
+        facts = " verts=" + std::to_string(m->VertexCount()) + " tris=" + std::to_string(m->TriangleCount()) +
+                " quads=" + std::to_string(m->QuadCount()) + " normals=" + std::to_string(m->m_N.Count()) +
+                " colors=" + std::to_string(m->m_C.Count());
     } else if (const ON_InstanceRef* r = ON_InstanceRef::Cast(&object)) {
         facts = " idef=" + Id(r->m_instance_definition_uuid) + " translate=" + Number(r->m_xform.m_xform[0][3]) + "," +
                 Number(r->m_xform.m_xform[1][3]) + "," + Number(r->m_xform.m_xform[2][3]);

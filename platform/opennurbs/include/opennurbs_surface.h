@@ -9,6 +9,9 @@ class ON_Curve;
 class ON_NurbsSurface;
 class ON_SurfaceTree;
 
+class ON_Mesh;
+class ON_MeshParameters;
+
 class ON_Surface : public ON_Geometry {
     ON_OBJECT_DECLARE(ON_Surface);
 
@@ -80,6 +83,11 @@ public:
     // relative_tolerance times the surface size (see ON_SurfaceMeshGrid).
     bool GetMeshGrid(double relative_tolerance, std::vector<double>& s, std::vector<double>& t,
                      int max_count = 1024) const;
+
+    // A grid mesh over the whole domain from GetMeshGrid (relative tolerance from mp, 0 meaning 1e-3), with
+    // vertex normals, surface parameters and normalized texture coordinates; quads unless mp asks for
+    // triangles. Fills mesh when given (and returns it), else returns a new mesh the caller owns; null on failure.
+    virtual ON_Mesh* CreateMesh(const ON_MeshParameters& mp, ON_Mesh* mesh = nullptr) const;
 
     // Made on first use from the NURBS form; owned by the surface. The tree is a run-time cache that
     // refinement changes in place, so it is handed out mutable.

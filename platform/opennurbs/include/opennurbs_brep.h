@@ -1,0 +1,197 @@
+#pragma once
+// ON_Brep: a boundary representation. Faces use surfaces in m_S, are bounded by loops of trims (2d curves in m_C2
+// on the face's surface), and trims use edges (3d curves in m_C3) that meet at vertices. Elements refer to each
+// other by index; an index of -1 marks a deleted element.
+#include "opennurbs_3dm_objects.h"
+#include "opennurbs_array.h"
+#include "opennurbs_curveproxy.h"
+#include "opennurbs_mesh.h"
+#include "opennurbs_surface.h"
+#include "opennurbs_surfaceproxy.h"
+
+class ON_Brep;
+
+// Owns the curves or surfaces it points to; entries may be null.
+template <class T>
+class ON_OwnedGeometryArray : public ON_SimpleArray<T*> {
+public:
+    ON_OwnedGeometryArray() = default;
+    ON_OwnedGeometryArray(const ON_OwnedGeometryArray&) = delete;
+    ON_OwnedGeometryArray& operator=(const ON_OwnedGeometryArray&) = delete;
+    ~ON_OwnedGeometryArray() { Destroy(); }
+    void Destroy()
+    {
+        for (T* p : *this) delete p;
+        ON_SimpleArray<T*>::Destroy();
+    }
+};
+using ON_CurveArray = ON_OwnedGeometryArray<ON_Curve>;
+using ON_SurfaceArray = ON_OwnedGeometryArray<ON_Surface>;
+
+class ON_BrepVertex : public ON_Point {
+public:
+    int m_vertex_index = -1;
+    ON_SimpleArray<int> m_ei;
+    double m_tolerance = ON_UNSET_VALUE;
+
+    int EdgeCount() const { return m_ei.Count(); }
+    ON_3dPoint Point() const { return point; }
+};
+
+class ON_BrepEdge : public ON_CurveProxy {
+public:
+    int m_edge_index = -1;
+    int m_c3i = -1;
+    int m_vi[2] = {-1, -1};
+    ON_SimpleArray<int> m_ti;
+    double m_tolerance = ON_UNSET_VALUE;
+    ON_Brep* m_brep = nullptr;
+
+    int TrimCount() const { return m_ti.Count(); }
+    const ON_Curve* EdgeCurveOf() const;
+};
+
+class ON_BrepTrim : public ON_CurveProxy {
+public:
+    enum TYPE { unknown = 0, boundary = 1, mated = 2, seam = 3, singular = 4, crvonsrf = 5, ptonsrf = 6, slit = 7,
+                trim_type_count = 8 };
+
+    int m_trim_index = -1;
+    int m_c2i = -1;
+    int m_ei = -1;
+    int m_vi[2] = {-1, -1};
+    bool m_bRev3d = false;
+    TYPE m_type = unknown;
+    ON_Surface::ISO m_iso = ON_Surface::not_iso;
+    int m_li = -1;
+    double m_tolerance[2] = {ON_UNSET_VALUE, ON_UNSET_VALUE};
+    double m__legacy_2d_tol = ON_UNSET_VALUE;
+    double m__legacy_3d_tol = ON_UNSET_VALUE;
+    int m__legacy_flags = 0;
+    ON_BoundingBox m_pbox;  // parameter-space box, z = 0; run-time only
+    ON_Brep* m_brep = nullptr;
+
+    const ON_Curve* TrimCurveOf() const;
+    const ON_Curve* EdgeCurveOf() const;
+};
+
+class ON_BrepLoop : public ON_Geometry {
+public:
+    enum TYPE { unknown = 0, outer = 1, inner = 2, slit = 3, crvonsrf = 4, ptonsrf = 5, type_count = 6 };
+
+    int m_loop_index = -1;
+    ON_SimpleArray<int> m_ti;
+    TYPE m_type = unknown;
+    int m_fi = -1;
+    ON_BoundingBox m_pbox;
+    ON_Brep* m_brep = nullptr;
+
+    int TrimCount() const { return m_ti.Count(); }
+};
+
+class ON_BrepFace : public ON_SurfaceProxy {
+public:
+    int m_face_index = -1;
+    ON_SimpleArray<int> m_li;
+    int m_si = -1;
+    bool m_bRev = false;
+    int m_face_material_channel = 0;
+    ON_UUID m_face_uuid = ON_nil_uuid;
+    ON_BoundingBox m_bbox;
+    ON_Brep* m_brep = nullptr;
+
+    int LoopCount() const { return m_li.Count(); }
+    // Box of the face as bounded by its trims.
+    ON_BoundingBox FaceBoundingBox() const;
+};
+
+class ON_Brep : public ON_Geometry {
+    ON_OBJECT_DECLARE(ON_Brep);
+
+public:
+    ON_Brep();
+    ON_Brep(const ON_Brep&);
+    ON_Brep& operator=(const ON_Brep&);
+    ~ON_Brep() override;
+    static ON_Brep* New();
+
+    ON_CurveArray m_C2;
+    ON_CurveArray m_C3;
+    ON_SurfaceArray m_S;
+    ON_ClassArray<ON_BrepVertex> m_V;
+    ON_ClassArray<ON_BrepEdge> m_E;
+    ON_ClassArray<ON_BrepTrim> m_T;
+    ON_ClassArray<ON_BrepLoop> m_L;
+    ON_ClassArray<ON_BrepFace> m_F;
+    ON_BoundingBox m_bbox;
+    int m_is_solid = 0;  // 0 unknown, 1 solid with outward normals, 2 inward, 3 not solid
+
+    void Destroy();
+    int AddTrimCurve(ON_Curve* curve);
+    int AddEdgeCurve(ON_Curve* curve);
+    int AddSurface(ON_Surface* surface);
+    bool SetEdgeCurve(ON_BrepEdge& edge, int c3i, const ON_Interval* sub_domain = nullptr);
+    bool SetTrimCurve(ON_BrepTrim& trim, int c2i, const ON_Interval* sub_domain = nullptr);
+
+    ON_BrepVertex& NewVertex();
+    ON_BrepVertex& NewVertex(ON_3dPoint vertex_point, double vertex_tolerance = ON_UNSET_VALUE);
+    ON_BrepEdge& NewEdge(int c3i = -1);
+    ON_BrepEdge& NewEdge(ON_BrepVertex& v0, ON_BrepVertex& v1, int c3i = -1, const ON_Interval* sub_domain = nullptr,
+                         double edge_tolerance = ON_UNSET_VALUE);
+    ON_BrepTrim& NewTrim(int c2i = -1);
+    ON_BrepTrim& NewTrim(ON_BrepEdge& edge, bool bRev3d, int c2i = -1);
+    ON_BrepTrim& NewTrim(ON_BrepEdge& edge, bool bRev3d, ON_BrepLoop& loop, int c2i = -1);
+    ON_BrepTrim& NewTrim(bool bRev3d, ON_BrepLoop& loop, int c2i = -1);
+    ON_BrepTrim& NewSingularTrim(const ON_BrepVertex& vertex, ON_BrepLoop& loop, ON_Surface::ISO iso, int c2i = -1);
+    ON_BrepLoop& NewLoop(ON_BrepLoop::TYPE type);
+    ON_BrepLoop& NewLoop(ON_BrepLoop::TYPE type, ON_BrepFace& face);
+    ON_BrepFace& NewFace(int si = -1);
+    // Adds a copy of the surface and a face over its whole domain with a four-sided outer loop.
+    ON_BrepFace* NewFace(const ON_Surface& surface);
+    // The outer loop along the four sides of the face's surface, sharing closed and collapsed sides.
+    ON_BrepLoop* NewOuterLoop(int face_index);
+
+    // Trim iso flags and types as openNURBS computes them.
+    bool SetTrimIsoFlags();
+    bool SetTrimTypeFlags();
+    ON_BrepTrim::TYPE TrimType(const ON_BrepTrim& trim) const;
+    ON_BrepLoop::TYPE ComputeLoopType(const ON_BrepLoop& loop) const;
+
+    const ON_Curve* EdgeCurveOf(const ON_BrepEdge& edge) const;
+    const ON_Curve* TrimCurveOf(const ON_BrepTrim& trim) const;
+    const ON_Surface* SurfaceOf(const ON_BrepFace& face) const;
+
+    int FaceCount() const { return m_F.Count(); }
+    int EdgeCount() const { return m_E.Count(); }
+    int VertexCount() const { return m_V.Count(); }
+    // True when every edge has exactly two trims: the facts call such a brep solid.
+    bool IsManifoldClosed() const;
+    bool IsSolid() const;
+
+    bool IsValidVertex(int vertex_index, ON_TextLog* text_log) const;
+    bool IsValidEdge(int edge_index, ON_TextLog* text_log) const;
+    bool IsValidTrim(int trim_index, ON_TextLog* text_log) const;
+    bool IsValidLoop(int loop_index, ON_TextLog* text_log) const;
+    bool IsValidFace(int face_index, ON_TextLog* text_log) const;
+
+    ON::object_type ObjectType() const override;
+    int Dimension() const override;
+    bool GetBBox(double* boxmin, double* boxmax, bool bGrowBox = false) const override;
+    bool Transform(const ON_Xform& xform) override;
+    bool IsValid(ON_TextLog* text_log = nullptr) const override;
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+
+    // Recomputes m_bbox as the union of the faces' boxes.
+    void RecomputeBoundingBox();
+
+private:
+    void CopyFrom(const ON_Brep& src);
+    void SetBackPointers();
+    // Points edge, trim and face proxies at their geometry after reading or copying.
+    void AttachProxies();
+    bool CheckIndices(ON_BinaryArchive& archive) const;
+    bool ReadV3(ON_BinaryArchive& archive, int minor);
+    bool ReadOld200(ON_BinaryArchive& archive, int minor);
+    void SetTrimBoundingBoxes();
+};

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "kytest/Process.h"
+#include "kytest/TempDir.h"
+#include "kytest/TestData.h"
+#include "opennurbs.h"
+
+namespace {
+
+// A box solid: eight vertices, twelve line edges shared by six plane faces whose loops run counter-clockwise
+// seen from outside.
+std::unique_ptr<ON_Brep> Box(double dx, double dy, double dz)
+{
+    auto b = std::make_unique<ON_Brep>();
+    const ON_3dPoint p[8] = {{0, 0, 0}, {dx, 0, 0}, {dx, dy, 0}, {0, dy, 0},
+                             {0, 0, dz}, {dx, 0, dz}, {dx, dy, dz}, {0, dy, dz}};
+    for (const ON_3dPoint& q : p) b->NewVertex(q, 0.0);
+    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    std::map<std::pair<int, int>, int> edges;
+    const ON_Surface::ISO iso[4] = {ON_Surface::S_iso, ON_Surface::E_iso, ON_Surface::N_iso, ON_Surface::W_iso};
+    for (const auto& f : faces) {
+        const ON_3dVector x = p[f[1]] - p[f[0]], y = p[f[3]] - p[f[0]];
+        const double lx = x.Length(), ly = y.Length();
+        auto* plane = new ON_PlaneSurface(ON_Plane(p[f[0]], x, y));
+        plane->SetExtents(0, ON_Interval(0, lx), true);
+        plane->SetExtents(1, ON_Interval(0, ly), true);
+        ON_BrepFace& face = b->NewFace(b->AddSurface(plane));
+        const int li = b->NewLoop(ON_BrepLoop::outer, face).m_loop_index;
+        const ON_2dPoint uv[4] = {{0, 0}, {lx, 0}, {lx, ly}, {0, ly}};
+        for (int k = 0; k < 4; ++k) {
+            const int a = f[k], c = f[(k + 1) % 4];
+            bool rev = false;
+            int ei;
+            if (auto it = edges.find({c, a}); it != edges.end()) {
+                ei = it->second, rev = true;
+            } else {
+                ei = b->NewEdge(b->m_V[a], b->m_V[c], b->AddEdgeCurve(new ON_LineCurve(p[a], p[c])), nullptr, 0.0)
+                         .m_edge_index;
+                edges[{a, c}] = ei;
+            }
+            ON_BrepTrim& t = b->NewTrim(b->m_E[ei], rev, b->m_L[li], b->AddTrimCurve(new ON_LineCurve(uv[k], uv[(k + 1) % 4])));
+            t.m_iso = iso[k];
+            t.m_tolerance[0] = t.m_tolerance[1] = 0.0;
+        }
+    }
+    b->m_is_solid = 1;
+    return b;
+}
+
+std::unique_ptr<ON_Brep> TrimmedFace()
+{
+    auto b = std::make_unique<ON_Brep>();
+    ON_PlaneSurface plane(ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(0, 0, 1)));
+    plane.SetExtents(0, ON_Interval(-2, 2), true);
+    plane.SetExtents(1, ON_Interval(-1, 1), true);
+    EXPECT_NE(b->NewFace(plane), nullptr);
+    return b;
+}
+
+std::unique_ptr<ON_Brep> CylinderSide()
+{
+    auto b = std::make_unique<ON_Brep>();
+    ON_NurbsSurface srf;
+    ON_Cylinder cylinder(ON_Circle(ON_3dPoint(0, 0, 0), 2.0), 5.0);
+    EXPECT_TRUE(cylinder.GetNurbForm(srf));
+    EXPECT_NE(b->NewFace(srf), nullptr);
+    return b;
+}
+
+std::unique_ptr<ON_Brep> RoundTrip(const ON_Brep& brep)
+{
+    ON_Buffer buffer;
+    {
+        ON_BinaryArchiveBuffer ar(ON::write, &buffer);
+        ar.SetArchive3dmVersion(4);
+        ar.SetArchiveOpenNURBSVersion(200712190);
+        if (!ar.WriteObject(brep)) return nullptr;
+    }
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ar.SetArchive3dmVersion(4);
+    ar.SetArchiveOpenNURBSVersion(200712190);
+    ON_Object* o = nullptr;
+    if (ar.ReadObject(&o) != 1) return nullptr;
+    return std::unique_ptr<ON_Brep>(ON_Brep::Cast(o));
+}
+
+void ExpectSameTopology(const ON_Brep& a, const ON_Brep& b)
+{
+    ASSERT_EQ(a.m_V.Count(), b.m_V.Count());
+    ASSERT_EQ(a.m_E.Count(), b.m_E.Count());
+    ASSERT_EQ(a.m_T.Count(), b.m_T.Count());
+    ASSERT_EQ(a.m_L.Count(), b.m_L.Count());
+    ASSERT_EQ(a.m_F.Count(), b.m_F.Count());
+    for (int i = 0; i < a.m_V.Count(); ++i) EXPECT_EQ(a.m_V[i].point, b.m_V[i].point);
+    for (int i = 0; i < a.m_E.Count(); ++i) {
+        EXPECT_EQ(a.m_E[i].m_vi[0], b.m_E[i].m_vi[0]);
+        EXPECT_EQ(a.m_E[i].m_vi[1], b.m_E[i].m_vi[1]);
+        EXPECT_EQ(a.m_E[i].Domain(), b.m_E[i].Domain());
+        EXPECT_EQ(a.m_E[i].PointAtEnd(), b.m_E[i].PointAtEnd());
+    }
+    for (int i = 0; i < a.m_T.Count(); ++i) {
+        EXPECT_EQ(a.m_T[i].m_type, b.m_T[i].m_type);
+        EXPECT_EQ(a.m_T[i].m_iso, b.m_T[i].m_iso);
+        EXPECT_EQ(a.m_T[i].m_bRev3d, b.m_T[i].m_bRev3d);
+        EXPECT_EQ(a.m_T[i].m_ei, b.m_T[i].m_ei);
+    }
+    for (int i = 0; i < a.m_F.Count(); ++i) EXPECT_EQ(a.m_F[i].m_bRev, b.m_F[i].m_bRev);
+    EXPECT_EQ(a.m_is_solid, b.m_is_solid);
+}
+
+}  // namespace
+
+TEST(Brep, BoxIsAValidSolid)
+{
+    const auto box = Box(2, 3, 4);
+    std::string log_text;
+    ON_TextLog log(log_text);
+    EXPECT_TRUE(box->IsValid(&log)) << log_text;
+    EXPECT_EQ(box->FaceCount(), 6);
+    EXPECT_EQ(box->EdgeCount(), 12);
+    EXPECT_EQ(box->VertexCount(), 8);
+    EXPECT_TRUE(box->IsSolid());
+    for (const ON_BrepTrim& t : box->m_T) EXPECT_EQ(t.m_type, ON_BrepTrim::mated);
+    const ON_BoundingBox bb = box->BoundingBox();
+    EXPECT_EQ(bb.m_min, ON_3dPoint(0, 0, 0));
+    EXPECT_EQ(bb.m_max, ON_3dPoint(2, 3, 4));
+    for (const ON_BrepLoop& l : box->m_L) EXPECT_EQ(box->ComputeLoopType(l), ON_BrepLoop::outer);
+}
+
+TEST(Brep, NewFaceBuildsAFourSidedOuterLoop)
+{
+    const auto face = TrimmedFace();
+    std::string log_text;
+    ON_TextLog log(log_text);
+    EXPECT_TRUE(face->IsValid(&log)) << log_text;
+    EXPECT_EQ(face->EdgeCount(), 4);
+    EXPECT_EQ(face->VertexCount(), 4);
+    EXPECT_FALSE(face->IsSolid());
+    const ON_BoundingBox bb = face->BoundingBox();
+    EXPECT_NEAR(bb.m_min.x, -1, 1e-12);
+    EXPECT_NEAR(bb.m_max.y, 3, 1e-12);
+    // openNURBS's iso rule agrees with the sides NewFace assigned.
+    auto copy = std::make_unique<ON_Brep>(*face);
+    copy->SetTrimIsoFlags();
+    for (int i = 0; i < face->m_T.Count(); ++i) EXPECT_EQ(copy->m_T[i].m_iso, face->m_T[i].m_iso) << i;
+}
+
+TEST(Brep, CylinderSideHasASeam)
+{
+    const auto cyl = CylinderSide();
+    std::string log_text;
+    ON_TextLog log(log_text);
+    EXPECT_TRUE(cyl->IsValid(&log)) << log_text;
+    EXPECT_EQ(cyl->FaceCount(), 1);
+    EXPECT_EQ(cyl->EdgeCount(), 3);  // two circles and the seam
+    int seams = 0;
+    for (const ON_BrepTrim& t : cyl->m_T) seams += t.m_type == ON_BrepTrim::seam ? 1 : 0;
+    EXPECT_EQ(seams, 2);
+}
+
+TEST(Brep, InvalidReferencesAreReported)
+{
+    auto box = Box(1, 1, 1);
+    box->m_T[3].m_vi[1] = 7;
+    std::string log_text;
+    ON_TextLog log(log_text);
+    EXPECT_FALSE(box->IsValid(&log));
+    EXPECT_NE(log_text.find("ON_Brep.IsValid() = false"), std::string::npos) << log_text;
+}
+
+TEST(Brep, CopiesAndTransformsOwnTheirGeometry)
+{
+    auto box = Box(1, 2, 3);
+    ON_Brep copy(*box);
+    box.reset();
+    EXPECT_TRUE(copy.IsValid());
+    ON_Xform move = ON_Xform::IdentityTransformation;
+    move.m_xform[0][3] = 10;
+    ASSERT_TRUE(copy.Transform(move));
+    EXPECT_TRUE(copy.IsValid());
+    EXPECT_EQ(copy.BoundingBox().m_min, ON_3dPoint(10, 0, 0));
+    EXPECT_EQ(copy.m_E[0].PointAtStart().x, 10);
+    std::unique_ptr<ON_Brep> dup(copy.Duplicate());
+    ExpectSameTopology(copy, *dup);
+}
+
+TEST(Brep, BuiltBrepsRoundTripThroughVersion4)
+{
+    for (auto make : {+[] { return Box(2, 3, 4); }, +[] { return TrimmedFace(); }, +[] { return CylinderSide(); }}) {
+        const auto brep = make();
+        const auto read = RoundTrip(*brep);
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(read->IsValid());
+        ExpectSameTopology(*brep, *read);
+        EXPECT_EQ(read->IsSolid(), brep->IsSolid());
+    }
+}
+
+TEST(Brep, ReadRefusesIndicesBeyondTheArrays)
+{
+    auto box = Box(1, 1, 1);
+    box->m_L[2].m_ti[1] = 500;
+    EXPECT_EQ(RoundTrip(*box), nullptr);
+    box = Box(1, 1, 1);
+    box->m_E[4].m_c3i = 99;
+    EXPECT_EQ(RoundTrip(*box), nullptr);
+}
+
+class BrepOracleTest : public KyTest::TempDirTest {};
+
+TEST_F(BrepOracleTest, TheOracleSeesTheSameFacesEdgesVerticesAndSolidity)
+{
+    const auto oracle = KyTest::OracleDir();
+    if (!oracle) GTEST_SKIP() << "the 3dm oracle is not installed";
+    ONX_Model model;
+    std::vector<std::unique_ptr<ON_Brep>> breps;
+    breps.push_back(Box(2, 3, 4));
+    breps.push_back(TrimmedFace());
+    breps.push_back(CylinderSide());
+    model.m_layer_table.AppendNew().m_name = L"Default";
+    for (const auto& b : breps) {
+        ONX_Model_Object& mo = model.m_object_table.AppendNew();
+        mo.m_object = b.get();
+        mo.m_bDeleteObject = false;
+    }
+    const std::string file = (m_tmp / "breps.3dm").string();
+    ASSERT_TRUE(model.Write(file.c_str(), 4));
+    for (ONX_Model_Object& mo : model.m_object_table) mo.m_object = nullptr;
+    const auto dump = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", file});
+    ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+    EXPECT_NE(dump.output.find("faces=6 edges=12 vertices=8 solid=true"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("faces=1 edges=4 vertices=4 solid=false"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("faces=1 edges=3 vertices=2 solid=false"), std::string::npos) << dump.output;
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "opennurbs.h"
+
+namespace {
+
+constexpr unsigned int kWriterVersion = 200712190;
+
+std::unique_ptr<ON_Object> RoundTrip(const ON_Object& object, ON_Buffer& buffer)
+{
+    {
+        ON_BinaryArchiveBuffer ar(ON::write, &buffer);
+        ar.SetArchive3dmVersion(4);
+        ar.SetArchiveOpenNURBSVersion(kWriterVersion);
+        if (!ar.WriteObject(object)) return nullptr;
+    }
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ar.SetArchive3dmVersion(4);
+    ar.SetArchiveOpenNURBSVersion(kWriterVersion);
+    ON_Object* read = nullptr;
+    if (ar.ReadObject(&read) != 1) return nullptr;
+    return std::unique_ptr<ON_Object>(read);
+}
+
+// A unit square of two triangles and a quad beside it.
+ON_Mesh SquareAndQuad()
+{
+    ON_Mesh m;
+    const double p[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}, {2, 1}};
+    for (int i = 0; i < 6; ++i) m.SetVertex(i, ON_3dPoint(p[i][0], p[i][1], 0));
+    m.SetTriangle(0, 0, 1, 2);
+    m.SetTriangle(1, 0, 2, 3);
+    m.SetQuad(2, 1, 4, 5, 2);
+    return m;
+}
+
+template <class T>
+bool SameBytes(const ON_SimpleArray<T>& a, const ON_SimpleArray<T>& b)
+{
+    return a.Count() == b.Count() && (a.Count() == 0 || std::memcmp(a.Array(), b.Array(), sizeof(T) * a.Count()) == 0);
+}
+
+}  // namespace
+
+TEST(Mesh, FacesCountAsTrianglesAndQuads)
+{
+    const ON_Mesh m = SquareAndQuad();
+    EXPECT_EQ(m.TriangleCount(), 2);
+    EXPECT_EQ(m.QuadCount(), 1);
+    EXPECT_TRUE(m.IsValid());
+    EXPECT_EQ(m.BoundingBox().m_max, ON_3dPoint(2, 1, 0));
+    ON_MeshFace t = m.m_F[0], q = m.m_F[2];
+    t.Flip();
+    q.Flip();
+    EXPECT_EQ(t.vi[1], 2);
+    EXPECT_EQ(t.vi[3], 1);
+    EXPECT_EQ(q.vi[1], 2);
+    EXPECT_EQ(q.vi[3], 4);
+}
+
+TEST(Mesh, VertexNormalsAreUnweightedSumsOfFaceNormals)
+{
+    ON_Mesh m = SquareAndQuad();
+    m.SetVertex(5, ON_3dPoint(2, 1, 1));  // tilts the quad
+    ASSERT_TRUE(m.ComputeVertexNormals());
+    ASSERT_EQ(m.m_FN.Count(), 3);
+    EXPECT_FLOAT_EQ(m.m_FN[0].z, 1.0f);
+    // Vertex 3 is used by one flat triangle only; vertex 1 by two flat triangles and the tilted quad.
+    EXPECT_FLOAT_EQ(m.m_N[3].z, 1.0f);
+    EXPECT_LT(m.m_N[1].z, 1.0f);
+    EXPECT_GT(m.m_N[1].z, 0.5f);
+    EXPECT_TRUE(m.IsValid());
+}
+
+TEST(Mesh, InvalidWhenIndicesOrArraysDisagree)
+{
+    ON_Mesh m = SquareAndQuad();
+    m.m_F[1].vi[1] = 9;
+    EXPECT_FALSE(m.IsValid());
+    m = SquareAndQuad();
+    m.SetVertexNormal(0, ON_3dVector(0, 0, 1));  // one normal for six vertices
+    EXPECT_FALSE(m.IsValid());
+}
+
+TEST(Mesh, MirrorKeepsWindingAndNormalsTogether)
+{
+    ON_Mesh m = SquareAndQuad();
+    m.ComputeVertexNormals();
+    ON_Xform mirror = ON_Xform::IdentityTransformation;
+    mirror.m_xform[2][2] = -1;
+    ASSERT_TRUE(m.Transform(mirror));
+    EXPECT_FLOAT_EQ(m.m_N[0].z, -1.0f);
+    m.ComputeFaceNormals();
+    EXPECT_FLOAT_EQ(m.m_FN[0].z, -1.0f);
+}
+
+TEST(Mesh, RoundTripsBitForBit)
+{
+    ON_Mesh m = SquareAndQuad();
+    m.ComputeVertexNormals();
+    for (int i = 0; i < m.VertexCount(); ++i) {
+        m.SetTextureCoord(i, m.m_V[i].x / 2.0, m.m_V[i].y);
+        m.m_C.Append(ON_Color(10 * i, 20 * i, 30 * i, 0));
+    }
+    m.m_srf_domain[0] = ON_Interval(0, 2);
+    m.m_srf_domain[1] = ON_Interval(0, 1);
+    m.m_packed_tex_domain[0] = m.m_packed_tex_domain[1] = ON_Interval(0, 1);
+    ON_MeshParameters mp;
+    mp.m_tolerance = 0.25;
+    mp.m_face_type = 1;
+    m.SetMeshParameters(mp);
+    m.m_closed = 2;
+    ON_Buffer buffer;
+    const auto read = RoundTrip(m, buffer);
+    const ON_Mesh* r = ON_Mesh::Cast(read.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(SameBytes(r->m_V, m.m_V));
+    EXPECT_TRUE(SameBytes(r->m_F, m.m_F));
+    EXPECT_TRUE(SameBytes(r->m_N, m.m_N));
+    EXPECT_TRUE(SameBytes(r->m_T, m.m_T));
+    EXPECT_TRUE(SameBytes(r->m_C, m.m_C));
+    ASSERT_NE(r->MeshParameters(), nullptr);
+    EXPECT_EQ(*r->MeshParameters(), mp);
+    EXPECT_EQ(r->m_closed, 2);
+    EXPECT_EQ(r->m_srf_domain[0], m.m_srf_domain[0]);
+    // Surface parameters come back from the texture coordinates.
+    ASSERT_EQ(r->m_S.Count(), m.VertexCount());
+    EXPECT_EQ(r->m_S[4], ON_2dPoint(2, 0));
+}
+
+TEST(Mesh, FaceIndexSizeFollowsVertexCount)
+{
+    // 300 vertices need 2-byte indices: a face using vertex 299 must survive.
+    ON_Mesh m;
+    for (int i = 0; i < 300; ++i) m.SetVertex(i, ON_3dPoint(i, i % 7, 0));
+    m.SetTriangle(0, 0, 150, 299);
+    ON_Buffer buffer;
+    const auto read = RoundTrip(m, buffer);
+    const ON_Mesh* r = ON_Mesh::Cast(read.get());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->m_F[0].vi[2], 299);
+    EXPECT_EQ(r->m_F[0].vi[3], 299);
+}
+
+TEST(Mesh, ReadRefusesFaceIndexBeyondVertices)
+{
+    ON_Mesh m = SquareAndQuad();
+    m.m_F[2].vi[2] = 200;  // still fits a one-byte index
+    ON_Buffer buffer;
+    EXPECT_EQ(RoundTrip(m, buffer), nullptr);
+}
+
+TEST(Mesh, SurfaceMeshFollowsTheSurface)
+{
+    ON_NurbsSurface srf;
+    ON_Cylinder cylinder(ON_Circle(ON_3dPoint(0, 0, 0), 2.0), 3.0);
+    ASSERT_TRUE(cylinder.GetNurbForm(srf));
+    ON_MeshParameters mp;
+    mp.m_face_type = 1;
+    std::unique_ptr<ON_Mesh> m(srf.CreateMesh(mp));
+    ASSERT_NE(m, nullptr);
+    EXPECT_GT(m->FaceCount(), 8);
+    EXPECT_EQ(m->QuadCount(), 0);
+    ASSERT_TRUE(m->HasVertexNormals());
+    ASSERT_TRUE(m->HasSurfaceParameters());
+    for (int i = 0; i < m->VertexCount(); ++i) {
+        const ON_3dPoint p(m->m_V[i]);
+        EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-5);
+        // Normals point away from the axis.
+        EXPECT_GT(m->m_N[i].x * p.x + m->m_N[i].y * p.y, 1.9);
+    }
+}
