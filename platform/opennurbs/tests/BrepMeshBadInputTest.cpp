@@ -48,7 +48,9 @@ TEST_P(BrepMeshBadInput, TruncatedAndByteFlippedCopiesFailCleanly)
         const size_t at = position(random);
         flipped[at] ^= static_cast<unsigned char>(0x81u << (i % 2));
         std::string text;
-        if (!ReadImage(flipped, text)) EXPECT_FALSE(text.empty()) << "byte " << at;
+        if (!ReadImage(flipped, text)) {
+            EXPECT_FALSE(text.empty()) << "byte " << at;
+        }
     }
 }
 
