@@ -103,4 +103,16 @@ bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& v
                               viewInfo.m_dFar, viewInfo.m_viewport, model, userLines, strokes, callback);
 }
 
+bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& viewInfo,
+                    std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshes,
+                    std::vector<UserPolyline> const& userLines, std::vector<StrokeLine>& strokes,
+                    HLRProgressCallback callback)
+{
+    if (meshes.empty()) return true;
+    HLRModel model;
+    model.build(meshes, criteria.m_bPerFaceMesh);
+    return CalcSilhouetteCore(criteria, viewInfo.m_modelView, viewInfo.m_projection, viewInfo.m_dNear,
+                              viewInfo.m_dFar, viewInfo.m_viewport, model, userLines, strokes, callback);
+}
+
 }  // namespace KyHLR

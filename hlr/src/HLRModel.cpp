@@ -1,6 +1,9 @@
 #include "kyhlr/HLRModel.h"
 
+#include <array>
 #include <unordered_map>
+
+#include "kymodel/KymMesh.h"
 
 #include "kyhlr/HLRBoundingBox.h"
 #include "kyhlr/HLRError.h"
@@ -83,6 +86,120 @@ void HLRModel::build(Polygon3D const& polygon)
         face.m_triangles.push_back(&triangle);
     }
     setFrame3D(box);
+    buildTriangleData();
+    session.end();
+}
+
+HLRModel::TessellatedFaces& HLRModel::tessellatedFaces()
+{
+    static TessellatedFaces faces = nullptr;
+    return faces;
+}
+
+bool HLRModel::derivesFromClassNamed(CRuntimeClass const* cls, char const* name)
+{
+    CRuntimeClass const* const named = CRuntimeClass::FromName(name);
+    return named && cls && cls->IsDerivedFrom(named);
+}
+
+bool HLRModel::isBodyMesh(Ky::KyaMesh const& primitive)
+{
+    // Looked up by name: the body mesh class lives in a library this one does not link.
+    return derivesFromClassNamed(primitive.GetRuntimeClass(), "KyaMeshBody");
+}
+
+HLRMeshPart HLRModel::compactPart(HLRMeshPart const& part)
+{
+    auto vertices = std::make_shared<Ky::KyaMeshPrimitive::VertexArray>();
+    auto triangles = std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>();
+    if (!part.vertices || !part.triangles) return {};
+    std::unordered_map<std::size_t, std::size_t> renumbered;
+    triangles->reserve(part.triangles->size());
+    for (Ky::KyaMeshPrimitive::TriangleIndex const& t : *part.triangles) {
+        Ky::KyaMeshPrimitive::TriangleIndex& out = triangles->emplace_back();
+        for (int c = 0; c < 3; ++c) {
+            if (t.index[c] >= part.vertices->size())
+                throw HLRError("HLRModel::build(): Vertex index out of range.", "HLRModel", __LINE__);
+            auto const [it, added] = renumbered.try_emplace(t.index[c], vertices->size());
+            if (added) vertices->push_back((*part.vertices)[t.index[c]]);
+            out.index[c] = it->second;
+        }
+    }
+    return {std::move(vertices), std::move(triangles)};
+}
+
+namespace {
+
+// The parts of one mesh shape: the whole mesh, or with the switch on the faces of a body mesh.
+std::vector<HLRMeshPart> partsOf(Ky::KyaMesh const& primitive, bool perFace)
+{
+    HLRModel::TessellatedFaces const faces = HLRModel::tessellatedFaces();
+    if (perFace && faces && HLRModel::isBodyMesh(primitive)) {
+        std::vector<HLRMeshPart> parts;
+        for (HLRMeshPart const& face : faces(primitive)) parts.push_back(HLRModel::compactPart(face));
+        return parts;
+    }
+    return {{primitive.GetVertexArray(), primitive.GetVertexIndexArray()}};
+}
+
+}  // namespace
+
+void HLRModel::build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshes, bool perFace)
+{
+    if (!m_shells.empty()) throw HLRError("HLRModel::build(): Model already built.", "HLRModel", __LINE__);
+    HLRProgressSession session("HLRModel::build", 1);
+    std::vector<std::vector<HLRMeshPart>> shells;
+    for (auto const& mesh : meshes) {
+        boost::intrusive_ptr<Ky::KyaMesh const> const primitive = mesh ? mesh->GetPrimitive() : nullptr;
+        if (!primitive) continue;
+        std::vector<HLRMeshPart>& parts = shells.emplace_back();
+        for (HLRMeshPart& part : partsOf(*primitive, perFace)) {
+            if (!part.vertices || !part.triangles) continue;
+            for (Ky::KyaMeshPrimitive::TriangleIndex const& t : *part.triangles)
+                for (std::size_t i : t.index)
+                    if (i >= part.vertices->size())
+                        throw HLRError("HLRModel::build(): Vertex index out of range.", "HLRModel", __LINE__);
+            parts.push_back(std::move(part));
+        }
+        if (parts.empty()) shells.pop_back();
+    }
+
+    HLRTriangleData& data = newTriangleData();
+    // Corners hold vertex positions until the vertex vector is complete and its addresses are fixed.
+    std::vector<std::array<std::size_t, 3>> corners;
+    std::vector<std::size_t> modelVertex;
+    HLRBox3D box;
+    for (std::vector<HLRMeshPart> const& parts : shells) {
+        HLRShell& shell = newShell(data);
+        for (HLRMeshPart const& part : parts) {
+            HLRFace& face = shell.m_faces.emplace_back();
+            // Vertices are shared within one part only.
+            modelVertex.assign(part.vertices->size(), ~std::size_t(0));
+            face.m_triangles.reserve(part.triangles->size());
+            for (Ky::KyaMeshPrimitive::TriangleIndex const& t : *part.triangles) {
+                HLRTriangle& triangle = data.m_triangles.emplace_back();
+                triangle.index = static_cast<int>(data.m_triangles.size() - 1);
+                std::array<std::size_t, 3>& c = corners.emplace_back();
+                for (int k = 0; k < 3; ++k) {
+                    std::size_t& v = modelVertex[t.index[k]];
+                    if (v == ~std::size_t(0)) {
+                        ON_3dPoint const& p = (*part.vertices)[t.index[k]];
+                        v = data.m_vertices.size();
+                        data.m_vertices.push_back({p.x, p.y, p.z, static_cast<int>(v)});
+                        box.add(HLRVector3D(p.x, p.y, p.z));
+                    }
+                    c[k] = v;
+                }
+                face.m_triangles.push_back(&triangle);
+            }
+        }
+    }
+    auto corner = corners.begin();
+    for (HLRTriangle& t : data.m_triangles) {
+        for (int k = 0; k < 3; ++k) t.m_pVertices[k] = &data.m_vertices[(*corner)[k]];
+        ++corner;
+    }
+    if (!data.m_triangles.empty()) setFrame3D(box);
     buildTriangleData();
     session.end();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -8,6 +9,8 @@
 #include "kyhlr/HLRCalcSilhouette.h"
 #include "kyhlr/HLREdgeKinds.h"
 #include "kyhlr/HLRPolyAlgo.h"
+#include "kymodel/KymMesh.h"
+#include "kymodel/KymModel.h"
 
 using namespace KyHLR;
 using namespace HLRTest;
@@ -61,16 +64,83 @@ void addCylinder(Polygon3D& p, double cx, double cy, double r, int n)
     }
 }
 
+// An L-shaped prism along y: a step whose inner edge at x = z = 0.5 is concave.
+void addStep(Polygon3D& p)
+{
+    auto const base = static_cast<std::int32_t>(p.m_vertices.size());
+    double const profile[6][2] = {{0, 0}, {1, 0}, {1, 0.5}, {0.5, 0.5}, {0.5, 1}, {0, 1}};
+    for (double y : {0.0, 1.0})
+        for (auto const& q : profile) p.m_vertices.emplace_back(q[0], y, q[1]);
+    std::size_t const first = p.m_triangles.size();
+    // Both caps as fans from the concave corner, the far cap reversed; sides run each profile edge backwards.
+    for (int k : {4, 5, 0, 1}) {
+        std::int32_t const a = k, b = (k + 1) % 6;
+        p.m_triangles.push_back({base + 3, base + a, base + b});
+        p.m_triangles.push_back({base + 9, base + 6 + b, base + 6 + a});
+    }
+    for (std::int32_t k = 0; k < 6; ++k) {
+        std::int32_t const a0 = base + k, b0 = base + (k + 1) % 6, a1 = a0 + 6, b1 = b0 + 6;
+        p.m_triangles.push_back({b0, a0, a1});
+        p.m_triangles.push_back({b0, a1, b1});
+    }
+    // Outward facing: a positive enclosed volume.
+    double volume = 0;
+    for (std::size_t t = first; t < p.m_triangles.size(); ++t) {
+        ON_3dPoint const& A = p.m_vertices[static_cast<std::size_t>(p.m_triangles[t][0])];
+        ON_3dPoint const& B = p.m_vertices[static_cast<std::size_t>(p.m_triangles[t][1])];
+        ON_3dPoint const& C = p.m_vertices[static_cast<std::size_t>(p.m_triangles[t][2])];
+        volume += ON_DotProduct(ON_3dVector(A), ON_CrossProduct(ON_3dVector(B), ON_3dVector(C)));
+    }
+    if (volume < 0)
+        for (std::size_t t = first; t < p.m_triangles.size(); ++t) std::swap(p.m_triangles[t][1], p.m_triangles[t][2]);
+}
+
+// The solids of a scene: a cube, a cylinder, two interpenetrating boxes, a step.
+std::vector<Polygon3D> solids(int which)
+{
+    std::vector<Polygon3D> out(which == 2 ? 2 : 1);
+    if (which == 0) addBox(out[0], {0, 0, 0}, {1, 1, 1});
+    if (which == 1) addCylinder(out[0], 0.5, 0.5, 0.5, 24);
+    if (which == 2) {
+        addBox(out[0], {0, 0, 0}, {1, 1, 1});
+        addBox(out[1], {0.4, 0.3, 0.5}, {1.6, 0.8, 1.4});
+    }
+    if (which == 3) addStep(out[0]);
+    return out;
+}
+
+// All solids of a scene in one triangle list.
 Polygon3D scene(int which)
 {
     Polygon3D p;
-    if (which == 0) addBox(p, {0, 0, 0}, {1, 1, 1});
-    if (which == 1) addCylinder(p, 0.5, 0.5, 0.5, 24);
-    if (which == 2) {
-        addBox(p, {0, 0, 0}, {1, 1, 1});
-        addBox(p, {0.4, 0.3, 0.5}, {1.6, 0.8, 1.4});
+    for (Polygon3D const& s : solids(which)) {
+        auto const base = static_cast<std::int32_t>(p.m_vertices.size());
+        p.m_vertices.insert(p.m_vertices.end(), s.m_vertices.begin(), s.m_vertices.end());
+        for (auto const& t : s.m_triangles) p.m_triangles.push_back({base + t[0], base + t[1], base + t[2]});
     }
     return p;
+}
+
+boost::intrusive_ptr<Ky::KyaMesh> meshOf(Polygon3D const& p)
+{
+    boost::intrusive_ptr<Ky::KyaMesh> mesh(new Ky::KyaMesh);
+    mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(p.m_vertices));
+    auto triangles = std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>();
+    for (auto const& t : p.m_triangles)
+        triangles->push_back({{static_cast<std::size_t>(t[0]), static_cast<std::size_t>(t[1]), static_cast<std::size_t>(t[2])}});
+    mesh->SetVertexIndexArray(triangles);
+    return mesh;
+}
+
+// One mesh shape per solid of the scene, made in a model that the shapes keep alive.
+std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshShapes(Ky::KymModel& model, int which)
+{
+    std::vector<boost::intrusive_ptr<Ky::KymMesh>> shapes;
+    for (Polygon3D const& s : solids(which)) {
+        shapes.push_back(model.Create<Ky::KymMesh>());
+        shapes.back()->SetPrimitive(meshOf(s));
+    }
+    return shapes;
 }
 
 struct Scale {
@@ -124,29 +194,44 @@ bool consistent(Polygon3D const& poly, View const& view, ViewInfoCriteria const&
 struct Case {
     int scene;
     bool perspective;
+    bool meshes;  // the scene as mesh shapes, one per solid, instead of one triangle list
 };
 
 class CalcSilhouetteScenes : public ::testing::TestWithParam<Case> {};
 
-std::vector<StrokeLine> run(Polygon3D poly, ViewInfoCriteria const& info, int threads)
+std::vector<StrokeLine> run(int which, bool meshes, ViewInfoCriteria const& info, int threads,
+                            ProjectorCriteria const& criteria = allKinds())
 {
     int const saved = omp_get_max_threads();
     omp_set_num_threads(threads);
     std::vector<StrokeLine> strokes;
-    EXPECT_TRUE(CalcSilhouette(allKinds(), info, poly, {}, strokes, nullptr));
+    if (meshes) {
+        boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
+        EXPECT_TRUE(CalcSilhouette(criteria, info, meshShapes(*model, which), {}, strokes, nullptr));
+    } else {
+        Polygon3D poly = scene(which);
+        EXPECT_TRUE(CalcSilhouette(criteria, info, poly, {}, strokes, nullptr));
+    }
     omp_set_num_threads(saved);
     return strokes;
+}
+
+double distanceToSegment(ON_2dPoint q, ON_2dPoint a, ON_2dPoint b)
+{
+    ON_2dVector const ab = b - a;
+    double const t = std::clamp(((q - a) * ab) / (ab * ab), 0.0, 1.0);
+    return q.DistanceTo(a + t * ab);
 }
 
 }  // namespace
 
 TEST_P(CalcSilhouetteScenes, StrokesAgreeWithBruteForceVisibility)
 {
-    auto const [which, perspective] = GetParam();
+    auto const [which, perspective, meshes] = GetParam();
     Polygon3D const poly = scene(which);
     View const view = perspective ? perspectiveView({4.2, -3.1, 2.6}) : orthographicView({4.2, -3.1, 2.6});
     ViewInfoCriteria const info = viewInfo(view);
-    auto const strokes = run(poly, info, 1);
+    auto const strokes = run(which, meshes, info, 1);
     std::map<int, int> byType;
     for (auto const& l : strokes) ++byType[l.m_type];
     EXPECT_GT(byType[SILHOUETTE_LINE], 0);
@@ -154,9 +239,21 @@ TEST_P(CalcSilhouetteScenes, StrokesAgreeWithBruteForceVisibility)
     if (which != 1) {
         EXPECT_GT(byType[CONVEX_SHARP_LINE], 0);
     }
-    EXPECT_EQ(byType[CONCAVE_SHARP_LINE], 0);  // all scenes are convex solids
-
     Scale const s = viewScale(info);
+    if (which == 3) {
+        // The step's only concave edge is its inner edge, seen from this side.
+        ASSERT_GT(byType[CONCAVE_SHARP_LINE], 0);
+        ON_2dPoint const a = screenOf(info, s, {0.5, 0, 0.5}), b = screenOf(info, s, {0.5, 1, 0.5});
+        for (auto const& l : strokes) {
+            if (l.m_type != CONCAVE_SHARP_LINE) continue;
+            for (ON_2dPoint const& q : l.m_points) {
+                EXPECT_LT(distanceToSegment(q, a, b), 1e-6 * (s.sx + s.sy));
+            }
+        }
+    } else {
+        EXPECT_EQ(byType[CONCAVE_SHARP_LINE], 0);  // convex solids
+    }
+
     int checked = 0, wrong = 0;
     for (auto const& l : strokes)
         for (std::size_t i = 1; i < l.m_points.size(); ++i)
@@ -169,7 +266,7 @@ TEST_P(CalcSilhouetteScenes, StrokesAgreeWithBruteForceVisibility)
     EXPECT_GT(checked, 20);
     EXPECT_LE(wrong, checked / 50) << wrong << " of " << checked << " samples disagree";
 
-    auto const eight = run(poly, info, 8);
+    auto const eight = run(which, meshes, info, 8);
     ASSERT_EQ(eight.size(), strokes.size());
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         EXPECT_EQ(eight[i].m_type, strokes[i].m_type);
@@ -179,9 +276,42 @@ TEST_P(CalcSilhouetteScenes, StrokesAgreeWithBruteForceVisibility)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, CalcSilhouetteScenes,
-                         ::testing::Values(Case{0, false}, Case{0, true}, Case{1, false}, Case{1, true},
-                                           Case{2, false}, Case{2, true}));
+INSTANTIATE_TEST_SUITE_P(Scenes, CalcSilhouetteScenes, ::testing::ValuesIn([] {
+                             std::vector<Case> cases;
+                             for (int which = 0; which < 4; ++which)
+                                 for (bool perspective : {false, true})
+                                     for (bool meshes : {false, true}) cases.push_back({which, perspective, meshes});
+                             return cases;
+                         }()));
+
+TEST(CalcSilhouette, OneSolidGivesTheSameStrokesAsMeshOrTriangleList)
+{
+    ViewInfoCriteria const info = viewInfo(perspectiveView({4.2, -3.1, 2.6}));
+    for (int which : {0, 1, 3}) {
+        auto const fromList = run(which, false, info, 2), fromMesh = run(which, true, info, 2);
+        ASSERT_EQ(fromList.size(), fromMesh.size()) << which;
+        for (std::size_t i = 0; i < fromList.size(); ++i) {
+            EXPECT_EQ(fromList[i].m_type, fromMesh[i].m_type);
+            EXPECT_EQ(fromList[i].m_points, fromMesh[i].m_points);
+        }
+    }
+}
+
+TEST(CalcSilhouette, MeshInputWithoutMeshesOrPrimitives)
+{
+    ViewInfoCriteria const info = viewInfo(orthographicView({4, -3, 2}));
+    std::vector<StrokeLine> strokes(1);  // an empty record left by the caller
+    std::vector<UserPolyline> const user = {{{ON_3dPoint(0, 0, 0)}, 9}};
+    EXPECT_TRUE(CalcSilhouette(allKinds(), info, std::vector<boost::intrusive_ptr<Ky::KymMesh>>{}, user, strokes, nullptr));
+    EXPECT_EQ(strokes.size(), 1u);
+
+    // A null shape and a shape without a mesh are skipped; the user line is still converted.
+    boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
+    std::vector<boost::intrusive_ptr<Ky::KymMesh>> const shapes = {nullptr, model->Create<Ky::KymMesh>()};
+    EXPECT_TRUE(CalcSilhouette(allKinds(), info, shapes, user, strokes, nullptr));
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0].m_type, 9);
+}
 
 TEST(CalcSilhouette, EmptyInputAndCallerRecords)
 {

@@ -6,6 +6,8 @@
 #include "kyhlr/HLRBoundingBox.h"
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRModel.h"
+#include "kymodel/KymMesh.h"
+#include "kymodel/KymModel.h"
 
 using namespace KyHLR;
 
@@ -169,4 +171,128 @@ TEST(HLRModel, ReportsBetweenSeventyAndHundredAndCancels)
         EXPECT_TRUE(progressSessionStack().empty());
     }
     EXPECT_TRUE(progressSessionRegistry().empty());
+}
+
+namespace {
+
+// A mesh shape over the given points and triangles.
+boost::intrusive_ptr<Ky::KymMesh> meshShape(Ky::KymModel& model, Ky::KyaMeshPrimitive::VertexArray points,
+                                            Ky::KyaMeshPrimitive::TriangleArray triangles)
+{
+    boost::intrusive_ptr<Ky::KyaMesh> mesh(new Ky::KyaMesh);
+    mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(std::move(points)));
+    mesh->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(std::move(triangles)));
+    boost::intrusive_ptr<Ky::KymMesh> shape = model.Create<Ky::KymMesh>();
+    shape->SetPrimitive(mesh);
+    return shape;
+}
+
+// Two unit squares side by side along x = 1, each two triangles; the second lists an unused point first.
+std::vector<boost::intrusive_ptr<Ky::KymMesh>> touchingSquares(Ky::KymModel& model)
+{
+    return {meshShape(model, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{{0, 1, 2}}, {{0, 2, 3}}}),
+            meshShape(model, {{9, 9, 9}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, {{{1, 2, 3}}, {{1, 3, 4}}})};
+}
+
+}  // namespace
+
+TEST(HLRModel, MeshShapesMakeOneShellEachWithSeparateVertices)
+{
+    boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
+    for (bool perFace : {false, true}) {  // plain meshes are no body meshes: one face either way
+        HLRModel m;
+        m.build(touchingSquares(*model), perFace);
+        ASSERT_EQ(m.shells().size(), 2u);
+        ASSERT_EQ(m.triangleData().size(), 1u);
+        HLRTriangleData const& d = m.triangleData().front();
+        for (HLRShell const& s : m.shells()) {
+            EXPECT_EQ(s.m_pTriangleData, &d);
+            ASSERT_EQ(s.m_faces.size(), 1u);
+            EXPECT_EQ(s.m_faces.front().m_triangles.size(), 2u);
+            EXPECT_TRUE(s.m_freeEdges.empty());
+        }
+        // The unused point is not taken; the shared line has two vertices on each side.
+        ASSERT_EQ(d.m_vertices.size(), 8u);
+        for (std::size_t k = 0; k < d.m_vertices.size(); ++k) EXPECT_EQ(d.m_vertices[k].index, static_cast<int>(k));
+        EXPECT_EQ(d.m_vertices[4].x, 1.0);  // the second shell's first corner
+        HLRTriangle const* second = m.shells().back().m_faces.front().m_triangles.front();
+        EXPECT_EQ(second->index, 2);
+        EXPECT_EQ(second->m_pVertices[0], &d.m_vertices[4]);
+        ASSERT_EQ(d.m_edges.size(), 10u);
+        for (int a : {1, 4}) {  // both sides of x = 1 are boundaries
+            HLRTriangleEdge const* e = findEdge(d, a, a == 1 ? 2 : 7);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->m_pRightTriangle, nullptr);
+        }
+        EXPECT_NE(findEdge(d, 0, 2)->m_pRightTriangle, nullptr);
+        EXPECT_EQ(frame3D().box.max().x(), 2.0);  // the unused point (9, 9, 9) is not in the box
+    }
+}
+
+TEST(HLRModel, MeshShapesWithoutMeshesAreSkipped)
+{
+    boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
+    Polygon3D p;
+    HLRTest::addBox(p, {-1, -2, -3}, {1, 2, 3});
+    HLRModel framed;
+    framed.build(p);
+    boost::intrusive_ptr<Ky::KymMesh> noArrays = model->Create<Ky::KymMesh>();
+    noArrays->SetPrimitive(new Ky::KyaMesh);
+    HLRModel m;
+    m.build({nullptr, model->Create<Ky::KymMesh>(), noArrays, meshShape(*model, {{5, 5, 5}}, {})}, false);
+    // Only the mesh with arrays but no triangles gives a shell; no triangle leaves the coding frame as it was.
+    ASSERT_EQ(m.shells().size(), 1u);
+    EXPECT_TRUE(m.shells().back().m_faces.front().m_triangles.empty());
+    EXPECT_TRUE(m.triangleData().front().m_vertices.empty());
+    EXPECT_EQ(frame3D().box.min().z(), -3.0);
+}
+
+TEST(HLRModel, MeshIndicesOutsideTheVerticesThrowAndBuildNothing)
+{
+    boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
+    auto shapes = touchingSquares(*model);
+    shapes.push_back(meshShape(*model, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{{0, 1, 3}}}));
+    HLRModel m;
+    try {
+        m.build(shapes, false);
+        FAIL();
+    } catch (HLRError const& e) {
+        EXPECT_STREQ(e.what(), "HLRModel::build(): Vertex index out of range.");
+    }
+    EXPECT_TRUE(m.shells().empty());
+    EXPECT_TRUE(m.triangleData().empty());
+}
+
+TEST(HLRModel, BodyMeshesAreFoundByClassName)
+{
+    Ky::KyaMesh const plain;
+    CRuntimeClass const* cls = plain.GetRuntimeClass();
+    EXPECT_TRUE(HLRModel::derivesFromClassNamed(cls, "KyaMesh"));
+    EXPECT_TRUE(HLRModel::derivesFromClassNamed(cls, "KyaMeshPrimitive"));
+    EXPECT_FALSE(HLRModel::derivesFromClassNamed(RUNTIME_CLASS(Ky::KyaMeshPrimitive), "KyaMesh"));
+    EXPECT_FALSE(HLRModel::derivesFromClassNamed(cls, "NoSuchClass"));
+    EXPECT_FALSE(HLRModel::derivesFromClassNamed(nullptr, "KyaMesh"));
+    // The body mesh class is not registered in this process: no mesh is a body mesh.
+    EXPECT_EQ(CRuntimeClass::FromName("KyaMeshBody"), nullptr);
+    EXPECT_FALSE(HLRModel::isBodyMesh(plain));
+}
+
+TEST(HLRModel, CompactPartRenumbersInOrderOfFirstUse)
+{
+    HLRMeshPart face;
+    face.vertices = std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(
+        Ky::KyaMeshPrimitive::VertexArray{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
+    face.triangles = std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(
+        Ky::KyaMeshPrimitive::TriangleArray{{{4, 2, 3}}, {{3, 2, 0}}});
+    HLRMeshPart const c = HLRModel::compactPart(face);
+    ASSERT_EQ(c.vertices->size(), 4u);
+    EXPECT_EQ((*c.vertices)[0].x, 4.0);
+    EXPECT_EQ((*c.vertices)[1].x, 2.0);
+    EXPECT_EQ((*c.vertices)[2].x, 3.0);
+    EXPECT_EQ((*c.vertices)[3].x, 0.0);
+    ASSERT_EQ(c.triangles->size(), 2u);
+    EXPECT_EQ((*c.triangles)[0], (Ky::KyaMeshPrimitive::TriangleIndex{{0, 1, 2}}));
+    EXPECT_EQ((*c.triangles)[1], (Ky::KyaMeshPrimitive::TriangleIndex{{2, 1, 3}}));
+    face.triangles = std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 5}}});
+    EXPECT_THROW(HLRModel::compactPart(face), HLRError);
 }

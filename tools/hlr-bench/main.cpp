@@ -1,4 +1,4 @@
-// hlr-bench [--perspective] [--angle DEG] [--triangles N]... [FILE.stl]...
+// hlr-bench [--perspective] [--angle DEG] [--threads N] [--triangles N]... [FILE.stl]...
 // Runs CalcSilhouette with every kind on, with one thread and with all threads, and prints one row per run.
 #include <omp.h>
 #include <sys/resource.h>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,10 +94,22 @@ void runOnce(std::string const& name, Polygon3D const& scene, bool perspective, 
     long counts[6][2] = {};
     for (auto const& s : strokes)
         if (s.m_type >= 0 && s.m_type < 6) ++counts[s.m_type][0], counts[s.m_type][1] += static_cast<long>(s.m_points.size());
-    std::printf("%-22s %10zu %3d %9.3f %10.0f %9ld  sil %ld/%ld hid %ld/%ld cav %ld/%ld vex %ld/%ld oth %ld/%ld%s\n",
+    // A digest of every stroke's type and point bits: runs that print the same digest gave the same result.
+    std::uint64_t digest = 14695981039346656037ull;
+    auto const mix = [&digest](std::uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
+    for (auto const& s : strokes) {
+        mix(static_cast<std::uint64_t>(s.m_type));
+        for (auto const& p : s.m_points) {
+            std::uint64_t bits[2];
+            std::memcpy(bits, &p.x, sizeof bits);
+            mix(bits[0]);
+            mix(bits[1]);
+        }
+    }
+    std::printf("%-22s %10zu %3d %9.3f %10.0f %9ld  sil %ld/%ld hid %ld/%ld cav %ld/%ld vex %ld/%ld oth %ld/%ld  %016llx%s\n",
                 name.c_str(), triangles, threads, seconds, triangles / seconds, peakKiB() / 1024, counts[0][0],
                 counts[0][1], counts[1][0], counts[1][1], counts[2][0], counts[2][1], counts[3][0], counts[3][1],
-                counts[5][0], counts[5][1], ok ? "" : " (cancelled)");
+                counts[5][0], counts[5][1], static_cast<unsigned long long>(digest), ok ? "" : " (cancelled)");
     std::fflush(stdout);
 }
 
@@ -105,6 +118,7 @@ void runOnce(std::string const& name, Polygon3D const& scene, bool perspective, 
 int main(int argc, char** argv)
 {
     bool perspective = false;
+    int threadsWanted = 0;  // all
     double angle = 135.0;
     std::vector<long> sizes;
     std::vector<std::string> files;
@@ -113,13 +127,14 @@ int main(int argc, char** argv)
         if (a == "--perspective") perspective = true;
         else if (a == "--angle" && i + 1 < argc) angle = std::atof(argv[++i]);
         else if (a == "--triangles" && i + 1 < argc) sizes.push_back(std::atol(argv[++i]));
+        else if (a == "--threads" && i + 1 < argc) threadsWanted = std::atoi(argv[++i]);
         else if (a == "--help" || a == "-h") {
-            std::puts("hlr-bench [--perspective] [--angle DEG] [--triangles N]... [FILE.stl]...");
+            std::puts("hlr-bench [--perspective] [--angle DEG] [--threads N] [--triangles N]... [FILE.stl]...");
             return 0;
         } else files.push_back(a);
     }
     if (sizes.empty() && files.empty()) sizes = {10000, 100000, 500000, 2000000};
-    int const all = omp_get_num_procs();
+    int const all = threadsWanted > 0 ? threadsWanted : omp_get_num_procs();
     std::printf("%-22s %10s %3s %9s %10s %9s  strokes/points per type\n", "scene", "triangles", "thr", "wall s",
                 "tri/s", "peak MiB");
     auto const runBoth = [&](std::string const& name, Polygon3D const& scene) {

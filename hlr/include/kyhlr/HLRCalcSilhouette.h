@@ -2,9 +2,15 @@
 // The public entry of the hidden-line library: typed 2D lines of a model seen through a view.
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "kyhlr/HLRProgressObservable.h"
 #include "kyhlr/HLRRecords.h"
 #include "kyhlr/HLRViewInfoCriteria.h"
+
+namespace Ky {
+class KymMesh;
+}  // namespace Ky
 
 namespace KyHLR {
 
@@ -16,6 +22,12 @@ enum HLRStrokeType { SILHOUETTE_LINE = 0, HIDDEN_LINE = 1, CONCAVE_SHARP_LINE = 
 
 // Appends to strokes; the caller's polygon is released once the model is built. False when cancelled.
 bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& viewInfo, Polygon3D& polygon,
+                    std::vector<UserPolyline> const& userLines, std::vector<StrokeLine>& strokes,
+                    HLRProgressCallback callback);
+
+// Appends to strokes; the meshes are split per face when the criteria ask for it. False when cancelled.
+bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& viewInfo,
+                    std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshes,
                     std::vector<UserPolyline> const& userLines, std::vector<StrokeLine>& strokes,
                     HLRProgressCallback callback);
 

@@ -1,10 +1,19 @@
 #pragma once
 // The triangle model: shells of faces over pools of vertices, triangles and edges with their neighbours.
 #include <list>
+#include <memory>
 #include <vector>
+
+#include <KyaMeshPrimitive.h>
+
+#include <boost/intrusive_ptr.hpp>
 
 #include "kyhlr/HLRProgressObservable.h"
 #include "kyhlr/HLRRecords.h"
+
+namespace Ky {
+class KymMesh;
+}  // namespace Ky
 
 namespace KyHLR {
 
@@ -71,17 +80,39 @@ public:
     std::list<HLRFreeEdge> m_freeEdges;
 };
 
+// The arrays of one face of a mesh: triangles as three indices into the vertices.
+struct HLRMeshPart {
+    std::shared_ptr<Ky::KyaMeshPrimitive::VertexArray const> vertices;
+    std::shared_ptr<Ky::KyaMeshPrimitive::TriangleArray const> triangles;
+};
+
 class HLRModel : public HLRProgressObservable {
 public:
+    // The tessellated faces of a body mesh, in the body's face order, each indexing the body's vertices. Set by the
+    // library that defines body meshes; while unset a body mesh is one face.
+    using TessellatedFaces = std::vector<HLRMeshPart> (*)(Ky::KyaMesh const& body);
+    static TessellatedFaces& tessellatedFaces();
+    // A copy of the part holding only the vertices its triangles use, numbered in order of first use.
+    static HLRMeshPart compactPart(HLRMeshPart const& part);
+
     HLRModel() = default;
     ~HLRModel() override = default;
 
     // Builds from one indexed triangle list; an index outside the vertices throws HLRError and builds nothing.
     void build(Polygon3D const& polygon);
+    // Builds one shell per mesh shape and one face per part of its mesh; shapes without a mesh are skipped. An index
+    // outside a part's vertices throws HLRError and builds nothing.
+    void build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshes, bool perFace);
     void setUpProgressObservation(HLRProgressCallback callback) override;
 
     std::list<HLRShell> const& shells() const { return m_shells; }
     std::list<HLRTriangleData> const& triangleData() const { return m_triangleData; }
+
+    // True when the primitive's class is the body mesh class or derives from it; false while no such class is
+    // registered.
+    static bool isBodyMesh(Ky::KyaMesh const& primitive);
+    // True when the class, or one of its base classes, is the registered class of that name.
+    static bool derivesFromClassNamed(CRuntimeClass const* cls, char const* name);
 
 private:
     void buildTriangleData();
