@@ -31,12 +31,13 @@ public:
     virtual bool visit(Slot element) = 0;
 
     // Visits an element once per query; false stops the query.
-    bool report(Slot element)
+    bool report(Slot element) { return reportAt(static_cast<std::size_t>(element - m_elementBase)); }
+    bool reportAt(std::size_t index)
     {
-        std::uint32_t& stamp = m_stamps[static_cast<std::size_t>(element - m_elementBase)];
+        std::uint32_t& stamp = m_stamps[index];
         if (stamp == m_queryStamp) return true;
         stamp = m_queryStamp;
-        return visit(element);
+        return visit(m_elementBase + index);
     }
 
     bool m_bEndpointQueries = true;
@@ -50,11 +51,41 @@ protected:
 
 namespace Imple {
 
+// An element's position among the tree's elements, with the top bit set on the record of its maximum.
 template <class Traits>
 struct EndpointRecord {
+    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+    static constexpr std::uint32_t kMaxBit = 0x80000000u;
     std::int16_t key;
-    typename Traits::Element const* slot;
+    std::uint32_t element;  // kNone for a sentinel
+    bool isSentinel() const { return element == kNone; }
+    bool isMax() const { return !isSentinel() && (element & kMaxBit); }
+    std::uint32_t index() const { return element & ~kMaxBit; }
 };
+
+// An element's interval on one axis.
+struct KeyInterval {
+    std::int16_t min;
+    std::int16_t max;
+};
+
+// Records ordered by key, equal keys in their given order; a counting sort over the keys present when there are many.
+template <class Record>
+void sortByKey(std::vector<Record>& records)
+{
+    if (records.size() < 512) {
+        std::stable_sort(records.begin(), records.end(), [](Record const& a, Record const& b) { return a.key < b.key; });
+        return;
+    }
+    int lo = records.front().key, hi = lo;
+    for (Record const& r : records) lo = std::min<int>(lo, r.key), hi = std::max<int>(hi, r.key);
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(hi - lo) + 2, 0u);
+    for (Record const& r : records) ++start[static_cast<std::size_t>(r.key - lo) + 1];
+    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<Record> sorted(records.size());
+    for (Record const& r : records) sorted[start[static_cast<std::size_t>(r.key - lo)]++] = r;
+    records.swap(sorted);
+}
 
 // Objects made during a build, released together with the root tree.
 template <class T>
@@ -86,6 +117,11 @@ struct NodeBase {
     std::uint32_t high = 0;
     std::uint32_t right = kNoNode;  // none for a leaf
     std::uint32_t canonicalBegin = 0;
+    // The keys at the low and high breakpoints and of the last record before the high one, kept here so that a
+    // descent reads no records.
+    std::int16_t lowKey = 0;
+    std::int16_t highKey = 0;
+    std::int16_t lastKey = 0;
 };
 
 template <class Traits, int axis>
@@ -114,17 +150,19 @@ public:
     TreeBase& operator=(TreeBase const&) = delete;
     virtual ~TreeBase() = default;
 
-    virtual void build(std::vector<Slot> const& slots, ThreadManager& threads)
+    // Builds over the elements at the given positions; keys holds every element's interval on this axis.
+    virtual void build(KeyInterval const* keys, std::vector<std::uint32_t> const& elements, ThreadManager& threads)
     {
+        m_keys = keys;
         m_records.clear();
-        m_records.reserve(2 * slots.size() + 2);
-        for (Slot s : slots) {
-            m_records.push_back({minKey(s), s});
-            m_records.push_back({maxKey(s), s});
+        m_records.reserve(2 * elements.size() + 2);
+        for (std::uint32_t e : elements) {
+            m_records.push_back({minKey(e), e});
+            m_records.push_back({maxKey(e), e | Record::kMaxBit});
         }
-        m_records.push_back({kLowSentinel, nullptr});
-        m_records.push_back({kHighSentinel, nullptr});
-        std::sort(m_records.begin(), m_records.end(), [](Record const& a, Record const& b) { return a.key < b.key; });
+        m_records.push_back({kLowSentinel, Record::kNone});
+        m_records.push_back({kHighSentinel, Record::kNone});
+        sortByKey(m_records);
         std::vector<std::uint32_t> breakpoints;
         for (std::uint32_t k = 0; k < m_records.size(); ++k)
             if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
@@ -132,7 +170,7 @@ public:
         // different threads never touch the same element.
         m_nodes.assign(2 * (breakpoints.size() - 1) - 1, NodeT());
         buildNode(0, breakpoints, 0, breakpoints.size() - 1, threads);
-        insertCanonical(slots);
+        insertCanonical(elements);
     }
 
     // Elements whose interval on this axis has an endpoint in the window.
@@ -154,10 +192,11 @@ public:
 
     std::vector<NodeT> const& nodes() const { return m_nodes; }
     std::vector<Record> const& records() const { return m_records; }
-    std::vector<Slot> const& canonical() const { return m_canonical; }
+    std::vector<std::uint32_t> const& canonical() const { return m_canonical; }
     std::size_t memoryUsage() const
     {
-        return m_records.capacity() * sizeof(Record) + m_nodes.capacity() * sizeof(NodeT) + m_canonical.capacity() * sizeof(Slot);
+        return m_records.capacity() * sizeof(Record) + m_nodes.capacity() * sizeof(NodeT) +
+               m_canonical.capacity() * sizeof(std::uint32_t);
     }
 
 protected:
@@ -167,19 +206,22 @@ protected:
         return next < m_nodes.size() ? m_nodes[next].canonicalBegin : static_cast<std::uint32_t>(m_canonical.size());
     }
 
-    static std::int16_t minKey(Slot s) { return Traits::key(Traits::minCode(*s), axis); }
-    static std::int16_t maxKey(Slot s) { return Traits::key(Traits::maxCode(*s), axis); }
+    std::int16_t minKey(std::uint32_t e) const { return m_keys[e].min; }
+    std::int16_t maxKey(std::uint32_t e) const { return m_keys[e].max; }
 
-    std::int16_t lowKey(NodeT const& n) const { return m_records[n.low].key; }
-    std::int16_t highKey(NodeT const& n) const { return m_records[n.high].key; }
+    static std::int16_t lowKey(NodeT const& n) { return n.lowKey; }
+    static std::int16_t highKey(NodeT const& n) { return n.highKey; }
     // The key of the last record before the high breakpoint: the node's last endpoint.
-    std::int16_t lastEndpointKey(NodeT const& n) const { return m_records[n.high - 1].key; }
+    static std::int16_t lastEndpointKey(NodeT const& n) { return n.lastKey; }
 
     void buildNode(std::size_t at, std::vector<std::uint32_t> const& bp, std::size_t i, std::size_t j, ThreadManager& threads)
     {
         NodeT& node = m_nodes[at];
         node.low = bp[i];
         node.high = bp[j];
+        node.lowKey = m_records[node.low].key;
+        node.highKey = m_records[node.high].key;
+        node.lastKey = m_records[node.high - 1].key;
         if (j - i == 1) return;
         std::size_t const m = i + (j - i) / 2;
         std::size_t const left = at + 1, right = left + 2 * (m - i) - 1;
@@ -196,12 +238,14 @@ protected:
 
     // One descent per element gathers (node, element) pairs; a stable counting sort by node then lays out each
     // node's stretch in element order.
-    void insertCanonical(std::vector<Slot> const& slots)
+    void insertCanonical(std::vector<std::uint32_t> const& elements)
     {
-        std::vector<std::pair<std::uint32_t, Slot>> pairs;
-        pairs.reserve(2 * slots.size());
-        for (Slot s : slots)
-            if (minKey(s) != maxKey(s)) descend(0, minKey(s), maxKey(s), [&](std::uint32_t n) { pairs.emplace_back(n, s); });
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+        pairs.reserve(2 * elements.size());
+        for (std::uint32_t e : elements) {
+            std::int16_t const lo = minKey(e), hi = maxKey(e);
+            if (lo != hi) descend(0, lo, hi, [&](std::uint32_t n) { pairs.emplace_back(n, e); });
+        }
         std::vector<std::uint32_t> counts(m_nodes.size(), 0u);
         for (auto const& p : pairs) ++counts[p.first];
         std::uint32_t total = 0;
@@ -241,7 +285,7 @@ protected:
     bool reportRecords(std::size_t from, std::size_t to, Traverser<Traits>& t) const
     {
         for (std::size_t r = from; r != to; ++r)
-            if (m_records[r].slot && !t.report(m_records[r].slot)) return false;
+            if (!m_records[r].isSentinel() && !t.reportAt(m_records[r].index())) return false;
         return true;
     }
 
@@ -252,7 +296,7 @@ protected:
             if (!askSubTree(node.coveringSubTree, minCode, maxCode, t)) return false;
         } else {
             for (std::uint32_t k = node.canonicalBegin, end = canonicalEnd(node); k != end; ++k)
-                if (!t.report(m_canonical[k])) return false;
+                if (!t.reportAt(m_canonical[k])) return false;
         }
         if (node.right != kNoNode) {
             NodeT const& left = *(&node + 1);
@@ -283,9 +327,10 @@ protected:
         return true;
     }
 
+    KeyInterval const* m_keys = nullptr;
     std::vector<NodeT> m_nodes;
     std::vector<Record> m_records;
-    std::vector<Slot> m_canonical;
+    std::vector<std::uint32_t> m_canonical;
 };
 
 template <class Traits, int axis>
@@ -328,11 +373,15 @@ public:
     void build(std::vector<Element> const& elements, int threadCount)
     {
         m_elements = elements;
-        std::vector<Slot> slots;
-        slots.reserve(m_elements.size());
-        for (Element const& e : m_elements) slots.push_back(&e);
+        std::vector<std::uint32_t> all(m_elements.size());
+        for (int axis = 0; axis < 2; ++axis) m_keys[axis].resize(m_elements.size());
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            all[k] = static_cast<std::uint32_t>(k);
+            std::uint32_t const lo = Traits::minCode(m_elements[k]), hi = Traits::maxCode(m_elements[k]);
+            for (int axis = 0; axis < 2; ++axis) m_keys[axis][k] = {Traits::key(lo, axis), Traits::key(hi, axis)};
+        }
         Imple::ThreadManager threads(threadCount);
-        Base::build(slots, threads);
+        Base::build(m_keys[1].data(), all, threads);
         buildSubTrees(0, threads);
     }
 
@@ -365,7 +414,8 @@ public:
     // Bytes held by the tree: elements, and the records, nodes and canonical lists of both levels.
     std::size_t memoryUsage() const
     {
-        std::size_t bytes = m_elements.capacity() * sizeof(Element) + Base::memoryUsage();
+        std::size_t bytes = m_elements.capacity() * sizeof(Element) + Base::memoryUsage() +
+                            (m_keys[0].capacity() + m_keys[1].capacity()) * sizeof(Imple::KeyInterval);
         for (SubTreeT const& s : m_subTrees.items()) bytes += sizeof(SubTreeT) + s.memoryUsage();
         return bytes;
     }
@@ -378,21 +428,27 @@ public:
     }
 
 private:
-    SubTreeT* makeSubTree(std::vector<Slot> const& slots, Imple::ThreadManager& threads)
+    SubTreeT* makeSubTree(std::vector<std::uint32_t> const& elements, Imple::ThreadManager& threads)
     {
         SubTreeT* sub = m_subTrees.make();
-        sub->build(slots, threads);
+        sub->build(m_keys[0].data(), elements, threads);
         return sub;
     }
 
     void buildSubTrees(std::uint32_t at, Imple::ThreadManager& threads)
     {
         FirstNode& node = this->m_nodes[at];
-        std::vector<Slot> endpoints;
-        for (std::uint32_t r = node.low; r != node.high; ++r)
-            if (this->m_records[r].slot) endpoints.push_back(this->m_records[r].slot);
-        std::vector<Slot> const covering(this->m_canonical.begin() + node.canonicalBegin,
-                                         this->m_canonical.begin() + this->canonicalEnd(node));
+        // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is left out.
+        std::vector<std::uint32_t> endpoints;
+        std::int16_t const spanLow = this->lowKey(node);
+        for (std::uint32_t r = node.low; r != node.high; ++r) {
+            auto const& record = this->m_records[r];
+            if (record.isSentinel()) continue;
+            if (record.isMax() && this->minKey(record.index()) >= spanLow) continue;
+            endpoints.push_back(record.index());
+        }
+        std::vector<std::uint32_t> const covering(this->m_canonical.begin() + node.canonicalBegin,
+                                                  this->m_canonical.begin() + this->canonicalEnd(node));
         if (!endpoints.empty()) {
             auto const endpointTree = [&] { node.endpointSubTree = makeSubTree(endpoints, threads); };
             auto const coveringTree = [&] { node.coveringSubTree = makeSubTree(covering, threads); };
@@ -417,6 +473,7 @@ private:
     }
 
     std::vector<Element> m_elements;
+    std::vector<Imple::KeyInterval> m_keys[2];  // by axis
     Imple::Pool<SubTreeT> m_subTrees;
 };
 
