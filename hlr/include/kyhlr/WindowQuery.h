@@ -69,23 +69,6 @@ struct KeyInterval {
     std::int16_t max;
 };
 
-// Records ordered by key, equal keys in their given order; a counting sort over the keys present when there are many.
-template <class Record>
-void sortByKey(std::vector<Record>& records)
-{
-    if (records.size() < 512) {
-        std::stable_sort(records.begin(), records.end(), [](Record const& a, Record const& b) { return a.key < b.key; });
-        return;
-    }
-    int lo = records.front().key, hi = lo;
-    for (Record const& r : records) lo = std::min<int>(lo, r.key), hi = std::max<int>(hi, r.key);
-    std::vector<std::uint32_t> start(static_cast<std::size_t>(hi - lo) + 2, 0u);
-    for (Record const& r : records) ++start[static_cast<std::size_t>(r.key - lo) + 1];
-    for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<Record> sorted(records.size());
-    for (Record const& r : records) sorted[start[static_cast<std::size_t>(r.key - lo)]++] = r;
-    records.swap(sorted);
-}
 
 // Objects made during a build, released together with the root tree.
 template <class T>
@@ -154,15 +137,7 @@ public:
     virtual void build(KeyInterval const* keys, std::vector<std::uint32_t> const& elements, ThreadManager& threads)
     {
         m_keys = keys;
-        m_records.clear();
-        m_records.reserve(2 * elements.size() + 2);
-        for (std::uint32_t e : elements) {
-            m_records.push_back({minKey(e), e});
-            m_records.push_back({maxKey(e), e | Record::kMaxBit});
-        }
-        m_records.push_back({kLowSentinel, Record::kNone});
-        m_records.push_back({kHighSentinel, Record::kNone});
-        sortByKey(m_records);
+        sortRecords(elements);
         std::vector<std::uint32_t> breakpoints;
         for (std::uint32_t k = 0; k < m_records.size(); ++k)
             if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
@@ -170,7 +145,7 @@ public:
         // different threads never touch the same element.
         m_nodes.assign(2 * (breakpoints.size() - 1) - 1, NodeT());
         buildNode(0, breakpoints, 0, breakpoints.size() - 1, threads);
-        insertCanonical(elements);
+        insertCanonical(elements, breakpoints);
     }
 
     // Elements whose interval on this axis has an endpoint in the window.
@@ -236,15 +211,57 @@ protected:
         }
     }
 
-    // One descent per element gathers (node, element) pairs; a stable counting sort by node then lays out each
-    // node's stretch in element order.
-    void insertCanonical(std::vector<std::uint32_t> const& elements)
+    // Two records per element, its minimum's first, and the two sentinels, ordered by key with equal keys in that
+    // order: a counting sort over the keys present when there are many.
+    void sortRecords(std::vector<std::uint32_t> const& elements)
     {
+        std::size_t const n = elements.size();
+        m_records.resize(2 * n + 2);
+        if (n < 256) {
+            std::size_t k = 0;
+            for (std::uint32_t e : elements) {
+                m_records[k++] = {minKey(e), e};
+                m_records[k++] = {maxKey(e), e | Record::kMaxBit};
+            }
+            m_records[k++] = {kLowSentinel, Record::kNone};
+            m_records[k++] = {kHighSentinel, Record::kNone};
+            std::stable_sort(m_records.begin(), m_records.end(), [](Record const& a, Record const& b) { return a.key < b.key; });
+            return;
+        }
+        int lo = minKey(elements.front()), hi = lo;
+        for (std::uint32_t e : elements) lo = std::min<int>(lo, minKey(e)), hi = std::max<int>(hi, maxKey(e));
+        // Element keys are cell coordinates, well inside the sentinels.
+        std::vector<std::uint32_t> start(static_cast<std::size_t>(hi - lo) + 2, 0u);
+        for (std::uint32_t e : elements) {
+            ++start[static_cast<std::size_t>(minKey(e) - lo) + 1];
+            ++start[static_cast<std::size_t>(maxKey(e) - lo) + 1];
+        }
+        start[0] = 1;  // after the low sentinel
+        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        m_records.front() = {kLowSentinel, Record::kNone};
+        m_records.back() = {kHighSentinel, Record::kNone};
+        for (std::uint32_t e : elements) {
+            m_records[start[static_cast<std::size_t>(minKey(e) - lo)]++] = {minKey(e), e};
+            m_records[start[static_cast<std::size_t>(maxKey(e) - lo)]++] = {maxKey(e), e | Record::kMaxBit};
+        }
+    }
+
+    // One descent per element gathers (node, element) pairs; a stable counting sort by node then lays out each
+    // node's stretch in element order. The descent runs on breakpoint positions: a key's position is found once.
+    void insertCanonical(std::vector<std::uint32_t> const& elements, std::vector<std::uint32_t> const& breakpoints)
+    {
+        std::vector<std::int16_t> bpKeys(breakpoints.size());
+        for (std::size_t k = 0; k < breakpoints.size(); ++k) bpKeys[k] = m_records[breakpoints[k]].key;
+        auto const position = [&bpKeys](std::int16_t key) {
+            return static_cast<std::uint32_t>(std::lower_bound(bpKeys.begin(), bpKeys.end(), key) - bpKeys.begin());
+        };
+        std::uint32_t const last = static_cast<std::uint32_t>(breakpoints.size() - 1);
         std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
         pairs.reserve(2 * elements.size());
         for (std::uint32_t e : elements) {
             std::int16_t const lo = minKey(e), hi = maxKey(e);
-            if (lo != hi) descend(0, lo, hi, [&](std::uint32_t n) { pairs.emplace_back(n, e); });
+            if (lo == hi) continue;
+            descend(0, 0, last, position(lo), position(hi), [&](std::uint32_t n) { pairs.emplace_back(n, e); });
         }
         std::vector<std::uint32_t> counts(m_nodes.size(), 0u);
         for (auto const& p : pairs) ++counts[p.first];
@@ -258,17 +275,20 @@ protected:
         for (auto const& p : pairs) m_canonical[counts[p.first]++] = p.second;
     }
 
+    // The node at `at` spans breakpoints i..j; the element spans positions a..b. Its children split as buildNode does.
     template <class Take>
-    void descend(std::uint32_t at, std::int16_t lo, std::int16_t hi, Take const& take) const
+    static void descend(std::uint32_t at, std::uint32_t i, std::uint32_t j, std::uint32_t a, std::uint32_t b,
+                        Take const& take)
     {
-        NodeT const& node = m_nodes[at];
-        if (lo <= lowKey(node) && hi >= highKey(node)) {
+        if (a <= i && b >= j) {
             take(at);
             return;
         }
-        if (node.right == kNoNode) return;
-        if (lo < highKey(m_nodes[at + 1])) descend(at + 1, lo, hi, take);
-        if (hi > lowKey(m_nodes[node.right])) descend(node.right, lo, hi, take);
+        if (j - i == 1) return;
+        std::uint32_t const m = i + (j - i) / 2;
+        std::uint32_t const left = at + 1, right = left + 2 * (m - i) - 1;
+        if (a < m) descend(left, i, m, a, b, take);
+        if (b > m) descend(right, m, j, a, b, take);
     }
 
     // On the first level a node's elements are handed on to its sub-tree on x; on the second they are reported.
