@@ -246,8 +246,8 @@ protected:
         }
     }
 
-    // One descent per element gathers (node, element) pairs; a stable counting sort by node then lays out each
-    // node's stretch in element order. The descent runs on breakpoint positions: a key's position is found once.
+    // Two descents per element: the first counts each node's canonical elements, the second lays them out, each
+    // node's stretch in element order. The descents run on breakpoint positions: a key's position is found once.
     void insertCanonical(std::vector<std::uint32_t> const& elements, std::vector<std::uint32_t> const& breakpoints)
     {
         std::vector<std::int16_t> bpKeys(breakpoints.size());
@@ -256,23 +256,26 @@ protected:
             return static_cast<std::uint32_t>(std::lower_bound(bpKeys.begin(), bpKeys.end(), key) - bpKeys.begin());
         };
         std::uint32_t const last = static_cast<std::uint32_t>(breakpoints.size() - 1);
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-        pairs.reserve(2 * elements.size());
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // positions of the elements that get descents
+        spans.reserve(elements.size());
         for (std::uint32_t e : elements) {
             std::int16_t const lo = minKey(e), hi = maxKey(e);
-            if (lo == hi) continue;
-            descend(0, 0, last, position(lo), position(hi), [&](std::uint32_t n) { pairs.emplace_back(n, e); });
+            spans.emplace_back(lo == hi ? 0u : position(lo), lo == hi ? 0u : position(hi));
         }
-        std::vector<std::uint32_t> counts(m_nodes.size(), 0u);
-        for (auto const& p : pairs) ++counts[p.first];
+        std::vector<std::uint32_t> next(m_nodes.size(), 0u);
+        for (auto const& [a, b] : spans)
+            if (a != b) descend(0, 0, last, a, b, [&](std::uint32_t n) { ++next[n]; });
         std::uint32_t total = 0;
         for (std::size_t n = 0; n < m_nodes.size(); ++n) {
             m_nodes[n].canonicalBegin = total;
-            total += counts[n];
+            total += next[n];
+            next[n] = m_nodes[n].canonicalBegin;
         }
         m_canonical.resize(total);
-        for (std::size_t n = 0; n < m_nodes.size(); ++n) counts[n] = m_nodes[n].canonicalBegin;
-        for (auto const& p : pairs) m_canonical[counts[p.first]++] = p.second;
+        for (std::size_t k = 0; k < elements.size(); ++k) {
+            auto const [a, b] = spans[k];
+            if (a != b) descend(0, 0, last, a, b, [&](std::uint32_t n) { m_canonical[next[n]++] = elements[k]; });
+        }
     }
 
     // The node at `at` spans breakpoints i..j; the element spans positions a..b. Its children split as buildNode does.
