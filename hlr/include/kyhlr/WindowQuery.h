@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "kyhlr/WindowQueryThreads.h"
@@ -71,6 +72,18 @@ struct KeyInterval {
 
 
 // Objects made during a build, released together with the root tree.
+// Buffers of one thread's builds, kept from build to build so that large ones are not mapped afresh each time.
+struct BuildScratch {
+    std::vector<std::uint32_t> breakpoints, start, next, endpoints;
+    std::vector<std::int16_t> breakpointKeys;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    static BuildScratch& local()
+    {
+        thread_local BuildScratch scratch;
+        return scratch;
+    }
+};
+
 template <class T>
 class Pool {
 public:
@@ -134,11 +147,12 @@ public:
     virtual ~TreeBase() = default;
 
     // Builds over the elements at the given positions; keys holds every element's interval on this axis.
-    virtual void build(KeyInterval const* keys, std::vector<std::uint32_t> const& elements, ThreadManager& threads)
+    virtual void build(KeyInterval const* keys, std::span<std::uint32_t const> elements, ThreadManager& threads)
     {
         m_keys = keys;
         sortRecords(elements);
-        std::vector<std::uint32_t> breakpoints;
+        std::vector<std::uint32_t>& breakpoints = BuildScratch::local().breakpoints;
+        breakpoints.clear();
         for (std::uint32_t k = 0; k < m_records.size(); ++k)
             if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
         // A tree over b breakpoints has b - 1 leaves; every node's place follows from its span, so halves built on
@@ -213,7 +227,7 @@ protected:
 
     // Two records per element, its minimum's first, and the two sentinels, ordered by key with equal keys in that
     // order: a counting sort over the keys present when there are many.
-    void sortRecords(std::vector<std::uint32_t> const& elements)
+    void sortRecords(std::span<std::uint32_t const> elements)
     {
         std::size_t const n = elements.size();
         m_records.resize(2 * n + 2);
@@ -231,7 +245,8 @@ protected:
         int lo = minKey(elements.front()), hi = lo;
         for (std::uint32_t e : elements) lo = std::min<int>(lo, minKey(e)), hi = std::max<int>(hi, maxKey(e));
         // Element keys are cell coordinates, well inside the sentinels.
-        std::vector<std::uint32_t> start(static_cast<std::size_t>(hi - lo) + 2, 0u);
+        std::vector<std::uint32_t>& start = BuildScratch::local().start;
+        start.assign(static_cast<std::size_t>(hi - lo) + 2, 0u);
         for (std::uint32_t e : elements) {
             ++start[static_cast<std::size_t>(minKey(e) - lo) + 1];
             ++start[static_cast<std::size_t>(maxKey(e) - lo) + 1];
@@ -248,21 +263,24 @@ protected:
 
     // Two descents per element: the first counts each node's canonical elements, the second lays them out, each
     // node's stretch in element order. The descents run on breakpoint positions: a key's position is found once.
-    void insertCanonical(std::vector<std::uint32_t> const& elements, std::vector<std::uint32_t> const& breakpoints)
+    void insertCanonical(std::span<std::uint32_t const> elements, std::vector<std::uint32_t> const& breakpoints)
     {
-        std::vector<std::int16_t> bpKeys(breakpoints.size());
+        BuildScratch& scratch = BuildScratch::local();
+        std::vector<std::int16_t>& bpKeys = scratch.breakpointKeys;
+        bpKeys.resize(breakpoints.size());
         for (std::size_t k = 0; k < breakpoints.size(); ++k) bpKeys[k] = m_records[breakpoints[k]].key;
         auto const position = [&bpKeys](std::int16_t key) {
             return static_cast<std::uint32_t>(std::lower_bound(bpKeys.begin(), bpKeys.end(), key) - bpKeys.begin());
         };
         std::uint32_t const last = static_cast<std::uint32_t>(breakpoints.size() - 1);
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // positions of the elements that get descents
-        spans.reserve(elements.size());
+        auto& spans = scratch.spans;  // the positions of each element's keys
+        spans.clear();
         for (std::uint32_t e : elements) {
             std::int16_t const lo = minKey(e), hi = maxKey(e);
             spans.emplace_back(lo == hi ? 0u : position(lo), lo == hi ? 0u : position(hi));
         }
-        std::vector<std::uint32_t> next(m_nodes.size(), 0u);
+        std::vector<std::uint32_t>& next = scratch.next;
+        next.assign(m_nodes.size(), 0u);
         for (auto const& [a, b] : spans)
             if (a != b) descend(0, 0, last, a, b, [&](std::uint32_t n) { ++next[n]; });
         std::uint32_t total = 0;
@@ -451,7 +469,7 @@ public:
     }
 
 private:
-    SubTreeT* makeSubTree(std::vector<std::uint32_t> const& elements, Imple::ThreadManager& threads)
+    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Imple::ThreadManager& threads)
     {
         SubTreeT* sub = m_subTrees.make();
         sub->build(m_keys[0].data(), elements, threads);
@@ -462,7 +480,9 @@ private:
     {
         FirstNode& node = this->m_nodes[at];
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is left out.
-        std::vector<std::uint32_t> endpoints;
+        // The buffer is free again once the sub-trees are built, before the children reuse it.
+        std::vector<std::uint32_t>& endpoints = Imple::BuildScratch::local().endpoints;
+        endpoints.clear();
         std::int16_t const spanLow = this->lowKey(node);
         for (std::uint32_t r = node.low; r != node.high; ++r) {
             auto const& record = this->m_records[r];
@@ -470,8 +490,8 @@ private:
             if (record.isMax() && this->minKey(record.index()) >= spanLow) continue;
             endpoints.push_back(record.index());
         }
-        std::vector<std::uint32_t> const covering(this->m_canonical.begin() + node.canonicalBegin,
-                                                  this->m_canonical.begin() + this->canonicalEnd(node));
+        std::span<std::uint32_t const> const covering(this->m_canonical.data() + node.canonicalBegin,
+                                                      this->m_canonical.data() + this->canonicalEnd(node));
         if (!endpoints.empty()) {
             auto const endpointTree = [&] { node.endpointSubTree = makeSubTree(endpoints, threads); };
             auto const coveringTree = [&] { node.coveringSubTree = makeSubTree(covering, threads); };
