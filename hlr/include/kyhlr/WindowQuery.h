@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "kyhlr/WindowQueryThreads.h"
@@ -72,6 +74,39 @@ struct KeyInterval {
 
 
 // Objects made during a build, released together with the root tree.
+// The memory of one tree's records, nodes and canonical lists: carved from large blocks, released with the tree.
+class Arena {
+public:
+    template <class T>
+    std::span<T> allocate(std::size_t count)
+    {
+        static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= alignof(std::max_align_t));
+        std::size_t const bytes = (count * sizeof(T) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (bytes > m_left) {
+            std::size_t const size = std::max(bytes, kBlockBytes);
+            m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+            m_next = m_blocks.back().get();
+            m_left = size;
+        }
+        T* const at = reinterpret_cast<T*>(m_next);
+        m_next += bytes;
+        m_left -= bytes;
+        m_used += count * sizeof(T);
+        return {at, count};
+    }
+    // Bytes handed out.
+    std::size_t used() const { return m_used; }
+
+private:
+    static constexpr std::size_t kBlockBytes = std::size_t(4) << 20;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::byte* m_next = nullptr;
+    std::size_t m_left = 0;
+    std::size_t m_used = 0;
+};
+
 // Buffers of one thread's builds, kept from build to build so that large ones are not mapped afresh each time.
 struct BuildScratch {
     std::vector<std::uint32_t> breakpoints, start, next, endpoints;
@@ -147,9 +182,11 @@ public:
     virtual ~TreeBase() = default;
 
     // Builds over the elements at the given positions; keys holds every element's interval on this axis.
-    virtual void build(KeyInterval const* keys, std::span<std::uint32_t const> elements, ThreadManager& threads)
+    virtual void build(KeyInterval const* keys, std::span<std::uint32_t const> elements, Arena& arena,
+                       ThreadManager& threads)
     {
         m_keys = keys;
+        m_arena = &arena;
         sortRecords(elements);
         std::vector<std::uint32_t>& breakpoints = BuildScratch::local().breakpoints;
         breakpoints.clear();
@@ -157,7 +194,8 @@ public:
             if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
         // A tree over b breakpoints has b - 1 leaves; every node's place follows from its span, so halves built on
         // different threads never touch the same element.
-        m_nodes.assign(2 * (breakpoints.size() - 1) - 1, NodeT());
+        m_nodes = arena.allocate<NodeT>(2 * (breakpoints.size() - 1) - 1);
+        std::uninitialized_fill(m_nodes.begin(), m_nodes.end(), NodeT());
         buildNode(0, breakpoints, 0, breakpoints.size() - 1, threads);
         insertCanonical(elements, breakpoints);
     }
@@ -179,13 +217,13 @@ public:
         return coverQuery(m_nodes[0], centre, minCode, maxCode, t);
     }
 
-    std::vector<NodeT> const& nodes() const { return m_nodes; }
-    std::vector<Record> const& records() const { return m_records; }
-    std::vector<std::uint32_t> const& canonical() const { return m_canonical; }
+    std::span<NodeT const> nodes() const { return m_nodes; }
+    std::span<Record const> records() const { return m_records; }
+    std::span<std::uint32_t const> canonical() const { return m_canonical; }
     std::size_t memoryUsage() const
     {
-        return m_records.capacity() * sizeof(Record) + m_nodes.capacity() * sizeof(NodeT) +
-               m_canonical.capacity() * sizeof(std::uint32_t);
+        return m_records.size() * sizeof(Record) + m_nodes.size() * sizeof(NodeT) +
+               m_canonical.size() * sizeof(std::uint32_t);
     }
 
 protected:
@@ -230,7 +268,7 @@ protected:
     void sortRecords(std::span<std::uint32_t const> elements)
     {
         std::size_t const n = elements.size();
-        m_records.resize(2 * n + 2);
+        m_records = m_arena->template allocate<Record>(2 * n + 2);
         if (n < 256) {
             std::size_t k = 0;
             for (std::uint32_t e : elements) {
@@ -243,7 +281,10 @@ protected:
             return;
         }
         int lo = minKey(elements.front()), hi = lo;
-        for (std::uint32_t e : elements) lo = std::min<int>(lo, minKey(e)), hi = std::max<int>(hi, maxKey(e));
+        for (std::uint32_t e : elements) {  // both keys: a malformed box may have its maximum below its minimum
+            lo = std::min<int>({lo, minKey(e), maxKey(e)});
+            hi = std::max<int>({hi, minKey(e), maxKey(e)});
+        }
         // Element keys are cell coordinates, well inside the sentinels.
         std::vector<std::uint32_t>& start = BuildScratch::local().start;
         start.assign(static_cast<std::size_t>(hi - lo) + 2, 0u);
@@ -289,7 +330,7 @@ protected:
             total += next[n];
             next[n] = m_nodes[n].canonicalBegin;
         }
-        m_canonical.resize(total);
+        m_canonical = m_arena->template allocate<std::uint32_t>(total);
         for (std::size_t k = 0; k < elements.size(); ++k) {
             auto const [a, b] = spans[k];
             if (a != b) descend(0, 0, last, a, b, [&](std::uint32_t n) { m_canonical[next[n]++] = elements[k]; });
@@ -369,9 +410,10 @@ protected:
     }
 
     KeyInterval const* m_keys = nullptr;
-    std::vector<NodeT> m_nodes;
-    std::vector<Record> m_records;
-    std::vector<std::uint32_t> m_canonical;
+    Arena* m_arena = nullptr;
+    std::span<NodeT> m_nodes;
+    std::span<Record> m_records;
+    std::span<std::uint32_t> m_canonical;
 };
 
 template <class Traits, int axis>
@@ -422,7 +464,7 @@ public:
             for (int axis = 0; axis < 2; ++axis) m_keys[axis][k] = {Traits::key(lo, axis), Traits::key(hi, axis)};
         }
         Imple::ThreadManager threads(threadCount);
-        Base::build(m_keys[1].data(), all, threads);
+        Base::build(m_keys[1].data(), all, m_memory, threads);
         buildSubTrees(0, threads);
     }
 
@@ -472,7 +514,7 @@ private:
     SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Imple::ThreadManager& threads)
     {
         SubTreeT* sub = m_subTrees.make();
-        sub->build(m_keys[0].data(), elements, threads);
+        sub->build(m_keys[0].data(), elements, m_memory, threads);
         return sub;
     }
 
@@ -517,6 +559,7 @@ private:
 
     std::vector<Element> m_elements;
     std::vector<Imple::KeyInterval> m_keys[2];  // by axis
+    Imple::Arena m_memory;
     Imple::Pool<SubTreeT> m_subTrees;
 };
 
