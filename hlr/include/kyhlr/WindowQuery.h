@@ -74,7 +74,15 @@ struct KeyInterval {
 
 
 // Objects made during a build, released together with the root tree.
-// The memory of one tree's records, nodes and canonical lists: carved from large blocks, released with the tree.
+// Buffers of one build step, lent out and given back so that large ones are not mapped afresh by every thread.
+struct BuildScratch {
+    std::vector<std::uint32_t> breakpoints, start, next, endpoints;
+    std::vector<std::int16_t> breakpointKeys;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+};
+
+// The memory of one tree's build: records, nodes and canonical lists carved from large blocks and released with
+// the tree, and the scratch buffers its build steps borrow.
 class Arena {
 public:
     template <class T>
@@ -98,25 +106,42 @@ public:
     // Bytes handed out.
     std::size_t used() const { return m_used; }
 
+    class Lease {
+    public:
+        explicit Lease(Arena& arena) : m_arena(arena), m_scratch(arena.borrow()) {}
+        Lease(Lease const&) = delete;
+        Lease& operator=(Lease const&) = delete;
+        ~Lease() { m_arena.giveBack(std::move(m_scratch)); }
+        BuildScratch& operator*() const { return *m_scratch; }
+        BuildScratch* operator->() const { return m_scratch.get(); }
+
+    private:
+        Arena& m_arena;
+        std::unique_ptr<BuildScratch> m_scratch;
+    };
+
 private:
+    std::unique_ptr<BuildScratch> borrow()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_idle.empty()) return std::make_unique<BuildScratch>();
+        std::unique_ptr<BuildScratch> s = std::move(m_idle.back());
+        m_idle.pop_back();
+        return s;
+    }
+    void giveBack(std::unique_ptr<BuildScratch> s)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_idle.push_back(std::move(s));
+    }
+
     static constexpr std::size_t kBlockBytes = std::size_t(4) << 20;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::vector<std::unique_ptr<BuildScratch>> m_idle;
     std::byte* m_next = nullptr;
     std::size_t m_left = 0;
     std::size_t m_used = 0;
-};
-
-// Buffers of one thread's builds, kept from build to build so that large ones are not mapped afresh each time.
-struct BuildScratch {
-    std::vector<std::uint32_t> breakpoints, start, next, endpoints;
-    std::vector<std::int16_t> breakpointKeys;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
-    static BuildScratch& local()
-    {
-        thread_local BuildScratch scratch;
-        return scratch;
-    }
 };
 
 template <class T>
@@ -144,22 +169,23 @@ inline constexpr std::uint32_t kNoNode = ~std::uint32_t(0);
 // inner node's left child follows it and its stretch ends where the next node's begins.
 template <class Traits, int axis>
 struct NodeBase {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
     std::uint32_t right = kNoNode;  // none for a leaf
     std::uint32_t canonicalBegin = 0;
-    // The keys at the low and high breakpoints and of the last record before the high one, kept here so that a
-    // descent reads no records.
+    // The keys at the low and high breakpoints, kept here so that a descent reads no records.
     std::int16_t lowKey = 0;
     std::int16_t highKey = 0;
-    std::int16_t lastKey = 0;
 };
 
+// Second-level nodes need no more: their endpoint queries search the records.
 template <class Traits, int axis>
 struct Node : NodeBase<Traits, axis> {};
 
 template <class Traits>
 struct Node<Traits, 1> : NodeBase<Traits, 1> {
+    // The node's records, from its low breakpoint up to its high one, and the key of the last of them.
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::int16_t lastKey = 0;
     SubTree<Traits, 0>* endpointSubTree = nullptr;
     SubTree<Traits, 0>* coveringSubTree = nullptr;
 };
@@ -187,8 +213,9 @@ public:
     {
         m_keys = keys;
         m_arena = &arena;
-        sortRecords(elements);
-        std::vector<std::uint32_t>& breakpoints = BuildScratch::local().breakpoints;
+        Arena::Lease scratch(arena);
+        sortRecords(elements, *scratch);
+        std::vector<std::uint32_t>& breakpoints = scratch->breakpoints;
         breakpoints.clear();
         for (std::uint32_t k = 0; k < m_records.size(); ++k)
             if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
@@ -197,7 +224,7 @@ public:
         m_nodes = arena.allocate<NodeT>(2 * (breakpoints.size() - 1) - 1);
         std::uninitialized_fill(m_nodes.begin(), m_nodes.end(), NodeT());
         buildNode(0, breakpoints, 0, breakpoints.size() - 1, threads);
-        insertCanonical(elements, breakpoints);
+        insertCanonical(elements, breakpoints, *scratch);
     }
 
     // Elements whose interval on this axis has an endpoint in the window.
@@ -205,7 +232,10 @@ public:
     virtual bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
     {
         if (m_nodes.empty()) return true;
-        return endpointQuery(m_nodes[0], Traits::key(minCode, axis), Traits::key(maxCode, axis), minCode, maxCode, t);
+        if constexpr (axis == 1)
+            return endpointQuery(m_nodes[0], Traits::key(minCode, axis), Traits::key(maxCode, axis), minCode, maxCode, t);
+        else
+            return searchEndpoints(minCode, maxCode, t);
     }
     // Elements whose interval on this axis covers the window's centre.
     virtual bool pointCoverQuery(std::uint32_t code, Traverser<Traits>& t) const { return windowCoverQuery(code, code, t); }
@@ -239,16 +269,18 @@ protected:
     static std::int16_t lowKey(NodeT const& n) { return n.lowKey; }
     static std::int16_t highKey(NodeT const& n) { return n.highKey; }
     // The key of the last record before the high breakpoint: the node's last endpoint.
-    static std::int16_t lastEndpointKey(NodeT const& n) { return n.lastKey; }
+    static std::int16_t lastEndpointKey(Node<Traits, 1> const& n) { return n.lastKey; }
 
     void buildNode(std::size_t at, std::vector<std::uint32_t> const& bp, std::size_t i, std::size_t j, ThreadManager& threads)
     {
         NodeT& node = m_nodes[at];
-        node.low = bp[i];
-        node.high = bp[j];
-        node.lowKey = m_records[node.low].key;
-        node.highKey = m_records[node.high].key;
-        node.lastKey = m_records[node.high - 1].key;
+        node.lowKey = m_records[bp[i]].key;
+        node.highKey = m_records[bp[j]].key;
+        if constexpr (axis == 1) {
+            node.low = bp[i];
+            node.high = bp[j];
+            node.lastKey = m_records[bp[j] - 1].key;
+        }
         if (j - i == 1) return;
         std::size_t const m = i + (j - i) / 2;
         std::size_t const left = at + 1, right = left + 2 * (m - i) - 1;
@@ -265,7 +297,7 @@ protected:
 
     // Two records per element, its minimum's first, and the two sentinels, ordered by key with equal keys in that
     // order: a counting sort over the keys present when there are many.
-    void sortRecords(std::span<std::uint32_t const> elements)
+    void sortRecords(std::span<std::uint32_t const> elements, BuildScratch& scratch)
     {
         std::size_t const n = elements.size();
         m_records = m_arena->template allocate<Record>(2 * n + 2);
@@ -286,7 +318,7 @@ protected:
             hi = std::max<int>({hi, minKey(e), maxKey(e)});
         }
         // Element keys are cell coordinates, well inside the sentinels.
-        std::vector<std::uint32_t>& start = BuildScratch::local().start;
+        std::vector<std::uint32_t>& start = scratch.start;
         start.assign(static_cast<std::size_t>(hi - lo) + 2, 0u);
         for (std::uint32_t e : elements) {
             ++start[static_cast<std::size_t>(minKey(e) - lo) + 1];
@@ -304,9 +336,9 @@ protected:
 
     // Two descents per element: the first counts each node's canonical elements, the second lays them out, each
     // node's stretch in element order. The descents run on breakpoint positions: a key's position is found once.
-    void insertCanonical(std::span<std::uint32_t const> elements, std::vector<std::uint32_t> const& breakpoints)
+    void insertCanonical(std::span<std::uint32_t const> elements, std::vector<std::uint32_t> const& breakpoints,
+                         BuildScratch& scratch)
     {
-        BuildScratch& scratch = BuildScratch::local();
         std::vector<std::int16_t>& bpKeys = scratch.breakpointKeys;
         bpKeys.resize(breakpoints.size());
         for (std::size_t k = 0; k < breakpoints.size(); ++k) bpKeys[k] = m_records[breakpoints[k]].key;
@@ -362,6 +394,16 @@ protected:
         if (go && t.m_bEndpointQueries) go = sub->windowEndpointQuery(minCode, maxCode, t);
         t.leaveSubTree();
         return go;
+    }
+
+    // The records with keys in the window, found by binary search.
+    bool searchEndpoints(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
+    {
+        int const wmin = Traits::key(minCode, axis), wmax = Traits::key(maxCode, axis);
+        auto const& r = m_records;
+        auto const first = std::lower_bound(r.begin(), r.end(), wmin, [](Record const& a, int k) { return a.key < k; });
+        auto const last = std::upper_bound(first, r.end(), wmax, [](int k, Record const& a) { return k < a.key; });
+        return reportRecords(static_cast<std::size_t>(first - r.begin()), static_cast<std::size_t>(last - r.begin()), t);
     }
 
     bool reportRecords(std::size_t from, std::size_t to, Traverser<Traits>& t) const
@@ -432,11 +474,7 @@ public:
     }
     bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
     {
-        int const wmin = Traits::key(minCode, axis), wmax = Traits::key(maxCode, axis);
-        auto const& r = this->m_records;
-        auto const first = std::lower_bound(r.begin(), r.end(), wmin, [](Record const& a, int k) { return a.key < k; });
-        auto const last = std::upper_bound(first, r.end(), wmax, [](int k, Record const& a) { return k < a.key; });
-        return this->reportRecords(static_cast<std::size_t>(first - r.begin()), static_cast<std::size_t>(last - r.begin()), t);
+        return this->searchEndpoints(minCode, maxCode, t);
     }
 };
 
@@ -521,30 +559,33 @@ private:
     void buildSubTrees(std::uint32_t at, Imple::ThreadManager& threads)
     {
         FirstNode& node = this->m_nodes[at];
-        // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is left out.
-        // The buffer is free again once the sub-trees are built, before the children reuse it.
-        std::vector<std::uint32_t>& endpoints = Imple::BuildScratch::local().endpoints;
-        endpoints.clear();
-        std::int16_t const spanLow = this->lowKey(node);
-        for (std::uint32_t r = node.low; r != node.high; ++r) {
-            auto const& record = this->m_records[r];
-            if (record.isSentinel()) continue;
-            if (record.isMax() && this->minKey(record.index()) >= spanLow) continue;
-            endpoints.push_back(record.index());
-        }
-        std::span<std::uint32_t const> const covering(this->m_canonical.data() + node.canonicalBegin,
-                                                      this->m_canonical.data() + this->canonicalEnd(node));
-        if (!endpoints.empty()) {
-            auto const endpointTree = [&] { node.endpointSubTree = makeSubTree(endpoints, threads); };
-            auto const coveringTree = [&] { node.coveringSubTree = makeSubTree(covering, threads); };
-            if (covering.empty())
-                endpointTree();
-            else if (endpoints.size() + covering.size() >= Imple::kMinRecordsPerWorker)
-                threads.runPair(endpointTree, coveringTree);
-            else
-                endpointTree(), coveringTree();
-        } else if (!covering.empty()) {
-            node.coveringSubTree = makeSubTree(covering, threads);
+        {
+            // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
+            // left out. The buffer goes back before the children are built.
+            Imple::Arena::Lease scratch(m_memory);
+            std::vector<std::uint32_t>& endpoints = scratch->endpoints;
+            endpoints.clear();
+            std::int16_t const spanLow = this->lowKey(node);
+            for (std::uint32_t r = node.low; r != node.high; ++r) {
+                auto const& record = this->m_records[r];
+                if (record.isSentinel()) continue;
+                if (record.isMax() && this->minKey(record.index()) >= spanLow) continue;
+                endpoints.push_back(record.index());
+            }
+            std::span<std::uint32_t const> const covering(this->m_canonical.data() + node.canonicalBegin,
+                                                          this->m_canonical.data() + this->canonicalEnd(node));
+            if (!endpoints.empty()) {
+                auto const endpointTree = [&] { node.endpointSubTree = makeSubTree(endpoints, threads); };
+                auto const coveringTree = [&] { node.coveringSubTree = makeSubTree(covering, threads); };
+                if (covering.empty())
+                    endpointTree();
+                else if (endpoints.size() + covering.size() >= Imple::kMinRecordsPerWorker)
+                    threads.runPair(endpointTree, coveringTree);
+                else
+                    endpointTree(), coveringTree();
+            } else if (!covering.empty()) {
+                node.coveringSubTree = makeSubTree(covering, threads);
+            }
         }
         // Every inner node has both children, the left one right after it.
         if (node.right != Imple::kNoNode) {
