@@ -71,6 +71,14 @@ ViewInfoCriteria viewOf(Polygon3D const& poly, bool perspective)
     return info;
 }
 
+// Processor seconds of all threads of the process so far.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
 long peakKiB()
 {
     rusage u{};
@@ -88,9 +96,11 @@ void runOnce(std::string const& name, Polygon3D const& scene, bool perspective, 
     std::size_t const triangles = poly.m_triangles.size();
     omp_set_num_threads(threads);
     std::vector<StrokeLine> strokes;
+    double const cpu0 = cpuSeconds();
     auto const t0 = std::chrono::steady_clock::now();
     bool const ok = CalcSilhouette(criteria, info, poly, {}, strokes, nullptr);
     double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double const cpu = cpuSeconds() - cpu0;
     long counts[6][2] = {};
     for (auto const& s : strokes)
         if (s.m_type >= 0 && s.m_type < 6) ++counts[s.m_type][0], counts[s.m_type][1] += static_cast<long>(s.m_points.size());
@@ -106,8 +116,8 @@ void runOnce(std::string const& name, Polygon3D const& scene, bool perspective, 
             mix(bits[1]);
         }
     }
-    std::printf("%-22s %10zu %3d %9.3f %10.0f %9ld  sil %ld/%ld hid %ld/%ld cav %ld/%ld vex %ld/%ld oth %ld/%ld  %016llx%s\n",
-                name.c_str(), triangles, threads, seconds, triangles / seconds, peakKiB() / 1024, counts[0][0],
+    std::printf("%-22s %10zu %3d %9.3f %8.3f %10.0f %9ld  sil %ld/%ld hid %ld/%ld cav %ld/%ld vex %ld/%ld oth %ld/%ld  %016llx%s\n",
+                name.c_str(), triangles, threads, seconds, cpu, triangles / seconds, peakKiB() / 1024, counts[0][0],
                 counts[0][1], counts[1][0], counts[1][1], counts[2][0], counts[2][1], counts[3][0], counts[3][1],
                 counts[5][0], counts[5][1], static_cast<unsigned long long>(digest), ok ? "" : " (cancelled)");
     std::fflush(stdout);
@@ -135,8 +145,8 @@ int main(int argc, char** argv)
     }
     if (sizes.empty() && files.empty()) sizes = {10000, 100000, 500000, 2000000};
     int const all = threadsWanted > 0 ? threadsWanted : omp_get_num_procs();
-    std::printf("%-22s %10s %3s %9s %10s %9s  strokes/points per type\n", "scene", "triangles", "thr", "wall s",
-                "tri/s", "peak MiB");
+    std::printf("%-22s %10s %3s %9s %8s %10s %9s  strokes/points per type, digest\n", "scene", "triangles", "thr",
+                "wall s", "cpu s", "tri/s", "peak MiB");
     auto const runBoth = [&](std::string const& name, Polygon3D const& scene) {
         runOnce(name, scene, perspective, angle, 1);
         if (all > 1) runOnce(name, scene, perspective, angle, all);
