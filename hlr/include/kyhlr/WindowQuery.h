@@ -464,9 +464,6 @@ class Tree : public TreeBase<Traits, axis> {};
 // A second-level tree: endpoint queries are binary searches over its sorted records.
 template <class Traits, int axis>
 class SubTree : public Tree<Traits, axis> {
-    using Base = Tree<Traits, axis>;
-    using Record = typename Base::Record;
-
 public:
     bool pointEndpointQuery(std::uint32_t code, Traverser<Traits>& t) const override
     {
@@ -535,10 +532,10 @@ public:
     // Bytes held by the tree: elements, and the records, nodes and canonical lists of both levels.
     std::size_t memoryUsage() const
     {
-        std::size_t bytes = m_elements.capacity() * sizeof(Element) + Base::memoryUsage() +
-                            (m_keys[0].capacity() + m_keys[1].capacity()) * sizeof(Imple::KeyInterval);
-        for (SubTreeT const& s : m_subTrees.items()) bytes += sizeof(SubTreeT) + s.memoryUsage();
-        return bytes;
+        // The arena holds the records, nodes and canonical lists of every tree.
+        return m_elements.capacity() * sizeof(Element) + m_memory.used() +
+               (m_keys[0].capacity() + m_keys[1].capacity()) * sizeof(Imple::KeyInterval) +
+               m_subTrees.items().size() * sizeof(SubTreeT);
     }
     // Endpoint records of both levels.
     std::size_t recordCount() const
