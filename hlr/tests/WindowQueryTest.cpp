@@ -185,3 +185,22 @@ TEST(WindowQuery, ThreadManagerGrantsAtMostItsCount)
     EXPECT_TRUE(m.request());
     EXPECT_EQ(m.availableThreads(), 1);
 }
+
+TEST(WindowQuery, BoxWithItsMaximumBelowItsMinimumDoesNotBreakTheBuild)
+{
+    std::mt19937 rng(11);
+    std::vector<Box> boxes = randomBoxes(rng, 600, 30);  // enough to sort by counting
+    boxes.push_back(box(1023, 2040, 100, 20));  // its minimum beyond every other maximum on both axes
+    Tree tree;
+    tree.build(pointers(boxes), 0);
+    Collect c;
+    for (Box const& w : randomBoxes(rng, 50, 100)) {
+        c.found.clear();
+        tree.windowQuery(w, c);
+        std::set<Box*> const found(c.found.begin(), c.found.end());
+        for (std::size_t k = 0; k + 1 < boxes.size(); ++k)
+            if (overlapsOnBothAxes(boxes[k], w)) {
+                EXPECT_TRUE(found.count(&boxes[k]));
+            }
+    }
+}
