@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -159,6 +160,49 @@ TEST(Brep, CylinderSideHasASeam)
     int seams = 0;
     for (const ON_BrepTrim& t : cyl->m_T) seams += t.m_type == ON_BrepTrim::seam ? 1 : 0;
     EXPECT_EQ(seams, 2);
+}
+
+// A face on srf whose outer loop is the parameter rectangle [u0,u1]x[v0,v1] (trims without edges: only the box
+// is asked of it).
+std::unique_ptr<ON_Brep> FaceWithLoop(ON_Surface* srf, double u0, double u1, double v0, double v1)
+{
+    auto b = std::make_unique<ON_Brep>();
+    ON_BrepFace& face = b->NewFace(b->AddSurface(srf));
+    ON_BrepLoop& loop = b->NewLoop(ON_BrepLoop::outer, face);
+    const ON_2dPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    for (int k = 0; k < 4; ++k) b->NewTrim(false, loop, b->AddTrimCurve(new ON_LineCurve(uv[k], uv[(k + 1) % 4])));
+    return b;
+}
+
+void ExpectBox(const ON_BoundingBox& bb, const ON_3dPoint& mn, const ON_3dPoint& mx)
+{
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(bb.m_min[k], mn[k], 1e-9) << "min " << k;
+        EXPECT_NEAR(bb.m_max[k], mx[k], 1e-9) << "max " << k;
+    }
+}
+
+TEST(Brep, FaceBoxIsItsSurfaceCutToTheOuterLoopWidenedByATenthPerSide)
+{
+    auto* plane = new ON_PlaneSurface(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1)));
+    plane->SetExtents(0, ON_Interval(0, 10), true);
+    plane->SetExtents(1, ON_Interval(0, 10), true);
+    // The loop spans 2 in u and 6 in v: each side widens by its own tenth.
+    const auto planar = FaceWithLoop(plane, 2, 4, 2, 8);
+    ExpectBox(planar->BoundingBox(), ON_3dPoint(1.8, 1.4, 0), ON_3dPoint(4.2, 8.6, 0));
+    // A loop that reaches the domain's sides after widening leaves the surface uncut.
+    auto* whole = new ON_PlaneSurface(*plane);
+    ExpectBox(FaceWithLoop(whole, 0.5, 9.5, 0.5, 9.5)->BoundingBox(), ON_3dPoint(0, 0, 0), ON_3dPoint(10, 10, 0));
+
+    // A revolved face cut in angle: boxed as arcs swept by the profile, not by its NURBS control points.
+    auto* rev = new ON_RevSurface();
+    rev->m_curve = new ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(2, 0, 5));
+    rev->m_axis = ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1));
+    rev->m_angle.Set(0, 2 * ON_PI);
+    rev->m_t = rev->m_angle;
+    const double a1 = 0.5 * ON_PI + 0.1 * 0.5 * ON_PI;
+    const auto quarter = FaceWithLoop(rev, 0, 0.5 * ON_PI, 0, 5);
+    ExpectBox(quarter->BoundingBox(), ON_3dPoint(2 * std::cos(a1), 0, 0), ON_3dPoint(2, 2, 5));
 }
 
 TEST(Brep, InvalidReferencesAreReported)

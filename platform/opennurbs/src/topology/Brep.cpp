@@ -15,36 +15,6 @@ const ON_Curve* ON_BrepTrim::EdgeCurveOf() const
     return m_brep->m_E[m_ei].EdgeCurveOf();
 }
 
-ON_BoundingBox ON_BrepFace::FaceBoundingBox() const
-{
-    // Not described by the format notes; the boxes openNURBS reports for the test files agree with this rule for
-    // plane and trimmed faces: the control points' box of the surface's NURBS form cut down to the parameter box
-    // of the outer loop's trims, padded by 5% of its width plus height. Some curved faces still differ slightly.
-    ON_BoundingBox box;
-    const ON_Surface* srf = ProxySurface();
-    if (!srf) return box;
-    ON_BoundingBox uv;
-    if (m_brep && m_li.Count() > 0 && m_li[0] >= 0 && m_li[0] < m_brep->m_L.Count()) {
-        for (int ti : m_brep->m_L[m_li[0]].m_ti) {
-            if (ti < 0 || ti >= m_brep->m_T.Count()) continue;
-            const ON_BrepTrim& t = m_brep->m_T[ti];
-            if (t.m_pbox.IsValid()) uv.Union(t.m_pbox);
-            else if (t.ProxyCurve()) uv.Union(t.ProxyCurve()->BoundingBox());
-        }
-    }
-    ON_NurbsSurface nurbs;
-    if (!srf->GetNurbForm(nurbs)) return srf->BoundingBox();
-    if (uv.IsValid()) {
-        for (int dir = 0; dir < 2; ++dir) {
-            ON_Interval d = nurbs.Domain(dir);
-            const double pad = 0.05 * ((uv.m_max.x - uv.m_min.x) + (uv.m_max.y - uv.m_min.y));
-            ON_Interval cut(uv.m_min[dir] - pad, uv.m_max[dir] + pad);
-            if (cut.Intersection(d) && cut.IsIncreasing() && (cut[0] > d[0] || cut[1] < d[1])) nurbs.Trim(dir, cut);
-        }
-    }
-    return nurbs.BoundingBox();
-}
-
 ON_Brep::ON_Brep() { m_bbox.Destroy(); }
 ON_Brep* ON_Brep::New() { return new ON_Brep(); }
 ON_Brep::ON_Brep(const ON_Brep& src) : ON_Geometry(src) { CopyFrom(src); }
