@@ -71,17 +71,17 @@ std::unique_ptr<ON_Brep> CylinderSide()
     return b;
 }
 
-std::unique_ptr<ON_Brep> RoundTrip(const ON_Brep& brep)
+std::unique_ptr<ON_Brep> RoundTrip(const ON_Brep& brep, int version = 4)
 {
     ON_Buffer buffer;
     {
         ON_BinaryArchiveBuffer ar(ON::write, &buffer);
-        ar.SetArchive3dmVersion(4);
+        ar.SetArchive3dmVersion(version);
         ar.SetArchiveOpenNURBSVersion(200712190);
         if (!ar.WriteObject(brep)) return nullptr;
     }
     ON_BinaryArchiveBuffer ar(ON::read, &buffer);
-    ar.SetArchive3dmVersion(4);
+    ar.SetArchive3dmVersion(version);
     ar.SetArchiveOpenNURBSVersion(200712190);
     ON_Object* o = nullptr;
     if (ar.ReadObject(&o) != 1) return nullptr;
@@ -253,6 +253,111 @@ TEST(Brep, ReadRefusesIndicesBeyondTheArrays)
     EXPECT_EQ(RoundTrip(*box), nullptr);
 }
 
+// The quad a plane face renders as.
+ON_Mesh* QuadMesh(double z)
+{
+    auto* m = new ON_Mesh();
+    const double p[4][2] = {{-2, -1}, {2, -1}, {2, 1}, {-2, 1}};
+    for (int i = 0; i < 4; ++i) m->SetVertex(i, ON_3dPoint(p[i][0], p[i][1], z));
+    m->SetQuad(0, 0, 1, 2, 3);
+    m->ComputeVertexNormals();
+    return m;
+}
+
+TEST(Brep, FaceMeshesAreKeptCopiedMovedAndWritten)
+{
+    auto face = TrimmedFace();
+    face->m_F[0].SetMesh(ON::render_mesh, QuadMesh(3));
+    face->m_F[0].SetMesh(ON::analysis_mesh, QuadMesh(4));
+    const auto read = RoundTrip(*face);
+    ASSERT_NE(read, nullptr);
+    for (ON::mesh_type mt : {ON::render_mesh, ON::analysis_mesh}) {
+        const ON_Mesh* m = read->m_F[0].Mesh(mt);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->QuadCount(), 1);
+        EXPECT_EQ(m->m_V[2], face->m_F[0].Mesh(mt)->m_V[2]);
+    }
+    // A moved copy moves its own meshes, not the original's.
+    ON_Brep copy(*read);
+    ON_Xform up = ON_Xform::IdentityTransformation;
+    up.m_xform[2][3] = 10;
+    ASSERT_TRUE(copy.Transform(up));
+    EXPECT_EQ(copy.m_F[0].Mesh(ON::render_mesh)->m_V[0].z, 13.0f);
+    EXPECT_EQ(read->m_F[0].Mesh(ON::render_mesh)->m_V[0].z, 3.0f);
+    copy.m_F[0].DestroyMesh(ON::any_mesh);
+    EXPECT_EQ(copy.m_F[0].Mesh(ON::default_mesh), nullptr);
+}
+
+// The box's two regions: outside (its faces' normals point into it) and inside.
+ON_BrepRegionTopology* BoxRegions(const ON_Brep& box)
+{
+    auto* t = new ON_BrepRegionTopology();
+    for (int r = 0; r < 2; ++r) {
+        ON_BrepRegion& region = t->m_R.AppendNew();
+        region.m_region_index = r;
+        region.m_type = r;
+    }
+    t->m_R[1].m_bbox = box.BoundingBox();
+    for (int i = 0; i < 2 * box.m_F.Count(); ++i) {
+        ON_BrepFaceSide& fs = t->m_FS.AppendNew();
+        fs.m_faceside_index = i, fs.m_fi = i / 2, fs.m_srf_dir = i % 2 ? -1 : 1, fs.m_ri = i % 2;
+        t->m_R[i % 2].m_fsi.Append(i);
+    }
+    return t;
+}
+
+TEST(Brep, RegionTopologyIsKeptAndWrittenFromVersion60On)
+{
+    auto box = Box(2, 3, 4);
+    EXPECT_FALSE(box->SetRegionTopology(new ON_BrepRegionTopology()));  // no sides for the faces
+    ASSERT_TRUE(box->SetRegionTopology(BoxRegions(*box)));
+    const auto v60 = RoundTrip(*box, 60);
+    ASSERT_NE(v60, nullptr);
+    ASSERT_NE(v60->RegionTopology(), nullptr);
+    const ON_BrepRegionTopology& t = *v60->RegionTopology();
+    ASSERT_EQ(t.m_FS.Count(), 12);
+    ASSERT_EQ(t.m_R.Count(), 2);
+    EXPECT_EQ(t.m_FS[7].m_fi, 3);
+    EXPECT_EQ(t.m_FS[7].m_srf_dir, -1);
+    EXPECT_EQ(t.m_FS[7].m_ri, 1);
+    EXPECT_EQ(t.m_R[1].m_fsi.Count(), 6);
+    EXPECT_EQ(t.m_R[1].m_bbox.m_max, ON_3dPoint(2, 3, 4));
+    ExpectSameTopology(*box, *v60);
+    // Copies keep it; version 4 has no place for it.
+    EXPECT_NE(ON_Brep(*box).RegionTopology(), nullptr);
+    const auto v4 = RoundTrip(*box, 4);
+    ASSERT_NE(v4, nullptr);
+    EXPECT_EQ(v4->RegionTopology(), nullptr);
+}
+
+TEST(Brep, RegionTopologyRecordsWithoutObjectsBeforeVersion60)
+{
+    const auto box = Box(1, 1, 1);
+    std::unique_ptr<ON_BrepRegionTopology> t(BoxRegions(*box));
+    ON_Buffer buffer;
+    {
+        ON_BinaryArchiveBuffer ar(ON::write, &buffer);
+        ar.SetArchive3dmVersion(50);
+        ASSERT_TRUE(t->Write(ar));
+    }
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ar.SetArchive3dmVersion(50);
+    ON_BrepRegionTopology back;
+    ASSERT_TRUE(back.Read(ar));
+    EXPECT_EQ(back.m_FS.Count(), 12);
+    EXPECT_EQ(back.m_R[0].m_fsi.Count(), 6);
+    EXPECT_TRUE(back.IsValid(6));
+}
+
+TEST(Brep, ReadRefusesRegionTopologyReferringOutsideItself)
+{
+    auto box = Box(1, 1, 1);
+    ON_BrepRegionTopology* t = BoxRegions(*box);
+    ASSERT_TRUE(box->SetRegionTopology(t));
+    t->m_R[0].m_fsi[2] = 40;  // set after the check, as damage in a file would be
+    EXPECT_EQ(RoundTrip(*box, 60), nullptr);
+}
+
 class BrepOracleTest : public KyTest::TempDirTest {};
 
 TEST_F(BrepOracleTest, TheOracleSeesTheSameFacesEdgesVerticesAndSolidity)
@@ -263,6 +368,7 @@ TEST_F(BrepOracleTest, TheOracleSeesTheSameFacesEdgesVerticesAndSolidity)
     std::vector<std::unique_ptr<ON_Brep>> breps;
     breps.push_back(Box(2, 3, 4));
     breps.push_back(TrimmedFace());
+    breps.back()->m_F[0].SetMesh(ON::render_mesh, QuadMesh(3));
     breps.push_back(CylinderSide());
     model.m_layer_table.AppendNew().m_name = L"Default";
     for (const auto& b : breps) {
@@ -278,4 +384,15 @@ TEST_F(BrepOracleTest, TheOracleSeesTheSameFacesEdgesVerticesAndSolidity)
     EXPECT_NE(dump.output.find("faces=6 edges=12 vertices=8 solid=true"), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("faces=1 edges=4 vertices=4 solid=false"), std::string::npos) << dump.output;
     EXPECT_NE(dump.output.find("faces=1 edges=3 vertices=2 solid=false"), std::string::npos) << dump.output;
+    // openNURBS finds the trimmed face's render mesh.
+    const char* script =
+        "const m3 = require(process.argv[1] + '/node_modules/rhino3dm');"
+        "m3().then((m) => {"
+        "  const doc = m.File3dm.fromByteArray(new Uint8Array(require('fs').readFileSync(process.argv[2])));"
+        "  const mesh = doc.objects().get(1).geometry().faces().get(0).getMesh(m.MeshType.Render);"
+        "  console.log(mesh ? `verts=${mesh.vertices().count} faces=${mesh.faces().count}` : 'none');"
+        "});";
+    const auto face_mesh = KyTest::RunProcess({"node", "-e", script, oracle->string(), file});
+    ASSERT_EQ(face_mesh.exitCode, 0) << face_mesh.errors;
+    EXPECT_EQ(face_mesh.output, "verts=4 faces=1\n");
 }
