@@ -330,6 +330,22 @@ TEST(Brep, RegionTopologyIsKeptAndWrittenFromVersion60On)
     EXPECT_EQ(v4->RegionTopology(), nullptr);
 }
 
+TEST(Brep, ReadsTheFormsOfLaterArchiveVersions)
+{
+    // Versions 50 to 70 carry 8-byte chunk lengths; 70 adds per-face colours after the face ids.
+    for (int version : {50, 60, 70}) {
+        auto box = Box(2, 3, 4);
+        box->m_F[2].m_per_face_color = ON_Color(10, 20, 30, 0);
+        box->m_F[4].m_face_uuid = ON_UUID{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+        const auto read = RoundTrip(*box, version);
+        ASSERT_NE(read, nullptr) << version;
+        ExpectSameTopology(*box, *read);
+        EXPECT_EQ(read->m_F[4].m_face_uuid, box->m_F[4].m_face_uuid);
+        EXPECT_EQ(read->m_F[2].m_per_face_color, version >= 70 ? ON_Color(10, 20, 30, 0) : ON_Color::UnsetColor);
+        EXPECT_EQ(read->m_F[3].m_per_face_color, ON_Color::UnsetColor);
+    }
+}
+
 TEST(Brep, RegionTopologyRecordsWithoutObjectsBeforeVersion60)
 {
     const auto box = Box(1, 1, 1);
