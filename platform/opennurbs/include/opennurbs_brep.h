@@ -254,6 +254,9 @@ private:
     bool ReadV3(ON_BinaryArchive& archive, int minor);
     bool ReadOld200(ON_BinaryArchive& archive, int minor);
     bool ReadRegionTopology(ON_BinaryArchive& archive);
+    // The vertices and tolerances the legacy form leaves to be derived.
+    void SetLegacyVertices();
+    void SetLegacyTolerances();
     void SetTrimBoundingBoxes();
 
     std::unique_ptr<ON_BrepRegionTopology> m_region_topology;

@@ -374,6 +374,106 @@ TEST(Brep, ReadRefusesRegionTopologyReferringOutsideItself)
     EXPECT_EQ(RoundTrip(*box, 60), nullptr);
 }
 
+// Two unit squares side by side in the legacy brep form: the edge x = 1 is shared, used backwards by the second.
+// bad_edge, when set, is stored as the first trim's edge, owned or not.
+bool WriteLegacySquares(ON_BinaryArchive& ar, int bad_edge = -1, bool owned = true)
+{
+    const ON_3dPoint p[6] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+    const int edge_ends[7][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {1, 4}, {4, 5}, {5, 2}};
+    const int face_edges[2][4] = {{0, 1, 2, 3}, {4, 5, 6, 1}};
+    const bool face_rev[2][4] = {{false, false, false, false}, {false, false, false, true}};
+    const int corners[2][4] = {{0, 1, 2, 3}, {1, 4, 5, 2}};
+    auto poly = [&](const ON_3dPoint& a, const ON_3dPoint& b, int dim) {
+        ON_PolyCurve pc;
+        auto* line = new ON_LineCurve(a, b);
+        if (dim == 2) line->ChangeDimension(2);
+        pc.Append(line);
+        return pc.Write(ar);
+    };
+    bool ok = ar.Write3dmChunkVersion(2, 0) && ar.WriteInt(2) && ar.WriteInt(7) && ar.WriteInt(2) && ar.WriteInt(8) &&
+              ar.WriteInt(1) && ar.WriteBoundingBox(ON_BoundingBox(p[0], p[5]));
+    for (int f = 0; f < 2; ++f)
+        for (int k = 0; k < 4; ++k) ok = ok && poly(p[corners[f][k]], p[corners[f][(k + 1) % 4]], 2);
+    for (const auto& e : edge_ends) ok = ok && poly(p[e[0]], p[e[1]], 3);
+    for (int f = 0; f < 2; ++f) {
+        ON_PlaneSurface plane(ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(0, 0, 1)));
+        plane.SetExtents(0, ON_Interval(f, f + 1), true);
+        plane.SetExtents(1, ON_Interval(0, 1), true);
+        ON_NurbsSurface nurbs;
+        ok = ok && plane.GetNurbForm(nurbs) && nurbs.Write(ar);
+    }
+    for (int f = 0; ok && f < 2; ++f) {
+        ok = ar.WriteInt(f) && ar.WriteInt(-1) && ar.WriteInt(0) && ar.WriteInt(0) &&
+             ar.WriteBoundingBox(ON_BoundingBox(ON_3dPoint(f, 0, 0), ON_3dPoint(f + 1, 1, 0))) && ar.WriteInt(1);
+        const double box2d[4] = {double(f), 0, double(f + 1), 1};
+        ok = ok && ar.WriteInt(0) && ar.WriteInt(0) && ar.WriteDouble(4, box2d) && ar.WriteInt(4);
+        for (int k = 0; ok && k < 4; ++k) {
+            const int ei = f == 0 && k == 0 && bad_edge >= 0 ? bad_edge : face_edges[f][k];
+            ok = ar.WriteInt(4 * f + k) && ar.WriteInt(-1) && ar.WriteChar(static_cast<unsigned char>(owned ? 1 : 0)) &&
+                 ar.WriteInt(ei) && ar.WriteInt(face_rev[f][k] ? 1 : 0) && ar.WriteInt(0) && ar.WriteInt(0) &&
+                 ar.WriteDouble(0.001) && ar.WriteDouble(1e-5);
+        }
+    }
+    return ok && ar.WriteChar(static_cast<unsigned char>(0)) && ar.WriteChar(static_cast<unsigned char>(0));
+}
+
+std::unique_ptr<ON_Brep> ReadLegacySquares(int bad_edge = -1, bool owned = true)
+{
+    ON_Buffer buffer;
+    {
+        ON_BinaryArchiveBuffer ar(ON::write, &buffer);
+        ar.SetArchive3dmVersion(2);
+        if (!WriteLegacySquares(ar, bad_edge, owned)) return nullptr;
+    }
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ar.SetArchive3dmVersion(2);
+    auto b = std::make_unique<ON_Brep>();
+    return b->Read(ar) ? std::move(b) : nullptr;
+}
+
+TEST(Brep, LegacyFormDerivesVerticesTypesIsoFlagsAndTolerances)
+{
+    const auto b = ReadLegacySquares();
+    ASSERT_NE(b, nullptr);
+    std::string log_text;
+    ON_TextLog log(log_text);
+    EXPECT_TRUE(b->IsValid(&log)) << log_text;
+    EXPECT_EQ(b->FaceCount(), 2);
+    EXPECT_EQ(b->EdgeCount(), 7);
+    ASSERT_EQ(b->VertexCount(), 6);
+    // Numbered as the trims first reach them; the shared edge joins both faces' corners.
+    const ON_3dPoint expected[6] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(b->m_V[i].point, expected[i]) << i;
+    EXPECT_EQ(b->m_E[1].m_ti.Count(), 2);
+    EXPECT_EQ(b->m_T[1].m_type, ON_BrepTrim::mated);
+    EXPECT_EQ(b->m_T[7].m_type, ON_BrepTrim::mated);
+    EXPECT_EQ(b->m_T[0].m_type, ON_BrepTrim::boundary);
+    EXPECT_EQ(b->m_T[7].m_iso, ON_Surface::W_iso);
+    EXPECT_EQ(b->m_T[5].m_iso, ON_Surface::E_iso);
+    EXPECT_EQ(b->m_T[7].m_vi[0], 2);
+    EXPECT_EQ(b->m_T[7].m_vi[1], 1);
+    EXPECT_EQ(b->m_E[1].m_tolerance, 0.001);
+    EXPECT_EQ(b->m_T[3].m_tolerance[1], 1e-5);
+    EXPECT_EQ(b->m_V[2].m_tolerance, 0.001);
+    EXPECT_EQ(b->m_V[2].m_ei.Count(), 3);
+    EXPECT_FALSE(b->IsSolid());
+    ExpectBox(b->BoundingBox(), ON_3dPoint(0, 0, 0), ON_3dPoint(2, 1, 0));
+    // Written again it is a version-3 brep.
+    const auto again = RoundTrip(*b);
+    ASSERT_NE(again, nullptr);
+    ExpectSameTopology(*b, *again);
+}
+
+TEST(Brep, LegacyFormRefusesAnOwnedEdgeBeyondTheEdges)
+{
+    EXPECT_EQ(ReadLegacySquares(9, true), nullptr);
+    // Not owned, the reference is dropped: the trim becomes singular and the brep invalid, but it reads.
+    const auto b = ReadLegacySquares(9, false);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_T[0].m_ei, -1);
+    EXPECT_FALSE(b->IsValid());
+}
+
 class BrepOracleTest : public KyTest::TempDirTest {};
 
 TEST_F(BrepOracleTest, TheOracleSeesTheSameFacesEdgesVerticesAndSolidity)

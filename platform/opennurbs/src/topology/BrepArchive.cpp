@@ -382,12 +382,6 @@ void ON_Brep::SetTrimBoundingBoxes()
     }
 }
 
-bool ON_Brep::ReadOld200(ON_BinaryArchive& ar, int)
-{
-    ar.ReportError("brep in the legacy trimmed-face form is not read");
-    return false;
-}
-
 bool ON_Brep::Read(ON_BinaryArchive& ar)
 {
     Destroy();
