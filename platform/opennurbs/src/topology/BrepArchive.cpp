@@ -306,25 +306,23 @@ bool ON_Brep::ReadV3(ON_BinaryArchive& ar, int minor)
 bool ON_Brep::ReadRegionTopology(ON_BinaryArchive& ar)
 {
     m_region_topology.reset();
-    int major = 0, minor = 0;
-    if (!ar.BeginRead3dmChunk(TCODE_ANONYMOUS_CHUNK, &major, &minor)) return false;
-    bool has = false;
-    bool ok = major != 1 || ar.ReadBool(&has);
-    if (ok && major == 1 && has) {
+    return on_topology::ReadInVersionedChunk(ar, [&] {
+        bool has = false;
+        if (!ar.ReadBool(&has)) return false;
+        if (!has) return true;
         auto topology = std::make_unique<ON_BrepRegionTopology>();
-        ok = topology->Read(ar);
+        if (!topology->Read(ar)) return false;
         // A topology without two sides a face is dropped, as openNURBS does; one referring outside itself is damage.
-        if (ok && topology->m_FS.Count() == 2 * m_F.Count() && m_F.Count() > 0) {
-            std::string why;
-            ON_TextLog log(why);
-            if (!topology->IsValid(m_F.Count(), &log)) {
-                ar.ReportError("%s", why.c_str());
-                ok = false;
-            }
-            m_region_topology = std::move(topology);
+        if (m_F.Count() == 0 || topology->m_FS.Count() != 2 * m_F.Count()) return true;
+        std::string why;
+        ON_TextLog log(why);
+        if (!topology->IsValid(m_F.Count(), &log)) {
+            ar.ReportError("%s", why.c_str());
+            return false;
         }
-    }
-    return ar.EndRead3dmChunk(true) && ok;
+        m_region_topology = std::move(topology);
+        return true;
+    });
 }
 
 bool ON_Brep::CheckIndices(ON_BinaryArchive& ar) const

@@ -10,7 +10,9 @@
 namespace {
 
 using on_topology::ReadInAnonymousChunk;
+using on_topology::ReadInVersionedChunk;
 using on_topology::WriteInAnonymousChunk;
+using on_topology::WriteInVersionedChunk;
 
 constexpr unsigned int kMeshFieldsVersion = 200606010;  // mapping tag and later fields are read from here on
 constexpr unsigned int kBadSurfaceParameterWriter = 201011049;
@@ -228,68 +230,70 @@ bool ON_Mesh::Write(ON_BinaryArchive& ar) const
     ok = ar.WriteBool(m_Ngon.Count() > 0) && (m_Ngon.Count() == 0 || WriteNgons(ar));
     const bool doubles = HasSynchronizedDoubleAndSinglePrecisionVertices();
     ok = ok && ar.WriteBool(doubles);
-    if (ok && doubles) {
-        if (!ar.BeginWrite3dmChunk(TCODE_ANONYMOUS_CHUNK, 1, 0)) return false;
-        ok = ar.WriteInt(m_dV.UnsignedCount()) && ar.WriteCompressedBuffer(m_dV.UnsignedCount() * sizeof(ON_3dPoint), m_dV.Array());
-        ok = ar.EndWrite3dmChunk() && ok;
-    }
+    if (ok && doubles)
+        ok = WriteInVersionedChunk(ar, 1, 0, [&] {
+            return ar.WriteInt(m_dV.UnsignedCount()) &&
+                   ar.WriteCompressedBuffer(m_dV.UnsignedCount() * sizeof(ON_3dPoint), m_dV.Array());
+        });
     return ok && ar.WriteBoundingBox(BoundingBox());
 }
 
 // The n-gon list: a count, then per n-gon its vertex count, face count, vertices and faces.
 bool ON_Mesh::WriteNgons(ON_BinaryArchive& ar) const
 {
-    if (!ar.BeginWrite3dmChunk(TCODE_ANONYMOUS_CHUNK, 1, 0)) return false;
-    bool ok = ar.WriteInt(m_Ngon.UnsignedCount());
-    for (const ON_MeshNgon& n : m_Ngon) {
-        ok = ok && ar.WriteInt(n.VertexCount());
-        if (ok && n.VertexCount() > 0)
-            ok = ar.WriteInt(n.FaceCount()) &&
-                 ar.WriteInt32(n.VertexCount(), reinterpret_cast<const std::int32_t*>(n.m_vi.Array())) &&
-                 (n.FaceCount() == 0 || ar.WriteInt32(n.FaceCount(), reinterpret_cast<const std::int32_t*>(n.m_fi.Array())));
-    }
-    return ar.EndWrite3dmChunk() && ok;
+    return WriteInVersionedChunk(ar, 1, 0, [&] {
+        bool ok = ar.WriteInt(m_Ngon.UnsignedCount());
+        for (const ON_MeshNgon& n : m_Ngon) {
+            ok = ok && ar.WriteInt(n.VertexCount());
+            if (ok && n.VertexCount() > 0)
+                ok = ar.WriteInt(n.FaceCount()) &&
+                     ar.WriteInt32(n.VertexCount(), reinterpret_cast<const std::int32_t*>(n.m_vi.Array())) &&
+                     (n.FaceCount() == 0 ||
+                      ar.WriteInt32(n.FaceCount(), reinterpret_cast<const std::int32_t*>(n.m_fi.Array())));
+        }
+        return ok;
+    });
 }
 
 bool ON_Mesh::ReadNgons(ON_BinaryArchive& ar)
 {
     m_Ngon.Empty();
-    int major = 0, minor = 0;
-    if (!ar.BeginRead3dmChunk(TCODE_ANONYMOUS_CHUNK, &major, &minor)) return false;
-    unsigned int count = 0;
-    bool ok = major == 1 && ar.ReadInt(&count);
-    if (ok && std::uint64_t(count) * 4 > ar.BytesLeftInChunk()) {
-        ar.ReportError("mesh n-gon list of %u n-gons is larger than the data left", count);
-        ok = false;
-    }
-    const unsigned int vc = m_V.UnsignedCount(), fc = m_F.UnsignedCount();
-    for (unsigned int i = 0; ok && i < count; ++i) {
-        unsigned int nv = 0, nf = 0;
-        if (!(ok = ar.ReadInt(&nv)) || nv == 0) continue;  // an empty slot
-        ok = ar.ReadInt(&nf);
-        if (ok && (std::uint64_t(nv) + nf) * 4 > ar.BytesLeftInChunk()) {
-            ar.ReportError("mesh n-gon %u of %u vertices and %u faces is larger than the data left", i, nv, nf);
-            ok = false;
+    return ReadInVersionedChunk(ar, [&] {
+        unsigned int count = 0;
+        if (!ar.ReadInt(&count)) return false;
+        if (std::uint64_t(count) * 4 > ar.BytesLeftInChunk()) {
+            ar.ReportError("mesh n-gon list of %u n-gons is larger than the data left", count);
+            return false;
         }
-        if (!ok) break;
-        ON_MeshNgon& n = m_Ngon.AppendNew();
-        n.m_vi.SetCount(0), n.m_fi.SetCount(0);
-        n.m_vi.Reserve(nv), n.m_vi.SetCount(int(nv));
-        n.m_fi.Reserve(nf), n.m_fi.SetCount(int(nf));
-        ok = ar.ReadInt32(nv, reinterpret_cast<std::int32_t*>(n.m_vi.Array())) &&
-             (nf == 0 || ar.ReadInt32(nf, reinterpret_cast<std::int32_t*>(n.m_fi.Array())));
-        for (unsigned int v : n.m_vi)
-            if (ok && v >= vc) {
-                ar.ReportError("mesh n-gon %u uses vertex %u of %u", i, v, vc);
-                ok = false;
+        const unsigned int vc = m_V.UnsignedCount(), fc = m_F.UnsignedCount();
+        for (unsigned int i = 0; i < count; ++i) {
+            unsigned int nv = 0, nf = 0;
+            if (!ar.ReadInt(&nv)) return false;
+            if (nv == 0) continue;  // an empty slot
+            if (!ar.ReadInt(&nf)) return false;
+            if ((std::uint64_t(nv) + nf) * 4 > ar.BytesLeftInChunk()) {
+                ar.ReportError("mesh n-gon %u of %u vertices and %u faces is larger than the data left", i, nv, nf);
+                return false;
             }
-        for (unsigned int f : n.m_fi)
-            if (ok && f >= fc) {
-                ar.ReportError("mesh n-gon %u uses face %u of %u", i, f, fc);
-                ok = false;
-            }
-    }
-    return ar.EndRead3dmChunk(true) && ok;
+            ON_MeshNgon& n = m_Ngon.AppendNew();
+            n.m_vi.Reserve(nv), n.m_vi.SetCount(int(nv));
+            n.m_fi.Reserve(nf), n.m_fi.SetCount(int(nf));
+            if (!ar.ReadInt32(nv, reinterpret_cast<std::int32_t*>(n.m_vi.Array())) ||
+                (nf > 0 && !ar.ReadInt32(nf, reinterpret_cast<std::int32_t*>(n.m_fi.Array()))))
+                return false;
+            for (unsigned int v : n.m_vi)
+                if (v >= vc) {
+                    ar.ReportError("mesh n-gon %u uses vertex %u of %u", i, v, vc);
+                    return false;
+                }
+            for (unsigned int f : n.m_fi)
+                if (f >= fc) {
+                    ar.ReportError("mesh n-gon %u uses face %u of %u", i, f, fc);
+                    return false;
+                }
+        }
+        return true;
+    });
 }
 
 bool ON_Mesh::ReadVertexBuffers(ON_BinaryArchive& ar, int vc)

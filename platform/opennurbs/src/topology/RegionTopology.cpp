@@ -1,5 +1,6 @@
 // Brep region topology in archives: a chunk holding the face-side array then the region array. From archive
 // version 60 on each side and region is an object record; before, a bare record.
+#include "ChunkUtil.h"
 #include "opennurbs.h"
 
 ON_OBJECT_IMPLEMENT(ON_BrepFaceSide, ON_Object, "30930370-0D5B-4ee4-8083-BD635C7398A4");
@@ -7,31 +8,16 @@ ON_OBJECT_IMPLEMENT(ON_BrepRegion, ON_Object, "CA7A0092-7EE6-4f99-B9D2-E1D6AA798
 
 namespace {
 
+using on_topology::ReadInVersionedChunk;
+using on_topology::WriteInVersionedChunk;
+
 bool InRange(int i, int count) { return i >= 0 && i < count; }
-
-// A chunk of the given version around what write() writes.
-template <class F>
-bool WriteVersionedChunk(ON_BinaryArchive& ar, int major, int minor, F write)
-{
-    if (!ar.BeginWrite3dmChunk(TCODE_ANONYMOUS_CHUNK, major, minor)) return false;
-    const bool ok = write();
-    return ar.EndWrite3dmChunk() && ok;
-}
-
-template <class F>
-bool ReadVersionedChunk(ON_BinaryArchive& ar, F read)
-{
-    int major = 0, minor = 0;
-    if (!ar.BeginRead3dmChunk(TCODE_ANONYMOUS_CHUNK, &major, &minor)) return false;
-    const bool ok = major == 1 && read();
-    return ar.EndRead3dmChunk(true) && ok;
-}
 
 // A count, then the elements: object records from version 60 on, bare records before.
 template <class E>
 bool WriteElements(ON_BinaryArchive& ar, const ON_ClassArray<E>& a)
 {
-    return WriteVersionedChunk(ar, 1, 0, [&] {
+    return WriteInVersionedChunk(ar, 1, 0, [&] {
         if (!ar.WriteInt(a.Count())) return false;
         for (const E& e : a)
             if (!(ar.Archive3dmVersion() >= 60 ? ar.WriteObject(e) : e.Write(ar))) return false;
@@ -43,7 +29,7 @@ template <class E>
 bool ReadElements(ON_BinaryArchive& ar, ON_ClassArray<E>& a)
 {
     a.Empty();
-    return ReadVersionedChunk(ar, [&] {
+    return ReadInVersionedChunk(ar, [&] {
         int count = 0;
         if (!ar.ReadInt(&count)) return false;
         // Each element takes at least a chunk header.
@@ -64,21 +50,21 @@ bool ReadElements(ON_BinaryArchive& ar, ON_ClassArray<E>& a)
 
 bool ON_BrepFaceSide::Write(ON_BinaryArchive& ar) const
 {
-    return WriteVersionedChunk(ar, 1, 0, [&] {
+    return WriteInVersionedChunk(ar, 1, 0, [&] {
         return ar.WriteInt(m_faceside_index) && ar.WriteInt(m_ri) && ar.WriteInt(m_fi) && ar.WriteInt(m_srf_dir);
     });
 }
 
 bool ON_BrepFaceSide::Read(ON_BinaryArchive& ar)
 {
-    return ReadVersionedChunk(ar, [&] {
+    return ReadInVersionedChunk(ar, [&] {
         return ar.ReadInt(&m_faceside_index) && ar.ReadInt(&m_ri) && ar.ReadInt(&m_fi) && ar.ReadInt(&m_srf_dir);
     });
 }
 
 bool ON_BrepRegion::Write(ON_BinaryArchive& ar) const
 {
-    return WriteVersionedChunk(ar, 1, 0, [&] {
+    return WriteInVersionedChunk(ar, 1, 0, [&] {
         return ar.WriteInt(m_region_index) && ar.WriteInt(m_type) && ar.WriteArray(m_fsi) &&
                ar.WriteBoundingBox(m_bbox);
     });
@@ -86,7 +72,7 @@ bool ON_BrepRegion::Write(ON_BinaryArchive& ar) const
 
 bool ON_BrepRegion::Read(ON_BinaryArchive& ar)
 {
-    return ReadVersionedChunk(ar, [&] {
+    return ReadInVersionedChunk(ar, [&] {
         return ar.ReadInt(&m_region_index) && ar.ReadInt(&m_type) && ar.ReadArray(m_fsi) &&
                ar.ReadBoundingBox(m_bbox);
     });
@@ -94,12 +80,12 @@ bool ON_BrepRegion::Read(ON_BinaryArchive& ar)
 
 bool ON_BrepRegionTopology::Write(ON_BinaryArchive& ar) const
 {
-    return WriteVersionedChunk(ar, 1, 0, [&] { return WriteElements(ar, m_FS) && WriteElements(ar, m_R); });
+    return WriteInVersionedChunk(ar, 1, 0, [&] { return WriteElements(ar, m_FS) && WriteElements(ar, m_R); });
 }
 
 bool ON_BrepRegionTopology::Read(ON_BinaryArchive& ar)
 {
-    return ReadVersionedChunk(ar, [&] { return ReadElements(ar, m_FS) && ReadElements(ar, m_R); });
+    return ReadInVersionedChunk(ar, [&] { return ReadElements(ar, m_FS) && ReadElements(ar, m_R); });
 }
 
 bool ON_BrepRegionTopology::IsValid(int face_count, ON_TextLog* log) const
