@@ -3,6 +3,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "kytest/Process.h"
 #include "kytest/TempDir.h"
@@ -417,18 +419,35 @@ bool WriteLegacySquares(ON_BinaryArchive& ar, int bad_edge = -1, bool owned = tr
     return ok && ar.WriteChar(static_cast<unsigned char>(0)) && ar.WriteChar(static_cast<unsigned char>(0));
 }
 
-std::unique_ptr<ON_Brep> ReadLegacySquares(int bad_edge = -1, bool owned = true)
+std::vector<unsigned char> LegacySquaresImage(int bad_edge = -1, bool owned = true)
 {
     ON_Buffer buffer;
     {
         ON_BinaryArchiveBuffer ar(ON::write, &buffer);
         ar.SetArchive3dmVersion(2);
-        if (!WriteLegacySquares(ar, bad_edge, owned)) return nullptr;
+        if (!WriteLegacySquares(ar, bad_edge, owned)) return {};
     }
+    std::vector<unsigned char> bytes(size_t(buffer.Size()));
+    buffer.SeekFromStart(0);
+    buffer.Read(bytes.size(), bytes.data());
+    return bytes;
+}
+
+// The brep in a legacy image; the brep data run to the end of the image, as they would to their chunk's end.
+std::unique_ptr<ON_Brep> ReadLegacyImage(const std::vector<unsigned char>& bytes)
+{
+    ON_Buffer buffer;
+    buffer.Write(bytes.size(), bytes.data());
+    buffer.SeekFromStart(0);
     ON_BinaryArchiveBuffer ar(ON::read, &buffer);
     ar.SetArchive3dmVersion(2);
     auto b = std::make_unique<ON_Brep>();
     return b->Read(ar) ? std::move(b) : nullptr;
+}
+
+std::unique_ptr<ON_Brep> ReadLegacySquares(int bad_edge = -1, bool owned = true)
+{
+    return ReadLegacyImage(LegacySquaresImage(bad_edge, owned));
 }
 
 TEST(Brep, LegacyFormDerivesVerticesTypesIsoFlagsAndTolerances)
@@ -472,6 +491,23 @@ TEST(Brep, LegacyFormRefusesAnOwnedEdgeBeyondTheEdges)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->m_T[0].m_ei, -1);
     EXPECT_FALSE(b->IsValid());
+}
+
+TEST(Brep, LegacyFormDamagedCopiesFailCleanly)
+{
+    const std::vector<unsigned char> original = LegacySquaresImage();
+    ASSERT_NE(ReadLegacyImage(original), nullptr);
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<size_t> position(0, original.size() - 1);
+    for (int i = 0; i < 60; ++i) {
+        const size_t cut = position(random);
+        EXPECT_EQ(ReadLegacyImage({original.begin(), original.begin() + static_cast<long>(cut)}), nullptr) << cut;
+    }
+    for (int i = 0; i < 200; ++i) {
+        std::vector<unsigned char> flipped = original;
+        flipped[position(random)] ^= static_cast<unsigned char>(0x81u << (i % 2));
+        ReadLegacyImage(flipped);  // may read or fail, but must not crash
+    }
 }
 
 class BrepOracleTest : public KyTest::TempDirTest {};
