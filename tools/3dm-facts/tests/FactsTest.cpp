@@ -26,21 +26,6 @@ std::string ReadText(const fs::path& p)
 
 void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-// Brep boxes are not compared yet: openNURBS recomputes them from the trimmed faces after reading, by a rule
-// not matched here so far. Their other facts are.
-std::string WithoutBrepBoxes(const std::string& facts)
-{
-    std::istringstream in(facts);
-    std::string line, out;
-    while (std::getline(in, line)) {
-        const size_t box = line.find(" bbox=");
-        if (line.rfind("object ", 0) == 0 && line.find(" type=Brep ") != std::string::npos && box != std::string::npos)
-            line.erase(box, line.find(' ', box + 1) - box);
-        out += line + "\n";
-    }
-    return out;
-}
-
 std::string WithArchiveVersion(const std::string& facts, int version)
 {
     const size_t eol = facts.find('\n');
@@ -142,7 +127,7 @@ TEST_F(FactsTest, EveryVersion2To4FileReadsAndItsFactsAgree)
         fs::path reference = file;
         reference.replace_extension(".facts");
         ASSERT_TRUE(fs::exists(reference)) << reference;
-        pairs.emplace_back(WithoutBrepBoxes(ReadText(reference)), WithoutBrepBoxes(facts.output));
+        pairs.emplace_back(ReadText(reference), facts.output);
     }
     const auto reports = CompareAll(m_tmp, pairs);
     for (size_t i = 0; i < m_files.size(); ++i) EXPECT_EQ(reports[i], "") << m_files[i];
@@ -182,7 +167,7 @@ TEST_F(FactsTest, TheOracleReadsOurVersion4OutputAsWeDo)
         const auto ours = Facts(written);
         const auto theirs = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", written.string()});
         ASSERT_EQ(theirs.exitCode, 0) << file << ": " << theirs.errors;
-        pairs.emplace_back(WithoutBrepBoxes(theirs.output), WithoutBrepBoxes(ours.output));
+        pairs.emplace_back(theirs.output, ours.output);
     }
     const auto reports = CompareAll(m_tmp, pairs);
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];
