@@ -12,3 +12,8 @@
 #include "afxwin/Document.h"
 #include "afxwin/DocTemplate.h"
 #include "afxwin/Frame.h"
+#include "afxwin/Control.h"
+#include "afxwin/Controls.h"
+#include "afxwin/DialogTemplate.h"
+#include "afxwin/Dialog.h"
+#include "afxwin/DataExchange.h"
