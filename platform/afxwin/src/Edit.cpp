@@ -39,7 +39,6 @@ QWidget* CEdit::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
     if (cs.style & ES_RIGHT) line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // ES_NUMBER: only digits can be typed (text set by the program is not checked).
     if (cs.style & ES_NUMBER) line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), line));
-    line->setMaxLength(static_cast<int>(m_nLimit));
     return line;
 }
 
@@ -56,6 +55,15 @@ void CEdit::KyAttachWidget(QWidget* widget)
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         QObject::connect(line, &QLineEdit::textChanged, widget, changed);
         QObject::connect(line, &QLineEdit::textEdited, widget, [this](const QString& text) {
+            // The limit holds for typing only; text set by the program may be longer.
+            auto* edit = static_cast<QLineEdit*>(m_pWidget);
+            if (static_cast<UINT>(text.size()) > m_nLimit) {
+                const int pos = std::min(edit->cursorPosition(), static_cast<int>(m_nLimit));
+                edit->setText(text.left(static_cast<int>(m_nLimit)));
+                edit->setCursorPosition(pos);
+                KyNotify(EN_MAXTEXT);
+                return;
+            }
             if (m_dwStyle & (ES_UPPERCASE | ES_LOWERCASE)) {
                 auto* edit = static_cast<QLineEdit*>(m_pWidget);
                 const int pos = edit->cursorPosition();
@@ -154,7 +162,6 @@ void CEdit::SetLimitText(UINT nMax)
 {
     // 0 means as much as the control can hold.
     m_nLimit = nMax ? nMax : 0x7FFFFFFE;
-    if (auto* line = qobject_cast<QLineEdit*>(m_pWidget)) line->setMaxLength(static_cast<int>(std::min<UINT>(m_nLimit, 32767)));
 }
 
 BOOL CEdit::SetReadOnly(BOOL bReadOnly)
