@@ -17,3 +17,4 @@
 #include "afxwin/DialogTemplate.h"
 #include "afxwin/Dialog.h"
 #include "afxwin/DataExchange.h"
+#include "afxwin/CommonDialogs.h"
