@@ -18,3 +18,4 @@
 #include "afxwin/Dialog.h"
 #include "afxwin/DataExchange.h"
 #include "afxwin/CommonDialogs.h"
+#include "afxwin/ProfUIS.h"

@@ -349,7 +349,8 @@ protected:
     void KyAttachWidget(QWidget* widget) override;
     void KyTextToWidget() override;
     BOOL KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
-    void KyOnClicked();
+    // The user clicked the button.
+    virtual void KyOnClicked();
     int m_nCheck = BST_UNCHECKED;
 };
 
