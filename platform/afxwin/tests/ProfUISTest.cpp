@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QSizeGrip>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QWidget>
 
 #include "TestApp.h"
@@ -206,6 +208,68 @@ TEST_F(ProfUISTest, CommandManagerProfiles)
     EXPECT_TRUE(g_PaintManager.InstallPaintManager(RUNTIME_CLASS(CExtPaintManagerOffice2010_R2_Silver)));
     EXPECT_TRUE(g_PaintManager->IsKindOf(RUNTIME_CLASS(CExtPaintManagerOffice2010_R2_Silver)));
     wnd.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class CTipPalette : public CPalette {
+public:
+    std::vector<UINT_PTR> asked;
+    BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
+    {
+        auto* info = reinterpret_cast<NMTTDISPINFO*>(pNMHDR);
+        asked.push_back(info->hdr.idFrom);
+        CWnd* tool = (info->uFlags & TTF_IDISHWND) ? CWnd::FromHandle(reinterpret_cast<HWND>(info->hdr.idFrom)) : nullptr;
+        if (tool && tool->GetDlgCtrlID() == IDC_ADD) wcscpy(info->szText, L"部品を追加");
+        *pResult = 0;
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTipPalette, CPalette)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, &CTipPalette::OnToolTipText)
+END_MESSAGE_MAP()
+
+QString TipOver(QWidget* target, QWidget* over)
+{
+    // A sentinel tip that a shown tip replaces and a refused one leaves (Qt hides tips with a delay).
+    const QString sentinel = QStringLiteral("sentinel");
+    QToolTip::showText(target->mapToGlobal(QPoint(1, 1)), sentinel, target);
+    const QPoint local = over->mapTo(target->window(), over->rect().center());
+    const QPoint inTarget = target->mapFrom(target->window(), local);
+    QHelpEvent help(QEvent::ToolTip, inTarget, target->mapToGlobal(inTarget));
+    QCoreApplication::sendEvent(target, &help);
+    return QToolTip::isVisible() && QToolTip::text() != sentinel ? QToolTip::text() : QString();
+}
+
+TEST_F(ProfUISTest, ToolTipsAskTheWindowForTheirText)
+{
+    CTipPalette dlg;
+    ASSERT_TRUE(dlg.Create(IDD_PALETTE));
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    ASSERT_TRUE(dlg.EnableToolTips(TRUE));
+    CWnd* add = dlg.GetDlgItem(IDC_ADD);
+    EXPECT_EQ(TipOver(dlg.KyWidget(), add->KyWidget()), QStringLiteral("部品を追加"));
+    ASSERT_EQ(dlg.asked.size(), 1u);
+    EXPECT_EQ(dlg.asked[0], reinterpret_cast<UINT_PTR>(add->m_hWnd));
+    // A control whose text is empty shows no tip.
+    EXPECT_TRUE(TipOver(dlg.KyWidget(), dlg.GetDlgItem(IDC_NOTE)->KyWidget()).isEmpty());
+
+    CToolTipCtrl tips;
+    ASSERT_TRUE(tips.Create(&dlg));
+    CWnd* tree = dlg.GetDlgItem(IDC_TREE);
+    ASSERT_TRUE(tips.AddTool(tree, L"Parts of the assembly"));
+    EXPECT_EQ(tips.GetToolCount(), 1);
+    EXPECT_EQ(TipOver(tree->KyWidget(), tree->KyWidget()), QStringLiteral("Parts of the assembly"));
+    tips.UpdateTipText(L"Changed", tree);
+    EXPECT_EQ(TipOver(tree->KyWidget(), tree->KyWidget()), QStringLiteral("Changed"));
+    tips.Activate(FALSE);
+    EXPECT_TRUE(TipOver(tree->KyWidget(), tree->KyWidget()).isEmpty());
+    dlg.DestroyWindow();
 }
 
 }  // namespace

@@ -300,6 +300,25 @@ typedef struct tagNMTTDISPINFOW {
     LPARAM lParam;
 } NMTTDISPINFO, *LPNMTTDISPINFO, TOOLTIPTEXT, *LPTOOLTIPTEXT;
 
+typedef struct tagTOOLINFOW {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPWSTR lpszText;
+    LPARAM lParam;
+    void* lpReserved;
+} TOOLINFO, TTTOOLINFO, *LPTOOLINFO;
+
+#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn) \
+    KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, id, nullptr, \
+                 KY_NOTIFY_BODY(return (self->*memberFxn)(call.nID, notify->pNMHDR, notify->pResult);))
+#define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn) \
+    KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, idLast, nullptr, \
+                 KY_NOTIFY_BODY(return (self->*memberFxn)(call.nID, notify->pNMHDR, notify->pResult);))
+
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 #define ON_EN_UPDATE(id, memberFxn) ON_CONTROL(EN_UPDATE, id, memberFxn)
 #define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(EN_SETFOCUS, id, memberFxn)
