@@ -407,3 +407,28 @@ TEST_F(DialogTest, ScreenshotOfTheSampleDialogInJapanese)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, ModalDialogDisablesItsOwnerWhileItRuns)
+{
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    TheApp().m_pMainWnd = frame;
+    CSampleDialog dlg;
+    bool ownerDisabled = false, dialogEnabled = false;
+    CWnd* owner = nullptr;
+    KyQueueDialogAnswer([&](CDialog& d) {
+        ownerDisabled = !frame->IsWindowEnabled();
+        dialogEnabled = d.IsWindowEnabled() && d.GetDlgItem(IDC_INT)->IsWindowEnabled();
+        owner = d.GetParent();
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(dialogEnabled);
+    EXPECT_EQ(owner, frame);
+    EXPECT_TRUE(frame->IsWindowEnabled());
+}
+
+}  // namespace
