@@ -19,6 +19,7 @@ class CMenu;
 class CFrameWnd;
 class CCreateContext;
 class CScrollBar;
+struct tagTOOLINFOW;
 
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -308,6 +309,17 @@ public:
     CMenu* GetMenu() const;
     virtual BOOL SetMenu(CMenu* pMenu);
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = 0);
+    // Dialogs and controls: a template's control taken over by this object (its window is made anew as this
+    // object's, in the same place), and the scroll messages of sliders and spin buttons.
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    // Called when the window object takes its window (created or subclassed), before WM_CREATE.
+    virtual void PreSubclassWindow();
+    // Tool tips of the window: OnToolHitTest names the tool under a client point (-1: none); a callback text is
+    // asked for with TTN_NEEDTEXT sent to this window.
+    BOOL EnableToolTips(BOOL bEnable = TRUE);
+    virtual INT_PTR OnToolHitTest(CPoint point, struct tagTOOLINFOW* pTI) const;
 
     // Qt side: the widget that stands for the window, and a native window (a GL view's) shown in the
     // client area with its input sent through this window's handlers.
