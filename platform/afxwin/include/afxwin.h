@@ -12,3 +12,5 @@
 #include "afxwin/Document.h"
 #include "afxwin/DocTemplate.h"
 #include "afxwin/Frame.h"
+#include "afxwin/CommCtrl.h"
+#include "afxwin/TreeCtrl.h"
