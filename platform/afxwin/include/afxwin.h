@@ -14,3 +14,5 @@
 #include "afxwin/Frame.h"
 #include "afxwin/CommCtrl.h"
 #include "afxwin/TreeCtrl.h"
+#include "afxwin/HeaderCtrl.h"
+#include "afxwin/ListCtrl.h"

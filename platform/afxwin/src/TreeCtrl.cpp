@@ -752,7 +752,7 @@ void KyTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
 CTreeCtrl::CTreeCtrl() : m_pKyTree(std::make_unique<KyTreeState>(this))
 {
     m_pKyTree->m_editTimer.setSingleShot(true);
-    QObject::connect(&m_pKyTree->m_editTimer, &QTimer::timeout, [this] {
+    QObject::connect(&m_pKyTree->m_editTimer, &QTimer::timeout, &m_pKyTree->m_editTimer, [this] {
         _TREEITEM* item = m_pKyTree->m_editPending;
         m_pKyTree->m_editPending = nullptr;
         if (item && item == m_pKyTree->m_caret) EditLabel(item);
@@ -779,7 +779,7 @@ QWidget* CTreeCtrl::KyCreateWidget(CREATESTRUCT&, QWidget* parent)
     auto* view = new KyTreeView(m_pKyTree.get(), parent);
     m_pKyTree->m_view = view;
     if (m_pKyTree->m_itemHeight <= 0) m_pKyTree->m_itemHeight = std::max(view->fontMetrics().height() + 3, 18);
-    QObject::connect(view, &QObject::destroyed, [tree = m_pKyTree.get()] { tree->m_view = nullptr; });
+    QObject::connect(view, &QObject::destroyed, &m_pKyTree->m_editTimer, [tree = m_pKyTree.get()] { tree->m_view = nullptr; });
     return view;
 }
 

@@ -370,6 +370,10 @@ typedef struct tagNMTVCUSTOMDRAW {
 #define LVHT_TORIGHT 0x0020
 #define LVHT_TOLEFT 0x0040
 
+#define LVKF_ALT 0x0001
+#define LVKF_CONTROL 0x0002
+#define LVKF_SHIFT 0x0004
+
 #define LVSIL_NORMAL 0
 #define LVSIL_SMALL 1
 #define LVSIL_STATE 2
