@@ -81,6 +81,8 @@ protected:
             r.listDraw = *reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
         if (code == LVN_ITEMCHANGED || code == LVN_ITEMCHANGING || code == LVN_COLUMNCLICK || code == LVN_BEGINDRAG)
             r.list = *reinterpret_cast<NMLISTVIEW*>(hdr);
+        if ((code == NM_CLICK || code == NM_DBLCLK || code == NM_RCLICK) && (!tree || hdr->hwndFrom != tree->m_hWnd))
+            r.list = *reinterpret_cast<NMLISTVIEW*>(hdr);
         if (code == LVN_GETDISPINFOW) r.dispItem = reinterpret_cast<NMLVDISPINFOW*>(hdr)->item;
         if (tree && hdr->hwndFrom == tree->m_hWnd) r.caretAtNotify = tree->GetSelectedItem();
         LRESULT result = results.count(code) ? results[code] : 0;
