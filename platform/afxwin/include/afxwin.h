@@ -8,6 +8,7 @@
 #include "afxwin/WinApp.h"
 #include "afxwin/Gdi.h"
 #include "afxwin/DC.h"
+#include "afxwin/ImageList.h"
 #include "afxwin/Wnd.h"
 #include "afxwin/Menu.h"
 #include "afxwin/View.h"
