@@ -1,5 +1,11 @@
 #include "ControlNotify.h"
 
+#include <QImage>
+#include <map>
+
+#include "GdiPrivate.h"
+#include "afxwin/ImageList.h"
+
 #include <QPainter>
 #include <QSize>
 
@@ -28,9 +34,73 @@ void CopyText(const CString& text, LPWSTR buffer, int cch)
     buffer[n] = 0;
 }
 
-HDC PainterDC(QPainter*) { return nullptr; }
-void ReleasePainterDC(HDC) {}
-void DrawListImage(QPainter*, CImageList*, int, const QPoint&) {}
-QSize ListImageSize(CImageList* list) { return list ? QSize(16, 16) : QSize(0, 0); }
+namespace {
+
+// A memory DC over a transparent picture of the area: drawing in it keeps only what the handler drew.
+struct PainterOverlay {
+    QPainter* painter;
+    QRect area;
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+};
+std::map<HDC, PainterOverlay>& Overlays()
+{
+    static std::map<HDC, PainterOverlay> overlays;
+    return overlays;
+}
+
+}  // namespace
+
+HDC PainterDC(QPainter* painter, const QRect& area)
+{
+    if (!painter || area.isEmpty()) return nullptr;
+    const HBITMAP bitmap = KyGdi::NewBitmap(area.width(), area.height(), 32, true, true);
+    KyGdi::Bitmap* b = KyGdi::BitmapOf(bitmap);
+    if (!b) return nullptr;
+    b->View().fill(Qt::transparent);
+    const HDC hdc = ::CreateCompatibleDC(nullptr);
+    if (!hdc) {
+        ::DeleteObject(bitmap);
+        return nullptr;
+    }
+    const HGDIOBJ previous = ::SelectObject(hdc, bitmap);
+    // The handler draws in client coordinates.
+    ::SetViewportOrgEx(hdc, -area.left(), -area.top(), nullptr);
+    Overlays()[hdc] = PainterOverlay{painter, area, bitmap, previous};
+    return hdc;
+}
+
+void ReleasePainterDC(HDC hdc)
+{
+    auto it = Overlays().find(hdc);
+    if (it == Overlays().end()) return;
+    const PainterOverlay overlay = it->second;
+    Overlays().erase(it);
+    ::SelectObject(hdc, overlay.previous);
+    ::DeleteDC(hdc);
+    if (KyGdi::Bitmap* b = KyGdi::BitmapOf(overlay.bitmap)) {
+        const QImage drawn = b->View();
+        overlay.painter->save();
+        overlay.painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        overlay.painter->drawImage(overlay.area.topLeft(), drawn);
+        overlay.painter->restore();
+    }
+    ::DeleteObject(overlay.bitmap);
+}
+
+void DrawListImage(QPainter* painter, CImageList* list, int index, const QPoint& at)
+{
+    if (!painter || !list || !list->m_hImageList || index < 0 || index >= ImageList_GetImageCount(list->m_hImageList))
+        return;
+    const QImage image = KyImageListImage(list->m_hImageList, index);
+    if (!image.isNull()) painter->drawImage(at, image);
+}
+
+QSize ListImageSize(CImageList* list)
+{
+    int cx = 0, cy = 0;
+    if (!list || !list->m_hImageList || !ImageList_GetIconSize(list->m_hImageList, &cx, &cy)) return QSize(0, 0);
+    return QSize(cx, cy);
+}
 
 }  // namespace KyWin

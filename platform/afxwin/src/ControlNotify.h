@@ -2,6 +2,7 @@
 // What the common controls share: telling the parent what happened, texts and colours in Qt's terms, and the
 // device context that custom draw hands out over the control's painter.
 #include <QColor>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -25,8 +26,9 @@ inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.b
 // Copies a text into a caller's buffer of cch characters, cut to fit with its terminator.
 void CopyText(const CString& text, LPWSTR buffer, int cch);
 
-// A device context that draws with the painter while custom draw runs; released with ReleasePainterDC.
-HDC PainterDC(QPainter* painter);
+// A device context for a custom-draw handler: what it draws in the area (client coordinates) is put onto the
+// control's painter when the context is released with ReleasePainterDC.
+HDC PainterDC(QPainter* painter, const QRect& area);
 void ReleasePainterDC(HDC hdc);
 // One image of an image list at a point; nothing for a missing list or index.
 void DrawListImage(QPainter* painter, CImageList* list, int index, const QPoint& at);

@@ -449,9 +449,10 @@ void KyListView::paintEvent(QPaintEvent*)
     // Client coordinates put the header on top of the rows.
     painter.translate(0, -m_list->HeaderHeight());
     NMLVCUSTOMDRAW cd{};
+    const QRect client(0, m_list->HeaderHeight(), viewport()->width(), viewport()->height());
     cd.nmcd.dwDrawStage = CDDS_PREPAINT;
-    cd.nmcd.hdc = KyWin::PainterDC(&painter);
-    cd.nmcd.rc = RECT{0, m_list->HeaderHeight(), viewport()->width(), m_list->HeaderHeight() + viewport()->height()};
+    cd.nmcd.hdc = KyWin::PainterDC(&painter, client);
+    cd.nmcd.rc = RECT{0, client.top(), client.width(), client.top() + client.height()};
     const DWORD pre = static_cast<DWORD>(m_list->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW));
     KyWin::ReleasePainterDC(cd.nmcd.hdc);
     if (!m_list->Alive(hWnd) || (pre & CDRF_SKIPDEFAULT)) return;
@@ -483,7 +484,7 @@ void KyListView::paintEvent(QPaintEvent*)
     }
     if (pre & CDRF_NOTIFYPOSTPAINT) {
         cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
-        cd.nmcd.hdc = KyWin::PainterDC(&painter);
+        cd.nmcd.hdc = KyWin::PainterDC(&painter, client);
         m_list->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW);
         KyWin::ReleasePainterDC(cd.nmcd.hdc);
     }
@@ -511,7 +512,7 @@ void KyListView::PaintRow(QPainter& painter, int item, DWORD prePaint)
         cd.nmcd.dwDrawStage = stage;
         cd.nmcd.rc = RECT{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
         cd.iSubItem = sub;
-        cd.nmcd.hdc = KyWin::PainterDC(&painter);
+        cd.nmcd.hdc = KyWin::PainterDC(&painter, rc);
         const DWORD r = static_cast<DWORD>(l.Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW));
         KyWin::ReleasePainterDC(cd.nmcd.hdc);
         return r;

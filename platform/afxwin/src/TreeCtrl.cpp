@@ -647,7 +647,7 @@ void KyTreeView::paintEvent(QPaintEvent* e)
     {
         QPainter painter(viewport());
         cd.nmcd.dwDrawStage = CDDS_PREPAINT;
-        cd.nmcd.hdc = KyWin::PainterDC(&painter);
+        cd.nmcd.hdc = KyWin::PainterDC(&painter, viewport()->rect());
         cd.nmcd.rc = RECT{0, 0, viewport()->width(), viewport()->height()};
         m_prePaint = static_cast<DWORD>(m_tree->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW));
         KyWin::ReleasePainterDC(cd.nmcd.hdc);
@@ -657,7 +657,7 @@ void KyTreeView::paintEvent(QPaintEvent* e)
     if (m_prePaint & CDRF_NOTIFYPOSTPAINT) {
         QPainter painter(viewport());
         cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
-        cd.nmcd.hdc = KyWin::PainterDC(&painter);
+        cd.nmcd.hdc = KyWin::PainterDC(&painter, viewport()->rect());
         m_tree->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW);
         KyWin::ReleasePainterDC(cd.nmcd.hdc);
     }
@@ -686,7 +686,7 @@ void KyTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
     if (m_prePaint & CDRF_NOTIFYITEMDRAW) {
         const HWND hWnd = m_tree->m_ctrl->m_hWnd;
         cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-        cd.nmcd.hdc = KyWin::PainterDC(painter);
+        cd.nmcd.hdc = KyWin::PainterDC(painter, l.row);
         cd.nmcd.rc = RECT{l.row.left(), l.row.top(), l.row.right() + 1, l.row.bottom() + 1};
         cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
         cd.nmcd.uItemState = ((item->state & TVIS_SELECTED) ? CDIS_SELECTED : 0) |
@@ -740,7 +740,7 @@ void KyTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->restore();
     if (itemResult & CDRF_NOTIFYPOSTPAINT) {
         cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
-        cd.nmcd.hdc = KyWin::PainterDC(painter);
+        cd.nmcd.hdc = KyWin::PainterDC(painter, l.row);
         m_tree->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW);
         KyWin::ReleasePainterDC(cd.nmcd.hdc);
     }

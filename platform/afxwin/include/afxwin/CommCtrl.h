@@ -1,6 +1,7 @@
 #pragma once
 // The tree view, list view and header styles, messages, notifications and records of the common controls,
 // with their user32 values, and custom draw.
+#include "afxwin/Gdi.h"
 #include "afxwin/Messages.h"
 
 struct _TREEITEM;
@@ -11,8 +12,6 @@ typedef struct _TREEITEM* HTREEITEM;
 #define I_IMAGECALLBACK (-1)
 #define I_IMAGENONE (-2)
 #define I_CHILDRENCALLBACK (-1)
-#define CLR_NONE 0xFFFFFFFFu
-#define CLR_DEFAULT 0xFF000000u
 #define INDEXTOSTATEIMAGEMASK(i) (static_cast<UINT>(i) << 12)
 #define INDEXTOOVERLAYMASK(i) (static_cast<UINT>(i) << 8)
 
