@@ -2,7 +2,10 @@
 
 #include <QKeyEvent>
 
+#include <cstring>
+
 #include "ControlTestSupport.h"
+#include "afxwin/ImageList.h"
 
 namespace {
 
@@ -459,6 +462,80 @@ TEST_F(TreeCtrlTest, CustomDrawStagesAndItemColours)
     const QColor base = image.pixelColor(la.right + 30, la.top + 1);
     for (int x = la.left; x < la.right; ++x)
         for (int y = la.top; y < la.bottom; ++y) ASSERT_EQ(image.pixelColor(x, y), base) << x << "," << y;
+}
+
+// Three 16x16 images, each filled with one colour.
+void MakeImages(CImageList& list, const COLORREF (&colors)[3])
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap strip;
+    ASSERT_TRUE(strip.CreateCompatibleBitmap(&dc, 48, 16));
+    CBitmap* old = dc.SelectObject(&strip);
+    for (int i = 0; i < 3; ++i) dc.FillSolidRect(16 * i, 0, 16, 16, colors[i]);
+    dc.SelectObject(old);
+    ASSERT_TRUE(list.Create(16, 16, ILC_COLOR24, 0, 1));
+    ASSERT_EQ(list.Add(&strip, static_cast<CBitmap*>(nullptr)), 0);
+}
+
+TEST_F(TreeCtrlTest, ImagesOfTheItemAndOfTheSelectedItemAreDrawnBeforeTheLabel)
+{
+    Make(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
+    CImageList images;
+    const COLORREF colors[3] = {RGB(255, 0, 0), RGB(0, 200, 0), RGB(0, 0, 255)};
+    MakeImages(images, colors);
+    EXPECT_EQ(tree.SetImageList(&images, TVSIL_NORMAL), nullptr);
+    EXPECT_EQ(tree.GetImageList(TVSIL_NORMAL), &images);
+    tree.SetItemImage(b, 1, 2);
+    tree.SelectItem(c);
+    tree.SetItemImage(c, 1, 2);
+    const QImage image = tree.KyWidget()->grab().toImage();
+    UINT flags = 0;
+    const RECT lb = Rect(b, TRUE);
+    const QPoint iconB(lb.left - 8, (lb.top + lb.bottom) / 2);
+    EXPECT_EQ(tree.HitTest(CPoint(iconB.x(), iconB.y()), &flags), b);
+    EXPECT_EQ(flags, static_cast<UINT>(TVHT_ONITEMICON));
+    EXPECT_EQ(image.pixelColor(iconB), QColor(0, 200, 0));
+    const RECT lc = Rect(c, TRUE);
+    EXPECT_EQ(image.pixelColor(lc.left - 8, (lc.top + lc.bottom) / 2), QColor(0, 0, 255));
+    const RECT la = Rect(a, TRUE);
+    EXPECT_EQ(image.pixelColor(la.left - 8, (la.top + la.bottom) / 2), QColor(255, 0, 0));
+    tree.SetImageList(nullptr, TVSIL_NORMAL);
+}
+
+TEST_F(TreeCtrlTest, CustomDrawHandlersDrawThroughTheirDeviceContext)
+{
+    Make(TVS_HASBUTTONS | TVS_LINESATROOT);
+    parent.handler = [this](NMHDR* hdr, NotifyRecord&) -> LRESULT {
+        if (hdr->code != NM_CUSTOMDRAW) return 0;
+        auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYPOSTPAINT | CDRF_NOTIFYITEMDRAW;
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT && reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec) == b) {
+            CDC* dc = CDC::FromHandle(cd->nmcd.hdc);
+            dc->FillSolidRect(cd->nmcd.rc.right - 10, cd->nmcd.rc.top, 10, 4, RGB(0, 255, 255));
+        }
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYPOSTPAINT;
+        if (cd->nmcd.dwDrawStage == CDDS_POSTPAINT) {
+            // An insertion line across the client area under A.
+            RECT row{};
+            std::memcpy(&row, &a, sizeof a);
+            tree.SendMessage(TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row));
+            CDC* dc = CDC::FromHandle(cd->nmcd.hdc);
+            CPen pen(PS_SOLID, 3, RGB(0, 0, 0));
+            CPen* old = dc->SelectObject(&pen);
+            dc->MoveTo(0, row.bottom);
+            dc->LineTo(cd->nmcd.rc.right, row.bottom);
+            dc->SelectObject(old);
+        }
+        return CDRF_DODEFAULT;
+    };
+    const QImage image = tree.KyWidget()->grab().toImage();
+    const RECT rb = Rect(b, FALSE);
+    EXPECT_EQ(image.pixelColor(rb.right - 5, rb.top + 3), QColor(0, 255, 255));
+    EXPECT_NE(image.pixelColor(rb.right - 15, rb.top + 3), QColor(0, 255, 255));
+    const RECT ra = Rect(a, FALSE);
+    EXPECT_EQ(image.pixelColor(ra.right - 20, ra.bottom), QColor(0, 0, 0));
+    EXPECT_NE(image.pixelColor(ra.right - 20, ra.bottom + 6), QColor(0, 0, 0));
 }
 
 class ReflectingTree : public CTreeCtrl {
