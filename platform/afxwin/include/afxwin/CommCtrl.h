@@ -7,8 +7,8 @@
 struct _TREEITEM;
 typedef struct _TREEITEM* HTREEITEM;
 
-#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<LONG_PTR>(-1)))
-#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKW
+#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(-1))
+#define LPSTR_TEXTCALLBACK (reinterpret_cast<LPWSTR>(-1))
 #define I_IMAGECALLBACK (-1)
 #define I_IMAGENONE (-2)
 #define I_CHILDRENCALLBACK (-1)
@@ -16,7 +16,7 @@ typedef struct _TREEITEM* HTREEITEM;
 #define INDEXTOOVERLAYMASK(i) (static_cast<UINT>(i) << 8)
 
 // Common notifications.
-#define NM_FIRST (0U - 0U)
+#define NM_FIRST 0U
 #define NM_OUTOFMEMORY (NM_FIRST - 1)
 #define NM_CLICK (NM_FIRST - 2)
 #define NM_DBLCLK (NM_FIRST - 3)

@@ -309,6 +309,11 @@ public:
     CMenu* GetMenu() const;
     virtual BOOL SetMenu(CMenu* pMenu);
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = 0);
+    // Dialogs and controls: a template's control taken over by this object (its window is made anew as this
+    // object's, in the same place), and the scroll messages of sliders and spin buttons.
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
 
     // Device contexts: the returned CDC lives until ReleaseDC.
     CDC* GetDC();
