@@ -4,7 +4,10 @@
 #include <map>
 
 #include "GdiPrivate.h"
+#include "afxwin/Control.h"
 #include "afxwin/ImageList.h"
+
+#include <QScrollBar>
 
 #include <QPainter>
 #include <QSize>
@@ -32,6 +35,27 @@ void CopyText(const CString& text, LPWSTR buffer, int cch)
     const int n = std::min(text.GetLength(), cch - 1);
     std::wmemcpy(buffer, text.GetString(), static_cast<size_t>(n));
     buffer[n] = 0;
+}
+
+void ScrollBarMessage(QScrollBar* bar, WPARAM wParam)
+{
+    if (!bar) return;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case SB_LINEDOWN: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case SB_PAGEUP: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    case SB_PAGEDOWN: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case SB_TOP: bar->setValue(bar->minimum()); break;
+    case SB_BOTTOM: bar->setValue(bar->maximum()); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: bar->setValue(static_cast<short>(HIWORD(wParam))); break;
+    default: break;
+    }
+}
+
+void WheelMessage(QScrollBar* bar, WPARAM wParam)
+{
+    if (bar) bar->setValue(bar->value() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * bar->singleStep());
 }
 
 namespace {

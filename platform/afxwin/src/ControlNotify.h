@@ -10,6 +10,7 @@
 #include "afxwin/Wnd.h"
 
 class QPainter;
+class QScrollBar;
 class QPoint;
 class CImageList;
 
@@ -25,6 +26,11 @@ inline QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c
 inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 // Copies a text into a caller's buffer of cch characters, cut to fit with its terminator.
 void CopyText(const CString& text, LPWSTR buffer, int cch);
+
+// WM_HSCROLL and WM_VSCROLL on one of the control's scroll bars (SB_LINEUP ... SB_BOTTOM, thumb positions).
+void ScrollBarMessage(QScrollBar* bar, WPARAM wParam);
+// WM_MOUSEWHEEL: three steps of the bar per notch.
+void WheelMessage(QScrollBar* bar, WPARAM wParam);
 
 // A device context for a custom-draw handler: what it draws in the area (client coordinates) is put onto the
 // control's painter when the context is released with ReleasePainterDC.

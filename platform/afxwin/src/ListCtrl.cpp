@@ -16,9 +16,17 @@
 
 #include "ControlNotify.h"
 #include "HeaderState.h"
+#include "afxwin/Control.h"
+#include "afxwin/DialogTemplate.h"
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CMFCListCtrl, CListCtrl)
+
+// Dialog templates make list views of this class.
+static const bool kyListClassRegistered = [] {
+    KyRegisterControlClass(WC_LISTVIEWW, []() -> CWnd* { return new CListCtrl; });
+    return true;
+}();
 
 namespace {
 
@@ -1312,10 +1320,12 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_MOUSEWHEEL:
-        if (l.m_view) {
-            QScrollBar* bar = l.m_view->verticalScrollBar();
-            bar->setValue(bar->value() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
-        }
+        if (l.m_view) KyWin::WheelMessage(l.m_view->verticalScrollBar(), wParam);
+        return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        if (l.m_view)
+            KyWin::ScrollBarMessage(message == WM_VSCROLL ? l.m_view->verticalScrollBar() : l.m_view->horizontalScrollBar(), wParam);
         return 0;
     case WM_NOTIFY: {
         // The header's clicks become the list's column clicks.

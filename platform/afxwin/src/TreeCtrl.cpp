@@ -20,8 +20,16 @@
 #include <vector>
 
 #include "ControlNotify.h"
+#include "afxwin/Controls.h"
+#include "afxwin/DialogTemplate.h"
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
+
+// Dialog templates make tree views of this class.
+static const bool kyTreeClassRegistered = [] {
+    KyRegisterControlClass(WC_TREEVIEWW, []() -> CWnd* { return new CTreeCtrl; });
+    return true;
+}();
 
 // An item of the tree; the handle is its address.
 struct _TREEITEM {
@@ -150,6 +158,7 @@ public:
     } m_press;
 
     QPointer<QLineEdit> m_edit;
+    CEdit* m_editWnd = nullptr;
     _TREEITEM* m_editItem = nullptr;
     QTimer m_editTimer;
     _TREEITEM* m_editPending = nullptr;
@@ -582,32 +591,40 @@ void KyTreeState::BeginEdit(_TREEITEM* item)
     if (Notify(&di.hdr, TVN_BEGINLABELEDITW) || !Alive(hWnd)) return;
     ShowItem(item);
     const KyTreeItemLayout l = Layout(item);
-    auto* edit = new QLineEdit(m_view->viewport());
-    edit->setFrame(true);
-    edit->setText(KyWin::ToQt(text.GetString()));
-    edit->setGeometry(l.label.left(), l.label.top(), std::max(l.label.width() + 40, 100), std::max(l.label.height(), 18));
+    // The editor is an edit control, a child window of the tree over the label.
+    auto* wnd = new CEdit;
+    const CRect rc(l.label.left(), l.label.top(), l.label.left() + std::max(l.label.width() + 40, 100),
+                   l.label.top() + std::max(l.label.height(), 18));
+    if (!wnd->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rc, m_ctrl, 1) ||
+        !qobject_cast<QLineEdit*>(wnd->KyWidget())) {
+        delete wnd;
+        return;
+    }
+    wnd->SetWindowText(text);
+    auto* edit = static_cast<QLineEdit*>(wnd->KyWidget());
+    edit->raise();
     edit->selectAll();
-    edit->show();
     edit->setFocus();
     m_edit = edit;
+    m_editWnd = wnd;
     m_editItem = item;
-    QObject::connect(edit, &QLineEdit::returnPressed, edit, [this] { EndEdit(false); });
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] {
         if (m_edit && !m_edit->hasFocus()) EndEdit(false);
     });
-    struct EscapeFilter : QObject {
+    // Enter and Esc end the edit before the edit control or a dialog sees them.
+    struct EndKeys : QObject {
         KyTreeState* tree;
-        explicit EscapeFilter(KyTreeState* t, QObject* parent) : QObject(parent), tree(t) {}
+        explicit EndKeys(KyTreeState* t, QObject* parent) : QObject(parent), tree(t) {}
         bool eventFilter(QObject*, QEvent* e) override
         {
-            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-                tree->EndEdit(true);
-                return true;
-            }
-            return false;
+            if (e->type() != QEvent::KeyPress) return false;
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+            tree->EndEdit(key == Qt::Key_Escape);
+            return true;
         }
     };
-    edit->installEventFilter(new EscapeFilter(this, edit));
+    edit->installEventFilter(new EndKeys(this, edit));
 }
 
 void KyTreeState::EndEdit(bool cancel)
@@ -615,13 +632,14 @@ void KyTreeState::EndEdit(bool cancel)
     if (!m_editItem) return;
     _TREEITEM* item = m_editItem;
     QPointer<QLineEdit> edit = m_edit;
+    CEdit* wnd = m_editWnd;
     m_editItem = nullptr;
     m_edit = nullptr;
+    m_editWnd = nullptr;
     const QString text = edit ? edit->text() : QString();
-    if (edit) {
-        edit->hide();
-        edit->deleteLater();
-    }
+    if (edit) edit->hide();
+    // Later: the edit may be in the middle of its own input handling.
+    QTimer::singleShot(0, [wnd] { delete wnd; });
     std::wstring buffer = text.toStdWString();
     NMTVDISPINFOW di{};
     di.item = Info(item);
@@ -1170,10 +1188,10 @@ CEdit* CTreeCtrl::EditLabel(HTREEITEM hItem)
 {
     if (!m_pKyTree->IsItem(hItem)) return nullptr;
     m_pKyTree->BeginEdit(hItem);
-    return nullptr;
+    return m_pKyTree->m_editWnd;
 }
 
-CEdit* CTreeCtrl::GetEditControl() const { return nullptr; }
+CEdit* CTreeCtrl::GetEditControl() const { return m_pKyTree->m_editWnd; }
 
 BOOL CTreeCtrl::EndEditLabelNow(BOOL fCancelWithoutSave)
 {
@@ -1182,12 +1200,6 @@ BOOL CTreeCtrl::EndEditLabelNow(BOOL fCancelWithoutSave)
     return TRUE;
 }
 
-BOOL CTreeCtrl::KyIsEditingLabel() const { return m_pKyTree->m_editItem ? TRUE : FALSE; }
-
-void CTreeCtrl::KySetEditText(LPCTSTR lpszText)
-{
-    if (m_pKyTree->m_edit) m_pKyTree->m_edit->setText(KyWin::ToQt(lpszText));
-}
 
 LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -1325,10 +1337,12 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_MOUSEWHEEL:
-        if (t.m_view) {
-            QScrollBar* bar = t.m_view->verticalScrollBar();
-            bar->setValue(bar->value() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * bar->singleStep());
-        }
+        if (t.m_view) KyWin::WheelMessage(t.m_view->verticalScrollBar(), wParam);
+        return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        if (t.m_view)
+            KyWin::ScrollBarMessage(message == WM_VSCROLL ? t.m_view->verticalScrollBar() : t.m_view->horizontalScrollBar(), wParam);
         return 0;
     case TVM_INSERTITEMW: return reinterpret_cast<LRESULT>(InsertItem(reinterpret_cast<LPTVINSERTSTRUCT>(lParam)));
     case TVM_DELETEITEM: return DeleteItem(reinterpret_cast<HTREEITEM>(lParam));
@@ -1351,7 +1365,8 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_SORTCHILDREN: return SortChildren(reinterpret_cast<HTREEITEM>(lParam));
     case TVM_ENSUREVISIBLE: return EnsureVisible(reinterpret_cast<HTREEITEM>(lParam));
     case TVM_ENDEDITLABELNOW: return EndEditLabelNow(static_cast<BOOL>(wParam));
-    case TVM_EDITLABELW: EditLabel(reinterpret_cast<HTREEITEM>(lParam)); return 0;
+    case TVM_EDITLABELW: return reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(EditLabel(reinterpret_cast<HTREEITEM>(lParam)))));
+    case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(GetEditControl())));
     case TVM_SETITEMHEIGHT: return SetItemHeight(static_cast<SHORT>(wParam));
     case TVM_GETITEMHEIGHT: return GetItemHeight();
     case TVM_SETBKCOLOR: return SetBkColor(static_cast<COLORREF>(lParam));

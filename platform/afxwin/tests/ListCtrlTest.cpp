@@ -304,6 +304,12 @@ TEST_F(OwnerDataTest, AMillionRowsCostNothingUntilShown)
     // Owner data reports changes without asking first.
     EXPECT_EQ(parent.Find(LVN_ITEMCHANGING), nullptr);
     EXPECT_NE(parent.Find(LVN_ITEMCHANGED), nullptr);
+    list.SendMessage(WM_VSCROLL, SB_TOP);
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    list.SendMessage(WM_VSCROLL, SB_PAGEDOWN);
+    EXPECT_EQ(list.GetTopIndex(), perPage);
+    list.SendMessage(WM_VSCROLL, SB_LINEUP);
+    EXPECT_EQ(list.GetTopIndex(), perPage - 1);
     list.SetItemCount(8'000'000);
     EXPECT_EQ(Selected(list), (std::vector<int>{7'000'000}));
     EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), -1);

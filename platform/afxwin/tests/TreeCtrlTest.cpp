@@ -85,6 +85,27 @@ TEST_F(TreeCtrlTest, NextItemDirectionsFollowExpansion)
     EXPECT_EQ(tree.GetItemState(b, TVIS_DROPHILITED), 0u);
 }
 
+TEST_F(TreeCtrlTest, ScrollMessagesMoveTheFirstVisibleItem)
+{
+    Make(0);
+    std::vector<HTREEITEM> items{a, b, c};
+    for (int i = 0; i < 60; ++i) items.push_back(tree.InsertItem(L"more"));
+    Pump();
+    EXPECT_EQ(tree.GetFirstVisibleItem(), a);
+    tree.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(tree.GetFirstVisibleItem(), b);
+    tree.SendMessage(WM_VSCROLL, SB_BOTTOM);
+    RECT last{};
+    ASSERT_TRUE(tree.GetItemRect(items.back(), &last, FALSE));
+    RECT client{};
+    tree.GetClientRect(&client);
+    EXPECT_LE(last.bottom, client.bottom);
+    tree.SelectSetFirstVisible(c);
+    EXPECT_EQ(tree.GetFirstVisibleItem(), c);
+    tree.SendMessage(WM_VSCROLL, SB_TOP);
+    EXPECT_EQ(tree.GetFirstVisibleItem(), a);
+}
+
 TEST_F(TreeCtrlTest, InsertPositionsAndItemData)
 {
     Make(0);
@@ -357,8 +378,8 @@ TEST_F(TreeCtrlTest, LabelEditingMayBeRefusedAndItsEndDecidesTheText)
 {
     Make(TVS_EDITLABELS);
     parent.results[TVN_BEGINLABELEDITW] = TRUE;
-    tree.EditLabel(b);
-    EXPECT_FALSE(tree.KyIsEditingLabel());
+    EXPECT_EQ(tree.EditLabel(b), nullptr);
+    EXPECT_EQ(tree.GetEditControl(), nullptr);
     ASSERT_EQ(parent.Codes(), (std::vector<UINT>{TVN_BEGINLABELEDITW}));
     EXPECT_EQ(parent.Find(TVN_BEGINLABELEDITW)->text, L"B");
     EXPECT_EQ(parent.Find(TVN_BEGINLABELEDITW)->tree.itemNew.hItem, b);
@@ -373,17 +394,34 @@ TEST_F(TreeCtrlTest, LabelEditingMayBeRefusedAndItsEndDecidesTheText)
         parent.results.clear();
         parent.results[TVN_ENDLABELEDITW] = k.answer;
         parent.log.clear();
-        tree.EditLabel(b);
-        ASSERT_TRUE(tree.KyIsEditingLabel());
-        tree.KySetEditText(L"Bee");
+        parent.log.clear();
+        CEdit* edit = tree.EditLabel(b);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(tree.GetEditControl(), edit);
+        CString shown;
+        edit->GetWindowText(shown);
+        EXPECT_EQ(shown, tree.GetItemText(b));
+        edit->SetWindowText(L"Bee");
         EXPECT_TRUE(tree.EndEditLabelNow(k.cancel));
-        EXPECT_FALSE(tree.KyIsEditingLabel());
+        EXPECT_EQ(tree.GetEditControl(), nullptr);
         ASSERT_EQ(parent.Codes(), (std::vector<UINT>{TVN_BEGINLABELEDITW, TVN_ENDLABELEDITW}));
         EXPECT_EQ(parent.Find(TVN_ENDLABELEDITW)->textNull, k.textNull);
         if (!k.textNull) {
             EXPECT_EQ(parent.Find(TVN_ENDLABELEDITW)->text, L"Bee");
         }
         EXPECT_EQ(tree.GetItemText(b), CString(k.expected));
+    }
+    // Enter takes the text, Esc drops it.
+    parent.results[TVN_ENDLABELEDITW] = TRUE;
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Return, L"Sea"}, std::pair{Qt::Key_Escape, L"Sea"}}) {
+        CEdit* edit = tree.EditLabel(c);
+        ASSERT_NE(edit, nullptr);
+        edit->SetWindowText(key == Qt::Key_Return ? L"Sea" : L"Ocean");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(edit->KyWidget(), &press);
+        EXPECT_EQ(tree.GetEditControl(), nullptr);
+        EXPECT_EQ(tree.GetItemText(c), CString(expected));
+        Pump();
     }
 }
 

@@ -88,14 +88,11 @@ public:
     CImageList* GetImageList(int nImageList) const;
     CImageList* SetImageList(CImageList* pImageList, int nImageList);
 
-    // Label editing: TVN_BEGINLABELEDIT may refuse it; TVN_ENDLABELEDIT answered non-zero takes the new text.
-    // The return is the edit control when a CEdit stands for it, else null; KyIsEditingLabel tells.
+    // Label editing in an edit control over the label: TVN_BEGINLABELEDIT may refuse it (null); Enter, leaving
+    // the edit or EndEditLabelNow(FALSE) ends it with TVN_ENDLABELEDIT, whose non-zero answer takes the new text.
     CEdit* EditLabel(HTREEITEM hItem);
     CEdit* GetEditControl() const;
     BOOL EndEditLabelNow(BOOL fCancelWithoutSave);
-    BOOL KyIsEditingLabel() const;
-    // Test hook: the text in the label editor while one is open.
-    void KySetEditText(LPCTSTR lpszText);
 
     // The control's own handling of input and of the TVM_* messages.
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
