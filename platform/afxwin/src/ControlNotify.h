@@ -2,12 +2,15 @@
 // What the common controls share: telling the parent what happened, texts and colours in Qt's terms, and the
 // device context that custom draw hands out over the control's painter.
 #include <QColor>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
 #include "afxwin/CommCtrl.h"
 #include "afxwin/Wnd.h"
+
+#include <cstdlib>
 
 class QPainter;
 class QScrollBar;
@@ -26,6 +29,28 @@ inline QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c
 inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 // Copies a text into a caller's buffer of cch characters, cut to fit with its terminator.
 void CopyText(const CString& text, LPWSTR buffer, int cch);
+
+// A button press on a control (a record with active, left and point): it becomes a drag once the pointer leaves
+// the drag distance with the button held, else a click when that button is released. Both end the press and
+// hand it over.
+constexpr int kDragDistance = 4;
+template <class Press>
+bool TakeDrag(Press& press, WPARAM buttons, CPoint pt, Press& out)
+{
+    if (!press.active || !(buttons & (press.left ? MK_LBUTTON : MK_RBUTTON))) return false;
+    if (std::abs(pt.x - press.point.x()) <= kDragDistance && std::abs(pt.y - press.point.y()) <= kDragDistance) return false;
+    out = press;
+    press = Press{};
+    return true;
+}
+template <class Press>
+bool TakeRelease(Press& press, bool left, Press& out)
+{
+    if (!press.active || press.left != left) return false;
+    out = press;
+    press = Press{};
+    return true;
+}
 
 // WM_HSCROLL and WM_VSCROLL on one of the control's scroll bars (SB_LINEUP ... SB_BOTTOM, thumb positions).
 void ScrollBarMessage(QScrollBar* bar, WPARAM wParam);

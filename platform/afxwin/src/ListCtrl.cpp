@@ -30,7 +30,6 @@ static const bool kyListClassRegistered = [] {
 
 namespace {
 
-constexpr int kDragDistance = 4;
 constexpr int kCellPad = 6;
 constexpr int kCheckWidth = 18;
 
@@ -621,6 +620,20 @@ private:
     QWidget* m_widget;
 };
 
+LVITEM MakeItem(UINT mask, int item, int sub, LPCTSTR text, int image, UINT state, UINT stateMask, LPARAM lParam)
+{
+    LVITEM lv{};
+    lv.mask = mask;
+    lv.iItem = item;
+    lv.iSubItem = sub;
+    lv.pszText = const_cast<LPWSTR>(text);
+    lv.iImage = image;
+    lv.state = state;
+    lv.stateMask = stateMask;
+    lv.lParam = lParam;
+    return lv;
+}
+
 UINT KeyFlags(WPARAM mk)
 {
     return ((mk & MK_CONTROL) ? LVKF_CONTROL : 0) | ((mk & MK_SHIFT) ? LVKF_SHIFT : 0);
@@ -837,14 +850,7 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
 
 int CListCtrl::InsertItem(UINT nMask, int nItem, LPCTSTR lpszItem, UINT nState, UINT nStateMask, int nImage, LPARAM lParam)
 {
-    LVITEM item{};
-    item.mask = nMask;
-    item.iItem = nItem;
-    item.pszText = const_cast<LPWSTR>(lpszItem);
-    item.state = nState;
-    item.stateMask = nStateMask;
-    item.iImage = nImage;
-    item.lParam = lParam;
+    const LVITEM item = MakeItem(nMask, nItem, 0, lpszItem, nImage, nState, nStateMask, lParam);
     return InsertItem(&item);
 }
 
@@ -934,15 +940,7 @@ BOOL CListCtrl::SetItem(const LVITEM* pItem)
 BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, LPCTSTR lpszItem, int nImage, UINT nState, UINT nStateMask,
                         LPARAM lParam)
 {
-    LVITEM item{};
-    item.mask = nMask;
-    item.iItem = nItem;
-    item.iSubItem = nSubItem;
-    item.pszText = const_cast<LPWSTR>(lpszItem);
-    item.iImage = nImage;
-    item.state = nState;
-    item.stateMask = nStateMask;
-    item.lParam = lParam;
+    const LVITEM item = MakeItem(nMask, nItem, nSubItem, lpszItem, nImage, nState, nStateMask, lParam);
     return SetItem(&item);
 }
 
@@ -1243,12 +1241,8 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_MOUSEMOVE: {
-        KyListState::Press& p = l.m_press;
-        const CPoint pt = KY_LPARAM_POINT(lParam);
-        if (!p.active || !(wParam & (p.left ? MK_LBUTTON : MK_RBUTTON))) return 0;
-        if (std::abs(pt.x - p.point.x()) <= kDragDistance && std::abs(pt.y - p.point.y()) <= kDragDistance) return 0;
-        const KyListState::Press press = p;
-        p = KyListState::Press{};
+        KyListState::Press press;
+        if (!KyWin::TakeDrag(l.m_press, wParam, KY_LPARAM_POINT(lParam), press)) return 0;
         if (press.item >= 0)
             l.NotifyList(press.left ? LVN_BEGINDRAG : LVN_BEGINRDRAG, press.item, 0, 0, 0, 0, press.point);
         return 0;
@@ -1256,9 +1250,8 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
         const bool left = message == WM_LBUTTONUP;
-        if (!l.m_press.active || l.m_press.left != left) return 0;
-        const KyListState::Press press = l.m_press;
-        l.m_press = KyListState::Press{};
+        KyListState::Press press;
+        if (!KyWin::TakeRelease(l.m_press, left, press)) return 0;
         if (press.deselectOthers) l.SelectOnly(press.item);
         if (!l.Alive(hWnd)) return 0;
         const LRESULT handled = l.NotifyActivate(left ? NM_CLICK : NM_RCLICK, press.item, std::max(press.subItem, 0),

@@ -47,7 +47,6 @@ struct _TREEITEM {
 
 namespace {
 
-constexpr int kDragDistance = 4;
 constexpr int kStateIconWidth = 16;
 constexpr int kLabelPad = 2;
 
@@ -1223,12 +1222,8 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_MOUSEMOVE: {
-        const CPoint pt = KY_LPARAM_POINT(lParam);
-        KyTreeState::Press& p = t.m_press;
-        if (!p.active || !(wParam & (p.left ? MK_LBUTTON : MK_RBUTTON))) return 0;
-        if (std::abs(pt.x - p.point.x()) <= kDragDistance && std::abs(pt.y - p.point.y()) <= kDragDistance) return 0;
-        const KyTreeState::Press press = p;
-        p = KyTreeState::Press{};
+        KyTreeState::Press press;
+        if (!KyWin::TakeDrag(t.m_press, wParam, KY_LPARAM_POINT(lParam), press)) return 0;
         if (press.item && (press.flags & TVHT_ONITEM) && !(GetStyle() & TVS_DISABLEDRAGDROP))
             t.NotifyTree(press.left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, press.item, press.point);
         return 0;
@@ -1236,9 +1231,8 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
         const bool left = message == WM_LBUTTONUP;
-        if (!t.m_press.active || t.m_press.left != left) return 0;
-        const KyTreeState::Press press = t.m_press;
-        t.m_press = KyTreeState::Press{};
+        KyTreeState::Press press;
+        if (!KyWin::TakeRelease(t.m_press, left, press)) return 0;
         NMHDR hdr{};
         const LRESULT handled = t.Notify(&hdr, left ? NM_CLICK : NM_RCLICK);
         if (!t.Alive(hWnd) || handled) return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The tree view, list view and header styles, messages, notifications and records of the common controls,
 // with their user32 values, and custom draw.
+#include "afxwin/Control.h"
 #include "afxwin/Gdi.h"
 #include "afxwin/Messages.h"
 
@@ -15,17 +16,8 @@ typedef struct _TREEITEM* HTREEITEM;
 #define INDEXTOSTATEIMAGEMASK(i) (static_cast<UINT>(i) << 12)
 #define INDEXTOOVERLAYMASK(i) (static_cast<UINT>(i) << 8)
 
-// Common notifications.
-#define NM_FIRST 0U
+// Common notifications besides the controls' (NM_CLICK ... NM_CUSTOMDRAW).
 #define NM_OUTOFMEMORY (NM_FIRST - 1)
-#define NM_CLICK (NM_FIRST - 2)
-#define NM_DBLCLK (NM_FIRST - 3)
-#define NM_RETURN (NM_FIRST - 4)
-#define NM_RCLICK (NM_FIRST - 5)
-#define NM_RDBLCLK (NM_FIRST - 6)
-#define NM_SETFOCUS (NM_FIRST - 7)
-#define NM_KILLFOCUS (NM_FIRST - 8)
-#define NM_CUSTOMDRAW (NM_FIRST - 12)
 #define NM_HOVER (NM_FIRST - 13)
 
 // Custom draw.
