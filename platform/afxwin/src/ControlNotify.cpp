@@ -8,6 +8,7 @@
 #include "afxwin/ImageList.h"
 
 #include <QScrollBar>
+#include <QWidget>
 
 #include <QPainter>
 #include <QSize>
@@ -51,6 +52,14 @@ void ScrollBarMessage(QScrollBar* bar, WPARAM wParam)
     case SB_THUMBTRACK: bar->setValue(static_cast<short>(HIWORD(wParam))); break;
     default: break;
     }
+}
+
+bool SetControlFont(QWidget* widget, HFONT font)
+{
+    KyGdi::Font* f = KyGdi::FontOf(font);
+    if (!widget || !f) return false;
+    widget->setFont(f->Q());
+    return true;
 }
 
 void WheelMessage(QScrollBar* bar, WPARAM wParam)

@@ -52,6 +52,9 @@ bool TakeRelease(Press& press, bool left, Press& out)
     return true;
 }
 
+// WM_SETFONT on a control's widget (the font handle is kept for WM_GETFONT); false for a handle that is no font.
+bool SetControlFont(QWidget* widget, HFONT font);
+
 // WM_HSCROLL and WM_VSCROLL on one of the control's scroll bars (SB_LINEUP ... SB_BOTTOM, thumb positions).
 void ScrollBarMessage(QScrollBar* bar, WPARAM wParam);
 // WM_MOUSEWHEEL: three steps of the bar per notch.

@@ -70,6 +70,7 @@ public:
     COLORREF m_textColor = CLR_DEFAULT;
     COLORREF m_textBkColor = CLR_DEFAULT;
     int m_rowHeight = 18;
+    HFONT m_font = nullptr;
     int m_hintFrom = -1, m_hintTo = -1;
     QObject m_guard;  // context of the view's connections: they end with the control
 
@@ -276,6 +277,15 @@ protected:
         viewport()->update();
     }
     void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override
+    {
+        QAbstractScrollArea::changeEvent(e);
+        if (e->type() != QEvent::FontChange) return;
+        m_list->m_rowHeight = std::max(fontMetrics().height() + 4, 17);
+        if (m_list->m_smallImages)
+            m_list->m_rowHeight = std::max(m_list->m_rowHeight, KyWin::ListImageSize(m_list->m_smallImages).height() + 1);
+        Relayout();
+    }
 
 private:
     void PaintRow(QPainter& painter, int item, DWORD prePaint);
@@ -1315,6 +1325,18 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEWHEEL:
         if (l.m_view) KyWin::WheelMessage(l.m_view->verticalScrollBar(), wParam);
         return 0;
+    case WM_SETFONT:
+        if (KyWin::SetControlFont(l.m_view, reinterpret_cast<HFONT>(wParam))) l.m_font = reinterpret_cast<HFONT>(wParam);
+        if (lParam) Invalidate();
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(l.m_font);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        NMHDR hdr{};
+        l.Notify(&hdr, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        if (l.Alive(hWnd)) Invalidate();
+        return 0;
+    }
     case WM_VSCROLL:
     case WM_HSCROLL:
         if (l.m_view)

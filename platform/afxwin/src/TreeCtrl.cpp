@@ -142,6 +142,8 @@ public:
     CImageList* m_normalImages = nullptr;
     CImageList* m_stateImages = nullptr;
     int m_itemHeight = 0;  // 0 until the font sets it
+    bool m_itemHeightSet = false;  // SetItemHeight fixed it; otherwise it follows the font
+    HFONT m_font = nullptr;
     int m_indent = 19;
     COLORREF m_bkColor = CLR_DEFAULT;
     COLORREF m_textColor = CLR_DEFAULT;
@@ -343,10 +345,24 @@ public:
         }
     }
     void MarkDirty() { m_dirty = true; }
+    int FontRowHeight() const
+    {
+        const int images = m_tree->m_normalImages ? KyWin::ListImageSize(m_tree->m_normalImages).height() + 2 : 0;
+        return std::max({fontMetrics().height() + 3, 18, images});
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void changeEvent(QEvent* e) override
+    {
+        QTreeView::changeEvent(e);
+        if (e->type() == QEvent::FontChange && !m_tree->m_itemHeightSet) {
+            m_tree->m_itemHeight = FontRowHeight();
+            reset();
+            m_tree->SyncAllExpansion(&m_tree->m_root);
+        }
+    }
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override
     {
         if (m_tree->Style() & (TVS_HASBUTTONS | TVS_HASLINES)) QTreeView::drawBranches(painter, rect, index);
@@ -795,7 +811,7 @@ QWidget* CTreeCtrl::KyCreateWidget(CREATESTRUCT&, QWidget* parent)
 {
     auto* view = new KyTreeView(m_pKyTree.get(), parent);
     m_pKyTree->m_view = view;
-    if (m_pKyTree->m_itemHeight <= 0) m_pKyTree->m_itemHeight = std::max(view->fontMetrics().height() + 3, 18);
+    if (!m_pKyTree->m_itemHeightSet) m_pKyTree->m_itemHeight = view->FontRowHeight();
     QObject::connect(view, &QObject::destroyed, &m_pKyTree->m_editTimer, [tree = m_pKyTree.get()] { tree->m_view = nullptr; });
     return view;
 }
@@ -1134,6 +1150,7 @@ SHORT CTreeCtrl::SetItemHeight(SHORT cyHeight)
     const SHORT previous = GetItemHeight();
     if (cyHeight > 0) {
         m_pKyTree->m_itemHeight = cyHeight;
+        m_pKyTree->m_itemHeightSet = true;
         if (m_pKyTree->m_view) m_pKyTree->m_view->reset();
         m_pKyTree->SyncAllExpansion(&m_pKyTree->m_root);
     }
@@ -1177,7 +1194,11 @@ CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageList)
     slot = pImageList;
     if (pImageList) {
         const int h = KyWin::ListImageSize(pImageList).height();
-        if (h + 2 > m_pKyTree->m_itemHeight) SetItemHeight(static_cast<SHORT>(h + 2));
+        if (!m_pKyTree->m_itemHeightSet && h + 2 > m_pKyTree->m_itemHeight) {
+            m_pKyTree->m_itemHeight = h + 2;
+            if (m_pKyTree->m_view) m_pKyTree->m_view->reset();
+            m_pKyTree->SyncAllExpansion(&m_pKyTree->m_root);
+        }
     }
     m_pKyTree->Update();
     return previous;
@@ -1333,6 +1354,18 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEWHEEL:
         if (t.m_view) KyWin::WheelMessage(t.m_view->verticalScrollBar(), wParam);
         return 0;
+    case WM_SETFONT:
+        if (KyWin::SetControlFont(t.m_view, reinterpret_cast<HFONT>(wParam))) t.m_font = reinterpret_cast<HFONT>(wParam);
+        if (lParam) Invalidate();
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(t.m_font);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        NMHDR hdr{};
+        t.Notify(&hdr, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        if (t.Alive(hWnd)) Invalidate();
+        return 0;
+    }
     case WM_VSCROLL:
     case WM_HSCROLL:
         if (t.m_view)

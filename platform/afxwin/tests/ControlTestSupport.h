@@ -41,11 +41,12 @@ public:
     {
         return CreateEx(0, nullptr, L"parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 400), nullptr, 0);
     }
-    std::vector<UINT> Codes(bool withCustomDraw = false) const
+    // The codes in order; painting and focus notices only when asked for.
+    std::vector<UINT> Codes(bool all = false) const
     {
         std::vector<UINT> codes;
         for (const NotifyRecord& r : log)
-            if (withCustomDraw || r.code != NM_CUSTOMDRAW) codes.push_back(r.code);
+            if (all || (r.code != NM_CUSTOMDRAW && r.code != NM_SETFOCUS && r.code != NM_KILLFOCUS)) codes.push_back(r.code);
         return codes;
     }
     const NotifyRecord* Find(UINT code) const

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include <cstring>
+#include <cwchar>
 
 #include "ControlTestSupport.h"
 #include "afxwin/ImageList.h"
@@ -355,6 +356,33 @@ TEST_F(TreeCtrlTest, DragBeginsPastTheDragDistanceUnlessDisabled)
     SendMouse(Client(), QEvent::MouseMove, start + QPoint(12, 6), Qt::RightButton);
     SendMouse(Client(), QEvent::MouseButtonRelease, start + QPoint(12, 6), Qt::RightButton);
     EXPECT_TRUE(parent.Codes().empty());
+}
+
+TEST_F(TreeCtrlTest, FocusAndFontReachTheControl)
+{
+    Make(0);
+    parent.log.clear();
+    tree.SendMessage(WM_SETFOCUS);
+    tree.SendMessage(WM_KILLFOCUS);
+    std::vector<UINT> focus;
+    for (UINT code : parent.Codes(true))
+        if (code != NM_CUSTOMDRAW) focus.push_back(code);
+    EXPECT_EQ(focus, (std::vector<UINT>{NM_SETFOCUS, NM_KILLFOCUS}));
+    LOGFONTW lf{};
+    lf.lfHeight = -40;
+    wcscpy(lf.lfFaceName, L"Arial");
+    CFont big;
+    ASSERT_TRUE(big.CreateFontIndirect(&lf));
+    const SHORT before = tree.GetItemHeight();
+    tree.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(big.GetSafeHandle()), TRUE);
+    EXPECT_EQ(reinterpret_cast<HFONT>(tree.SendMessage(WM_GETFONT)), static_cast<HFONT>(big.GetSafeHandle()));
+    EXPECT_GT(tree.GetItemHeight(), before + 10);
+    RECT r = Rect(b, FALSE);
+    EXPECT_EQ(r.bottom - r.top, tree.GetItemHeight());
+    // A height of one's own stays.
+    tree.SetItemHeight(20);
+    tree.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    EXPECT_EQ(tree.GetItemHeight(), 20);
 }
 
 TEST_F(TreeCtrlTest, RightClickAndDoubleClick)
