@@ -331,20 +331,12 @@ public:
         setItemDelegate(new RowDelegate(&tree->m_itemHeight, this));
         setModel(&tree->m_model);
     }
-    void Layout()
-    {
-        executeDelayedItemsLayout();
-        doItemsLayout();
-    }
-    // The view lays items out lazily: before geometry questions it must be current.
+    // The view lays items out lazily: before geometry questions the pending layout runs, except while rows
+    // are being drawn.
     void EnsureLayout()
     {
-        if (m_dirty) {
-            m_dirty = false;
-            Layout();
-        }
+        if (!m_painting) executeDelayedItemsLayout();
     }
-    void MarkDirty() { m_dirty = true; }
     int FontRowHeight() const
     {
         const int images = m_tree->m_normalImages ? KyWin::ListImageSize(m_tree->m_normalImages).height() + 2 : 0;
@@ -370,16 +362,13 @@ protected:
 
 private:
     KyTreeState* m_tree;
-    bool m_dirty = true;
+    bool m_painting = false;
     mutable DWORD m_prePaint = 0;
 };
 
 void KyTreeState::Update()
 {
-    if (m_view) {
-        m_view->MarkDirty();
-        m_view->viewport()->update();
-    }
+    if (m_view) m_view->viewport()->update();
 }
 
 void KyTreeState::SyncExpansion(_TREEITEM* item)
@@ -686,7 +675,11 @@ void KyTreeView::paintEvent(QPaintEvent* e)
         KyWin::ReleasePainterDC(cd.nmcd.hdc);
     }
     if (!m_tree->Alive(hWnd)) return;
-    if (!(m_prePaint & CDRF_SKIPDEFAULT)) QTreeView::paintEvent(e);
+    if (!(m_prePaint & CDRF_SKIPDEFAULT)) {
+        m_painting = true;
+        QTreeView::paintEvent(e);
+        m_painting = false;
+    }
     if (m_prePaint & CDRF_NOTIFYPOSTPAINT) {
         QPainter painter(viewport());
         cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
