@@ -101,6 +101,27 @@ TEST_F(ListCtrlTest, ColumnsItemsTextsAndData)
     EXPECT_GE(list.GetColumnWidth(0), list.GetStringWidth(L"between"));
 }
 
+TEST_F(ListCtrlTest, SortedInsertionAndDeletingEverything)
+{
+    CListCtrl list;
+    Make(list, LVS_SORTASCENDING, 0);
+    for (const wchar_t* name : {L"pear", L"Apple", L"fig"}) list.InsertItem(0, name);
+    EXPECT_EQ(list.GetItemText(0, 0), CString(L"Apple"));
+    EXPECT_EQ(list.GetItemText(1, 0), CString(L"fig"));
+    EXPECT_EQ(list.GetItemText(2, 0), CString(L"pear"));
+    // Answered FALSE, the notice of all items is followed by one per item; TRUE spares them.
+    parent.log.clear();
+    parent.results[LVN_DELETEALLITEMS] = TRUE;
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(parent.Codes(), (std::vector<UINT>{LVN_DELETEALLITEMS}));
+    for (int i = 0; i < 2; ++i) list.InsertItem(i, L"x");
+    parent.log.clear();
+    parent.results[LVN_DELETEALLITEMS] = FALSE;
+    list.DeleteAllItems();
+    EXPECT_EQ(parent.Codes(), (std::vector<UINT>{LVN_DELETEALLITEMS, LVN_DELETEITEM, LVN_DELETEITEM}));
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
 TEST_F(ListCtrlTest, StateChangesAreReportedAndMayBeRefused)
 {
     CListCtrl list;
