@@ -7,8 +7,8 @@
 #include "afxwin/Control.h"
 #include "afxwin/ImageList.h"
 
+#include <QAbstractScrollArea>
 #include <QScrollBar>
-#include <QWidget>
 
 #include <QPainter>
 #include <QSize>
@@ -38,9 +38,10 @@ void CopyText(const CString& text, LPWSTR buffer, int cch)
     buffer[n] = 0;
 }
 
+namespace {
+
 void ScrollBarMessage(QScrollBar* bar, WPARAM wParam)
 {
-    if (!bar) return;
     switch (LOWORD(wParam)) {
     case SB_LINEUP: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
     case SB_LINEDOWN: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
@@ -54,17 +55,41 @@ void ScrollBarMessage(QScrollBar* bar, WPARAM wParam)
     }
 }
 
-bool SetControlFont(QWidget* widget, HFONT font)
-{
-    KyGdi::Font* f = KyGdi::FontOf(font);
-    if (!widget || !f) return false;
-    widget->setFont(f->Q());
-    return true;
-}
+}  // namespace
 
-void WheelMessage(QScrollBar* bar, WPARAM wParam)
+bool ScrollingControlMessage(CWnd* ctrl, QAbstractScrollArea* view, HFONT& font, UINT message, WPARAM wParam,
+                             LPARAM lParam, LRESULT& result)
 {
-    if (bar) bar->setValue(bar->value() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * bar->singleStep());
+    result = 0;
+    switch (message) {
+    case WM_MOUSEWHEEL:
+        if (view) {
+            QScrollBar* bar = view->verticalScrollBar();
+            bar->setValue(bar->value() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3 * bar->singleStep());
+        }
+        return true;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        if (view) ScrollBarMessage(message == WM_VSCROLL ? view->verticalScrollBar() : view->horizontalScrollBar(), wParam);
+        return true;
+    case WM_SETFONT:
+        if (KyGdi::Font* f = KyGdi::FontOf(reinterpret_cast<HFONT>(wParam)); f && view) {
+            view->setFont(f->Q());
+            font = reinterpret_cast<HFONT>(wParam);
+        }
+        if (lParam) ctrl->Invalidate();
+        return true;
+    case WM_GETFONT: result = reinterpret_cast<LRESULT>(font); return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        const HWND hWnd = ctrl->m_hWnd;
+        NMHDR hdr{};
+        SendControlNotify(ctrl, &hdr, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        if (CWnd::FromHandle(hWnd) == ctrl) ctrl->Invalidate();
+        return true;
+    }
+    default: return false;
+    }
 }
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 class QPainter;
-class QScrollBar;
+class QAbstractScrollArea;
 class QPoint;
 class CImageList;
 
@@ -52,13 +52,11 @@ bool TakeRelease(Press& press, bool left, Press& out)
     return true;
 }
 
-// WM_SETFONT on a control's widget (the font handle is kept for WM_GETFONT); false for a handle that is no font.
-bool SetControlFont(QWidget* widget, HFONT font);
-
-// WM_HSCROLL and WM_VSCROLL on one of the control's scroll bars (SB_LINEUP ... SB_BOTTOM, thumb positions).
-void ScrollBarMessage(QScrollBar* bar, WPARAM wParam);
-// WM_MOUSEWHEEL: three steps of the bar per notch.
-void WheelMessage(QScrollBar* bar, WPARAM wParam);
+// What the scrolling controls answer alike: WM_MOUSEWHEEL (three steps a notch), WM_HSCROLL and WM_VSCROLL,
+// WM_SETFONT and WM_GETFONT (the handle is kept in `font`), and focus changes reported as NM_SETFOCUS and
+// NM_KILLFOCUS. False for other messages.
+bool ScrollingControlMessage(CWnd* ctrl, QAbstractScrollArea* view, HFONT& font, UINT message, WPARAM wParam,
+                             LPARAM lParam, LRESULT& result);
 
 // A device context for a custom-draw handler: what it draws in the area (client coordinates) is put onto the
 // control's painter when the context is released with ReleasePainterDC.

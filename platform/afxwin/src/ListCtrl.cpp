@@ -1322,26 +1322,6 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (l.Alive(hWnd)) l.EnsureVisible(target, false);
         return 0;
     }
-    case WM_MOUSEWHEEL:
-        if (l.m_view) KyWin::WheelMessage(l.m_view->verticalScrollBar(), wParam);
-        return 0;
-    case WM_SETFONT:
-        if (KyWin::SetControlFont(l.m_view, reinterpret_cast<HFONT>(wParam))) l.m_font = reinterpret_cast<HFONT>(wParam);
-        if (lParam) Invalidate();
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(l.m_font);
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-        NMHDR hdr{};
-        l.Notify(&hdr, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-        if (l.Alive(hWnd)) Invalidate();
-        return 0;
-    }
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-        if (l.m_view)
-            KyWin::ScrollBarMessage(message == WM_VSCROLL ? l.m_view->verticalScrollBar() : l.m_view->horizontalScrollBar(), wParam);
-        return 0;
     case WM_NOTIFY: {
         // The header's clicks become the list's column clicks.
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
@@ -1351,7 +1331,11 @@ LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (hdr->code == HDN_DIVIDERDBLCLICKW) SetColumnWidth(column, LVSCW_AUTOSIZE);
         return 0;
     }
-    default: return CWnd::DefWindowProc(message, wParam, lParam);
+    default: {
+        LRESULT result = 0;
+        if (KyWin::ScrollingControlMessage(this, l.m_view, l.m_font, message, wParam, lParam, result)) return result;
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
     }
 }
 

@@ -1344,26 +1344,6 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (target && t.Alive(hWnd)) t.SelectCaret(target, TVC_BYKEYBOARD);
         return 0;
     }
-    case WM_MOUSEWHEEL:
-        if (t.m_view) KyWin::WheelMessage(t.m_view->verticalScrollBar(), wParam);
-        return 0;
-    case WM_SETFONT:
-        if (KyWin::SetControlFont(t.m_view, reinterpret_cast<HFONT>(wParam))) t.m_font = reinterpret_cast<HFONT>(wParam);
-        if (lParam) Invalidate();
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(t.m_font);
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-        NMHDR hdr{};
-        t.Notify(&hdr, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-        if (t.Alive(hWnd)) Invalidate();
-        return 0;
-    }
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-        if (t.m_view)
-            KyWin::ScrollBarMessage(message == WM_VSCROLL ? t.m_view->verticalScrollBar() : t.m_view->horizontalScrollBar(), wParam);
-        return 0;
     case TVM_INSERTITEMW: return reinterpret_cast<LRESULT>(InsertItem(reinterpret_cast<LPTVINSERTSTRUCT>(lParam)));
     case TVM_DELETEITEM: return DeleteItem(reinterpret_cast<HTREEITEM>(lParam));
     case TVM_EXPAND: return Expand(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam));
@@ -1396,6 +1376,10 @@ LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case TVM_GETITEMSTATE: return GetItemState(reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
     case TVM_GETITEMW: return GetItem(reinterpret_cast<TVITEM*>(lParam));
     case TVM_SETITEMW: return SetItem(reinterpret_cast<TVITEM*>(lParam));
-    default: return CWnd::DefWindowProc(message, wParam, lParam);
+    default: {
+        LRESULT result = 0;
+        if (KyWin::ScrollingControlMessage(this, t.m_view, t.m_font, message, wParam, lParam, result)) return result;
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
     }
 }
