@@ -219,6 +219,17 @@ void DC::SelectBitmap(Bitmap* bmp)
     if (bmp) ++bmp->selectedIn;
 }
 
+void DC::Touched(const QRectF& logical)
+{
+    Bitmap* b = state.bitmap;
+    if (type != Type::Memory || !b || b->bpp != 32 || b->alpha || m_view.isNull()) return;
+    const QRect r = Mapping().mapRect(logical.normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, b->width, b->height);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        uchar* row = b->Row(y);
+        for (int x = r.left(); x <= r.right(); ++x) row[4 * x + 3] = 0;
+    }
+}
+
 void EndWindowPainting(HWND hwnd)
 {
     CWnd* wnd = CWnd::FromHandle(hwnd);

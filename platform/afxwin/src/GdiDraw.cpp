@@ -44,6 +44,8 @@ bool ExactPen(DC& dc)
 void Segment(QPainter& painter, DC& dc, QPoint a, QPoint b)
 {
     if (a == b) return;
+    const int w = std::max(1, dc.state.pen->width);
+    dc.Touched(QRectF(a, b).normalized().adjusted(-w, -w, w, w));
     if (!ExactPen(dc)) {
         painter.setPen(MakePen(*dc.state.pen));
         painter.drawLine(a, b);
@@ -103,6 +105,8 @@ BOOL Shape(HDC hdc, const QPainterPath& path)
     painter->setBrush(MakeBrush(*dc->state.brush));
     painter->setPen(MakePen(*dc->state.pen));
     painter->drawPath(path);
+    const int w = std::max(1, dc->state.pen->width);
+    dc->Touched(path.boundingRect().adjusted(-w, -w, w, w));
     return TRUE;
 }
 
@@ -150,6 +154,7 @@ BOOL DrawPicture(DC& dst, int x, int y, int w, int h, QImage picture, QPainter::
     painter->setOpacity(opacity);
     painter->drawImage(QRectF(x, y, w, h), picture, QRectF(picture.rect()));
     painter->setOpacity(1);
+    dst.Touched(QRectF(x, y, w, h));
     return TRUE;
 }
 
@@ -237,6 +242,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     if (!painter) return FALSE;
     const QRect r = Normalized(left, top, right, bottom);
     if (r.width() < 2 || r.height() < 2) return TRUE;
+    const int pw = std::max(1, dc->state.pen->width);
+    dc->Touched(QRectF(r).adjusted(-pw, -pw, pw, pw));
     const QBrush brush = MakeBrush(*dc->state.brush);
     if (dc->state.pen->IsNull()) {
         // Without a pen the filled area is one smaller each way.
@@ -295,8 +302,10 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     if (!dc || !lprc || !brush) return 0;
     QPainter* painter = dc->Painter();
     if (!painter) return 0;
-    if (lprc->right > lprc->left && lprc->bottom > lprc->top)
+    if (lprc->right > lprc->left && lprc->bottom > lprc->top) {
         painter->fillRect(Span(lprc->left, lprc->top, lprc->right, lprc->bottom), MakeBrush(*brush));
+        dc->Touched(Span(lprc->left, lprc->top, lprc->right, lprc->bottom));
+    }
     return 1;
 }
 
@@ -310,6 +319,7 @@ int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     const RECT& r = *lprc;
     if (r.right <= r.left || r.bottom <= r.top) return 1;
     const QBrush b = MakeBrush(*brush);
+    dc->Touched(Span(r.left, r.top, r.right, r.bottom));
     painter->fillRect(Span(r.left, r.top, r.right, r.top + 1), b);
     painter->fillRect(Span(r.left, r.bottom - 1, r.right, r.bottom), b);
     painter->fillRect(Span(r.left, r.top, r.left + 1, r.bottom), b);
@@ -324,6 +334,7 @@ BOOL InvertRect(HDC hDC, const RECT* lprc)
     if (!painter || !lprc) return FALSE;
     painter->setCompositionMode(QPainter::RasterOp_NotDestination);
     painter->fillRect(Span(lprc->left, lprc->top, lprc->right, lprc->bottom), Qt::black);
+    dc->Touched(Span(lprc->left, lprc->top, lprc->right, lprc->bottom));
     return TRUE;
 }
 
@@ -346,6 +357,7 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
     painter->setPen(pen);
     painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter->drawPoints(dots);
+    dc->Touched(Span(r.left, r.top, r.right, r.bottom));
     return TRUE;
 }
 
@@ -355,6 +367,7 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
     QPainter* painter = dc ? dc->Painter() : nullptr;
     if (!painter || !qrc) return FALSE;
     RECT r = *qrc;
+    dc->Touched(Span(r.left, r.top, r.right, r.bottom));
     // Outer edge first, then the inner one inside it; top-left and bottom-right colours for each.
     struct Pass {
         UINT raised, sunken;
@@ -391,6 +404,7 @@ static BOOL FillRegion(HDC hdc, const QRegion& region, Brush* brush)
     if (!painter || !brush) return FALSE;
     const QBrush b = MakeBrush(*brush);
     for (const QRect& r : region) painter->fillRect(r, b);
+    dc->Touched(region.boundingRect());
     return TRUE;
 }
 
@@ -436,6 +450,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
     case WHITENESS: painter->fillRect(r, Qt::white); break;
     default: return FALSE;
     }
+    dc->Touched(r);
     return TRUE;
 }
 

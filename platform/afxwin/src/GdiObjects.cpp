@@ -350,8 +350,8 @@ void Bitmap::SetPixel(int x, int y, QRgb rgb)
         row[4 * x] = static_cast<uchar>(qBlue(rgb));
         row[4 * x + 1] = static_cast<uchar>(qGreen(rgb));
         row[4 * x + 2] = static_cast<uchar>(qRed(rgb));
-        // A set pixel is opaque, as Qt's painting leaves it.
-        row[4 * x + 3] = static_cast<uchar>(qAlpha(rgb));
+        // GDI leaves the fourth byte 0 without alpha; with alpha the pixel is opaque, as Qt's painting leaves it.
+        row[4 * x + 3] = alpha ? static_cast<uchar>(qAlpha(rgb)) : 0;
         break;
     }
 }

@@ -140,6 +140,9 @@ struct DC {
     QImage Grab(const QRect& device) const;
     // Selects a bitmap into a memory DC.
     void SelectBitmap(Bitmap* bmp);
+    // After drawing into the logical rectangle: a 32-bit bitmap without alpha keeps its fourth bytes 0, as GDI
+    // leaves them (Qt writes 255 there).
+    void Touched(const QRectF& logical);
 
 private:
     std::unique_ptr<QPainter> m_painter;

@@ -21,7 +21,10 @@ const QFont& FontOf(DC& dc) { return dc.state.font->Q(); }
 void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool opaque)
 {
     const QFontMetrics fm(FontOf(dc));
-    if (opaque) painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), Color(dc.state.bkColor));
+    const QRect cell(x, y, fm.horizontalAdvance(text), fm.height());
+    if (opaque) painter.fillRect(cell, Color(dc.state.bkColor));
+    // Glyphs may reach past their advance.
+    dc.Touched(QRectF(cell).adjusted(-fm.height(), 0, fm.height(), 0));
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setFont(FontOf(dc));
     painter.setPen(Color(dc.state.textColor));
@@ -170,6 +173,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
         const QRect box(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
                         QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
         painter->fillRect(box, Color(dc->state.bkColor));
+        dc->Touched(box);
     }
     const QString text = TextOf(lpString, static_cast<int>(c));
     if (text.isEmpty()) return TRUE;
@@ -195,7 +199,10 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
         top = y - fm.height();
     const bool opaque = dc->state.bkMode == OPAQUE && !(options & ETO_OPAQUE);
     if (lpDx) {
-        if (opaque) painter->fillRect(QRect(left, top, width, fm.height()), Color(dc->state.bkColor));
+        if (opaque) {
+            painter->fillRect(QRect(left, top, width, fm.height()), Color(dc->state.bkColor));
+            dc->Touched(QRect(left, top, width, fm.height()));
+        }
         int pen = left;
         for (int i = 0; i < text.size(); ++i) {
             DrawLine(*painter, *dc, pen, top, text.mid(i, 1), false);
