@@ -117,9 +117,12 @@ struct DCState {
 };
 
 struct DC {
-    enum class Type { Memory, Window, Display };
+    enum class Type { Memory, Window, Display, External };
     Type type = Type::Memory;
     HWND hwnd = nullptr;
+    // The painter of an external DC (not owned); its state is saved when the DC is made and restored after.
+    QPainter* external = nullptr;
+    QTransform externalBase;
     DCState state;
     std::vector<DCState> saved;
     CDC* temporary = nullptr;

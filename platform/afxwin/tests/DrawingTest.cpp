@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <cstring>
 #include <functional>
@@ -296,6 +297,34 @@ TEST_F(DrawingTest, ClientDCsOutsidePaintingMeasureWithoutDrawing)
     EXPECT_EQ(CDC::FromHandle(pDC->m_hDC), pDC);
     EXPECT_EQ(wnd.ReleaseDC(pDC), 1);
     wnd.DestroyWindow();
+}
+
+TEST_F(DrawingTest, APainterDCDrawsInThePaintersSpace)
+{
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.translate(5, 4);
+    painter.setClipRect(0, 0, 10, 8);
+    HDC hdc = KyCreatePainterDC(&painter);
+    ASSERT_NE(hdc, nullptr);
+    CDC* dc = CDC::FromHandle(hdc);
+    dc->FillSolidRect(0, 0, 20, 20, kRed);
+    dc->SetViewportOrg(2, 2);
+    const CRect inner(0, 0, 2, 2);
+    CBrush blue(kBlue);
+    dc->FillRect(&inner, &blue);
+    EXPECT_EQ(dc->GetPixel(0, 0), kBlue);
+    EXPECT_TRUE(DeleteDC(hdc));
+    EXPECT_EQ(painter.transform().dx(), 5);
+    painter.end();
+    Expected e(20, 20, kWhite);
+    e.Fill(5, 4, 15, 12, kRed);
+    e.Fill(7, 6, 9, 8, kBlue);
+    ExpectPicture([&](int x, int y) {
+        const QRgb c = picture.pixel(x, y);
+        return static_cast<COLORREF>(RGB(qRed(c), qGreen(c), qBlue(c)));
+    }, e);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 class CWnd;
 class CDC;
+class QPainter;
 
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
@@ -16,6 +17,10 @@ typedef struct tagPAINTSTRUCT {
 } PAINTSTRUCT, *LPPAINTSTRUCT;
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
+// A DC that draws with a painter Qt hands out (an item delegate's, a widget's paint event): the painter's
+// transform and clip are its device space. Delete it with DeleteDC before the painter ends; the painter's state
+// is as it was.
+HDC KyCreatePainterDC(QPainter* painter);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 
 class CGdiObject : public CObject {
