@@ -351,6 +351,40 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF
     FillSolidRect(x, y + cy - 1, cx, 1, clrBottomRight);
 }
 
+CBrush* CDC::GetHalftoneBrush()
+{
+    static CBrush* brush = [] {
+        WORD rows[8];
+        for (int i = 0; i < 8; ++i) rows[i] = static_cast<WORD>(i % 2 ? 0xAAAA : 0x5555);
+        CBitmap pattern;
+        pattern.CreateBitmap(8, 8, 1, 1, rows);
+        auto* b = new CBrush;
+        b->CreatePatternBrush(&pattern);
+        return b;
+    }();
+    return brush;
+}
+
+// The frame of a rectangle, size thick, inverted with the brush.
+static void InvertFrame(HDC hdc, const RECT& r, SIZE size, HBRUSH brush)
+{
+    const HGDIOBJ old = ::SelectObject(hdc, brush);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    ::PatBlt(hdc, r.left, r.top, w, size.cy, PATINVERT);
+    ::PatBlt(hdc, r.left, r.bottom - size.cy, w, size.cy, PATINVERT);
+    ::PatBlt(hdc, r.left, r.top + size.cy, size.cx, h - 2 * size.cy, PATINVERT);
+    ::PatBlt(hdc, r.right - size.cx, r.top + size.cy, size.cx, h - 2 * size.cy, PATINVERT);
+    ::SelectObject(hdc, old);
+}
+
+void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush, CBrush* pBrushLast)
+{
+    if (!pBrush) pBrush = GetHalftoneBrush();
+    if (!pBrushLast) pBrushLast = pBrush;
+    if (lpRectLast) InvertFrame(m_hDC, *lpRectLast, sizeLast, *pBrushLast);
+    if (lpRect) InvertFrame(m_hDC, *lpRect, size, *pBrush);
+}
+
 CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const
 {
     SIZE s{0, 0};

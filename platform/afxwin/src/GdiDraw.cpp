@@ -74,11 +74,8 @@ void Segment(QPainter& painter, DC& dc, QPoint a, QPoint b)
         if (e2 >= dy) err += dy, x += sx;
         if (e2 <= dx) err += dx, y += sy;
     }
-    QPen pen(color);
-    pen.setWidth(0);
-    painter.setPen(pen);
-    painter.drawPoints(points);
-    painter.setPen(Qt::NoPen);
+    // Pixels as unit squares, so that they land on the same rows in bottom-up bitmaps.
+    for (const QPoint& p : points) painter.fillRect(QRect(p, QSize(1, 1)), color);
 }
 
 QRect Span(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
@@ -352,11 +349,8 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
     for (int y = r.top + 1; y < r.bottom - 1; ++y)
         for (int x : {static_cast<int>(r.left), static_cast<int>(r.right) - 1})
             if ((x + y) % 2 == 0) dots << QPoint(x, y);
-    QPen pen(Qt::white);
-    pen.setWidth(0);
-    painter->setPen(pen);
     painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter->drawPoints(dots);
+    for (const QPoint& p : dots) painter->fillRect(QRect(p, QSize(1, 1)), Qt::white);
     dc->Touched(Span(r.left, r.top, r.right, r.bottom));
     return TRUE;
 }

@@ -198,6 +198,15 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     else if (align & TA_BOTTOM)
         top = y - fm.height();
     const bool opaque = dc->state.bkMode == OPAQUE && !(options & ETO_OPAQUE);
+    // An escapement turns the line counter-clockwise about the reference point.
+    if (const LONG escapement = dc->state.font->lf.lfEscapement % 3600) {
+        painter->translate(x, y);
+        painter->rotate(-escapement / 10.0);
+        left -= x;
+        top -= y;
+        const int reach = width + fm.height();
+        dc->Touched(QRectF(x - reach, y - reach, 2 * reach, 2 * reach));
+    }
     if (lpDx) {
         if (opaque) {
             painter->fillRect(QRect(left, top, width, fm.height()), Color(dc->state.bkColor));

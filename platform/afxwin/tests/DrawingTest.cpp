@@ -84,6 +84,9 @@ Expected DrawScene(CDC& dc)
     dc.LineTo(15, 20);
     e.Fill(2, 12, 15, 13, kBlack);
     e.Fill(15, 12, 16, 20, kBlack);
+    dc.MoveTo(30, 24);
+    dc.LineTo(26, 28);
+    for (int i = 0; i < 4; ++i) e.Fill(30 - i, 24 + i, 31 - i, 25 + i, kBlack);
     const POINT line[] = {{10, 25}, {4, 25}, {4, 22}};
     dc.Polyline(line, 3);
     e.Fill(5, 25, 11, 26, kBlack);
@@ -297,6 +300,31 @@ TEST_F(DrawingTest, ClientDCsOutsidePaintingMeasureWithoutDrawing)
     EXPECT_EQ(CDC::FromHandle(pDC->m_hDC), pDC);
     EXPECT_EQ(wnd.ReleaseDC(pDC), 1);
     wnd.DestroyWindow();
+}
+
+TEST_F(DrawingTest, DragRectanglesAndFocusRectanglesUndoThemselves)
+{
+    CImage image;
+    ASSERT_TRUE(image.Create(30, 30, 32));
+    CDC* dc = CDC::FromHandle(image.GetDC());
+    dc->FillSolidRect(0, 0, 30, 30, RGB(10, 200, 30));
+    dc->FillSolidRect(10, 10, 5, 5, RGB(255, 0, 0));
+    std::vector<COLORREF> before;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) before.push_back(image.GetPixel(x, y));
+    const CRect a(2, 2, 20, 20), b(5, 6, 28, 25);
+    dc->DrawDragRect(&a, CSize(2, 2), nullptr, CSize(0, 0));
+    EXPECT_NE(image.GetPixel(2, 2) == before[2 * 30 + 2] && image.GetPixel(3, 2) == before[2 * 30 + 3], true);
+    EXPECT_EQ(image.GetPixel(10, 10), RGB(255, 0, 0));  // inside the frame nothing changes
+    dc->DrawDragRect(&b, CSize(1, 1), &a, CSize(2, 2));
+    dc->DrawDragRect(nullptr, CSize(0, 0), &b, CSize(1, 1));
+    const CRect focus(1, 1, 9, 9);
+    dc->DrawFocusRect(&focus);
+    EXPECT_NE(image.GetPixel(1, 1), before[1 * 30 + 1]);
+    dc->DrawFocusRect(&focus);
+    image.ReleaseDC();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(image.GetPixel(x, y), before[static_cast<size_t>(y * 30 + x)]) << x << "," << y;
 }
 
 TEST_F(DrawingTest, APainterDCDrawsInThePaintersSpace)

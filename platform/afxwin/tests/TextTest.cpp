@@ -175,4 +175,25 @@ TEST_F(TextTest, DrawTextPlacesTheTextByItsFlags)
     m_dc.SetTextAlign(TA_LEFT | TA_TOP);
 }
 
+TEST_F(TextTest, AnEscapementTurnsTheLine)
+{
+    LOGFONT lf{};
+    lf.lfHeight = -16;
+    lf.lfEscapement = 900;
+    std::wcsncpy(lf.lfFaceName, L"MS UI Gothic", LF_FACESIZE - 1);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    m_dc.SelectObject(&font);
+    m_dc.SetBkMode(TRANSPARENT);
+    const CSize extent = m_dc.GetTextExtent(CString(kAscii));
+    m_dc.TextOut(100, 58, CString(kAscii));
+    const CRect ink = Inked();
+    ASSERT_FALSE(ink.IsRectEmpty());
+    // Turned a quarter counter-clockwise: it runs upwards from (100, 58), the cell to the right of x = 100.
+    EXPECT_GT(ink.Height(), ink.Width());
+    EXPECT_LE(ink.bottom, 59);
+    EXPECT_GE(ink.top, 58 - extent.cx - 2);
+    EXPECT_GE(ink.left, 99);
+}
+
 }  // namespace
