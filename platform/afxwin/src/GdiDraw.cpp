@@ -208,28 +208,38 @@ BOOL PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz)
     return TRUE;
 }
 
-BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
-{
-    DC* dc = DCOf(hdc);
-    if (!dc || !apt || cpt < 2) return FALSE;
-    QPainterPath path;
-    path.setFillRule(dc->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    path.addPolygon(PolygonOf(apt, cpt));
-    path.closeSubpath();
-    return Shape(hdc, path);
-}
-
 BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz)
 {
     DC* dc = DCOf(hdc);
     if (!dc || !apt || !asz) return FALSE;
     QPainterPath path;
     path.setFillRule(dc->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    for (int i = 0; i < csz; apt += asz[i], ++i) {
-        path.addPolygon(PolygonOf(apt, asz[i]));
+    for (int i = 0, k = 0; i < csz; k += asz[i], ++i) {
+        path.addPolygon(PolygonOf(apt + k, asz[i]));
         path.closeSubpath();
     }
-    return Shape(hdc, path);
+    if (!ExactPen(*dc)) return Shape(hdc, path);
+    // The interior, then the closed outline pixel by pixel.
+    Pen* pen = dc->state.pen;
+    dc->state.pen = StockPen(NULL_PEN);
+    const BOOL filled = Shape(hdc, path);
+    dc->state.pen = pen;
+    QPainter* painter = dc->Painter();
+    if (!filled || !painter) return FALSE;
+    for (int i = 0, k = 0; i < csz; k += asz[i], ++i)
+        for (int j = 0; j < asz[i]; ++j) {
+            const POINT& a = apt[k + j];
+            const POINT& b = apt[k + (j + 1) % asz[i]];
+            Segment(*painter, *dc, QPoint(a.x, a.y), QPoint(b.x, b.y));
+        }
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
+{
+    if (cpt < 2) return FALSE;
+    const INT count = cpt;
+    return PolyPolygon(hdc, apt, &count, 1);
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)

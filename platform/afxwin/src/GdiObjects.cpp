@@ -722,15 +722,15 @@ BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2)
 
 namespace {
 std::mutex g_resourceMutex;
-std::map<std::pair<HINSTANCE, UINT>, QImage>& BitmapResources()
+struct BitmapResource {
+    QImage picture;
+    int bpp = 24;
+    bool alpha = false;
+};
+std::map<std::pair<HINSTANCE, UINT>, BitmapResource>& BitmapResources()
 {
-    static std::map<std::pair<HINSTANCE, UINT>, QImage> resources;
+    static std::map<std::pair<HINSTANCE, UINT>, BitmapResource> resources;
     return resources;
-}
-std::map<std::pair<HINSTANCE, UINT>, int>& BitmapResourceDepths()
-{
-    static std::map<std::pair<HINSTANCE, UINT>, int> depths;
-    return depths;
 }
 }  // namespace
 
@@ -739,36 +739,33 @@ void KyRegisterBitmapResource(HINSTANCE hInstance, UINT nID, HBITMAP hBitmap)
     Bitmap* b = BitmapOf(hBitmap);
     if (!b) return;
     std::lock_guard lock(g_resourceMutex);
-    BitmapResources()[{hInstance, nID}] = b->Upright();
-    BitmapResourceDepths()[{hInstance, nID}] = b->bpp;
+    BitmapResources()[{hInstance, nID}] = BitmapResource{b->Upright(), b->bpp, b->alpha};
 }
 
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int, int, UINT fuLoad)
 {
     if (type != IMAGE_BITMAP || !name) return nullptr;
-    QImage picture;
-    int bpp = 24;
+    BitmapResource r;
     if (fuLoad & LR_LOADFROMFILE) {
-        if (IS_INTRESOURCE(name) || !picture.load(QString::fromStdWString(name))) return nullptr;
-        bpp = picture.depth() <= 8 ? 8 : 24;
+        if (IS_INTRESOURCE(name) || !r.picture.load(QString::fromStdWString(name))) return nullptr;
+        r.bpp = r.picture.depth() <= 8 ? 8 : 24;
     } else {
         if (!IS_INTRESOURCE(name)) return nullptr;
         std::lock_guard lock(g_resourceMutex);
-        const auto key = std::make_pair(hInst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
-        auto it = BitmapResources().find(key);
+        auto it = BitmapResources().find({hInst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name))});
         if (it == BitmapResources().end()) return nullptr;
-        picture = it->second;
-        bpp = BitmapResourceDepths()[key];
+        r = it->second;
     }
-    HBITMAP h = NewBitmap(picture.width(), picture.height(), bpp, false, false);
+    // Bitmaps of resources and files are bottom-up DIB sections.
+    HBITMAP h = NewBitmap(r.picture.width(), r.picture.height(), r.bpp, false, r.alpha);
     if (!h) return nullptr;
     Bitmap* b = BitmapOf(h);
-    if (bpp <= 8 && picture.format() == QImage::Format_Indexed8) {
-        const QList<QRgb> table = picture.colorTable();
+    if (r.bpp <= 8 && r.picture.format() == QImage::Format_Indexed8) {
+        const QList<QRgb> table = r.picture.colorTable();
         b->colors.assign(table.begin(), table.end());
-        b->colors.resize(size_t{1} << bpp, qRgb(0, 0, 0));
+        b->colors.resize(size_t{1} << r.bpp, qRgb(0, 0, 0));
     }
-    b->Assign(picture);
+    b->Assign(r.picture);
     return h;
 }
 

@@ -77,6 +77,14 @@ Expected DrawScene(CDC& dc)
     dc.Polygon(poly, 4);
     e.Fill(20, 12, 30, 20, kCyan);
 
+    // With a pen the outline covers every vertex.
+    dc.SelectObject(&green);
+    dc.SelectObject(&gray);
+    const POINT box[] = {{32, 12}, {34, 12}, {34, 16}, {32, 16}};
+    dc.Polygon(box, 4);
+    e.Frame(32, 12, 35, 17, kGreen);
+    e.Fill(33, 13, 34, 16, kGray);
+
     // Lines leave out their last point; the next segment starts on it.
     dc.SelectStockObject(BLACK_PEN);
     dc.MoveTo(2, 12);
