@@ -45,23 +45,16 @@ void Unregister(Object* o)
     r.objects.erase(o);
 }
 
-Object* FromHandle(HGDIOBJ h)
+template <class T> static T* Find(std::unordered_set<T*> Registry::*set, T* candidate)
 {
-    if (!h) return nullptr;
+    if (!candidate) return nullptr;
     Registry& r = Live();
     std::lock_guard lock(r.mutex);
-    auto* o = static_cast<Object*>(h);
-    return r.objects.count(o) ? o : nullptr;
+    return (r.*set).count(candidate) ? candidate : nullptr;
 }
 
-DC* DCOf(HDC h)
-{
-    if (!h) return nullptr;
-    Registry& r = Live();
-    std::lock_guard lock(r.mutex);
-    auto* dc = reinterpret_cast<DC*>(h);
-    return r.dcs.count(dc) ? dc : nullptr;
-}
+Object* FromHandle(HGDIOBJ h) { return Find(&Registry::objects, static_cast<Object*>(h)); }
+DC* DCOf(HDC h) { return Find(&Registry::dcs, reinterpret_cast<DC*>(h)); }
 
 HDC Register(std::unique_ptr<DC> dc)
 {

@@ -352,22 +352,22 @@ protected:
     HWND m_hWnd = nullptr;
 };
 
-class CClientDC : public CDC {
-    DECLARE_DYNAMIC(CClientDC)
-public:
-    explicit CClientDC(CWnd* pWnd);
-    ~CClientDC() override;
-
+// A window's DC released when the object goes (the base of CClientDC and CWindowDC).
+class KyReleasedDC : public CDC {
 protected:
+    KyReleasedDC(HWND hWnd, HDC hDC);
+    ~KyReleasedDC() override;
     HWND m_hWnd = nullptr;
 };
 
-class CWindowDC : public CDC {
+class CClientDC : public KyReleasedDC {
+    DECLARE_DYNAMIC(CClientDC)
+public:
+    explicit CClientDC(CWnd* pWnd);
+};
+
+class CWindowDC : public KyReleasedDC {
     DECLARE_DYNAMIC(CWindowDC)
 public:
     explicit CWindowDC(CWnd* pWnd);
-    ~CWindowDC() override;
-
-protected:
-    HWND m_hWnd = nullptr;
 };
