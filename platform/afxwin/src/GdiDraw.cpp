@@ -45,7 +45,7 @@ void Segment(QPainter& painter, DC& dc, QPoint a, QPoint b)
 {
     if (a == b) return;
     const int w = std::max(1, dc.state.pen->width);
-    dc.Touched(QRectF(a, b).normalized().adjusted(-w, -w, w, w));
+    const TouchedAfter touched{dc, QRectF(a, b).normalized().adjusted(-w, -w, w, w)};
     if (!ExactPen(dc)) {
         painter.setPen(MakePen(*dc.state.pen));
         painter.drawLine(a, b);
@@ -250,7 +250,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     const QRect r = Normalized(left, top, right, bottom);
     if (r.width() < 2 || r.height() < 2) return TRUE;
     const int pw = std::max(1, dc->state.pen->width);
-    dc->Touched(QRectF(r).adjusted(-pw, -pw, pw, pw));
+    const TouchedAfter touched{*dc, QRectF(r).adjusted(-pw, -pw, pw, pw)};
     const QBrush brush = MakeBrush(*dc->state.brush);
     if (dc->state.pen->IsNull()) {
         // Without a pen the filled area is one smaller each way.
@@ -326,7 +326,7 @@ int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     const RECT& r = *lprc;
     if (r.right <= r.left || r.bottom <= r.top) return 1;
     const QBrush b = MakeBrush(*brush);
-    dc->Touched(Span(r.left, r.top, r.right, r.bottom));
+    const TouchedAfter touched{*dc, Span(r.left, r.top, r.right, r.bottom)};
     painter->fillRect(Span(r.left, r.top, r.right, r.top + 1), b);
     painter->fillRect(Span(r.left, r.bottom - 1, r.right, r.bottom), b);
     painter->fillRect(Span(r.left, r.top, r.left + 1, r.bottom), b);
@@ -371,7 +371,7 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
     QPainter* painter = dc ? dc->Painter() : nullptr;
     if (!painter || !qrc) return FALSE;
     RECT r = *qrc;
-    dc->Touched(Span(r.left, r.top, r.right, r.bottom));
+    const TouchedAfter touched{*dc, Span(r.left, r.top, r.right, r.bottom)};
     // Outer edge first, then the inner one inside it; top-left and bottom-right colours for each.
     struct Pass {
         UINT raised, sunken;

@@ -154,6 +154,13 @@ private:
     QWidget* m_widget = nullptr;
 };
 
+// Calls Touched when the drawing call that made it is over.
+struct TouchedAfter {
+    DC& dc;
+    QRectF area;
+    ~TouchedAfter() { dc.Touched(area); }
+};
+
 // Handles: the objects they point at, checked against the live set (a stale or foreign handle gives null).
 Object* FromHandle(HGDIOBJ h);
 template <class T> T* As(HGDIOBJ h, Kind k)

@@ -1,6 +1,7 @@
 // GDI text: measuring, TextOut, ExtTextOut and DrawText with its formatting flags.
 #include <QFontMetrics>
 #include <cstring>
+#include <optional>
 
 #include "GdiPrivate.h"
 
@@ -24,7 +25,7 @@ void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool
     const QRect cell(x, y, fm.horizontalAdvance(text), fm.height());
     if (opaque) painter.fillRect(cell, Color(dc.state.bkColor));
     // Glyphs may reach past their advance.
-    dc.Touched(QRectF(cell).adjusted(-fm.height(), 0, fm.height(), 0));
+    const TouchedAfter touched{dc, QRectF(cell).adjusted(-fm.height(), 0, fm.height(), 0)};
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setFont(FontOf(dc));
     painter.setPen(Color(dc.state.textColor));
@@ -199,13 +200,14 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
         top = y - fm.height();
     const bool opaque = dc->state.bkMode == OPAQUE && !(options & ETO_OPAQUE);
     // An escapement turns the line counter-clockwise about the reference point.
+    std::optional<TouchedAfter> turned;
     if (const LONG escapement = dc->state.font->lf.lfEscapement % 3600) {
         painter->translate(x, y);
         painter->rotate(-escapement / 10.0);
         left -= x;
         top -= y;
         const int reach = width + fm.height();
-        dc->Touched(QRectF(x - reach, y - reach, 2 * reach, 2 * reach));
+        turned.emplace(TouchedAfter{*dc, QRectF(x - reach, y - reach, 2 * reach, 2 * reach)});
     }
     if (lpDx) {
         if (opaque) {

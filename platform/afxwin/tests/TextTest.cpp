@@ -196,4 +196,58 @@ TEST_F(TextTest, AnEscapementTurnsTheLine)
     EXPECT_GE(ink.left, 99);
 }
 
+TEST_F(TextTest, GlyphsInA32BitDibLeaveEveryOtherPixelZero)
+{
+    // A glyph cell as a font atlas makes it: white text on black in a bottom-up 32-bit DIB section.
+    const int size = 24;
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{40, size, size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC desktop = GetDC(GetDesktopWindow());
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(desktop, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    ASSERT_NE(bits, nullptr);
+    HDC memory = CreateCompatibleDC(desktop);
+    HGDIOBJ oldBitmap = SelectObject(memory, dib);
+    SetTextColor(memory, RGB(255, 255, 255));
+    SetBkColor(memory, RGB(0, 0, 0));
+    SetTextAlign(memory, 0);
+    HFONT font = CreateFontW(size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS UI Gothic");
+    HGDIOBJ oldFont = SelectObject(memory, font);
+    RECT cell{0, 0, size, size};
+    DrawTextW(memory, L"品", 1, &cell, DT_NOPREFIX);
+    SIZE advance{};
+    GetTextExtentPoint32W(memory, L"品", 1, &advance);
+    EXPECT_GT(advance.cx, size / 2);
+
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    int lit = 0, zero = 0, other = 0;
+    for (int i = 0; i < size * size; ++i) {
+        if (pixels[i] == 0)
+            ++zero;
+        else if ((pixels[i] & 0xFF000000u) == 0)
+            ++lit;
+        else
+            ++other;
+    }
+    EXPECT_GT(lit, 20);
+    EXPECT_GT(zero, size * size / 3);
+    EXPECT_EQ(other, 0);  // the fourth byte stays 0
+    // Bottom-up: the glyph's top rows are at the end of the buffer.
+    int litTop = 0, litBottom = 0;
+    for (int x = 0; x < size; ++x) {
+        litTop += pixels[(size - 4) * size + x] != 0;
+        litBottom += pixels[3 * size + x] != 0;
+    }
+    EXPECT_GT(litTop + litBottom, 0);
+
+    SelectObject(memory, oldFont);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(font);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, desktop);
+}
+
 }  // namespace
