@@ -216,7 +216,8 @@ QFont MakeFont(const LOGFONTW& lf)
 
 const QFont& Font::Q()
 {
-    if (!m_qfont) m_qfont = std::make_unique<QFont>(MakeFont(lf));
+    // Stock fonts are shared between threads.
+    std::call_once(m_once, [this] { m_qfont = std::make_unique<QFont>(MakeFont(lf)); });
     return *m_qfont;
 }
 

@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QTransform>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "afxwin/Gdi.h"
@@ -54,6 +55,7 @@ struct Font : Object {
     const QFont& Q();
 
 private:
+    std::once_flag m_once;
     std::unique_ptr<QFont> m_qfont;
 };
 

@@ -290,6 +290,33 @@ TEST_F(DrawingTest, OnPaintDrawsThroughAMemoryDCOntoTheWindow)
     wnd.DestroyWindow();
 }
 
+class CDrawView : public CView {
+public:
+    int draws = 0;
+    void OnDraw(CDC* pDC) override
+    {
+        ++draws;
+        pDC->FillSolidRect(0, 0, 12, 8, RGB(200, 0, 100));
+    }
+    void PostNcDestroy() override {}
+};
+
+TEST_F(DrawingTest, ViewsPaintThroughOnDraw)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 60, 40), nullptr, 0));
+    CDrawView view;
+    ASSERT_TRUE(view.Create(nullptr, L"view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 30), &host, 1));
+    Pump();
+    const QImage shot = view.KyWidget()->grab().toImage();
+    EXPECT_GE(view.draws, 1);
+    const double ratio = shot.devicePixelRatio();
+    EXPECT_EQ(shot.pixel(static_cast<int>(5 * ratio), static_cast<int>(5 * ratio)), qRgb(200, 0, 100));
+    EXPECT_NE(shot.pixel(static_cast<int>(20 * ratio), static_cast<int>(20 * ratio)), qRgb(200, 0, 100));
+    view.DestroyWindow();
+    host.DestroyWindow();
+}
+
 TEST_F(DrawingTest, ClientDCsOutsidePaintingMeasureWithoutDrawing)
 {
     CWnd wnd;
