@@ -9,6 +9,7 @@
 #include "afxwin/Gdi.h"
 #include "afxwin/DC.h"
 #include "afxwin/ImageList.h"
+#include "afxwin/PngImage.h"
 #include "afxwin/Wnd.h"
 #include "afxwin/Menu.h"
 #include "afxwin/View.h"

@@ -120,30 +120,33 @@ BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName)
     return Attach(::LoadBitmapW(AfxGetResourceHandle(), lpszResourceName));
 }
 
-DWORD CBitmap::SetBitmapBits(DWORD dwCount, const void* lpBits)
+// The rows of a bitmap from the top, as one block of dwCount bytes at most.
+template <bool IntoBitmap>
+static DWORD CopyBitmapBits(HGDIOBJ h, DWORD dwCount, std::conditional_t<IntoBitmap, const BYTE*, BYTE*> bits)
 {
-    KyGdi::Bitmap* b = KyGdi::BitmapOf(m_hObject);
-    if (!b || !lpBits) return 0;
+    KyGdi::Bitmap* b = KyGdi::BitmapOf(h);
+    if (!b || !bits) return 0;
     const DWORD n = std::min<DWORD>(dwCount, static_cast<DWORD>(b->stride * b->height));
     for (int y = 0; y < b->height; ++y) {
         const DWORD offset = static_cast<DWORD>(y * b->stride);
         if (offset >= n) break;
-        std::memcpy(b->Row(y), static_cast<const BYTE*>(lpBits) + offset, std::min<DWORD>(n - offset, b->stride));
+        const DWORD count = std::min<DWORD>(n - offset, static_cast<DWORD>(b->stride));
+        if constexpr (IntoBitmap)
+            std::memcpy(b->Row(y), bits + offset, count);
+        else
+            std::memcpy(bits + offset, b->Row(y), count);
     }
     return n;
 }
 
+DWORD CBitmap::SetBitmapBits(DWORD dwCount, const void* lpBits)
+{
+    return CopyBitmapBits<true>(m_hObject, dwCount, static_cast<const BYTE*>(lpBits));
+}
+
 DWORD CBitmap::GetBitmapBits(DWORD dwCount, LPVOID lpBits) const
 {
-    KyGdi::Bitmap* b = KyGdi::BitmapOf(m_hObject);
-    if (!b || !lpBits) return 0;
-    const DWORD n = std::min<DWORD>(dwCount, static_cast<DWORD>(b->stride * b->height));
-    for (int y = 0; y < b->height; ++y) {
-        const DWORD offset = static_cast<DWORD>(y * b->stride);
-        if (offset >= n) break;
-        std::memcpy(static_cast<BYTE*>(lpBits) + offset, b->Row(y), std::min<DWORD>(n - offset, b->stride));
-    }
-    return n;
+    return CopyBitmapBits<false>(m_hObject, dwCount, static_cast<BYTE*>(lpBits));
 }
 
 CSize CBitmap::GetBitmapDimension() const
@@ -240,66 +243,30 @@ CBitmap* CDC::GetCurrentBitmap() const
     return static_cast<CBitmap*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_BITMAP)));
 }
 
-CPoint CDC::SetWindowOrg(int x, int y)
+// The origin and extent members give back the value before the change, or the current one.
+template <class T, BOOL (*Set)(HDC, int, int, T*)> static T Previous(HDC hdc, int a, int b)
 {
-    POINT p{0, 0};
-    ::SetWindowOrgEx(m_hDC, x, y, &p);
-    return p;
+    T value{};
+    Set(hdc, a, b, &value);
+    return value;
 }
-CPoint CDC::SetViewportOrg(int x, int y)
+template <class T, BOOL (*Get)(HDC, T*)> static T Current(HDC hdc)
 {
-    POINT p{0, 0};
-    ::SetViewportOrgEx(m_hDC, x, y, &p);
-    return p;
+    T value{};
+    Get(hdc, &value);
+    return value;
 }
-CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight)
-{
-    POINT p{0, 0};
-    ::OffsetWindowOrgEx(m_hDC, nWidth, nHeight, &p);
-    return p;
-}
-CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight)
-{
-    POINT p{0, 0};
-    ::OffsetViewportOrgEx(m_hDC, nWidth, nHeight, &p);
-    return p;
-}
-CSize CDC::SetWindowExt(int cx, int cy)
-{
-    SIZE s{0, 0};
-    ::SetWindowExtEx(m_hDC, cx, cy, &s);
-    return s;
-}
-CSize CDC::SetViewportExt(int cx, int cy)
-{
-    SIZE s{0, 0};
-    ::SetViewportExtEx(m_hDC, cx, cy, &s);
-    return s;
-}
-CPoint CDC::GetWindowOrg() const
-{
-    POINT p{0, 0};
-    ::GetWindowOrgEx(m_hDC, &p);
-    return p;
-}
-CPoint CDC::GetViewportOrg() const
-{
-    POINT p{0, 0};
-    ::GetViewportOrgEx(m_hDC, &p);
-    return p;
-}
-CSize CDC::GetWindowExt() const
-{
-    SIZE s{0, 0};
-    ::GetWindowExtEx(m_hDC, &s);
-    return s;
-}
-CSize CDC::GetViewportExt() const
-{
-    SIZE s{0, 0};
-    ::GetViewportExtEx(m_hDC, &s);
-    return s;
-}
+
+CPoint CDC::SetWindowOrg(int x, int y) { return Previous<POINT, ::SetWindowOrgEx>(m_hDC, x, y); }
+CPoint CDC::SetViewportOrg(int x, int y) { return Previous<POINT, ::SetViewportOrgEx>(m_hDC, x, y); }
+CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight) { return Previous<POINT, ::OffsetWindowOrgEx>(m_hDC, nWidth, nHeight); }
+CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight) { return Previous<POINT, ::OffsetViewportOrgEx>(m_hDC, nWidth, nHeight); }
+CSize CDC::SetWindowExt(int cx, int cy) { return Previous<SIZE, ::SetWindowExtEx>(m_hDC, cx, cy); }
+CSize CDC::SetViewportExt(int cx, int cy) { return Previous<SIZE, ::SetViewportExtEx>(m_hDC, cx, cy); }
+CPoint CDC::GetWindowOrg() const { return Current<POINT, ::GetWindowOrgEx>(m_hDC); }
+CPoint CDC::GetViewportOrg() const { return Current<POINT, ::GetViewportOrgEx>(m_hDC); }
+CSize CDC::GetWindowExt() const { return Current<SIZE, ::GetWindowExtEx>(m_hDC); }
+CSize CDC::GetViewportExt() const { return Current<SIZE, ::GetViewportExtEx>(m_hDC); }
 
 // Sizes convert as the vector between two points.
 template <BOOL (*Convert)(HDC, LPPOINT, int)> static void ConvertSize(HDC hdc, LPSIZE lpSize)
@@ -312,19 +279,8 @@ template <BOOL (*Convert)(HDC, LPPOINT, int)> static void ConvertSize(HDC hdc, L
 void CDC::DPtoLP(LPSIZE lpSize) const { ConvertSize<::DPtoLP>(m_hDC, lpSize); }
 void CDC::LPtoDP(LPSIZE lpSize) const { ConvertSize<::LPtoDP>(m_hDC, lpSize); }
 
-CPoint CDC::MoveTo(int x, int y)
-{
-    POINT p{0, 0};
-    ::MoveToEx(m_hDC, x, y, &p);
-    return p;
-}
-
-CPoint CDC::GetCurrentPosition() const
-{
-    POINT p{0, 0};
-    ::GetCurrentPositionEx(m_hDC, &p);
-    return p;
-}
+CPoint CDC::MoveTo(int x, int y) { return Previous<POINT, ::MoveToEx>(m_hDC, x, y); }
+CPoint CDC::GetCurrentPosition() const { return Current<POINT, ::GetCurrentPositionEx>(m_hDC); }
 
 void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr)
 {
@@ -349,6 +305,40 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF
     FillSolidRect(x, y, 1, cy - 1, clrTopLeft);
     FillSolidRect(x + cx - 1, y, 1, cy, clrBottomRight);
     FillSolidRect(x, y + cy - 1, cx, 1, clrBottomRight);
+}
+
+CBrush* CDC::GetHalftoneBrush()
+{
+    static CBrush* brush = [] {
+        WORD rows[8];
+        for (int i = 0; i < 8; ++i) rows[i] = static_cast<WORD>(i % 2 ? 0xAAAA : 0x5555);
+        CBitmap pattern;
+        pattern.CreateBitmap(8, 8, 1, 1, rows);
+        auto* b = new CBrush;
+        b->CreatePatternBrush(&pattern);
+        return b;
+    }();
+    return brush;
+}
+
+// The frame of a rectangle, size thick, inverted with the brush.
+static void InvertFrame(HDC hdc, const RECT& r, SIZE size, HBRUSH brush)
+{
+    const HGDIOBJ old = ::SelectObject(hdc, brush);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    ::PatBlt(hdc, r.left, r.top, w, size.cy, PATINVERT);
+    ::PatBlt(hdc, r.left, r.bottom - size.cy, w, size.cy, PATINVERT);
+    ::PatBlt(hdc, r.left, r.top + size.cy, size.cx, h - 2 * size.cy, PATINVERT);
+    ::PatBlt(hdc, r.right - size.cx, r.top + size.cy, size.cx, h - 2 * size.cy, PATINVERT);
+    ::SelectObject(hdc, old);
+}
+
+void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush, CBrush* pBrushLast)
+{
+    if (!pBrush) pBrush = GetHalftoneBrush();
+    if (!pBrushLast) pBrushLast = pBrush;
+    if (lpRectLast) InvertFrame(m_hDC, *lpRectLast, sizeLast, *pBrushLast);
+    if (lpRect) InvertFrame(m_hDC, *lpRect, size, *pBrush);
 }
 
 CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const
@@ -406,24 +396,16 @@ CPaintDC::~CPaintDC()
     ::EndPaint(m_hWnd, &m_ps);
 }
 
-CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(KyHwnd(pWnd))
+KyReleasedDC::KyReleasedDC(HWND hWnd, HDC hDC) : m_hWnd(hWnd)
 {
-    if (HDC hdc = ::GetDC(m_hWnd)) Attach(hdc);
+    if (hDC) Attach(hDC);
 }
 
-CClientDC::~CClientDC()
+KyReleasedDC::~KyReleasedDC()
 {
     if (!m_hDC) return;
     ::ReleaseDC(m_hWnd, Detach());
 }
 
-CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(KyHwnd(pWnd))
-{
-    if (HDC hdc = ::GetWindowDC(m_hWnd)) Attach(hdc);
-}
-
-CWindowDC::~CWindowDC()
-{
-    if (!m_hDC) return;
-    ::ReleaseDC(m_hWnd, Detach());
-}
+CClientDC::CClientDC(CWnd* pWnd) : KyReleasedDC(KyHwnd(pWnd), ::GetDC(KyHwnd(pWnd))) {}
+CWindowDC::CWindowDC(CWnd* pWnd) : KyReleasedDC(KyHwnd(pWnd), ::GetWindowDC(KyHwnd(pWnd))) {}

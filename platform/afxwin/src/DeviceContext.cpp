@@ -43,6 +43,7 @@ QWidget* PaintWidget(HWND hwnd)
 DC::~DC()
 {
     EndPainter();
+    if (external && external->isActive()) external->restore();
     if (state.bitmap) --state.bitmap->selectedIn;
     for (DCState& s : saved)
         if (s.bitmap) --s.bitmap->selectedIn;
@@ -95,6 +96,9 @@ QSize DC::DeviceSize() const
         if (CWnd* wnd = CWnd::FromHandle(hwnd)) wnd->GetClientRect(&rc);
         return QSize(std::max<int>(1, rc.right - rc.left), std::max<int>(1, rc.bottom - rc.top));
     }
+    case Type::External:
+        if (external && external->device()) return QSize(external->device()->width(), external->device()->height());
+        return QSize(1, 1);
     default: return ScreenSize();
     }
 }
@@ -120,7 +124,14 @@ QPainter* DC::Painter()
         }
     }
     QPainter* painter = nullptr;
-    if (m_widget) {
+    if (type == Type::External) {
+        if (!external || !external->isActive()) return nullptr;
+        // Back to the owner's state (transform, clip) before this call's own.
+        external->restore();
+        external->save();
+        painter = external;
+        base = externalBase;
+    } else if (m_widget) {
         painter = WidgetPainters()[m_widget].painter.get();
     } else {
         if (!m_painter) {
@@ -151,8 +162,8 @@ QPainter* DC::Painter()
     painter->setRenderHint(QPainter::SmoothPixmapTransform, state.stretchMode == HALFTONE);
     painter->setTransform(base);
     if (state.clipped)
-        painter->setClipRegion(state.clip);
-    else
+        painter->setClipRegion(state.clip, type == Type::External ? Qt::IntersectClip : Qt::ReplaceClip);
+    else if (type != Type::External)
         painter->setClipping(false);
     painter->setTransform(Mapping() * base);
     painter->setPen(Qt::NoPen);
@@ -196,6 +207,9 @@ QImage DC::Grab(const QRect& device) const
         return b->View().copy(QRect(device.x(), b->height - device.y() - device.height(), device.width(), device.height())).mirrored(false, true);
     } else if (!m_scratch.isNull()) {
         whole = m_scratch;
+    } else if (type == Type::External && external && external->device() &&
+               external->device()->devType() == QInternal::Image) {
+        return static_cast<QImage*>(external->device())->copy(externalBase.mapRect(device));
     } else if (type == Type::Window) {
         CWnd* wnd = CWnd::FromHandle(hwnd);
         if (wnd && wnd->KyWidget() && !wnd->KyIsPainting() && !wnd->KyHostedWindow())
@@ -217,6 +231,17 @@ void DC::SelectBitmap(Bitmap* bmp)
     if (state.bitmap) --state.bitmap->selectedIn;
     state.bitmap = bmp;
     if (bmp) ++bmp->selectedIn;
+}
+
+void DC::Touched(const QRectF& logical)
+{
+    Bitmap* b = state.bitmap;
+    if (type != Type::Memory || !b || b->bpp != 32 || b->alpha || m_view.isNull()) return;
+    const QRect r = Mapping().mapRect(logical.normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, b->width, b->height);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        uchar* row = b->Row(y);
+        for (int x = r.left(); x <= r.right(); ++x) row[4 * x + 3] = 0;
+    }
 }
 
 void EndWindowPainting(HWND hwnd)
@@ -247,6 +272,16 @@ static HDC NewDC(DC::Type type, HWND hwnd)
 }
 
 HDC CreateCompatibleDC(HDC) { return NewDC(DC::Type::Memory, nullptr); }
+
+HDC KyCreatePainterDC(QPainter* painter)
+{
+    if (!painter || !painter->isActive()) return nullptr;
+    HDC hdc = NewDC(DC::Type::External, nullptr);
+    DCOf(hdc)->external = painter;
+    DCOf(hdc)->externalBase = painter->transform();
+    painter->save();
+    return hdc;
+}
 
 HDC CreateDCW(LPCWSTR pwszDriver, LPCWSTR, LPCWSTR, const void*)
 {

@@ -44,6 +44,8 @@ bool ExactPen(DC& dc)
 void Segment(QPainter& painter, DC& dc, QPoint a, QPoint b)
 {
     if (a == b) return;
+    const int w = std::max(1, dc.state.pen->width);
+    const TouchedAfter touched{dc, QRectF(a, b).normalized().adjusted(-w, -w, w, w)};
     if (!ExactPen(dc)) {
         painter.setPen(MakePen(*dc.state.pen));
         painter.drawLine(a, b);
@@ -72,11 +74,8 @@ void Segment(QPainter& painter, DC& dc, QPoint a, QPoint b)
         if (e2 >= dy) err += dy, x += sx;
         if (e2 <= dx) err += dx, y += sy;
     }
-    QPen pen(color);
-    pen.setWidth(0);
-    painter.setPen(pen);
-    painter.drawPoints(points);
-    painter.setPen(Qt::NoPen);
+    // Pixels as unit squares, so that they land on the same rows in bottom-up bitmaps.
+    for (const QPoint& p : points) painter.fillRect(QRect(p, QSize(1, 1)), color);
 }
 
 QRect Span(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
@@ -103,6 +102,8 @@ BOOL Shape(HDC hdc, const QPainterPath& path)
     painter->setBrush(MakeBrush(*dc->state.brush));
     painter->setPen(MakePen(*dc->state.pen));
     painter->drawPath(path);
+    const int w = std::max(1, dc->state.pen->width);
+    dc->Touched(path.boundingRect().adjusted(-w, -w, w, w));
     return TRUE;
 }
 
@@ -150,6 +151,7 @@ BOOL DrawPicture(DC& dst, int x, int y, int w, int h, QImage picture, QPainter::
     painter->setOpacity(opacity);
     painter->drawImage(QRectF(x, y, w, h), picture, QRectF(picture.rect()));
     painter->setOpacity(1);
+    dst.Touched(QRectF(x, y, w, h));
     return TRUE;
 }
 
@@ -206,28 +208,38 @@ BOOL PolyPolyline(HDC hdc, const POINT* apt, const DWORD* asz, DWORD csz)
     return TRUE;
 }
 
-BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
-{
-    DC* dc = DCOf(hdc);
-    if (!dc || !apt || cpt < 2) return FALSE;
-    QPainterPath path;
-    path.setFillRule(dc->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    path.addPolygon(PolygonOf(apt, cpt));
-    path.closeSubpath();
-    return Shape(hdc, path);
-}
-
 BOOL PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz)
 {
     DC* dc = DCOf(hdc);
     if (!dc || !apt || !asz) return FALSE;
     QPainterPath path;
     path.setFillRule(dc->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    for (int i = 0; i < csz; apt += asz[i], ++i) {
-        path.addPolygon(PolygonOf(apt, asz[i]));
+    for (int i = 0, k = 0; i < csz; k += asz[i], ++i) {
+        path.addPolygon(PolygonOf(apt + k, asz[i]));
         path.closeSubpath();
     }
-    return Shape(hdc, path);
+    if (!ExactPen(*dc)) return Shape(hdc, path);
+    // The interior, then the closed outline pixel by pixel.
+    Pen* pen = dc->state.pen;
+    dc->state.pen = StockPen(NULL_PEN);
+    const BOOL filled = Shape(hdc, path);
+    dc->state.pen = pen;
+    QPainter* painter = dc->Painter();
+    if (!filled || !painter) return FALSE;
+    for (int i = 0, k = 0; i < csz; k += asz[i], ++i)
+        for (int j = 0; j < asz[i]; ++j) {
+            const POINT& a = apt[k + j];
+            const POINT& b = apt[k + (j + 1) % asz[i]];
+            Segment(*painter, *dc, QPoint(a.x, a.y), QPoint(b.x, b.y));
+        }
+    return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* apt, int cpt)
+{
+    if (cpt < 2) return FALSE;
+    const INT count = cpt;
+    return PolyPolygon(hdc, apt, &count, 1);
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
@@ -237,6 +249,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     if (!painter) return FALSE;
     const QRect r = Normalized(left, top, right, bottom);
     if (r.width() < 2 || r.height() < 2) return TRUE;
+    const int pw = std::max(1, dc->state.pen->width);
+    const TouchedAfter touched{*dc, QRectF(r).adjusted(-pw, -pw, pw, pw)};
     const QBrush brush = MakeBrush(*dc->state.brush);
     if (dc->state.pen->IsNull()) {
         // Without a pen the filled area is one smaller each way.
@@ -295,8 +309,10 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     if (!dc || !lprc || !brush) return 0;
     QPainter* painter = dc->Painter();
     if (!painter) return 0;
-    if (lprc->right > lprc->left && lprc->bottom > lprc->top)
+    if (lprc->right > lprc->left && lprc->bottom > lprc->top) {
         painter->fillRect(Span(lprc->left, lprc->top, lprc->right, lprc->bottom), MakeBrush(*brush));
+        dc->Touched(Span(lprc->left, lprc->top, lprc->right, lprc->bottom));
+    }
     return 1;
 }
 
@@ -310,6 +326,7 @@ int FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     const RECT& r = *lprc;
     if (r.right <= r.left || r.bottom <= r.top) return 1;
     const QBrush b = MakeBrush(*brush);
+    const TouchedAfter touched{*dc, Span(r.left, r.top, r.right, r.bottom)};
     painter->fillRect(Span(r.left, r.top, r.right, r.top + 1), b);
     painter->fillRect(Span(r.left, r.bottom - 1, r.right, r.bottom), b);
     painter->fillRect(Span(r.left, r.top, r.left + 1, r.bottom), b);
@@ -324,6 +341,7 @@ BOOL InvertRect(HDC hDC, const RECT* lprc)
     if (!painter || !lprc) return FALSE;
     painter->setCompositionMode(QPainter::RasterOp_NotDestination);
     painter->fillRect(Span(lprc->left, lprc->top, lprc->right, lprc->bottom), Qt::black);
+    dc->Touched(Span(lprc->left, lprc->top, lprc->right, lprc->bottom));
     return TRUE;
 }
 
@@ -341,11 +359,9 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc)
     for (int y = r.top + 1; y < r.bottom - 1; ++y)
         for (int x : {static_cast<int>(r.left), static_cast<int>(r.right) - 1})
             if ((x + y) % 2 == 0) dots << QPoint(x, y);
-    QPen pen(Qt::white);
-    pen.setWidth(0);
-    painter->setPen(pen);
     painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter->drawPoints(dots);
+    for (const QPoint& p : dots) painter->fillRect(QRect(p, QSize(1, 1)), Qt::white);
+    dc->Touched(Span(r.left, r.top, r.right, r.bottom));
     return TRUE;
 }
 
@@ -355,6 +371,7 @@ BOOL DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags)
     QPainter* painter = dc ? dc->Painter() : nullptr;
     if (!painter || !qrc) return FALSE;
     RECT r = *qrc;
+    const TouchedAfter touched{*dc, Span(r.left, r.top, r.right, r.bottom)};
     // Outer edge first, then the inner one inside it; top-left and bottom-right colours for each.
     struct Pass {
         UINT raised, sunken;
@@ -391,6 +408,7 @@ static BOOL FillRegion(HDC hdc, const QRegion& region, Brush* brush)
     if (!painter || !brush) return FALSE;
     const QBrush b = MakeBrush(*brush);
     for (const QRect& r : region) painter->fillRect(r, b);
+    dc->Touched(region.boundingRect());
     return TRUE;
 }
 
@@ -436,6 +454,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
     case WHITENESS: painter->fillRect(r, Qt::white); break;
     default: return FALSE;
     }
+    dc->Touched(r);
     return TRUE;
 }
 

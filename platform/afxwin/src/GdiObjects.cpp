@@ -45,23 +45,16 @@ void Unregister(Object* o)
     r.objects.erase(o);
 }
 
-Object* FromHandle(HGDIOBJ h)
+template <class T> static T* Find(std::unordered_set<T*> Registry::*set, T* candidate)
 {
-    if (!h) return nullptr;
+    if (!candidate) return nullptr;
     Registry& r = Live();
     std::lock_guard lock(r.mutex);
-    auto* o = static_cast<Object*>(h);
-    return r.objects.count(o) ? o : nullptr;
+    return (r.*set).count(candidate) ? candidate : nullptr;
 }
 
-DC* DCOf(HDC h)
-{
-    if (!h) return nullptr;
-    Registry& r = Live();
-    std::lock_guard lock(r.mutex);
-    auto* dc = reinterpret_cast<DC*>(h);
-    return r.dcs.count(dc) ? dc : nullptr;
-}
+Object* FromHandle(HGDIOBJ h) { return Find(&Registry::objects, static_cast<Object*>(h)); }
+DC* DCOf(HDC h) { return Find(&Registry::dcs, reinterpret_cast<DC*>(h)); }
 
 HDC Register(std::unique_ptr<DC> dc)
 {
@@ -223,7 +216,8 @@ QFont MakeFont(const LOGFONTW& lf)
 
 const QFont& Font::Q()
 {
-    if (!m_qfont) m_qfont = std::make_unique<QFont>(MakeFont(lf));
+    // Stock fonts are shared between threads.
+    std::call_once(m_once, [this] { m_qfont = std::make_unique<QFont>(MakeFont(lf)); });
     return *m_qfont;
 }
 
@@ -350,8 +344,8 @@ void Bitmap::SetPixel(int x, int y, QRgb rgb)
         row[4 * x] = static_cast<uchar>(qBlue(rgb));
         row[4 * x + 1] = static_cast<uchar>(qGreen(rgb));
         row[4 * x + 2] = static_cast<uchar>(qRed(rgb));
-        // A set pixel is opaque, as Qt's painting leaves it.
-        row[4 * x + 3] = static_cast<uchar>(qAlpha(rgb));
+        // GDI leaves the fourth byte 0 without alpha; with alpha the pixel is opaque, as Qt's painting leaves it.
+        row[4 * x + 3] = alpha ? static_cast<uchar>(qAlpha(rgb)) : 0;
         break;
     }
 }
@@ -722,15 +716,15 @@ BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2)
 
 namespace {
 std::mutex g_resourceMutex;
-std::map<std::pair<HINSTANCE, UINT>, QImage>& BitmapResources()
+struct BitmapResource {
+    QImage picture;
+    int bpp = 24;
+    bool alpha = false;
+};
+std::map<std::pair<HINSTANCE, UINT>, BitmapResource>& BitmapResources()
 {
-    static std::map<std::pair<HINSTANCE, UINT>, QImage> resources;
+    static std::map<std::pair<HINSTANCE, UINT>, BitmapResource> resources;
     return resources;
-}
-std::map<std::pair<HINSTANCE, UINT>, int>& BitmapResourceDepths()
-{
-    static std::map<std::pair<HINSTANCE, UINT>, int> depths;
-    return depths;
 }
 }  // namespace
 
@@ -739,36 +733,33 @@ void KyRegisterBitmapResource(HINSTANCE hInstance, UINT nID, HBITMAP hBitmap)
     Bitmap* b = BitmapOf(hBitmap);
     if (!b) return;
     std::lock_guard lock(g_resourceMutex);
-    BitmapResources()[{hInstance, nID}] = b->Upright();
-    BitmapResourceDepths()[{hInstance, nID}] = b->bpp;
+    BitmapResources()[{hInstance, nID}] = BitmapResource{b->Upright(), b->bpp, b->alpha};
 }
 
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int, int, UINT fuLoad)
 {
     if (type != IMAGE_BITMAP || !name) return nullptr;
-    QImage picture;
-    int bpp = 24;
+    BitmapResource r;
     if (fuLoad & LR_LOADFROMFILE) {
-        if (IS_INTRESOURCE(name) || !picture.load(QString::fromStdWString(name))) return nullptr;
-        bpp = picture.depth() <= 8 ? 8 : 24;
+        if (IS_INTRESOURCE(name) || !r.picture.load(QString::fromStdWString(name))) return nullptr;
+        r.bpp = r.picture.depth() <= 8 ? 8 : 24;
     } else {
         if (!IS_INTRESOURCE(name)) return nullptr;
         std::lock_guard lock(g_resourceMutex);
-        const auto key = std::make_pair(hInst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
-        auto it = BitmapResources().find(key);
+        auto it = BitmapResources().find({hInst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name))});
         if (it == BitmapResources().end()) return nullptr;
-        picture = it->second;
-        bpp = BitmapResourceDepths()[key];
+        r = it->second;
     }
-    HBITMAP h = NewBitmap(picture.width(), picture.height(), bpp, false, false);
+    // Bitmaps of resources and files are bottom-up DIB sections.
+    HBITMAP h = NewBitmap(r.picture.width(), r.picture.height(), r.bpp, false, r.alpha);
     if (!h) return nullptr;
     Bitmap* b = BitmapOf(h);
-    if (bpp <= 8 && picture.format() == QImage::Format_Indexed8) {
-        const QList<QRgb> table = picture.colorTable();
+    if (r.bpp <= 8 && r.picture.format() == QImage::Format_Indexed8) {
+        const QList<QRgb> table = r.picture.colorTable();
         b->colors.assign(table.begin(), table.end());
-        b->colors.resize(size_t{1} << bpp, qRgb(0, 0, 0));
+        b->colors.resize(size_t{1} << r.bpp, qRgb(0, 0, 0));
     }
-    b->Assign(picture);
+    b->Assign(r.picture);
     return h;
 }
 

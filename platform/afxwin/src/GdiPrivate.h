@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QTransform>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "afxwin/Gdi.h"
@@ -54,6 +55,7 @@ struct Font : Object {
     const QFont& Q();
 
 private:
+    std::once_flag m_once;
     std::unique_ptr<QFont> m_qfont;
 };
 
@@ -117,9 +119,12 @@ struct DCState {
 };
 
 struct DC {
-    enum class Type { Memory, Window, Display };
+    enum class Type { Memory, Window, Display, External };
     Type type = Type::Memory;
     HWND hwnd = nullptr;
+    // The painter of an external DC (not owned); its state is saved when the DC is made and restored after.
+    QPainter* external = nullptr;
+    QTransform externalBase;
     DCState state;
     std::vector<DCState> saved;
     CDC* temporary = nullptr;
@@ -140,12 +145,22 @@ struct DC {
     QImage Grab(const QRect& device) const;
     // Selects a bitmap into a memory DC.
     void SelectBitmap(Bitmap* bmp);
+    // After drawing into the logical rectangle: a 32-bit bitmap without alpha keeps its fourth bytes 0, as GDI
+    // leaves them (Qt writes 255 there).
+    void Touched(const QRectF& logical);
 
 private:
     std::unique_ptr<QPainter> m_painter;
     QImage m_view;
     QImage m_scratch;
     QWidget* m_widget = nullptr;
+};
+
+// Calls Touched when the drawing call that made it is over.
+struct TouchedAfter {
+    DC& dc;
+    QRectF area;
+    ~TouchedAfter() { dc.Touched(area); }
 };
 
 // Handles: the objects they point at, checked against the live set (a stale or foreign handle gives null).

@@ -1,6 +1,7 @@
 // GDI text: measuring, TextOut, ExtTextOut and DrawText with its formatting flags.
 #include <QFontMetrics>
 #include <cstring>
+#include <optional>
 
 #include "GdiPrivate.h"
 
@@ -21,7 +22,10 @@ const QFont& FontOf(DC& dc) { return dc.state.font->Q(); }
 void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool opaque)
 {
     const QFontMetrics fm(FontOf(dc));
-    if (opaque) painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), Color(dc.state.bkColor));
+    const QRect cell(x, y, fm.horizontalAdvance(text), fm.height());
+    if (opaque) painter.fillRect(cell, Color(dc.state.bkColor));
+    // Glyphs may reach past their advance.
+    const TouchedAfter touched{dc, QRectF(cell).adjusted(-fm.height(), 0, fm.height(), 0)};
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setFont(FontOf(dc));
     painter.setPen(Color(dc.state.textColor));
@@ -170,6 +174,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
         const QRect box(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
                         QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
         painter->fillRect(box, Color(dc->state.bkColor));
+        dc->Touched(box);
     }
     const QString text = TextOf(lpString, static_cast<int>(c));
     if (text.isEmpty()) return TRUE;
@@ -194,8 +199,21 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     else if (align & TA_BOTTOM)
         top = y - fm.height();
     const bool opaque = dc->state.bkMode == OPAQUE && !(options & ETO_OPAQUE);
+    // An escapement turns the line counter-clockwise about the reference point.
+    std::optional<TouchedAfter> turned;
+    if (const LONG escapement = dc->state.font->lf.lfEscapement % 3600) {
+        painter->translate(x, y);
+        painter->rotate(-escapement / 10.0);
+        left -= x;
+        top -= y;
+        const int reach = width + fm.height();
+        turned.emplace(TouchedAfter{*dc, QRectF(x - reach, y - reach, 2 * reach, 2 * reach)});
+    }
     if (lpDx) {
-        if (opaque) painter->fillRect(QRect(left, top, width, fm.height()), Color(dc->state.bkColor));
+        if (opaque) {
+            painter->fillRect(QRect(left, top, width, fm.height()), Color(dc->state.bkColor));
+            dc->Touched(QRect(left, top, width, fm.height()));
+        }
         int pen = left;
         for (int i = 0; i < text.size(); ++i) {
             DrawLine(*painter, *dc, pen, top, text.mid(i, 1), false);

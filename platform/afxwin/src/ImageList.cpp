@@ -249,6 +249,7 @@ BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, 
     const COLORREF bk = rgbBk == CLR_DEFAULT ? d->bk : rgbBk;
     if (!(fStyle & ILD_TRANSPARENT) && bk != CLR_NONE) painter->fillRect(QRect(x, y, w, h), KyGdi::Color(bk));
     painter->drawImage(QPoint(x, y), image, QRect(0, 0, w, h));
+    dc->Touched(QRect(x, y, w, h));
     return TRUE;
 }
 

@@ -7,3 +7,5 @@ CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
 int CWnd::ReleaseDC(CDC* pDC) { return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
 CDC* CWnd::BeginPaint(tagPAINTSTRUCT* lpPaint) { return CDC::FromHandle(::BeginPaint(m_hWnd, lpPaint)); }
 void CWnd::EndPaint(tagPAINTSTRUCT* lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
+
+HWND GetDesktopWindow() { return nullptr; }

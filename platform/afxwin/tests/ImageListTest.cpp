@@ -6,6 +6,11 @@
 #include "afxwin/ImageList.h"
 #include "atlimage.h"
 #include "kytest/QtTest.h"
+#include "kytest/TempDir.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -134,6 +139,49 @@ TEST_F(ImageListTest, CreateFromABitmapResource)
     EXPECT_EQ(cx, 16);
     EXPECT_EQ(cy, 16);
     EXPECT_EQ(CImageList::FromHandle(list.m_hImageList)->GetImageCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageListTest, PngImagesKeepAlphaFromFilesBuffersAndResources)
+{
+    KyTest::TempDir tmp;
+    CImage source;
+    ASSERT_TRUE(source.Create(4, 4, 32, CImage::createAlphaChannel));
+    auto* p = static_cast<BYTE*>(source.GetPixelAddress(1, 2));
+    p[0] = 30, p[1] = 20, p[2] = 10, p[3] = 200;
+    const std::wstring path = (tmp / "icon.png").wstring();
+    ASSERT_EQ(source.Save(path.c_str()), S_OK);
+
+    CPngImage fromFile;
+    ASSERT_TRUE(fromFile.LoadFromFile(path.c_str()));
+    BITMAP bm{};
+    fromFile.GetBitmap(&bm);
+    EXPECT_EQ(bm.bmWidth, 4);
+    EXPECT_EQ(bm.bmBitsPixel, 32);
+    CImage view;
+    view.Attach(static_cast<HBITMAP>(fromFile.Detach()));
+    EXPECT_TRUE(view.HasAlphaChannel());
+    EXPECT_EQ(static_cast<const BYTE*>(view.GetPixelAddress(1, 2))[3], 200);
+    EXPECT_EQ(view.GetPixel(1, 2), RGB(10, 20, 30));
+
+    const auto module = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x7e58));
+    KyRegisterBitmapResource(module, 5, view);
+    CPngImage fromResource;
+    ASSERT_TRUE(fromResource.Load(5, module));
+    CImage again;
+    again.Attach(static_cast<HBITMAP>(fromResource.Detach()));
+    EXPECT_EQ(static_cast<const BYTE*>(again.GetPixelAddress(1, 2))[3], 200);
+    EXPECT_FALSE(CPngImage().Load(6, module));
+
+    std::ifstream in(tmp / "icon.png", std::ios::binary);
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CPngImage fromBuffer;
+    EXPECT_TRUE(fromBuffer.LoadFromBuffer(bytes.data(), static_cast<UINT>(bytes.size())));
+    const BYTE junk[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(CPngImage().LoadFromBuffer(junk, 4));
 }
 
 }  // namespace

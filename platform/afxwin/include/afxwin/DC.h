@@ -5,6 +5,7 @@
 
 class CWnd;
 class CDC;
+class QPainter;
 
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
@@ -16,6 +17,10 @@ typedef struct tagPAINTSTRUCT {
 } PAINTSTRUCT, *LPPAINTSTRUCT;
 
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
+// A DC that draws with a painter Qt hands out (an item delegate's, a widget's paint event): the painter's
+// transform and clip are its device space. Delete it with DeleteDC before the painter ends; the painter's state
+// is as it was.
+HDC KyCreatePainterDC(QPainter* painter);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 
 class CGdiObject : public CObject {
@@ -260,6 +265,11 @@ public:
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
     void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight);
+    // Inverts the frame of the last rectangle (taking it away) and of the new one; frames are size thick.
+    void DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush = nullptr,
+                      CBrush* pBrushLast = nullptr);
+    // The checkerboard brush of drag frames.
+    static CBrush* PASCAL GetHalftoneBrush();
     BOOL DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags) { return ::DrawEdge(m_hDC, lpRect, nEdge, nFlags); }
     BOOL FillRgn(CRgn* pRgn, CBrush* pBrush) { return ::FillRgn(m_hDC, *pRgn, *pBrush); }
     BOOL FrameRgn(CRgn* pRgn, CBrush* pBrush, int nWidth, int nHeight)
@@ -342,22 +352,22 @@ protected:
     HWND m_hWnd = nullptr;
 };
 
-class CClientDC : public CDC {
-    DECLARE_DYNAMIC(CClientDC)
-public:
-    explicit CClientDC(CWnd* pWnd);
-    ~CClientDC() override;
-
+// A window's DC released when the object goes (the base of CClientDC and CWindowDC).
+class KyReleasedDC : public CDC {
 protected:
+    KyReleasedDC(HWND hWnd, HDC hDC);
+    ~KyReleasedDC() override;
     HWND m_hWnd = nullptr;
 };
 
-class CWindowDC : public CDC {
+class CClientDC : public KyReleasedDC {
+    DECLARE_DYNAMIC(CClientDC)
+public:
+    explicit CClientDC(CWnd* pWnd);
+};
+
+class CWindowDC : public KyReleasedDC {
     DECLARE_DYNAMIC(CWindowDC)
 public:
     explicit CWindowDC(CWnd* pWnd);
-    ~CWindowDC() override;
-
-protected:
-    HWND m_hWnd = nullptr;
 };

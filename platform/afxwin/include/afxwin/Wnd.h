@@ -321,6 +321,8 @@ public:
     int ReleaseDC(CDC* pDC);
     CDC* BeginPaint(tagPAINTSTRUCT* lpPaint);
     void EndPaint(tagPAINTSTRUCT* lpPaint);
+    // The desktop has no window object here: null, whose DC is the screen's and whose children are top-level.
+    static CWnd* GetDesktopWindow() { return nullptr; }
 
     // Qt side: the widget that stands for the window, and a native window (a GL view's) shown in the
     // client area with its input sent through this window's handlers.
@@ -421,6 +423,7 @@ HWND GetCapture();
 HWND GetFocus();
 HWND SetFocus(HWND hWnd);
 HWND GetActiveWindow();
+HWND GetDesktopWindow();
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 BOOL GetCursorPos(LPPOINT lpPoint);
