@@ -145,41 +145,15 @@ int CComboBox::SetCurSel(int nSelect)
     return nSelect;
 }
 
-int CComboBox::GetLBText(int nIndex, LPTSTR lpszText) const
-{
-    if (!m_items.Valid(nIndex) || !lpszText) return CB_ERR;
-    const CString& s = m_items.m_items[static_cast<size_t>(nIndex)].text;
-    std::wmemcpy(lpszText, s.GetString(), static_cast<size_t>(s.GetLength()) + 1);
-    return s.GetLength();
-}
-
-void CComboBox::GetLBText(int nIndex, CString& rString) const
-{
-    rString = m_items.Valid(nIndex) ? m_items.m_items[static_cast<size_t>(nIndex)].text : CString();
-}
-
-int CComboBox::GetLBTextLen(int nIndex) const
-{
-    return m_items.Valid(nIndex) ? m_items.m_items[static_cast<size_t>(nIndex)].text.GetLength() : CB_ERR;
-}
+int CComboBox::GetLBText(int nIndex, LPTSTR lpszText) const { return KyCopyText(nIndex, lpszText); }
+void CComboBox::GetLBText(int nIndex, CString& rString) const { rString = KyText(nIndex); }
+int CComboBox::GetLBTextLen(int nIndex) const { return KyTextLength(nIndex); }
 
 int CComboBox::SelectString(int nStartAfter, LPCTSTR lpszString)
 {
     const int i = FindString(nStartAfter, lpszString);
     if (i < 0) return CB_ERR;
     return SetCurSel(i);
-}
-
-DWORD_PTR CComboBox::GetItemData(int nIndex) const
-{
-    return m_items.Valid(nIndex) ? m_items.m_items[static_cast<size_t>(nIndex)].data : static_cast<DWORD_PTR>(CB_ERR);
-}
-
-int CComboBox::SetItemData(int nIndex, DWORD_PTR dwItemData)
-{
-    if (!m_items.Valid(nIndex)) return CB_ERR;
-    m_items.m_items[static_cast<size_t>(nIndex)].data = dwItemData;
-    return CB_OKAY;
 }
 
 BOOL CComboBox::LimitText(int nMaxChars)
@@ -215,19 +189,17 @@ BOOL CComboBox::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
     case CB_INSERTSTRING: result = InsertString(i, text); return TRUE;
     case CB_DELETESTRING: result = DeleteString(static_cast<UINT>(wParam)); return TRUE;
     case CB_RESETCONTENT: ResetContent(); result = CB_OKAY; return TRUE;
-    case CB_GETCOUNT: result = GetCount(); return TRUE;
     case CB_GETCURSEL: result = GetCurSel(); return TRUE;
     case CB_SETCURSEL: result = SetCurSel(i); return TRUE;
     case CB_GETLBTEXT: result = GetLBText(i, reinterpret_cast<LPWSTR>(lParam)); return TRUE;
     case CB_GETLBTEXTLEN: result = GetLBTextLen(i); return TRUE;
-    case CB_FINDSTRING: result = FindString(i, text); return TRUE;
-    case CB_FINDSTRINGEXACT: result = FindStringExact(i, text); return TRUE;
     case CB_SELECTSTRING: result = SelectString(i, text); return TRUE;
-    case CB_GETITEMDATA: result = static_cast<LRESULT>(GetItemData(i)); return TRUE;
-    case CB_SETITEMDATA: result = SetItemData(i, static_cast<DWORD_PTR>(lParam)); return TRUE;
     case CB_LIMITTEXT: result = LimitText(i); return TRUE;
     case CB_SHOWDROPDOWN: ShowDropDown(static_cast<BOOL>(wParam)); result = TRUE; return TRUE;
     case CB_GETDROPPEDSTATE: result = GetDroppedState(); return TRUE;
-    default: return KyControl::KyControlMessage(message, wParam, lParam, result);
+    default:
+        if (KyItemMessage(message, CB_FINDSTRING, CB_FINDSTRINGEXACT, CB_GETITEMDATA, CB_SETITEMDATA, CB_GETCOUNT, wParam, lParam, result))
+            return TRUE;
+        return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }

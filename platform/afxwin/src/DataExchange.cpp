@@ -102,6 +102,17 @@ struct NumberKind {
     }
 };
 
+// A value the control reads with one message and sets with another (the value as wParam and lParam, which
+// covers the index messages and the trackbar's position).
+void ExchangeByMessages(CDataExchange* pDX, int nIDC, int& value, UINT getMsg, UINT setMsg)
+{
+    CWnd* ctrl = Control(pDX, nIDC);
+    if (pDX->m_bSaveAndValidate)
+        value = static_cast<int>(ctrl->SendMessage(getMsg, 0, 0));
+    else
+        ctrl->SendMessage(setMsg, static_cast<WPARAM>(value), static_cast<LPARAM>(value));
+}
+
 template <class T>
 void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value)
 {
@@ -175,11 +186,9 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
 {
-    CWnd* ctrl = Control(pDX, nIDC);
-    if (pDX->m_bSaveAndValidate)
-        value = static_cast<int>(ctrl->SendMessage(BM_GETCHECK, 0, 0));
-    else
-        ctrl->SendMessage(BM_SETCHECK, static_cast<WPARAM>(value >= 0 && value <= 2 ? value : 0), 0);
+    int state = value >= 0 && value <= 2 ? value : 0;
+    ExchangeByMessages(pDX, nIDC, state, BM_GETCHECK, BM_SETCHECK);
+    if (pDX->m_bSaveAndValidate) value = state;
 }
 
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
@@ -210,14 +219,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
     if (!rControl.SubclassDlgItem(static_cast<UINT>(nIDC), pDX->m_pDlgWnd)) AfxThrowNotSupportedException();
 }
 
-void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
-{
-    CWnd* ctrl = Control(pDX, nIDC);
-    if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(ctrl->SendMessage(CB_GETCURSEL, 0, 0));
-    else
-        ctrl->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) { ExchangeByMessages(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL); }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
 {
@@ -231,14 +233,7 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
     }
 }
 
-void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
-{
-    CWnd* ctrl = Control(pDX, nIDC);
-    if (pDX->m_bSaveAndValidate)
-        index = static_cast<int>(ctrl->SendMessage(LB_GETCURSEL, 0, 0));
-    else
-        ctrl->SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) { ExchangeByMessages(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL); }
 
 void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
 {
@@ -253,14 +248,7 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
     }
 }
 
-void DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
-{
-    CWnd* ctrl = Control(pDX, nIDC);
-    if (pDX->m_bSaveAndValidate)
-        value = static_cast<int>(ctrl->SendMessage(TBM_GETPOS, 0, 0));
-    else
-        ctrl->SendMessage(TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
-}
+void DDX_Slider(CDataExchange* pDX, int nIDC, int& value) { ExchangeByMessages(pDX, nIDC, value, TBM_GETPOS, TBM_SETPOS); }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) { CheckRange(pDX, value, minVal, maxVal); }
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) { CheckRange(pDX, value, minVal, maxVal); }

@@ -123,7 +123,9 @@ BOOL CDialog::KyCreateFromTemplate(CWnd* pParentWnd, bool bModal)
         if (grown != m_pWidget->size()) m_pWidget->resize(grown);
     }
     if (!child) CenterWindow(pParentWnd);
-    if (focus && first) GotoDlgCtrl(first);
+    // The first control may have been replaced in OnInitDialog (DDX_Control): look again.
+    if (focus)
+        if (CWnd* firstNow = GetNextDlgTabItem(nullptr)) GotoDlgCtrl(firstNow);
     if (!bModal && (tmpl.m_dwStyle & WS_VISIBLE)) ShowWindow(SW_SHOW);
     return TRUE;
 }

@@ -346,7 +346,7 @@ KyDlgItem Buttons(std::vector<UINT> ids)
         case IDABORT: text = Text(L"&Abort", L"中止(&A)"); break;
         case IDRETRY: text = Text(L"&Retry", L"再試行(&R)"); break;
         case IDIGNORE: text = Text(L"&Ignore", L"無視(&I)"); break;
-        default: text = Text(L"Apply", L"適用"); break;
+        default: break;  // not a standard button: its text comes from SetWindowText (or use Push)
         }
         row.push_back(id == IDOK ? DefPush(id, text) : Push(id, text));
     }

@@ -157,23 +157,9 @@ int CListBox::SelItemRange(BOOL bSelect, int nFirstItem, int nLastItem)
     return LB_OKAY;
 }
 
-int CListBox::GetText(int nIndex, LPTSTR lpszBuffer) const
-{
-    if (!m_items.Valid(nIndex) || !lpszBuffer) return LB_ERR;
-    const CString& s = m_items.m_items[static_cast<size_t>(nIndex)].text;
-    std::wmemcpy(lpszBuffer, s.GetString(), static_cast<size_t>(s.GetLength()) + 1);
-    return s.GetLength();
-}
-
-void CListBox::GetText(int nIndex, CString& rString) const
-{
-    rString = m_items.Valid(nIndex) ? m_items.m_items[static_cast<size_t>(nIndex)].text : CString();
-}
-
-int CListBox::GetTextLen(int nIndex) const
-{
-    return m_items.Valid(nIndex) ? m_items.m_items[static_cast<size_t>(nIndex)].text.GetLength() : LB_ERR;
-}
+int CListBox::GetText(int nIndex, LPTSTR lpszBuffer) const { return KyCopyText(nIndex, lpszBuffer); }
+void CListBox::GetText(int nIndex, CString& rString) const { rString = KyText(nIndex); }
+int CListBox::GetTextLen(int nIndex) const { return KyTextLength(nIndex); }
 
 int CListBox::SelectString(int nStartAfter, LPCTSTR lpszItem)
 {
@@ -181,18 +167,6 @@ int CListBox::SelectString(int nStartAfter, LPCTSTR lpszItem)
     if (i < 0) return LB_ERR;
     if (KyMultiple()) return SetSel(i) == LB_ERR ? LB_ERR : i;
     return SetCurSel(i);
-}
-
-DWORD_PTR CListBox::GetItemData(int nIndex) const
-{
-    return m_items.Valid(nIndex) ? m_items.m_items[static_cast<size_t>(nIndex)].data : static_cast<DWORD_PTR>(LB_ERR);
-}
-
-int CListBox::SetItemData(int nIndex, DWORD_PTR dwItemData)
-{
-    if (!m_items.Valid(nIndex)) return LB_ERR;
-    m_items.m_items[static_cast<size_t>(nIndex)].data = dwItemData;
-    return LB_OKAY;
 }
 
 int CListBox::SetItemHeight(int, UINT cyItemHeight)
@@ -236,7 +210,6 @@ BOOL CListBox::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case LB_INSERTSTRING: result = InsertString(i, text); return TRUE;
     case LB_DELETESTRING: result = DeleteString(static_cast<UINT>(wParam)); return TRUE;
     case LB_RESETCONTENT: ResetContent(); result = 0; return TRUE;
-    case LB_GETCOUNT: result = GetCount(); return TRUE;
     case LB_GETCURSEL: result = GetCurSel(); return TRUE;
     case LB_SETCURSEL: result = SetCurSel(i); return TRUE;
     case LB_GETSEL: result = GetSel(i); return TRUE;
@@ -245,16 +218,15 @@ BOOL CListBox::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case LB_GETSELITEMS: result = GetSelItems(i, reinterpret_cast<int*>(lParam)); return TRUE;
     case LB_GETTEXT: result = GetText(i, reinterpret_cast<LPWSTR>(lParam)); return TRUE;
     case LB_GETTEXTLEN: result = GetTextLen(i); return TRUE;
-    case LB_FINDSTRING: result = FindString(i, text); return TRUE;
-    case LB_FINDSTRINGEXACT: result = FindStringExact(i, text); return TRUE;
     case LB_SELECTSTRING: result = SelectString(i, text); return TRUE;
-    case LB_GETITEMDATA: result = static_cast<LRESULT>(GetItemData(i)); return TRUE;
-    case LB_SETITEMDATA: result = SetItemData(i, static_cast<DWORD_PTR>(lParam)); return TRUE;
     case LB_SETITEMHEIGHT: result = SetItemHeight(i, static_cast<UINT>(LOWORD(lParam))); return TRUE;
     case LB_GETITEMHEIGHT: result = GetItemHeight(i); return TRUE;
     case LB_GETTOPINDEX: result = GetTopIndex(); return TRUE;
     case LB_SETTOPINDEX: result = SetTopIndex(i); return TRUE;
-    default: return KyControl::KyControlMessage(message, wParam, lParam, result);
+    default:
+        if (KyItemMessage(message, LB_FINDSTRING, LB_FINDSTRINGEXACT, LB_GETITEMDATA, LB_SETITEMDATA, LB_GETCOUNT, wParam, lParam, result))
+            return TRUE;
+        return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }
 

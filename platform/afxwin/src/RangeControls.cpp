@@ -1,5 +1,6 @@
 #include <QBoxLayout>
 #include <QProgressBar>
+#include <QStyle>
 #include <QSlider>
 #include <QToolButton>
 
@@ -371,29 +372,23 @@ int CProgressCtrl::StepIt()
     return previous;
 }
 
-COLORREF CProgressCtrl::SetBarColor(COLORREF clrBar)
+namespace {
+// A colour of the bar (CLR_DEFAULT: the style's); the previous one.
+COLORREF SetBarPaletteColor(QWidget* bar, COLORREF& member, COLORREF clr, QPalette::ColorRole role)
 {
-    const COLORREF previous = m_clrBar;
-    m_clrBar = clrBar;
-    if (QProgressBar* bar = BarOf(m_pWidget)) {
+    const COLORREF previous = member;
+    member = clr;
+    if (bar) {
         QPalette p = bar->palette();
-        if (clrBar != CLR_DEFAULT) p.setColor(QPalette::Highlight, ColorOf(clrBar));
+        p.setColor(role, clr == CLR_DEFAULT ? bar->style()->standardPalette().color(role) : ColorOf(clr));
         bar->setPalette(p);
     }
     return previous;
 }
+}  // namespace
 
-COLORREF CProgressCtrl::SetBkColor(COLORREF clrNew)
-{
-    const COLORREF previous = m_clrBk;
-    m_clrBk = clrNew;
-    if (QProgressBar* bar = BarOf(m_pWidget)) {
-        QPalette p = bar->palette();
-        if (clrNew != CLR_DEFAULT) p.setColor(QPalette::Base, ColorOf(clrNew));
-        bar->setPalette(p);
-    }
-    return previous;
-}
+COLORREF CProgressCtrl::SetBarColor(COLORREF clrBar) { return SetBarPaletteColor(m_pWidget, m_clrBar, clrBar, QPalette::Highlight); }
+COLORREF CProgressCtrl::SetBkColor(COLORREF clrNew) { return SetBarPaletteColor(m_pWidget, m_clrBk, clrNew, QPalette::Base); }
 
 BOOL CProgressCtrl::SetMarquee(BOOL fMarqueeMode, int)
 {

@@ -36,3 +36,47 @@ int KyStringItems::Find(int nStartAfter, LPCTSTR text, bool exact) const
     }
     return -1;
 }
+
+DWORD_PTR KyStringItemList::GetItemData(int nIndex) const
+{
+    return m_items.Valid(nIndex) ? m_items.m_items[static_cast<size_t>(nIndex)].data : static_cast<DWORD_PTR>(-1);
+}
+
+int KyStringItemList::SetItemData(int nIndex, DWORD_PTR dwItemData)
+{
+    if (!m_items.Valid(nIndex)) return -1;
+    m_items.m_items[static_cast<size_t>(nIndex)].data = dwItemData;
+    return 0;
+}
+
+int KyStringItemList::KyCopyText(int nIndex, LPTSTR lpszBuffer) const
+{
+    if (!m_items.Valid(nIndex) || !lpszBuffer) return -1;
+    const CString& s = m_items.m_items[static_cast<size_t>(nIndex)].text;
+    std::wmemcpy(lpszBuffer, s.GetString(), static_cast<size_t>(s.GetLength()) + 1);
+    return s.GetLength();
+}
+
+CString KyStringItemList::KyText(int nIndex) const
+{
+    return m_items.Valid(nIndex) ? m_items.m_items[static_cast<size_t>(nIndex)].text : CString();
+}
+
+int KyStringItemList::KyTextLength(int nIndex) const
+{
+    return m_items.Valid(nIndex) ? m_items.m_items[static_cast<size_t>(nIndex)].text.GetLength() : -1;
+}
+
+BOOL KyStringItemList::KyItemMessage(UINT message, UINT findMsg, UINT findExactMsg, UINT getDataMsg, UINT setDataMsg, UINT countMsg,
+                                     WPARAM wParam, LPARAM lParam, LRESULT& result) const
+{
+    const int i = static_cast<int>(wParam);
+    const auto text = reinterpret_cast<LPCWSTR>(lParam);
+    if (message == findMsg) result = FindString(i, text);
+    else if (message == findExactMsg) result = FindStringExact(i, text);
+    else if (message == getDataMsg) result = static_cast<LRESULT>(GetItemData(i));
+    else if (message == setDataMsg) result = const_cast<KyStringItemList*>(this)->SetItemData(i, static_cast<DWORD_PTR>(lParam));
+    else if (message == countMsg) result = GetCount();
+    else return FALSE;
+    return TRUE;
+}

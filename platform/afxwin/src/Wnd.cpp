@@ -124,6 +124,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         return FALSE;
     }
     KyAttachWidget(widget);
+    PreSubclassWindow();
     if (cs.cx != CW_USEDEFAULT && cs.x != CW_USEDEFAULT && (cs.cx > 0 || cs.cy > 0))
         widget->setGeometry(cs.x, cs.y, std::max(cs.cx, 0), std::max(cs.cy, 0));
     if (!m_strText.IsEmpty()) widget->setWindowTitle(QString::fromWCharArray(m_strText.GetString()));

@@ -7,6 +7,8 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTimer>
+#include <QImage>
+#include <QPixmap>
 
 #include "TestApp.h"
 #include "kywin32/StringTable.h"
@@ -376,6 +378,57 @@ TEST_F(DialogTest, ControlNotificationsReachTheDialog)
     EXPECT_EQ(dlg.m_checks.GetCheck(1), 1);
     dlg.DestroyWindow();
     EXPECT_EQ(dlg.m_checks.m_hWnd, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample dialog in Japanese for a person to look at: build/dialog-sample-ja.png.
+TEST_F(DialogTest, ScreenshotOfTheSampleDialogInJapanese)
+{
+    SetThreadUILanguage(0x0411);
+    CSampleDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_SAMPLE));
+    auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_COMBO));
+    combo->AddString(L"ねじ");
+    combo->SetCurSel(0);
+    dlg.m_checks.AddString(L"外形線");
+    dlg.m_checks.AddString(L"陰線");
+    dlg.m_checks.SetCheck(0, 1);
+    auto* list = static_cast<CListBox*>(dlg.GetDlgItem(IDC_LIST));
+    list->AddString(L"部品A");
+    list->AddString(L"部品B");
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    const QImage image = dlg.KyWidget()->grab().toImage();
+    EXPECT_TRUE(image.save(QStringLiteral(KY_SCREENSHOT_DIR "/dialog-sample-ja.png")));
+    dlg.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, ModalDialogDisablesItsOwnerWhileItRuns)
+{
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    TheApp().m_pMainWnd = frame;
+    CSampleDialog dlg;
+    bool ownerDisabled = false, dialogEnabled = false;
+    CWnd* owner = nullptr;
+    KyQueueDialogAnswer([&](CDialog& d) {
+        ownerDisabled = !frame->IsWindowEnabled();
+        dialogEnabled = d.IsWindowEnabled() && d.GetDlgItem(IDC_INT)->IsWindowEnabled();
+        owner = d.GetParent();
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(dialogEnabled);
+    EXPECT_EQ(owner, frame);
+    EXPECT_TRUE(frame->IsWindowEnabled());
 }
 
 }  // namespace

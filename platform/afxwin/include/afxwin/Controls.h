@@ -300,6 +300,25 @@ typedef struct tagNMTTDISPINFOW {
     LPARAM lParam;
 } NMTTDISPINFO, *LPNMTTDISPINFO, TOOLTIPTEXT, *LPTOOLTIPTEXT;
 
+typedef struct tagTOOLINFOW {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPWSTR lpszText;
+    LPARAM lParam;
+    void* lpReserved;
+} TOOLINFO, TTTOOLINFO, *LPTOOLINFO;
+
+#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn) \
+    KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, id, nullptr, \
+                 KY_NOTIFY_BODY(return (self->*memberFxn)(call.nID, notify->pNMHDR, notify->pResult);))
+#define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn) \
+    KY_MAP_ENTRY(WM_NOTIFY, wNotifyCode, id, idLast, nullptr, \
+                 KY_NOTIFY_BODY(return (self->*memberFxn)(call.nID, notify->pNMHDR, notify->pResult);))
+
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 #define ON_EN_UPDATE(id, memberFxn) ON_CONTROL(EN_UPDATE, id, memberFxn)
 #define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(EN_SETFOCUS, id, memberFxn)
@@ -403,7 +422,29 @@ public:
     int Find(int nStartAfter, LPCTSTR text, bool exact) const;
 };
 
-class CComboBox : public KyControl {
+// The members that combo boxes and list boxes share over their items (both report errors as -1).
+class KyStringItemList {
+public:
+    int GetCount() const { return m_items.Count(); }
+    int FindString(int nStartAfter, LPCTSTR lpszString) const { return m_items.Find(nStartAfter, lpszString, false); }
+    int FindStringExact(int nIndexStart, LPCTSTR lpszFind) const { return m_items.Find(nIndexStart, lpszFind, true); }
+    DWORD_PTR GetItemData(int nIndex) const;
+    int SetItemData(int nIndex, DWORD_PTR dwItemData);
+    void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
+    int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
+
+protected:
+    // Copies item nIndex's text with its terminator; its length, or -1.
+    int KyCopyText(int nIndex, LPTSTR lpszBuffer) const;
+    CString KyText(int nIndex) const;
+    int KyTextLength(int nIndex) const;
+    // The item messages both share; TRUE when handled.
+    BOOL KyItemMessage(UINT message, UINT findMsg, UINT findExactMsg, UINT getDataMsg, UINT setDataMsg, UINT countMsg, WPARAM wParam,
+                       LPARAM lParam, LRESULT& result) const;
+    KyStringItems m_items;
+};
+
+class CComboBox : public KyControl, public KyStringItemList {
     DECLARE_DYNAMIC(CComboBox)
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
@@ -411,19 +452,12 @@ public:
     int InsertString(int nIndex, LPCTSTR lpszString);
     int DeleteString(UINT nIndex);
     void ResetContent();
-    int GetCount() const { return m_items.Count(); }
     int GetCurSel() const;
     int SetCurSel(int nSelect);
     int GetLBText(int nIndex, LPTSTR lpszText) const;
     void GetLBText(int nIndex, CString& rString) const;
     int GetLBTextLen(int nIndex) const;
-    int FindString(int nStartAfter, LPCTSTR lpszString) const { return m_items.Find(nStartAfter, lpszString, false); }
-    int FindStringExact(int nIndexStart, LPCTSTR lpszFind) const { return m_items.Find(nIndexStart, lpszFind, true); }
     int SelectString(int nStartAfter, LPCTSTR lpszString);
-    DWORD_PTR GetItemData(int nIndex) const;
-    int SetItemData(int nIndex, DWORD_PTR dwItemData);
-    void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
-    int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
     BOOL LimitText(int nMaxChars);
     void ShowDropDown(BOOL bShowIt = TRUE);
     BOOL GetDroppedState() const;
@@ -436,10 +470,9 @@ protected:
     void KyOnQtEvent(QEvent* event) override;
     BOOL KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void KySyncText();
-    KyStringItems m_items;
 };
 
-class CListBox : public KyControl {
+class CListBox : public KyControl, public KyStringItemList {
     DECLARE_DYNAMIC(CListBox)
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
@@ -447,7 +480,6 @@ public:
     int InsertString(int nIndex, LPCTSTR lpszItem);
     int DeleteString(UINT nIndex);
     void ResetContent();
-    int GetCount() const { return m_items.Count(); }
     int GetCurSel() const;
     int SetCurSel(int nSelect);
     int GetSel(int nIndex) const;
@@ -458,13 +490,7 @@ public:
     int GetText(int nIndex, LPTSTR lpszBuffer) const;
     void GetText(int nIndex, CString& rString) const;
     int GetTextLen(int nIndex) const;
-    int FindString(int nStartAfter, LPCTSTR lpszItem) const { return m_items.Find(nStartAfter, lpszItem, false); }
-    int FindStringExact(int nIndexStart, LPCTSTR lpszFind) const { return m_items.Find(nIndexStart, lpszFind, true); }
     int SelectString(int nStartAfter, LPCTSTR lpszItem);
-    DWORD_PTR GetItemData(int nIndex) const;
-    int SetItemData(int nIndex, DWORD_PTR dwItemData);
-    void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
-    int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
     int SetItemHeight(int nIndex, UINT cyItemHeight);
     int GetItemHeight(int nIndex) const;
     int GetTopIndex() const;
@@ -478,7 +504,6 @@ protected:
     // A new Qt row for item i (the check list box adds its check box).
     virtual void KyMakeRow(int nIndex);
     bool KyMultiple() const { return (m_dwStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
-    KyStringItems m_items;
     int m_cyItem = 0;
 };
 

@@ -139,6 +139,7 @@ KyDlgItem Grid(int nColumns, std::vector<KyDlgItem> items);
 // A group box (its own control, id and text) around an inner item.
 KyDlgItem Group(UINT nID, KyDlgText text, KyDlgItem inner);
 KyDlgItem Stretch();
-// A right-aligned row of the standard buttons (IDOK is the default one), texts from the framework's strings.
+// A right-aligned row of the standard buttons (IDOK is the default one) with their usual texts; other ids get
+// no text.
 KyDlgItem Buttons(std::vector<UINT> ids);
 }  // namespace KyDlg

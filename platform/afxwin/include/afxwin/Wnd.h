@@ -20,6 +20,7 @@ class CMenu;
 class CFrameWnd;
 class CCreateContext;
 class CScrollBar;
+struct tagTOOLINFOW;
 
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -314,6 +315,12 @@ public:
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    // Called when the window object takes its window (created or subclassed), before WM_CREATE.
+    virtual void PreSubclassWindow();
+    // Tool tips of the window: OnToolHitTest names the tool under a client point (-1: none); a callback text is
+    // asked for with TTN_NEEDTEXT sent to this window.
+    BOOL EnableToolTips(BOOL bEnable = TRUE);
+    virtual INT_PTR OnToolHitTest(CPoint point, struct tagTOOLINFOW* pTI) const;
 
     // Device contexts: the returned CDC lives until ReleaseDC.
     CDC* GetDC();
