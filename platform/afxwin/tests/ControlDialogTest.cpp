@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QPixmap>
 #include <QWidget>
 
@@ -97,12 +96,12 @@ TEST_F(WindowTest, TemplateTreeAndListAreBoundToTheDialogsObjects)
     dlg.m_list.KyWidget()->grab();
     EXPECT_EQ(dlg.rowsAsked, (std::vector<int>{0, 1, 2}));
 
-    // A picture of the palette beside the test program for a person to look at: a checked, an unchecked and a selected item; three rows.
+    // A picture of the palette in the build folder for a person to look at: a checked, an unchecked and a selected item; three rows.
     dlg.m_tree.InsertItem(L"部品 B", root);
     dlg.m_tree.SetCheck(child, TRUE);
     dlg.m_tree.Expand(root, TVE_EXPAND);
     dlg.m_list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
-    const QString picture = QCoreApplication::applicationDirPath() + QStringLiteral("/tree-list-palette.png");
+    const QString picture = QStringLiteral(KY_SCREENSHOT_DIR "/tree-list-palette.png");
     EXPECT_TRUE(dlg.KyWidget()->grab().save(picture));
     dlg.DestroyWindow();
 }
