@@ -1,6 +1,7 @@
 #include "afxwin/View.h"
 
 #include "ListPosition.h"
+#include "afxwin/DC.h"
 #include "afxwin/Document.h"
 #include "afxwin/Frame.h"
 
@@ -9,6 +10,7 @@ IMPLEMENT_DYNAMIC(CView, CWnd)
 BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
+    ON_WM_PAINT()
     KY_WM_ENTRY(WM_INITIALUPDATE, self->OnInitialUpdate(); return 0;)
 END_MESSAGE_MAP()
 
@@ -56,3 +58,11 @@ void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
 void CView::OnActivateView(BOOL, CView*, CView*) {}
 void CView::OnActivateFrame(UINT, CFrameWnd*) {}
 void CView::OnDraw(CDC*) {}
+void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
+
+void CView::OnPaint()
+{
+    CPaintDC dc(this);
+    OnPrepareDC(&dc);
+    OnDraw(&dc);
+}

@@ -7,6 +7,7 @@ class CView;
 class CFrameWnd;
 class CDocTemplate;
 class CDC;
+struct CPrintInfo;
 
 class CCreateContext {
 public:
@@ -34,11 +35,14 @@ public:
     virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd);
     // Drawing is the derived view's; the DC comes from the GDI layer (OnPaint makes one).
     virtual void OnDraw(CDC* pDC);
+    // Sets the DC up for OnDraw (mapping mode, origins); the view's own does nothing.
+    virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
 
     CDocument* m_pDocument = nullptr;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
+    afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 };

@@ -15,6 +15,7 @@ class QObject;
 class QWidget;
 class QWindow;
 class CDC;
+struct tagPAINTSTRUCT;
 class CMenu;
 class CFrameWnd;
 class CCreateContext;
@@ -321,6 +322,15 @@ public:
     BOOL EnableToolTips(BOOL bEnable = TRUE);
     virtual INT_PTR OnToolHitTest(CPoint point, struct tagTOOLINFOW* pTI) const;
 
+    // Device contexts: the returned CDC lives until ReleaseDC.
+    CDC* GetDC();
+    CDC* GetWindowDC();
+    int ReleaseDC(CDC* pDC);
+    CDC* BeginPaint(tagPAINTSTRUCT* lpPaint);
+    void EndPaint(tagPAINTSTRUCT* lpPaint);
+    // The desktop has no window object here: null, whose DC is the screen's and whose children are top-level.
+    static CWnd* GetDesktopWindow() { return nullptr; }
+
     // Qt side: the widget that stands for the window, and a native window (a GL view's) shown in the
     // client area with its input sent through this window's handlers.
     QWidget* KyWidget() const { return m_pWidget; }
@@ -420,6 +430,7 @@ HWND GetCapture();
 HWND GetFocus();
 HWND SetFocus(HWND hWnd);
 HWND GetActiveWindow();
+HWND GetDesktopWindow();
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 BOOL GetCursorPos(LPPOINT lpPoint);
