@@ -45,12 +45,13 @@ protected:
         return boost::intrusive_ptr<T>(static_cast<T*>(child.Duplicate(map, model).get()));
     }
 
-    // Duplicates an owned child and hands the copy to `attach`; false when it cannot be copied.
+    // Duplicates an owned child and hands the copy to `attach`; false when it cannot be copied or
+    // the copy is not of the child's class.
     template <class T, class Attach>
     static bool DuplicateChildInto(const T& child, KyuDuplicateMap& map, KymModel* model, Attach&& attach)
     {
         auto copy = DuplicateChild(child, map, model);
-        if (!copy) return false;
+        if (!copy || !copy->IsKindOf(RUNTIME_CLASS(T))) return false;
         attach(copy);
         return true;
     }
