@@ -69,12 +69,12 @@ void KymEdge::EraseCurve()
 
 KymEdge::TEdgeList::iterator KymEdge::OnSetParentTEdge(KymTEdge* pTEdge)
 {
-    return AddBackLink(m_tedges, pTEdge);
+    return AppendCounted(m_tedges, pTEdge);
 }
 
 void KymEdge::OnEraseFromParentTEdge(TEdgeList::iterator position)
 {
-    EraseBackLink(m_tedges, position);
+    EraseCounted(m_tedges, position);
     OnParentIsChanged();
 }
 

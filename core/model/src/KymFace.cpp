@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BackLinks.h"
 #include "ModelSerialize.h"
 #include "ModelStrings.h"
 #include "kymodel/KymModel.h"
@@ -21,9 +22,7 @@ KymFace::~KymFace()
 void KymFace::AddLoop(boost::intrusive_ptr<KymLoop> loop)
 {
     if (!loop) throw std::invalid_argument("null loop");
-    auto& list = m_loops.GetModifiable();
-    const auto position = list.insert(list.end(), loop);
-    m_loops.CountChange();
+    const auto position = AppendCounted(m_loops, loop);
     loop->OnSetParentFace(this, position);
     loop->OnParentIsChanged();
 }
@@ -31,7 +30,7 @@ void KymFace::AddLoop(boost::intrusive_ptr<KymLoop> loop)
 void KymFace::EraseLoop(boost::intrusive_ptr<KymLoop> loop)
 {
     if (loop->GetFace() != this) throw std::invalid_argument("loop of another face");
-    m_loops.GetModifiable().erase(loop->m_itInFace.Get());
+    EraseCounted(m_loops, loop->m_itInFace.Get());
     loop->m_pFace = nullptr;
     loop->OnParentIsChanged();
 }

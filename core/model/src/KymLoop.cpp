@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BackLinks.h"
 #include "ModelSerialize.h"
 #include "kymodel/KymFace.h"
 #include "kymodel/KymModel.h"
@@ -19,9 +20,7 @@ KymLoop::~KymLoop()
 void KymLoop::AddTEdge(boost::intrusive_ptr<KymTEdge> tedge)
 {
     if (!tedge) throw std::invalid_argument("null trimming edge");
-    auto& list = m_tedges.GetModifiable();
-    const auto position = list.insert(list.end(), tedge);
-    m_tedges.CountChange();
+    const auto position = AppendCounted(m_tedges, tedge);
     tedge->OnSetParentLoop(this, position);
     tedge->OnParentIsChanged();
 }
@@ -29,7 +28,7 @@ void KymLoop::AddTEdge(boost::intrusive_ptr<KymTEdge> tedge)
 void KymLoop::EraseTEdge(boost::intrusive_ptr<KymTEdge> tedge)
 {
     if (tedge->GetLoop() != this) throw std::invalid_argument("trimming edge of another loop");
-    m_tedges.GetModifiable().erase(tedge->m_itInLoop.Get());
+    EraseCounted(m_tedges, tedge->m_itInLoop.Get());
     tedge->m_pLoop = nullptr;
     tedge->OnParentIsChanged();
 }

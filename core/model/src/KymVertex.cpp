@@ -17,12 +17,12 @@ KymVertex::EdgeList::iterator KymVertex::OnSetParentEdge(KymEdge* pEdge)
 {
     // A vertex is either an end of edges or a shape of a body.
     EraseFromParentBody();
-    return AddBackLink(m_edges, pEdge);
+    return AppendCounted(m_edges, pEdge);
 }
 
 void KymVertex::OnEraseFromParentEdge(EdgeList::iterator position)
 {
-    EraseBackLink(m_edges, position);
+    EraseCounted(m_edges, position);
 }
 
 void KymVertex::OnSetParentBody(KymBody* pBody, KymShapeList::iterator position)

@@ -86,34 +86,21 @@ inline void SerializeFlag(CArchive& ar, bool& bFlag)
 }
 
 // Plain geometric values, component by component.
-inline void SerializeElement(CArchive& ar, ON_3dPoint& p)
+template <class P>
+void SerializeXYZ(CArchive& ar, P& p)
 {
     SerializeValue(ar, p.x);
     SerializeValue(ar, p.y);
     SerializeValue(ar, p.z);
 }
-inline void SerializeElement(CArchive& ar, ON_3dVector& v)
-{
-    SerializeValue(ar, v.x);
-    SerializeValue(ar, v.y);
-    SerializeValue(ar, v.z);
-}
-inline void SerializeElement(CArchive& ar, ON_3fPoint& p)
-{
-    SerializeValue(ar, p.x);
-    SerializeValue(ar, p.y);
-    SerializeValue(ar, p.z);
-}
-inline void SerializeElement(CArchive& ar, ON_3fVector& v)
-{
-    SerializeValue(ar, v.x);
-    SerializeValue(ar, v.y);
-    SerializeValue(ar, v.z);
-}
+inline void SerializeElement(CArchive& ar, ON_3dPoint& p) { SerializeXYZ(ar, p); }
+inline void SerializeElement(CArchive& ar, ON_3dVector& v) { SerializeXYZ(ar, v); }
+inline void SerializeElement(CArchive& ar, ON_3fPoint& p) { SerializeXYZ(ar, p); }
+inline void SerializeElement(CArchive& ar, ON_3fVector& v) { SerializeXYZ(ar, v); }
 inline void SerializeElement(CArchive& ar, ON_Line& line)
 {
-    SerializeElement(ar, line.from);
-    SerializeElement(ar, line.to);
+    SerializeXYZ(ar, line.from);
+    SerializeXYZ(ar, line.to);
 }
 template <class T>
 void SerializeElement(CArchive& ar, T& value)

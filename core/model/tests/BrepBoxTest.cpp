@@ -1,6 +1,5 @@
 // A box B-rep built, duplicated, stored and loaded back, its back links restored by the
 // back-iterator resolver.
-#include <KymArchive.h>
 #include <kyinteraction/KywBackIteratorResolver.h>
 #include <kymodel/KyaVisitors.h>
 
@@ -104,23 +103,8 @@ class BrepBox : public KyTest::TempDirTest {
 protected:
     std::wstring Path() const { return (m_tmp / "box.kyd").wstring(); }
 
-    void Store(KymModel& model)
-    {
-        CFile file(Path().c_str(), CFile::modeCreate | CFile::modeWrite);
-        KymArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
-        ar.WriteObject(&model);
-        ar.Close();
-    }
-
-    intrusive_ptr<KymModel> Read()
-    {
-        CFile file(Path().c_str(), CFile::modeRead);
-        KymArchive ar(&file, CArchive::load);
-        KymModel* pModel = nullptr;
-        ar >> pModel;
-        ar.Close();
-        return intrusive_ptr<KymModel>(pModel);
-    }
+    void Store(KymModel& model) { StoreObject(Path(), model); }
+    intrusive_ptr<KymModel> Read() { return LoadObject<KymModel>(Path()); }
 };
 
 }  // namespace

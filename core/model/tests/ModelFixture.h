@@ -2,6 +2,7 @@
 // Small models for the object-model tests.
 #include <gtest/gtest.h>
 
+#include <KymArchive.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymMesh.h>
@@ -36,6 +37,27 @@ struct RecordingListener : Ky::KymModelEventListener {
     void OnDeleteModelObject(Ky::KymModelObject* p) override { deleted.push_back(p); }
     void OnDeleteModelRemainModelObject(Ky::KymModelObject* p) override { remained.push_back(p); }
 };
+
+// Stores `object` alone in a document archive at `path`.
+inline void StoreObject(const std::wstring& path, const CObject& object)
+{
+    CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    Ky::KymArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+    ar.WriteObject(&object);
+    ar.Close();
+}
+
+// Reads the one object of class T stored at `path`, not yet finished by a resolver.
+template <class T>
+intrusive_ptr<T> LoadObject(const std::wstring& path)
+{
+    CFile file(path.c_str(), CFile::modeRead);
+    Ky::KymArchive ar(&file, CArchive::load);
+    T* pLoaded = nullptr;
+    ar >> pLoaded;
+    ar.Close();
+    return intrusive_ptr<T>(pLoaded);
+}
 
 inline bool SameBox(const ON_BoundingBox& a, const ON_BoundingBox& b)
 {

@@ -1,6 +1,5 @@
 // Shapes that hold their geometry as plain values: polylines, annotations, point sets, point-set
 // grids and line sets.
-#include <KymArchive.h>
 #include <kymodel/KymAnnotation.h>
 #include <kymodel/KymLineSet.h>
 #include <kymodel/KymPointSetGrid.h>
@@ -37,18 +36,8 @@ protected:
     intrusive_ptr<T> RoundTrip(const T& object)
     {
         const std::wstring path = (m_tmp / "shape.bin").wstring();
-        {
-            CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-            KymArchive ar(&file, CArchive::store);
-            ar.WriteObject(&object);
-            ar.Close();
-        }
-        CFile file(path.c_str(), CFile::modeRead);
-        KymArchive ar(&file, CArchive::load);
-        T* pLoaded = nullptr;
-        ar >> pLoaded;
-        ar.Close();
-        return intrusive_ptr<T>(pLoaded);
+        StoreObject(path, object);
+        return LoadObject<T>(path);
     }
 };
 
