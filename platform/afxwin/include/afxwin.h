@@ -6,6 +6,8 @@
 #include "afxwin/CmdTarget.h"
 #include "afxwin/WinThread.h"
 #include "afxwin/WinApp.h"
+#include "afxwin/Gdi.h"
+#include "afxwin/DC.h"
 #include "afxwin/Wnd.h"
 #include "afxwin/Menu.h"
 #include "afxwin/View.h"

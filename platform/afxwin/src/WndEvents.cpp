@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GdiPrivate.h"
 #include "afxwin/WinThread.h"
 #include "kywin32/Timing.h"
 
@@ -173,8 +174,13 @@ private:
     static void Paint(CWnd* wnd, const RECT& rc)
     {
         wnd->KySetPainting(true, rc);
-        wnd->SendMessage(WM_ERASEBKGND, 0, 0);
+        const HWND hwnd = wnd->m_hWnd;
+        const HDC erase = ::GetDC(hwnd);
+        wnd->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(erase), 0);
+        ::ReleaseDC(hwnd, erase);
         wnd->SendMessage(WM_PAINT, 0, 0);
+        // Qt's painter on the widget must end with the paint event.
+        KyGdi::EndWindowPainting(hwnd);
         if (CWnd::FromHandle(wnd->m_hWnd) == wnd) {
             wnd->KySetPainting(false, RECT{0, 0, 0, 0});
             wnd->KyNoteInvalid(false);

@@ -113,7 +113,7 @@ protected:                                                  \
     KY_WM_ENTRY(WM_MOVE, self->ThisClass::OnMove(GET_X_LPARAM(call.lParam), GET_Y_LPARAM(call.lParam)); return 0;)
 #define ON_WM_PAINT() KY_WM_ENTRY(WM_PAINT, self->ThisClass::OnPaint(); return 0;)
 #define ON_WM_ERASEBKGND() \
-    KY_WM_ENTRY(WM_ERASEBKGND, return self->ThisClass::OnEraseBkgnd(reinterpret_cast<CDC*>(call.wParam));)
+    KY_WM_ENTRY(WM_ERASEBKGND, return self->ThisClass::OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(call.wParam)));)
 #define ON_WM_TIMER() KY_WM_ENTRY(WM_TIMER, self->ThisClass::OnTimer(static_cast<UINT_PTR>(call.wParam)); return 0;)
 #define ON_WM_SETCURSOR()                                                                                  \
     KY_WM_ENTRY(WM_SETCURSOR, return self->ThisClass::OnSetCursor(CWnd::FromHandle(reinterpret_cast<HWND>(call.wParam)), \

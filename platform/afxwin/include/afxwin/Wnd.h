@@ -15,6 +15,7 @@ class QObject;
 class QWidget;
 class QWindow;
 class CDC;
+struct tagPAINTSTRUCT;
 class CMenu;
 class CFrameWnd;
 class CCreateContext;
@@ -308,6 +309,13 @@ public:
     CMenu* GetMenu() const;
     virtual BOOL SetMenu(CMenu* pMenu);
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = 0);
+
+    // Device contexts: the returned CDC lives until ReleaseDC.
+    CDC* GetDC();
+    CDC* GetWindowDC();
+    int ReleaseDC(CDC* pDC);
+    CDC* BeginPaint(tagPAINTSTRUCT* lpPaint);
+    void EndPaint(tagPAINTSTRUCT* lpPaint);
 
     // Qt side: the widget that stands for the window, and a native window (a GL view's) shown in the
     // client area with its input sent through this window's handlers.
