@@ -426,3 +426,68 @@ TEST(Surface, SharedGeometryMovesOnceAndCopiesOnce)
     EXPECT_EQ(da->GetPrimitive(), db->GetPrimitive());
     EXPECT_NE(da->GetPrimitive(), a->GetPrimitive());
 }
+
+namespace {
+
+// A line whose geometry openNURBS cannot duplicate.
+struct UncopyableLine : ON_LineCurve {
+    using ON_LineCurve::ON_LineCurve;
+    ON_Object* DuplicateObject() const override { return nullptr; }
+};
+
+// A vertex whose copy comes out as a curve.
+struct MisfitVertex : KymVertex {
+    MisfitVertex() = default;
+
+protected:
+    intrusive_ptr<KymModelObject> OnDuplicate(KyuDuplicateMap&, intrusive_ptr<KymModel> model) const override
+    {
+        return model->Create<KymCurve>();
+    }
+};
+
+}  // namespace
+
+TEST(BrepDuplication, AChildThatCannotBeCopiedOrComesOutWrongRefusesTheCopy)
+{
+    auto model = KymModel::CreateModel();
+    auto uv = model->Create<KymUVCurve>();
+    uv->SetPrimitive(std::make_shared<UncopyableLine>(ON_2dPoint(0, 0), ON_2dPoint(1, 0)));
+    auto tedge = model->Create<KymTEdge>();
+    tedge->SetUVCurve(uv);
+    auto face = MakeFaceOfTEdges(*model, {tedge});
+    EXPECT_FALSE(uv->Duplicate(model));
+    EXPECT_FALSE(face->Duplicate(model));
+
+    auto edge = model->Create<KymEdge>();
+    edge->SetVertex(1, model->Create<MisfitVertex>());
+    EXPECT_FALSE(edge->Duplicate(model));
+    auto body = model->Create<KymBody>();
+    body->AddShape(MakeFaceOfTEdges(*model, {MakeTEdgeOf(*model, edge)}));
+    EXPECT_FALSE(body->Duplicate(model));
+
+    auto surface = model->Create<KymSurface>();
+    EXPECT_TRUE(surface->Duplicate(model));
+}
+
+TEST(BrepDuplication, ASharedEdgeIsCopiedOnceAndKnowsBothCopiedTrimmingEdges)
+{
+    auto model = KymModel::CreateModel();
+    auto edge = model->Create<KymEdge>();
+    auto t1 = MakeTEdgeOf(*model, edge);
+    auto t2 = MakeTEdgeOf(*model, edge);
+    t2->SetReverse3D(true);
+    t1->SetDegenerate(true);
+    KyuDuplicateMap map;
+    auto c1 = boost::static_pointer_cast<KymTEdge>(t1->Duplicate(map, model));
+    auto c2 = boost::static_pointer_cast<KymTEdge>(t2->Duplicate(map, model));
+    ASSERT_TRUE(c1 && c2);
+    EXPECT_EQ(c1->GetEdge(), c2->GetEdge());
+    EXPECT_NE(c1->GetEdge(), edge);
+    const std::list<KymTEdge*> expected = {c1.get(), c2.get()};
+    EXPECT_EQ(c1->GetEdge()->GetTEdges(), expected);
+    EXPECT_TRUE(c1->IsDegenerate());
+    EXPECT_FALSE(c1->IsReverse3D());
+    EXPECT_TRUE(c2->IsReverse3D());
+    EXPECT_EQ(edge->GetTEdges().size(), 2u);
+}
