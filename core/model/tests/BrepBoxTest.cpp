@@ -119,6 +119,13 @@ TEST_F(BrepBox, BuiltLinksHold)
     ASSERT_TRUE(body->GetBoundingBox(box, false, false));
     EXPECT_EQ(box.m_min, ON_3dPoint(0, 0, 0));
     EXPECT_EQ(box.m_max, ON_3dPoint(1, 1, 1));
+    // Without proxy meshes a face is bounded by its surface.
+    ON_BoundingBox fromSurface, fromProxy;
+    const auto& face = *body->GetShapes().back();
+    ASSERT_TRUE(face.CalcBoundingBox(fromSurface));
+    ASSERT_TRUE(face.CalcBoundingBoxFromProxyMesh(fromProxy));
+    EXPECT_TRUE(SameBox(fromSurface, fromProxy));
+    EXPECT_EQ(fromSurface.m_min.z, 1.0);
 }
 
 TEST_F(BrepBox, DuplicateIsAWholeSeparateBox)
