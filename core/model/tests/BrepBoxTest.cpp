@@ -104,7 +104,7 @@ protected:
     std::wstring Path() const { return (m_tmp / "box.kyd").wstring(); }
 
     void Store(KymModel& model) { StoreObject(Path(), model); }
-    intrusive_ptr<KymModel> Read() { return LoadObject<KymModel>(Path()); }
+    intrusive_ptr<KymModel> Read() { return LoadObject<KymModel>(Path()).object; }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <kymodel/KymModel.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace KyModelTest {
@@ -47,16 +48,31 @@ inline void StoreObject(const std::wstring& path, const CObject& object)
     ar.Close();
 }
 
+// An object read alone from an archive, with the model it was stored in, which the archive read
+// along with it and which nothing else owns.
+template <class T>
+struct LoadedObject {
+    intrusive_ptr<Ky::KymModel> model;
+    intrusive_ptr<T> object;
+    T* operator->() const { return object.get(); }
+    explicit operator bool() const { return bool(object); }
+};
+
 // Reads the one object of class T stored at `path`, not yet finished by a resolver.
 template <class T>
-intrusive_ptr<T> LoadObject(const std::wstring& path)
+LoadedObject<T> LoadObject(const std::wstring& path)
 {
     CFile file(path.c_str(), CFile::modeRead);
     Ky::KymArchive ar(&file, CArchive::load);
     T* pLoaded = nullptr;
     ar >> pLoaded;
     ar.Close();
-    return intrusive_ptr<T>(pLoaded);
+    LoadedObject<T> loaded;
+    if constexpr (std::is_base_of_v<Ky::KymModelObject, T>) {
+        if (pLoaded) loaded.model = pLoaded->GetModel();
+    }
+    loaded.object = pLoaded;
+    return loaded;
 }
 
 inline bool SameBox(const ON_BoundingBox& a, const ON_BoundingBox& b)

@@ -33,7 +33,7 @@ void ExpectNear(const ON_3dPoint& a, const ON_3dPoint& b)
 class StoredShapes : public KyTest::TempDirTest {
 protected:
     template <class T>
-    intrusive_ptr<T> RoundTrip(const T& object)
+    LoadedObject<T> RoundTrip(const T& object)
     {
         const std::wstring path = (m_tmp / "shape.bin").wstring();
         StoreObject(path, object);
