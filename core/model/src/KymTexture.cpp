@@ -1,5 +1,7 @@
 #include "kymodel/KymTexture.h"
 
+#include <kyfoundation/Path.h>
+#include <kyfoundation/Strings.h>
 #include <opennurbs.h>
 
 #include <cstring>
@@ -66,6 +68,23 @@ bool KymFileTexture::DeepCopy(boost::intrusive_ptr<KymFileTexture> copy, KyuDupl
     return bOk;
 }
 
+std::shared_ptr<const ATL::CImage> KymFileTexture::Load() const
+{
+    const std::wstring& path = m_textureFilePath.Get();
+    std::wstring stem, extension;
+    SplitFileExtension(path, stem, extension, true);
+    // TGA files need a reader of their own, which this library does not have yet.
+    if (CreateCIString(extension, false) == L"tga") return nullptr;
+    auto image = std::make_shared<ATL::CImage>();
+    if (FAILED(image->Load(path.c_str()))) return nullptr;
+    return image;
+}
+
+bool KymFileTexture::CopyTextureFile(const std::wstring& path) const
+{
+    return CopyFileW(m_textureFilePath.Get().c_str(), path.c_str(), FALSE) != FALSE;
+}
+
 boost::intrusive_ptr<KymModelObject> KymFileTexture::OnDuplicate(KyuDuplicateMap& map,
                                                                  boost::intrusive_ptr<KymModel> model) const
 {
@@ -81,10 +100,24 @@ KymMemTexture::KymMemTexture()
     m_textureUrl = std::wstring(ON_UuidToString(uuid, text));
 }
 
+void KymMemTexture::SetImage(std::shared_ptr<const ATL::CImage> image)
+{
+    if (m_image.Get()) throw std::runtime_error("cannot change texture");
+    m_image = std::move(image);
+}
+
+bool KymMemTexture::CopyTextureFile(const std::wstring& path) const
+{
+    const auto& image = m_image.Get();
+    return image && SUCCEEDED(image->Save(path.c_str()));
+}
+
 bool KymMemTexture::DeepCopy(boost::intrusive_ptr<KymMemTexture> copy, KyuDuplicateMap& map) const
 {
     const bool bOk = KymTexture::DeepCopy(copy, map);
     copy->m_textureUrl = GetTextureUrl();
+    // Both textures share one image.
+    copy->SetImage(Load());
     return bOk;
 }
 

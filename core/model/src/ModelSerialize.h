@@ -1,11 +1,15 @@
 #pragma once
 // Stored forms shared by the model classes: object references and lists of them.
+#include <KymArchiveOperators.h>
 #include <afx.h>
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <opennurbs.h>
+
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace Ky {
 
@@ -78,6 +82,47 @@ inline void SerializeFlag(CArchive& ar, bool& bFlag)
         BYTE b = 0;
         ar >> b;
         bFlag = b != 0;
+    }
+}
+
+// Plain geometric values, component by component.
+template <class P>
+void SerializeXYZ(CArchive& ar, P& p)
+{
+    SerializeValue(ar, p.x);
+    SerializeValue(ar, p.y);
+    SerializeValue(ar, p.z);
+}
+inline void SerializeElement(CArchive& ar, ON_3dPoint& p) { SerializeXYZ(ar, p); }
+inline void SerializeElement(CArchive& ar, ON_3dVector& v) { SerializeXYZ(ar, v); }
+inline void SerializeElement(CArchive& ar, ON_3fPoint& p) { SerializeXYZ(ar, p); }
+inline void SerializeElement(CArchive& ar, ON_3fVector& v) { SerializeXYZ(ar, v); }
+inline void SerializeElement(CArchive& ar, ON_Line& line)
+{
+    SerializeXYZ(ar, line.from);
+    SerializeXYZ(ar, line.to);
+}
+template <class T>
+void SerializeElement(CArchive& ar, T& value)
+{
+    SerializeValue(ar, value);
+}
+
+// A vector of values: a 64-bit count, then each element; loading appends to the vector.
+template <class T>
+void SerializeValueVector(CArchive& ar, std::vector<T>& values)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<ULONGLONG>(values.size());
+        for (T& value : values) SerializeElement(ar, value);
+        return;
+    }
+    const std::uint64_t count = LoadListCount(ar, values.max_size());
+    if (values.capacity() < count) values.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        T value{};
+        SerializeElement(ar, value);
+        values.push_back(value);
     }
 }
 

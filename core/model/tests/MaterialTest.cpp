@@ -121,6 +121,8 @@ TEST(Material, AnEmptyBackSideComesBackEmptyAndADefinedOneStays)
     KymMaterial* first = nullptr;
     KymMaterial* second = nullptr;
     ar >> first >> second;
+    // The archive read the materials' model with them; it must outlive them.
+    const boost::intrusive_ptr<KymModel> storedModel(first ? first->GetModel() : nullptr);
     const boost::intrusive_ptr<KymMaterial> a(first), b(second);
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(a->GetPrimitive(0));

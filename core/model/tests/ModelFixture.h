@@ -2,12 +2,14 @@
 // Small models for the object-model tests.
 #include <gtest/gtest.h>
 
+#include <KymArchive.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace KyModelTest {
@@ -36,6 +38,42 @@ struct RecordingListener : Ky::KymModelEventListener {
     void OnDeleteModelObject(Ky::KymModelObject* p) override { deleted.push_back(p); }
     void OnDeleteModelRemainModelObject(Ky::KymModelObject* p) override { remained.push_back(p); }
 };
+
+// Stores `object` alone in a document archive at `path`.
+inline void StoreObject(const std::wstring& path, const CObject& object)
+{
+    CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    Ky::KymArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+    ar.WriteObject(&object);
+    ar.Close();
+}
+
+// An object read alone from an archive, with the model it was stored in, which the archive read
+// along with it and which nothing else owns.
+template <class T>
+struct LoadedObject {
+    intrusive_ptr<Ky::KymModel> model;
+    intrusive_ptr<T> object;
+    T* operator->() const { return object.get(); }
+    explicit operator bool() const { return bool(object); }
+};
+
+// Reads the one object of class T stored at `path`, not yet finished by a resolver.
+template <class T>
+LoadedObject<T> LoadObject(const std::wstring& path)
+{
+    CFile file(path.c_str(), CFile::modeRead);
+    Ky::KymArchive ar(&file, CArchive::load);
+    T* pLoaded = nullptr;
+    ar >> pLoaded;
+    ar.Close();
+    LoadedObject<T> loaded;
+    if constexpr (std::is_base_of_v<Ky::KymModelObject, T>) {
+        if (pLoaded) loaded.model = pLoaded->GetModel();
+    }
+    loaded.object = pLoaded;
+    return loaded;
+}
 
 inline bool SameBox(const ON_BoundingBox& a, const ON_BoundingBox& b)
 {

@@ -38,20 +38,14 @@ protected:
         return copy;
     }
 
-    // An owned child duplicated through the same map into `model`, typed as the child.
-    template <class T>
-    static boost::intrusive_ptr<T> DuplicateChild(const T& child, KyuDuplicateMap& map, KymModel* model)
-    {
-        return boost::intrusive_ptr<T>(static_cast<T*>(child.Duplicate(map, model).get()));
-    }
-
-    // Duplicates an owned child and hands the copy to `attach`; false when it cannot be copied.
+    // Duplicates an owned child through the same map into `model` and hands the copy, typed as the
+    // child, to `attach`; false when it cannot be copied or the copy is not of the child's class.
     template <class T, class Attach>
     static bool DuplicateChildInto(const T& child, KyuDuplicateMap& map, KymModel* model, Attach&& attach)
     {
-        auto copy = DuplicateChild(child, map, model);
-        if (!copy) return false;
-        attach(copy);
+        const auto copy = child.Duplicate(map, model);
+        if (!copy || !copy->IsKindOf(RUNTIME_CLASS(T))) return false;
+        attach(boost::intrusive_ptr<T>(static_cast<T*>(copy.get())));
         return true;
     }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include <atlimage.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +29,12 @@ public:
     void SetTextureInfo(const void* pKey, const TextureInfo& info) const;
     bool EraseTextureInfo(const void* pKey) const;
 
+    // The texture's identity for renderers and writers.
     virtual std::wstring GetTextureUrl() const = 0;
+    // The image, or an empty pointer when there is none or it cannot be read.
+    virtual std::shared_ptr<const ATL::CImage> Load() const = 0;
+    // Writes the image to the file `path`; false on failure.
+    virtual bool CopyTextureFile(const std::wstring& path) const = 0;
     bool DeepCopy(boost::intrusive_ptr<KymTexture> copy, KyuDuplicateMap& map) const;
 
 protected:
@@ -49,6 +57,10 @@ public:
     const std::wstring& GetTextureFilePath() const { return m_textureFilePath.Get(); }
     void SetTextureFilePath(const std::wstring& path);
     std::wstring GetTextureUrl() const override { return L"file://" + m_textureFilePath.Get(); }
+    // Read anew from the file at every call.
+    std::shared_ptr<const ATL::CImage> Load() const override;
+    // Copies the file, replacing `path`.
+    bool CopyTextureFile(const std::wstring& path) const override;
     bool DeepCopy(boost::intrusive_ptr<KymFileTexture> copy, KyuDuplicateMap& map) const;
 
 protected:
@@ -67,6 +79,11 @@ class KymMemTexture : public KymTexture {
 
 public:
     std::wstring GetTextureUrl() const override { return m_textureUrl.Get(); }
+    std::shared_ptr<const ATL::CImage> Load() const override { return m_image.Get(); }
+    // The image is set once.
+    void SetImage(std::shared_ptr<const ATL::CImage> image);
+    // Saves the image in the format that `path`'s extension names.
+    bool CopyTextureFile(const std::wstring& path) const override;
     bool DeepCopy(boost::intrusive_ptr<KymMemTexture> copy, KyuDuplicateMap& map) const;
 
 protected:
@@ -76,6 +93,7 @@ protected:
 
 private:
     KymMemberWrapper<std::wstring> m_textureUrl{this};
+    KymMemberWrapper<std::shared_ptr<const ATL::CImage>> m_image{this};
 };
 
 }  // namespace Ky
