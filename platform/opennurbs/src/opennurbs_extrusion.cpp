@@ -110,7 +110,7 @@ int ON_Extrusion::ProfileCount() const
 bool ON_Extrusion::SetOuterProfile(ON_Curve* outer_profile, bool bCap)
 {
     if (!outer_profile || m_profile) return false;
-    if (outer_profile->Dimension() != 2 && !outer_profile->ChangeDimension(2)) return false;
+    if (!outer_profile->ChangeDimension(2)) return false;
     m_profile = outer_profile;
     m_profile_count = 1;
     m_bCap[0] = m_bCap[1] = bCap && outer_profile->IsClosed();
@@ -121,7 +121,7 @@ bool ON_Extrusion::SetOuterProfile(ON_Curve* outer_profile, bool bCap)
 bool ON_Extrusion::AddInnerProfile(ON_Curve* inner_profile)
 {
     if (!inner_profile || !m_profile || !m_profile->IsClosed() || !inner_profile->IsClosed()) return false;
-    if (inner_profile->Dimension() != 2 && !inner_profile->ChangeDimension(2)) return false;
+    if (!inner_profile->ChangeDimension(2)) return false;
     ON_PolyCurve* poly = ON_PolyCurve::Cast(m_profile);
     if (m_profile_count == 1) {
         // The outer profile becomes the first segment of a chain of closed segments.
