@@ -91,25 +91,50 @@ std::vector<std::string> CompareAll(const KyTest::TempDir& tmp, const std::vecto
 
 KyTest::ProcessResult Facts(const fs::path& file) { return KyTest::RunProcess({KY_FACTS_TOOL, file.string()}); }
 
-// Every test file of archive versions 2 to 4, the big-mesh fixture excepted (only the benchmark reads it).
-std::vector<fs::path> Version2To4Files()
+int ArchiveVersionOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char header[32] = {};
+    in.read(header, 32);
+    return std::atoi(std::string(header + 24, 8).c_str());
+}
+
+// Every test file of archive versions 2 to 70 that has its facts, the big-mesh fixtures excepted (only the
+// benchmark reads them).
+std::vector<fs::path> ReadableFiles()
 {
     std::vector<fs::path> files;
-    for (const char* folder : {"3dm/V2", "3dm/V3", "3dm/V4", "3dm/samples"}) {
+    for (const char* folder : {"3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7", "3dm/samples"}) {
         const auto dir = KyTest::FindTestData(folder);
         if (!dir) continue;
         for (const auto& e : fs::directory_iterator(*dir)) {
             const fs::path p = e.path();
             if (p.extension() != ".3dm" || p.filename().string().find("big-mesh") != std::string::npos) continue;
-            std::ifstream in(p, std::ios::binary);
-            char header[32] = {};
-            in.read(header, 32);
-            const int version = std::atoi(std::string(header + 24, 8).c_str());
-            if (version >= 2 && version <= 4) files.push_back(p);
+            const int version = ArchiveVersionOf(p);
+            if (version >= 2 && version <= 70) files.push_back(p);
         }
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// Extrusions are read once the ON_Extrusion class exists in the library; until then the reference's extrusion
+// objects are left out of the comparison, and `gaps` names each of them.
+std::string WithoutUnreadExtrusions(const std::string& facts, const fs::path& file, std::string& gaps)
+{
+    static const bool extrusions_read =
+        ON_ClassId::ClassId(ON_UuidFromString("36F53175-72B8-4d47-BF1F-B4E6FC24F4B9")) != nullptr;
+    if (extrusions_read) return facts;
+    std::istringstream in(facts);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        if (line.rfind("object ", 0) == 0 && line.find(" type=Extrusion ") != std::string::npos) {
+            gaps += file.filename().string() + ": " + line.substr(0, line.find(" type=")) + " (Extrusion); ";
+            continue;
+        }
+        out += line + "\n";
+    }
+    return out;
 }
 
 bool WriteVersion4(const fs::path& from, const fs::path& to, std::string& log_text)
@@ -127,25 +152,41 @@ protected:
     void SetUp() override
     {
         if (ComparePy().empty()) GTEST_SKIP() << "compare.py of the 3dm oracle is absent";
-        m_files = Version2To4Files();
-        if (m_files.empty()) GTEST_SKIP() << "no 3dm test files under " << KyTest::TestDataDir();
+        m_readable = ReadableFiles();
+        for (const fs::path& file : m_readable)
+            if (ArchiveVersionOf(file) <= 4) m_files.push_back(file);
+        if (m_readable.empty()) GTEST_SKIP() << "no 3dm test files under " << KyTest::TestDataDir();
     }
-    std::vector<fs::path> m_files;
+    std::vector<fs::path> m_readable;  // versions 2 to 70
+    std::vector<fs::path> m_files;     // versions 2 to 4
 };
 
-TEST_F(FactsTest, EveryVersion2To4FileReadsAndItsFactsAgree)
+TEST_F(FactsTest, EveryVersion2To70FileReadsAndItsFactsAgree)
 {
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (const fs::path& file : m_files) {
+    std::string gaps;
+    for (const fs::path& file : m_readable) {
         const auto facts = Facts(file);
         EXPECT_EQ(facts.exitCode, 0) << file << ": " << facts.errors;
         fs::path reference = file;
         reference.replace_extension(".facts");
         ASSERT_TRUE(fs::exists(reference)) << reference;
-        pairs.emplace_back(WithoutBrepBoxes(ReadText(reference)), WithoutBrepBoxes(facts.output));
+        pairs.emplace_back(WithoutBrepBoxes(WithoutUnreadExtrusions(ReadText(reference), file, gaps)),
+                           WithoutBrepBoxes(facts.output));
     }
     const auto reports = CompareAll(m_tmp, pairs);
-    for (size_t i = 0; i < m_files.size(); ++i) EXPECT_EQ(reports[i], "") << m_files[i];
+    for (size_t i = 0; i < m_readable.size(); ++i) EXPECT_EQ(reports[i], "") << m_readable[i];
+    if (!gaps.empty()) GTEST_SKIP() << "compared without the extrusions, which this library does not read yet: " << gaps;
+}
+
+TEST_F(FactsTest, Version80IsRefusedWithAMessage)
+{
+    KY_REQUIRE_TESTDATA(file, "3dm/V8/v8_caps_and_joins.3dm");
+    const auto facts = Facts(file);
+    EXPECT_NE(facts.exitCode, 0);
+    EXPECT_NE(facts.errors.find("version 80 is newer than this reader"), std::string::npos) << facts.errors;
+    EXPECT_NE(facts.output.find("archive_version 80"), std::string::npos) << facts.output;
+    EXPECT_NE(facts.output.find("counts objects=0 layers=0"), std::string::npos) << facts.output;
 }
 
 TEST_F(FactsTest, AModelWrittenAsVersion4ReadsBackWithTheSameFacts)

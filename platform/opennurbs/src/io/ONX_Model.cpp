@@ -220,17 +220,10 @@ bool ONX_Model::Read(ON_BinaryArchive& ar, ON_TextLog* error_log)
     ON_TextLog* const log = ar.ErrorLog();
     int version = 0;
     std::string comment;
-    if (!ar.Read3dmStartSection(&version, comment)) return false;
+    const bool started = ar.Read3dmStartSection(&version, comment);
     m_3dm_file_version = version;
+    if (!started) return false;
     m_sStartSectionComments = comment.c_str();
-    if (version < 2 || version > 4) {
-        if (log) {
-            if (version == 1) log->Print("ERROR: version-1 3dm archives are not read\n");
-            else if (version >= 80) log->Print("ERROR: 3dm archive version %d is newer than this reader\n", version);
-            else log->Print("ERROR: 3dm archive version %d is read by the 3dm loader plug-in\n", version);
-        }
-        return false;
-    }
     bool ok = true;
     bool have_end = false;
     while (ok) {
