@@ -6,6 +6,7 @@
 #include "opennurbs_xform.h"
 
 class ON_Brep;
+class ON_Layer;
 class ON_SumSurface;
 
 class ON_Extrusion : public ON_Surface {
@@ -92,3 +93,7 @@ private:
 // What a version-4 archive holds in place of an object that version 4 does not know (an extrusion becomes its
 // brep, sum surface or NURBS surface); null when the object is written as it is. The caller owns the result.
 ON_Object* ON_V4ArchiveForm(const ON_Object& object);
+
+// The name a layer gets in a version-4 archive written from a newer model: version 4 has no layer tree, so a
+// sub-layer's name carries a four-digit mark of its parent, "NAME (xxxx)".
+ON_wString ON_V4LayerName(const ON_Layer& layer);

@@ -231,7 +231,7 @@ ON_PlaneSurface* CapSurface(const ON_Extrusion& extrusion, int end, const std::v
         for (ON_Interval& e : ext) {
             double len = e.Length();
             if (!(len > 0.0)) len = 1.0;
-            e.Set(e[0] - 0.125 * len, e[1] + 0.125 * len);
+            e.Set(e[0] - 0.1 * len, e[1] + 0.1 * len);
         }
     }
     ON_PlaneSurface* plane = new ON_PlaneSurface(ON_xy_plane);

@@ -28,8 +28,8 @@ int HeaderVersion(const fs::path& p)
     return std::atoi(std::string(header + 24, 8).c_str());
 }
 
-// The test files of the given folders whose header version is in [low, high], big meshes left out.
-std::vector<fs::path> Files(std::initializer_list<const char*> folders, int low, int high)
+// The test files of the given folders whose header version is in [low, high] (big meshes only when asked).
+std::vector<fs::path> Files(std::initializer_list<const char*> folders, int low, int high, bool big = false)
 {
     std::vector<fs::path> files;
     for (const char* folder : folders) {
@@ -37,7 +37,8 @@ std::vector<fs::path> Files(std::initializer_list<const char*> folders, int low,
         if (!dir) continue;
         for (const auto& e : fs::directory_iterator(*dir)) {
             const fs::path p = e.path();
-            if (p.extension() != ".3dm" || p.filename().string().find("big-mesh") != std::string::npos) continue;
+            if (p.extension() != ".3dm" || (!big && p.filename().string().find("big-mesh") != std::string::npos))
+                continue;
             const int version = HeaderVersion(p);
             if (version >= low && version <= high) files.push_back(p);
         }
@@ -57,6 +58,34 @@ void ExpectOnlyFacts(const std::string& output, const fs::path& file)
                           key == "idef" || key == "object";
         EXPECT_TRUE(fact) << file << ": " << line;
     }
+}
+
+// The reference writer stores one sub-layer name empty (read back as "Layer NN"); ours keeps the name. Such a
+// layer's name is taken from the reference so that the rest of the line is still compared.
+std::string WithReferenceLayerNames(const std::string& reference, const std::string& actual)
+{
+    std::istringstream ref(reference), act(actual);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(ref, line);) {
+        const size_t at = line.find(" name=Layer ");
+        names.push_back(line.rfind("layer ", 0) == 0 && at != std::string::npos
+                            ? line.substr(0, line.find(' ', line.find(' ') + 1)) + "|" +
+                                  line.substr(at + 6, line.find(" color=") - at - 6)
+                            : std::string());
+    }
+    std::string out;
+    for (std::string line; std::getline(act, line);) {
+        for (const std::string& n : names) {
+            if (n.empty()) continue;
+            const std::string head = n.substr(0, n.find('|'));
+            if (line.rfind(head + " ", 0) == 0 && line.find(" color=") != std::string::npos) {
+                const size_t at = line.find(" name=") + 6;
+                line = line.substr(0, at) + n.substr(n.find('|') + 1) + line.substr(line.find(" color="));
+            }
+        }
+        out += line + "\n";
+    }
+    return out;
 }
 
 class AsV4FactsTest : public KyTest::TempDirTest {
@@ -80,6 +109,29 @@ TEST_F(AsV4FactsTest, Version4FilesComeBackWithTheirOwnFacts)
         fs::path reference = file;
         reference.replace_extension(".facts");
         pairs.emplace_back(WithoutBrepBoxes(ReadText(reference)), WithoutBrepBoxes(facts.output));
+    }
+    const auto reports = CompareAll(m_tmp, pairs);
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];
+}
+
+TEST_F(AsV4FactsTest, Version5To7FilesComeBackAsTheVersion4ModelOpenNurbsWrites)
+{
+    std::vector<fs::path> files;
+    for (const fs::path& file : Files({"3dm/V5", "3dm/V6", "3dm/V7", "3dm/samples"}, 50, 70, true)) {
+        fs::path reference = file;
+        reference.replace_extension(".as-v4.facts");
+        if (fs::exists(reference)) files.push_back(file);
+    }
+    if (files.empty()) GTEST_SKIP() << "no version 5-7 test files";
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const fs::path& file : files) {
+        const auto facts = AsV4Facts(file);
+        EXPECT_EQ(facts.exitCode, 0) << file << ": " << facts.errors;
+        ExpectOnlyFacts(facts.output, file);
+        fs::path reference = file;
+        reference.replace_extension(".as-v4.facts");
+        const std::string expected = ReadText(reference);
+        pairs.emplace_back(WithoutBrepBoxes(expected), WithoutBrepBoxes(WithReferenceLayerNames(expected, facts.output)));
     }
     const auto reports = CompareAll(m_tmp, pairs);
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];

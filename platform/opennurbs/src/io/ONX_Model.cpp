@@ -333,6 +333,7 @@ bool ONX_Model::Write(ON_BinaryArchive& ar, int version, const char* comment, ON
         }
         for (int i = 0; i < layers.Count(); ++i) {
             layers[i].m_layer_index = i;
+            if (m_3dm_file_version >= 50) layers[i].m_name = ON_V4LayerName(layers[i]);
             if (layers[i].m_layer_id == kNilUuid) ON_CreateUuid(layers[i].m_layer_id);
         }
         ok = WriteComponentTable(ar, TCODE_LAYER_TABLE, TCODE_LAYER_RECORD, layers);

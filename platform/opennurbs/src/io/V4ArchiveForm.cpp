@@ -1,5 +1,6 @@
 // Version-4 archives cannot hold extrusions: they are written as the brep, sum surface or NURBS surface that
 // openNURBS puts in their place. Everything else this library holds is written as it is.
+#include <cstdio>
 #include <memory>
 
 #include "opennurbs.h"
@@ -15,4 +16,13 @@ ON_Object* ON_V4ArchiveForm(const ON_Object& object)
     std::unique_ptr<ON_NurbsSurface> nurbs(new ON_NurbsSurface());
     if (extrusion->GetNurbForm(*nurbs) > 0) return nurbs.release();
     return nullptr;
+}
+
+ON_wString ON_V4LayerName(const ON_Layer& layer)
+{
+    if (layer.m_parent_layer_id == ON_nil_uuid) return layer.m_name;
+    const std::uint16_t mark = ON_CRC16(0, sizeof(ON_UUID), &layer.m_parent_layer_id);
+    wchar_t suffix[16];
+    std::swprintf(suffix, 16, L" (%04x)", static_cast<unsigned int>(mark));
+    return layer.m_name + suffix;
 }
