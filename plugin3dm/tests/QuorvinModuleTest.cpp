@@ -138,6 +138,30 @@ TEST_F(QuorvinModule, AVersion4FileComesBackAsAVersion4BlockWithTheSameObjects)
     EXPECT_EQ(ObjectSummary(fromBlock), ObjectSummary(direct));
 }
 
+TEST_F(QuorvinModule, Version5To7FilesComeBackAsVersion4Blocks)
+{
+    std::vector<fs::path> files;
+    for (const char* folder : {"3dm/V5", "3dm/V6", "3dm/V7"})
+        if (auto dir = KyTest::FindTestData(folder))
+            for (const auto& e : fs::directory_iterator(*dir))
+                if (e.path().extension() == ".3dm") files.push_back(e.path());
+    if (files.empty()) GTEST_SKIP() << "no version 5-7 test files";
+    Library lib;
+    ASSERT_NE(lib.load, nullptr) << dlerror();
+    for (const fs::path& file : files) {
+        void** holder = nullptr;
+        size_t size = 0;
+        ASSERT_TRUE(lib.load(Wide(file).c_str(), &holder, &size)) << file;
+        EXPECT_EQ(std::string(static_cast<const char*>(holder[0]), 32), "3D Geometry File Format        4") << file;
+        ONX_Model fromBlock, direct;
+        EXPECT_TRUE(ReadBlock(holder, size, fromBlock)) << file;
+        EXPECT_TRUE(lib.release(holder));
+        ASSERT_TRUE(direct.Read(file.string().c_str())) << file;
+        EXPECT_EQ(fromBlock.m_object_table.Count(), direct.m_object_table.Count()) << file;
+        EXPECT_EQ(fromBlock.m_layer_table.Count(), direct.m_layer_table.Count()) << file;
+    }
+}
+
 TEST_F(QuorvinModule, Version8IsRefusedWithoutTouchingTheCaller)
 {
     KY_REQUIRE_TESTDATA(file, "3dm/V8/v8_caps_and_joins.3dm");
@@ -153,7 +177,8 @@ TEST_F(QuorvinModule, Version8IsRefusedWithoutTouchingTheCaller)
 // The leak check runs this under a leak detector with KY_QUORVIN_CYCLES=200.
 TEST_F(QuorvinModule, LoadingAndUnloadingAroundEveryImportKeepsNothing)
 {
-    KY_REQUIRE_TESTDATA(file, "3dm/V4/v4_example_file.3dm");
+    // Extrusions, written as breps and surfaces, take the most of the plug-in's paths.
+    KY_REQUIRE_TESTDATA(file, "3dm/V5/v5_extrusions.3dm");
     const char* env = std::getenv("KY_QUORVIN_CYCLES");
     const int cycles = env ? std::max(1, std::atoi(env)) : 10;
     const int begun = ON::BeginCount();
