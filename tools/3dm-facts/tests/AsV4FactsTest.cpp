@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FactsCompare.h"
+#include "opennurbs.h"
 
 namespace fs = std::filesystem;
 using namespace FactsCompare;
@@ -133,6 +134,35 @@ TEST_F(AsV4FactsTest, Version5To7FilesComeBackAsTheVersion4ModelOpenNurbsWrites)
         const std::string expected = ReadText(reference);
         pairs.emplace_back(WithoutBrepBoxes(expected), WithoutBrepBoxes(WithReferenceLayerNames(expected, facts.output)));
     }
+    const auto reports = CompareAll(m_tmp, pairs);
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];
+}
+
+// openNURBS itself reads what we write for newer files as it reads its own version-4 output, brep boxes included.
+TEST_F(AsV4FactsTest, TheOracleReadsOurVersion4OutputOfNewerFilesAsOpenNurbsWritesThem)
+{
+    const auto oracle = KyTest::OracleDir();
+    if (!oracle) GTEST_SKIP() << "the 3dm oracle is not installed (build.sh installs it into build/3dm-oracle)";
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<fs::path> files;
+    for (const char* name : {"3dm/V5/v5_extrusions.3dm", "3dm/V7/v7_my_brep.3dm", "3dm/samples/gearbox-v7.3dm"}) {
+        const auto file = KyTest::FindTestData(name);
+        if (!file) continue;
+        std::string log_text;
+        ON_TextLog log(log_text);
+        ONX_Model model;
+        ASSERT_TRUE(model.Read(file->string().c_str(), &log)) << log_text;
+        const fs::path written = m_tmp / (file->stem().string() + "-v4.3dm");
+        ASSERT_TRUE(model.Write(written.string().c_str(), 4, nullptr, &log)) << log_text;
+        const auto theirs = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", written.string()});
+        ASSERT_EQ(theirs.exitCode, 0) << *file << ": " << theirs.errors;
+        fs::path reference = *file;
+        reference.replace_extension(".as-v4.facts");
+        const std::string expected = ReadText(reference);
+        pairs.emplace_back(expected, WithReferenceLayerNames(expected, theirs.output));
+        files.push_back(*file);
+    }
+    if (files.empty()) GTEST_SKIP() << "no version 5-7 test files";
     const auto reports = CompareAll(m_tmp, pairs);
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];
 }
