@@ -95,24 +95,31 @@ protected:
     {
         if (ComparePy().empty()) GTEST_SKIP() << "compare.py of the 3dm oracle is absent";
     }
+
+    // `3dm-facts --as-v4 FILE` against the facts file beside FILE with the given extension.
+    void ExpectAsV4FactsAgree(const std::vector<fs::path>& files, const char* extension)
+    {
+        if (files.empty()) GTEST_SKIP() << "no such test files";
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const fs::path& file : files) {
+            const auto facts = AsV4Facts(file);
+            EXPECT_EQ(facts.exitCode, 0) << file << ": " << facts.errors;
+            ExpectOnlyFacts(facts.output, file);
+            fs::path reference = file;
+            reference.replace_extension(extension);
+            const std::string expected = ReadText(reference);
+            pairs.emplace_back(WithoutBrepBoxes(expected),
+                               WithoutBrepBoxes(WithReferenceLayerNames(expected, facts.output)));
+        }
+        const auto reports = CompareAll(m_tmp, pairs);
+        for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];
+    }
 };
 
 // A file that is already version 4 comes back with the same facts (its version fields are 4 either way).
 TEST_F(AsV4FactsTest, Version4FilesComeBackWithTheirOwnFacts)
 {
-    const auto files = Files({"3dm/V4", "3dm/samples"}, 4, 4);
-    if (files.empty()) GTEST_SKIP() << "no version-4 test files";
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const fs::path& file : files) {
-        const auto facts = AsV4Facts(file);
-        EXPECT_EQ(facts.exitCode, 0) << file << ": " << facts.errors;
-        ExpectOnlyFacts(facts.output, file);
-        fs::path reference = file;
-        reference.replace_extension(".facts");
-        pairs.emplace_back(WithoutBrepBoxes(ReadText(reference)), WithoutBrepBoxes(facts.output));
-    }
-    const auto reports = CompareAll(m_tmp, pairs);
-    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];
+    ExpectAsV4FactsAgree(Files({"3dm/V4", "3dm/samples"}, 4, 4), ".facts");
 }
 
 TEST_F(AsV4FactsTest, Version5To7FilesComeBackAsTheVersion4ModelOpenNurbsWrites)
@@ -123,19 +130,7 @@ TEST_F(AsV4FactsTest, Version5To7FilesComeBackAsTheVersion4ModelOpenNurbsWrites)
         reference.replace_extension(".as-v4.facts");
         if (fs::exists(reference)) files.push_back(file);
     }
-    if (files.empty()) GTEST_SKIP() << "no version 5-7 test files";
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const fs::path& file : files) {
-        const auto facts = AsV4Facts(file);
-        EXPECT_EQ(facts.exitCode, 0) << file << ": " << facts.errors;
-        ExpectOnlyFacts(facts.output, file);
-        fs::path reference = file;
-        reference.replace_extension(".as-v4.facts");
-        const std::string expected = ReadText(reference);
-        pairs.emplace_back(WithoutBrepBoxes(expected), WithoutBrepBoxes(WithReferenceLayerNames(expected, facts.output)));
-    }
-    const auto reports = CompareAll(m_tmp, pairs);
-    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];
+    ExpectAsV4FactsAgree(files, ".as-v4.facts");
 }
 
 // openNURBS itself reads what we write for newer files as it reads its own version-4 output, brep boxes included.
