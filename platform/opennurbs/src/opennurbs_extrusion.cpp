@@ -322,8 +322,7 @@ bool ON_Extrusion::IsPeriodic(int dir) const
 
 bool ON_Extrusion::Reverse(int dir)
 {
-    // Reversing the profile direction would mirror the profile; only the path parameter can be reversed, and
-    // only as a parameter change is not possible with an increasing domain, so neither is offered.
+    // Either reversal would mirror the profile or turn the path around, which this form cannot hold.
     (void)dir;
     return false;
 }
@@ -349,11 +348,9 @@ bool ON_Extrusion::Evaluate(double s, double t, int der_count, int v_stride, dou
     ON_Xform D;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) D.m_xform[i][j] = (M1.m_xform[i][j] - M0.m_xform[i][j]) / len;
-    // Profile side: a quadrant on the right of the profile parameter evaluates from above.
-    int side = 0;
-    const int uq = m_bTransposed ? (quadrant == 1 || quadrant == 2 ? 1 : quadrant ? -1 : 0)
-                                 : (quadrant == 1 || quadrant == 4 ? 1 : quadrant ? -1 : 0);
-    side = uq;
+    // The side of the profile parameter a quadrant asks for: NE and SE lie above s, NE and NW above t.
+    const int side = m_bTransposed ? (quadrant == 1 || quadrant == 2 ? 1 : quadrant ? -1 : 0)
+                                   : (quadrant == 1 || quadrant == 4 ? 1 : quadrant ? -1 : 0);
     const int dim = m_profile->Dimension();
     std::vector<double> p(static_cast<size_t>(dim) * (der_count + 1), 0.0);
     if (!m_profile->Evaluate(u, der_count, dim, p.data(), side, hint)) return false;

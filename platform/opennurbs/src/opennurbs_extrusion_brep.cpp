@@ -157,38 +157,22 @@ bool AddSideFace(ON_Brep& brep, const ON_Extrusion& piece, const SideFace* previ
         side.vertex[2] = brep.NewVertex(corner[2], 0.0).m_vertex_index;
     }
     // Edges: south and north along the profile, east (and west when not shared) along the path.
-    auto new_edge = [&brep](ON_Curve* curve, int v0, int v1) {
+    // A new edge along the iso-curve of the surface at parameter c in direction dir; -1 when there is none.
+    auto new_edge = [&brep, &srf](int dir, double c, int v0, int v1) {
+        ON_NurbsCurve* curve = IsoEdgeCurve(*srf, dir, c);
+        if (!curve) return -1;
         const int c3 = brep.AddEdgeCurve(curve);
         return brep.NewEdge(brep.m_V[v0], brep.m_V[v1], c3, nullptr, 0.0).m_edge_index;
     };
-    ON_NurbsCurve* south = IsoEdgeCurve(*srf, 0, v[0]);
-    ON_NurbsCurve* north = IsoEdgeCurve(*srf, 0, v[1]);
-    if (!south || !north) {
-        delete south;
-        delete north;
-        return false;
-    }
-    side.edge[0] = new_edge(south, side.vertex[0], side.vertex[1]);
-    if (self_closed) {
-        ON_NurbsCurve* seam = IsoEdgeCurve(*srf, 1, u[0]);
-        if (!seam) return false;
-        side.edge[1] = side.edge[3] = new_edge(seam, side.vertex[0], side.vertex[3]);
-    } else if (first) {
-        side.edge[1] = first->edge[3];
-    } else {
-        ON_NurbsCurve* east = IsoEdgeCurve(*srf, 1, u[1]);
-        if (!east) return false;
-        side.edge[1] = new_edge(east, side.vertex[1], side.vertex[2]);
-    }
-    side.edge[2] = new_edge(north, side.vertex[3], side.vertex[2]);
-    if (self_closed) {
-    } else if (previous) {
-        side.edge[3] = previous->edge[1];
-    } else {
-        ON_NurbsCurve* west = IsoEdgeCurve(*srf, 1, u[0]);
-        if (!west) return false;
-        side.edge[3] = new_edge(west, side.vertex[0], side.vertex[3]);
-    }
+    side.edge[0] = new_edge(0, v[0], side.vertex[0], side.vertex[1]);
+    if (self_closed)
+        side.edge[1] = side.edge[3] = new_edge(1, u[0], side.vertex[0], side.vertex[3]);
+    else
+        side.edge[1] = first ? first->edge[3] : new_edge(1, u[1], side.vertex[1], side.vertex[2]);
+    side.edge[2] = new_edge(0, v[1], side.vertex[3], side.vertex[2]);
+    if (!self_closed) side.edge[3] = previous ? previous->edge[1] : new_edge(1, u[0], side.vertex[0], side.vertex[3]);
+    for (int e : side.edge)
+        if (e < 0) return false;
     const int si = brep.AddSurface(srf.release());
     ON_BrepFace& face = brep.NewFace(si);
     side.face = face.m_face_index;
