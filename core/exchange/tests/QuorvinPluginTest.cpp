@@ -70,6 +70,28 @@ TEST(QuorvinPlugin, TheBlockReadsAsTheSameModel)
     }
 }
 
+// The way the importer takes for newer files: the block of a version-7 model reads as a version-4 model with the
+// same tables.
+TEST(QuorvinPlugin, AVersion7ModelComesBackAsVersion4)
+{
+    KY_REQUIRE_TESTDATA(file, "3dm/samples/gearbox-v7.3dm");
+    Ky::QuorvinPlugin plugin;
+    ASSERT_TRUE(plugin.LoadBlock(Wide(file).c_str()));
+    ONX_Model fromBlock;
+    Ky::BinaryArchiveReader archive(plugin.Block(), plugin.BlockSize());
+    ASSERT_TRUE(fromBlock.Read(archive));
+    ONX_Model direct;
+    ASSERT_TRUE(direct.Read(file.string().c_str()));
+    EXPECT_EQ(direct.m_3dm_file_version, 70);
+    EXPECT_EQ(fromBlock.m_3dm_file_version, 4);
+    EXPECT_EQ(fromBlock.m_object_table.Count(), direct.m_object_table.Count());
+    EXPECT_EQ(fromBlock.m_layer_table.Count(), direct.m_layer_table.Count());
+    EXPECT_EQ(fromBlock.m_material_table.Count(), direct.m_material_table.Count());
+    EXPECT_EQ(fromBlock.m_idef_table.Count(), direct.m_idef_table.Count());
+    for (int i = 0; i < direct.m_layer_table.Count(); ++i)
+        EXPECT_EQ(fromBlock.m_layer_table[i].m_parent_layer_id, direct.m_layer_table[i].m_parent_layer_id) << i;
+}
+
 TEST(QuorvinPlugin, ATruncatedBlockFailsToRead)
 {
     KY_REQUIRE_TESTDATA(file, "3dm/V4/v4_example_file.3dm");
