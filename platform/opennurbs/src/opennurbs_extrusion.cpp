@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "opennurbs.h"
+#include "profile_box.h"
 
 ON_OBJECT_IMPLEMENT(ON_Extrusion, ON_Surface, "36F53175-72B8-4d47-BF1F-B4E6FC24F4B9");
 
@@ -222,12 +223,22 @@ bool ON_Extrusion::GetProfileTransformation(double s, ON_Xform& xform) const
 
 bool ON_Extrusion::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
-    if (!m_profile) return false;
+    // The corners of the profile's box, carried to both ends.
+    ON_BoundingBox profile_box;
+    if (!m_profile || !ON_ProfileBoundingBox(*m_profile, profile_box, false)) return false;
     ON_BoundingBox box;
     for (int e = 0; e < 2; ++e) {
         ON_Xform M;
         if (!GetProfileTransformation(e, M)) return false;
-        if (!m_profile->GetTightBoundingBox(box, e == 1, &M)) return false;
+        for (int k = 0; k < 4; ++k) {
+            const ON_3dPoint corner((k & 1) ? profile_box.m_max.x : profile_box.m_min.x,
+                                    (k & 2) ? profile_box.m_max.y : profile_box.m_min.y, 0.0);
+            const ON_3dPoint p = M * corner;
+            if (box.IsValid())
+                box.Set(p, true);
+            else
+                box = ON_BoundingBox(p, p);
+        }
     }
     if (bGrowBox) {
         const ON_BoundingBox old{ON_3dPoint(boxmin), ON_3dPoint(boxmax)};

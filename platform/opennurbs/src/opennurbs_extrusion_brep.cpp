@@ -6,6 +6,7 @@
 
 #include "opennurbs.h"
 #include "opennurbs_extrusion.h"
+#include "profile_box.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ ON_PlaneSurface* CapSurface(const ON_Extrusion& extrusion, int end, const std::v
         const ON_NurbsCurve* c = s.cap_curve[end].get();
         if (!c) continue;
         ON_BoundingBox cb;
-        c->GetTightBoundingBox(cb);
+        if (!ON_ProfileBoundingBox(*c, cb, false)) continue;
         box.Union(cb);
         const ON_3dVector diag = cb.m_max - cb.m_min;
         const bool seg = c->IsLinear() && ((diag.x <= ON_ZERO_TOLERANCE && diag.y > 1000.0 * ON_ZERO_TOLERANCE) ||

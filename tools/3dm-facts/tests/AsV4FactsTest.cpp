@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ std::vector<fs::path> Files(std::initializer_list<const char*> folders, int low,
     std::sort(files.begin(), files.end());
     return files;
 }
+
+// Our own fixture: extrusions of every kind (capped, open, with a hole, polyline, NURBS) made by the 3dm oracle.
+fs::path ExtrusionFixture() { return KyTest::SourceDir() / "tools" / "3dm-facts" / "tests" / "data" / "extrusions-v7.3dm"; }
 
 // Every line the tool prints is a fact: nothing the plug-in logs reaches standard output.
 void ExpectOnlyFacts(const std::string& output, const fs::path& file)
@@ -130,6 +134,7 @@ TEST_F(AsV4FactsTest, Version5To7FilesComeBackAsTheVersion4ModelOpenNurbsWrites)
         reference.replace_extension(".as-v4.facts");
         if (fs::exists(reference)) files.push_back(file);
     }
+    files.push_back(ExtrusionFixture());
     ExpectAsV4FactsAgree(files, ".as-v4.facts");
 }
 
@@ -140,8 +145,10 @@ TEST_F(AsV4FactsTest, TheOracleReadsOurVersion4OutputOfNewerFilesAsOpenNurbsWrit
     if (!oracle) GTEST_SKIP() << "the 3dm oracle is not installed (build.sh installs it into build/3dm-oracle)";
     std::vector<std::pair<std::string, std::string>> pairs;
     std::vector<fs::path> files;
-    for (const char* name : {"3dm/V5/v5_extrusions.3dm", "3dm/V7/v7_my_brep.3dm", "3dm/samples/gearbox-v7.3dm"}) {
-        const auto file = KyTest::FindTestData(name);
+    std::vector<std::optional<fs::path>> candidates = {ExtrusionFixture()};
+    for (const char* name : {"3dm/V5/v5_extrusions.3dm", "3dm/V7/v7_my_brep.3dm", "3dm/samples/gearbox-v7.3dm"})
+        candidates.push_back(KyTest::FindTestData(name));
+    for (const auto& file : candidates) {
         if (!file) continue;
         std::string log_text;
         ON_TextLog log(log_text);
@@ -160,6 +167,17 @@ TEST_F(AsV4FactsTest, TheOracleReadsOurVersion4OutputOfNewerFilesAsOpenNurbsWrit
     if (files.empty()) GTEST_SKIP() << "no version 5-7 test files";
     const auto reports = CompareAll(m_tmp, pairs);
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];
+}
+
+// The boxes of extrusions read directly are those openNURBS reports.
+TEST_F(AsV4FactsTest, TheExtrusionFixtureReadsWithTheBoxesOpenNurbsReports)
+{
+    const auto facts = KyTest::RunProcess({KY_FACTS_TOOL, ExtrusionFixture().string()});
+    EXPECT_EQ(facts.exitCode, 0) << facts.errors;
+    fs::path reference = ExtrusionFixture();
+    reference.replace_extension(".facts");
+    const auto reports = CompareAll(m_tmp, {{ReadText(reference), facts.output}});
+    EXPECT_EQ(reports[0], "");
 }
 
 TEST_F(AsV4FactsTest, AFileThePlugInRefusesFailsWithoutFacts)
