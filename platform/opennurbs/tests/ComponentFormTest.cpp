@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ChunkRoundTrip.h"
 #include "opennurbs.h"
 
 // Block definitions and materials as version-6 and newer files store them: the component's id, index and name
@@ -9,27 +10,11 @@
 
 namespace {
 
-constexpr unsigned int kVersion7Writer = 0x8E007194u;
-
 // Writes `body` as the class data of an object in a version-`version` archive and reads it into `object`.
 bool ReadBack(const std::function<void(ON_BinaryArchive&)>& body, ON_Object& object, int version = 70)
 {
-    ON_Buffer buffer;
-    {
-        ON_BinaryArchiveBuffer ar(ON::write, &buffer);
-        ar.SetArchive3dmVersion(version);
-        ar.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_DATA, 0);
-        body(ar);
-        ar.EndWrite3dmChunk();
-    }
-    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
-    ar.SetArchive3dmVersion(version);
-    ar.SetArchiveOpenNURBSVersion(kVersion7Writer);
-    unsigned int tc = 0;
-    std::int64_t length = 0;
-    if (!ar.BeginRead3dmBigChunk(&tc, &length)) return false;
-    const bool ok = object.Read(ar);
-    return ar.EndRead3dmChunk() && ok;
+    return KyTest::ReadBackChunk(TCODE_OPENNURBS_CLASS_DATA, version, body,
+                                 [&](ON_BinaryArchive& ar) { return object.Read(ar); });
 }
 
 const ON_UUID kId = ON_UuidFromString("74CA337B-D7C2-094E-9444-230BF73EDCF2");

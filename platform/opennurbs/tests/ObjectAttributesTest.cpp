@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ChunkRoundTrip.h"
 #include "opennurbs.h"
 
 // The item list that version-5 and newer files store for object attributes.
@@ -11,22 +12,8 @@ namespace {
 // Writes `body` inside an attributes chunk of an archive of `version`, then reads the attributes back.
 bool ReadBack(int version, const std::function<void(ON_BinaryArchive&)>& body, ON_3dmObjectAttributes& attributes)
 {
-    ON_Buffer buffer;
-    {
-        ON_BinaryArchiveBuffer ar(ON::write, &buffer);
-        ar.SetArchive3dmVersion(version);
-        ar.BeginWrite3dmChunk(TCODE_OBJECT_RECORD_ATTRIBUTES, 0);
-        body(ar);
-        ar.EndWrite3dmChunk();
-    }
-    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
-    ar.SetArchive3dmVersion(version);
-    ar.SetArchiveOpenNURBSVersion(0x8E007194u);
-    unsigned int tc = 0;
-    std::int64_t length = 0;
-    if (!ar.BeginRead3dmBigChunk(&tc, &length)) return false;
-    const bool ok = attributes.Read(ar);
-    return ar.EndRead3dmChunk() && ok;
+    return KyTest::ReadBackChunk(TCODE_OBJECT_RECORD_ATTRIBUTES, version, body,
+                                 [&](ON_BinaryArchive& ar) { return attributes.Read(ar); });
 }
 
 const ON_UUID kId = ON_UuidFromString("2D1C5F33-3F54-8548-3594-4A5938C1A260");
