@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -132,4 +133,21 @@ TEST(ModelBadInput, LengthsBeyondTheFileAndNewerVersionsAllocateNothing)
         EXPECT_NE(log.find(c.message), std::string::npos) << c.what << ": " << log;
         EXPECT_EQ(model.m_3dm_file_version, version) << c.what;
     }
+}
+
+// A properties record of a version this reader does not know fails the read, and says so.
+TEST(ModelBadInput, AnUnknownPropertiesRecordVersionIsReported)
+{
+    KY_REQUIRE_TESTDATA(file, "3dm/V7/v7_my_points.3dm");
+    std::vector<unsigned char> bytes = ReadBytes(file);
+    const unsigned char revision_history[4] = {0x21, 0x80, 0x00, 0x20};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(revision_history), std::end(revision_history));
+    ASSERT_NE(at, bytes.end());
+    const size_t version_byte = static_cast<size_t>(at - bytes.begin()) + 4 + 8;
+    ASSERT_EQ(bytes[version_byte], 0x10);
+    bytes[version_byte] = 0x30;
+    std::string log;
+    ONX_Model model;
+    EXPECT_FALSE(ReadModel(bytes, log, model));
+    EXPECT_NE(log.find("damaged record 20008021"), std::string::npos) << log;
 }

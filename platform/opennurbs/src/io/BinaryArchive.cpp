@@ -127,6 +127,13 @@ bool ON_BinaryArchive::ReadRaw(size_t count, void* buffer)
 
 bool ON_BinaryArchive::ReadByte(size_t count, void* buffer)
 {
+    // Data never reaches into the CRC that closes its chunk.
+    if (count > 0 && !m_chunk.empty() && m_bPositionKnown && m_chunk.back().m_do_crc32 &&
+        BytesLeftInChunk() < count) {
+        ReportError("read of %zu bytes passes the data of chunk %08X", count, m_chunk.back().m_typecode);
+        m_bReadFailed = true;
+        return false;
+    }
     if (!ReadRaw(count, buffer)) return false;
     if (!m_chunk.empty()) {
         ON_3DM_BIG_CHUNK& c = m_chunk.back();

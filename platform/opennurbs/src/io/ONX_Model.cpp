@@ -414,6 +414,7 @@ void ONX_Model::GetRenderMaterial(const ON_3dmObjectAttributes& attributes, ON_M
         material = ON_Material();
         material.m_material_index = -1;
         material.SetDiffuse(ON_Color(250, 250, 250));
+        material.m_material_id = ON_UuidFromString("CF2BE1DE-B81C-4D69-9418-DDE91D266086");
     }
 }
 

@@ -58,6 +58,12 @@ enum AttributeItem : unsigned char {
     kDisplayOrder = 22,  // from 2.1 on
 };
 
+// Items whose value is a single byte: sources, mode, decoration and space.
+bool IsByteItem(unsigned char item)
+{
+    return item == kDecoration || item == kMode || (item >= kColorSource && item <= kLinetypeSource) || item == kSpace;
+}
+
 }  // namespace
 
 bool ON_3dmObjectAttributes::ReadItems(ON_BinaryArchive& ar, int minor)
@@ -71,6 +77,7 @@ bool ON_3dmObjectAttributes::ReadItems(ON_BinaryArchive& ar, int minor)
     while (ok && item != kEndOfItems) {
         // Items come in increasing order; anything newer than this reader ends the list (the chunk end skips it).
         if (item <= previous || item > last_known) break;
+        if (IsByteItem(item) && !(ok = ar.ReadChar(&c))) break;
         switch (item) {
         case kName: ok = ar.ReadString(m_name); break;
         case kUrl: ok = ar.ReadString(m_url); break;
@@ -80,36 +87,15 @@ bool ON_3dmObjectAttributes::ReadItems(ON_BinaryArchive& ar, int minor)
         case kColor: ok = ar.ReadColor(m_color); break;
         case kPlotColor: ok = ar.ReadColor(m_plot_color); break;
         case kPlotWeight: ok = ar.ReadDouble(&m_plot_weight_mm); break;
-        case kDecoration:
-            ok = ar.ReadChar(&c);
-            m_object_decoration = ON::ObjectDecoration(c);
-            break;
+        case kDecoration: m_object_decoration = ON::ObjectDecoration(c); break;
         case kWireDensity: ok = ar.ReadInt(&m_wire_density); break;
         case kVisible: ok = ar.ReadBool(&visible); break;
-        case kMode:
-            ok = ar.ReadChar(&c);
-            m_mode = ON::ObjectMode(c);
-            break;
-        case kColorSource:
-            ok = ar.ReadChar(&c);
-            SetColorSource(ON::ObjectColorSource(c));
-            break;
-        case kPlotColorSource:
-            ok = ar.ReadChar(&c);
-            SetPlotColorSource(ON::PlotColorSource(c));
-            break;
-        case kPlotWeightSource:
-            ok = ar.ReadChar(&c);
-            SetPlotWeightSource(ON::PlotWeightSource(c));
-            break;
-        case kMaterialSource:
-            ok = ar.ReadChar(&c);
-            SetMaterialSource(ON::ObjectMaterialSource(c));
-            break;
-        case kLinetypeSource:
-            ok = ar.ReadChar(&c);
-            SetLinetypeSource(ON::ObjectLinetypeSource(c));
-            break;
+        case kMode: m_mode = ON::ObjectMode(c); break;
+        case kColorSource: SetColorSource(ON::ObjectColorSource(c)); break;
+        case kPlotColorSource: SetPlotColorSource(ON::PlotColorSource(c)); break;
+        case kPlotWeightSource: SetPlotWeightSource(ON::PlotWeightSource(c)); break;
+        case kMaterialSource: SetMaterialSource(ON::ObjectMaterialSource(c)); break;
+        case kLinetypeSource: SetLinetypeSource(ON::ObjectLinetypeSource(c)); break;
         case kGroups: {
             std::vector<int> groups;
             ok = ar.ReadArray(groups);
@@ -117,10 +103,7 @@ bool ON_3dmObjectAttributes::ReadItems(ON_BinaryArchive& ar, int minor)
             for (int g : groups) m_group.Append(g);
             break;
         }
-        case kSpace:
-            ok = ar.ReadChar(&c);
-            m_space = ON::ActiveSpace(c);
-            break;
+        case kSpace: m_space = ON::ActiveSpace(c); break;
         case kViewportId: ok = ar.ReadUuid(m_viewport_id); break;
         case kDisplayMaterialRefs: ok = ReadDisplayMaterialRefs(ar, m_dmref); break;
         case kDisplayOrder: ok = ar.ReadInt(&m_display_order); break;
