@@ -111,7 +111,8 @@ protected:
             ExpectOnlyFacts(facts.output, file);
             fs::path reference = file;
             reference.replace_extension(extension);
-            const std::string expected = ReadText(reference);
+            // Whatever the file's version, the block is a version-4 archive.
+            const std::string expected = WithArchiveVersion(ReadText(reference), 4);
             pairs.emplace_back(WithoutBrepBoxes(expected),
                                WithoutBrepBoxes(WithReferenceLayerNames(expected, facts.output)));
         }
@@ -120,10 +121,10 @@ protected:
     }
 };
 
-// A file that is already version 4 comes back with the same facts (its version fields are 4 either way).
-TEST_F(AsV4FactsTest, Version4FilesComeBackWithTheirOwnFacts)
+// A file of version 2 to 4 comes back with its own facts but for the archive version, which becomes 4.
+TEST_F(AsV4FactsTest, Version2To4FilesComeBackWithTheirOwnFacts)
 {
-    ExpectAsV4FactsAgree(Files({"3dm/V4", "3dm/samples"}, 4, 4), ".facts");
+    ExpectAsV4FactsAgree(Files({"3dm/V2", "3dm/V3", "3dm/V4", "3dm/samples"}, 2, 4), ".facts");
 }
 
 TEST_F(AsV4FactsTest, Version5To7FilesComeBackAsTheVersion4ModelOpenNurbsWrites)
