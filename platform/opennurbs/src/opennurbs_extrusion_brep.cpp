@@ -177,6 +177,8 @@ bool AddSideFace(ON_Brep& brep, const ON_Extrusion& piece, const SideFace* previ
     const int si = brep.AddSurface(srf.release());
     ON_BrepFace& face = brep.NewFace(si);
     side.face = face.m_face_index;
+    // A transposed extrusion's surface faces the other way; the face keeps that orientation.
+    face.m_bRev = piece.m_bTransposed;
     ON_BrepLoop& loop = brep.NewLoop(ON_BrepLoop::outer, face);
     // Trims run counter-clockwise in the face's parameters: south and east with their edges, north and west against.
     const ON_2dPoint p[4] = {ON_2dPoint(u[0], v[0]), ON_2dPoint(u[1], v[0]), ON_2dPoint(u[1], v[1]),

@@ -199,6 +199,30 @@ TEST(Extrusion, BrepFormsHaveASideFacePerSmoothPieceAndTheirCaps)
     }
 }
 
+// Faces point outwards; a transposed extrusion's surfaces face the other way and so does its brep, as its solid
+// flag says.
+TEST(Extrusion, BrepFacesFollowTheSurfaceOrientation)
+{
+    for (bool transposed : {false, true}) {
+        SCOPED_TRACE(transposed);
+        ON_Extrusion e = Box(true);
+        if (transposed) e.Transpose();
+        std::unique_ptr<ON_Brep> brep(e.BrepForm());
+        ASSERT_NE(brep, nullptr);
+        EXPECT_EQ(brep->m_is_solid, transposed ? 2 : 1);
+        const ON_3dPoint centre(1.0, 0.5, 1.5);
+        for (const ON_BrepFace& face : brep->m_F) {
+            const ON_Surface* srf = brep->SurfaceOf(face);
+            ASSERT_NE(srf, nullptr);
+            const double s = srf->Domain(0).Mid(), t = srf->Domain(1).Mid();
+            ON_3dVector n = srf->NormalAt(s, t);
+            if (face.m_bRev) n = -n;
+            const double outward = n * (srf->PointAt(s, t) - centre);
+            EXPECT_EQ(outward > 0.0, !transposed) << "face " << face.m_face_index;
+        }
+    }
+}
+
 TEST(Extrusion, CopiesOwnTheirProfile)
 {
     ON_Extrusion a = Cylinder(1.0, true);
