@@ -186,6 +186,15 @@ TEST_F(AsV4FactsTest, AFileThePlugInRefusesFailsWithoutFacts)
     const auto missing = AsV4Facts(m_tmp / "missing.3dm");
     EXPECT_NE(missing.exitCode, 0);
     ExpectOnlyFacts(missing.output, "missing.3dm");
+    // A damaged file makes the plug-in log its errors: they reach standard error, not the facts.
+    if (auto v5 = KyTest::FindTestData("3dm/V5/v5_my_brep.3dm")) {
+        const std::string bytes = ReadText(*v5);
+        WriteText(m_tmp / "cut.3dm", bytes.substr(0, bytes.size() / 2));
+        const auto cut = AsV4Facts(m_tmp / "cut.3dm");
+        EXPECT_NE(cut.exitCode, 0);
+        ExpectOnlyFacts(cut.output, "cut.3dm");
+        EXPECT_NE(cut.errors.find("ERROR"), std::string::npos) << cut.errors;
+    }
     if (auto v8 = KyTest::FindTestData("3dm/V8/v8_caps_and_joins.3dm")) {
         const auto refused = AsV4Facts(*v8);
         EXPECT_NE(refused.exitCode, 0);
