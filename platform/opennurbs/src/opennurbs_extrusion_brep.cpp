@@ -109,6 +109,23 @@ std::vector<std::unique_ptr<ON_Curve>> SmoothPieces(const ON_Curve& profile, boo
     return pieces;
 }
 
+// Clamped ends and every interior knot raised to full multiplicity: each span is a Bezier segment of its own.
+bool MakePiecewiseBezier(ON_NurbsCurve& curve)
+{
+    if (!curve.ClampEnd(2)) return false;
+    const int degree = curve.Degree();
+    std::vector<double> interior;
+    for (int i = degree; i < curve.KnotCount() - degree; ++i) {
+        const double k = curve.Knot(i);
+        if (k > curve.Knot(degree - 1) && k < curve.Knot(curve.KnotCount() - degree) &&
+            (interior.empty() || k != interior.back()))
+            interior.push_back(k);
+    }
+    for (double k : interior)
+        if (!curve.InsertKnot(k, degree)) return false;
+    return true;
+}
+
 // One side face's corners and sides: vertices SW, SE, NE, NW; edges south, east, north, west.
 struct SideFace {
     int face = -1;
@@ -315,7 +332,7 @@ ON_Brep* ON_Extrusion::BrepForm(ON_Brep* brep, bool bSmoothFaces) const
             SideFace side;
             if (!AddSideFace(*brep, piece, previous, first, self_closed, side)) continue;
             ON_NurbsCurve nc;
-            if (pieces[k]->GetNurbForm(nc) > 0 && nc.ChangeDimension(2)) {
+            if (pieces[k]->GetNurbForm(nc) > 0 && nc.ChangeDimension(2) && MakePiecewiseBezier(nc)) {
                 for (int e = 0; e < 2; ++e) {
                     ON_Xform rot, scale;
                     std::unique_ptr<ON_NurbsCurve> c(new ON_NurbsCurve(nc));
