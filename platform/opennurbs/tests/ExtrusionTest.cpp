@@ -223,6 +223,34 @@ TEST(Extrusion, BrepFacesFollowTheSurfaceOrientation)
     }
 }
 
+// The cap trims of a smooth NURBS profile are Bezier pieces: clamped ends, every interior knot at full multiplicity.
+TEST(Extrusion, CapTrimsArePiecewiseBezier)
+{
+    ON_3dPoint cvs[5] = {{0, 0, 0}, {3, -1, 0}, {5, 2, 0}, {2, 5, 0}, {-1, 3, 0}};
+    ON_NurbsCurve* profile = new ON_NurbsCurve(2, false, 4, 8);
+    for (int i = 0; i < 8; ++i) profile->SetCV(i, cvs[i % 5]);
+    for (int i = 0; i < 10; ++i) profile->SetKnot(i, i - 2.0);
+    ASSERT_TRUE(profile->IsPeriodic());
+    ON_Extrusion e;
+    ASSERT_TRUE(e.SetPathAndUp(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 4), ON_3dVector(0, 1, 0)));
+    ASSERT_TRUE(e.SetOuterProfile(profile, true));
+    std::unique_ptr<ON_Brep> brep(e.BrepForm());
+    ExpectBrep(brep.get(), {3, 3, 2, true});
+    int caps = 0;
+    for (const ON_BrepFace& face : brep->m_F) {
+        if (!ON_PlaneSurface::Cast(brep->SurfaceOf(face))) continue;
+        ++caps;
+        const ON_BrepTrim& trim = brep->m_T[brep->m_L[face.m_li[0]].m_ti[0]];
+        const ON_NurbsCurve* c2 = ON_NurbsCurve::Cast(brep->TrimCurveOf(trim));
+        ASSERT_NE(c2, nullptr);
+        const int degree = c2->Degree();
+        for (int i = 0; i < c2->KnotCount(); i += degree) EXPECT_EQ(c2->KnotMultiplicity(i), degree) << i;
+        EXPECT_EQ(c2->Knot(0), 0.0);
+        EXPECT_EQ(c2->Knot(c2->KnotCount() - 1), 5.0);
+    }
+    EXPECT_EQ(caps, 2);
+}
+
 TEST(Extrusion, CopiesOwnTheirProfile)
 {
     ON_Extrusion a = Cylinder(1.0, true);
