@@ -282,6 +282,8 @@ TEST(ArchiveChunk, BoolBytesOtherThanZeroAndOneDependOnTheWriter)
         ar.SetArchiveOpenNURBSVersion(c.writer);
         bool b = false;
         EXPECT_EQ(ar.ReadBool(&b), c.reads) << c.writer;
-        if (c.reads) EXPECT_TRUE(b) << c.writer;
+        if (c.reads) {
+            EXPECT_TRUE(b) << c.writer;
+        }
     }
 }
