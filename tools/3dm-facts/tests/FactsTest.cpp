@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FactsCompare.h"
 #include "kytest/Process.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
@@ -16,78 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-// Brep boxes are not compared yet: openNURBS recomputes them from the trimmed faces after reading, by a rule
-// not matched here so far. Their other facts are.
-std::string WithoutBrepBoxes(const std::string& facts)
-{
-    std::istringstream in(facts);
-    std::string line, out;
-    while (std::getline(in, line)) {
-        const size_t box = line.find(" bbox=");
-        if (line.rfind("object ", 0) == 0 && line.find(" type=Brep ") != std::string::npos && box != std::string::npos)
-            line.erase(box, line.find(' ', box + 1) - box);
-        out += line + "\n";
-    }
-    return out;
-}
-
-std::string WithArchiveVersion(const std::string& facts, int version)
-{
-    const size_t eol = facts.find('\n');
-    return "archive_version " + std::to_string(version) + facts.substr(eol == std::string::npos ? facts.size() : eol);
-}
-
-fs::path ComparePy()
-{
-    const fs::path shared = KyTest::TestDataDir().parent_path() / "tools" / "3dm-oracle" / "compare.py";
-    if (fs::exists(shared)) return shared;
-    if (auto oracle = KyTest::OracleDir()) return *oracle / "compare.py";
-    return {};
-}
-
-// Runs compare.py once over many (reference, actual) pairs: one python start for all of them (it is slow on a busy
-// machine). Returns one report per pair, "" where the pair agrees.
-std::vector<std::string> CompareAll(const KyTest::TempDir& tmp, const std::vector<std::pair<std::string, std::string>>& pairs)
-{
-    std::string list;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const fs::path ref = tmp / ("reference" + std::to_string(i) + ".facts");
-        const fs::path act = tmp / ("actual" + std::to_string(i) + ".facts");
-        WriteText(ref, pairs[i].first);
-        WriteText(act, pairs[i].second);
-        list += ref.string() + "\t" + act.string() + "\n";
-    }
-    WriteText(tmp / "pairs.txt", list);
-    const char* driver =
-        "import sys, io, contextlib\n"
-        "sys.path.insert(0, sys.argv[1])\n"
-        "import compare\n"
-        "for line in open(sys.argv[2]):\n"
-        "    ref, act = line.rstrip('\\n').split('\\t')\n"
-        "    sys.argv = ['compare.py', ref, act]\n"
-        "    out = io.StringIO()\n"
-        "    with contextlib.redirect_stdout(out):\n"
-        "        rc = compare.main()\n"
-        "    print('OK' if rc == 0 else out.getvalue().replace('\\n', ' | '))\n";
-    const auto r = KyTest::RunProcess(
-        {"python3", "-c", driver, ComparePy().parent_path().string(), (tmp / "pairs.txt").string()});
-    std::vector<std::string> reports;
-    std::istringstream in(r.output);
-    std::string line;
-    while (std::getline(in, line)) reports.push_back(line == "OK" ? std::string() : line);
-    if (reports.size() != pairs.size()) reports.assign(pairs.size(), "compare.py failed: " + r.errors);
-    return reports;
-}
+using FactsCompare::CompareAll;
+using FactsCompare::ComparePy;
+using FactsCompare::ReadText;
+using FactsCompare::WithArchiveVersion;
+using FactsCompare::WithoutBrepBoxes;
 
 KyTest::ProcessResult Facts(const fs::path& file) { return KyTest::RunProcess({KY_FACTS_TOOL, file.string()}); }
 
