@@ -1,5 +1,10 @@
-// 3dm-facts FILE: prints what this library reads from a 3dm file, in the facts format of the 3dm oracle
+// 3dm-facts [--as-v4] FILE: prints what this library reads from a 3dm file, in the facts format of the 3dm oracle
 // (one fact a line); the text log goes to standard error. Exit code 0 when the file reads without error.
+// With --as-v4 the file goes through the loader plug-in, and the facts are those of the version-4 block it hands
+// back.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -67,18 +72,8 @@ std::string TypeFacts(const ON_Object& object)
     return facts;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void PrintFacts(const ONX_Model& model)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: 3dm-facts FILE.3dm\n");
-        return 2;
-    }
-    ON::Begin();
-    ON_TextLog log(stderr);
-    ONX_Model model;
-    const bool ok = model.Read(argv[1], &log);
     std::printf("archive_version %d\n", model.m_3dm_file_version);
     std::printf("counts objects=%d layers=%d materials=%d idefs=%d groups=%d linetypes=%d views=0\n",
                 model.m_object_table.Count(), model.m_layer_table.Count(), model.m_material_table.Count(),
@@ -105,6 +100,98 @@ int main(int argc, char** argv)
                     TypeName(*mo.m_object).c_str(), static_cast<unsigned int>(mo.m_object->ObjectType()),
                     mo.m_attributes.m_layer_index, Bool(mo.m_attributes.IsInstanceDefinitionObject()),
                     Utf8(mo.m_attributes.m_name).c_str(), Box(box).c_str(), TypeFacts(*mo.m_object).c_str());
+    }
+}
+
+// The plug-in lies beside this library's own shared file.
+std::string PluginPath()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&ON::Begin), &info) || !info.dli_fname) return {};
+    std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return path.substr(0, slash + 1) + "libQuorvin.so";
+}
+
+// Standard output goes to standard error until the guard ends: the plug-in's log must not mix into the facts.
+class StdoutToStderr {
+public:
+    StdoutToStderr() : m_saved((std::fflush(stdout), dup(STDOUT_FILENO)))
+    {
+        if (m_saved >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+    }
+    ~StdoutToStderr()
+    {
+        std::fflush(stdout);
+        if (m_saved >= 0) {
+            dup2(m_saved, STDOUT_FILENO);
+            close(m_saved);
+        }
+    }
+    StdoutToStderr(const StdoutToStderr&) = delete;
+    StdoutToStderr& operator=(const StdoutToStderr&) = delete;
+
+private:
+    int m_saved;
+};
+
+// Loads the file through the plug-in and reads the block it hands back into the model.
+bool ReadAsVersion4(const char* file, ONX_Model& model, ON_TextLog& log)
+{
+    const std::string plugin = PluginPath();
+    void* module = plugin.empty() ? nullptr : dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "3dm-facts: cannot load the plug-in %s: %s\n", plugin.c_str(), dlerror());
+        return false;
+    }
+    using Load3dmFn = bool (*)(const wchar_t*, void***, size_t*);
+    using Free3dmFn = bool (*)(void**);
+    auto load = reinterpret_cast<Load3dmFn>(dlsym(module, "Load3dm"));
+    auto release = reinterpret_cast<Free3dmFn>(dlsym(module, "Free3dm"));
+    bool ok = false;
+    if (load && release) {
+        void** holder = nullptr;
+        size_t size = 0;
+        bool loaded = false;
+        {
+            StdoutToStderr redirect;
+            loaded = load(ON_wString(file).Array(), &holder, &size);
+        }
+        if (!loaded) {
+            std::fprintf(stderr, "3dm-facts: the plug-in cannot load %s\n", file);
+        } else {
+            ON_Buffer buffer;
+            buffer.Write(size, holder[0]);
+            buffer.SeekFromStart(0);
+            ON_BinaryArchiveBuffer archive(ON::read3dm, &buffer);
+            ok = model.Read(archive, &log);
+            release(holder);
+        }
+    } else {
+        std::fprintf(stderr, "3dm-facts: %s lacks Load3dm or Free3dm\n", plugin.c_str());
+    }
+    dlclose(module);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool as_v4 = argc == 3 && std::string(argv[1]) == "--as-v4";
+    if (argc != 2 && !as_v4) {
+        std::fprintf(stderr, "usage: 3dm-facts [--as-v4] FILE.3dm\n");
+        return 2;
+    }
+    const char* file = argv[argc - 1];
+    ON::Begin();
+    ON_TextLog log(stderr);
+    bool ok = false;
+    {
+        ONX_Model model;
+        ok = as_v4 ? ReadAsVersion4(file, model, log) : model.Read(file, &log);
+        PrintFacts(model);
     }
     ON::End();
     return ok ? 0 : 1;

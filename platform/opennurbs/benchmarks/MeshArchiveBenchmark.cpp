@@ -15,11 +15,19 @@ std::string BigMesh()
     return KY_BIG_MESH;
 }
 
-void BM_ReadBigMesh(benchmark::State& state)
+// The same mesh saved as archive version 70 lies beside the version-4 file.
+std::string BigMeshV7()
 {
-    const std::string file = BigMesh();
+    std::string file = BigMesh();
+    const size_t at = file.rfind("-v4.3dm");
+    return at == std::string::npos ? file : file.replace(at, 7, "-v7.3dm");
+}
+
+void BM_ReadBigMesh(benchmark::State& state, std::string (*path)())
+{
+    const std::string file = path();
     if (!std::filesystem::exists(file)) {
-        state.SkipWithError("big-mesh-v4.3dm is absent");
+        state.SkipWithError((file + " is absent").c_str());
         return;
     }
     const auto bytes = std::filesystem::file_size(file);
@@ -48,5 +56,6 @@ void BM_WriteBigMesh(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ReadBigMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadBigMesh, v4, BigMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadBigMesh, v7, BigMeshV7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBigMesh)->Unit(benchmark::kMillisecond);

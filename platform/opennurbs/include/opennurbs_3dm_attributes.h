@@ -88,6 +88,9 @@ public:
     ON_SimpleArray<ON_DisplayMaterialRef> m_dmref;
 
 private:
+    // The item list that version-5 and newer files hold, after its version byte 2.minor.
+    bool ReadItems(ON_BinaryArchive& archive, int minor);
+
     bool m_bVisible = true;
     ON::object_mode m_mode = ON::normal_object;
     ON::object_color_source m_color_source = ON::color_from_layer;

@@ -89,6 +89,10 @@ public:
     bool IsValid(ON_TextLog* text_log = nullptr) const override;
     bool Write(ON_BinaryArchive& archive) const override;
     bool Read(ON_BinaryArchive& archive) override;
+
+private:
+    // The form of version-6 and newer files: component attributes, then the definition.
+    bool ReadComponentForm(ON_BinaryArchive& archive);
 };
 
 // A placed block: definition id, definition-to-world transform and the cached world box.

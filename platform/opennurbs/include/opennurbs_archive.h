@@ -78,6 +78,8 @@ public:
     virtual bool SeekFromCurrentPosition(std::int64_t offset) = 0;
     virtual bool SeekFromStart(std::uint64_t offset) = 0;
     virtual bool AtEnd() const = 0;
+    // Bytes in the whole stream, when the stream can tell; chunks outside any other chunk are bounded by it.
+    virtual std::uint64_t StreamLength() const;
 
 protected:
     virtual size_t Read(size_t count, void* buffer) = 0;
@@ -298,6 +300,7 @@ public:
     bool SeekFromCurrentPosition(std::int64_t offset) override;
     bool SeekFromStart(std::uint64_t offset) override;
     bool AtEnd() const override;
+    std::uint64_t StreamLength() const override;
 
 protected:
     size_t Read(size_t count, void* buffer) override;
@@ -339,6 +342,7 @@ public:
     bool SeekFromCurrentPosition(std::int64_t offset) override;
     bool SeekFromStart(std::uint64_t offset) override;
     bool AtEnd() const override;
+    std::uint64_t StreamLength() const override;
     ON_Buffer* Buffer() const { return m_buffer; }
 
 protected:

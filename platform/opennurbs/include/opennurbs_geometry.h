@@ -20,3 +20,4 @@
 #include "opennurbs_surfaceproxy.h"
 #include "opennurbs_revsurface.h"
 #include "opennurbs_curveonsurface.h"
+#include "opennurbs_extrusion.h"

@@ -264,3 +264,26 @@ TEST(ArchiveChunk, ArraysOfValuesRoundTripIntoBothArrayKinds)
     EXPECT_EQ(k[99999], 99999 * 0.5);
     EXPECT_EQ(ar.BadCRCCount(), 0);
 }
+
+// Writers before 6.0 of 2017-08-24 stored any non-zero byte for true; from then on only 0 and 1 are bools.
+TEST(ArchiveChunk, BoolBytesOtherThanZeroAndOneDependOnTheWriter)
+{
+    struct Case {
+        unsigned int writer;
+        bool reads;
+    };
+    const Case cases[] = {{201001014u, true}, {2348834708u, true}, {2348836140u, false}, {0x8E007194u, false}};
+    for (const Case& c : cases) {
+        ON_Buffer buffer;
+        const unsigned char two = 2;
+        buffer.Write(1, &two);
+        ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+        ar.SetArchive3dmVersion(60);
+        ar.SetArchiveOpenNURBSVersion(c.writer);
+        bool b = false;
+        EXPECT_EQ(ar.ReadBool(&b), c.reads) << c.writer;
+        if (c.reads) {
+            EXPECT_TRUE(b) << c.writer;
+        }
+    }
+}

@@ -89,6 +89,7 @@ TEST_F(ModelTest, Version4FileReadsBackWithItsTablesAndLookups)
     back.GetRenderMaterial(0, m);
     EXPECT_EQ(m.m_material_index, -1);
     EXPECT_EQ(static_cast<unsigned int>(m.m_diffuse), static_cast<unsigned int>(ON_Color(250, 250, 250)));
+    EXPECT_EQ(m.m_material_id, ON_UuidFromString("CF2BE1DE-B81C-4D69-9418-DDE91D266086"));
 }
 
 TEST_F(ModelTest, OnlyVersion4IsWrittenAndAFailedWriteKeepsTheOldFile)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FactsCompare.h"
 #include "kytest/Process.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
@@ -16,85 +17,57 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-std::string WithArchiveVersion(const std::string& facts, int version)
-{
-    const size_t eol = facts.find('\n');
-    return "archive_version " + std::to_string(version) + facts.substr(eol == std::string::npos ? facts.size() : eol);
-}
-
-fs::path ComparePy()
-{
-    const fs::path shared = KyTest::TestDataDir().parent_path() / "tools" / "3dm-oracle" / "compare.py";
-    if (fs::exists(shared)) return shared;
-    if (auto oracle = KyTest::OracleDir()) return *oracle / "compare.py";
-    return {};
-}
-
-// Runs compare.py once over many (reference, actual) pairs: one python start for all of them (it is slow on a busy
-// machine). Returns one report per pair, "" where the pair agrees.
-std::vector<std::string> CompareAll(const KyTest::TempDir& tmp, const std::vector<std::pair<std::string, std::string>>& pairs)
-{
-    std::string list;
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const fs::path ref = tmp / ("reference" + std::to_string(i) + ".facts");
-        const fs::path act = tmp / ("actual" + std::to_string(i) + ".facts");
-        WriteText(ref, pairs[i].first);
-        WriteText(act, pairs[i].second);
-        list += ref.string() + "\t" + act.string() + "\n";
-    }
-    WriteText(tmp / "pairs.txt", list);
-    const char* driver =
-        "import sys, io, contextlib\n"
-        "sys.path.insert(0, sys.argv[1])\n"
-        "import compare\n"
-        "for line in open(sys.argv[2]):\n"
-        "    ref, act = line.rstrip('\\n').split('\\t')\n"
-        "    sys.argv = ['compare.py', ref, act]\n"
-        "    out = io.StringIO()\n"
-        "    with contextlib.redirect_stdout(out):\n"
-        "        rc = compare.main()\n"
-        "    print('OK' if rc == 0 else out.getvalue().replace('\\n', ' | '))\n";
-    const auto r = KyTest::RunProcess(
-        {"python3", "-c", driver, ComparePy().parent_path().string(), (tmp / "pairs.txt").string()});
-    std::vector<std::string> reports;
-    std::istringstream in(r.output);
-    std::string line;
-    while (std::getline(in, line)) reports.push_back(line == "OK" ? std::string() : line);
-    if (reports.size() != pairs.size()) reports.assign(pairs.size(), "compare.py failed: " + r.errors);
-    return reports;
-}
+using FactsCompare::CompareAll;
+using FactsCompare::ComparePy;
+using FactsCompare::ReadText;
+using FactsCompare::WithArchiveVersion;
 
 KyTest::ProcessResult Facts(const fs::path& file) { return KyTest::RunProcess({KY_FACTS_TOOL, file.string()}); }
 
-// Every test file of archive versions 2 to 4, the big-mesh fixture excepted (only the benchmark reads it).
-std::vector<fs::path> Version2To4Files()
+int ArchiveVersionOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char header[32] = {};
+    in.read(header, 32);
+    return std::atoi(std::string(header + 24, 8).c_str());
+}
+
+// Every test file of archive versions 2 to 70 that has its facts, the big-mesh fixtures excepted (only the
+// benchmark reads them).
+std::vector<fs::path> ReadableFiles()
 {
     std::vector<fs::path> files;
-    for (const char* folder : {"3dm/V2", "3dm/V3", "3dm/V4", "3dm/samples"}) {
+    for (const char* folder : {"3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7", "3dm/samples"}) {
         const auto dir = KyTest::FindTestData(folder);
         if (!dir) continue;
         for (const auto& e : fs::directory_iterator(*dir)) {
             const fs::path p = e.path();
             if (p.extension() != ".3dm" || p.filename().string().find("big-mesh") != std::string::npos) continue;
-            std::ifstream in(p, std::ios::binary);
-            char header[32] = {};
-            in.read(header, 32);
-            const int version = std::atoi(std::string(header + 24, 8).c_str());
-            if (version >= 2 && version <= 4) files.push_back(p);
+            const int version = ArchiveVersionOf(p);
+            if (version >= 2 && version <= 70) files.push_back(p);
         }
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// Extrusions are read once the ON_Extrusion class exists in the library; until then the reference's extrusion
+// objects are left out of the comparison, and `gaps` names each of them.
+std::string WithoutUnreadExtrusions(const std::string& facts, const fs::path& file, std::string& gaps)
+{
+    static const bool extrusions_read =
+        ON_ClassId::ClassId(ON_UuidFromString("36F53175-72B8-4d47-BF1F-B4E6FC24F4B9")) != nullptr;
+    if (extrusions_read) return facts;
+    std::istringstream in(facts);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        if (line.rfind("object ", 0) == 0 && line.find(" type=Extrusion ") != std::string::npos) {
+            gaps += file.filename().string() + ": " + line.substr(0, line.find(" type=")) + " (Extrusion); ";
+            continue;
+        }
+        out += line + "\n";
+    }
+    return out;
 }
 
 bool WriteVersion4(const fs::path& from, const fs::path& to, std::string& log_text)
@@ -112,25 +85,40 @@ protected:
     void SetUp() override
     {
         if (ComparePy().empty()) GTEST_SKIP() << "compare.py of the 3dm oracle is absent";
-        m_files = Version2To4Files();
-        if (m_files.empty()) GTEST_SKIP() << "no 3dm test files under " << KyTest::TestDataDir();
+        m_readable = ReadableFiles();
+        for (const fs::path& file : m_readable)
+            if (ArchiveVersionOf(file) <= 4) m_files.push_back(file);
+        if (m_readable.empty()) GTEST_SKIP() << "no 3dm test files under " << KyTest::TestDataDir();
     }
-    std::vector<fs::path> m_files;
+    std::vector<fs::path> m_readable;  // versions 2 to 70
+    std::vector<fs::path> m_files;     // versions 2 to 4
 };
 
-TEST_F(FactsTest, EveryVersion2To4FileReadsAndItsFactsAgree)
+TEST_F(FactsTest, EveryVersion2To70FileReadsAndItsFactsAgree)
 {
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (const fs::path& file : m_files) {
+    std::string gaps;
+    for (const fs::path& file : m_readable) {
         const auto facts = Facts(file);
         EXPECT_EQ(facts.exitCode, 0) << file << ": " << facts.errors;
         fs::path reference = file;
         reference.replace_extension(".facts");
         ASSERT_TRUE(fs::exists(reference)) << reference;
-        pairs.emplace_back(ReadText(reference), facts.output);
+        pairs.emplace_back(WithoutUnreadExtrusions(ReadText(reference), file, gaps), facts.output);
     }
     const auto reports = CompareAll(m_tmp, pairs);
-    for (size_t i = 0; i < m_files.size(); ++i) EXPECT_EQ(reports[i], "") << m_files[i];
+    for (size_t i = 0; i < m_readable.size(); ++i) EXPECT_EQ(reports[i], "") << m_readable[i];
+    if (!gaps.empty()) GTEST_SKIP() << "compared without the extrusions, which this library does not read yet: " << gaps;
+}
+
+TEST_F(FactsTest, Version80IsRefusedWithAMessage)
+{
+    KY_REQUIRE_TESTDATA(file, "3dm/V8/v8_caps_and_joins.3dm");
+    const auto facts = Facts(file);
+    EXPECT_NE(facts.exitCode, 0);
+    EXPECT_NE(facts.errors.find("version 80 is newer than this reader"), std::string::npos) << facts.errors;
+    EXPECT_NE(facts.output.find("archive_version 80"), std::string::npos) << facts.output;
+    EXPECT_NE(facts.output.find("counts objects=0 layers=0"), std::string::npos) << facts.output;
 }
 
 TEST_F(FactsTest, AModelWrittenAsVersion4ReadsBackWithTheSameFacts)

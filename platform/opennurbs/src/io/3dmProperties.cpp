@@ -18,7 +18,10 @@ bool ReadTableChunks(ON_BinaryArchive& ar, unsigned int table_typecode, Each eac
             break;
         }
         const bool end = tc == TCODE_ENDOFTABLE;
-        if (!end && !each(tc, value)) ok = false;
+        if (!end && !each(tc, value)) {
+            ar.ReportError("damaged record %08X in table %08X", tc, table_typecode);
+            ok = false;
+        }
         if (!ar.EndRead3dmChunk(true)) ok = false;
         if (end) break;
     }

@@ -62,6 +62,11 @@ bool ON_BinaryArchiveBuffer::SeekFromStart(std::uint64_t offset)
 
 bool ON_BinaryArchiveBuffer::AtEnd() const { return !m_buffer || m_buffer->AtEnd(); }
 
+std::uint64_t ON_BinaryArchiveBuffer::StreamLength() const
+{
+    return m_buffer ? m_buffer->Size() : 0;
+}
+
 size_t ON_BinaryArchiveBuffer::Read(size_t count, void* buffer)
 {
     return m_buffer ? static_cast<size_t>(m_buffer->Read(count, buffer)) : 0;

@@ -1,6 +1,7 @@
 #include "opennurbs.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -145,6 +146,8 @@ bool ON_BinaryArchive::WriteObject(const ON_Object* object)
 
 bool ON_BinaryArchive::WriteObject(const ON_Object& object)
 {
+    if (m_3dm_version < 50)
+        if (const std::unique_ptr<ON_Object> v4_form(ON_V4ArchiveForm(object)); v4_form) return WriteObject(*v4_form);
     const ON_ClassId* class_id = object.ClassId();
     if (!class_id) return false;
     bool ok = BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS, 0);

@@ -18,6 +18,9 @@ bool IsUnsignedShortChunk(std::uint32_t typecode)
            typecode == TCODE_OBJECT_RECORD_TYPE;
 }
 
+// Writers from 6.0 of 2017-08-24 on store bools as 0 or 1 only; older ones wrote any non-zero byte for true.
+constexpr unsigned int kStrictBoolVersion = 2348836140u;
+
 // Progressive reads: never allocate far ahead of the bytes actually present.
 constexpr size_t kReadStep = 1u << 20;
 
@@ -39,6 +42,8 @@ ON_BinaryArchive::ON_BinaryArchive(ON::archive_mode mode) : m_mode(mode)
 ON_BinaryArchive::~ON_BinaryArchive() = default;
 
 bool ON_BinaryArchive::LoadUserDataApplication(ON_UUID) { return false; }
+
+std::uint64_t ON_BinaryArchive::StreamLength() const { return std::numeric_limits<std::uint64_t>::max(); }
 
 bool ON_BinaryArchive::ReadMode() const
 {
@@ -122,6 +127,13 @@ bool ON_BinaryArchive::ReadRaw(size_t count, void* buffer)
 
 bool ON_BinaryArchive::ReadByte(size_t count, void* buffer)
 {
+    // Data never reaches into the CRC that closes its chunk.
+    if (count > 0 && !m_chunk.empty() && m_bPositionKnown && m_chunk.back().m_do_crc32 &&
+        BytesLeftInChunk() < count) {
+        ReportError("read of %zu bytes passes the data of chunk %08X", count, m_chunk.back().m_typecode);
+        m_bReadFailed = true;
+        return false;
+    }
     if (!ReadRaw(count, buffer)) return false;
     if (!m_chunk.empty()) {
         ON_3DM_BIG_CHUNK& c = m_chunk.back();
@@ -170,7 +182,7 @@ bool ON_BinaryArchive::ReadBool(bool* p)
 {
     unsigned char c = 0;
     if (!ReadByte(1, &c)) return false;
-    if (c > 1 && m_3dm_opennurbs_version >= 0x80000000u && m_3dm_version >= 60) {
+    if (c > 1 && m_3dm_opennurbs_version >= kStrictBoolVersion) {
         ReportError("bool value %u", c);
         return false;
     }
@@ -434,6 +446,14 @@ bool ON_BinaryArchive::BeginRead3dmBigChunk(unsigned int* typecode, std::int64_t
     c.m_end_offset = c.m_bLongChunk ? m_position + static_cast<std::uint64_t>(v) : m_position;
     c.m_do_crc32 = c.m_bLongChunk && (tc & TCODE_CRC) != 0 && m_3dm_version >= 2;
     if (c.m_bLongChunk) {
+        if (m_chunk.empty() && ReadMode()) {
+            const std::uint64_t stream_end = StreamLength();
+            if (c.m_end_offset > stream_end || c.m_end_offset < c.m_start_offset) {
+                ReportError("chunk %08X of %lld bytes is longer than the rest of the file", tc, static_cast<long long>(v));
+                m_bReadFailed = true;
+                return false;
+            }
+        }
         if (!m_chunk.empty()) {
             const ON_3DM_BIG_CHUNK& parent = m_chunk.back();
             const std::uint64_t parent_end = parent.m_do_crc32 ? parent.m_end_offset - 4 : parent.m_end_offset;
@@ -709,9 +729,23 @@ bool ON_BinaryArchive::Read3dmStartSection(int* version, std::string& comment)
         ReportError("the 3dm header version is %lld", v);
         return false;
     }
+    if (version) *version = v > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(v);
+    // Refused before any length in the file is used: version 1 has another body, 80 and newer are beyond this
+    // reader, and other numbers are not written by openNURBS.
+    if (v == 1) {
+        ReportError("version-1 3dm archives are not read");
+        return false;
+    }
+    if (v >= 80) {
+        ReportError("3dm archive version %lld is newer than this reader", v);
+        return false;
+    }
+    if (!(v >= 2 && v <= 5) && !(v == 50 || v == 60 || v == 70)) {
+        ReportError("3dm archive version %lld is not a version openNURBS writes", v);
+        return false;
+    }
     m_3dm_version = static_cast<int>(v);
     m_3dm_opennurbs_version = 0;
-    if (version) *version = m_3dm_version;
 
     unsigned int tc = 0;
     std::int64_t length = 0;

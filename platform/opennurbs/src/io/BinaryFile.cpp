@@ -1,5 +1,9 @@
 #include "opennurbs_archive.h"
 
+#include <limits>
+
+#include <sys/stat.h>
+
 ON_BinaryFile::ON_BinaryFile(ON::archive_mode mode, FILE* fp) : ON_BinaryArchive(mode), m_fp(fp) {}
 
 ON_BinaryFile::~ON_BinaryFile()
@@ -31,6 +35,14 @@ bool ON_BinaryFile::AtEnd() const
     if (c == EOF) return true;
     std::ungetc(c, m_fp);
     return false;
+}
+
+std::uint64_t ON_BinaryFile::StreamLength() const
+{
+    struct stat st {};
+    if (!m_fp || fstat(fileno(m_fp), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 size_t ON_BinaryFile::Read(size_t count, void* buffer)

@@ -1,6 +1,33 @@
 #include "opennurbs.h"
 
 #include "BoxMinMax.h"
+#include "ComponentAttributes.h"
+
+namespace {
+
+// Version-6 builds after this one store definitions in the component form.
+constexpr unsigned int kComponentIdefVersion = 2348834153u;
+
+// The unit system of a definition: an anonymous chunk with the system, the custom scale and its name.
+bool ReadUnitSystem(ON_BinaryArchive& ar, ON_InstanceDefinition& idef)
+{
+    int minor = 0;
+    if (!ar.BeginRead3dmAnonymousChunk(&minor)) return false;
+    const bool ok = ar.ReadInt(&idef.m_us_unit_system) && ar.ReadDouble(&idef.m_us_custom_unit_scale) &&
+                    ar.ReadString(idef.m_us_custom_unit_name);
+    return ar.EndRead3dmChunk() && ok;
+}
+
+// The linked file of a definition: its full path is kept; the relative path, hash and status are skipped.
+bool ReadFileReference(ON_BinaryArchive& ar, ON_wString& full_path)
+{
+    int minor = 0;
+    if (!ar.BeginRead3dmAnonymousChunk(&minor)) return false;
+    const bool ok = ar.ReadString(full_path);
+    return ar.EndRead3dmChunk() && ok;
+}
+
+}  // namespace
 
 ON_OBJECT_IMPLEMENT(ON_InstanceDefinition, ON_Geometry, "26F8BFF6-2618-417f-A158-153D64A94989");
 ON_OBJECT_IMPLEMENT(ON_InstanceRef, ON_Geometry, "F9CFB638-B9D4-4340-87E3-C56E7865D96A");
@@ -32,9 +59,45 @@ bool ON_InstanceDefinition::Write(ON_BinaryArchive& ar) const
     return ok && ar.WriteInt(m_idef_update_depth) && ar.WriteInt(m_linked_component_appearance);
 }
 
+bool ON_InstanceDefinition::ReadComponentForm(ON_BinaryArchive& ar)
+{
+    int minor = 0;
+    if (!ar.BeginRead3dmAnonymousChunk(&minor)) return false;
+    on_io::ComponentAttributes component;
+    unsigned int update_type = 0;
+    bool has_members = false, is_linked = false;
+    bool ok = on_io::ReadModelAttributesChunk(ar, component) && ar.ReadInt(&update_type) && ReadUnitSystem(ar, *this) &&
+              ar.ReadString(m_description) && ar.ReadString(m_url) && ar.ReadString(m_url_tag) &&
+              ar.ReadBoundingBox(m_bbox) && ar.ReadBool(&has_members);
+    if (ok && has_members) ok = ar.ReadArray(m_object_uuid);
+    if (ok) ok = ar.ReadBool(&is_linked);
+    if (ok && is_linked) {
+        int lminor = 0;
+        ok = ar.BeginRead3dmAnonymousChunk(&lminor);
+        if (ok) {
+            ok = ReadFileReference(ar, m_source_archive) && ar.ReadInt(&m_idef_update_depth) &&
+                 ar.ReadInt(&m_linked_component_appearance);
+            if (!ar.EndRead3dmChunk()) ok = false;
+        }
+    }
+    if (!ar.EndRead3dmChunk()) ok = false;
+    if (!ok) return false;
+    if (component.has_id) m_uuid = component.id;
+    m_name = component.name;
+    // This form counts 1 static, 2 linked and embedded, 3 linked (0 unset).
+    m_idef_update_type = (update_type == 2 || update_type == 3) && is_linked && !m_source_archive.IsEmpty()
+                             ? static_cast<IDEF_UPDATE_TYPE>(update_type)
+                             : static_def;
+    return true;
+}
+
 bool ON_InstanceDefinition::Read(ON_BinaryArchive& ar)
 {
     *this = ON_InstanceDefinition();
+    if (ar.Archive3dmVersion() >= 60 && ar.ArchiveOpenNURBSVersion() > kComponentIdefVersion) {
+        unsigned int tc = 0;
+        if (ar.PeekAt3dmChunkType(&tc, nullptr) && tc == TCODE_ANONYMOUS_CHUNK) return ReadComponentForm(ar);
+    }
     int major = 0, minor = 0;
     if (!ar.Read3dmChunkVersion(&major, &minor)) return false;
     if (major != 1) {

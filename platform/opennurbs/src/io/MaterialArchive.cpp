@@ -1,9 +1,13 @@
 #include "opennurbs.h"
 
+#include "ComponentAttributes.h"
+
 // ON_Material and ON_Texture in the 3dm format. Version-2 and -3 files hold the 1.x layout with texture file names;
 // version 4 holds 2.0 followed by an anonymous chunk 1.x with the texture objects.
 
 namespace {
+
+constexpr unsigned int kComponentMaterialVersion = 2348833910u;
 
 bool SkipObsoleteLineStyle(ON_BinaryArchive& ar)
 {
@@ -54,37 +58,69 @@ bool ReadV3Material(ON_BinaryArchive& ar, ON_Material& m, int minor)
     return true;
 }
 
+// The textures: an anonymous chunk with a count and that many texture objects.
+bool ReadTextures(ON_BinaryArchive& ar, ON_Material& m)
+{
+    int minor = 0, count = 0;
+    if (!ar.BeginRead3dmAnonymousChunk(&minor)) return false;
+    bool ok = ar.ReadInt(&count) && count >= 0;
+    for (int i = 0; ok && i < count; ++i) {
+        ON_Object* object = nullptr;
+        const int rc = ar.ReadObject(&object);
+        if (const ON_Texture* t = ON_Texture::Cast(object)) m.m_textures.Append(*t);
+        else if (rc != 3) ok = false;
+        delete object;
+    }
+    return ar.EndRead3dmChunk() && ok;
+}
+
+bool ReadColorsAndOptics(ON_BinaryArchive& ar, ON_Material& m)
+{
+    return ar.ReadColor(m.m_ambient) && ar.ReadColor(m.m_diffuse) && ar.ReadColor(m.m_emission) &&
+           ar.ReadColor(m.m_specular) && ar.ReadColor(m.m_reflection) && ar.ReadColor(m.m_transparent) &&
+           ar.ReadDouble(&m.m_index_of_refraction) && ar.ReadDouble(&m.m_reflectivity) && ar.ReadDouble(&m.m_shine) &&
+           ar.ReadDouble(&m.m_transparency);
+}
+
+bool ReadFresnelAndGlossiness(ON_BinaryArchive& ar, ON_Material& m)
+{
+    return ar.ReadBool(&m.m_bFresnelReflections) && ar.ReadDouble(&m.m_reflection_glossiness) &&
+           ar.ReadDouble(&m.m_refraction_glossiness) && ar.ReadDouble(&m.m_fresnel_index_of_refraction);
+}
+
 bool ReadV4Material(ON_BinaryArchive& ar, ON_Material& m)
 {
-    int major = 0, minor = 0;
-    if (!ar.BeginRead3dmChunk(TCODE_ANONYMOUS_CHUNK, &major, &minor)) return false;
-    bool ok = major == 1 && ar.ReadUuid(m.m_material_id) && ar.ReadInt(&m.m_material_index) &&
-              ar.ReadString(m.m_material_name) && ar.ReadUuid(m.m_plugin_id) && ar.ReadColor(m.m_ambient) &&
-              ar.ReadColor(m.m_diffuse) && ar.ReadColor(m.m_emission) && ar.ReadColor(m.m_specular) &&
-              ar.ReadColor(m.m_reflection) && ar.ReadColor(m.m_transparent) &&
-              ar.ReadDouble(&m.m_index_of_refraction) && ar.ReadDouble(&m.m_reflectivity) &&
-              ar.ReadDouble(&m.m_shine) && ar.ReadDouble(&m.m_transparency);
-    if (ok) {
-        // The textures: a count and that many texture objects.
-        int tmajor = 0, tminor = 0, count = 0;
-        ok = ar.BeginRead3dmChunk(TCODE_ANONYMOUS_CHUNK, &tmajor, &tminor);
-        if (ok) {
-            ok = ar.ReadInt(&count) && count >= 0;
-            for (int i = 0; ok && i < count; ++i) {
-                ON_Object* object = nullptr;
-                const int rc = ar.ReadObject(&object);
-                if (const ON_Texture* t = ON_Texture::Cast(object)) m.m_textures.Append(*t);
-                else if (rc != 3) ok = false;
-                delete object;
-            }
-            if (!ar.EndRead3dmChunk()) ok = false;
-        }
-    }
+    int minor = 0;
+    if (!ar.BeginRead3dmAnonymousChunk(&minor)) return false;
+    bool ok = ar.ReadUuid(m.m_material_id) && ar.ReadInt(&m.m_material_index) && ar.ReadString(m.m_material_name) &&
+              ar.ReadUuid(m.m_plugin_id) && ReadColorsAndOptics(ar, m) && ReadTextures(ar, m);
     if (ok && minor >= 1) ok = ar.ReadString(m.m_flamingo_library);
     if (ok && minor >= 2) ok = ar.ReadArray(m.m_material_channel);
     if (ok && minor >= 3) ok = ar.ReadBool(&m.m_bShared) && ar.ReadBool(&m.m_bDisableLighting);
-    if (!ar.EndRead3dmChunk()) ok = false;
-    return ok;
+    // Early version-6 builds wrote these in this form too.
+    if (ok && minor >= 4) ok = ReadFresnelAndGlossiness(ar, m);
+    if (ok && minor >= 5) ok = ar.ReadUuid(m.m_rdk_material_instance_id);
+    if (ok && minor >= 6) ok = ar.ReadBool(&m.m_bUseDiffuseTextureAlphaForObjectTransparencyTexture);
+    return ar.EndRead3dmChunk() && ok;
+}
+
+// Version-6 and newer files: id, index and name in a component block, then the material.
+bool ReadV6Material(ON_BinaryArchive& ar, ON_Material& m)
+{
+    int minor = 0;
+    if (!ar.BeginRead3dmAnonymousChunk(&minor)) return false;
+    on_io::ComponentAttributes component;
+    bool ok = on_io::ReadModelComponentBlock(ar, component);
+    if (ok) {
+        if (component.has_id) m.m_material_id = component.id;
+        if (component.has_index) m.m_material_index = component.index;
+        m.m_material_name = component.name;
+    }
+    ok = ok && ar.ReadUuid(m.m_plugin_id) && ReadColorsAndOptics(ar, m) && ReadTextures(ar, m) &&
+         ar.ReadArray(m.m_material_channel) && ar.ReadBool(&m.m_bShared) && ar.ReadBool(&m.m_bDisableLighting) &&
+         ReadFresnelAndGlossiness(ar, m) && ar.ReadUuid(m.m_rdk_material_instance_id) &&
+         ar.ReadBool(&m.m_bUseDiffuseTextureAlphaForObjectTransparencyTexture);
+    return ar.EndRead3dmChunk() && ok;
 }
 
 }  // namespace
@@ -108,6 +144,12 @@ bool ON_Material::Write(ON_BinaryArchive& ar) const
 bool ON_Material::Read(ON_BinaryArchive& ar)
 {
     *this = ON_Material();
+    // Version-6 and newer writers use the component form; builds before it kept the version-5 form.
+    if (ar.Archive3dmVersion() >= 60 && ar.ArchiveOpenNURBSVersion() >= kComponentMaterialVersion) {
+        const bool ok = ReadV6Material(ar, *this);
+        if (ok && m_material_id == ON_nil_uuid) ON_CreateUuid(m_material_id);
+        return ok;
+    }
     int major = 0, minor = 0;
     if (!ar.Read3dmChunkVersion(&major, &minor)) return false;
     bool ok;

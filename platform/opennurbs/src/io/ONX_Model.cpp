@@ -220,17 +220,10 @@ bool ONX_Model::Read(ON_BinaryArchive& ar, ON_TextLog* error_log)
     ON_TextLog* const log = ar.ErrorLog();
     int version = 0;
     std::string comment;
-    if (!ar.Read3dmStartSection(&version, comment)) return false;
+    const bool started = ar.Read3dmStartSection(&version, comment);
     m_3dm_file_version = version;
+    if (!started) return false;
     m_sStartSectionComments = comment.c_str();
-    if (version < 2 || version > 4) {
-        if (log) {
-            if (version == 1) log->Print("ERROR: version-1 3dm archives are not read\n");
-            else if (version >= 80) log->Print("ERROR: 3dm archive version %d is newer than this reader\n", version);
-            else log->Print("ERROR: 3dm archive version %d is read by the 3dm loader plug-in\n", version);
-        }
-        return false;
-    }
     bool ok = true;
     bool have_end = false;
     while (ok) {
@@ -340,6 +333,7 @@ bool ONX_Model::Write(ON_BinaryArchive& ar, int version, const char* comment, ON
         }
         for (int i = 0; i < layers.Count(); ++i) {
             layers[i].m_layer_index = i;
+            if (m_3dm_file_version >= 50) layers[i].m_name = ON_V4LayerName(layers[i]);
             if (layers[i].m_layer_id == kNilUuid) ON_CreateUuid(layers[i].m_layer_id);
         }
         ok = WriteComponentTable(ar, TCODE_LAYER_TABLE, TCODE_LAYER_RECORD, layers);
@@ -420,6 +414,7 @@ void ONX_Model::GetRenderMaterial(const ON_3dmObjectAttributes& attributes, ON_M
         material = ON_Material();
         material.m_material_index = -1;
         material.SetDiffuse(ON_Color(250, 250, 250));
+        material.m_material_id = ON_UuidFromString("CF2BE1DE-B81C-4D69-9418-DDE91D266086");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "opennurbs.h"
 
-// ON_3dmObjectAttributes as object records of version-2 to version-4 files hold them: version byte 1.m.
+// ON_3dmObjectAttributes in object records: version byte 1.m with fixed fields (files before version 5), or 2.m with
+// the object id, the layer index and a list of numbered items that differ from the defaults (version 5 and newer).
 
 namespace {
 
@@ -30,13 +31,97 @@ bool WriteDisplayMaterialRefs(ON_BinaryArchive& ar, const ON_SimpleArray<ON_Disp
     return ok;
 }
 
+// The items of the 2.m form, in the order they are stored.
+enum AttributeItem : unsigned char {
+    kEndOfItems = 0,
+    kName = 1,
+    kUrl = 2,
+    kLinetypeIndex = 3,
+    kMaterialIndex = 4,
+    kRenderingAttributes = 5,
+    kColor = 6,
+    kPlotColor = 7,
+    kPlotWeight = 8,
+    kDecoration = 9,
+    kWireDensity = 10,
+    kVisible = 11,
+    kMode = 12,
+    kColorSource = 13,
+    kPlotColorSource = 14,
+    kPlotWeightSource = 15,
+    kMaterialSource = 16,
+    kLinetypeSource = 17,
+    kGroups = 18,
+    kSpace = 19,
+    kViewportId = 20,
+    kDisplayMaterialRefs = 21,
+    kDisplayOrder = 22,  // from 2.1 on
+};
+
+// Items whose value is a single byte: sources, mode, decoration and space.
+bool IsByteItem(unsigned char item)
+{
+    return item == kDecoration || item == kMode || (item >= kColorSource && item <= kLinetypeSource) || item == kSpace;
+}
+
 }  // namespace
+
+bool ON_3dmObjectAttributes::ReadItems(ON_BinaryArchive& ar, int minor)
+{
+    if (!ar.ReadUuid(m_uuid) || !ar.ReadInt(&m_layer_index)) return false;
+    const unsigned char last_known = minor >= 1 ? kDisplayOrder : kDisplayMaterialRefs;
+    bool visible = true;
+    unsigned char item = kEndOfItems, previous = kEndOfItems;
+    unsigned char c = 0;
+    bool ok = ar.ReadChar(&item);
+    while (ok && item != kEndOfItems) {
+        // Items come in increasing order; anything newer than this reader ends the list (the chunk end skips it).
+        if (item <= previous || item > last_known) break;
+        if (IsByteItem(item) && !(ok = ar.ReadChar(&c))) break;
+        switch (item) {
+        case kName: ok = ar.ReadString(m_name); break;
+        case kUrl: ok = ar.ReadString(m_url); break;
+        case kLinetypeIndex: ok = ar.ReadInt(&m_linetype_index); break;
+        case kMaterialIndex: ok = ar.ReadInt(&m_material_index); break;
+        case kRenderingAttributes: ok = m_rendering_attributes.Read(ar); break;
+        case kColor: ok = ar.ReadColor(m_color); break;
+        case kPlotColor: ok = ar.ReadColor(m_plot_color); break;
+        case kPlotWeight: ok = ar.ReadDouble(&m_plot_weight_mm); break;
+        case kDecoration: m_object_decoration = ON::ObjectDecoration(c); break;
+        case kWireDensity: ok = ar.ReadInt(&m_wire_density); break;
+        case kVisible: ok = ar.ReadBool(&visible); break;
+        case kMode: m_mode = ON::ObjectMode(c); break;
+        case kColorSource: SetColorSource(ON::ObjectColorSource(c)); break;
+        case kPlotColorSource: SetPlotColorSource(ON::PlotColorSource(c)); break;
+        case kPlotWeightSource: SetPlotWeightSource(ON::PlotWeightSource(c)); break;
+        case kMaterialSource: SetMaterialSource(ON::ObjectMaterialSource(c)); break;
+        case kLinetypeSource: SetLinetypeSource(ON::ObjectLinetypeSource(c)); break;
+        case kGroups: {
+            std::vector<int> groups;
+            ok = ar.ReadArray(groups);
+            m_group.Empty();
+            for (int g : groups) m_group.Append(g);
+            break;
+        }
+        case kSpace: m_space = ON::ActiveSpace(c); break;
+        case kViewportId: ok = ar.ReadUuid(m_viewport_id); break;
+        case kDisplayMaterialRefs: ok = ReadDisplayMaterialRefs(ar, m_dmref); break;
+        case kDisplayOrder: ok = ar.ReadInt(&m_display_order); break;
+        default: break;
+        }
+        previous = item;
+        if (ok) ok = ar.ReadChar(&item);
+    }
+    m_bVisible = visible;
+    return ok;
+}
 
 bool ON_3dmObjectAttributes::Read(ON_BinaryArchive& ar)
 {
     *this = ON_3dmObjectAttributes();
     int major = 0, minor = 0;
     if (!ar.Read3dmChunkVersion(&major, &minor)) return false;
+    if (major == 2 && ar.Archive3dmVersion() >= 5) return ReadItems(ar, minor);
     if (major != 1) {
         ar.ReportError("object attributes of version %d.%d", major, minor);
         return false;
