@@ -317,6 +317,34 @@ TEST_F(DrawingTest, ViewsPaintThroughOnDraw)
     host.DestroyWindow();
 }
 
+class CFontKeeper : public CWnd {
+public:
+    HFONT font = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 0x0030) {
+            font = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        }
+        if (message == 0x0031) return reinterpret_cast<LRESULT>(font);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(DrawingTest, WindowFontsTravelByMessage)
+{
+    CFontKeeper keeper;
+    ASSERT_TRUE(keeper.CreateEx(0, AfxRegisterWndClass(0), L"keeper", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+    EXPECT_EQ(keeper.GetFont(), nullptr);
+    keeper.SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    ASSERT_NE(keeper.GetFont(), nullptr);
+    EXPECT_EQ(keeper.GetFont()->m_hObject, GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONT lf{};
+    keeper.GetFont()->GetLogFont(&lf);
+    EXPECT_LT(lf.lfHeight, 0);
+    keeper.DestroyWindow();
+}
+
 TEST_F(DrawingTest, ClientDCsOutsidePaintingMeasureWithoutDrawing)
 {
     CWnd wnd;
