@@ -17,7 +17,7 @@ HWND GetDesktopWindow() { return nullptr; }
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
 {
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont->GetSafeHandle()), bRedraw);
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(KyHandle(pFont)), bRedraw);
 }
 
 CFont* CWnd::GetFont() const
