@@ -78,7 +78,7 @@ BOOL CGdiObject::CreateStockObject(int nIndex) { return Attach(::GetStockObject(
 
 BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap)
 {
-    return Attach(::CreatePatternBrush(static_cast<HBITMAP>(pBitmap->GetSafeHandle())));
+    return Attach(::CreatePatternBrush(static_cast<HBITMAP>(KyHandle(pBitmap))));
 }
 
 BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
@@ -232,7 +232,7 @@ CBrush* CDC::SelectObject(CBrush* pBrush) { return Selected<CBrush>(m_hDC, pBrus
 CFont* CDC::SelectObject(CFont* pFont) { return Selected<CFont>(m_hDC, pFont); }
 CBitmap* CDC::SelectObject(CBitmap* pBitmap) { return Selected<CBitmap>(m_hDC, pBitmap); }
 CGdiObject* CDC::SelectObject(CGdiObject* pObject) { return Selected<CGdiObject>(m_hDC, pObject); }
-int CDC::SelectObject(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle())); }
+int CDC::SelectObject(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(KyHandle(pRgn))); }
 CGdiObject* CDC::SelectStockObject(int nIndex) { return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(nIndex))); }
 
 CPen* CDC::GetCurrentPen() const { return static_cast<CPen*>(CGdiObject::FromHandle(::GetCurrentObject(m_hDC, OBJ_PEN))); }

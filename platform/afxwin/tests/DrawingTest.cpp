@@ -155,6 +155,67 @@ TEST_F(DrawingTest, APictureFollowsGdisPixelRulesInBothRowOrders)
     }
 }
 
+TEST_F(DrawingTest, RegionsCombineFillAndClip)
+{
+    CRgn a, b, both;
+    ASSERT_TRUE(a.CreateRectRgn(0, 0, 6, 4));
+    ASSERT_TRUE(b.CreateRectRgn(4, 2, 10, 8));
+    ASSERT_TRUE(both.CreateRectRgn(0, 0, 0, 0));
+    EXPECT_EQ(both.CombineRgn(&a, &b, RGN_OR), COMPLEXREGION);
+    EXPECT_TRUE(both.PtInRegion(5, 7));
+    EXPECT_FALSE(both.PtInRegion(1, 6));
+    EXPECT_FALSE(both.PtInRegion(10, 2));  // right edges are outside
+    CRect box;
+    EXPECT_EQ(both.GetRgnBox(&box), COMPLEXREGION);
+    EXPECT_EQ(box, CRect(0, 0, 10, 8));
+    CRgn common;
+    ASSERT_TRUE(common.CreateRectRgn(0, 0, 0, 0));
+    EXPECT_EQ(common.CombineRgn(&a, &b, RGN_AND), SIMPLEREGION);
+    common.GetRgnBox(&box);
+    EXPECT_EQ(box, CRect(4, 2, 6, 4));
+
+    CImage image;
+    ASSERT_TRUE(image.Create(12, 12, 24));
+    CDC* dc = CDC::FromHandle(image.GetDC());
+    dc->FillSolidRect(0, 0, 12, 12, kWhite);
+    CBrush red(kRed), blue(kBlue);
+    dc->FillRgn(&both, &red);
+    // Clipped to the common part, a fill of everything only reaches it.
+    dc->SelectClipRgn(&common);
+    dc->FillSolidRect(0, 0, 12, 12, kBlue);
+    dc->SelectClipRgn(nullptr);
+    dc->SetPixel(11, 11, kGreen);
+    image.ReleaseDC();
+    Expected e(12, 12, kWhite);
+    e.Fill(0, 0, 6, 4, kRed);
+    e.Fill(4, 2, 10, 8, kRed);
+    e.Fill(4, 2, 6, 4, kBlue);
+    e.Fill(11, 11, 12, 12, kGreen);
+    ExpectPicture([&](int x, int y) { return image.GetPixel(x, y); }, e);
+}
+
+TEST_F(DrawingTest, StretchBltScalesAndMirrors)
+{
+    CImage source;
+    ASSERT_TRUE(source.Create(2, -1, 24));
+    source.SetPixel(0, 0, kRed);
+    source.SetPixel(1, 0, kBlue);
+    CImage target;
+    ASSERT_TRUE(target.Create(8, 2, 24));
+    HDC dst = target.GetDC();
+    HDC src = source.GetDC();
+    EXPECT_TRUE(StretchBlt(dst, 0, 0, 4, 1, src, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(dst, 7, 1, -4, 1, src, 0, 0, 2, 1, SRCCOPY));  // mirrored into x 4..7
+    source.ReleaseDC();
+    target.ReleaseDC();
+    Expected e(8, 2, kBlack);
+    e.Fill(0, 0, 2, 1, kRed);
+    e.Fill(2, 0, 4, 1, kBlue);
+    e.Fill(4, 1, 6, 2, kBlue);
+    e.Fill(6, 1, 8, 2, kRed);
+    ExpectPicture([&](int x, int y) { return target.GetPixel(x, y); }, e);
+}
+
 TEST_F(DrawingTest, ScaledMappingModesMapLogicalUnits)
 {
     CImage image;
@@ -315,6 +376,34 @@ TEST_F(DrawingTest, ViewsPaintThroughOnDraw)
     EXPECT_NE(shot.pixel(static_cast<int>(20 * ratio), static_cast<int>(20 * ratio)), qRgb(200, 0, 100));
     view.DestroyWindow();
     host.DestroyWindow();
+}
+
+class CFontKeeper : public CWnd {
+public:
+    HFONT font = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == 0x0030) {
+            font = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        }
+        if (message == 0x0031) return reinterpret_cast<LRESULT>(font);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(DrawingTest, WindowFontsTravelByMessage)
+{
+    CFontKeeper keeper;
+    ASSERT_TRUE(keeper.CreateEx(0, AfxRegisterWndClass(0), L"keeper", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+    EXPECT_EQ(keeper.GetFont(), nullptr);
+    keeper.SetFont(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    ASSERT_NE(keeper.GetFont(), nullptr);
+    EXPECT_EQ(keeper.GetFont()->m_hObject, GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONT lf{};
+    keeper.GetFont()->GetLogFont(&lf);
+    EXPECT_LT(lf.lfHeight, 0);
+    keeper.DestroyWindow();
 }
 
 TEST_F(DrawingTest, ClientDCsOutsidePaintingMeasureWithoutDrawing)

@@ -54,6 +54,10 @@ protected:
     static CGdiObject* KyWrap(HGDIOBJ h, CGdiObject* (*make)());
 };
 
+// The handle of an object or DC that may be null, without calling through a null pointer.
+inline HGDIOBJ KyHandle(const CGdiObject* p) { return p ? p->m_hObject : nullptr; }
+inline HDC KyHandle(const CDC* p);
+
 class CPen : public CGdiObject {
     DECLARE_DYNAMIC(CPen)
 public:
@@ -130,7 +134,7 @@ public:
     }
     int CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode)
     {
-        return ::CombineRgn(*this, static_cast<HRGN>(pRgn1->GetSafeHandle()), static_cast<HRGN>(pRgn2->GetSafeHandle()),
+        return ::CombineRgn(*this, static_cast<HRGN>(KyHandle(pRgn1)), static_cast<HRGN>(KyHandle(pRgn2)),
                             nCombineMode);
     }
     int CopyRgn(const CRgn* pRgnSrc) { return ::CombineRgn(*this, *pRgnSrc, nullptr, RGN_COPY); }
@@ -224,8 +228,8 @@ public:
     void LPtoDP(LPSIZE lpSize) const;
 
     virtual int GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
-    int SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle())); }
-    int SelectClipRgn(CRgn* pRgn, int nMode) { return ::ExtSelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle()), nMode); }
+    int SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(KyHandle(pRgn))); }
+    int SelectClipRgn(CRgn* pRgn, int nMode) { return ::ExtSelectClipRgn(m_hDC, static_cast<HRGN>(KyHandle(pRgn)), nMode); }
     int IntersectClipRect(int x1, int y1, int x2, int y2) { return ::IntersectClipRect(m_hDC, x1, y1, x2, y2); }
     int IntersectClipRect(LPCRECT r) { return ::IntersectClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
     int ExcludeClipRect(int x1, int y1, int x2, int y2) { return ::ExcludeClipRect(m_hDC, x1, y1, x2, y2); }
@@ -256,8 +260,8 @@ public:
     {
         return ::Pie(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
     }
-    void FillRect(LPCRECT lpRect, CBrush* pBrush) { ::FillRect(m_hDC, lpRect, static_cast<HBRUSH>(pBrush->GetSafeHandle())); }
-    void FrameRect(LPCRECT lpRect, CBrush* pBrush) { ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(pBrush->GetSafeHandle())); }
+    void FillRect(LPCRECT lpRect, CBrush* pBrush) { ::FillRect(m_hDC, lpRect, static_cast<HBRUSH>(KyHandle(pBrush))); }
+    void FrameRect(LPCRECT lpRect, CBrush* pBrush) { ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(KyHandle(pBrush))); }
     void InvertRect(LPCRECT lpRect) { ::InvertRect(m_hDC, lpRect); }
     void DrawFocusRect(LPCRECT lpRect) { ::DrawFocusRect(m_hDC, lpRect); }
     // Fills with the colour through the background colour, which it leaves set, as MFC does.
@@ -280,23 +284,23 @@ public:
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop) { return ::PatBlt(m_hDC, x, y, nWidth, nHeight, dwRop); }
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop)
     {
-        return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, dwRop);
+        return ::BitBlt(m_hDC, x, y, nWidth, nHeight, KyHandle(pSrcDC), xSrc, ySrc, dwRop);
     }
     BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, int nSrcWidth,
                     int nSrcHeight, DWORD dwRop)
     {
-        return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, nSrcWidth, nSrcHeight, dwRop);
+        return ::StretchBlt(m_hDC, x, y, nWidth, nHeight, KyHandle(pSrcDC), xSrc, ySrc, nSrcWidth, nSrcHeight, dwRop);
     }
     BOOL AlphaBlend(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc, int ySrc,
                     int nSrcWidth, int nSrcHeight, BLENDFUNCTION blend)
     {
-        return ::AlphaBlend(m_hDC, xDest, yDest, nDestWidth, nDestHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc, nSrcWidth,
+        return ::AlphaBlend(m_hDC, xDest, yDest, nDestWidth, nDestHeight, KyHandle(pSrcDC), xSrc, ySrc, nSrcWidth,
                             nSrcHeight, blend);
     }
     BOOL TransparentBlt(int xDest, int yDest, int nDestWidth, int nDestHeight, CDC* pSrcDC, int xSrc, int ySrc,
                         int nSrcWidth, int nSrcHeight, UINT clrTransparent)
     {
-        return ::TransparentBlt(m_hDC, xDest, yDest, nDestWidth, nDestHeight, pSrcDC->GetSafeHdc(), xSrc, ySrc,
+        return ::TransparentBlt(m_hDC, xDest, yDest, nDestWidth, nDestHeight, KyHandle(pSrcDC), xSrc, ySrc,
                                 nSrcWidth, nSrcHeight, clrTransparent);
     }
     COLORREF SetPixel(int x, int y, COLORREF crColor) { return ::SetPixel(m_hDC, x, y, crColor); }
@@ -339,6 +343,8 @@ public:
 protected:
     BOOL m_bPrinting = FALSE;
 };
+
+inline HDC KyHandle(const CDC* p) { return p ? p->m_hDC : nullptr; }
 
 // The DC of a window's paint: BeginPaint on construction, EndPaint on destruction.
 class CPaintDC : public CDC {

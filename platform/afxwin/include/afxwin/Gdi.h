@@ -10,19 +10,6 @@ KY_DECLARE_HANDLE(HPALETTE);
 typedef HANDLE HGDIOBJ;
 typedef int* LPINT;
 
-#define GetObject GetObjectW
-#define CreateFontIndirect CreateFontIndirectW
-#define CreateFont CreateFontW
-#define DrawText DrawTextW
-#define DrawTextEx DrawTextExW
-#define TextOut TextOutW
-#define ExtTextOut ExtTextOutW
-#define GetTextExtentPoint32 GetTextExtentPoint32W
-#define GetTextMetrics GetTextMetricsW
-#define GetTextFace GetTextFaceW
-#define CreateDC CreateDCW
-#define LoadBitmap LoadBitmapW
-#define LoadImage LoadImageW
 
 #ifndef MAKEINTRESOURCEW
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
@@ -590,3 +577,43 @@ BOOL EqualRect(const RECT* lprc1, const RECT* lprc2);
 // Bitmaps shipped as resources are registered under their module and id; LoadBitmap and LoadImage find them
 // there (the registry keeps its own copy).
 void KyRegisterBitmapResource(HINSTANCE hInstance, UINT nID, HBITMAP hBitmap);
+
+// The generic names of the wide functions, as functions rather than macros so that members of the same names
+// (CDC::DrawText, CGdiObject::GetObject) do not depend on which headers a file saw.
+inline int GetObject(HANDLE h, int c, LPVOID pv) { return GetObjectW(h, c, pv); }
+inline HFONT CreateFontIndirect(const LOGFONTW* lplf) { return CreateFontIndirectW(lplf); }
+inline HFONT CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
+                        DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
+                        DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName)
+{
+    return CreateFontW(cHeight, cWidth, cEscapement, cOrientation, cWeight, bItalic, bUnderline, bStrikeOut, iCharSet,
+                       iOutPrecision, iClipPrecision, iQuality, iPitchAndFamily, pszFaceName);
+}
+inline int DrawText(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format)
+{
+    return DrawTextW(hdc, lpchText, cchText, lprc, format);
+}
+inline int DrawTextEx(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format, LPDRAWTEXTPARAMS lpdtp)
+{
+    return DrawTextExW(hdc, lpchText, cchText, lprc, format, lpdtp);
+}
+inline BOOL TextOut(HDC hdc, int x, int y, LPCWSTR lpString, int c) { return TextOutW(hdc, x, y, lpString, c); }
+inline BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx)
+{
+    return ExtTextOutW(hdc, x, y, options, lprect, lpString, c, lpDx);
+}
+inline BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl)
+{
+    return GetTextExtentPoint32W(hdc, lpString, c, psizl);
+}
+inline BOOL GetTextMetrics(HDC hdc, LPTEXTMETRICW lptm) { return GetTextMetricsW(hdc, lptm); }
+inline int GetTextFace(HDC hdc, int c, LPWSTR lpName) { return GetTextFaceW(hdc, c, lpName); }
+inline HDC CreateDC(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const void* pdm)
+{
+    return CreateDCW(pwszDriver, pwszDevice, pszPort, pdm);
+}
+inline HBITMAP LoadBitmap(HINSTANCE hInstance, LPCWSTR lpBitmapName) { return LoadBitmapW(hInstance, lpBitmapName); }
+inline HANDLE LoadImage(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad)
+{
+    return LoadImageW(hInst, name, type, cx, cy, fuLoad);
+}

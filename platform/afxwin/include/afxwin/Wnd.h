@@ -15,6 +15,7 @@ class QObject;
 class QWidget;
 class QWindow;
 class CDC;
+class CFont;
 struct tagPAINTSTRUCT;
 class CMenu;
 class CFrameWnd;
@@ -328,6 +329,9 @@ public:
     int ReleaseDC(CDC* pDC);
     CDC* BeginPaint(tagPAINTSTRUCT* lpPaint);
     void EndPaint(tagPAINTSTRUCT* lpPaint);
+    // The font through WM_SETFONT and WM_GETFONT, which the window class keeps (null when it keeps none).
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont() const;
     // The desktop has no window object here: null, whose DC is the screen's and whose children are top-level.
     static CWnd* GetDesktopWindow() { return nullptr; }
 
