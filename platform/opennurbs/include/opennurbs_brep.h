@@ -2,6 +2,8 @@
 // ON_Brep: a boundary representation. Faces use surfaces in m_S, are bounded by loops of trims (2d curves in m_C2
 // on the face's surface), and trims use edges (3d curves in m_C3) that meet at vertices. Elements refer to each
 // other by index; an index of -1 marks a deleted element.
+#include <memory>
+
 #include "opennurbs_3dm_objects.h"
 #include "opennurbs_array.h"
 #include "opennurbs_curveproxy.h"
@@ -97,12 +99,64 @@ public:
     bool m_bRev = false;
     int m_face_material_channel = 0;
     ON_UUID m_face_uuid = ON_nil_uuid;
+    ON_Color m_per_face_color = ON_Color::UnsetColor;  // unset: the object's colour
     ON_BoundingBox m_bbox;
     ON_Brep* m_brep = nullptr;
 
     int LoopCount() const { return m_li.Count(); }
     // Box of the face as bounded by its trims.
     ON_BoundingBox FaceBoundingBox() const;
+
+    // The cached render and analysis meshes of the face (shared by copies); null when there is none.
+    const ON_Mesh* Mesh(ON::mesh_type mesh_type) const;
+    // Takes the mesh over (null removes it); false for another mesh type.
+    bool SetMesh(ON::mesh_type mesh_type, ON_Mesh* mesh);
+    void DestroyMesh(ON::mesh_type mesh_type);
+
+private:
+    std::shared_ptr<const ON_Mesh> m_render_mesh;
+    std::shared_ptr<const ON_Mesh> m_analysis_mesh;
+};
+
+// One side of a face: m_srf_dir +1 is the side the surface normal points into, -1 the other.
+class ON_BrepFaceSide : public ON_Object {
+    ON_OBJECT_DECLARE(ON_BrepFaceSide);
+
+public:
+    int m_faceside_index = -1;
+    int m_ri = -1;  // region, -1 where the side overlaps another
+    int m_fi = -1;
+    int m_srf_dir = 0;
+
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+};
+
+// A region of space bounded by face sides: m_type 0 the infinite region, 1 a bounded one.
+class ON_BrepRegion : public ON_Object {
+    ON_OBJECT_DECLARE(ON_BrepRegion);
+
+public:
+    int m_region_index = -1;
+    int m_type = 0;
+    ON_SimpleArray<int> m_fsi;
+    ON_BoundingBox m_bbox;
+
+    bool Write(ON_BinaryArchive& archive) const override;
+    bool Read(ON_BinaryArchive& archive) override;
+};
+
+// The regions a brep's faces divide space into: face sides 2*fi and 2*fi+1 belong to face fi.
+class ON_BrepRegionTopology {
+public:
+    ON_ClassArray<ON_BrepFaceSide> m_FS;
+    ON_ClassArray<ON_BrepRegion> m_R;
+
+    // Archives from version 60 on hold the sides and regions as objects, earlier ones as bare records.
+    bool Write(ON_BinaryArchive& archive) const;
+    bool Read(ON_BinaryArchive& archive);
+    // Two sides a face, referring only to faces below face_count and to its own sides and regions.
+    bool IsValid(int face_count, ON_TextLog* text_log = nullptr) const;
 };
 
 class ON_Brep : public ON_Geometry {
@@ -125,6 +179,12 @@ public:
     ON_ClassArray<ON_BrepFace> m_F;
     ON_BoundingBox m_bbox;
     int m_is_solid = 0;  // 0 unknown, 1 solid with outward normals, 2 inward, 3 not solid
+
+    // Region topology is derived data kept as read (or as set); null when there is none.
+    const ON_BrepRegionTopology* RegionTopology() const { return m_region_topology.get(); }
+    // Takes the topology over; false (and it is dropped) unless it has two sides for every face.
+    bool SetRegionTopology(ON_BrepRegionTopology* topology);
+    void DestroyRegionTopology() { m_region_topology.reset(); }
 
     void Destroy();
     int AddTrimCurve(ON_Curve* curve);
@@ -193,5 +253,11 @@ private:
     bool CheckIndices(ON_BinaryArchive& archive) const;
     bool ReadV3(ON_BinaryArchive& archive, int minor);
     bool ReadOld200(ON_BinaryArchive& archive, int minor);
+    bool ReadRegionTopology(ON_BinaryArchive& archive);
+    // The vertices and tolerances the legacy form leaves to be derived.
+    void SetLegacyVertices();
+    void SetLegacyTolerances();
     void SetTrimBoundingBoxes();
+
+    std::unique_ptr<ON_BrepRegionTopology> m_region_topology;
 };

@@ -225,4 +225,13 @@ public:
         any_object = 0xFFFFFFFF,
     };
     static object_type ObjectType(int i);
+
+    // The meshes a brep face caches.
+    enum mesh_type : unsigned int {
+        default_mesh = 0,
+        render_mesh = 1,
+        analysis_mesh = 2,
+        preview_mesh = 3,
+        any_mesh = 4,
+    };
 };

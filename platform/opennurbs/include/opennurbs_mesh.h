@@ -87,6 +87,16 @@ struct ON_MeshCurvatureStats {
     bool Read(ON_BinaryArchive& archive);
 };
 
+// An n-gon: a polygon of the mesh given by its boundary vertices, in order, and the faces that fill it.
+class ON_MeshNgon {
+public:
+    ON_SimpleArray<unsigned int> m_vi;
+    ON_SimpleArray<unsigned int> m_fi;
+
+    unsigned int VertexCount() const { return m_vi.UnsignedCount(); }
+    unsigned int FaceCount() const { return m_fi.UnsignedCount(); }
+};
+
 class ON_Mesh : public ON_Geometry {
     ON_OBJECT_DECLARE(ON_Mesh);
 
@@ -108,6 +118,7 @@ public:
     ON_SimpleArray<ON_Color> m_C;
     ON_SimpleArray<bool> m_H;
     int m_hidden_count = 0;
+    ON_ClassArray<ON_MeshNgon> m_Ngon;
 
     ON_Interval m_srf_domain[2];
     double m_srf_scale[2] = {0.0, 0.0};
@@ -134,6 +145,10 @@ public:
     int FaceCount() const { return m_F.Count(); }
     int TriangleCount() const;
     int QuadCount() const;
+    int NgonCount() const { return m_Ngon.Count(); }
+    const ON_MeshNgon* Ngon(int ngon_index) const;
+    // Adds an n-gon of the given boundary vertices and faces; false (nothing added) for an index out of range.
+    bool AddNgon(const ON_SimpleArray<unsigned int>& vi, const ON_SimpleArray<unsigned int>& fi);
     bool HasVertexNormals() const { return m_V.Count() > 0 && m_N.Count() == m_V.Count(); }
     bool HasFaceNormals() const { return m_F.Count() > 0 && m_FN.Count() == m_F.Count(); }
     bool HasTextureCoordinates() const { return m_V.Count() > 0 && m_T.Count() == m_V.Count(); }
@@ -177,6 +192,8 @@ private:
     bool ReadVertexBuffers(ON_BinaryArchive& archive, int vertex_count);
     bool ReadVertexArrays(ON_BinaryArchive& archive);
     bool ReadMappingTail(ON_BinaryArchive& archive, int minor);
+    bool ReadNgons(ON_BinaryArchive& archive);
+    bool WriteNgons(ON_BinaryArchive& archive) const;
     void AfterRead(int minor);
 
     ON_MeshParameters* m_mesh_parameters = nullptr;

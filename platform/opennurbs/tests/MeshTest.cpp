@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "opennurbs.h"
@@ -10,16 +11,16 @@ namespace {
 
 constexpr unsigned int kWriterVersion = 200712190;
 
-std::unique_ptr<ON_Object> RoundTrip(const ON_Object& object, ON_Buffer& buffer)
+std::unique_ptr<ON_Object> RoundTrip(const ON_Object& object, ON_Buffer& buffer, int version = 4)
 {
     {
         ON_BinaryArchiveBuffer ar(ON::write, &buffer);
-        ar.SetArchive3dmVersion(4);
+        ar.SetArchive3dmVersion(version);
         ar.SetArchiveOpenNURBSVersion(kWriterVersion);
         if (!ar.WriteObject(object)) return nullptr;
     }
     ON_BinaryArchiveBuffer ar(ON::read, &buffer);
-    ar.SetArchive3dmVersion(4);
+    ar.SetArchive3dmVersion(version);
     ar.SetArchiveOpenNURBSVersion(kWriterVersion);
     ON_Object* read = nullptr;
     if (ar.ReadObject(&read) != 1) return nullptr;
@@ -130,6 +131,51 @@ TEST(Mesh, RoundTripsBitForBit)
     // Surface parameters come back from the texture coordinates.
     ASSERT_EQ(r->m_S.Count(), m.VertexCount());
     EXPECT_EQ(r->m_S[4], ON_2dPoint(2, 0));
+}
+
+ON_SimpleArray<unsigned int> Indices(std::initializer_list<unsigned int> list)
+{
+    ON_SimpleArray<unsigned int> a;
+    for (unsigned int i : list) a.Append(i);
+    return a;
+}
+
+TEST(Mesh, NgonsAndDoubleVerticesAreWrittenFromVersion60On)
+{
+    ON_Mesh m = SquareAndQuad();
+    EXPECT_FALSE(m.AddNgon(Indices({0, 1, 9}), Indices({0})));  // no vertex 9
+    EXPECT_FALSE(m.AddNgon(Indices({0, 1, 2}), Indices({3})));  // no face 3
+    ASSERT_TRUE(m.AddNgon(Indices({0, 1, 2, 3}), Indices({0, 1})));
+    for (const ON_3fPoint& p : m.m_V) m.m_dV.Append(ON_3dPoint(p));
+    m.m_dV[5].y = 1.0 + 1e-12;  // still rounds to the float vertex
+    ON_Buffer buffer;
+    const auto read = RoundTrip(m, buffer, 60);
+    const ON_Mesh* r = ON_Mesh::Cast(read.get());
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->NgonCount(), 1);
+    EXPECT_TRUE(SameBytes(r->Ngon(0)->m_vi, m.m_Ngon[0].m_vi));
+    EXPECT_TRUE(SameBytes(r->Ngon(0)->m_fi, m.m_Ngon[0].m_fi));
+    EXPECT_TRUE(SameBytes(r->m_dV, m.m_dV));
+    EXPECT_TRUE(SameBytes(r->m_F, m.m_F));
+    // Version 4 keeps only the n-gons' faces and the float vertices.
+    ON_Buffer v4;
+    const auto old = RoundTrip(m, v4, 4);
+    const ON_Mesh* o = ON_Mesh::Cast(old.get());
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->NgonCount(), 0);
+    EXPECT_EQ(o->m_dV.Count(), 0);
+    EXPECT_TRUE(SameBytes(o->m_F, m.m_F));
+}
+
+TEST(Mesh, ReadRefusesNgonIndexBeyondTheMesh)
+{
+    for (int damage = 0; damage < 2; ++damage) {
+        ON_Mesh m = SquareAndQuad();
+        ASSERT_TRUE(m.AddNgon(Indices({0, 1, 2, 3}), Indices({0, 1})));
+        (damage ? m.m_Ngon[0].m_fi[1] : m.m_Ngon[0].m_vi[3]) = 77;
+        ON_Buffer buffer;
+        EXPECT_EQ(RoundTrip(m, buffer, 60), nullptr) << damage;
+    }
 }
 
 TEST(Mesh, FaceIndexSizeFollowsVertexCount)

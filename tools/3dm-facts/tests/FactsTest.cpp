@@ -21,7 +21,6 @@ using FactsCompare::CompareAll;
 using FactsCompare::ComparePy;
 using FactsCompare::ReadText;
 using FactsCompare::WithArchiveVersion;
-using FactsCompare::WithoutBrepBoxes;
 
 KyTest::ProcessResult Facts(const fs::path& file) { return KyTest::RunProcess({KY_FACTS_TOOL, file.string()}); }
 
@@ -105,8 +104,7 @@ TEST_F(FactsTest, EveryVersion2To70FileReadsAndItsFactsAgree)
         fs::path reference = file;
         reference.replace_extension(".facts");
         ASSERT_TRUE(fs::exists(reference)) << reference;
-        pairs.emplace_back(WithoutBrepBoxes(WithoutUnreadExtrusions(ReadText(reference), file, gaps)),
-                           WithoutBrepBoxes(facts.output));
+        pairs.emplace_back(WithoutUnreadExtrusions(ReadText(reference), file, gaps), facts.output);
     }
     const auto reports = CompareAll(m_tmp, pairs);
     for (size_t i = 0; i < m_readable.size(); ++i) EXPECT_EQ(reports[i], "") << m_readable[i];
@@ -157,7 +155,7 @@ TEST_F(FactsTest, TheOracleReadsOurVersion4OutputAsWeDo)
         const auto ours = Facts(written);
         const auto theirs = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", written.string()});
         ASSERT_EQ(theirs.exitCode, 0) << file << ": " << theirs.errors;
-        pairs.emplace_back(WithoutBrepBoxes(theirs.output), WithoutBrepBoxes(ours.output));
+        pairs.emplace_back(theirs.output, ours.output);
     }
     const auto reports = CompareAll(m_tmp, pairs);
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];

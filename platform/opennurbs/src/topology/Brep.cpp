@@ -15,36 +15,6 @@ const ON_Curve* ON_BrepTrim::EdgeCurveOf() const
     return m_brep->m_E[m_ei].EdgeCurveOf();
 }
 
-ON_BoundingBox ON_BrepFace::FaceBoundingBox() const
-{
-    // Not described by the format notes; the boxes openNURBS reports for the test files agree with this rule for
-    // plane and trimmed faces: the control points' box of the surface's NURBS form cut down to the parameter box
-    // of the outer loop's trims, padded by 5% of its width plus height. Some curved faces still differ slightly.
-    ON_BoundingBox box;
-    const ON_Surface* srf = ProxySurface();
-    if (!srf) return box;
-    ON_BoundingBox uv;
-    if (m_brep && m_li.Count() > 0 && m_li[0] >= 0 && m_li[0] < m_brep->m_L.Count()) {
-        for (int ti : m_brep->m_L[m_li[0]].m_ti) {
-            if (ti < 0 || ti >= m_brep->m_T.Count()) continue;
-            const ON_BrepTrim& t = m_brep->m_T[ti];
-            if (t.m_pbox.IsValid()) uv.Union(t.m_pbox);
-            else if (t.ProxyCurve()) uv.Union(t.ProxyCurve()->BoundingBox());
-        }
-    }
-    ON_NurbsSurface nurbs;
-    if (!srf->GetNurbForm(nurbs)) return srf->BoundingBox();
-    if (uv.IsValid()) {
-        for (int dir = 0; dir < 2; ++dir) {
-            ON_Interval d = nurbs.Domain(dir);
-            const double pad = 0.05 * ((uv.m_max.x - uv.m_min.x) + (uv.m_max.y - uv.m_min.y));
-            ON_Interval cut(uv.m_min[dir] - pad, uv.m_max[dir] + pad);
-            if (cut.Intersection(d) && cut.IsIncreasing() && (cut[0] > d[0] || cut[1] < d[1])) nurbs.Trim(dir, cut);
-        }
-    }
-    return nurbs.BoundingBox();
-}
-
 ON_Brep::ON_Brep() { m_bbox.Destroy(); }
 ON_Brep* ON_Brep::New() { return new ON_Brep(); }
 ON_Brep::ON_Brep(const ON_Brep& src) : ON_Geometry(src) { CopyFrom(src); }
@@ -67,6 +37,7 @@ void ON_Brep::Destroy()
     m_C2.Destroy(), m_C3.Destroy(), m_S.Destroy();
     m_bbox.Destroy();
     m_is_solid = 0;
+    m_region_topology.reset();
 }
 
 void ON_Brep::CopyFrom(const ON_Brep& s)
@@ -77,7 +48,40 @@ void ON_Brep::CopyFrom(const ON_Brep& s)
     m_V = s.m_V, m_E = s.m_E, m_T = s.m_T, m_L = s.m_L, m_F = s.m_F;
     m_bbox = s.m_bbox;
     m_is_solid = s.m_is_solid;
+    if (s.m_region_topology) m_region_topology = std::make_unique<ON_BrepRegionTopology>(*s.m_region_topology);
     AttachProxies();
+}
+
+bool ON_Brep::SetRegionTopology(ON_BrepRegionTopology* topology)
+{
+    m_region_topology.reset(topology);
+    // openNURBS keeps only a topology with two sides for every face.
+    if (m_region_topology && !m_region_topology->IsValid(m_F.Count())) m_region_topology.reset();
+    return m_region_topology != nullptr;
+}
+
+const ON_Mesh* ON_BrepFace::Mesh(ON::mesh_type mesh_type) const
+{
+    switch (mesh_type) {
+    case ON::render_mesh: return m_render_mesh.get();
+    case ON::analysis_mesh: return m_analysis_mesh.get();
+    case ON::preview_mesh: return nullptr;
+    default: return m_render_mesh ? m_render_mesh.get() : m_analysis_mesh.get();
+    }
+}
+
+bool ON_BrepFace::SetMesh(ON::mesh_type mesh_type, ON_Mesh* mesh)
+{
+    if (mesh_type == ON::render_mesh) m_render_mesh.reset(mesh);
+    else if (mesh_type == ON::analysis_mesh) m_analysis_mesh.reset(mesh);
+    else return false;
+    return true;
+}
+
+void ON_BrepFace::DestroyMesh(ON::mesh_type mesh_type)
+{
+    if (mesh_type != ON::analysis_mesh) m_render_mesh.reset();
+    if (mesh_type != ON::render_mesh) m_analysis_mesh.reset();
 }
 
 void ON_Brep::SetBackPointers()
@@ -527,7 +531,19 @@ bool ON_Brep::Transform(const ON_Xform& xform)
     // The geometry changed under the proxies: re-point them so cached data follow.
     AttachProxies();
     m_bbox.Destroy();
-    for (ON_BrepFace& f : m_F) f.m_bbox.Destroy();
+    for (ON_BrepFace& f : m_F) {
+        f.m_bbox.Destroy();
+        // Copies share the face meshes: move a private copy.
+        for (ON::mesh_type mt : {ON::render_mesh, ON::analysis_mesh})
+            if (const ON_Mesh* m = f.Mesh(mt)) {
+                auto* moved = new ON_Mesh(*m);
+                ok = moved->Transform(xform) && ok;
+                f.SetMesh(mt, moved);
+            }
+    }
+    if (m_region_topology)
+        for (ON_BrepRegion& r : m_region_topology->m_R)
+            if (r.m_bbox.IsValid()) r.m_bbox.Transform(xform);
     if (xform.Determinant() < 0.0 && (m_is_solid == 1 || m_is_solid == 2)) m_is_solid = 3 - m_is_solid;
     return ON_Geometry::Transform(xform) && ok;
 }

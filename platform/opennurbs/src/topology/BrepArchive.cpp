@@ -90,17 +90,28 @@ bool ReadBool32(ON_BinaryArchive& ar, bool& b)
     return true;
 }
 
-// Per-face meshes: a flag byte per face, then the mesh. They are cached display data: not kept.
-bool SkipFaceMeshes(ON_BinaryArchive& ar, int face_count)
+// Per-face meshes: a flag byte per face, then the mesh. Anything but a mesh is dropped.
+bool ReadFaceMeshes(ON_BinaryArchive& ar, ON_ClassArray<ON_BrepFace>& faces, ON::mesh_type mesh_type)
 {
-    for (int i = 0; i < face_count; ++i) {
+    for (ON_BrepFace& f : faces) {
         unsigned char flag = 0;
         if (!ar.ReadChar(&flag)) return false;
         if (flag) {
             ON_Object* o = nullptr;
             if (!ar.ReadObject(&o)) return false;
-            delete o;
+            ON_Mesh* mesh = ON_Mesh::Cast(o);
+            if (!mesh) delete o;
+            f.SetMesh(mesh_type, mesh);
         }
+    }
+    return true;
+}
+
+bool WriteFaceMeshes(ON_BinaryArchive& ar, const ON_ClassArray<ON_BrepFace>& faces, ON::mesh_type mesh_type)
+{
+    for (const ON_BrepFace& f : faces) {
+        const ON_Mesh* mesh = f.Mesh(mesh_type);
+        if (!ar.WriteChar(static_cast<unsigned char>(mesh ? 1 : 0)) || (mesh && !ar.WriteObject(*mesh))) return false;
     }
     return true;
 }
@@ -144,27 +155,33 @@ bool ON_Brep::Write(ON_BinaryArchive& ar) const
     ok = ok && WriteTopologyArray(ar, m_L, 0, [&](const ON_BrepLoop& l) {
         return ar.WriteInt(l.m_loop_index) && ar.WriteArray(l.m_ti) && ar.WriteInt(int(l.m_type)) && ar.WriteInt(l.m_fi);
     });
+    const bool colours = A >= 70;  // per-face colours follow the face ids from version 70 on
     ok = ok && WriteInAnonymousChunk(ar, [&] {
-        if (!ar.Write3dmChunkVersion(1, 1) || !ar.WriteInt(m_F.Count())) return false;
+        if (!ar.Write3dmChunkVersion(1, colours ? 2 : 1) || !ar.WriteInt(m_F.Count())) return false;
         for (const ON_BrepFace& f : m_F)
             if (!(ar.WriteInt(f.m_face_index) && ar.WriteArray(f.m_li) && ar.WriteInt(f.m_si) &&
                   ar.WriteInt(f.m_bRev ? 1 : 0) && ar.WriteInt(f.m_face_material_channel)))
                 return false;
         for (const ON_BrepFace& f : m_F)
             if (!ar.WriteUuid(f.m_face_uuid)) return false;
+        if (!colours) return true;
+        bool any = false;
+        for (const ON_BrepFace& f : m_F) any = any || f.m_per_face_color != ON_Color::UnsetColor;
+        if (!ar.WriteBool(any)) return false;
+        for (const ON_BrepFace& f : m_F)
+            if (any && !ar.WriteColor(f.m_per_face_color)) return false;
         return true;
     });
     ok = ok && ar.WriteBoundingBox(BoundingBox());
-    for (int k = 0; ok && k < 2; ++k)
-        ok = WriteInAnonymousChunk(ar, [&] {
-            for (int i = 0; i < m_F.Count(); ++i)
-                if (!ar.WriteChar(static_cast<unsigned char>(0))) return false;
-            return true;
-        });
+    ok = ok && WriteInAnonymousChunk(ar, [&] { return WriteFaceMeshes(ar, m_F, ON::render_mesh); }) &&
+         WriteInAnonymousChunk(ar, [&] { return WriteFaceMeshes(ar, m_F, ON::analysis_mesh); });
     ok = ok && ar.WriteInt(m_is_solid);
     if (ok && minor >= 3) {
+        // Before version 60 the topology would go in user data, which is not written.
+        const bool topology = m_region_topology && m_F.Count() > 0 && m_region_topology->m_FS.Count() == 2 * m_F.Count();
         if (!ar.BeginWrite3dmChunk(TCODE_ANONYMOUS_CHUNK, 1, 1)) return false;
-        ok = ar.WriteBool(false) && ar.EndWrite3dmChunk();
+        ok = ar.WriteBool(topology) && (!topology || m_region_topology->Write(ar));
+        ok = ar.EndWrite3dmChunk() && ok;
     }
     return ok;
 }
@@ -242,17 +259,21 @@ bool ON_Brep::ReadV3(ON_BinaryArchive& ar, int minor)
         if (fminor >= 1)
             for (ON_BrepFace& f : m_F)
                 if (!ar.ReadUuid(f.m_face_uuid)) return false;
-        return true;  // per-face colours (1.2) are not kept
+        bool colours = false;
+        if (fminor >= 2 && !ar.ReadBool(&colours)) return false;
+        for (ON_BrepFace& f : m_F)
+            if (colours && !ar.ReadColor(f.m_per_face_color)) return false;
+        return true;
     });
     ok = ok && ar.ReadBoundingBox(m_bbox);
     if (ok && minor >= 1)
-        ok = ReadInAnonymousChunk(ar, [&] { return SkipFaceMeshes(ar, m_F.Count()); }) &&
-             ReadInAnonymousChunk(ar, [&] { return SkipFaceMeshes(ar, m_F.Count()); });
+        ok = ReadInAnonymousChunk(ar, [&] { return ReadFaceMeshes(ar, m_F, ON::render_mesh); }) &&
+             ReadInAnonymousChunk(ar, [&] { return ReadFaceMeshes(ar, m_F, ON::analysis_mesh); });
     if (ok && minor >= 2) {
         ok = ar.ReadInt(&m_is_solid);
         if (m_is_solid < 0 || m_is_solid >= 3) m_is_solid = 0;
     }
-    // Region topology (3.3) is derived data: the brep chunk's end is sought past it.
+    if (ok && minor >= 3) ok = ReadRegionTopology(ar);
     if (!ok || !CheckIndices(ar)) return false;
     SetBackPointers();
     // Proxies present the stored sub-domain of their curve (cut to its domain), reversed as flagged, on their
@@ -280,6 +301,28 @@ bool ON_Brep::ReadV3(ON_BinaryArchive& ar, int minor)
         if (!m_bbox.IsValid()) m_bbox = stored;
     }
     return true;
+}
+
+bool ON_Brep::ReadRegionTopology(ON_BinaryArchive& ar)
+{
+    m_region_topology.reset();
+    return on_topology::ReadInVersionedChunk(ar, [&] {
+        bool has = false;
+        if (!ar.ReadBool(&has)) return false;
+        if (!has) return true;
+        auto topology = std::make_unique<ON_BrepRegionTopology>();
+        if (!topology->Read(ar)) return false;
+        // A topology without two sides a face is dropped, as openNURBS does; one referring outside itself is damage.
+        if (m_F.Count() == 0 || topology->m_FS.Count() != 2 * m_F.Count()) return true;
+        std::string why;
+        ON_TextLog log(why);
+        if (!topology->IsValid(m_F.Count(), &log)) {
+            ar.ReportError("%s", why.c_str());
+            return false;
+        }
+        m_region_topology = std::move(topology);
+        return true;
+    });
 }
 
 bool ON_Brep::CheckIndices(ON_BinaryArchive& ar) const
@@ -335,12 +378,6 @@ void ON_Brep::SetTrimBoundingBoxes()
         for (int ti : l.m_ti)
             if (ValidIndex(ti, m_T.Count()) && m_T[ti].m_pbox.IsValid()) l.m_pbox.Union(m_T[ti].m_pbox);
     }
-}
-
-bool ON_Brep::ReadOld200(ON_BinaryArchive& ar, int)
-{
-    ar.ReportError("brep in the legacy trimmed-face form is not read");
-    return false;
 }
 
 bool ON_Brep::Read(ON_BinaryArchive& ar)

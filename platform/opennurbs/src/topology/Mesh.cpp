@@ -53,7 +53,7 @@ ON_Mesh::~ON_Mesh() { Destroy(); }
 void ON_Mesh::CopyFrom(const ON_Mesh& s)
 {
     m_V = s.m_V, m_dV = s.m_dV, m_F = s.m_F, m_N = s.m_N, m_FN = s.m_FN, m_T = s.m_T, m_S = s.m_S, m_K = s.m_K;
-    m_C = s.m_C, m_H = s.m_H, m_hidden_count = s.m_hidden_count;
+    m_C = s.m_C, m_H = s.m_H, m_hidden_count = s.m_hidden_count, m_Ngon = s.m_Ngon;
     for (int i = 0; i < 2; ++i) {
         m_srf_domain[i] = s.m_srf_domain[i];
         m_srf_scale[i] = s.m_srf_scale[i];
@@ -72,7 +72,7 @@ void ON_Mesh::CopyFrom(const ON_Mesh& s)
 void ON_Mesh::Destroy()
 {
     m_V.Destroy(), m_dV.Destroy(), m_F.Destroy(), m_N.Destroy(), m_FN.Destroy(), m_T.Destroy(), m_S.Destroy();
-    m_K.Destroy(), m_C.Destroy(), m_H.Destroy();
+    m_K.Destroy(), m_C.Destroy(), m_H.Destroy(), m_Ngon.Destroy();
     m_hidden_count = 0;
     for (auto*& k : m_kstat) {
         delete k;
@@ -81,6 +81,23 @@ void ON_Mesh::Destroy()
     DeleteMeshParameters();
     InvalidateBoundingBoxes();
     m_closed = m_manifold = m_oriented = m_solid = 0;
+}
+
+const ON_MeshNgon* ON_Mesh::Ngon(int ngon_index) const
+{
+    return ngon_index >= 0 && ngon_index < m_Ngon.Count() ? &m_Ngon[ngon_index] : nullptr;
+}
+
+bool ON_Mesh::AddNgon(const ON_SimpleArray<unsigned int>& vi, const ON_SimpleArray<unsigned int>& fi)
+{
+    for (unsigned int v : vi)
+        if (v >= m_V.UnsignedCount()) return false;
+    for (unsigned int f : fi)
+        if (f >= m_F.UnsignedCount()) return false;
+    ON_MeshNgon& n = m_Ngon.AppendNew();
+    n.m_vi = vi;
+    n.m_fi = fi;
+    return true;
 }
 
 void ON_Mesh::SetMeshParameters(const ON_MeshParameters& mp)

@@ -1,4 +1,5 @@
-// ON_Mesh in 3dm archives: chunk version 1 (plain arrays) and 3 (compressed buffers); version 3.5 is written.
+// ON_Mesh in 3dm archives: chunk version 1 (plain arrays) and 3 (compressed buffers); version 3.5 is written for
+// archives before version 60, 3.8 (with n-gons, double vertices and their box) from 60 on.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,7 +10,9 @@
 namespace {
 
 using on_topology::ReadInAnonymousChunk;
+using on_topology::ReadInVersionedChunk;
 using on_topology::WriteInAnonymousChunk;
+using on_topology::WriteInVersionedChunk;
 
 constexpr unsigned int kMeshFieldsVersion = 200606010;  // mapping tag and later fields are read from here on
 constexpr unsigned int kBadSurfaceParameterWriter = 201011049;
@@ -193,7 +196,8 @@ bool ON_Mesh::ReadFaces(ON_BinaryArchive& ar, int face_count)
 bool ON_Mesh::Write(ON_BinaryArchive& ar) const
 {
     const int vc = m_V.Count(), fc = m_F.Count();
-    bool ok = ar.Write3dmChunkVersion(3, 5) && ar.WriteInt(vc) && ar.WriteInt(fc) &&
+    const int minor = ar.Archive3dmVersion() >= 60 ? 8 : 5;
+    bool ok = ar.Write3dmChunkVersion(3, minor) && ar.WriteInt(vc) && ar.WriteInt(fc) &&
               ar.WriteInterval(m_packed_tex_domain[0]) && ar.WriteInterval(m_packed_tex_domain[1]) &&
               ar.WriteInterval(m_srf_domain[0]) && ar.WriteInterval(m_srf_domain[1]) &&
               ar.WriteDouble(2, m_srf_scale);
@@ -222,7 +226,74 @@ bool ON_Mesh::Write(ON_BinaryArchive& ar) const
     ok = ok && ar.WriteInt(int(m_packed_tex_rotate)) && ar.WriteUuid(m_Ttag.m_mapping_id);
     if (ok && vc > 0) ok = WriteVertexBuffer(ar, m_S, vc);
     ok = ok && m_Ttag.Write(ar) && ar.WriteChar(m_manifold) && ar.WriteChar(m_oriented) && ar.WriteChar(m_solid);
-    return ok;
+    if (!ok || minor < 8) return ok;
+    ok = ar.WriteBool(m_Ngon.Count() > 0) && (m_Ngon.Count() == 0 || WriteNgons(ar));
+    const bool doubles = HasSynchronizedDoubleAndSinglePrecisionVertices();
+    ok = ok && ar.WriteBool(doubles);
+    if (ok && doubles)
+        ok = WriteInVersionedChunk(ar, 1, 0, [&] {
+            return ar.WriteInt(m_dV.UnsignedCount()) &&
+                   ar.WriteCompressedBuffer(m_dV.UnsignedCount() * sizeof(ON_3dPoint), m_dV.Array());
+        });
+    return ok && ar.WriteBoundingBox(BoundingBox());
+}
+
+// The n-gon list: a count, then per n-gon its vertex count, face count, vertices and faces.
+bool ON_Mesh::WriteNgons(ON_BinaryArchive& ar) const
+{
+    return WriteInVersionedChunk(ar, 1, 0, [&] {
+        bool ok = ar.WriteInt(m_Ngon.UnsignedCount());
+        for (const ON_MeshNgon& n : m_Ngon) {
+            ok = ok && ar.WriteInt(n.VertexCount());
+            if (ok && n.VertexCount() > 0)
+                ok = ar.WriteInt(n.FaceCount()) &&
+                     ar.WriteInt32(n.VertexCount(), reinterpret_cast<const std::int32_t*>(n.m_vi.Array())) &&
+                     (n.FaceCount() == 0 ||
+                      ar.WriteInt32(n.FaceCount(), reinterpret_cast<const std::int32_t*>(n.m_fi.Array())));
+        }
+        return ok;
+    });
+}
+
+bool ON_Mesh::ReadNgons(ON_BinaryArchive& ar)
+{
+    m_Ngon.Empty();
+    return ReadInVersionedChunk(ar, [&] {
+        unsigned int count = 0;
+        if (!ar.ReadInt(&count)) return false;
+        if (std::uint64_t(count) * 4 > ar.BytesLeftInChunk()) {
+            ar.ReportError("mesh n-gon list of %u n-gons is larger than the data left", count);
+            return false;
+        }
+        const unsigned int vc = m_V.UnsignedCount(), fc = m_F.UnsignedCount();
+        for (unsigned int i = 0; i < count; ++i) {
+            unsigned int nv = 0, nf = 0;
+            if (!ar.ReadInt(&nv)) return false;
+            if (nv == 0) continue;  // an empty slot
+            if (!ar.ReadInt(&nf)) return false;
+            if ((std::uint64_t(nv) + nf) * 4 > ar.BytesLeftInChunk()) {
+                ar.ReportError("mesh n-gon %u of %u vertices and %u faces is larger than the data left", i, nv, nf);
+                return false;
+            }
+            ON_MeshNgon& n = m_Ngon.AppendNew();
+            n.m_vi.Reserve(nv), n.m_vi.SetCount(int(nv));
+            n.m_fi.Reserve(nf), n.m_fi.SetCount(int(nf));
+            if (!ar.ReadInt32(nv, reinterpret_cast<std::int32_t*>(n.m_vi.Array())) ||
+                (nf > 0 && !ar.ReadInt32(nf, reinterpret_cast<std::int32_t*>(n.m_fi.Array()))))
+                return false;
+            for (unsigned int v : n.m_vi)
+                if (v >= vc) {
+                    ar.ReportError("mesh n-gon %u uses vertex %u of %u", i, v, vc);
+                    return false;
+                }
+            for (unsigned int f : n.m_fi)
+                if (f >= fc) {
+                    ar.ReportError("mesh n-gon %u uses face %u of %u", i, f, fc);
+                    return false;
+                }
+        }
+        return true;
+    });
 }
 
 bool ON_Mesh::ReadVertexBuffers(ON_BinaryArchive& ar, int vc)
@@ -249,11 +320,7 @@ bool ON_Mesh::ReadMappingTail(ON_BinaryArchive& ar, int minor)
         m_manifold = c[0], m_oriented = c[1], m_solid = c[2];
     }
     bool has = false;
-    if (ok && minor >= 6 && (ok = ar.ReadBool(&has)) && has) {
-        // N-gons are not kept: their faces are.
-        int major = 0, mn = 0;
-        ok = ar.BeginRead3dmChunk(TCODE_ANONYMOUS_CHUNK, &major, &mn) && ar.EndRead3dmChunk(true);
-    }
+    if (ok && minor >= 6 && (ok = ar.ReadBool(&has)) && has) ok = ReadNgons(ar);
     if (ok && minor >= 7 && (ok = ar.ReadBool(&has)) && has) {
         int major = 0, mn = 0;
         if (!ar.BeginRead3dmChunk(TCODE_ANONYMOUS_CHUNK, &major, &mn)) return false;
