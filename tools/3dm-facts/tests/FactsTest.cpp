@@ -51,25 +51,6 @@ std::vector<fs::path> ReadableFiles()
     return files;
 }
 
-// Extrusions are read once the ON_Extrusion class exists in the library; until then the reference's extrusion
-// objects are left out of the comparison, and `gaps` names each of them.
-std::string WithoutUnreadExtrusions(const std::string& facts, const fs::path& file, std::string& gaps)
-{
-    static const bool extrusions_read =
-        ON_ClassId::ClassId(ON_UuidFromString("36F53175-72B8-4d47-BF1F-B4E6FC24F4B9")) != nullptr;
-    if (extrusions_read) return facts;
-    std::istringstream in(facts);
-    std::string line, out;
-    while (std::getline(in, line)) {
-        if (line.rfind("object ", 0) == 0 && line.find(" type=Extrusion ") != std::string::npos) {
-            gaps += file.filename().string() + ": " + line.substr(0, line.find(" type=")) + " (Extrusion); ";
-            continue;
-        }
-        out += line + "\n";
-    }
-    return out;
-}
-
 bool WriteVersion4(const fs::path& from, const fs::path& to, std::string& log_text)
 {
     ON_TextLog log(log_text);
@@ -97,18 +78,16 @@ protected:
 TEST_F(FactsTest, EveryVersion2To70FileReadsAndItsFactsAgree)
 {
     std::vector<std::pair<std::string, std::string>> pairs;
-    std::string gaps;
     for (const fs::path& file : m_readable) {
         const auto facts = Facts(file);
         EXPECT_EQ(facts.exitCode, 0) << file << ": " << facts.errors;
         fs::path reference = file;
         reference.replace_extension(".facts");
         ASSERT_TRUE(fs::exists(reference)) << reference;
-        pairs.emplace_back(WithoutUnreadExtrusions(ReadText(reference), file, gaps), facts.output);
+        pairs.emplace_back(ReadText(reference), facts.output);
     }
     const auto reports = CompareAll(m_tmp, pairs);
     for (size_t i = 0; i < m_readable.size(); ++i) EXPECT_EQ(reports[i], "") << m_readable[i];
-    if (!gaps.empty()) GTEST_SKIP() << "compared without the extrusions, which this library does not read yet: " << gaps;
 }
 
 TEST_F(FactsTest, Version80IsRefusedWithAMessage)

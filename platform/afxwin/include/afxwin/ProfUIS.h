@@ -9,6 +9,7 @@
 
 #include "afxwin/CommonDialogs.h"
 #include "afxwin/Frame.h"
+#include "afxwin/ListCtrl.h"
 #include "kywin32/Registry.h"
 
 class QSizeGrip;
@@ -108,6 +109,9 @@ class CExtSliderWnd : public CSliderCtrl {
 };
 class CExtSpinWnd : public CSpinButtonCtrl {
     DECLARE_DYNAMIC(CExtSpinWnd)
+};
+class CExtListCtrl : public CListCtrl {
+    DECLARE_DYNAMIC(CExtListCtrl)
 };
 class CMFCButton : public CButton {
     DECLARE_DYNAMIC(CMFCButton)
