@@ -5,11 +5,51 @@
 #include <memory>
 #include <vector>
 
+#include "opennurbs_arc.h"
 #include "opennurbs_arccurve.h"
 #include "opennurbs_nurbscurve.h"
 #include "opennurbs_nurbssurface.h"
 
 ON_OBJECT_IMPLEMENT(ON_RevSurface, ON_Surface, "A16220D3-163B-11d4-8000-0010830122F0");
+
+namespace {
+
+// The box openNURBS gives a revolved surface: every corner of the profile curve's box swept about the axis through the
+// angle range, as the box of that arc. A corner on the axis (or off the sweep plane) adds itself and the origin of
+// the arc tried before it, as openNURBS does.
+ON_BoundingBox SweptProfileBox(const ON_RevSurface& s)
+{
+    ON_BoundingBox box, cbox;
+    if (!s.m_curve || !s.m_curve->GetBoundingBox(cbox)) return box;
+    ON_3dPoint corners[8];
+    cbox.GetCorners(corners);
+    ON_Arc arc;
+    arc.plane.zaxis = s.m_axis.Tangent();
+    arc.SetAngleRadians(s.m_angle[1] - s.m_angle[0]);
+    for (const ON_3dPoint& P : corners) {
+        ON_BoundingBox abox;
+        abox.Set(P, false);
+        double t = 0.0;
+        if (s.m_axis.ClosestPointTo(P, &t)) {
+            abox.Set(arc.plane.origin, true);
+            arc.plane.origin = s.m_axis.PointAt(t);
+            arc.plane.xaxis = P - arc.plane.origin;
+            arc.radius = arc.plane.xaxis.Length();
+            if (arc.plane.xaxis.Unitize() && std::fabs(arc.plane.xaxis * arc.plane.zaxis) <= 0.0001) {
+                arc.plane.yaxis = ON_CrossProduct(arc.plane.zaxis, arc.plane.xaxis);
+                if (arc.plane.yaxis.Unitize()) {
+                    arc.plane.UpdateEquation();
+                    arc.plane.Rotate(s.m_angle[0], arc.plane.zaxis);
+                    if (arc.IsValid()) abox = arc.BoundingBox();
+                }
+            }
+        }
+        box.Union(abox);
+    }
+    return box;
+}
+
+}  // namespace
 
 ON_RevSurface::ON_RevSurface()
     : m_axis(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)), m_angle(0.0, 2.0 * ON_PI), m_t(0.0, 2.0 * ON_PI)
@@ -92,12 +132,9 @@ int ON_RevSurface::Dimension() const
 bool ON_RevSurface::GetBBox(double* boxmin, double* boxmax, bool bGrowBox) const
 {
     if (!m_bbox.IsValid()) {
-        ON_NurbsSurface ns;
-        double mn[3], mx[3];
-        if (!GetNurbForm(ns) || !ns.GetBBox(mn, mx))
-            return false;
-        const_cast<ON_RevSurface*>(this)->m_bbox = ON_BoundingBox(ON_3dPoint(mn[0], mn[1], mn[2]),
-                                                                   ON_3dPoint(mx[0], mx[1], mx[2]));
+        const ON_BoundingBox box = SweptProfileBox(*this);
+        if (!box.IsValid()) return false;
+        const_cast<ON_RevSurface*>(this)->m_bbox = box;
     }
     const double lo[3] = {m_bbox.m_min.x, m_bbox.m_min.y, m_bbox.m_min.z};
     const double hi[3] = {m_bbox.m_max.x, m_bbox.m_max.y, m_bbox.m_max.z};

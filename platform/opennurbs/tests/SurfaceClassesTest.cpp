@@ -248,3 +248,26 @@ TEST(SurfaceClasses, CurveOnSurfaceFollowsItsParameterCurve)
     const ON_CurveOnSurface copy(cos);
     ExpectNear(copy.PointAt(t), p, 0.0, "copy");
 }
+
+// A revolved surface is boxed by its profile box's corners swept through the angle, not by the control points of
+// its NURBS form, whose middle points of a 120-degree turn stand outside the circle.
+TEST(SurfaceClasses, RevolvedSurfaceBoxIsTheSweptProfileBox)
+{
+    ON_RevSurface rev;
+    rev.Create(new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(1, 0, 2)), ON_Line(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 1)),
+               0.0, 2.0 * ON_PI / 3.0);
+    const ON_BoundingBox box = rev.BoundingBox();
+    ASSERT_TRUE(box.IsValid());
+    EXPECT_NEAR(box.m_min.x, -0.5, 1e-12);
+    EXPECT_NEAR(box.m_max.x, 1.0, 1e-12);
+    EXPECT_NEAR(box.m_min.y, 0.0, 1e-12);
+    EXPECT_NEAR(box.m_max.y, 1.0, 1e-12);
+    EXPECT_NEAR(box.m_min.z, 0.0, 1e-12);
+    EXPECT_NEAR(box.m_max.z, 2.0, 1e-12);
+
+    ON_Xform move;
+    move.Translation(ON_3dVector(0, 0, 5));
+    ASSERT_TRUE(rev.Transform(move));
+    EXPECT_NEAR(rev.BoundingBox().m_max.y, 1.0, 1e-12);
+    EXPECT_NEAR(rev.BoundingBox().m_max.z, 7.0, 1e-12);
+}

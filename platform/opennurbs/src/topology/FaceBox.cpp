@@ -9,41 +9,6 @@
 
 namespace {
 
-// openNURBS's ON_RevSurface::GetBBox: every corner of the profile curve's box swept about the axis through the
-// angle range, as the box of that arc. A corner on the axis (or off the sweep plane) adds itself and the origin of
-// the arc tried before it, as openNURBS does.
-ON_BoundingBox RevolvedBox(const ON_RevSurface& s)
-{
-    ON_BoundingBox box, cbox;
-    if (!s.m_curve || !s.m_curve->GetBoundingBox(cbox)) return box;
-    ON_3dPoint corners[8];
-    cbox.GetCorners(corners);
-    ON_Arc arc;
-    arc.plane.zaxis = s.m_axis.Tangent();
-    arc.SetAngleRadians(s.m_angle[1] - s.m_angle[0]);
-    for (const ON_3dPoint& P : corners) {
-        ON_BoundingBox abox;
-        abox.Set(P, false);
-        double t = 0.0;
-        if (s.m_axis.ClosestPointTo(P, &t)) {
-            abox.Set(arc.plane.origin, true);
-            arc.plane.origin = s.m_axis.PointAt(t);
-            arc.plane.xaxis = P - arc.plane.origin;
-            arc.radius = arc.plane.xaxis.Length();
-            if (arc.plane.xaxis.Unitize() && std::fabs(arc.plane.xaxis * arc.plane.zaxis) <= 0.0001) {
-                arc.plane.yaxis = ON_CrossProduct(arc.plane.zaxis, arc.plane.xaxis);
-                if (arc.plane.yaxis.Unitize()) {
-                    arc.plane.UpdateEquation();
-                    arc.plane.Rotate(s.m_angle[0], arc.plane.zaxis);
-                    if (arc.IsValid()) abox = arc.BoundingBox();
-                }
-            }
-        }
-        box.Union(abox);
-    }
-    return box;
-}
-
 // A revolved surface cut in one direction: the angle range or the profile curve. Its box becomes the recomputed
 // box within the box it had, as openNURBS's ON_RevSurface::Trim leaves it.
 bool CutRevolved(ON_RevSurface& s, int dir, const ON_Interval& cut)
@@ -63,7 +28,8 @@ bool CutRevolved(ON_RevSurface& s, int dir, const ON_Interval& cut)
         return false;
     }
     const ON_BoundingBox before = s.m_bbox;
-    s.m_bbox = RevolvedBox(s);
+    s.m_bbox = ON_BoundingBox();
+    s.m_bbox = s.BoundingBox();
     if (s.m_bbox.IsValid() && before.IsValid()) s.m_bbox.Intersection(before);
     return true;
 }
