@@ -342,7 +342,19 @@ protected:
         std::vector<std::int16_t>& bpKeys = scratch.breakpointKeys;
         bpKeys.resize(breakpoints.size());
         for (std::size_t k = 0; k < breakpoints.size(); ++k) bpKeys[k] = m_records[breakpoints[k]].key;
-        auto const position = [&bpKeys](std::int16_t key) {
+        // Inside the sentinels every breakpoint is an element key. When those keys lie close together a table from
+        // key to position replaces the binary search.
+        std::size_t const nb = bpKeys.size();
+        int const keyLo = nb > 2 ? bpKeys[1] : 0;
+        std::size_t const keyRange = nb > 2 ? static_cast<std::size_t>(bpKeys[nb - 2] - keyLo) + 1 : 0;
+        bool const table = nb > 2 && keyRange <= 4 * elements.size() + 64;
+        std::vector<std::uint32_t>& rank = scratch.start;  // the sort is done with it
+        if (table) {
+            rank.resize(keyRange);
+            for (std::size_t q = 1; q + 1 < nb; ++q) rank[static_cast<std::size_t>(bpKeys[q] - keyLo)] = static_cast<std::uint32_t>(q);
+        }
+        auto const position = [&](std::int16_t key) {
+            if (table) return rank[static_cast<std::size_t>(key - keyLo)];
             return static_cast<std::uint32_t>(std::lower_bound(bpKeys.begin(), bpKeys.end(), key) - bpKeys.begin());
         };
         std::uint32_t const last = static_cast<std::uint32_t>(breakpoints.size() - 1);
