@@ -45,37 +45,32 @@ void ThreadManager::runPair(std::function<void()> const& first, std::function<vo
         second();
         return;
     }
+    // The second half goes to one new thread while the calling thread does the first: one start per granted pair.
     std::exception_ptr errors[2];
-    std::function<void()> const guarded[2] = {
-        [&] {
-            try {
-                first();
-            } catch (...) {
-                errors[0] = std::current_exception();
-            }
-        },
-        [&] {
-            try {
-                second();
-            } catch (...) {
-                errors[1] = std::current_exception();
-            }
-        }};
-    std::thread threads[2];
-    bool startFailed = false;
-    for (int k = 0; k < 2; ++k) {
-        if (!startFailed) {
-            try {
-                threads[k] = threadStarter()(guarded[k]);
-                continue;
-            } catch (std::system_error const&) {
-                startFailed = true;
-            }
+    std::function<void()> const guardedSecond = [&] {
+        try {
+            second();
+        } catch (...) {
+            errors[1] = std::current_exception();
         }
-        guarded[k]();
+    };
+    std::thread worker;
+    bool started = false;
+    try {
+        worker = threadStarter()(guardedSecond);
+        started = true;
+    } catch (std::system_error const&) {
     }
-    for (std::thread& t : threads)
-        if (t.joinable()) t.join();
+    try {
+        first();
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    if (started) {
+        if (worker.joinable()) worker.join();
+    } else {
+        guardedSecond();
+    }
     for (std::exception_ptr const& e : errors)
         if (e) std::rethrow_exception(e);
 }

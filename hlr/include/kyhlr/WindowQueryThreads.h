@@ -30,8 +30,8 @@ public:
     std::shared_ptr<Request> request();
     int availableThreads();
 
-    // Runs both halves, on two new threads when a request is granted; a thread that cannot be started leaves its
-    // half to the calling thread, and every started thread is joined before an error is passed on.
+    // Runs both halves, the second on a new thread when a request is granted; a thread that cannot be started
+    // leaves its half to the calling thread, and every started thread is joined before an error is passed on.
     void runPair(std::function<void()> const& first, std::function<void()> const& second);
 
     // How threads are started; tests replace it to make starts fail.
