@@ -382,19 +382,58 @@ protected:
     }
 
     // The node at `at` spans breakpoints i..j; the element spans positions a..b. Its children split as buildNode does.
+    // A loop: one path down to the node where the span splits, then one path along each of its ends.
     template <class Take>
     static void descend(std::uint32_t at, std::uint32_t i, std::uint32_t j, std::uint32_t a, std::uint32_t b,
                         Take const& take)
     {
-        if (a <= i && b >= j) {
-            take(at);
-            return;
+        auto const rightOf = [](std::uint32_t node, std::uint32_t lo, std::uint32_t mid) { return node + 2 * (mid - lo); };
+        std::uint32_t m = 0;
+        for (;;) {
+            if (a <= i && b >= j) {
+                take(at);
+                return;
+            }
+            if (j - i == 1) return;
+            m = i + (j - i) / 2;
+            if (b <= m) {
+                at = at + 1, j = m;
+            } else if (a >= m) {
+                at = rightOf(at, i, m), i = m;
+            } else {
+                break;
+            }
         }
-        if (j - i == 1) return;
-        std::uint32_t const m = i + (j - i) / 2;
-        std::uint32_t const left = at + 1, right = left + 2 * (m - i) - 1;
-        if (a < m) descend(left, i, m, a, b, take);
-        if (b > m) descend(right, m, j, a, b, take);
+        // Left end: everything right of a up to m is covered.
+        for (std::uint32_t n = at + 1, lo = i, hi = m;;) {
+            if (a <= lo) {
+                take(n);
+                break;
+            }
+            if (hi - lo == 1) break;
+            std::uint32_t const mid = lo + (hi - lo) / 2;
+            if (a < mid) {
+                take(rightOf(n, lo, mid));
+                n = n + 1, hi = mid;
+            } else {
+                n = rightOf(n, lo, mid), lo = mid;
+            }
+        }
+        // Right end: everything from m up to b is covered.
+        for (std::uint32_t n = rightOf(at, i, m), lo = m, hi = j;;) {
+            if (b >= hi) {
+                take(n);
+                break;
+            }
+            if (hi - lo == 1) break;
+            std::uint32_t const mid = lo + (hi - lo) / 2;
+            if (b > mid) {
+                take(n + 1);
+                n = rightOf(n, lo, mid), lo = mid;
+            } else {
+                n = n + 1, hi = mid;
+            }
+        }
     }
 
     // On the first level a node's elements are handed on to its sub-tree on x; on the second they are reported.
