@@ -55,8 +55,9 @@ protected:
 namespace Imple {
 
 // An element's position among the tree's elements, with the top bit set on the record of its maximum.
+// Packed: records are most of a tree's memory, and six bytes instead of eight mean fewer new pages to touch.
 template <class Traits>
-struct EndpointRecord {
+struct __attribute__((packed)) EndpointRecord {
     static constexpr std::uint32_t kNone = ~std::uint32_t(0);
     static constexpr std::uint32_t kMaxBit = 0x80000000u;
     std::int16_t key;
