@@ -1,12 +1,17 @@
 #include "kyhlr/HLRModel.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <memory>
 #include <unordered_map>
 
 #include "kymodel/KymMesh.h"
 
 #include "kyhlr/HLRBoundingBox.h"
 #include "kyhlr/HLRError.h"
+
+#include "HLRTriangleStorage.h"
 
 namespace KyHLR {
 
@@ -17,28 +22,104 @@ std::size_t HLRShell::numberOfFreeEdgePoints() const
     return n;
 }
 
+namespace {
+
+constexpr std::uint32_t kNone = ~std::uint32_t(0);
+
+// One directed side of a triangle, found in the bucket of its lower vertex index.
+struct HalfEdge {
+    std::uint32_t other;  // the higher vertex index
+    std::uint32_t id;     // 3 × triangle position + corner
+};
+
+// The triangle positions of an edge, kept at its first side; none on every other side.
+struct EdgeSides {
+    std::uint32_t left;
+    std::uint32_t right;
+};
+
+bool isDegenerate(HLRTriangle const& t)
+{
+    int const i0 = t.m_pVertices[0]->index, i1 = t.m_pVertices[1]->index, i2 = t.m_pVertices[2]->index;
+    return i0 == i1 || i1 == i2 || i2 == i0;
+}
+
+}  // namespace
+
 void HLRTriangleData::buildEdges()
 {
-    std::uint64_t const n = m_vertices.size();
-    std::unordered_map<std::uint64_t, HLRTriangleEdge*> edges;
-    edges.reserve(m_triangles.size() * 2);
-    for (HLRTriangle& t : m_triangles) {
-        int const i0 = t.m_pVertices[0]->index, i1 = t.m_pVertices[1]->index, i2 = t.m_pVertices[2]->index;
-        if (i0 == i1 || i1 == i2 || i2 == i0) continue;
-        for (int k = 0; k < 3; ++k) {
-            HLRTriangleVertex* a = t.m_pVertices[k];
-            HLRTriangleVertex* b = t.m_pVertices[(k + 1) % 3];
-            std::uint64_t const lo = std::min(a->index, b->index), hi = std::max(a->index, b->index);
-            auto const [it, added] = edges.try_emplace(lo * n + hi, nullptr);
-            if (added) {
-                it->second = &m_edges.emplace_back(a, b, &t);
-            } else if (a->index == it->second->m_pStart->index) {
-                it->second->m_pLeftTriangle = &t;
-            } else {
-                it->second->m_pRightTriangle = &t;
-            }
+    // The sides of the triangles in triangle order, corner by corner, are the order in which edges first appear.
+    // Sides are bucketed by their lower vertex index; a bucket sorted by (higher index, side) holds each edge's
+    // sides together and in order, so every edge is settled by its own bucket and the result does not depend on
+    // the number of threads.
+    std::size_t const triangles = m_triangles.size(), vertices = m_vertices.size();
+    std::size_t const sides = 3 * triangles;
+    auto const side = [this](std::size_t id, int step) {
+        HLRTriangle const& t = m_triangles[id / 3];
+        return t.m_pVertices[(id % 3 + static_cast<std::size_t>(step)) % 3]->index;
+    };
+    auto const lower = [&](std::size_t id) { return static_cast<std::uint32_t>(std::min(side(id, 0), side(id, 1))); };
+
+    auto bucketStart = std::make_unique_for_overwrite<std::uint32_t[]>(vertices + 1);
+    Storage::forEachIndex(vertices + 1, [&](std::size_t v) { bucketStart[v] = 0; });
+    auto degenerate = std::make_unique_for_overwrite<bool[]>(triangles);
+    Storage::forEachIndex(triangles, [&](std::size_t t) {
+        degenerate[t] = isDegenerate(m_triangles[t]);
+        if (degenerate[t]) return;
+        for (std::size_t k = 0; k < 3; ++k)
+            std::atomic_ref<std::uint32_t>(bucketStart[lower(3 * t + k) + 1]).fetch_add(1, std::memory_order_relaxed);
+    });
+    for (std::size_t v = 0; v < vertices; ++v) bucketStart[v + 1] += bucketStart[v];
+    std::size_t const used = bucketStart[vertices];
+
+    auto fill = std::make_unique_for_overwrite<std::uint32_t[]>(vertices);
+    Storage::forEachIndex(vertices, [&](std::size_t v) { fill[v] = bucketStart[v]; });
+    auto buckets = std::make_unique_for_overwrite<HalfEdge[]>(used);
+    Storage::forEachIndex(triangles, [&](std::size_t t) {
+        if (degenerate[t]) return;
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::size_t const id = 3 * t + k;
+            int const a = side(id, 0), b = side(id, 1);
+            std::uint32_t const slot =
+                std::atomic_ref<std::uint32_t>(fill[static_cast<std::size_t>(std::min(a, b))]).fetch_add(1, std::memory_order_relaxed);
+            buckets[slot] = {static_cast<std::uint32_t>(std::max(a, b)), static_cast<std::uint32_t>(id)};
         }
-    }
+    });
+    fill.reset();
+
+    auto settled = std::make_unique_for_overwrite<EdgeSides[]>(sides);
+    Storage::forEachIndex(sides, [&](std::size_t id) { settled[id] = {kNone, kNone}; });
+    Storage::forEachIndex(vertices, [&](std::size_t v) {
+        HalfEdge* const begin = buckets.get() + bucketStart[v];
+        HalfEdge* const end = buckets.get() + bucketStart[v + 1];
+        std::sort(begin, end, [](HalfEdge const& x, HalfEdge const& y) {
+            return x.other != y.other ? x.other < y.other : x.id < y.id;
+        });
+        for (HalfEdge const* group = begin; group != end;) {
+            int const start = side(group->id, 0);
+            EdgeSides& edge = settled[group->id];
+            edge.left = group->id / 3;
+            HalfEdge const* next = group + 1;
+            // A later side in the same direction replaces the left triangle, one in the other direction the right.
+            for (; next != end && next->other == group->other; ++next)
+                (side(next->id, 0) == start ? edge.left : edge.right) = next->id / 3;
+            group = next;
+        }
+    });
+    buckets.reset();
+    bucketStart.reset();
+
+    auto const first = [&](std::size_t id) { return settled[id].left != kNone; };
+    Storage::Selection const edges(sides, first);
+    m_edges.clear();
+    Storage::resizeForParallelFill(m_edges, edges.size());
+    auto const triangle = [this](std::uint32_t position) { return position == kNone ? nullptr : &m_triangles[position]; };
+    edges.forEach(first, [&](std::size_t id, std::size_t number) {
+        HLRTriangle& t = m_triangles[id / 3];
+        HLRTriangleEdge& e = m_edges[number];
+        e = HLRTriangleEdge(t.m_pVertices[id % 3], t.m_pVertices[(id + 1) % 3], triangle(settled[id].left));
+        e.m_pRightTriangle = triangle(settled[id].right);
+    });
 }
 
 void HLRModel::setUpProgressObservation(HLRProgressCallback callback)
@@ -59,32 +140,38 @@ void HLRModel::build(Polygon3D const& polygon)
     // Triangles point into the vertex vector: a second build would move it.
     if (!m_shells.empty()) throw HLRError("HLRModel::build(): Model already built.", "HLRModel", __LINE__);
     std::size_t const vertexCount = polygon.m_vertices.size();
-    for (Polygon3D::Triangle const& t : polygon.m_triangles)
-        for (std::int32_t i : t)
-            if (static_cast<std::uint32_t>(i) >= vertexCount)
-                throw HLRError("HLRModel::build(): Vertex index out of range.", "HLRModel", __LINE__);
+    std::size_t const outside = Storage::foldInBlocks(
+        polygon.m_triangles.size(), std::size_t(0),
+        [&](std::size_t& n, std::size_t k) {
+            for (std::int32_t i : polygon.m_triangles[k]) n += static_cast<std::uint32_t>(i) >= vertexCount;
+        },
+        [](std::size_t& n, std::size_t part) { n += part; });
+    if (outside > 0) throw HLRError("HLRModel::build(): Vertex index out of range.", "HLRModel", __LINE__);
 
     HLRProgressSession session("HLRModel::build", 1);
     if (m_triangleData.empty()) newTriangleData();
     HLRTriangleData& data = m_triangleData.front();
     HLRFace& face = newShell(data).m_faces.emplace_back();
-    data.m_vertices.reserve(vertexCount);
-    for (std::size_t k = 0; k < vertexCount; ++k) {
+    Storage::resizeForParallelFill(data.m_vertices, vertexCount);
+    Storage::forEachIndex(vertexCount, [&](std::size_t k) {
         ON_3dPoint const& p = polygon.m_vertices[k];
-        data.m_vertices.push_back({p.x, p.y, p.z, static_cast<int>(k)});
-    }
-    HLRBox3D box;
-    face.m_triangles.reserve(polygon.m_triangles.size());
-    for (Polygon3D::Triangle const& t : polygon.m_triangles) {
-        HLRTriangle& triangle = data.m_triangles.emplace_back();
-        triangle.index = static_cast<int>(data.m_triangles.size() - 1);
-        for (int c = 0; c < 3; ++c) {
-            HLRTriangleVertex* v = &data.m_vertices[static_cast<std::uint32_t>(t[c])];
-            triangle.m_pVertices[c] = v;
-            box.add(HLRVector3D(v->x, v->y, v->z));
-        }
-        face.m_triangles.push_back(&triangle);
-    }
+        data.m_vertices[k] = {p.x, p.y, p.z, static_cast<int>(k)};
+    });
+    std::size_t const triangleCount = polygon.m_triangles.size();
+    Storage::resizeForParallelFill(data.m_triangles, triangleCount);
+    Storage::resizeForParallelFill(face.m_triangles, triangleCount);
+    Storage::forEachIndex(triangleCount, [&](std::size_t k) {
+        HLRTriangle& triangle = data.m_triangles[k];
+        triangle.index = static_cast<int>(k);
+        for (int c = 0; c < 3; ++c) triangle.m_pVertices[c] = &data.m_vertices[static_cast<std::uint32_t>(polygon.m_triangles[k][c])];
+        face.m_triangles[k] = &triangle;
+    });
+    HLRBox3D const box = Storage::foldInBlocks(
+        triangleCount, HLRBox3D(),
+        [&](HLRBox3D& b, std::size_t k) {
+            for (HLRTriangleVertex const* v : data.m_triangles[k].m_pVertices) b.add(HLRVector3D(v->x, v->y, v->z));
+        },
+        [](HLRBox3D& b, HLRBox3D const& part) { b.add(part); });
     setFrame3D(box);
     buildTriangleData();
     session.end();
@@ -165,8 +252,18 @@ void HLRModel::build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshe
     }
 
     HLRTriangleData& data = newTriangleData();
+    // Faces point into the triangle vector: it is reserved in full before the first triangle is made.
+    std::size_t triangleCount = 0, vertexBound = 0;
+    for (std::vector<HLRMeshPart> const& parts : shells)
+        for (HLRMeshPart const& part : parts) {
+            triangleCount += part.triangles->size();
+            vertexBound += part.vertices->size();
+        }
+    data.m_triangles.reserve(triangleCount);
+    data.m_vertices.reserve(vertexBound);
     // Corners hold vertex positions until the vertex vector is complete and its addresses are fixed.
     std::vector<std::array<std::size_t, 3>> corners;
+    corners.reserve(triangleCount);
     std::vector<std::size_t> modelVertex;
     HLRBox3D box;
     for (std::vector<HLRMeshPart> const& parts : shells) {

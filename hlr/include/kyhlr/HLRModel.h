@@ -27,16 +27,17 @@ struct HLRTriangle {
     int index;  // its position in the triangle list
 };
 
-class HLRTriangleEdge {
+class HLRTriangleEdge final {
 public:
+    HLRTriangleEdge() = default;
     HLRTriangleEdge(HLRTriangleVertex* start, HLRTriangleVertex* end, HLRTriangle* left)
         : m_pStart(start), m_pEnd(end), m_pLeftTriangle(left)
     {
     }
     virtual ~HLRTriangleEdge() = default;
-    HLRTriangleVertex* m_pStart;
-    HLRTriangleVertex* m_pEnd;
-    HLRTriangle* m_pLeftTriangle;             // runs from start to end
+    HLRTriangleVertex* m_pStart = nullptr;
+    HLRTriangleVertex* m_pEnd = nullptr;
+    HLRTriangle* m_pLeftTriangle = nullptr;   // runs from start to end
     HLRTriangle* m_pRightTriangle = nullptr;  // runs from end to start
 };
 
@@ -50,9 +51,10 @@ public:
     // Pairs the directed edges of the non-degenerate triangles into left and right neighbours.
     void buildEdges();
 
+    // Each vector is sized before any address into it is taken and never grows afterwards.
     std::vector<HLRTriangleVertex> m_vertices;
-    std::list<HLRTriangleEdge> m_edges;
-    std::list<HLRTriangle> m_triangles;
+    std::vector<HLRTriangleEdge> m_edges;  // in order of first appearance
+    std::vector<HLRTriangle> m_triangles;
 };
 
 class HLRFace {
