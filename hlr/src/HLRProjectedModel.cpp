@@ -7,6 +7,8 @@
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRHidingContext.h"
 
+#include "HLRTriangleStorage.h"
+
 namespace KyHLR {
 
 void HLRProjectedFace::hide(HLRProjectedTriangleEdge& edge)
@@ -35,6 +37,17 @@ void setBoxesOver(Parts& parts, HLRHiddenObject& owner, HLRBox2D& box2D, HLRBox3
     box3D.add(own3D);
 }
 
+struct Boxes {
+    HLRBox2D box2D;
+    HLRBox3D box3D;
+};
+
+void mergeBoxes(Boxes& into, Boxes const& part)
+{
+    into.box2D.add(part.box2D);
+    into.box3D.add(part.box3D);
+}
+
 template <class T>
 struct Address {
     T* operator->() const { return p; }
@@ -49,7 +62,19 @@ bool touchesNearRegion(HLRBoundingBox3D const& box)
 
 }  // namespace
 
-void HLRProjectedFace::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D) { setBoxesOver(m_triangles, *this, box2D, box3D); }
+void HLRProjectedFace::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D)
+{
+    // Each triangle sets its own coded boxes; the float boxes grow block by block in triangle order.
+    Boxes const own = Storage::foldInBlocks(
+        m_triangles.size(), Boxes(), [&](Boxes& b, std::size_t k) { m_triangles[k]->setBoundingBoxes(b.box2D, b.box3D); },
+        mergeBoxes);
+    if (own.box2D.isValid()) {
+        m_box2D.setFromBox(own.box2D);
+        m_box3D.setFromBox(own.box3D);
+    }
+    box2D.add(own.box2D);
+    box3D.add(own.box3D);
+}
 
 HLRProjectedTriangleData::HLRProjectedTriangleData(HLRTriangleData const* source, HLRProjector const* projector,
                                                    double creaseAngle)
@@ -183,10 +208,12 @@ void HLRProjectedModel::mainBuild()
     m_edgeCount = 0;
     bool const orthographic = m_pProjector && m_pProjector->isOrthoGraphic();
     for (auto& shell : m_shells) {
+        Storage::touchSpareCapacity(shell->m_pTriangleData->m_triangles);
         for (HLRFace const& face : shell->m_pSource->m_faces) {
             HLRProjectedFace& projectedFace = shell->m_faces.emplace_back();
-            for (HLRTriangle const* t : face.m_triangles)
-                projectedFace.m_triangles.push_back(&shell->m_pTriangleData->addTriangle(t));
+            Storage::resizeForParallelFill(projectedFace.m_triangles, face.m_triangles.size());
+            for (std::size_t k = 0; k < face.m_triangles.size(); ++k)
+                projectedFace.m_triangles[k] = &shell->m_pTriangleData->addTriangle(face.m_triangles[k]);
         }
         if (!m_bFreeEdges) continue;
         HLRProjectedFreeEdgeData& free = shell->m_freeEdgeData;
@@ -204,23 +231,29 @@ void HLRProjectedModel::mainBuild()
         }
     }
     for (auto& data : m_triangleData) {
-        for (HLRTriangleVertex const& source : data->m_pSource->m_vertices) {
-            HLRProjectedTriangleVertex& v = data->m_vertices.emplace_back();
+        std::vector<HLRTriangleVertex> const& sourceVertices = data->m_pSource->m_vertices;
+        Storage::resizeForParallelFill(data->m_vertices, sourceVertices.size());
+        Storage::forEachIndex(sourceVertices.size(), [&](std::size_t k) {
+            HLRProjectedTriangleVertex& v = data->m_vertices[k];
+            HLRTriangleVertex const& source = sourceVertices[k];
             v.m_pSource = &source;
-            v.m_index = static_cast<std::uint32_t>(data->m_vertices.size() - 1);
+            v.m_index = static_cast<std::uint32_t>(k);
             project(HLRVector3D(source.x, source.y, source.z), v);
-        }
-        for (HLRProjectedTriangle& t : data->m_triangles) {
+        });
+        Storage::forEachIndex(data->m_triangles.size(), [&](std::size_t k) {
+            HLRProjectedTriangle& t = data->m_triangles[k];
             HLRTriangle const* s = t.source();
             t.setVertices(&data->m_vertices[s->m_pVertices[0]->index], &data->m_vertices[s->m_pVertices[1]->index],
                           &data->m_vertices[s->m_pVertices[2]->index]);
             t.setPlaneAndFacing(orthographic);
-        }
+        });
         auto const triangle = [&](HLRTriangle const* s) { return s ? &data->m_triangles[s->index] : nullptr; };
+        Storage::touchSpareCapacity(data->m_edges);
         for (HLRTriangleEdge const& e : data->m_pSource->m_edges)
             data->m_edges.emplace_back(&data->m_vertices[e.m_pStart->index], &data->m_vertices[e.m_pEnd->index],
                                        triangle(e.m_pLeftTriangle), triangle(e.m_pRightTriangle));
-        for (HLRProjectedTriangleEdge& e : data->m_edges) e.setType(m_dCreaseAngle);
+        double const threshold = HLRProjectedTriangleEdge::creaseThreshold(m_dCreaseAngle);
+        Storage::forEachIndex(data->m_edges.size(), [&](std::size_t k) { data->m_edges[k].setTypeByThreshold(threshold); });
         m_edgeCount += static_cast<std::uint32_t>(data->m_edges.size());
     }
 }
@@ -230,11 +263,15 @@ void HLRProjectedModel::postBuild()
     m_area.clear();
     m_box3D.clear();
     for (auto& data : m_triangleData) {
-        data->m_box2D.clear();
-        for (HLRProjectedTriangleVertex const& v : data->m_vertices) {
-            data->m_box2D.add(v.m_screen);
-            m_box3D.add(v.m_view);
-        }
+        Boxes const boxes = Storage::foldInBlocks(
+            data->m_vertices.size(), Boxes(),
+            [&](Boxes& b, std::size_t k) {
+                b.box2D.add(data->m_vertices[k].m_screen);
+                b.box3D.add(data->m_vertices[k].m_view);
+            },
+            mergeBoxes);
+        data->m_box2D = boxes.box2D;
+        m_box3D.add(boxes.box3D);
         m_area.add(data->m_box2D);
     }
     for (auto& shell : m_shells) {
@@ -273,8 +310,7 @@ void HLRProjectedModel::postBuild()
         if (m_bFreeEdges)
             for (HLRProjectedTriangleEdge& e : shell->m_freeEdgeData.m_edges) boxEdge(e);
     }
-    for (auto& data : m_triangleData)
-        for (HLRProjectedTriangleEdge& e : data->m_edges) boxEdge(e);
+    for (auto& data : m_triangleData) Storage::forEachIndex(data->m_edges.size(), [&](std::size_t k) { boxEdge(data->m_edges[k]); });
 }
 
 void HLRProjectedModel::preProcess()

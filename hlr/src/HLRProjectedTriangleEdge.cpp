@@ -69,7 +69,17 @@ double dot(double const* a, double const* b) { return a[0] * b[0] + a[1] * b[1] 
 
 }  // namespace
 
-void HLRProjectedTriangleEdge::setType(double creaseAngle)
+double HLRProjectedTriangleEdge::creaseThreshold(double creaseAngle)
+{
+    double const threshold = std::cos(M_PI - creaseAngle);
+    if (std::fabs(threshold - 1.0) < 0.001) return 1.1;   // no edge is smooth
+    if (std::fabs(threshold + 1.0) < 0.001) return -1.1;  // no edge is sharp
+    return threshold;
+}
+
+void HLRProjectedTriangleEdge::setType(double creaseAngle) { setTypeByThreshold(creaseThreshold(creaseAngle)); }
+
+void HLRProjectedTriangleEdge::setTypeByThreshold(double threshold)
 {
     int const degenerate = HLRProjectedTriangle::FACING_DEGENERATE;
     if (!m_pLeft && !m_pRight)
@@ -93,11 +103,6 @@ void HLRProjectedTriangleEdge::setType(double creaseAngle)
     HLRVector3D const& t = m_pEnd->m_view;
     double const e[3] = {t.x() - s.x(), t.y() - s.y(), t.z() - s.z()};
     double const cosine = dot(nL, nR) / (std::sqrt(dot(nL, nL)) * std::sqrt(dot(nR, nR)));
-    double threshold = std::cos(M_PI - creaseAngle);
-    if (std::fabs(threshold - 1.0) < 0.001)
-        threshold = 1.1;
-    else if (std::fabs(threshold + 1.0) < 0.001)
-        threshold = -1.1;
     double const cross[3] = {nR[1] * nL[2] - nR[2] * nL[1], nR[2] * nL[0] - nR[0] * nL[2], nR[0] * nL[1] - nR[1] * nL[0]};
     bool const concave = dot(cross, e) > 1e-12;
     int shape;

@@ -12,7 +12,8 @@ public:
     static constexpr std::uint32_t GUARD_MASK = 0x80100200u;
     static constexpr std::uint32_t UNSET_CODE = 0x7FEFFDFFu;
 
-    virtual ~HLRBoundingBox() = default;
+    // No virtual destructor: boxes are members of every triangle and edge and are never deleted through a base
+    // pointer, and eight bytes less per box keep the model's arrays smaller.
 
     bool overlaps(HLRBoundingBox const& b) const
     {

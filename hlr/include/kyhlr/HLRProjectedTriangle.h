@@ -7,7 +7,7 @@ namespace KyHLR {
 struct HLRTriangle;
 
 // A projected triangle with its plane in VC and its facing; it hides edges by the occlusion tests.
-class HLRProjectedTriangle : public HLRHidingObject {
+class HLRProjectedTriangle final : public HLRHidingObject {
 public:
     static constexpr int FACING_BACK = 0;
     static constexpr int FACING_FRONT = 1;
@@ -36,11 +36,11 @@ private:
     void hidePerspective(HLRProjectedTriangleEdge& edge) const;
 
     HLRTriangle const* m_pSource = nullptr;
-    bool m_bNearClipped = false;
     HLRProjectedTriangleVertex const* m_pVertices[3] = {};
     double m_normal[3] = {};
     double m_dPlaneConstant = 0.0;
     int m_facing = FACING_DEGENERATE;
+    bool m_bNearClipped = false;  // next to the facing, where it costs no padding
 };
 
 }  // namespace KyHLR

@@ -10,7 +10,7 @@ namespace KyHLR {
 class HLRProjectedTriangle;
 
 // One edge of the projected model: shared by at most two triangles, or a segment of a free edge.
-class HLRProjectedTriangleEdge : public HLRValidityObservable, public HLRHiddenObject, public HLREdgeKinds {
+class HLRProjectedTriangleEdge final : public HLRValidityObservable, public HLRHiddenObject, public HLREdgeKinds {
 public:
     HLRProjectedTriangleEdge(HLRProjectedTriangleVertex const* start, HLRProjectedTriangleVertex const* end,
                              HLRProjectedTriangle const* left, HLRProjectedTriangle const* right);
@@ -35,6 +35,10 @@ public:
 
     // Classifies the edge from its two triangles; creaseAngle in radians.
     void setType(double creaseAngle);
+    // The cosine between the two normals at or above which an edge is smooth, for a crease angle in radians.
+    static double creaseThreshold(double creaseAngle);
+    // setType with the threshold of its crease angle, which many edges share.
+    void setTypeByThreshold(double threshold);
     void setTypeAsFreeEdge() { m_type = FREE_EDGE; }
     void setTypeAsDimensionLine() { m_type = DIMENSION_LINE; }
 
