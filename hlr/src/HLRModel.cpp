@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <memory>
 #include <unordered_map>
 
@@ -24,18 +25,10 @@ std::size_t HLRShell::numberOfFreeEdgePoints() const
 
 namespace {
 
-constexpr std::uint32_t kNone = ~std::uint32_t(0);
-
 // One directed side of a triangle, found in the bucket of its lower vertex index.
 struct HalfEdge {
     std::uint32_t other;  // the higher vertex index
     std::uint32_t id;     // 3 × triangle position + corner
-};
-
-// The triangle positions of an edge, kept at its first side; none on every other side.
-struct EdgeSides {
-    std::uint32_t left;
-    std::uint32_t right;
 };
 
 bool isDegenerate(HLRTriangle const& t)
@@ -87,38 +80,45 @@ void HLRTriangleData::buildEdges()
     });
     fill.reset();
 
-    auto settled = std::make_unique_for_overwrite<EdgeSides[]>(sides);
-    Storage::forEachIndex(sides, [&](std::size_t id) { settled[id] = {kNone, kNone}; });
+    // A bit per side marks the first side of each edge; an edge's number is the count of marks before it.
+    std::size_t const words = (sides + 63) / 64;
+    auto marks = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+    Storage::forEachIndex(words, [&](std::size_t w) { marks[w] = 0; });
+    auto const bucket = [&](std::size_t v) {
+        return std::pair(buckets.get() + bucketStart[v], buckets.get() + bucketStart[v + 1]);
+    };
     Storage::forEachIndex(vertices, [&](std::size_t v) {
-        HalfEdge* const begin = buckets.get() + bucketStart[v];
-        HalfEdge* const end = buckets.get() + bucketStart[v + 1];
+        auto const [begin, end] = bucket(v);
         std::sort(begin, end, [](HalfEdge const& x, HalfEdge const& y) {
             return x.other != y.other ? x.other < y.other : x.id < y.id;
         });
+        for (HalfEdge const* h = begin; h != end; ++h)
+            if (h == begin || h[-1].other != h->other)
+                std::atomic_ref<std::uint64_t>(marks[h->id / 64]).fetch_or(std::uint64_t(1) << (h->id % 64), std::memory_order_relaxed);
+    });
+    auto marksBefore = std::make_unique_for_overwrite<std::uint32_t[]>(words + 1);
+    marksBefore[0] = 0;
+    for (std::size_t w = 0; w < words; ++w)
+        marksBefore[w + 1] = marksBefore[w] + static_cast<std::uint32_t>(std::popcount(marks[w]));
+    auto const number = [&](std::uint32_t id) {
+        return marksBefore[id / 64] + std::popcount(marks[id / 64] & ((std::uint64_t(1) << (id % 64)) - 1));
+    };
+
+    m_edges.clear();
+    Storage::resizeForParallelFill(m_edges, marksBefore[words]);
+    Storage::forEachIndex(vertices, [&](std::size_t v) {
+        auto const [begin, end] = bucket(v);
         for (HalfEdge const* group = begin; group != end;) {
-            int const start = side(group->id, 0);
-            EdgeSides& edge = settled[group->id];
-            edge.left = group->id / 3;
+            std::uint32_t const first = group->id;
+            HLRTriangle& t = m_triangles[first / 3];
+            HLRTriangleEdge& edge = m_edges[number(first)];
+            edge = HLRTriangleEdge(t.m_pVertices[first % 3], t.m_pVertices[(first + 1) % 3], &t);
             HalfEdge const* next = group + 1;
             // A later side in the same direction replaces the left triangle, one in the other direction the right.
             for (; next != end && next->other == group->other; ++next)
-                (side(next->id, 0) == start ? edge.left : edge.right) = next->id / 3;
+                (side(next->id, 0) == edge.m_pStart->index ? edge.m_pLeftTriangle : edge.m_pRightTriangle) = &m_triangles[next->id / 3];
             group = next;
         }
-    });
-    buckets.reset();
-    bucketStart.reset();
-
-    auto const first = [&](std::size_t id) { return settled[id].left != kNone; };
-    Storage::Selection const edges(sides, first);
-    m_edges.clear();
-    Storage::resizeForParallelFill(m_edges, edges.size());
-    auto const triangle = [this](std::uint32_t position) { return position == kNone ? nullptr : &m_triangles[position]; };
-    edges.forEach(first, [&](std::size_t id, std::size_t number) {
-        HLRTriangle& t = m_triangles[id / 3];
-        HLRTriangleEdge& e = m_edges[number];
-        e = HLRTriangleEdge(t.m_pVertices[id % 3], t.m_pVertices[(id + 1) % 3], triangle(settled[id].left));
-        e.m_pRightTriangle = triangle(settled[id].right);
     });
 }
 

@@ -34,7 +34,8 @@ public:
         : m_pStart(start), m_pEnd(end), m_pLeftTriangle(left)
     {
     }
-    virtual ~HLRTriangleEdge() = default;
+    // Not virtual: a plain record held by value in the edge vector, 32 bytes instead of 40.
+    ~HLRTriangleEdge() = default;
     HLRTriangleVertex* m_pStart = nullptr;
     HLRTriangleVertex* m_pEnd = nullptr;
     HLRTriangle* m_pLeftTriangle = nullptr;   // runs from start to end
