@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
+
+#include <omp.h>
 
 #include "HLRScenes.h"
 #include "kyhlr/HLRBoundingBox.h"
@@ -118,6 +121,58 @@ TEST(HLRModel, ManyVerticesPairEveryEdge)
     }
     EXPECT_EQ(boundaries, 4u * (n - 1));
     EXPECT_EQ(d.m_triangles.back().index, static_cast<int>(2 * cells - 1));
+}
+
+TEST(HLRModel, TangledMeshPairsInOrderOfFirstAppearanceOnAnyNumberOfThreads)
+{
+    // Random triangles over few vertices: most pairs are met three or more times, in both directions, and some
+    // triangles are degenerate; enough triangles for the build to run on several threads.
+    Polygon3D p;
+    int const vertices = 1500;
+    for (int k = 0; k < vertices; ++k) p.m_vertices.emplace_back(k % 37, k / 37, k % 5);
+    std::uint32_t seed = 12345;
+    auto const next = [&seed] { return static_cast<std::int32_t>((seed = seed * 1664525u + 1013904223u) >> 8) % vertices; };
+    for (int k = 0; k < 40000; ++k) {
+        std::int32_t const a = next(), b = k % 97 == 0 ? a : next(), c = next();
+        p.m_triangles.push_back({a, b, c});
+    }
+
+    // The pairing rule, written out plainly with an ordered map.
+    struct Expected {
+        int start, end, left, right;
+    };
+    std::vector<Expected> expected;
+    std::map<std::pair<int, int>, std::size_t> found;
+    for (std::size_t t = 0; t < p.m_triangles.size(); ++t) {
+        auto const& c = p.m_triangles[t];
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+        for (int k = 0; k < 3; ++k) {
+            int const a = c[k], b = c[(k + 1) % 3];
+            auto const [it, added] = found.try_emplace({std::min(a, b), std::max(a, b)}, expected.size());
+            if (added)
+                expected.push_back({a, b, static_cast<int>(t), -1});
+            else
+                (expected[it->second].start == a ? expected[it->second].left : expected[it->second].right) = static_cast<int>(t);
+        }
+    }
+
+    int const saved = omp_get_max_threads();
+    for (int threads : {1, 8}) {
+        omp_set_num_threads(threads);
+        HLRModel m;
+        m.build(p);
+        HLRTriangleData const& d = m.triangleData().front();
+        ASSERT_EQ(d.m_edges.size(), expected.size()) << threads;
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            HLRTriangleEdge const& e = d.m_edges[k];
+            Expected const& x = expected[k];
+            ASSERT_EQ(e.m_pStart->index, x.start) << k;
+            ASSERT_EQ(e.m_pEnd->index, x.end) << k;
+            ASSERT_EQ(e.m_pLeftTriangle->index, x.left) << k;
+            ASSERT_EQ(e.m_pRightTriangle ? e.m_pRightTriangle->index : -1, x.right) << k;
+        }
+    }
+    omp_set_num_threads(saved);
 }
 
 TEST(HLRModel, SetsTheCodingFrameFromItsBox)
