@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <bit>
+#include <cmath>
+
 #include "HLRScenes.h"
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRHidingContext.h"
@@ -122,4 +127,52 @@ TEST(HLRProjectedModel, ToleranceOfFreeEdgesIsTenThousandTimesLarger)
     EXPECT_DOUBLE_EQ(c.freeEdgeDepthTolerance, 10000 * c.depthTolerance);
     EXPECT_DOUBLE_EQ(c.screenTolerance, 1e-6 * run.projected.box2D().minExtent());
     EXPECT_TRUE(c.orthographic);
+}
+
+namespace {
+
+// Everything the build decides per triangle and per edge, as numbers that must match bit for bit.
+std::vector<double> buildOutcome(Polygon3D const& p, View const& view, int threads)
+{
+    int const saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    HLRModel model;
+    model.build(p);
+    HLRProjector const projector(view.modelView.m, view.projection.m, view.nearDepth, view.farDepth);
+    HLRProjectedModel projected(model, projector, 135 * M_PI / 180, false, 800);
+    projected.build();
+    omp_set_num_threads(saved);
+    std::vector<double> out;
+    auto const codes = [&out](HLRHiddenObject const& o) {
+        for (std::uint32_t c : {o.m_box2D.m_minCode, o.m_box2D.m_maxCode, o.m_box3D.m_minCode, o.m_box3D.m_maxCode}) out.push_back(c);
+    };
+    auto const& data = *projected.triangleData().front();
+    for (HLRProjectedTriangle const& t : data.m_triangles) {
+        out.insert(out.end(), {double(t.facing()), double(t.isNearClipped()), t.normal()[0], t.normal()[2], t.planeConstant()});
+        codes(t);
+    }
+    for (HLRProjectedTriangleEdge const& e : data.m_edges) {
+        out.insert(out.end(), {double(e.type()), double(e.isValid())});
+        codes(e);
+    }
+    out.insert(out.end(), {projected.box2D().min().x(), projected.box2D().max().y(), projected.box3D().min().z(),
+                           projected.box3D().max().z()});
+    return out;
+}
+
+}  // namespace
+
+TEST(HLRProjectedModel, BuildDoesNotDependOnTheThreadCount)
+{
+    // Large enough to be built on several threads; the near plane cuts it, so some triangles are near-clipped.
+    Polygon3D const p = gridMesh(150, -2.0, 4.0, [](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y); });
+    View const view = perspectiveView({1.5, -1.0, 1.0});
+    std::vector<double> const one = buildOutcome(p, view, 1);
+    std::vector<double> const eight = buildOutcome(p, view, 8);
+    ASSERT_EQ(one.size(), eight.size());
+    for (std::size_t k = 0; k < one.size(); ++k) ASSERT_EQ(std::bit_cast<std::uint64_t>(one[k]), std::bit_cast<std::uint64_t>(eight[k])) << k;
+    std::size_t clipped = 0;
+    for (std::size_t k = 0; k < 2 * 149 * 149; ++k) clipped += one[9 * k + 1] != 0.0;
+    EXPECT_GT(clipped, 0u);
+    EXPECT_LT(clipped, 2u * 149 * 149);
 }
