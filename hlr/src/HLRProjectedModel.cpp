@@ -22,21 +22,6 @@ void HLRProjectedFace::hide(HLRProjectedTriangleEdge& edge)
 
 namespace {
 
-// Grows the two boxes over the parts and sets the owner's coded boxes from them when any part gave a box.
-template <class Parts>
-void setBoxesOver(Parts& parts, HLRHiddenObject& owner, HLRBox2D& box2D, HLRBox3D& box3D)
-{
-    HLRBox2D own2D;
-    HLRBox3D own3D;
-    for (auto& part : parts) part->setBoundingBoxes(own2D, own3D);
-    if (own2D.isValid()) {
-        owner.m_box2D.setFromBox(own2D);
-        owner.m_box3D.setFromBox(own3D);
-    }
-    box2D.add(own2D);
-    box3D.add(own3D);
-}
-
 struct Boxes {
     HLRBox2D box2D;
     HLRBox3D box3D;
@@ -48,11 +33,20 @@ void mergeBoxes(Boxes& into, Boxes const& part)
     into.box3D.add(part.box3D);
 }
 
-template <class T>
-struct Address {
-    T* operator->() const { return p; }
-    T* p;
-};
+// Each part sets its own coded boxes; the float boxes grow over the parts block by block in part order, and the
+// owner's coded boxes are set from them when any part gave a box.
+template <class Part>
+void setBoxesOver(std::vector<Part*> const& parts, HLRHiddenObject& owner, HLRBox2D& box2D, HLRBox3D& box3D)
+{
+    Boxes const own = Storage::foldInBlocks(
+        parts.size(), Boxes(), [&](Boxes& b, std::size_t k) { parts[k]->setBoundingBoxes(b.box2D, b.box3D); }, mergeBoxes);
+    if (own.box2D.isValid()) {
+        owner.m_box2D.setFromBox(own.box2D);
+        owner.m_box3D.setFromBox(own.box3D);
+    }
+    box2D.add(own.box2D);
+    box3D.add(own.box3D);
+}
 
 bool touchesNearRegion(HLRBoundingBox3D const& box)
 {
@@ -62,19 +56,7 @@ bool touchesNearRegion(HLRBoundingBox3D const& box)
 
 }  // namespace
 
-void HLRProjectedFace::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D)
-{
-    // Each triangle sets its own coded boxes; the float boxes grow block by block in triangle order.
-    Boxes const own = Storage::foldInBlocks(
-        m_triangles.size(), Boxes(), [&](Boxes& b, std::size_t k) { m_triangles[k]->setBoundingBoxes(b.box2D, b.box3D); },
-        mergeBoxes);
-    if (own.box2D.isValid()) {
-        m_box2D.setFromBox(own.box2D);
-        m_box3D.setFromBox(own.box3D);
-    }
-    box2D.add(own.box2D);
-    box3D.add(own.box3D);
-}
+void HLRProjectedFace::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D) { setBoxesOver(m_triangles, *this, box2D, box3D); }
 
 HLRProjectedTriangleData::HLRProjectedTriangleData(HLRTriangleData const* source, HLRProjector const* projector,
                                                    double creaseAngle)
@@ -118,8 +100,9 @@ void HLRProjectedShell::hide(HLRProjectedTriangleEdge& edge)
 
 void HLRProjectedShell::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D)
 {
-    std::vector<Address<HLRProjectedFace>> faces;
-    for (HLRProjectedFace& f : m_faces) faces.push_back({&f});
+    std::vector<HLRProjectedFace*> faces;
+    faces.reserve(m_faces.size());
+    for (HLRProjectedFace& f : m_faces) faces.push_back(&f);
     setBoxesOver(faces, *this, box2D, box3D);
 }
 
