@@ -67,11 +67,16 @@ HLRProjectedTriangleData::HLRProjectedTriangleData(HLRTriangleData const* source
     m_edges.reserve(source->m_edges.size());
 }
 
-HLRProjectedTriangle& HLRProjectedTriangleData::addTriangle(HLRTriangle const* source)
+void HLRProjectedTriangleData::checkNextTriangle(HLRTriangle const* source, std::size_t appended) const
 {
     // Edges find their triangles by the source index; appending out of order or beyond the reserve would break that.
-    if (static_cast<std::size_t>(source->index) != m_triangles.size() || m_triangles.size() == m_triangles.capacity())
+    if (static_cast<std::size_t>(source->index) != appended || appended == m_triangles.capacity())
         throw HLRError("HLRProjectedTriangleData::addTriangle(): Illegal path.", "HLRProjectedTriangleData", __LINE__);
+}
+
+HLRProjectedTriangle& HLRProjectedTriangleData::addTriangle(HLRTriangle const* source)
+{
+    checkNextTriangle(source, m_triangles.size());
     return m_triangles.emplace_back(source);
 }
 
@@ -190,13 +195,27 @@ void HLRProjectedModel::mainBuild()
 {
     m_edgeCount = 0;
     bool const orthographic = m_pProjector && m_pProjector->isOrthoGraphic();
+    // The faces list their triangles in the order of the triangle data, as appending them would check; the triangles
+    // are then built at once on all threads.
+    std::map<HLRProjectedTriangleData*, std::size_t> appended;
     for (auto& shell : m_shells) {
-        Storage::touchSpareCapacity(shell->m_pTriangleData->m_triangles);
+        auto const [it, added] = appended.try_emplace(shell->m_pTriangleData, shell->m_pTriangleData->m_triangles.size());
+        std::size_t& count = it->second;
+        for (HLRFace const& face : shell->m_pSource->m_faces)
+            for (HLRTriangle const* t : face.m_triangles) shell->m_pTriangleData->checkNextTriangle(t, count++);
+    }
+    for (auto& [data, count] : appended) {
+        if (!data->m_triangles.empty()) continue;  // built before, and the checks found nothing to add
+        std::vector<HLRTriangle> const& sources = data->m_pSource->m_triangles;
+        Storage::constructInParallel(data->m_triangles, count, [&](std::size_t k) { return HLRProjectedTriangle(&sources[k]); });
+    }
+    for (auto& shell : m_shells) {
         for (HLRFace const& face : shell->m_pSource->m_faces) {
             HLRProjectedFace& projectedFace = shell->m_faces.emplace_back();
             Storage::resizeForParallelFill(projectedFace.m_triangles, face.m_triangles.size());
-            for (std::size_t k = 0; k < face.m_triangles.size(); ++k)
-                projectedFace.m_triangles[k] = &shell->m_pTriangleData->addTriangle(face.m_triangles[k]);
+            Storage::forEachIndex(face.m_triangles.size(), [&](std::size_t k) {
+                projectedFace.m_triangles[k] = &shell->m_pTriangleData->m_triangles[face.m_triangles[k]->index];
+            });
         }
         if (!m_bFreeEdges) continue;
         HLRProjectedFreeEdgeData& free = shell->m_freeEdgeData;
@@ -231,11 +250,13 @@ void HLRProjectedModel::mainBuild()
             t.setPlaneAndFacing(orthographic);
         });
         auto const triangle = [&](HLRTriangle const* s) { return s ? &data->m_triangles[s->index] : nullptr; };
-        Storage::touchSpareCapacity(data->m_edges);
-        for (HLRTriangleEdge const& e : data->m_pSource->m_edges)
-            data->m_edges.emplace_back(&data->m_vertices[e.m_pStart->index], &data->m_vertices[e.m_pEnd->index],
-                                       triangle(e.m_pLeftTriangle), triangle(e.m_pRightTriangle));
+        std::vector<HLRTriangleEdge> const& sourceEdges = data->m_pSource->m_edges;
         double const threshold = HLRProjectedTriangleEdge::creaseThreshold(m_dCreaseAngle);
+        Storage::constructInParallel(data->m_edges, sourceEdges.size(), [&](std::size_t k) {
+            HLRTriangleEdge const& e = sourceEdges[k];
+            return HLRProjectedTriangleEdge(&data->m_vertices[e.m_pStart->index], &data->m_vertices[e.m_pEnd->index],
+                                            triangle(e.m_pLeftTriangle), triangle(e.m_pRightTriangle));
+        });
         Storage::forEachIndex(data->m_edges.size(), [&](std::size_t k) { data->m_edges[k].setTypeByThreshold(threshold); });
         m_edgeCount += static_cast<std::uint32_t>(data->m_edges.size());
     }

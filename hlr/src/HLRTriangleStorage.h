@@ -47,6 +47,16 @@ void forEachIndex(std::size_t n, Body const& body)
     forEachIndex(n, body, n >= kParallelItems);
 }
 
+// Builds the n elements of an empty vector whose allocator leaves sized elements unbuilt: element k from make(k),
+// on all threads.
+template <class T, class A, class Make>
+void constructInParallel(std::vector<T, A>& v, std::size_t n, Make const& make)
+{
+    v.reserve(n);
+    v.resize(n);  // builds nothing
+    forEachIndex(n, [&](std::size_t k) { ::new (static_cast<void*>(v.data() + k)) T(make(k)); });
+}
+
 // Folds [0, n) in fixed blocks on all threads, then the block results in block order: add(result, k) folds item
 // k, merge(result, blockResult) folds a block. As the blocks do not depend on the number of threads, neither does
 // the result; for an order-keeping fold (box growth) it equals the serial one.

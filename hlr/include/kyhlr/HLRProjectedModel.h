@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kyhlr/HLRHidingObject.h"
@@ -16,6 +17,36 @@
 
 namespace KyHLR {
 
+// The allocator of the large projected arrays: sizing such a vector leaves its new elements unbuilt, so that they
+// can be built afterwards on all threads, each exactly once, by whoever sized it. Every construct with arguments
+// is the standard one.
+template <class T>
+struct HLRDeferredAllocator : std::allocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = HLRDeferredAllocator<U>;
+    };
+    HLRDeferredAllocator() = default;
+    template <class U>
+    HLRDeferredAllocator(HLRDeferredAllocator<U> const&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U*) noexcept
+    {
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(HLRDeferredAllocator const&, HLRDeferredAllocator const&) { return true; }
+};
+
+template <class T>
+using HLRProjectedArray = std::vector<T, HLRDeferredAllocator<T>>;
+
 class HLRProjectedFace : public HLRHidingObject, public HLRCompletionObservable {
 public:
     void hide(HLRProjectedTriangleEdge& edge) override;
@@ -27,7 +58,7 @@ class HLRProjectedFreeEdgeData {
 public:
     virtual ~HLRProjectedFreeEdgeData() = default;
     std::vector<HLRProjectedTriangleVertex> m_vertices;
-    std::vector<HLRProjectedTriangleEdge> m_edges;
+    HLRProjectedArray<HLRProjectedTriangleEdge> m_edges;
     HLRProjector const* m_pProjector = nullptr;
     HLRBox2D m_box2D;
 };
@@ -40,14 +71,16 @@ public:
     virtual ~HLRProjectedTriangleData() = default;
 
     HLRProjectedTriangle& addTriangle(HLRTriangle const* source);
+    // Throws unless the source triangle is the one that the next appended triangle stands for.
+    void checkNextTriangle(HLRTriangle const* source, std::size_t appended) const;
 
     HLRTriangleData const* m_pSource;
     HLRProjector const* m_pProjector;
     double m_dCreaseAngle;
     HLRBox2D m_box2D;
     std::vector<HLRProjectedTriangleVertex> m_vertices;
-    std::vector<HLRProjectedTriangle> m_triangles;
-    std::vector<HLRProjectedTriangleEdge> m_edges;
+    HLRProjectedArray<HLRProjectedTriangle> m_triangles;
+    HLRProjectedArray<HLRProjectedTriangleEdge> m_edges;
 };
 
 class HLRProjectedShell : public HLRHidingBucketHolder, public HLRCompletionObservableHidingObject {
