@@ -264,6 +264,9 @@ void HLRModel::build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshe
     // Corners hold vertex positions until the vertex vector is complete and its addresses are fixed.
     std::vector<std::array<std::size_t, 3>> corners;
     corners.reserve(triangleCount);
+    Storage::touchSpareCapacity(data.m_triangles);
+    Storage::touchSpareCapacity(data.m_vertices);
+    Storage::touchSpareCapacity(corners);
     std::vector<std::size_t> modelVertex;
     HLRBox3D box;
     for (std::vector<HLRMeshPart> const& parts : shells) {
@@ -291,11 +294,9 @@ void HLRModel::build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshe
             }
         }
     }
-    auto corner = corners.begin();
-    for (HLRTriangle& t : data.m_triangles) {
-        for (int k = 0; k < 3; ++k) t.m_pVertices[k] = &data.m_vertices[(*corner)[k]];
-        ++corner;
-    }
+    Storage::forEachIndex(data.m_triangles.size(), [&](std::size_t t) {
+        for (int k = 0; k < 3; ++k) data.m_triangles[t].m_pVertices[k] = &data.m_vertices[corners[t][k]];
+    });
     if (!data.m_triangles.empty()) setFrame3D(box);
     buildTriangleData();
     session.end();
