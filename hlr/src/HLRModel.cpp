@@ -73,8 +73,8 @@ void HLRTriangleData::buildEdges()
         for (std::size_t k = 0; k < 3; ++k) {
             std::size_t const id = 3 * t + k;
             int const a = side(id, 0), b = side(id, 1);
-            std::uint32_t const slot =
-                std::atomic_ref<std::uint32_t>(fill[static_cast<std::size_t>(std::min(a, b))]).fetch_add(1, std::memory_order_relaxed);
+            std::uint32_t const slot = std::atomic_ref<std::uint32_t>(fill[static_cast<std::size_t>(std::min(a, b))])
+                                           .fetch_add(1, std::memory_order_relaxed);
             buckets[slot] = {static_cast<std::uint32_t>(std::max(a, b)), static_cast<std::uint32_t>(id)};
         }
     });
@@ -94,7 +94,8 @@ void HLRTriangleData::buildEdges()
         });
         for (HalfEdge const* h = begin; h != end; ++h)
             if (h == begin || h[-1].other != h->other)
-                std::atomic_ref<std::uint64_t>(marks[h->id / 64]).fetch_or(std::uint64_t(1) << (h->id % 64), std::memory_order_relaxed);
+                std::atomic_ref<std::uint64_t>(marks[h->id / 64])
+                    .fetch_or(std::uint64_t(1) << (h->id % 64), std::memory_order_relaxed);
     });
     auto marksBefore = std::make_unique_for_overwrite<std::uint32_t[]>(words + 1);
     marksBefore[0] = 0;
@@ -116,7 +117,8 @@ void HLRTriangleData::buildEdges()
             HalfEdge const* next = group + 1;
             // A later side in the same direction replaces the left triangle, one in the other direction the right.
             for (; next != end && next->other == group->other; ++next)
-                (side(next->id, 0) == edge.m_pStart->index ? edge.m_pLeftTriangle : edge.m_pRightTriangle) = &m_triangles[next->id / 3];
+                (side(next->id, 0) == edge.m_pStart->index ? edge.m_pLeftTriangle : edge.m_pRightTriangle) =
+                    &m_triangles[next->id / 3];
             group = next;
         }
     });
@@ -131,9 +133,15 @@ void HLRModel::setUpProgressObservation(HLRProgressCallback callback)
     newSession("HLRModel::buildTriangleData", build, 0.3);
 }
 
-HLRShell& HLRModel::newShell(HLRTriangleData& data) { return m_shells.emplace_back(&data); }
+HLRShell& HLRModel::newShell(HLRTriangleData& data)
+{
+    return m_shells.emplace_back(&data);
+}
 
-HLRTriangleData& HLRModel::newTriangleData() { return m_triangleData.emplace_back(); }
+HLRTriangleData& HLRModel::newTriangleData()
+{
+    return m_triangleData.emplace_back();
+}
 
 void HLRModel::build(Polygon3D const& polygon)
 {
@@ -163,7 +171,8 @@ void HLRModel::build(Polygon3D const& polygon)
     Storage::forEachIndex(triangleCount, [&](std::size_t k) {
         HLRTriangle& triangle = data.m_triangles[k];
         triangle.index = static_cast<int>(k);
-        for (int c = 0; c < 3; ++c) triangle.m_pVertices[c] = &data.m_vertices[static_cast<std::uint32_t>(polygon.m_triangles[k][c])];
+        for (int c = 0; c < 3; ++c)
+            triangle.m_pVertices[c] = &data.m_vertices[static_cast<std::uint32_t>(polygon.m_triangles[k][c])];
         face.m_triangles[k] = &triangle;
     });
     HLRBox3D const box = Storage::foldInBlocks(

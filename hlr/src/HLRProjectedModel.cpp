@@ -39,7 +39,8 @@ template <class Part>
 void setBoxesOver(std::vector<Part*> const& parts, HLRHiddenObject& owner, HLRBox2D& box2D, HLRBox3D& box3D)
 {
     Boxes const own = Storage::foldInBlocks(
-        parts.size(), Boxes(), [&](Boxes& b, std::size_t k) { parts[k]->setBoundingBoxes(b.box2D, b.box3D); }, mergeBoxes);
+        parts.size(), Boxes(), [&](Boxes& b, std::size_t k) { parts[k]->setBoundingBoxes(b.box2D, b.box3D); },
+        mergeBoxes);
     if (own.box2D.isValid()) {
         owner.m_box2D.setFromBox(own.box2D);
         owner.m_box3D.setFromBox(own.box3D);
@@ -56,7 +57,10 @@ bool touchesNearRegion(HLRBoundingBox3D const& box)
 
 }  // namespace
 
-void HLRProjectedFace::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D) { setBoxesOver(m_triangles, *this, box2D, box3D); }
+void HLRProjectedFace::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D)
+{
+    setBoxesOver(m_triangles, *this, box2D, box3D);
+}
 
 HLRProjectedTriangleData::HLRProjectedTriangleData(HLRTriangleData const* source, HLRProjector const* projector,
                                                    double creaseAngle)
@@ -199,7 +203,8 @@ void HLRProjectedModel::mainBuild()
     // are then built at once on all threads.
     std::map<HLRProjectedTriangleData*, std::size_t> appended;
     for (auto& shell : m_shells) {
-        auto const [it, added] = appended.try_emplace(shell->m_pTriangleData, shell->m_pTriangleData->m_triangles.size());
+        auto const [it, added] =
+            appended.try_emplace(shell->m_pTriangleData, shell->m_pTriangleData->m_triangles.size());
         std::size_t& count = it->second;
         for (HLRFace const& face : shell->m_pSource->m_faces)
             for (HLRTriangle const* t : face.m_triangles) shell->m_pTriangleData->checkNextTriangle(t, count++);
@@ -207,7 +212,8 @@ void HLRProjectedModel::mainBuild()
     for (auto& [data, count] : appended) {
         if (!data->m_triangles.empty()) continue;  // built before, and the checks found nothing to add
         std::vector<HLRTriangle> const& sources = data->m_pSource->m_triangles;
-        Storage::constructInParallel(data->m_triangles, count, [&](std::size_t k) { return HLRProjectedTriangle(&sources[k]); });
+        Storage::constructInParallel(data->m_triangles, count,
+                                     [&](std::size_t k) { return HLRProjectedTriangle(&sources[k]); });
     }
     for (auto& shell : m_shells) {
         for (HLRFace const& face : shell->m_pSource->m_faces) {
@@ -227,7 +233,8 @@ void HLRProjectedModel::mainBuild()
                 project(HLRVector3D(p.x, p.y, p.z), v);
             }
             for (std::size_t k = first + 1; k < free.m_vertices.size(); ++k) {
-                free.m_edges.emplace_back(&free.m_vertices[k - 1], &free.m_vertices[k], nullptr, nullptr).setTypeAsFreeEdge();
+                free.m_edges.emplace_back(&free.m_vertices[k - 1], &free.m_vertices[k], nullptr, nullptr)
+                    .setTypeAsFreeEdge();
                 ++m_edgeCount;
             }
         }
@@ -257,7 +264,8 @@ void HLRProjectedModel::mainBuild()
             return HLRProjectedTriangleEdge(&data->m_vertices[e.m_pStart->index], &data->m_vertices[e.m_pEnd->index],
                                             triangle(e.m_pLeftTriangle), triangle(e.m_pRightTriangle));
         });
-        Storage::forEachIndex(data->m_edges.size(), [&](std::size_t k) { data->m_edges[k].setTypeByThreshold(threshold); });
+        Storage::forEachIndex(data->m_edges.size(),
+                              [&](std::size_t k) { data->m_edges[k].setTypeByThreshold(threshold); });
         m_edgeCount += static_cast<std::uint32_t>(data->m_edges.size());
     }
 }
@@ -292,7 +300,8 @@ void HLRProjectedModel::postBuild()
 
     HLRHidingContext& context = hidingContext();
     if (m_box3D.isValid() && m_box3D.max().z() >= m_dNearClippingZ) {
-        context.nearRegion = HLRBoundingBox3D(HLRVector3D(m_box3D.min().x(), m_box3D.min().y(), m_dNearClippingZ), m_box3D.max());
+        context.nearRegion =
+            HLRBoundingBox3D(HLRVector3D(m_box3D.min().x(), m_box3D.min().y(), m_dNearClippingZ), m_box3D.max());
     } else {
         context.nearRegion = HLRBoundingBox3D();  // overlaps no box of the model
     }
@@ -314,7 +323,8 @@ void HLRProjectedModel::postBuild()
         if (m_bFreeEdges)
             for (HLRProjectedTriangleEdge& e : shell->m_freeEdgeData.m_edges) boxEdge(e);
     }
-    for (auto& data : m_triangleData) Storage::forEachIndex(data->m_edges.size(), [&](std::size_t k) { boxEdge(data->m_edges[k]); });
+    for (auto& data : m_triangleData)
+        Storage::forEachIndex(data->m_edges.size(), [&](std::size_t k) { boxEdge(data->m_edges[k]); });
 }
 
 void HLRProjectedModel::preProcess()

@@ -66,10 +66,13 @@ R foldInBlocks(std::size_t n, R const& empty, Add const& add, Merge const& merge
     constexpr std::size_t block = 8192;
     std::size_t const blocks = (n + block - 1) / block;
     std::vector<R> partial(blocks, empty);
-    forEachIndex(blocks, [&](std::size_t b) {
-        std::size_t const end = std::min(n, (b + 1) * block);
-        for (std::size_t k = b * block; k < end; ++k) add(partial[b], k);
-    }, n >= kParallelItems);
+    forEachIndex(
+        blocks,
+        [&](std::size_t b) {
+            std::size_t const end = std::min(n, (b + 1) * block);
+            for (std::size_t k = b * block; k < end; ++k) add(partial[b], k);
+        },
+        n >= kParallelItems);
     R result = empty;
     for (R const& p : partial) merge(result, p);
     return result;
@@ -81,11 +84,15 @@ public:
     template <class Keep>
     Selection(std::size_t n, Keep const& keep) : m_n(n), m_offsets((n + kBlock - 1) / kBlock + 1, 0)
     {
-        forEachIndex(blocks(), [&](std::size_t b) {
-            std::size_t count = 0;
-            for (std::size_t k = b * kBlock, end = std::min(n, (b + 1) * kBlock); k < end; ++k) count += keep(k) ? 1 : 0;
-            m_offsets[b + 1] = count;
-        }, n >= kParallelItems);
+        forEachIndex(
+            blocks(),
+            [&](std::size_t b) {
+                std::size_t count = 0;
+                for (std::size_t k = b * kBlock, end = std::min(n, (b + 1) * kBlock); k < end; ++k)
+                    count += keep(k) ? 1 : 0;
+                m_offsets[b + 1] = count;
+            },
+            n >= kParallelItems);
         for (std::size_t b = 0; b < blocks(); ++b) m_offsets[b + 1] += m_offsets[b];
     }
     std::size_t size() const { return m_offsets.back(); }
@@ -93,11 +100,14 @@ public:
     template <class Keep, class Emit>
     void forEach(Keep const& keep, Emit const& emit) const
     {
-        forEachIndex(blocks(), [&](std::size_t b) {
-            std::size_t number = m_offsets[b];
-            for (std::size_t k = b * kBlock, end = std::min(m_n, (b + 1) * kBlock); k < end; ++k)
-                if (keep(k)) emit(k, number++);
-        }, m_n >= kParallelItems);
+        forEachIndex(
+            blocks(),
+            [&](std::size_t b) {
+                std::size_t number = m_offsets[b];
+                for (std::size_t k = b * kBlock, end = std::min(m_n, (b + 1) * kBlock); k < end; ++k)
+                    if (keep(k)) emit(k, number++);
+            },
+            m_n >= kParallelItems);
     }
 
 private:

@@ -131,7 +131,9 @@ TEST(HLRModel, TangledMeshPairsInOrderOfFirstAppearanceOnAnyNumberOfThreads)
     int const vertices = 1500;
     for (int k = 0; k < vertices; ++k) p.m_vertices.emplace_back(k % 37, k / 37, k % 5);
     std::uint32_t seed = 12345;
-    auto const next = [&seed] { return static_cast<std::int32_t>((seed = seed * 1664525u + 1013904223u) >> 8) % vertices; };
+    auto const next = [&seed] {
+        return static_cast<std::int32_t>((seed = seed * 1664525u + 1013904223u) >> 8) % vertices;
+    };
     for (int k = 0; k < 40000; ++k) {
         std::int32_t const a = next(), b = k % 97 == 0 ? a : next(), c = next();
         p.m_triangles.push_back({a, b, c});
@@ -152,7 +154,8 @@ TEST(HLRModel, TangledMeshPairsInOrderOfFirstAppearanceOnAnyNumberOfThreads)
             if (added)
                 expected.push_back({a, b, static_cast<int>(t), -1});
             else
-                (expected[it->second].start == a ? expected[it->second].left : expected[it->second].right) = static_cast<int>(t);
+                (expected[it->second].start == a ? expected[it->second].left : expected[it->second].right) =
+                    static_cast<int>(t);
         }
     }
 

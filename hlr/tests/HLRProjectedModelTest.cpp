@@ -144,11 +144,13 @@ std::vector<double> buildOutcome(Polygon3D const& p, View const& view, int threa
     omp_set_num_threads(saved);
     std::vector<double> out;
     auto const codes = [&out](HLRHiddenObject const& o) {
-        for (std::uint32_t c : {o.m_box2D.m_minCode, o.m_box2D.m_maxCode, o.m_box3D.m_minCode, o.m_box3D.m_maxCode}) out.push_back(c);
+        for (std::uint32_t c : {o.m_box2D.m_minCode, o.m_box2D.m_maxCode, o.m_box3D.m_minCode, o.m_box3D.m_maxCode})
+            out.push_back(c);
     };
     auto const& data = *projected.triangleData().front();
     for (HLRProjectedTriangle const& t : data.m_triangles) {
-        out.insert(out.end(), {double(t.facing()), double(t.isNearClipped()), t.normal()[0], t.normal()[2], t.planeConstant()});
+        out.insert(out.end(),
+                   {double(t.facing()), double(t.isNearClipped()), t.normal()[0], t.normal()[2], t.planeConstant()});
         codes(t);
     }
     for (HLRProjectedTriangleEdge const& e : data.m_edges) {
@@ -165,12 +167,14 @@ std::vector<double> buildOutcome(Polygon3D const& p, View const& view, int threa
 TEST(HLRProjectedModel, BuildDoesNotDependOnTheThreadCount)
 {
     // Large enough to be built on several threads; the near plane cuts it, so some triangles are near-clipped.
-    Polygon3D const p = gridMesh(120, -2.0, 4.0, [](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y); });
+    Polygon3D const p =
+        gridMesh(120, -2.0, 4.0, [](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y); });
     View const view = perspectiveView({1.5, -1.0, 1.0});
     std::vector<double> const one = buildOutcome(p, view, 1);
     std::vector<double> const eight = buildOutcome(p, view, 8);
     ASSERT_EQ(one.size(), eight.size());
-    for (std::size_t k = 0; k < one.size(); ++k) ASSERT_EQ(std::bit_cast<std::uint64_t>(one[k]), std::bit_cast<std::uint64_t>(eight[k])) << k;
+    for (std::size_t k = 0; k < one.size(); ++k)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(one[k]), std::bit_cast<std::uint64_t>(eight[k])) << k;
     std::size_t clipped = 0;
     for (std::size_t k = 0; k < 2 * 119 * 119; ++k) clipped += one[9 * k + 1] != 0.0;
     EXPECT_GT(clipped, 0u);
