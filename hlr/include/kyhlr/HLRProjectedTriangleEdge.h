@@ -10,7 +10,8 @@ namespace KyHLR {
 class HLRProjectedTriangle;
 
 // One edge of the projected model: shared by at most two triangles, or a segment of a free edge.
-class HLRProjectedTriangleEdge final : public HLRValidityObservable, public HLRHiddenObject, public HLREdgeKinds {
+// The valid flag's base comes after the boxes, so that the all-hidden flag and the kind fill its padding.
+class HLRProjectedTriangleEdge final : public HLRHiddenObject, public HLRValidityObservable, public HLREdgeKinds {
 public:
     HLRProjectedTriangleEdge(HLRProjectedTriangleVertex const* start, HLRProjectedTriangleVertex const* end,
                              HLRProjectedTriangle const* left, HLRProjectedTriangle const* right);
@@ -43,12 +44,12 @@ public:
     void setTypeAsDimensionLine() { m_type = DIMENSION_LINE; }
 
 private:
+    bool m_bAllHidden = false;
+    int m_type = NO_TYPE;
     HLRProjectedTriangleVertex const* m_pStart;
     HLRProjectedTriangleVertex const* m_pEnd;
     HLRProjectedTriangle const* m_pLeft;
     HLRProjectedTriangle const* m_pRight;
-    int m_type = NO_TYPE;
-    bool m_bAllHidden = false;
     HLRIntervals m_hiddenIntervals;
 };
 
