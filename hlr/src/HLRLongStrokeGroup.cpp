@@ -18,9 +18,17 @@ HLRLongStroke& HLRLongStrokeGroup::newLongStroke(int kind)
 HLRLongStrokeEnd& HLRLongStrokeGroup::uniqueLongStrokeEndFor(HLRStrokeEnd const& e)
 {
     if (auto const* longEnd = dynamic_cast<HLRLongStrokeEnd const*>(&e)) return const_cast<HLRLongStrokeEnd&>(*longEnd);
-    auto [it, inserted] = m_longStrokeEnds.emplace(e);
-    auto& end = const_cast<HLRLongStrokeEnd&>(*it);
-    if (inserted) m_pPostProcessor->addLinkTo(end);
+    HLRLongStrokeEnd** slot = nullptr;
+    if (e.m_index >= 0 && static_cast<std::size_t>(e.m_index) < m_pShortGroup->m_ends.size()) {
+        if (m_longEndByIndex.empty()) m_longEndByIndex.assign(m_pShortGroup->m_ends.size(), nullptr);
+        slot = &m_longEndByIndex[static_cast<std::size_t>(e.m_index)];
+    } else {
+        slot = &m_otherLongEnds[e.m_index];
+    }
+    if (*slot) return **slot;
+    HLRLongStrokeEnd& end = m_longStrokeEnds.emplace_back(e);
+    *slot = &end;
+    m_pPostProcessor->addLinkTo(end);
     return end;
 }
 
@@ -85,12 +93,15 @@ void HLRLongStrokeGroup::connectDimensionLineHiddenStrokes()
 
 void HLRLongStrokeGroup::setStops(int kind)
 {
-    for (auto const& e : m_pShortGroup->m_ends)
-        if (e.linkedStrokes(kind).validCount() > 2) m_pShortGroup->mutableEnd(e).m_bStop = true;
+    m_pShortGroup->m_ends.forEachEnd([kind](HLRShortStrokeEnd& e) {
+        if (e.linkedStrokes(kind).validCount() > 2) e.m_bStop = true;
+    });
 }
 
-void HLRLongStrokeGroup::connectStrokesSimply(std::list<HLRShortStroke>& list)
+void HLRLongStrokeGroup::connectStrokesSimply(HLRShortStrokeGroup::Strokes& list)
 {
+    // Without strokes the pass would only raise and lower stop flags.
+    if (list.empty()) return;
     setStops(0);
     HLRSimpleConnector const connector;
     for (auto& s : list)

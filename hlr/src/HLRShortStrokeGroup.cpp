@@ -8,11 +8,13 @@ namespace KyHLR {
 HLRShortStrokeGroup::HLRShortStrokeGroup(HLRProjectedTriangleData const& source)
     : m_pTriangleData(&source), m_box(source.m_box2D)
 {
+    m_ends.setVertexArray(source.m_vertices.data(), source.m_vertices.size());
 }
 
 HLRShortStrokeGroup::HLRShortStrokeGroup(HLRProjectedFreeEdgeData const& source)
     : m_pFreeEdgeData(&source), m_box(source.m_box2D)
 {
+    m_ends.setVertexArray(source.m_vertices.data(), source.m_vertices.size());
 }
 
 HLRShortStrokeGroup::Strokes& HLRShortStrokeGroup::listFor(int k)
@@ -41,17 +43,16 @@ HLRShortStroke* HLRShortStrokeGroup::newShortStroke(HLRShortStroke const& stroke
 HLRShortStrokeEnd* HLRShortStrokeGroup::uniqueShortStrokeEndFor(HLRProjectedTriangleVertex const* vertex,
                                                                  HLRPolyAlgo& algo)
 {
-    auto [it, inserted] = m_ends.emplace(vertex);
-    HLRShortStrokeEnd& end = mutableEnd(*it);
-    if (inserted) algo.addLinkTo(end);
-    return &end;
+    auto const [end, made] = m_ends.emplace(vertex);
+    if (made) algo.addLinkTo(*end);
+    return end;
 }
 
 HLRShortStrokeEnd* HLRShortStrokeGroup::newShortStrokeEnd(HLRVector2D const& point, HLRPolyAlgo& algo)
 {
-    HLRShortStrokeEnd& end = mutableEnd(*m_ends.emplace(point).first);
-    algo.addLinkTo(end);
-    return &end;
+    HLRShortStrokeEnd* end = m_ends.emplace(point).first;
+    algo.addLinkTo(*end);
+    return end;
 }
 
 void HLRShortStrokeGroup::processHiddenStatusOfEdges(HLRPolyAlgo& algo)
@@ -94,7 +95,9 @@ void HLRShortStrokeGroup::processHiddenStatusOfEdge(HLRProjectedTriangleEdge con
 
 void HLRShortStrokeGroup::clearStopFlags()
 {
-    for (auto const& e : m_ends) mutableEnd(e).m_bStop = false;
+    m_ends.forEachEnd([](HLRShortStrokeEnd& e) {
+        if (e.m_bStop) e.m_bStop = false;
+    });
 }
 
 }  // namespace KyHLR

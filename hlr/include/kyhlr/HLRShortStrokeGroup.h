@@ -1,11 +1,10 @@
 #pragma once
 // The short strokes made from the edges of one source of the projected model, with their shared ends.
-#include <list>
-#include <set>
-
 #include "kyhlr/HLRBox.h"
 #include "kyhlr/HLRProjectedModel.h"
 #include "kyhlr/HLRShortStroke.h"
+#include "kyhlr/HLRShortStrokeEndSet.h"
+#include "kyhlr/HLRStrokeList.h"
 
 namespace KyHLR {
 
@@ -17,8 +16,8 @@ struct HLRShortStrokeEndLess {
 
 class HLRShortStrokeGroup : public HLREdgeKinds {
 public:
-    using Strokes = std::list<HLRShortStroke>;
-    using Ends = std::set<HLRShortStrokeEnd, HLRShortStrokeEndLess>;
+    using Strokes = HLRStrokeList<HLRShortStroke>;
+    using Ends = HLRShortStrokeEndSet;
 
     explicit HLRShortStrokeGroup(HLRProjectedTriangleData const& source);
     explicit HLRShortStrokeGroup(HLRProjectedFreeEdgeData const& source);
