@@ -1,6 +1,7 @@
 #include "kyhlr/HLRShortStroke.h"
 
 #include <atomic>
+#include <vector>
 
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRLongStroke.h"
@@ -81,7 +82,8 @@ void HLRShortStrokeEnd::mergeWith(HLRStrokeEnd& other)
     if (!m_pVertex && o.m_pVertex) m_pVertex = o.m_pVertex;
     for (int slot = 0; slot < 8; ++slot) {
         // Copy: relinking below may append to our own set, never to o's.
-        std::vector<HLRStroke*> const incoming = o.m_links[slot].strokes();
+        auto const links = o.m_links[slot].strokes();
+        std::vector<HLRStroke*> const incoming(links.begin(), links.end());
         for (HLRStroke* s : incoming) {
             if (!s) continue;
             HLRStrokeEnd const* far = s->oppositeEndOf(o);

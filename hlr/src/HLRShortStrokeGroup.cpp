@@ -1,5 +1,8 @@
 #include "kyhlr/HLRShortStrokeGroup.h"
 
+#include <string>
+#include <vector>
+
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRPolyAlgo.h"
 
@@ -58,9 +61,17 @@ HLRShortStrokeEnd* HLRShortStrokeGroup::newShortStrokeEnd(HLRVector2D const& poi
 void HLRShortStrokeGroup::processHiddenStatusOfEdges(HLRPolyAlgo& algo)
 {
     auto const& edges = m_pTriangleData ? m_pTriangleData->m_edges : m_pFreeEdgeData->m_edges;
-    for (auto const& edge : edges) {
-        processHiddenStatusOfEdge(edge, algo);
-        stepProgressSession("HLRPolyAlgo::processHiddenStatusOfEdges");
+    auto const n = static_cast<long>(edges.size());
+    // Most edges are smooth and make nothing; telling them apart is independent per edge.
+    std::vector<unsigned char> feature(edges.size());
+#pragma omp parallel for schedule(static)
+    for (long i = 0; i < n; ++i) feature[i] = edges[i].isValid() && (edges[i].type() & ALL_MASK);
+    static std::string const session = "HLRPolyAlgo::processHiddenStatusOfEdges";
+    // Making strokes opens or closes no session, so one that is not there now stays away.
+    bool const reporting = currentProgressSession() != nullptr;
+    for (long i = 0; i < n; ++i) {
+        if (feature[i]) processHiddenStatusOfEdge(edges[i], algo);
+        if (reporting) stepProgressSession(session);
     }
 }
 

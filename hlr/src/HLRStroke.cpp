@@ -9,7 +9,7 @@ namespace KyHLR {
 HLRLinkedStrokes::~HLRLinkedStrokes()
 {
     for (HLRStroke* s : m_strokes)
-        if (s) std::erase(s->m_holders, this);
+        if (s) s->m_holders.eraseAll(this);
 }
 
 void HLRLinkedStrokes::add(HLRStroke& s)
@@ -22,7 +22,7 @@ void HLRLinkedStrokes::add(HLRStroke& s)
 void HLRLinkedStrokes::remove(HLRStroke& s)
 {
     if (!contains(&s)) return;
-    auto const it = std::find(s.m_holders.begin(), s.m_holders.end(), this);
+    auto* const it = std::find(s.m_holders.begin(), s.m_holders.end(), this);
     if (it != s.m_holders.end()) s.m_holders.erase(it);
     if (s.isValid()) --m_validCount;
     std::replace(m_strokes.begin(), m_strokes.end(), &s, static_cast<HLRStroke*>(nullptr));

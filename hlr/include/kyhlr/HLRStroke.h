@@ -1,9 +1,10 @@
 #pragma once
 // Strokes in the screen plane and the ends where they meet, tied together by per-kind link sets.
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "kyhlr/HLREdgeKinds.h"
+#include "kyhlr/HLRStrokePointers.h"
 #include "kyhlr/HLRObservables.h"
 #include "kyhlr/HLRVector.h"
 
@@ -27,11 +28,11 @@ public:
     // True when no entry holds a stroke, valid or not.
     bool empty() const;
     int validCount() const { return m_validCount; }
-    std::vector<HLRStroke*> const& strokes() const { return m_strokes; }
+    std::span<HLRStroke* const> strokes() const { return {m_strokes.begin(), m_strokes.size()}; }
 
 private:
     friend class HLRStroke;
-    std::vector<HLRStroke*> m_strokes;
+    HLRStrokePointers<HLRStroke*> m_strokes;
     int m_validCount = 0;
 };
 
@@ -67,7 +68,7 @@ private:
     int m_kind;
     HLRStrokeEnd* m_pStart = nullptr;
     HLRStrokeEnd* m_pEnd = nullptr;
-    std::vector<HLRLinkedStrokes*> m_holders;
+    HLRStrokePointers<HLRLinkedStrokes*> m_holders;
 };
 
 class HLRStrokeEnd : public HLRCompletionObservable, public HLRValidityObservable, public HLREdgeKinds {
