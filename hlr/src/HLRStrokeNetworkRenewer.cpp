@@ -1,5 +1,6 @@
 #include "kyhlr/HLRStrokeNetworkRenewer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kyhlr/HLRPolyAlgo.h"
@@ -25,11 +26,46 @@ void HLRStrokeNetworkRenewer::preProcess()
 {
     std::vector<HLRShortStrokeEndHolder> holders;
     holders.reserve(m_pGroup->m_ends.size());
+    std::vector<HLRShortStrokeEnd*> ends;
+    ends.reserve(m_pGroup->m_ends.size());
     for (auto const& e : m_pGroup->m_ends)
-        if (hasLinksOfKinds(e, m_kindMask)) holders.push_back({&m_pGroup->mutableEnd(e)});
+        if (hasLinksOfKinds(e, m_kindMask)) {
+            holders.push_back({&m_pGroup->mutableEnd(e)});
+            ends.push_back(&m_pGroup->mutableEnd(e));
+        }
+    m_grid.build(ends);
+    m_treeHolders = std::move(holders);
+    m_pEndTree.reset();
+    m_bTreePending = true;
+}
+
+void HLRStrokeNetworkRenewer::ensureEndTree() const
+{
+    if (!m_bTreePending) return;
     auto tree = std::make_shared<Ky::KyaKdTree<HLRShortStrokeEndHolder, 2>>();
-    tree->Build(holders);
+    tree->Build(m_treeHolders);
     m_pEndTree = tree;
+    m_treeHolders = {};
+    m_bTreePending = false;
+}
+
+bool HLRStrokeNetworkRenewer::mayRenew(int kind, HLRShortStroke const& s) const
+{
+    HLRStrokeEnd const* A = s.startEnd();
+    HLRStrokeEnd const* B = s.endEnd();
+    HLRVector2D const& a = A->position();
+    HLRVector2D const& b = B->position();
+    HLRVector2D const d = b - a;
+    double const t = m_dTolerance, T20 = 20.0 * t;
+    double const x0 = std::min(a.x(), b.x()) - t, y0 = std::min(a.y(), b.y()) - t;
+    double const x1 = std::max(a.x(), b.x()) + t, y1 = std::max(a.y(), b.y()) + t;
+    return m_grid.any(x0, y0, x1, y1, [&](HLRShortStrokeEnd* E) {
+        double const x = E->position().x(), y = E->position().y();
+        if (!(x > x0 && x < x1 && y > y0 && y < y1)) return false;
+        if (E == A || E == B || !E->isValid() || E->linkedStrokes(kind).validCount() == 0) return false;
+        HLRVector2D const ea = E->position() - a;
+        return std::fabs(ea.x() * d.y() - ea.y() * d.x()) <= T20;
+    });
 }
 
 void HLRStrokeNetworkRenewer::renewList(HLRShortStrokeGroup::Strokes& list, int kind)
@@ -37,7 +73,7 @@ void HLRStrokeNetworkRenewer::renewList(HLRShortStrokeGroup::Strokes& list, int 
     Candidates candidates;
     // A split appends to the list being walked; list iterators stay valid.
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (!it->isValid()) continue;
+        if (!it->isValid() || !mayRenew(kind, *it)) continue;
         candidates.clear();
         strokeEndsNear(*it, candidates);
         renewStroke(kind, *it, candidates, 0);
@@ -67,6 +103,7 @@ void HLRStrokeNetworkRenewer::postProcess()
 
 void HLRStrokeNetworkRenewer::strokeEndsNear(HLRShortStroke const& s, Candidates& out) const
 {
+    ensureEndTree();
     if (!m_pEndTree) return;
     HLRVector2D const& a = s.startEnd()->position();
     HLRVector2D const& b = s.endEnd()->position();
@@ -101,15 +138,20 @@ void HLRStrokeNetworkRenewer::renewStroke(int kind, HLRShortStroke& stroke, Cand
                 double const c = std::fabs(ea.x() * d.y() - ea.y() * d.x());
                 if (c > T20) continue;
                 double const dA = ea.length(), dB = (E->position() - B->position()).length();
+                ensureEndTree();
                 if (dA < T20 && dA < dB) {
+                    HLRVector2D const from = A->position();
                     A->mergeWith(*E);
+                    m_grid.moved(static_cast<HLRShortStrokeEnd*>(A), from);
                     E->setValid(false);
                     ++i;
                     restart = true;
                     break;
                 }
                 if (dB < T20) {
+                    HLRVector2D const from = B->position();
                     B->mergeWith(*E);
+                    m_grid.moved(static_cast<HLRShortStrokeEnd*>(B), from);
                     E->setValid(false);
                     ++i;
                     restart = true;
