@@ -24,17 +24,12 @@ bool HLRStrokeNetworkRenewer::hasLinksOfKinds(HLRShortStrokeEnd const& e, int ma
 
 void HLRStrokeNetworkRenewer::preProcess()
 {
-    std::vector<HLRShortStrokeEndHolder> holders;
-    holders.reserve(m_pGroup->m_ends.size());
     std::vector<HLRShortStrokeEnd*> ends;
     ends.reserve(m_pGroup->m_ends.size());
     for (auto const& e : m_pGroup->m_ends)
-        if (hasLinksOfKinds(e, m_kindMask)) {
-            holders.push_back({&m_pGroup->mutableEnd(e)});
-            ends.push_back(&m_pGroup->mutableEnd(e));
-        }
+        if (hasLinksOfKinds(e, m_kindMask)) ends.push_back(&m_pGroup->mutableEnd(e));
     m_grid.build(ends);
-    m_treeHolders = std::move(holders);
+    m_treeEnds = std::move(ends);
     m_pEndTree.reset();
     m_bTreePending = true;
 }
@@ -42,10 +37,10 @@ void HLRStrokeNetworkRenewer::preProcess()
 void HLRStrokeNetworkRenewer::ensureEndTree() const
 {
     if (!m_bTreePending) return;
-    auto tree = std::make_shared<Ky::KyaKdTree<HLRShortStrokeEndHolder, 2>>();
-    tree->Build(m_treeHolders);
+    auto tree = std::make_shared<HLRStrokeEndTree>();
+    tree->build(std::move(m_treeEnds));
     m_pEndTree = tree;
-    m_treeHolders = {};
+    m_treeEnds = {};
     m_bTreePending = false;
 }
 
@@ -110,11 +105,9 @@ void HLRStrokeNetworkRenewer::strokeEndsNear(HLRShortStroke const& s, Candidates
     double const t = m_dTolerance;
     double const x0 = std::min(a.x(), b.x()) - t, y0 = std::min(a.y(), b.y()) - t;
     double const x1 = std::max(a.x(), b.x()) + t, y1 = std::max(a.y(), b.y()) + t;
-    ON_BoundingBox const box(ON_3dPoint(x0, y0, -1.0), ON_3dPoint(x1, y1, 1.0));
-    m_pEndTree->Visit(box, [&](HLRShortStrokeEndHolder const& h) {
-        double const x = h[0], y = h[1];
-        if (x > x0 && x < x1 && y > y0 && y < y1) out.push_back(h.m_pEnd);
-        return true;
+    m_pEndTree->visit(x0, y0, x1, y1, [&](HLRShortStrokeEnd* e) {
+        double const x = e->position().x(), y = e->position().y();
+        if (x > x0 && x < x1 && y > y0 && y < y1) out.push_back(e);
     });
 }
 

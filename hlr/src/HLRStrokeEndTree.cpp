@@ -1,0 +1,39 @@
+#include "kyhlr/HLRStrokeEndTree.h"
+
+#include <algorithm>
+
+namespace KyHLR {
+
+void HLRStrokeEndTree::build(std::vector<HLRShortStrokeEnd*> ends)
+{
+    m_ends = std::move(ends);
+    if (m_ends.size() < 2) return;
+#pragma omp parallel
+#pragma omp single
+    buildRange(0, m_ends.size(), 0, 0);
+}
+
+void HLRStrokeEndTree::buildRange(std::size_t first, std::size_t last, int axis, int depth)
+{
+    std::size_t const n = last - first;
+    if (n < 2) return;
+    std::size_t const mid = first + n / 2;
+    auto const begin = m_ends.begin();
+    if (axis == 0)
+        std::nth_element(begin + first, begin + mid, begin + last,
+                         [](HLRShortStrokeEnd* a, HLRShortStrokeEnd* b) { return a->position().x() < b->position().x(); });
+    else
+        std::nth_element(begin + first, begin + mid, begin + last,
+                         [](HLRShortStrokeEnd* a, HLRShortStrokeEnd* b) { return a->position().y() < b->position().y(); });
+    // Small ranges are not worth a task.
+    bool const spawn = depth < 6 && n > 4096;
+#pragma omp task if (spawn)
+    buildRange(first, mid, 1 - axis, depth + 1);
+    if (mid + 1 != last) {
+#pragma omp task if (spawn)
+        buildRange(mid + 1, last, 1 - axis, depth + 1);
+    }
+#pragma omp taskwait
+}
+
+}  // namespace KyHLR
