@@ -56,6 +56,8 @@ public:
     // A new end at p without a vertex.
     std::pair<HLRShortStrokeEnd*, bool> emplace(HLRVector2D const& p);
 
+    // Room for n ends in all (see HLRStrokeList::reserve).
+    void reserve(std::size_t n) { m_ends.reserve(n); }
     std::size_t size() const { return m_ends.size(); }
     bool empty() const { return m_ends.empty(); }
     const_iterator begin() const { return const_iterator(ordered().data()); }

@@ -1,5 +1,7 @@
 #pragma once
 // The short strokes made from the edges of one source of the projected model, with their shared ends.
+#include <vector>
+
 #include "kyhlr/HLRBox.h"
 #include "kyhlr/HLRProjectedModel.h"
 #include "kyhlr/HLRShortStroke.h"
@@ -48,6 +50,11 @@ public:
 
 private:
     Strokes& listFor(int kind);
+    // The position of the list for a kind among the eight, or −1 when no list takes it.
+    static int listIndexOf(int kind);
+    Strokes* list(int index);
+    // Room for the strokes and ends that the feature edges will make.
+    void reserveFor(std::vector<HLRProjectedTriangleEdge> const& edges, std::vector<unsigned char> const& feature);
     void addPiece(HLRShortStrokeEnd* from, HLRShortStrokeEnd* to, int kind, HLRPolyAlgo& algo);
 };
 

@@ -68,6 +68,13 @@ public:
     }
     T& push_back(T const& v) { return emplace_back(v); }
 
+    // Makes room for n elements in all, in as few chunks as the doubling allows.
+    void reserve(std::size_t n)
+    {
+        while (firstOf(m_chunks.size()) < n)
+            m_chunks.emplace_back(static_cast<T*>(::operator new(capacityOf(m_chunks.size()) * sizeof(T), std::align_val_t(alignof(T)))));
+    }
+
     // Destroys the elements first to last, as a linked list would.
     void clear()
     {
