@@ -4,9 +4,11 @@
 
 namespace KyHLR {
 
-void HLRStrokeEndTree::build(std::vector<HLRShortStrokeEnd*> ends)
+void HLRStrokeEndTree::build(std::vector<HLRShortStrokeEnd*> const& ends)
 {
-    m_ends = std::move(ends);
+    m_ends.clear();
+    m_ends.reserve(ends.size());
+    for (HLRShortStrokeEnd* e : ends) m_ends.push_back({e->position().x(), e->position().y(), e});
     if (m_ends.size() < 2) return;
 #pragma omp parallel
 #pragma omp single
@@ -21,10 +23,10 @@ void HLRStrokeEndTree::buildRange(std::size_t first, std::size_t last, int axis,
     auto const begin = m_ends.begin();
     if (axis == 0)
         std::nth_element(begin + first, begin + mid, begin + last,
-                         [](HLRShortStrokeEnd* a, HLRShortStrokeEnd* b) { return a->position().x() < b->position().x(); });
+                         [](Entry const& a, Entry const& b) { return a.x < b.x; });
     else
         std::nth_element(begin + first, begin + mid, begin + last,
-                         [](HLRShortStrokeEnd* a, HLRShortStrokeEnd* b) { return a->position().y() < b->position().y(); });
+                         [](Entry const& a, Entry const& b) { return a.y < b.y; });
     // Small ranges are not worth a task.
     bool const spawn = depth < 6 && n > 4096;
 #pragma omp task if (spawn)

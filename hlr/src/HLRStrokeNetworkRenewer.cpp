@@ -38,7 +38,7 @@ void HLRStrokeNetworkRenewer::ensureEndTree() const
 {
     if (!m_bTreePending) return;
     auto tree = std::make_shared<HLRStrokeEndTree>();
-    tree->build(std::move(m_treeEnds));
+    tree->build(m_treeEnds);
     m_pEndTree = tree;
     m_treeEnds = {};
     m_bTreePending = false;
@@ -55,9 +55,10 @@ bool HLRStrokeNetworkRenewer::mayRenew(int kind, HLRShortStroke const& s) const
     double const x0 = std::min(a.x(), b.x()) - t, y0 = std::min(a.y(), b.y()) - t;
     double const x1 = std::max(a.x(), b.x()) + t, y1 = std::max(a.y(), b.y()) + t;
     return m_grid.any(x0, y0, x1, y1, [&](HLRShortStrokeEnd* E) {
+        if (E == A || E == B) return false;  // the stroke's own ends, the commonest entries
         double const x = E->position().x(), y = E->position().y();
         if (!(x > x0 && x < x1 && y > y0 && y < y1)) return false;
-        if (E == A || E == B || !E->isValid() || E->linkedStrokes(kind).validCount() == 0) return false;
+        if (!E->isValid() || E->linkedStrokes(kind).validCount() == 0) return false;
         HLRVector2D const ea = E->position() - a;
         return std::fabs(ea.x() * d.y() - ea.y() * d.x()) <= T20;
     });

@@ -12,7 +12,7 @@ namespace KyHLR {
 
 class HLRStrokeEndTree {
 public:
-    void build(std::vector<HLRShortStrokeEnd*> ends);
+    void build(std::vector<HLRShortStrokeEnd*> const& ends);
 
     // Calls visit(end) in pre-order for every end in the closed box [x0, x1] × [y0, y1], judged by the ends'
     // positions now (the splits were made with the positions at build time).
@@ -31,7 +31,7 @@ private:
     {
         for (;;) {
             std::size_t const n = last - first, mid = first + n / 2;
-            HLRShortStrokeEnd* e = m_ends[mid];
+            HLRShortStrokeEnd* e = m_ends[mid].end;
             double const x = e->position().x(), y = e->position().y();
             if (x0 <= x && x <= x1 && y0 <= y && y <= y1) visit(e);
             if (n < 2) return;
@@ -42,9 +42,14 @@ private:
             axis = 1 - axis;
         }
     }
+    // An end with its position when the tree was made, so that splitting reads no end.
+    struct Entry {
+        double x, y;
+        HLRShortStrokeEnd* end;
+    };
     void buildRange(std::size_t first, std::size_t last, int axis, int depth);
 
-    std::vector<HLRShortStrokeEnd*> m_ends;
+    std::vector<Entry> m_ends;
 };
 
 }  // namespace KyHLR
