@@ -93,9 +93,35 @@ void HLRLongStrokeGroup::connectDimensionLineHiddenStrokes()
 
 void HLRLongStrokeGroup::setStops(int kind)
 {
-    m_pShortGroup->m_ends.forEachEnd([kind](HLRShortStrokeEnd& e) {
-        if (e.linkedStrokes(kind).validCount() > 2) e.m_bStop = true;
+    auto& ends = m_pShortGroup->m_ends;
+    if (ends.empty()) return;
+    // Short ends share one slot table, so the first end tells the slot (and throws for a kind no set takes).
+    HLRShortStrokeEnd const& first = *ends.begin();
+    auto const slot = static_cast<int>(&first.linkedStrokes(kind) - &first.links(0));
+    gatherJunctions();
+    for (HLRShortStrokeEnd* e : m_junctions[slot])
+        if (e->links(slot).validCount() > 2) {
+            e->m_bStop = true;
+            m_raisedStops.push_back(e);
+        }
+}
+
+void HLRLongStrokeGroup::gatherJunctions()
+{
+    if (m_bJunctionsGathered && m_junctionsAt == HLRShortStrokeEnd::linksMade()) return;
+    for (auto& j : m_junctions) j.clear();
+    m_pShortGroup->m_ends.forEachEnd([this](HLRShortStrokeEnd& e) {
+        for (int slot = 0; slot < 8; ++slot)
+            if (e.links(slot).strokes().size() > 2) m_junctions[slot].push_back(&e);
     });
+    m_junctionsAt = HLRShortStrokeEnd::linksMade();
+    m_bJunctionsGathered = true;
+}
+
+void HLRLongStrokeGroup::clearStops()
+{
+    for (HLRShortStrokeEnd* e : m_raisedStops) e->m_bStop = false;
+    m_raisedStops.clear();
 }
 
 void HLRLongStrokeGroup::connectStrokesSimply(HLRShortStrokeGroup::Strokes& list)
@@ -106,7 +132,7 @@ void HLRLongStrokeGroup::connectStrokesSimply(HLRShortStrokeGroup::Strokes& list
     HLRSimpleConnector const connector;
     for (auto& s : list)
         if (s.isValid()) startChain(s, *s.startEnd(), connector);
-    m_pShortGroup->clearStopFlags();
+    clearStops();
 }
 
 void HLRLongStrokeGroup::terminate(HLRLongStroke& L, HLRStrokeEnd const& e, bool atBack)
@@ -206,7 +232,7 @@ void HLRLongStrokeGroup::connectSilhouetteStrokesSub1()
     HLRSimpleConnector const connector;
     for (auto& s : m_pShortGroup->m_silhouetteStrokes)
         if (s.isValid()) startChain(s, s.isForward() ? *s.startEnd() : *s.endEnd(), connector);
-    m_pShortGroup->clearStopFlags();
+    clearStops();
     setBoundingStops(false);
 }
 

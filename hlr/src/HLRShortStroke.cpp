@@ -73,6 +73,14 @@ bool HLRShortStrokeEnd::isLessThan(HLRStrokeEnd const& other) const
     return m_serial < o.m_serial;
 }
 
+std::uint64_t HLRShortStrokeEnd::sm_linksMade = 0;
+
+void HLRShortStrokeEnd::addLink(HLRStroke& s)
+{
+    ++sm_linksMade;
+    HLRStrokeEnd::addLink(s);
+}
+
 int HLRShortStrokeEnd::slotFor(int kind) const { return slotOf(kind, HLRPolyAlgo::sm_bPolygonsReversed); }
 
 void HLRShortStrokeEnd::mergeWith(HLRStrokeEnd& other)
@@ -95,6 +103,7 @@ void HLRShortStrokeEnd::mergeWith(HLRStrokeEnd& other)
                 }
             }
             if (s->isValid()) {
+                ++sm_linksMade;
                 m_links[slot].add(*s);
                 s->replaceLinkFrom_to(&o, this);
             }

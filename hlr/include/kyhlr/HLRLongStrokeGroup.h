@@ -57,7 +57,11 @@ private:
     void terminate(HLRLongStroke& L, HLRStrokeEnd const& e, bool atBack);
     void setBoundingStrokeEnds();
     void setStops(int kind);
+    // Lowers the stops setStops raised; every other stop is lowered by whoever raised it.
+    void clearStops();
     void setBoundingStops(bool stop);
+    // The short ends with more than two strokes in a link set, per set: only they can become stops.
+    void gatherJunctions();
 
     HLRPostProcessor* m_pPostProcessor;
     HLRShortStrokeGroup* m_pShortGroup;
@@ -68,6 +72,10 @@ private:
     std::vector<HLRLongStrokeEnd*> m_longEndByIndex;
     std::map<int, HLRLongStrokeEnd*> m_otherLongEnds;
     HLRStrokeEnd* m_boundingEnds[4] = {};
+    std::vector<HLRShortStrokeEnd*> m_junctions[8];
+    std::uint64_t m_junctionsAt = 0;
+    bool m_bJunctionsGathered = false;
+    std::vector<HLRShortStrokeEnd*> m_raisedStops;
 };
 
 }  // namespace KyHLR
