@@ -176,3 +176,19 @@ TEST(HLRShortStrokeGroup, EndsWalkInEndOrderWhateverTheOrderMade)
     EXPECT_EQ(walked, sorted);
     EXPECT_EQ(walked.back(), made.back());  // ends off vertices come last, in the order made
 }
+
+TEST(HLRLongStrokeGroup, AStrokeLinkedBetweenExecutionsMakesAJunction)
+{
+    Fixture f;
+    auto& g = f.group();
+    auto* c = g.newShortStrokeEnd({0, 0}, f.algo);
+    f.link(g, c, g.newShortStrokeEnd({1, 0}, f.algo), 0);
+    f.link(g, c, g.newShortStrokeEnd({-1, 0}, f.algo), 0);
+    HLRStrokeNetworkRenewer(f.algo, g, 0, 1e-9).postProcess();
+    HLRPostProcessor post(f.algo, 1, nullptr);
+    post.execute(K::ALL_MASK | K::VISIBLE_MASK);  // visible kinds only: looks at the ends, joins nothing
+    f.link(g, c, g.newShortStrokeEnd({0, 1}, f.algo), 0);
+    post.execute(K::ALL_MASK);
+    ASSERT_EQ(post.featureLines().size(), 3u);  // the three hidden strokes stop at their common end
+    for (auto* L : post.featureLines()) EXPECT_EQ(L->points.size(), 2u);
+}
