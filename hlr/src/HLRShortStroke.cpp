@@ -1,6 +1,7 @@
 #include "kyhlr/HLRShortStroke.h"
 
 #include <atomic>
+#include <span>
 #include <vector>
 
 #include "kyhlr/HLRError.h"
@@ -89,9 +90,12 @@ void HLRShortStrokeEnd::mergeWith(HLRStrokeEnd& other)
     m_position = (m_position + o.m_position) * 0.5;
     if (!m_pVertex && o.m_pVertex) m_pVertex = o.m_pVertex;
     for (int slot = 0; slot < 8; ++slot) {
-        // Copy: relinking below may append to our own set, never to o's.
         auto const links = o.m_links[slot].strokes();
-        std::vector<HLRStroke*> const incoming(links.begin(), links.end());
+        if (links.empty()) continue;
+        // Relinking below appends to our own set, so o's set stays as it is unless o is this end: then walk a copy.
+        std::vector<HLRStroke*> copy;
+        if (&o == this) copy.assign(links.begin(), links.end());
+        std::span<HLRStroke* const> const incoming = &o == this ? std::span<HLRStroke* const>(copy) : links;
         for (HLRStroke* s : incoming) {
             if (!s) continue;
             HLRStrokeEnd const* far = s->oppositeEndOf(o);

@@ -56,7 +56,7 @@ void HLRShortStrokeGroup::reserveFor(std::vector<HLRProjectedTriangleEdge> const
     long counts[9] = {};  // strokes per list, then new ends
     long featureEdges = 0;
     auto const n = static_cast<long>(edges.size());
-#pragma omp parallel for schedule(static) reduction(+ : counts[:9], featureEdges)
+#pragma omp parallel for schedule(static) reduction(+ : counts[:9], featureEdges) if (n > 50000)
     for (long i = 0; i < n; ++i) {
         if (!feature[i]) continue;
         HLRProjectedTriangleEdge const& edge = edges[i];
@@ -111,7 +111,7 @@ void HLRShortStrokeGroup::processHiddenStatusOfEdges(HLRPolyAlgo& algo)
     auto const n = static_cast<long>(edges.size());
     // Most edges are smooth and make nothing; telling them apart is independent per edge.
     std::vector<unsigned char> feature(edges.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > 50000)
     for (long i = 0; i < n; ++i) feature[i] = edges[i].isValid() && (edges[i].type() & ALL_MASK);
     reserveFor(edges, feature);
     static std::string const session = "HLRPolyAlgo::processHiddenStatusOfEdges";

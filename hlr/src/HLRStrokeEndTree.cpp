@@ -10,7 +10,7 @@ void HLRStrokeEndTree::build(std::vector<HLRShortStrokeEnd*> const& ends)
     m_ends.reserve(ends.size());
     for (HLRShortStrokeEnd* e : ends) m_ends.push_back({e->position().x(), e->position().y(), e});
     if (m_ends.size() < 2) return;
-#pragma omp parallel
+#pragma omp parallel if (m_ends.size() > 20000)
 #pragma omp single
     buildRange(0, m_ends.size(), 0, 0);
 }

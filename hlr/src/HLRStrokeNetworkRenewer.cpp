@@ -24,10 +24,19 @@ bool HLRStrokeNetworkRenewer::hasLinksOfKinds(HLRShortStrokeEnd const& e, int ma
 
 void HLRStrokeNetworkRenewer::preProcess()
 {
+    // The test reads each end alone; gather in set order afterwards.
+    auto const& set = m_pGroup->m_ends;
+    std::vector<HLRShortStrokeEnd const*> ordered;
+    ordered.reserve(set.size());
+    for (auto const& e : set) ordered.push_back(&e);
+    auto const n = static_cast<long>(ordered.size());
+    std::vector<unsigned char> linked(ordered.size());
+#pragma omp parallel for schedule(static) if (n > 20000)
+    for (long i = 0; i < n; ++i) linked[i] = hasLinksOfKinds(*ordered[i], m_kindMask);
     std::vector<HLRShortStrokeEnd*> ends;
-    ends.reserve(m_pGroup->m_ends.size());
-    for (auto const& e : m_pGroup->m_ends)
-        if (hasLinksOfKinds(e, m_kindMask)) ends.push_back(&m_pGroup->mutableEnd(e));
+    ends.reserve(ordered.size());
+    for (long i = 0; i < n; ++i)
+        if (linked[i]) ends.push_back(&m_pGroup->mutableEnd(*ordered[i]));
     m_grid.build(ends);
     m_treeEnds = std::move(ends);
     m_pEndTree.reset();
