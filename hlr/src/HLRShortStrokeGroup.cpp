@@ -50,16 +50,19 @@ HLRShortStrokeGroup::Strokes& HLRShortStrokeGroup::listFor(int k)
     return *list(index);
 }
 
-void HLRShortStrokeGroup::reserveFor(std::vector<HLRProjectedTriangleEdge> const& edges,
-                                     std::vector<unsigned char> const& feature)
+std::vector<unsigned char> HLRShortStrokeGroup::findFeatureEdges(std::vector<HLRProjectedTriangleEdge> const& edges)
 {
+    auto const n = static_cast<long>(edges.size());
+    std::vector<unsigned char> feature(edges.size());
     long counts[9] = {};  // strokes per list, then new ends
     long featureEdges = 0;
-    auto const n = static_cast<long>(edges.size());
+    // Most edges are smooth and make nothing; telling them apart and counting what the others make is
+    // independent per edge.
 #pragma omp parallel for schedule(static) reduction(+ : counts[:9], featureEdges) if (n > 50000)
     for (long i = 0; i < n; ++i) {
-        if (!feature[i]) continue;
         HLRProjectedTriangleEdge const& edge = edges[i];
+        feature[i] = edge.isValid() && (edge.type() & ALL_MASK);
+        if (!feature[i]) continue;
         int const k = edge.type(), hidden = listIndexOf(k), visible = listIndexOf(k | VISIBLE_EDGE);
         auto const& intervals = edge.hiddenIntervals().intervals();
         ++featureEdges;
@@ -80,6 +83,7 @@ void HLRShortStrokeGroup::reserveFor(std::vector<HLRProjectedTriangleEdge> const
     std::size_t const vertices = m_pTriangleData ? m_pTriangleData->m_vertices.size() : m_pFreeEdgeData->m_vertices.size();
     std::size_t const vertexEnds = std::min(vertices, 2 * static_cast<std::size_t>(featureEdges));
     m_ends.reserve(m_ends.size() + vertexEnds + static_cast<std::size_t>(counts[8]));
+    return feature;
 }
 
 HLRShortStroke* HLRShortStrokeGroup::newShortStroke(HLRShortStroke const& stroke, HLRPolyAlgo& algo)
@@ -109,11 +113,7 @@ void HLRShortStrokeGroup::processHiddenStatusOfEdges(HLRPolyAlgo& algo)
 {
     auto const& edges = m_pTriangleData ? m_pTriangleData->m_edges : m_pFreeEdgeData->m_edges;
     auto const n = static_cast<long>(edges.size());
-    // Most edges are smooth and make nothing; telling them apart is independent per edge.
-    std::vector<unsigned char> feature(edges.size());
-#pragma omp parallel for schedule(static) if (n > 50000)
-    for (long i = 0; i < n; ++i) feature[i] = edges[i].isValid() && (edges[i].type() & ALL_MASK);
-    reserveFor(edges, feature);
+    std::vector<unsigned char> const feature = findFeatureEdges(edges);
     static std::string const session = "HLRPolyAlgo::processHiddenStatusOfEdges";
     // Making strokes opens or closes no session, so one that is not there now stays away.
     bool const reporting = currentProgressSession() != nullptr;

@@ -6,9 +6,11 @@
 
 namespace KyHLR {
 
+static_assert(sizeof(HLRLinkedStrokes) == 24, "the count shares the entries' last word");
+
 HLRLinkedStrokes::~HLRLinkedStrokes()
 {
-    for (HLRStroke* s : m_strokes)
+    for (HLRStroke* s : entries())
         if (s) s->m_holders.eraseAll(this);
 }
 
@@ -16,7 +18,7 @@ void HLRLinkedStrokes::add(HLRStroke& s)
 {
     s.m_holders.push_back(this);
     if (s.isValid()) ++m_validCount;
-    m_strokes.push_back(&s);
+    entries().push_back(&s);
 }
 
 void HLRLinkedStrokes::remove(HLRStroke& s)
@@ -25,17 +27,17 @@ void HLRLinkedStrokes::remove(HLRStroke& s)
     auto* const it = std::find(s.m_holders.begin(), s.m_holders.end(), this);
     if (it != s.m_holders.end()) s.m_holders.erase(it);
     if (s.isValid()) --m_validCount;
-    std::replace(m_strokes.begin(), m_strokes.end(), &s, static_cast<HLRStroke*>(nullptr));
+    std::replace(entries().begin(), entries().end(), &s, static_cast<HLRStroke*>(nullptr));
 }
 
 bool HLRLinkedStrokes::contains(HLRStroke const* s) const
 {
-    return std::find(m_strokes.begin(), m_strokes.end(), s) != m_strokes.end();
+    return std::find(entries().begin(), entries().end(), s) != entries().end();
 }
 
 bool HLRLinkedStrokes::empty() const
 {
-    return std::all_of(m_strokes.begin(), m_strokes.end(), [](HLRStroke* s) { return s == nullptr; });
+    return std::all_of(entries().begin(), entries().end(), [](HLRStroke* s) { return s == nullptr; });
 }
 
 HLRStroke::HLRStroke(HLRStroke const& o)

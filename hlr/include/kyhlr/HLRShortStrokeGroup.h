@@ -53,8 +53,8 @@ private:
     // The position of the list for a kind among the eight, or −1 when no list takes it.
     static int listIndexOf(int kind);
     Strokes* list(int index);
-    // Room for the strokes and ends that the feature edges will make.
-    void reserveFor(std::vector<HLRProjectedTriangleEdge> const& edges, std::vector<unsigned char> const& feature);
+    // Marks the edges that make strokes and makes room for their strokes and ends.
+    std::vector<unsigned char> findFeatureEdges(std::vector<HLRProjectedTriangleEdge> const& edges);
     void addPiece(HLRShortStrokeEnd* from, HLRShortStrokeEnd* to, int kind, HLRPolyAlgo& algo);
 };
 

@@ -15,7 +15,8 @@ class HLRStrokeEnd;
 class HLRLongStroke;
 
 // The strokes of one kind linked at one end; an unlinked stroke leaves an empty entry.
-class HLRLinkedStrokes {
+// Derived from its entries so that the count fills the spare end of their word.
+class HLRLinkedStrokes : private HLRStrokePointers<HLRStroke*> {
 public:
     HLRLinkedStrokes() = default;
     HLRLinkedStrokes(HLRLinkedStrokes const&) = delete;
@@ -28,11 +29,13 @@ public:
     // True when no entry holds a stroke, valid or not.
     bool empty() const;
     int validCount() const { return m_validCount; }
-    std::span<HLRStroke* const> strokes() const { return {m_strokes.begin(), m_strokes.size()}; }
+    std::span<HLRStroke* const> strokes() const { return {entries().begin(), entries().size()}; }
 
 private:
     friend class HLRStroke;
-    HLRStrokePointers<HLRStroke*> m_strokes;
+    using Entries = HLRStrokePointers<HLRStroke*>;
+    Entries& entries() { return *this; }
+    Entries const& entries() const { return *this; }
     int m_validCount = 0;
 };
 
