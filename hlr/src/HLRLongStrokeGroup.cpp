@@ -18,9 +18,17 @@ HLRLongStroke& HLRLongStrokeGroup::newLongStroke(int kind)
 HLRLongStrokeEnd& HLRLongStrokeGroup::uniqueLongStrokeEndFor(HLRStrokeEnd const& e)
 {
     if (auto const* longEnd = dynamic_cast<HLRLongStrokeEnd const*>(&e)) return const_cast<HLRLongStrokeEnd&>(*longEnd);
-    auto [it, inserted] = m_longStrokeEnds.emplace(e);
-    auto& end = const_cast<HLRLongStrokeEnd&>(*it);
-    if (inserted) m_pPostProcessor->addLinkTo(end);
+    HLRLongStrokeEnd** slot = nullptr;
+    if (e.m_index >= 0 && static_cast<std::size_t>(e.m_index) < m_pShortGroup->m_ends.size()) {
+        if (m_longEndByIndex.empty()) m_longEndByIndex.assign(m_pShortGroup->m_ends.size(), nullptr);
+        slot = &m_longEndByIndex[static_cast<std::size_t>(e.m_index)];
+    } else {
+        slot = &m_otherLongEnds[e.m_index];
+    }
+    if (*slot) return **slot;
+    HLRLongStrokeEnd& end = m_longStrokeEnds.emplace_back(e);
+    *slot = &end;
+    m_pPostProcessor->addLinkTo(end);
     return end;
 }
 
@@ -85,17 +93,46 @@ void HLRLongStrokeGroup::connectDimensionLineHiddenStrokes()
 
 void HLRLongStrokeGroup::setStops(int kind)
 {
-    for (auto const& e : m_pShortGroup->m_ends)
-        if (e.linkedStrokes(kind).validCount() > 2) m_pShortGroup->mutableEnd(e).m_bStop = true;
+    auto& ends = m_pShortGroup->m_ends;
+    if (ends.empty()) return;
+    // Short ends share one slot table, so the first end tells the slot (and throws for a kind no set takes).
+    HLRShortStrokeEnd const& first = *ends.begin();
+    auto const slot = static_cast<int>(&first.linkedStrokes(kind) - &first.links(0));
+    gatherJunctions();
+    for (HLRShortStrokeEnd* e : m_junctions[slot])
+        if (e->links(slot).validCount() > 2) {
+            e->m_bStop = true;
+            m_raisedStops.push_back(e);
+        }
 }
 
-void HLRLongStrokeGroup::connectStrokesSimply(std::list<HLRShortStroke>& list)
+void HLRLongStrokeGroup::gatherJunctions()
 {
+    if (m_bJunctionsGathered && m_junctionsAt == HLRShortStrokeEnd::linksMade()) return;
+    for (auto& j : m_junctions) j.clear();
+    m_pShortGroup->m_ends.forEachEnd([this](HLRShortStrokeEnd& e) {
+        for (int slot = 0; slot < 8; ++slot)
+            if (e.links(slot).strokes().size() > 2) m_junctions[slot].push_back(&e);
+    });
+    m_junctionsAt = HLRShortStrokeEnd::linksMade();
+    m_bJunctionsGathered = true;
+}
+
+void HLRLongStrokeGroup::clearStops()
+{
+    for (HLRShortStrokeEnd* e : m_raisedStops) e->m_bStop = false;
+    m_raisedStops.clear();
+}
+
+void HLRLongStrokeGroup::connectStrokesSimply(HLRShortStrokeGroup::Strokes& list)
+{
+    // Without strokes the pass would only raise and lower stop flags.
+    if (list.empty()) return;
     setStops(0);
     HLRSimpleConnector const connector;
     for (auto& s : list)
         if (s.isValid()) startChain(s, *s.startEnd(), connector);
-    m_pShortGroup->clearStopFlags();
+    clearStops();
 }
 
 void HLRLongStrokeGroup::terminate(HLRLongStroke& L, HLRStrokeEnd const& e, bool atBack)
@@ -195,7 +232,7 @@ void HLRLongStrokeGroup::connectSilhouetteStrokesSub1()
     HLRSimpleConnector const connector;
     for (auto& s : m_pShortGroup->m_silhouetteStrokes)
         if (s.isValid()) startChain(s, s.isForward() ? *s.startEnd() : *s.endEnd(), connector);
-    m_pShortGroup->clearStopFlags();
+    clearStops();
     setBoundingStops(false);
 }
 

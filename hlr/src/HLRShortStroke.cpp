@@ -1,6 +1,8 @@
 #include "kyhlr/HLRShortStroke.h"
 
 #include <atomic>
+#include <span>
+#include <vector>
 
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRLongStroke.h"
@@ -72,6 +74,14 @@ bool HLRShortStrokeEnd::isLessThan(HLRStrokeEnd const& other) const
     return m_serial < o.m_serial;
 }
 
+std::uint64_t HLRShortStrokeEnd::sm_linksMade = 0;
+
+void HLRShortStrokeEnd::addLink(HLRStroke& s)
+{
+    ++sm_linksMade;
+    HLRStrokeEnd::addLink(s);
+}
+
 int HLRShortStrokeEnd::slotFor(int kind) const { return slotOf(kind, HLRPolyAlgo::sm_bPolygonsReversed); }
 
 void HLRShortStrokeEnd::mergeWith(HLRStrokeEnd& other)
@@ -80,8 +90,12 @@ void HLRShortStrokeEnd::mergeWith(HLRStrokeEnd& other)
     m_position = (m_position + o.m_position) * 0.5;
     if (!m_pVertex && o.m_pVertex) m_pVertex = o.m_pVertex;
     for (int slot = 0; slot < 8; ++slot) {
-        // Copy: relinking below may append to our own set, never to o's.
-        std::vector<HLRStroke*> const incoming = o.m_links[slot].strokes();
+        auto const links = o.m_links[slot].strokes();
+        if (links.empty()) continue;
+        // Relinking below appends to our own set, so o's set stays as it is unless o is this end: then walk a copy.
+        std::vector<HLRStroke*> copy;
+        if (&o == this) copy.assign(links.begin(), links.end());
+        std::span<HLRStroke* const> const incoming = &o == this ? std::span<HLRStroke* const>(copy) : links;
         for (HLRStroke* s : incoming) {
             if (!s) continue;
             HLRStrokeEnd const* far = s->oppositeEndOf(o);
@@ -93,6 +107,7 @@ void HLRShortStrokeEnd::mergeWith(HLRStrokeEnd& other)
                 }
             }
             if (s->isValid()) {
+                ++sm_linksMade;
                 m_links[slot].add(*s);
                 s->replaceLinkFrom_to(&o, this);
             }

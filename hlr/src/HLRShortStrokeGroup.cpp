@@ -1,5 +1,9 @@
 #include "kyhlr/HLRShortStrokeGroup.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRPolyAlgo.h"
 
@@ -8,26 +12,78 @@ namespace KyHLR {
 HLRShortStrokeGroup::HLRShortStrokeGroup(HLRProjectedTriangleData const& source)
     : m_pTriangleData(&source), m_box(source.m_box2D)
 {
+    m_ends.setVertexArray(source.m_vertices.data(), source.m_vertices.size());
 }
 
 HLRShortStrokeGroup::HLRShortStrokeGroup(HLRProjectedFreeEdgeData const& source)
     : m_pFreeEdgeData(&source), m_box(source.m_box2D)
 {
+    m_ends.setVertexArray(source.m_vertices.data(), source.m_vertices.size());
+}
+
+int HLRShortStrokeGroup::listIndexOf(int k)
+{
+    if (k & VISIBLE_EDGE) {
+        if (k & SILHOUETTE_MASK) return 1;
+        if (k & CONVEX_SHARP_EDGE) return 2;
+        if (k & CONCAVE_SHARP_EDGE) return 3;
+        if (k & FREE_EDGE) return 4;
+        if (k & DIMENSION_LINE) return 5;
+        return -1;
+    }
+    if (k & FREE_EDGE) return 6;
+    if (k & DIMENSION_LINE) return 7;
+    return 0;
+}
+
+HLRShortStrokeGroup::Strokes* HLRShortStrokeGroup::list(int index)
+{
+    Strokes* const lists[8] = {&m_hiddenStrokes,    &m_silhouetteStrokes, &m_convexStrokes,         &m_concaveStrokes,
+                               &m_freeEdgeStrokes, &m_dimensionStrokes,  &m_hiddenFreeEdgeStrokes, &m_hiddenDimensionStrokes};
+    return lists[index];
 }
 
 HLRShortStrokeGroup::Strokes& HLRShortStrokeGroup::listFor(int k)
 {
-    if (k & VISIBLE_EDGE) {
-        if (k & SILHOUETTE_MASK) return m_silhouetteStrokes;
-        if (k & CONVEX_SHARP_EDGE) return m_convexStrokes;
-        if (k & CONCAVE_SHARP_EDGE) return m_concaveStrokes;
-        if (k & FREE_EDGE) return m_freeEdgeStrokes;
-        if (k & DIMENSION_LINE) return m_dimensionStrokes;
-        throw HLRError("HLRPolyAlgo::newShortStroke(): Illegal path.", __FILE__, __LINE__);
+    int const index = listIndexOf(k);
+    if (index < 0) throw HLRError("HLRPolyAlgo::newShortStroke(): Illegal path.", __FILE__, __LINE__);
+    return *list(index);
+}
+
+std::vector<unsigned char> HLRShortStrokeGroup::findFeatureEdges(std::vector<HLRProjectedTriangleEdge> const& edges)
+{
+    auto const n = static_cast<long>(edges.size());
+    std::vector<unsigned char> feature(edges.size());
+    long counts[9] = {};  // strokes per list, then new ends
+    long featureEdges = 0;
+    // Most edges are smooth and make nothing; telling them apart and counting what the others make is
+    // independent per edge.
+#pragma omp parallel for schedule(static) reduction(+ : counts[:9], featureEdges) if (n > 50000)
+    for (long i = 0; i < n; ++i) {
+        HLRProjectedTriangleEdge const& edge = edges[i];
+        feature[i] = edge.isValid() && (edge.type() & ALL_MASK);
+        if (!feature[i]) continue;
+        int const k = edge.type(), hidden = listIndexOf(k), visible = listIndexOf(k | VISIBLE_EDGE);
+        auto const& intervals = edge.hiddenIntervals().intervals();
+        ++featureEdges;
+        if (edge.isAllHidden() || intervals.empty()) {
+            int const only = edge.isAllHidden() ? hidden : visible;
+            if (only >= 0) ++counts[only];
+            continue;
+        }
+        long shown = static_cast<long>(intervals.size()) - 1;
+        if (intervals.front().start > 0.0) ++shown;
+        if (intervals.back().end < 1.0) ++shown;
+        if (hidden >= 0) counts[hidden] += static_cast<long>(intervals.size());
+        if (visible >= 0) counts[visible] += shown;
+        for (auto const& iv : intervals) counts[8] += (iv.start != 0.0) + (iv.end != 1.0);
     }
-    if (k & FREE_EDGE) return m_hiddenFreeEdgeStrokes;
-    if (k & DIMENSION_LINE) return m_hiddenDimensionStrokes;
-    return m_hiddenStrokes;
+    for (int i = 0; i < 8; ++i)
+        if (counts[i]) list(i)->reserve(list(i)->size() + static_cast<std::size_t>(counts[i]));
+    std::size_t const vertices = m_pTriangleData ? m_pTriangleData->m_vertices.size() : m_pFreeEdgeData->m_vertices.size();
+    std::size_t const vertexEnds = std::min(vertices, 2 * static_cast<std::size_t>(featureEdges));
+    m_ends.reserve(m_ends.size() + vertexEnds + static_cast<std::size_t>(counts[8]));
+    return feature;
 }
 
 HLRShortStroke* HLRShortStrokeGroup::newShortStroke(HLRShortStroke const& stroke, HLRPolyAlgo& algo)
@@ -41,25 +97,29 @@ HLRShortStroke* HLRShortStrokeGroup::newShortStroke(HLRShortStroke const& stroke
 HLRShortStrokeEnd* HLRShortStrokeGroup::uniqueShortStrokeEndFor(HLRProjectedTriangleVertex const* vertex,
                                                                  HLRPolyAlgo& algo)
 {
-    auto [it, inserted] = m_ends.emplace(vertex);
-    HLRShortStrokeEnd& end = mutableEnd(*it);
-    if (inserted) algo.addLinkTo(end);
-    return &end;
+    auto const [end, made] = m_ends.emplace(vertex);
+    if (made) algo.addLinkTo(*end);
+    return end;
 }
 
 HLRShortStrokeEnd* HLRShortStrokeGroup::newShortStrokeEnd(HLRVector2D const& point, HLRPolyAlgo& algo)
 {
-    HLRShortStrokeEnd& end = mutableEnd(*m_ends.emplace(point).first);
-    algo.addLinkTo(end);
-    return &end;
+    HLRShortStrokeEnd* end = m_ends.emplace(point).first;
+    algo.addLinkTo(*end);
+    return end;
 }
 
 void HLRShortStrokeGroup::processHiddenStatusOfEdges(HLRPolyAlgo& algo)
 {
     auto const& edges = m_pTriangleData ? m_pTriangleData->m_edges : m_pFreeEdgeData->m_edges;
-    for (auto const& edge : edges) {
-        processHiddenStatusOfEdge(edge, algo);
-        stepProgressSession("HLRPolyAlgo::processHiddenStatusOfEdges");
+    auto const n = static_cast<long>(edges.size());
+    std::vector<unsigned char> const feature = findFeatureEdges(edges);
+    static std::string const session = "HLRPolyAlgo::processHiddenStatusOfEdges";
+    // Making strokes opens or closes no session, so one that is not there now stays away.
+    bool const reporting = currentProgressSession() != nullptr;
+    for (long i = 0; i < n; ++i) {
+        if (feature[i]) processHiddenStatusOfEdge(edges[i], algo);
+        if (reporting) stepProgressSession(session);
     }
 }
 
@@ -94,7 +154,9 @@ void HLRShortStrokeGroup::processHiddenStatusOfEdge(HLRProjectedTriangleEdge con
 
 void HLRShortStrokeGroup::clearStopFlags()
 {
-    for (auto const& e : m_ends) mutableEnd(e).m_bStop = false;
+    m_ends.forEachEnd([](HLRShortStrokeEnd& e) {
+        if (e.m_bStop) e.m_bStop = false;
+    });
 }
 
 }  // namespace KyHLR

@@ -6,36 +6,38 @@
 
 namespace KyHLR {
 
+static_assert(sizeof(HLRLinkedStrokes) == 24, "the count shares the entries' last word");
+
 HLRLinkedStrokes::~HLRLinkedStrokes()
 {
-    for (HLRStroke* s : m_strokes)
-        if (s) std::erase(s->m_holders, this);
+    for (HLRStroke* s : entries())
+        if (s) s->m_holders.eraseAll(this);
 }
 
 void HLRLinkedStrokes::add(HLRStroke& s)
 {
     s.m_holders.push_back(this);
     if (s.isValid()) ++m_validCount;
-    m_strokes.push_back(&s);
+    entries().push_back(&s);
 }
 
 void HLRLinkedStrokes::remove(HLRStroke& s)
 {
     if (!contains(&s)) return;
-    auto const it = std::find(s.m_holders.begin(), s.m_holders.end(), this);
+    auto* const it = std::find(s.m_holders.begin(), s.m_holders.end(), this);
     if (it != s.m_holders.end()) s.m_holders.erase(it);
     if (s.isValid()) --m_validCount;
-    std::replace(m_strokes.begin(), m_strokes.end(), &s, static_cast<HLRStroke*>(nullptr));
+    std::replace(entries().begin(), entries().end(), &s, static_cast<HLRStroke*>(nullptr));
 }
 
 bool HLRLinkedStrokes::contains(HLRStroke const* s) const
 {
-    return std::find(m_strokes.begin(), m_strokes.end(), s) != m_strokes.end();
+    return std::find(entries().begin(), entries().end(), s) != entries().end();
 }
 
 bool HLRLinkedStrokes::empty() const
 {
-    return std::all_of(m_strokes.begin(), m_strokes.end(), [](HLRStroke* s) { return s == nullptr; });
+    return std::all_of(entries().begin(), entries().end(), [](HLRStroke* s) { return s == nullptr; });
 }
 
 HLRStroke::HLRStroke(HLRStroke const& o)

@@ -1,5 +1,6 @@
 #include "kyhlr/HLRStrokeNetworkRenewer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kyhlr/HLRPolyAlgo.h"
@@ -23,13 +24,53 @@ bool HLRStrokeNetworkRenewer::hasLinksOfKinds(HLRShortStrokeEnd const& e, int ma
 
 void HLRStrokeNetworkRenewer::preProcess()
 {
-    std::vector<HLRShortStrokeEndHolder> holders;
-    holders.reserve(m_pGroup->m_ends.size());
-    for (auto const& e : m_pGroup->m_ends)
-        if (hasLinksOfKinds(e, m_kindMask)) holders.push_back({&m_pGroup->mutableEnd(e)});
-    auto tree = std::make_shared<Ky::KyaKdTree<HLRShortStrokeEndHolder, 2>>();
-    tree->Build(holders);
+    // The test reads each end alone; gather in set order afterwards.
+    auto const& set = m_pGroup->m_ends;
+    std::vector<HLRShortStrokeEnd const*> ordered;
+    ordered.reserve(set.size());
+    for (auto const& e : set) ordered.push_back(&e);
+    auto const n = static_cast<long>(ordered.size());
+    std::vector<unsigned char> linked(ordered.size());
+#pragma omp parallel for schedule(static) if (n > 20000)
+    for (long i = 0; i < n; ++i) linked[i] = hasLinksOfKinds(*ordered[i], m_kindMask);
+    std::vector<HLRShortStrokeEnd*> ends;
+    ends.reserve(ordered.size());
+    for (long i = 0; i < n; ++i)
+        if (linked[i]) ends.push_back(&m_pGroup->mutableEnd(*ordered[i]));
+    m_grid.build(ends);
+    m_treeEnds = std::move(ends);
+    m_pEndTree.reset();
+    m_bTreePending = true;
+}
+
+void HLRStrokeNetworkRenewer::ensureEndTree() const
+{
+    if (!m_bTreePending) return;
+    auto tree = std::make_shared<HLRStrokeEndTree>();
+    tree->build(m_treeEnds);
     m_pEndTree = tree;
+    m_treeEnds = {};
+    m_bTreePending = false;
+}
+
+bool HLRStrokeNetworkRenewer::mayRenew(int kind, HLRShortStroke const& s) const
+{
+    HLRStrokeEnd const* A = s.startEnd();
+    HLRStrokeEnd const* B = s.endEnd();
+    HLRVector2D const& a = A->position();
+    HLRVector2D const& b = B->position();
+    HLRVector2D const d = b - a;
+    double const t = m_dTolerance, T20 = 20.0 * t;
+    double const x0 = std::min(a.x(), b.x()) - t, y0 = std::min(a.y(), b.y()) - t;
+    double const x1 = std::max(a.x(), b.x()) + t, y1 = std::max(a.y(), b.y()) + t;
+    return m_grid.any(x0, y0, x1, y1, [&](HLRShortStrokeEnd* E) {
+        if (E == A || E == B) return false;  // the stroke's own ends, the commonest entries
+        double const x = E->position().x(), y = E->position().y();
+        if (!(x > x0 && x < x1 && y > y0 && y < y1)) return false;
+        if (!E->isValid() || E->linkedStrokes(kind).validCount() == 0) return false;
+        HLRVector2D const ea = E->position() - a;
+        return std::fabs(ea.x() * d.y() - ea.y() * d.x()) <= T20;
+    });
 }
 
 void HLRStrokeNetworkRenewer::renewList(HLRShortStrokeGroup::Strokes& list, int kind)
@@ -37,7 +78,7 @@ void HLRStrokeNetworkRenewer::renewList(HLRShortStrokeGroup::Strokes& list, int 
     Candidates candidates;
     // A split appends to the list being walked; list iterators stay valid.
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (!it->isValid()) continue;
+        if (!it->isValid() || !mayRenew(kind, *it)) continue;
         candidates.clear();
         strokeEndsNear(*it, candidates);
         renewStroke(kind, *it, candidates, 0);
@@ -67,17 +108,16 @@ void HLRStrokeNetworkRenewer::postProcess()
 
 void HLRStrokeNetworkRenewer::strokeEndsNear(HLRShortStroke const& s, Candidates& out) const
 {
+    ensureEndTree();
     if (!m_pEndTree) return;
     HLRVector2D const& a = s.startEnd()->position();
     HLRVector2D const& b = s.endEnd()->position();
     double const t = m_dTolerance;
     double const x0 = std::min(a.x(), b.x()) - t, y0 = std::min(a.y(), b.y()) - t;
     double const x1 = std::max(a.x(), b.x()) + t, y1 = std::max(a.y(), b.y()) + t;
-    ON_BoundingBox const box(ON_3dPoint(x0, y0, -1.0), ON_3dPoint(x1, y1, 1.0));
-    m_pEndTree->Visit(box, [&](HLRShortStrokeEndHolder const& h) {
-        double const x = h[0], y = h[1];
-        if (x > x0 && x < x1 && y > y0 && y < y1) out.push_back(h.m_pEnd);
-        return true;
+    m_pEndTree->visit(x0, y0, x1, y1, [&](HLRShortStrokeEnd* e) {
+        double const x = e->position().x(), y = e->position().y();
+        if (x > x0 && x < x1 && y > y0 && y < y1) out.push_back(e);
     });
 }
 
@@ -101,15 +141,20 @@ void HLRStrokeNetworkRenewer::renewStroke(int kind, HLRShortStroke& stroke, Cand
                 double const c = std::fabs(ea.x() * d.y() - ea.y() * d.x());
                 if (c > T20) continue;
                 double const dA = ea.length(), dB = (E->position() - B->position()).length();
+                ensureEndTree();
                 if (dA < T20 && dA < dB) {
+                    HLRVector2D const from = A->position();
                     A->mergeWith(*E);
+                    m_grid.moved(static_cast<HLRShortStrokeEnd*>(A), from);
                     E->setValid(false);
                     ++i;
                     restart = true;
                     break;
                 }
                 if (dB < T20) {
+                    HLRVector2D const from = B->position();
                     B->mergeWith(*E);
+                    m_grid.moved(static_cast<HLRShortStrokeEnd*>(B), from);
                     E->setValid(false);
                     ++i;
                     restart = true;

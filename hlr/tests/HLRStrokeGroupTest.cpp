@@ -153,3 +153,42 @@ TEST(HLRLongStrokeGroup, ThreeHiddenStrokesAtOneEndStopThere)
     ASSERT_EQ(post.featureLines().size(), 3u);
     for (auto* L : post.featureLines()) EXPECT_EQ(L->points.size(), 2u);
 }
+
+TEST(HLRShortStrokeGroup, EndsWalkInEndOrderWhateverTheOrderMade)
+{
+    Fixture f;
+    for (int i = 0; i < 40; ++i) f.data.m_vertices.push_back(vertex(i, 0));
+    auto& g = f.group();
+    HLRProjectedTriangleVertex outside = vertex(-1, -1);
+    std::vector<HLRShortStrokeEnd*> made;
+    made.push_back(g.newShortStrokeEnd({5, 5}, f.algo));
+    for (int i : {37, 3, 20, 0, 39}) made.push_back(g.uniqueShortStrokeEndFor(&f.data.m_vertices[i], f.algo));
+    made.push_back(g.uniqueShortStrokeEndFor(&outside, f.algo));
+    made.push_back(g.newShortStrokeEnd({6, 6}, f.algo));
+    // Asking again for a vertex gives its end back.
+    EXPECT_EQ(g.uniqueShortStrokeEndFor(&f.data.m_vertices[20], f.algo), made[3]);
+    EXPECT_EQ(g.uniqueShortStrokeEndFor(&outside, f.algo), made[6]);
+    EXPECT_EQ(g.m_ends.size(), made.size());
+    std::vector<HLRShortStrokeEnd const*> walked;
+    for (auto const& e : g.m_ends) walked.push_back(&e);
+    std::vector<HLRShortStrokeEnd const*> sorted(made.begin(), made.end());
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->isLessThan(*b); });
+    EXPECT_EQ(walked, sorted);
+    EXPECT_EQ(walked.back(), made.back());  // ends off vertices come last, in the order made
+}
+
+TEST(HLRLongStrokeGroup, AStrokeLinkedBetweenExecutionsMakesAJunction)
+{
+    Fixture f;
+    auto& g = f.group();
+    auto* c = g.newShortStrokeEnd({0, 0}, f.algo);
+    f.link(g, c, g.newShortStrokeEnd({1, 0}, f.algo), 0);
+    f.link(g, c, g.newShortStrokeEnd({-1, 0}, f.algo), 0);
+    HLRStrokeNetworkRenewer(f.algo, g, 0, 1e-9).postProcess();
+    HLRPostProcessor post(f.algo, 1, nullptr);
+    post.execute(K::ALL_MASK | K::VISIBLE_MASK);  // visible kinds only: looks at the ends, joins nothing
+    f.link(g, c, g.newShortStrokeEnd({0, 1}, f.algo), 0);
+    post.execute(K::ALL_MASK);
+    ASSERT_EQ(post.featureLines().size(), 3u);  // the three hidden strokes stop at their common end
+    for (auto* L : post.featureLines()) EXPECT_EQ(L->points.size(), 2u);
+}

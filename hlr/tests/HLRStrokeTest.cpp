@@ -155,3 +155,22 @@ TEST(HLRStroke, LongStrokeAppendsAndReplaces)
     EXPECT_THROW(L.replaceLinkFrom_to(&lc, &la), HLRError);
     EXPECT_THROW(s.addStrokeEnd_onAdvice(a, true), HLRError);
 }
+
+TEST(HLRStrokePointers, KeepsItsEntriesThroughGrowthAndErasure)
+{
+    int cells[12] = {};
+    HLRStrokePointers<int*> p;
+    std::vector<int*> expected;
+    auto const same = [&] { return std::vector<int*>(p.begin(), p.end()) == expected; };
+    for (int i = 0; i < 5; ++i) p.push_back(&cells[i]), expected.push_back(&cells[i]);
+    EXPECT_TRUE(same());
+    // Down to one entry and up again past the first allocation: the shrunken size must not hide the buffer's room.
+    while (p.size() > 1) p.erase(p.begin()), expected.erase(expected.begin());
+    EXPECT_TRUE(same());
+    for (int i = 5; i < 12; ++i) p.push_back(&cells[i]), expected.push_back(&cells[i]);
+    EXPECT_TRUE(same());
+    p.push_back(&cells[0]);
+    p.push_back(&cells[0]);
+    p.eraseAll(&cells[0]);
+    EXPECT_TRUE(same());
+}

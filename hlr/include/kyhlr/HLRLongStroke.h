@@ -1,7 +1,6 @@
 #pragma once
 // A chain of short strokes of one kind, kept as a polyline of screen points.
-#include <deque>
-
+#include "kyhlr/HLRLongStrokePoints.h"
 #include "kyhlr/HLRStroke.h"
 
 namespace KyHLR {
@@ -14,7 +13,7 @@ public:
         if (atBack) points.push_back(p);
         else points.push_front(p);
     }
-    std::deque<HLRVector2D> points;
+    HLRLongStrokePoints points;
 };
 
 class HLRLongStroke : public HLRStroke, public HLRPolyline2D {

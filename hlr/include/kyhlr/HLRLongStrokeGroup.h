@@ -1,11 +1,12 @@
 #pragma once
 // Joins the short strokes of one short-stroke group into long strokes.
-#include <list>
-#include <set>
+#include <map>
+#include <vector>
 
 #include "kyhlr/HLRLongStroke.h"
 #include "kyhlr/HLRShortStrokeGroup.h"
 #include "kyhlr/HLRStrokeConnector.h"
+#include "kyhlr/HLRStrokeList.h"
 
 namespace KyHLR {
 
@@ -25,7 +26,7 @@ public:
     HLRLongStrokeGroup& operator=(HLRLongStrokeGroup const&) = delete;
 
     void connectFeatureLines();
-    std::list<HLRLongStroke> const& featureLines() const { return m_longStrokes; }
+    HLRStrokeList<HLRLongStroke> const& featureLines() const { return m_longStrokes; }
     int postProcMask() const;
     HLRLongStroke& newLongStroke(int kind);
     HLRLongStrokeEnd& uniqueLongStrokeEndFor(HLRStrokeEnd const& e);
@@ -44,7 +45,7 @@ private:
     void connectDimensionLineStrokes();
     void connectFreeEdgeHiddenStrokes();
     void connectDimensionLineHiddenStrokes();
-    void connectStrokesSimply(std::list<HLRShortStroke>& list);
+    void connectStrokesSimply(HLRShortStrokeGroup::Strokes& list);
     void startChain(HLRStroke& s, HLRStrokeEnd& A, HLRStrokeConnector const& c);
     void extend(HLRLongStroke& L, HLRStrokeConnector const& cf, HLRStrokeConnector const& cb);
     bool propagateConnectionFromS_toSE_onAdvices_addingPointTo(HLRStroke& s, HLRStrokeEnd& e,
@@ -56,13 +57,25 @@ private:
     void terminate(HLRLongStroke& L, HLRStrokeEnd const& e, bool atBack);
     void setBoundingStrokeEnds();
     void setStops(int kind);
+    // Lowers the stops setStops raised; every other stop is lowered by whoever raised it.
+    void clearStops();
     void setBoundingStops(bool stop);
+    // The short ends with more than two strokes in a link set, per set: only they can become stops.
+    void gatherJunctions();
 
     HLRPostProcessor* m_pPostProcessor;
     HLRShortStrokeGroup* m_pShortGroup;
-    std::list<HLRLongStroke> m_longStrokes;
-    std::set<HLRLongStrokeEnd, HLRLongStrokeEndLess> m_longStrokeEnds;
+    HLRStrokeList<HLRLongStroke> m_longStrokes;
+    // One long end per index of a short end: found through an array over the group's numbering, through a map for
+    // indices outside it.
+    HLRStrokeList<HLRLongStrokeEnd> m_longStrokeEnds;
+    std::vector<HLRLongStrokeEnd*> m_longEndByIndex;
+    std::map<int, HLRLongStrokeEnd*> m_otherLongEnds;
     HLRStrokeEnd* m_boundingEnds[4] = {};
+    std::vector<HLRShortStrokeEnd*> m_junctions[8];
+    std::uint64_t m_junctionsAt = 0;
+    bool m_bJunctionsGathered = false;
+    std::vector<HLRShortStrokeEnd*> m_raisedStops;
 };
 
 }  // namespace KyHLR

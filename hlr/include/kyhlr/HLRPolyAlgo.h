@@ -1,6 +1,7 @@
 #pragma once
 // Hidden-line removal of one triangle model through one projector, leaving a network of short strokes.
 #include <list>
+#include <vector>
 
 #include "kyhlr/HLRObservables.h"
 #include "kyhlr/HLRProjectedModel.h"
@@ -10,7 +11,7 @@ namespace KyHLR {
 
 class HLRPolyAlgo : public HLRProgressObservableExec, public HLREdgeKinds {
 public:
-    using StrokeList = std::list<HLRShortStroke*>;
+    using StrokeList = std::vector<HLRShortStroke*>;
 
     HLRPolyAlgo() = default;
     HLRPolyAlgo(HLRModel const& model, HLRProjector const& projector, double angle, bool freeEdgeSwitch,
@@ -38,7 +39,7 @@ public:
     StrokeList const& freeEdgeHiddenStrokes() const { return m_hiddenFreeEdgeStrokes; }
     StrokeList const& dimensionStrokes() const { return m_dimensionStrokes; }
     StrokeList const& dimensionHiddenStrokes() const { return m_hiddenDimensionStrokes; }
-    std::list<HLRShortStrokeEnd*> const& shortStrokeEnds() const { return m_shortStrokeEnds; }
+    std::vector<HLRShortStrokeEnd*> const& shortStrokeEnds() const { return m_shortStrokeEnds; }
     HLRProjectedModel const& getModel() const { return m_projectedModel; }
     std::list<HLRShortStrokeGroup>& shortStrokeGroups() { return m_groups; }
     bool polygonsReversed() const { return m_bPolygonsReversed; }
@@ -59,7 +60,7 @@ private:
     bool m_bStrokeNetworkRenewed = false;
     StrokeList m_hiddenStrokes, m_silhouetteStrokes, m_firstSharp, m_secondSharp, m_freeEdgeStrokes,
         m_dimensionStrokes, m_hiddenFreeEdgeStrokes, m_hiddenDimensionStrokes;
-    std::list<HLRShortStrokeEnd*> m_shortStrokeEnds;
+    std::vector<HLRShortStrokeEnd*> m_shortStrokeEnds;
     bool m_bHasModel = false;
     bool m_bFreeEdgeSwitch = false;
     short m_viewportWidth = 0;

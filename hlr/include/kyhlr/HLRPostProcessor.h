@@ -1,6 +1,7 @@
 #pragma once
 // Turns the short-stroke network of a polygon algorithm into long strokes of the kinds asked for.
 #include <list>
+#include <vector>
 
 #include "kyhlr/HLRLongStrokeGroup.h"
 #include "kyhlr/HLRObservables.h"
@@ -25,7 +26,7 @@ public:
     void mainProcess() override;
     void postProcess() override {}
 
-    std::list<HLRLongStroke*> const& featureLines() const { return m_featureLines; }
+    std::vector<HLRLongStroke*> const& featureLines() const { return m_featureLines; }
     std::list<HLRLongStrokeGroup>& longStrokeGroups() { return m_groups; }
     int const& postProcMask() const { return m_postProcMask; }
     int const& silhouetteConnectMode() const { return m_silhouetteConnectMode; }
@@ -44,8 +45,8 @@ private:
     bool m_bHiddenDone = false;
     double m_dTolerance = 0.0;
     int m_silhouetteConnectMode = 1;
-    std::list<HLRLongStroke*> m_featureLines;
-    std::list<HLRLongStrokeEnd*> m_longStrokeEnds;
+    std::vector<HLRLongStroke*> m_featureLines;
+    std::vector<HLRLongStrokeEnd*> m_longStrokeEnds;
     std::list<HLRLongStrokeGroup> m_groups;
 };
 

@@ -25,8 +25,12 @@ public:
     explicit HLRShortStrokeEnd(HLRVector2D const& p);
     explicit HLRShortStrokeEnd(HLRProjectedTriangleVertex const* v);
 
+    void addLink(HLRStroke& s) override;
     bool isLessThan(HLRStrokeEnd const& other) const override;
     void mergeWith(HLRStrokeEnd& other) override;
+    // Grows with every link made at a short end, so that what is gathered from their link sets can tell it is
+    // out of date.
+    static std::uint64_t linksMade() { return sm_linksMade; }
 
     HLRProjectedTriangleVertex const* m_pVertex = nullptr;
 
@@ -38,6 +42,7 @@ private:
     // The order in the group's end set is fixed when the end is made, even if a merge gives it a vertex later.
     HLRProjectedTriangleVertex const* m_pOrderVertex = nullptr;
     std::uint64_t m_serial = 0;
+    static std::uint64_t sm_linksMade;
 };
 
 }  // namespace KyHLR

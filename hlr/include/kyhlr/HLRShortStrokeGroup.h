@@ -1,11 +1,12 @@
 #pragma once
 // The short strokes made from the edges of one source of the projected model, with their shared ends.
-#include <list>
-#include <set>
+#include <vector>
 
 #include "kyhlr/HLRBox.h"
 #include "kyhlr/HLRProjectedModel.h"
 #include "kyhlr/HLRShortStroke.h"
+#include "kyhlr/HLRShortStrokeEndSet.h"
+#include "kyhlr/HLRStrokeList.h"
 
 namespace KyHLR {
 
@@ -17,8 +18,8 @@ struct HLRShortStrokeEndLess {
 
 class HLRShortStrokeGroup : public HLREdgeKinds {
 public:
-    using Strokes = std::list<HLRShortStroke>;
-    using Ends = std::set<HLRShortStrokeEnd, HLRShortStrokeEndLess>;
+    using Strokes = HLRStrokeList<HLRShortStroke>;
+    using Ends = HLRShortStrokeEndSet;
 
     explicit HLRShortStrokeGroup(HLRProjectedTriangleData const& source);
     explicit HLRShortStrokeGroup(HLRProjectedFreeEdgeData const& source);
@@ -49,6 +50,11 @@ public:
 
 private:
     Strokes& listFor(int kind);
+    // The position of the list for a kind among the eight, or −1 when no list takes it.
+    static int listIndexOf(int kind);
+    Strokes* list(int index);
+    // Marks the edges that make strokes and makes room for their strokes and ends.
+    std::vector<unsigned char> findFeatureEdges(std::vector<HLRProjectedTriangleEdge> const& edges);
     void addPiece(HLRShortStrokeEnd* from, HLRShortStrokeEnd* to, int kind, HLRPolyAlgo& algo);
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // Strokes in the screen plane and the ends where they meet, tied together by per-kind link sets.
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "kyhlr/HLREdgeKinds.h"
+#include "kyhlr/HLRStrokePointers.h"
 #include "kyhlr/HLRObservables.h"
 #include "kyhlr/HLRVector.h"
 
@@ -14,7 +15,8 @@ class HLRStrokeEnd;
 class HLRLongStroke;
 
 // The strokes of one kind linked at one end; an unlinked stroke leaves an empty entry.
-class HLRLinkedStrokes {
+// Derived from its entries so that the count fills the spare end of their word.
+class HLRLinkedStrokes : private HLRStrokePointers<HLRStroke*> {
 public:
     HLRLinkedStrokes() = default;
     HLRLinkedStrokes(HLRLinkedStrokes const&) = delete;
@@ -27,11 +29,13 @@ public:
     // True when no entry holds a stroke, valid or not.
     bool empty() const;
     int validCount() const { return m_validCount; }
-    std::vector<HLRStroke*> const& strokes() const { return m_strokes; }
+    std::span<HLRStroke* const> strokes() const { return {entries().begin(), entries().size()}; }
 
 private:
     friend class HLRStroke;
-    std::vector<HLRStroke*> m_strokes;
+    using Entries = HLRStrokePointers<HLRStroke*>;
+    Entries& entries() { return *this; }
+    Entries const& entries() const { return *this; }
     int m_validCount = 0;
 };
 
@@ -67,7 +71,7 @@ private:
     int m_kind;
     HLRStrokeEnd* m_pStart = nullptr;
     HLRStrokeEnd* m_pEnd = nullptr;
-    std::vector<HLRLinkedStrokes*> m_holders;
+    HLRStrokePointers<HLRLinkedStrokes*> m_holders;
 };
 
 class HLRStrokeEnd : public HLRCompletionObservable, public HLRValidityObservable, public HLREdgeKinds {

@@ -6,6 +6,8 @@
 #include "kygeometry/KyaKdTree.h"
 #include "kyhlr/HLRObservables.h"
 #include "kyhlr/HLRShortStrokeGroup.h"
+#include "kyhlr/HLRStrokeEndGrid.h"
+#include "kyhlr/HLRStrokeEndTree.h"
 
 namespace KyHLR {
 
@@ -37,12 +39,19 @@ public:
 
 private:
     void renewList(HLRShortStrokeGroup::Strokes& list, int kind);
+    // False when no end could change s: none near it is valid, linked by the kind and close to its line.
+    bool mayRenew(int kind, HLRShortStroke const& s) const;
+    // The end tree is made when first asked, before any end has moved, so it is the tree of the collected ends.
+    void ensureEndTree() const;
 
     HLRPolyAlgo* m_pAlgo;
     HLRShortStrokeGroup* m_pGroup;
     int m_kindMask;
     double m_dTolerance;
-    std::shared_ptr<Ky::KyaKdTree<HLRShortStrokeEndHolder, 2>> m_pEndTree;
+    mutable std::shared_ptr<HLRStrokeEndTree> m_pEndTree;
+    mutable std::vector<HLRShortStrokeEnd*> m_treeEnds;
+    mutable bool m_bTreePending = false;
+    HLRStrokeEndGrid m_grid;
 };
 
 }  // namespace KyHLR
