@@ -50,7 +50,7 @@ HLRShortStrokeGroup::Strokes& HLRShortStrokeGroup::listFor(int k)
     return *list(index);
 }
 
-std::vector<unsigned char> HLRShortStrokeGroup::findFeatureEdges(std::vector<HLRProjectedTriangleEdge> const& edges)
+std::vector<unsigned char> HLRShortStrokeGroup::findFeatureEdges(std::span<HLRProjectedTriangleEdge const> edges)
 {
     auto const n = static_cast<long>(edges.size());
     std::vector<unsigned char> feature(edges.size());

@@ -1,5 +1,6 @@
 #pragma once
 // The short strokes made from the edges of one source of the projected model, with their shared ends.
+#include <span>
 #include <vector>
 
 #include "kyhlr/HLRBox.h"
@@ -54,7 +55,7 @@ private:
     static int listIndexOf(int kind);
     Strokes* list(int index);
     // Marks the edges that make strokes and makes room for their strokes and ends.
-    std::vector<unsigned char> findFeatureEdges(std::vector<HLRProjectedTriangleEdge> const& edges);
+    std::vector<unsigned char> findFeatureEdges(std::span<HLRProjectedTriangleEdge const> edges);
     void addPiece(HLRShortStrokeEnd* from, HLRShortStrokeEnd* to, int kind, HLRPolyAlgo& algo);
 };
 
