@@ -1,0 +1,38 @@
+#include <cstdlib>
+#include <new>
+
+#include "kyhlr/WindowQuery.h"
+
+namespace WindowQuery::Imple {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t(8) << 20;
+
+}  // namespace
+
+Arena::~Arena()
+{
+    for (Block const& b : m_blocks) std::free(b.base);
+}
+
+std::byte* Arena::allocateBytes(std::size_t bytes)
+{
+    bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (bytes > m_left) {
+        std::size_t const size = std::max(bytes, kBlockBytes);
+        void* const base = std::aligned_alloc(kAlign, size);
+        if (!base) throw std::bad_alloc();
+        m_blocks.push_back({base, size});
+        m_next = static_cast<std::byte*>(base);
+        m_left = size;
+    }
+    std::byte* const at = m_next;
+    m_next += bytes;
+    m_left -= bytes;
+    m_used += bytes;
+    return at;
+}
+
+}  // namespace WindowQuery::Imple
