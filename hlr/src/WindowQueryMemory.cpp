@@ -38,3 +38,30 @@ std::byte* Arena::allocateBytes(std::size_t bytes)
 }
 
 }  // namespace WindowQuery::Imple
+
+namespace WindowQuery::Imple {
+
+namespace {
+
+// From this size on a buffer is worth large pages: a worker's buffers grow to its largest tree and stay.
+constexpr std::size_t kLargeScratch = std::size_t(256) << 10;
+
+}  // namespace
+
+void* allocateScratch(std::size_t bytes)
+{
+    if (bytes < kLargeScratch) return ::operator new(bytes);
+    void* const p = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES, PAGE_READWRITE);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void freeScratch(void* p, std::size_t bytes)
+{
+    if (bytes < kLargeScratch)
+        ::operator delete(p);
+    else
+        VirtualFree(p, 0, MEM_RELEASE);
+}
+
+}  // namespace WindowQuery::Imple

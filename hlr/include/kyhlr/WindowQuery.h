@@ -74,22 +74,54 @@ struct KeyInterval {
     std::int16_t max;
 };
 
+// An element's intervals on both axes, side by side: a sub-tree's build reads both of an element at once.
+struct ElementKeys {
+    KeyInterval x;
+    KeyInterval y;
+};
+
 inline constexpr std::uint32_t kNoNode = ~std::uint32_t(0);
 inline constexpr std::int16_t kLowSentinel = -32767;
 inline constexpr std::int16_t kHighSentinel = 32767;
 
+// Large buffers from large pages, small ones from the heap.
+void* allocateScratch(std::size_t bytes);
+void freeScratch(void* p, std::size_t bytes);
+
+template <class T>
+struct ScratchAllocator {
+    using value_type = T;
+    ScratchAllocator() = default;
+    template <class U>
+    ScratchAllocator(ScratchAllocator<U> const&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateScratch(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { freeScratch(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(ScratchAllocator<U> const&) const
+    {
+        return true;
+    }
+};
+
+template <class T>
+using ScratchVector = std::vector<T, ScratchAllocator<T>>;
+
 // Buffers of one build step, reused from tree to tree by the worker that owns them, so that large ones are not
 // mapped afresh for every tree.
 struct BuildScratch {
-    std::vector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
-    std::vector<KeyInterval> keys;
+    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
+    ScratchVector<KeyInterval> keys;
     // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
     struct ShapeNode {
         std::uint32_t lo, hi, parent;
     };
-    std::vector<ShapeNode> shape;
-    std::vector<std::uint32_t> leaf;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    ScratchVector<ShapeNode> shape;
+    ScratchVector<std::uint32_t> leaf;
+    ScratchVector<std::uint32_t> canonicalNodes;
+    ScratchVector<std::uint8_t> canonicalCounts;
+    ScratchVector<std::pair<std::uint32_t, std::uint32_t>> spans;
 };
 
 // The memory of a build: records, nodes and canonical lists carved from large blocks and released with the tree.
@@ -131,21 +163,27 @@ struct KeyHistogram {
     int lo = 0;
     std::size_t breakpoints = 2;  // the sentinels
 
-    void count(KeyInterval const* keys, std::span<std::uint32_t const> elements, BuildScratch& scratch)
+    // Copies the intervals of the elements, in their order.
+    static void gather(ScratchVector<KeyInterval>& local, ElementKeys const* keys, std::span<std::uint32_t const> elements,
+                       KeyInterval ElementKeys::*axis)
     {
-        std::vector<KeyInterval>& local = scratch.keys;
-        std::vector<std::uint32_t>& count = scratch.count;
         local.resize(elements.size());
-        if (elements.empty()) {
+        for (std::size_t k = 0; k < elements.size(); ++k) local[k] = keys[elements[k]].*axis;
+    }
+
+    // Counts the intervals gathered in scratch.keys.
+    void count(BuildScratch& scratch)
+    {
+        ScratchVector<KeyInterval> const& local = scratch.keys;
+        ScratchVector<std::uint32_t>& count = scratch.count;
+        if (local.empty()) {
             count.clear();
             scratch.spans.clear();
             return;
         }
         // Both keys: a malformed box may have its maximum below its minimum.
-        int l = keys[elements.front()].min, h = l;
-        for (std::size_t k = 0; k < elements.size(); ++k) {
-            KeyInterval const key = keys[elements[k]];
-            local[k] = key;
+        int l = local.front().min, h = l;
+        for (KeyInterval const key : local) {
             l = std::min<int>({l, key.min, key.max});
             h = std::max<int>({h, key.min, key.max});
         }
@@ -155,23 +193,22 @@ struct KeyHistogram {
             ++count[at(key.min)];
             ++count[at(key.max)];
         }
-        std::vector<std::uint32_t>& rank = scratch.rank;
+        ScratchVector<std::uint32_t>& rank = scratch.rank;
         rank.resize(count.size());
         std::uint32_t q = 1;
         for (std::size_t k = 0; k < count.size(); ++k)
             if (count[k]) rank[k] = q++;
         breakpoints = q + 1;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>>& spans = scratch.spans;
+        ScratchVector<std::pair<std::uint32_t, std::uint32_t>>& spans = scratch.spans;
         spans.resize(local.size());
         for (std::size_t k = 0; k < local.size(); ++k) spans[k] = {rank[at(local[k].min)], rank[at(local[k].max)]};
     }
     std::size_t at(int key) const { return static_cast<std::size_t>(key - lo); }
 
-    // Calls take(node, k) for every canonical node of every element k whose keys differ: the largest nodes within
-    // its span, found upwards from the leaf at each end of the span covered so far (spans are mostly short, so
-    // this climbs a few steps where a descent from the root would take a whole path).
-    template <class Take>
-    void forEachCanonical(BuildScratch& scratch, Take const& take) const
+    // Finds every element's canonical nodes, in element order, once for the counting and the laying out that
+    // follow: the largest nodes within its span, found upwards from the leaf at each end of the span covered so far
+    // (spans are mostly short, so this climbs a few steps where a descent from the root would take a whole path).
+    void findCanonical(BuildScratch& scratch) const
     {
         auto& shape = scratch.shape;
         auto& leaf = scratch.leaf;
@@ -182,16 +219,46 @@ struct KeyHistogram {
             layOut(scratch, 0, kNoNode, 0, static_cast<std::uint32_t>(breakpoints - 1));
         }
         auto const& spans = scratch.spans;
+        ScratchVector<std::uint32_t>& nodes = scratch.canonicalNodes;
+        ScratchVector<std::uint8_t>& counts = scratch.canonicalCounts;
+        nodes.clear();
+        counts.resize(spans.size());
         for (std::size_t k = 0; k < spans.size(); ++k) {
             auto const [a, b] = spans[k];
+            std::size_t const before = nodes.size();
             // A span with its end before its start (a malformed box) covers no node.
             for (std::uint32_t p = a; p < b;) {
                 std::uint32_t n = leaf[p];
                 for (std::uint32_t up; (up = shape[n].parent) != kNoNode && shape[up].lo >= a && shape[up].hi <= b;) n = up;
-                take(n, k);
+                nodes.push_back(n);
                 p = shape[n].hi;
             }
+            counts[k] = static_cast<std::uint8_t>(nodes.size() - before);  // at most two per level
         }
+    }
+
+    // Counts each node's canonical elements into next, then turns the counts into the starts of their stretches.
+    static std::uint32_t countCanonical(BuildScratch& scratch, std::size_t nodeCount)
+    {
+        ScratchVector<std::uint32_t>& next = scratch.next;
+        next.assign(nodeCount, 0u);
+        for (std::uint32_t n : scratch.canonicalNodes) ++next[n];
+        std::uint32_t total = 0;
+        for (std::uint32_t& c : next) {
+            std::uint32_t const count = c;
+            c = total;
+            total += count;
+        }
+        return total;
+    }
+
+    // Lays out the canonical lists, each node's stretch in element order; next holds the stretches' starts.
+    static void layOutCanonical(BuildScratch& scratch, std::span<std::uint32_t const> elements, std::uint32_t* canonical)
+    {
+        ScratchVector<std::uint32_t>& next = scratch.next;
+        std::uint32_t const* n = scratch.canonicalNodes.data();
+        for (std::size_t k = 0; k < elements.size(); ++k)
+            for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*n++]++] = elements[k];
     }
 
 private:
@@ -279,13 +346,14 @@ public:
 
 protected:
     // Builds over the elements at the given positions; keys holds every element's interval on y.
-    void buildLevel(KeyInterval const* keys, std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
+    void buildLevel(ElementKeys const* keys, std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
     {
         m_keys = keys;
         KeyHistogram histogram;
-        histogram.count(keys, elements, scratch);
+        KeyHistogram::gather(scratch.keys, keys, elements, &ElementKeys::y);
+        histogram.count(scratch);
         sortRecords(elements, histogram, arena, scratch);
-        std::vector<std::uint32_t>& breakpoints = scratch.breakpoints;
+        ScratchVector<std::uint32_t>& breakpoints = scratch.breakpoints;
         breakpoints.clear();
         for (std::uint32_t k = 0; k < m_records.size(); ++k)
             if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
@@ -301,12 +369,12 @@ protected:
         std::size_t const next = static_cast<std::size_t>(&node - m_nodes.data()) + 1;
         return next < m_nodes.size() ? m_nodes[next].canonicalBegin : static_cast<std::uint32_t>(m_canonical.size());
     }
-    std::int16_t minKey(std::uint32_t e) const { return m_keys[e].min; }
+    std::int16_t minKey(std::uint32_t e) const { return m_keys[e].y.min; }
 
     std::span<NodeT> m_nodes;
 
 private:
-    void buildNode(std::size_t at, std::vector<std::uint32_t> const& bp, std::size_t i, std::size_t j)
+    void buildNode(std::size_t at, ScratchVector<std::uint32_t> const& bp, std::size_t i, std::size_t j)
     {
         NodeT& node = m_nodes[at];
         node.lowKey = m_records[bp[i]].key;
@@ -329,13 +397,15 @@ private:
         m_records = arena.allocate<Record>(2 * elements.size() + 2);
         m_records.front() = {kLowSentinel, Record::kNone};
         m_records.back() = {kHighSentinel, Record::kNone};
-        std::vector<std::uint32_t>& cursor = scratch.cursor;
+        ScratchVector<std::uint32_t>& cursor = scratch.cursor;
         cursor.resize(scratch.count.size());
         std::uint32_t at = 1;  // after the low sentinel
         for (std::size_t k = 0; k < cursor.size(); ++k) cursor[k] = at, at += scratch.count[k];
-        for (std::uint32_t e : elements) {
-            m_records[cursor[h.at(m_keys[e].min)]++] = {m_keys[e].min, e};
-            m_records[cursor[h.at(m_keys[e].max)]++] = {m_keys[e].max, e | Record::kMaxBit};
+        ScratchVector<KeyInterval> const& local = scratch.keys;
+        for (std::size_t k = 0; k < elements.size(); ++k) {
+            std::uint32_t const e = elements[k];
+            m_records[cursor[h.at(local[k].min)]++] = {local[k].min, e};
+            m_records[cursor[h.at(local[k].max)]++] = {local[k].max, e | Record::kMaxBit};
         }
     }
 
@@ -343,17 +413,11 @@ private:
     // node's stretch in element order.
     void insertCanonical(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
     {
-        std::vector<std::uint32_t>& next = scratch.next;
-        next.assign(m_nodes.size(), 0u);
-        h.forEachCanonical(scratch, [&](std::uint32_t n, std::size_t) { ++next[n]; });
-        std::uint32_t total = 0;
-        for (std::size_t n = 0; n < m_nodes.size(); ++n) {
-            m_nodes[n].canonicalBegin = total;
-            total += next[n];
-            next[n] = m_nodes[n].canonicalBegin;
-        }
+        h.findCanonical(scratch);
+        std::uint32_t const total = KeyHistogram::countCanonical(scratch, m_nodes.size());
+        for (std::size_t n = 0; n < m_nodes.size(); ++n) m_nodes[n].canonicalBegin = scratch.next[n];
         m_canonical = arena.allocate<std::uint32_t>(total);
-        h.forEachCanonical(scratch, [&](std::uint32_t n, std::size_t k) { m_canonical[next[n]++] = elements[k]; });
+        KeyHistogram::layOutCanonical(scratch, elements, m_canonical.data());
     }
 
     // A node's elements are handed on to its sub-tree on x.
@@ -395,7 +459,7 @@ private:
         return true;
     }
 
-    KeyInterval const* m_keys = nullptr;
+    ElementKeys const* m_keys = nullptr;
     std::span<Record> m_records;
     std::span<std::uint32_t> m_canonical;
 };
@@ -406,22 +470,15 @@ private:
 template <class Traits>
 class Tree<Traits, 0> : public TreeBase<Traits, 0> {
 public:
-    // Builds over the elements at the given positions, in that order; keys holds every element's interval on x.
-    void build(KeyInterval const* keys, std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
+    // Builds over the elements at the given positions, in that order, whose intervals on x scratch.keys holds.
+    void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
     {
         KeyHistogram h;
-        h.count(keys, elements, scratch);
+        h.count(scratch);
         std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * elements.size();
-        std::vector<std::uint32_t> const& rank = scratch.rank;
-        std::vector<std::uint32_t>& next = scratch.next;
-        next.assign(nodes, 0u);
-        h.forEachCanonical(scratch, [&](std::uint32_t n, std::size_t) { ++next[n]; });
-        std::uint32_t total = 0;
-        for (std::size_t n = 0; n < nodes; ++n) {
-            std::uint32_t const c = next[n];
-            next[n] = total;
-            total += c;
-        }
+        ScratchVector<std::uint32_t> const& rank = scratch.rank;
+        h.findCanonical(scratch);
+        std::uint32_t const total = KeyHistogram::countCanonical(scratch, nodes);
         std::size_t const words = (b + 1) + (nodes + 1) + records + total;
         std::span<std::uint32_t> const block = arena.allocate<std::uint32_t>(words + (b + 1) / 2);
         std::uint32_t* const first = block.data();
@@ -439,8 +496,8 @@ public:
         m_canonicalCount = total;
 
         // Breakpoints and record starts; the sentinels hold no records.
-        std::vector<std::uint32_t>& cursor = scratch.cursor;
-        std::vector<std::uint32_t> const& count = scratch.count;
+        ScratchVector<std::uint32_t>& cursor = scratch.cursor;
+        ScratchVector<std::uint32_t> const& count = scratch.count;
         cursor.resize(count.size());
         bpKeys[0] = kLowSentinel;
         first[0] = 0;
@@ -456,14 +513,14 @@ public:
         bpKeys[b - 1] = kHighSentinel;
         first[b - 1] = at;
         first[b] = at;
-        std::vector<KeyInterval> const& local = scratch.keys;
+        ScratchVector<KeyInterval> const& local = scratch.keys;
         for (std::size_t k = 0; k < elements.size(); ++k) {
             rec[cursor[h.at(local[k].min)]++] = elements[k];
             rec[cursor[h.at(local[k].max)]++] = elements[k];
         }
-        std::copy(next.begin(), next.end(), canonicalBegin);
+        std::copy(scratch.next.begin(), scratch.next.end(), canonicalBegin);
         canonicalBegin[nodes] = total;
-        h.forEachCanonical(scratch, [&](std::uint32_t n, std::size_t k) { canonical[next[n]++] = elements[k]; });
+        KeyHistogram::layOutCanonical(scratch, elements, canonical);
     }
 
     bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
@@ -559,16 +616,16 @@ public:
     {
         m_elements = elements;
         std::vector<std::uint32_t> all(m_elements.size());
-        for (int axis = 0; axis < 2; ++axis) m_keys[axis].resize(m_elements.size());
+        m_keys.resize(m_elements.size());
         for (std::size_t k = 0; k < all.size(); ++k) {
             all[k] = static_cast<std::uint32_t>(k);
             std::uint32_t const lo = Traits::minCode(m_elements[k]), hi = Traits::maxCode(m_elements[k]);
-            for (int axis = 0; axis < 2; ++axis) m_keys[axis][k] = {Traits::key(lo, axis), Traits::key(hi, axis)};
+            m_keys[k] = {{Traits::key(lo, 0), Traits::key(hi, 0)}, {Traits::key(lo, 1), Traits::key(hi, 1)}};
         }
         int const workers = std::max(threadCount, 1);
         m_workers.clear();
         for (int w = 0; w < workers; ++w) m_workers.push_back(std::make_unique<Worker>());
-        this->buildLevel(m_keys[1].data(), all, m_workers[0]->memory, m_workers[0]->scratch);
+        this->buildLevel(m_keys.data(), all, m_workers[0]->memory, m_workers[0]->scratch);
         buildSubTrees(threadCount);
         for (auto& w : m_workers) w->scratch = Imple::BuildScratch();
     }
@@ -603,7 +660,7 @@ public:
     std::size_t memoryUsage() const
     {
         std::size_t bytes = m_elements.capacity() * sizeof(Element) +
-                            (m_keys[0].capacity() + m_keys[1].capacity()) * sizeof(Imple::KeyInterval);
+                            m_keys.capacity() * sizeof(Imple::ElementKeys);
         for (auto const& w : m_workers) bytes += w->memory.used() + w->subTrees.size() * sizeof(SubTreeT);
         return bytes;
     }
@@ -650,19 +707,24 @@ private:
         if (job.covering) {
             std::span<std::uint32_t const> const covering(this->canonical().data() + node.canonicalBegin,
                                                           this->canonical().data() + this->canonicalEnd(node));
+            Imple::KeyHistogram::gather(worker.scratch.keys, m_keys.data(), covering, &Imple::ElementKeys::x);
             node.coveringSubTree = makeSubTree(covering, worker);
             return;
         }
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
-        // left out.
-        std::vector<std::uint32_t>& endpoints = worker.scratch.endpoints;
+        // left out. Its interval on x is taken along.
+        Imple::ScratchVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
+        Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
         endpoints.clear();
+        x.clear();
         auto const records = this->records();
         for (std::uint32_t r = node.low; r != node.high; ++r) {
             auto const& record = records[r];
             if (record.isSentinel()) continue;
-            if (record.isMax() && this->minKey(record.index()) >= node.lowKey) continue;
+            Imple::ElementKeys const& keys = m_keys[record.index()];
+            if (record.isMax() && keys.y.min >= node.lowKey) continue;
             endpoints.push_back(record.index());
+            x.push_back(keys.x);
         }
         if (!endpoints.empty()) node.endpointSubTree = makeSubTree(endpoints, worker);
     }
@@ -670,12 +732,12 @@ private:
     SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker)
     {
         SubTreeT* sub = &worker.subTrees.emplace_back();
-        sub->build(m_keys[0].data(), elements, worker.memory, worker.scratch);
+        sub->build(elements, worker.memory, worker.scratch);
         return sub;
     }
 
     std::vector<Element> m_elements;
-    std::vector<Imple::KeyInterval> m_keys[2];  // by axis
+    std::vector<Imple::ElementKeys> m_keys;
     std::vector<std::unique_ptr<Worker>> m_workers;
 };
 
