@@ -43,22 +43,22 @@ namespace WindowQuery::Imple {
 
 namespace {
 
-// From this size on a buffer is worth large pages: a worker's buffers grow to its largest tree and stay.
-constexpr std::size_t kLargeScratch = std::size_t(256) << 10;
+// From this size on a buffer is worth large pages; build buffers grow to their largest tree and stay.
+constexpr std::size_t kLargeBuffer = std::size_t(256) << 10;
 
 }  // namespace
 
-void* allocateScratch(std::size_t bytes)
+void* allocateLarge(std::size_t bytes)
 {
-    if (bytes < kLargeScratch) return ::operator new(bytes);
+    if (bytes < kLargeBuffer) return ::operator new(bytes);
     void* const p = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES, PAGE_READWRITE);
     if (!p) throw std::bad_alloc();
     return p;
 }
 
-void freeScratch(void* p, std::size_t bytes)
+void freeLarge(void* p, std::size_t bytes)
 {
-    if (bytes < kLargeScratch)
+    if (bytes < kLargeBuffer)
         ::operator delete(p);
     else
         VirtualFree(p, 0, MEM_RELEASE);

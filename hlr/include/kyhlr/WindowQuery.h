@@ -16,6 +16,34 @@
 
 namespace WindowQuery {
 
+namespace Imple {
+
+// Large buffers from large pages, small ones from the heap.
+void* allocateLarge(std::size_t bytes);
+void freeLarge(void* p, std::size_t bytes);
+
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(LargePageAllocator<U> const&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { freeLarge(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(LargePageAllocator<U> const&) const
+    {
+        return true;
+    }
+};
+
+template <class T>
+using LargeVector = std::vector<T, LargePageAllocator<T>>;
+
+}  // namespace Imple
+
 template <class Traits>
 class Traverser {
 public:
@@ -50,7 +78,7 @@ public:
 protected:
     std::uint32_t m_queryStamp = 0;
     Slot m_elementBase = nullptr;
-    std::vector<std::uint32_t> m_stamps;
+    Imple::LargeVector<std::uint32_t> m_stamps;
 };
 
 namespace Imple {
@@ -84,44 +112,20 @@ inline constexpr std::uint32_t kNoNode = ~std::uint32_t(0);
 inline constexpr std::int16_t kLowSentinel = -32767;
 inline constexpr std::int16_t kHighSentinel = 32767;
 
-// Large buffers from large pages, small ones from the heap.
-void* allocateScratch(std::size_t bytes);
-void freeScratch(void* p, std::size_t bytes);
-
-template <class T>
-struct ScratchAllocator {
-    using value_type = T;
-    ScratchAllocator() = default;
-    template <class U>
-    ScratchAllocator(ScratchAllocator<U> const&)
-    {
-    }
-    T* allocate(std::size_t n) { return static_cast<T*>(allocateScratch(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) { freeScratch(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(ScratchAllocator<U> const&) const
-    {
-        return true;
-    }
-};
-
-template <class T>
-using ScratchVector = std::vector<T, ScratchAllocator<T>>;
-
 // Buffers of one build step, reused from tree to tree by the worker that owns them, so that large ones are not
 // mapped afresh for every tree.
 struct BuildScratch {
-    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
-    ScratchVector<KeyInterval> keys;
+    LargeVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
+    LargeVector<KeyInterval> keys;
     // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
     struct ShapeNode {
         std::uint32_t lo, hi, parent;
     };
-    ScratchVector<ShapeNode> shape;
-    ScratchVector<std::uint32_t> leaf;
-    ScratchVector<std::uint32_t> canonicalNodes;
-    ScratchVector<std::uint8_t> canonicalCounts;
-    ScratchVector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    LargeVector<ShapeNode> shape;
+    LargeVector<std::uint32_t> leaf;
+    LargeVector<std::uint32_t> canonicalNodes;
+    LargeVector<std::uint8_t> canonicalCounts;
+    LargeVector<std::pair<std::uint32_t, std::uint32_t>> spans;
 };
 
 // The memory of a build: records, nodes and canonical lists carved from large blocks and released with the tree.
@@ -164,7 +168,7 @@ struct KeyHistogram {
     std::size_t breakpoints = 2;  // the sentinels
 
     // Copies the intervals of the elements, in their order.
-    static void gather(ScratchVector<KeyInterval>& local, ElementKeys const* keys, std::span<std::uint32_t const> elements,
+    static void gather(LargeVector<KeyInterval>& local, ElementKeys const* keys, std::span<std::uint32_t const> elements,
                        KeyInterval ElementKeys::*axis)
     {
         local.resize(elements.size());
@@ -174,8 +178,8 @@ struct KeyHistogram {
     // Counts the intervals gathered in scratch.keys.
     void count(BuildScratch& scratch)
     {
-        ScratchVector<KeyInterval> const& local = scratch.keys;
-        ScratchVector<std::uint32_t>& count = scratch.count;
+        LargeVector<KeyInterval> const& local = scratch.keys;
+        LargeVector<std::uint32_t>& count = scratch.count;
         if (local.empty()) {
             count.clear();
             scratch.spans.clear();
@@ -193,13 +197,13 @@ struct KeyHistogram {
             ++count[at(key.min)];
             ++count[at(key.max)];
         }
-        ScratchVector<std::uint32_t>& rank = scratch.rank;
+        LargeVector<std::uint32_t>& rank = scratch.rank;
         rank.resize(count.size());
         std::uint32_t q = 1;
         for (std::size_t k = 0; k < count.size(); ++k)
             if (count[k]) rank[k] = q++;
         breakpoints = q + 1;
-        ScratchVector<std::pair<std::uint32_t, std::uint32_t>>& spans = scratch.spans;
+        LargeVector<std::pair<std::uint32_t, std::uint32_t>>& spans = scratch.spans;
         spans.resize(local.size());
         for (std::size_t k = 0; k < local.size(); ++k) spans[k] = {rank[at(local[k].min)], rank[at(local[k].max)]};
     }
@@ -219,8 +223,8 @@ struct KeyHistogram {
             layOut(scratch, 0, kNoNode, 0, static_cast<std::uint32_t>(breakpoints - 1));
         }
         auto const& spans = scratch.spans;
-        ScratchVector<std::uint32_t>& nodes = scratch.canonicalNodes;
-        ScratchVector<std::uint8_t>& counts = scratch.canonicalCounts;
+        LargeVector<std::uint32_t>& nodes = scratch.canonicalNodes;
+        LargeVector<std::uint8_t>& counts = scratch.canonicalCounts;
         nodes.clear();
         counts.resize(spans.size());
         for (std::size_t k = 0; k < spans.size(); ++k) {
@@ -240,7 +244,7 @@ struct KeyHistogram {
     // Counts each node's canonical elements into next, then turns the counts into the starts of their stretches.
     static std::uint32_t countCanonical(BuildScratch& scratch, std::size_t nodeCount)
     {
-        ScratchVector<std::uint32_t>& next = scratch.next;
+        LargeVector<std::uint32_t>& next = scratch.next;
         next.assign(nodeCount, 0u);
         for (std::uint32_t n : scratch.canonicalNodes) ++next[n];
         std::uint32_t total = 0;
@@ -255,7 +259,7 @@ struct KeyHistogram {
     // Lays out the canonical lists, each node's stretch in element order; next holds the stretches' starts.
     static void layOutCanonical(BuildScratch& scratch, std::span<std::uint32_t const> elements, std::uint32_t* canonical)
     {
-        ScratchVector<std::uint32_t>& next = scratch.next;
+        LargeVector<std::uint32_t>& next = scratch.next;
         std::uint32_t const* n = scratch.canonicalNodes.data();
         for (std::size_t k = 0; k < elements.size(); ++k)
             for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*n++]++] = elements[k];
@@ -353,7 +357,7 @@ protected:
         KeyHistogram::gather(scratch.keys, keys, elements, &ElementKeys::y);
         histogram.count(scratch);
         sortRecords(elements, histogram, arena, scratch);
-        ScratchVector<std::uint32_t>& breakpoints = scratch.breakpoints;
+        LargeVector<std::uint32_t>& breakpoints = scratch.breakpoints;
         breakpoints.clear();
         for (std::uint32_t k = 0; k < m_records.size(); ++k)
             if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
@@ -374,7 +378,7 @@ protected:
     std::span<NodeT> m_nodes;
 
 private:
-    void buildNode(std::size_t at, ScratchVector<std::uint32_t> const& bp, std::size_t i, std::size_t j)
+    void buildNode(std::size_t at, LargeVector<std::uint32_t> const& bp, std::size_t i, std::size_t j)
     {
         NodeT& node = m_nodes[at];
         node.lowKey = m_records[bp[i]].key;
@@ -397,11 +401,11 @@ private:
         m_records = arena.allocate<Record>(2 * elements.size() + 2);
         m_records.front() = {kLowSentinel, Record::kNone};
         m_records.back() = {kHighSentinel, Record::kNone};
-        ScratchVector<std::uint32_t>& cursor = scratch.cursor;
+        LargeVector<std::uint32_t>& cursor = scratch.cursor;
         cursor.resize(scratch.count.size());
         std::uint32_t at = 1;  // after the low sentinel
         for (std::size_t k = 0; k < cursor.size(); ++k) cursor[k] = at, at += scratch.count[k];
-        ScratchVector<KeyInterval> const& local = scratch.keys;
+        LargeVector<KeyInterval> const& local = scratch.keys;
         for (std::size_t k = 0; k < elements.size(); ++k) {
             std::uint32_t const e = elements[k];
             m_records[cursor[h.at(local[k].min)]++] = {local[k].min, e};
@@ -476,7 +480,7 @@ public:
         KeyHistogram h;
         h.count(scratch);
         std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * elements.size();
-        ScratchVector<std::uint32_t> const& rank = scratch.rank;
+        LargeVector<std::uint32_t> const& rank = scratch.rank;
         h.findCanonical(scratch);
         std::uint32_t const total = KeyHistogram::countCanonical(scratch, nodes);
         std::size_t const words = (b + 1) + (nodes + 1) + records + total;
@@ -496,8 +500,8 @@ public:
         m_canonicalCount = total;
 
         // Breakpoints and record starts; the sentinels hold no records.
-        ScratchVector<std::uint32_t>& cursor = scratch.cursor;
-        ScratchVector<std::uint32_t> const& count = scratch.count;
+        LargeVector<std::uint32_t>& cursor = scratch.cursor;
+        LargeVector<std::uint32_t> const& count = scratch.count;
         cursor.resize(count.size());
         bpKeys[0] = kLowSentinel;
         first[0] = 0;
@@ -513,7 +517,7 @@ public:
         bpKeys[b - 1] = kHighSentinel;
         first[b - 1] = at;
         first[b] = at;
-        ScratchVector<KeyInterval> const& local = scratch.keys;
+        LargeVector<KeyInterval> const& local = scratch.keys;
         for (std::size_t k = 0; k < elements.size(); ++k) {
             rec[cursor[h.at(local[k].min)]++] = elements[k];
             rec[cursor[h.at(local[k].max)]++] = elements[k];
@@ -614,8 +618,8 @@ public:
     // Builds over a copy of the elements; returns when every worker has been joined.
     void build(std::vector<Element> const& elements, int threadCount)
     {
-        m_elements = elements;
-        std::vector<std::uint32_t> all(m_elements.size());
+        m_elements.assign(elements.begin(), elements.end());
+        Imple::LargeVector<std::uint32_t> all(m_elements.size());
         m_keys.resize(m_elements.size());
         for (std::size_t k = 0; k < all.size(); ++k) {
             all[k] = static_cast<std::uint32_t>(k);
@@ -713,8 +717,8 @@ private:
         }
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
         // left out. Its interval on x is taken along.
-        Imple::ScratchVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
-        Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
+        Imple::LargeVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
+        Imple::LargeVector<Imple::KeyInterval>& x = worker.scratch.keys;
         endpoints.clear();
         x.clear();
         auto const records = this->records();
@@ -736,8 +740,8 @@ private:
         return sub;
     }
 
-    std::vector<Element> m_elements;
-    std::vector<Imple::ElementKeys> m_keys;
+    Imple::LargeVector<Element> m_elements;
+    Imple::LargeVector<Imple::ElementKeys> m_keys;
     std::vector<std::unique_ptr<Worker>> m_workers;
 };
 
