@@ -64,12 +64,16 @@ public:
 
     // Visits an element once per query; false stops the query.
     bool report(Slot element) { return reportAt(static_cast<std::size_t>(element - m_elementBase)); }
-    bool reportAt(std::size_t index)
+    bool reportAt(std::size_t index) { return reportTo(*this, index); }
+    // The same for a traverser of a known type: when that type is final, its visit is called directly.
+    template <class T>
+    static bool reportTo(T& t, std::size_t index)
     {
-        std::uint32_t& stamp = m_stamps[index];
-        if (stamp == m_queryStamp) return true;
-        stamp = m_queryStamp;
-        return visit(m_elementBase + index);
+        Traverser& base = t;
+        std::uint32_t& stamp = base.m_stamps[index];
+        if (stamp == base.m_queryStamp) return true;
+        stamp = base.m_queryStamp;
+        return t.visit(base.m_elementBase + index);
     }
 
     bool m_bEndpointQueries = true;
@@ -335,10 +339,21 @@ public:
 
     bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
     {
+        return endpointQueryAs(minCode, maxCode, t);
+    }
+    bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
+    {
+        return coverQueryAs(minCode, maxCode, t);
+    }
+    // The queries for a traverser of a known type, T derived from Traverser<Traits>.
+    template <class T>
+    bool endpointQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
+    {
         if (m_nodes.empty()) return true;
         return endpointQuery(m_nodes[0], Traits::key(minCode, 1), Traits::key(maxCode, 1), minCode, maxCode, t);
     }
-    bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
+    template <class T>
+    bool coverQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
         if (m_nodes.empty()) return true;
         return coverQuery(m_nodes[0], this->centreKey(minCode, maxCode), minCode, maxCode, t);
@@ -425,17 +440,19 @@ private:
     }
 
     // A node's elements are handed on to its sub-tree on x.
-    static bool askSubTree(SubTree<Traits, 0> const* sub, std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t)
+    template <class T>
+    static bool askSubTree(SubTree<Traits, 0> const* sub, std::uint32_t minCode, std::uint32_t maxCode, T& t)
     {
         if (!sub) return true;
         t.enterSubTree();
-        bool go = !t.m_bCoveringQueries || sub->windowCoverQuery(minCode, maxCode, t);
-        if (go && t.m_bEndpointQueries) go = sub->windowEndpointQuery(minCode, maxCode, t);
+        bool go = !t.m_bCoveringQueries || sub->coverQueryAs(minCode, maxCode, t);
+        if (go && t.m_bEndpointQueries) go = sub->endpointQueryAs(minCode, maxCode, t);
         t.leaveSubTree();
         return go;
     }
 
-    bool coverQuery(NodeT const& node, int centre, std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
+    template <class T>
+    bool coverQuery(NodeT const& node, int centre, std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
         if (!t.acceptsNode(node.lowKey, node.highKey, 1)) return true;
         if (!askSubTree(node.coveringSubTree, minCode, maxCode, t)) return false;
@@ -448,8 +465,8 @@ private:
         return true;
     }
 
-    bool endpointQuery(NodeT const& node, int wmin, int wmax, std::uint32_t minCode, std::uint32_t maxCode,
-                       Traverser<Traits>& t) const
+    template <class T>
+    bool endpointQuery(NodeT const& node, int wmin, int wmax, std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
         int const lo = node.lowKey, last = node.lastKey;
         if (!t.acceptsNode(lo, last, 1)) return true;
@@ -529,9 +546,20 @@ public:
 
     bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
     {
-        return searchEndpoints(minCode, maxCode, t);
+        return endpointQueryAs(minCode, maxCode, t);
     }
     bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
+    {
+        return coverQueryAs(minCode, maxCode, t);
+    }
+    // The queries for a traverser of a known type; the endpoint query is a binary search over the records.
+    template <class T>
+    bool endpointQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
+    {
+        return searchEndpoints(minCode, maxCode, t);
+    }
+    template <class T>
+    bool coverQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
         if (!m_breakpoints) return true;
         return coverQuery(0, 0, m_breakpoints - 1, this->centreKey(minCode, maxCode), t);
@@ -543,7 +571,8 @@ public:
 
 protected:
     // The records with keys in the window, found by binary search over the breakpoint keys.
-    bool searchEndpoints(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
+    template <class T>
+    bool searchEndpoints(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
         if (!m_breakpoints) return true;
         int const wmin = Traits::key(minCode, 0), wmax = Traits::key(maxCode, 0);
@@ -551,16 +580,17 @@ protected:
         std::int16_t const* const from = std::lower_bound(keys, keys + m_breakpoints, wmin, [](std::int16_t a, int k) { return a < k; });
         std::int16_t const* const to = std::upper_bound(from, keys + m_breakpoints, wmax, [](int k, std::int16_t a) { return k < a; });
         for (std::uint32_t r = m_firstRecord[from - keys], end = m_firstRecord[to - keys]; r != end; ++r)
-            if (!t.reportAt(m_records[r])) return false;
+            if (!Traverser<Traits>::reportTo(t, m_records[r])) return false;
         return true;
     }
 
 private:
-    bool coverQuery(std::uint32_t node, std::uint32_t i, std::uint32_t j, int centre, Traverser<Traits>& t) const
+    template <class T>
+    bool coverQuery(std::uint32_t node, std::uint32_t i, std::uint32_t j, int centre, T& t) const
     {
         if (!t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) return true;
         for (std::uint32_t k = m_canonicalBegin[node], end = m_canonicalBegin[node + 1]; k != end; ++k)
-            if (!t.reportAt(m_canonical[k])) return false;
+            if (!Traverser<Traits>::reportTo(t, m_canonical[k])) return false;
         if (j - i > 1) {
             std::uint32_t const m = i + (j - i) / 2;
             int const split = m_breakpointKeys[m];  // the left child's high key and the right child's low key
@@ -647,13 +677,16 @@ public:
         return Base::windowEndpointQuery(Traits::minCode(&w), Traits::maxCode(&w), t);
     }
 
-    // One window query as the hiding pass runs it: covering elements first, then endpoint elements.
-    template <class Window>
-    bool windowQuery(Window const& w, Traverser<Traits>& t) const
+    // One window query as the hiding pass runs it: covering elements first, then endpoint elements. T is the
+    // traverser's type (derived from Traverser<Traits>): when it is final, its visits are direct calls.
+    template <class Window, class T>
+    bool windowQuery(Window const& w, T& t) const
     {
+        static_assert(std::is_base_of_v<Traverser<Traits>, T>);
         t.beginQuery(m_elements.size(), m_elements.data());
-        bool go = !t.m_bCoveringQueries || windowCoverQuery(w, t);
-        if (go && t.m_bEndpointQueries) go = windowEndpointQuery(w, t);
+        std::uint32_t const minCode = Traits::minCode(&w), maxCode = Traits::maxCode(&w);
+        bool go = !t.m_bCoveringQueries || this->coverQueryAs(minCode, maxCode, t);
+        if (go && t.m_bEndpointQueries) go = this->endpointQueryAs(minCode, maxCode, t);
         t.endQuery();
         return go;
     }
