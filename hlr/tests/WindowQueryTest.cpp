@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <random>
+#include <stdexcept>
 #include <set>
 #include <system_error>
 
@@ -184,6 +186,25 @@ TEST(WindowQuery, ThreadManagerGrantsAtMostItsCount)
     EXPECT_EQ(m.availableThreads(), 1);
     EXPECT_TRUE(m.request());
     EXPECT_EQ(m.availableThreads(), 1);
+}
+
+TEST(WindowQuery, ThreadTeamRunsEachGrantedMemberOnceAndPassesOnAnError)
+{
+    WindowQuery::Imple::ThreadManager m(2);
+    std::mutex mutex;
+    std::multiset<int> ran;
+    m.runTeam(4, [&](int member) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ran.insert(member);
+    });
+    // The calling thread and one new thread per granted request; the slots come back.
+    EXPECT_EQ(ran, (std::multiset<int>{0, 1, 2}));
+    EXPECT_EQ(m.availableThreads(), 2);
+    EXPECT_THROW(m.runTeam(2, [](int member) {
+        if (member == 2) throw std::runtime_error("member failed");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(m.availableThreads(), 2);
 }
 
 TEST(WindowQuery, BoxWithItsMaximumBelowItsMinimumDoesNotBreakTheBuild)
