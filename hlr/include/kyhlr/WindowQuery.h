@@ -310,6 +310,21 @@ protected:
     }
 };
 
+// A level's queries for any traverser, answered by the level's typed queries (Level::endpointQueryAs and
+// coverQueryAs), which a caller that knows the traverser's type calls directly.
+template <class Traits, int axis, class Level>
+class TypedQueries : public TreeBase<Traits, axis> {
+public:
+    bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
+    {
+        return static_cast<Level const&>(*this).endpointQueryAs(minCode, maxCode, t);
+    }
+    bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
+    {
+        return static_cast<Level const&>(*this).coverQueryAs(minCode, maxCode, t);
+    }
+};
+
 template <class Traits, int axis>
 class Tree;
 
@@ -332,19 +347,11 @@ struct FirstLevelNode {
 
 // The first level, on y: endpoint records sorted by key, nodes over the breakpoints, canonical lists.
 template <class Traits>
-class Tree<Traits, 1> : public TreeBase<Traits, 1> {
+class Tree<Traits, 1> : public TypedQueries<Traits, 1, Tree<Traits, 1>> {
 public:
     using Record = EndpointRecord<Traits>;
     using NodeT = FirstLevelNode<Traits>;
 
-    bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
-    {
-        return endpointQueryAs(minCode, maxCode, t);
-    }
-    bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
-    {
-        return coverQueryAs(minCode, maxCode, t);
-    }
     // The queries for a traverser of a known type, T derived from Traverser<Traits>.
     template <class T>
     bool endpointQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
@@ -489,7 +496,7 @@ private:
 // stretches and the element positions of the records (by key, equal keys in the order of the tree's elements) and
 // of the canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order.
 template <class Traits>
-class Tree<Traits, 0> : public TreeBase<Traits, 0> {
+class Tree<Traits, 0> : public TypedQueries<Traits, 0, Tree<Traits, 0>> {
 public:
     // Builds over the elements at the given positions, in that order, whose intervals on x scratch.keys holds.
     void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
@@ -544,14 +551,6 @@ public:
         KeyHistogram::layOutCanonical(scratch, elements, canonical);
     }
 
-    bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
-    {
-        return endpointQueryAs(minCode, maxCode, t);
-    }
-    bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
-    {
-        return coverQueryAs(minCode, maxCode, t);
-    }
     // The queries for a traverser of a known type; the endpoint query is a binary search over the records.
     template <class T>
     bool endpointQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
