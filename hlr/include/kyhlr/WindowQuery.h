@@ -650,10 +650,14 @@ public:
         m_elements.assign(elements.begin(), elements.end());
         Imple::LargeVector<std::uint32_t> all(m_elements.size());
         m_keys.resize(m_elements.size());
-        for (std::size_t k = 0; k < all.size(); ++k) {
-            all[k] = static_cast<std::uint32_t>(k);
-            std::uint32_t const lo = Traits::minCode(m_elements[k]), hi = Traits::maxCode(m_elements[k]);
-            m_keys[k] = {{Traits::key(lo, 0), Traits::key(hi, 0)}, {Traits::key(lo, 1), Traits::key(hi, 1)}};
+        // Each element's keys come from its own object, far apart in memory: worth sharing out.
+        std::int64_t const n = static_cast<std::int64_t>(all.size());
+#pragma omp parallel for schedule(static) if (n > 65536)
+        for (std::int64_t k = 0; k < n; ++k) {
+            std::size_t const i = static_cast<std::size_t>(k);
+            all[i] = static_cast<std::uint32_t>(i);
+            std::uint32_t const lo = Traits::minCode(m_elements[i]), hi = Traits::maxCode(m_elements[i]);
+            m_keys[i] = {{Traits::key(lo, 0), Traits::key(hi, 0)}, {Traits::key(lo, 1), Traits::key(hi, 1)}};
         }
         int const workers = std::max(threadCount, 1);
         m_workers.clear();
