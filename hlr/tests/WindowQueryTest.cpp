@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -110,6 +112,26 @@ TEST(WindowQuery, MatchesBruteForceForAnyThreadCount)
         else
             EXPECT_EQ(got, reference) << threads << " threads visit in another order";
     }
+}
+
+TEST(WindowQuery, LargeTreeVisitsInTheSameOrderWithAnyOpenMPThreadCount)
+{
+    std::mt19937 rng(23);
+    std::vector<Box> boxes = randomBoxes(rng, 70000, 40);  // enough for the build to share work out
+    std::vector<Box> const windows = randomBoxes(rng, 40, 60);
+    int const saved = omp_get_max_threads();
+    std::vector<std::vector<Box*>> reference;
+    for (int threads : {1, 3, 8}) {
+        omp_set_num_threads(threads);
+        Tree tree;
+        tree.build(pointers(boxes), 2);
+        auto const got = answers(tree, windows, boxes);
+        if (reference.empty())
+            reference = got;
+        else
+            EXPECT_EQ(got, reference) << threads << " OpenMP threads visit in another order";
+    }
+    omp_set_num_threads(saved);
 }
 
 TEST(WindowQuery, EmptyTreeAndEdgeCases)

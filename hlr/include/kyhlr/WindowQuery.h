@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <omp.h>
+
 #include "kyhlr/WindowQueryThreads.h"
 
 namespace WindowQuery {
@@ -218,20 +220,28 @@ struct KeyHistogram {
     // (spans are mostly short, so this climbs a few steps where a descent from the root would take a whole path).
     void findCanonical(BuildScratch& scratch) const
     {
-        auto& shape = scratch.shape;
-        auto& leaf = scratch.leaf;
-        // The shape depends on the number of breakpoints alone: one laid out for as many is reused.
-        if (leaf.size() != breakpoints - 1) {
-            shape.resize(2 * (breakpoints - 1) - 1);
-            leaf.resize(breakpoints - 1);
-            layOut(scratch, 0, kNoNode, 0, static_cast<std::uint32_t>(breakpoints - 1));
-        }
+        layOutShape(scratch);
+        scratch.canonicalNodes.clear();
+        scratch.canonicalCounts.resize(scratch.spans.size());
+        findCanonical(scratch, 0, scratch.spans.size(), scratch.canonicalNodes);
+    }
+
+    // The shape depends on the number of breakpoints alone: one laid out for as many is reused.
+    void layOutShape(BuildScratch& scratch) const
+    {
+        if (scratch.leaf.size() == breakpoints - 1) return;
+        scratch.shape.resize(2 * (breakpoints - 1) - 1);
+        scratch.leaf.resize(breakpoints - 1);
+        layOut(scratch, 0, kNoNode, 0, static_cast<std::uint32_t>(breakpoints - 1));
+    }
+
+    // The canonical nodes of the elements from..to, appended to nodes, and their counts; the shape is laid out.
+    static void findCanonical(BuildScratch& scratch, std::size_t from, std::size_t to, LargeVector<std::uint32_t>& nodes)
+    {
+        auto const& shape = scratch.shape;
+        auto const& leaf = scratch.leaf;
         auto const& spans = scratch.spans;
-        LargeVector<std::uint32_t>& nodes = scratch.canonicalNodes;
-        LargeVector<std::uint8_t>& counts = scratch.canonicalCounts;
-        nodes.clear();
-        counts.resize(spans.size());
-        for (std::size_t k = 0; k < spans.size(); ++k) {
+        for (std::size_t k = from; k < to; ++k) {
             auto const [a, b] = spans[k];
             std::size_t const before = nodes.size();
             // A span with its end before its start (a malformed box) covers no node.
@@ -241,7 +251,7 @@ struct KeyHistogram {
                 nodes.push_back(n);
                 p = shape[n].hi;
             }
-            counts[k] = static_cast<std::uint8_t>(nodes.size() - before);  // at most two per level
+            scratch.canonicalCounts[k] = static_cast<std::uint8_t>(nodes.size() - before);  // at most two per level
         }
     }
 
@@ -437,13 +447,45 @@ private:
 
     // Two descents per element: the first counts each node's canonical elements, the second lays them out, each
     // node's stretch in element order.
+    // The elements are shared out in consecutive parts, each finding its elements' nodes and counting them per
+    // node; a node's stretch then holds the parts one after the other, so it stays in element order.
     void insertCanonical(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
     {
-        h.findCanonical(scratch);
-        std::uint32_t const total = KeyHistogram::countCanonical(scratch, m_nodes.size());
-        for (std::size_t n = 0; n < m_nodes.size(); ++n) m_nodes[n].canonicalBegin = scratch.next[n];
+        h.layOutShape(scratch);
+        std::size_t const n = elements.size(), nodes = m_nodes.size();
+        int const parts = n > 65536 ? std::max(omp_get_max_threads(), 1) : 1;
+        scratch.canonicalCounts.resize(n);
+        std::vector<LargeVector<std::uint32_t>> found(static_cast<std::size_t>(parts));
+        LargeVector<std::uint32_t> at(static_cast<std::size_t>(parts) * nodes, 0u);  // per part and node
+        auto const range = [&](int p) { return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
+                                                         n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)}; };
+#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
+        for (int p = 0; p < parts; ++p) {
+            auto const [from, to] = range(p);
+            LargeVector<std::uint32_t>& list = found[static_cast<std::size_t>(p)];
+            KeyHistogram::findCanonical(scratch, from, to, list);
+            std::uint32_t* const count = at.data() + static_cast<std::size_t>(p) * nodes;
+            for (std::uint32_t node : list) ++count[node];
+        }
+        std::uint32_t total = 0;
+        for (std::size_t node = 0; node < nodes; ++node) {
+            m_nodes[node].canonicalBegin = total;
+            for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p) {
+                std::uint32_t const c = at[p * nodes + node];
+                at[p * nodes + node] = total;
+                total += c;
+            }
+        }
         m_canonical = arena.allocate<std::uint32_t>(total);
-        KeyHistogram::layOutCanonical(scratch, elements, m_canonical.data());
+        std::uint32_t* const canonical = m_canonical.data();
+#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
+        for (int p = 0; p < parts; ++p) {
+            auto const [from, to] = range(p);
+            std::uint32_t* const next = at.data() + static_cast<std::size_t>(p) * nodes;
+            std::uint32_t const* node = found[static_cast<std::size_t>(p)].data();
+            for (std::size_t k = from; k < to; ++k)
+                for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*node++]++] = elements[k];
+        }
     }
 
     // A node's elements are handed on to its sub-tree on x.
