@@ -361,10 +361,12 @@ void HLRProjectedModel::mainProcess()
     tree.build(elements, static_cast<int>(Ky::GetNumberOfProcessors()));
     std::vector<HLRProjectedTriangleEdge*> const edges = edgesToHide();
     long const count = static_cast<long>(edges.size());
+    // Final, so that the tree's queries call its visit directly.
+    struct PassTraverser final : HLRWindowQueryTraverser {};
     // Each edge is written by one thread only; triangles, the tree and the hiding context are only read.
 #pragma omp parallel
     {
-        HLRWindowQueryTraverser traverser;
+        PassTraverser traverser;
 #pragma omp for schedule(static)
         for (long k = 0; k < count; ++k) {
             traverser.m_pEdge = edges[static_cast<std::size_t>(k)];

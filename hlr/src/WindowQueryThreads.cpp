@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <system_error>
+#include <vector>
 
 namespace WindowQuery::Imple {
 
@@ -73,6 +74,44 @@ void ThreadManager::runPair(std::function<void()> const& first, std::function<vo
     }
     for (std::exception_ptr const& e : errors)
         if (e) std::rethrow_exception(e);
+}
+
+void ThreadManager::runTeam(int extraThreads, std::function<void(int)> const& work)
+{
+    struct Member {
+        std::shared_ptr<Request> granted;
+        std::thread thread;
+        std::exception_ptr error;
+    };
+    std::vector<Member> team(static_cast<std::size_t>(std::max(extraThreads, 0)));
+    std::exception_ptr callerError;
+    try {
+        for (std::size_t k = 0; k < team.size(); ++k) {
+            Member& m = team[k];
+            m.granted = request();
+            if (!m.granted) break;
+            m.thread = threadStarter()([&work, &m, k] {
+                try {
+                    work(static_cast<int>(k + 1));
+                } catch (...) {
+                    m.error = std::current_exception();
+                }
+            });
+        }
+    } catch (std::system_error const&) {
+    }
+    try {
+        work(0);
+    } catch (...) {
+        callerError = std::current_exception();
+    }
+    for (Member& m : team) {
+        if (m.thread.joinable()) m.thread.join();
+        m.granted.reset();
+    }
+    if (callerError) std::rethrow_exception(callerError);
+    for (Member const& m : team)
+        if (m.error) std::rethrow_exception(m.error);
 }
 
 }  // namespace WindowQuery::Imple

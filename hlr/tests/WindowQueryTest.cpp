@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <mutex>
 #include <random>
+#include <stdexcept>
 #include <set>
 #include <system_error>
 
@@ -110,6 +114,26 @@ TEST(WindowQuery, MatchesBruteForceForAnyThreadCount)
     }
 }
 
+TEST(WindowQuery, LargeTreeVisitsInTheSameOrderWithAnyOpenMPThreadCount)
+{
+    std::mt19937 rng(23);
+    std::vector<Box> boxes = randomBoxes(rng, 70000, 40);  // enough for the build to share work out
+    std::vector<Box> const windows = randomBoxes(rng, 40, 60);
+    int const saved = omp_get_max_threads();
+    std::vector<std::vector<Box*>> reference;
+    for (int threads : {1, 3, 8}) {
+        omp_set_num_threads(threads);
+        Tree tree;
+        tree.build(pointers(boxes), 2);
+        auto const got = answers(tree, windows, boxes);
+        if (reference.empty())
+            reference = got;
+        else
+            EXPECT_EQ(got, reference) << threads << " OpenMP threads visit in another order";
+    }
+    omp_set_num_threads(saved);
+}
+
 TEST(WindowQuery, EmptyTreeAndEdgeCases)
 {
     Tree empty;
@@ -184,6 +208,25 @@ TEST(WindowQuery, ThreadManagerGrantsAtMostItsCount)
     EXPECT_EQ(m.availableThreads(), 1);
     EXPECT_TRUE(m.request());
     EXPECT_EQ(m.availableThreads(), 1);
+}
+
+TEST(WindowQuery, ThreadTeamRunsEachGrantedMemberOnceAndPassesOnAnError)
+{
+    WindowQuery::Imple::ThreadManager m(2);
+    std::mutex mutex;
+    std::multiset<int> ran;
+    m.runTeam(4, [&](int member) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ran.insert(member);
+    });
+    // The calling thread and one new thread per granted request; the slots come back.
+    EXPECT_EQ(ran, (std::multiset<int>{0, 1, 2}));
+    EXPECT_EQ(m.availableThreads(), 2);
+    EXPECT_THROW(m.runTeam(2, [](int member) {
+        if (member == 2) throw std::runtime_error("member failed");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(m.availableThreads(), 2);
 }
 
 TEST(WindowQuery, BoxWithItsMaximumBelowItsMinimumDoesNotBreakTheBuild)

@@ -2,6 +2,7 @@
 // A two-level tree over the cell coordinates of coded 2D boxes: a first level on y whose nodes hold second-level
 // trees on x. Built once (partly on worker threads), then queried read-only by any number of traversers.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -11,9 +12,39 @@
 #include <type_traits>
 #include <vector>
 
+#include <omp.h>
+
 #include "kyhlr/WindowQueryThreads.h"
 
 namespace WindowQuery {
+
+namespace Imple {
+
+// Large buffers from large pages, small ones from the heap.
+void* allocateLarge(std::size_t bytes);
+void freeLarge(void* p, std::size_t bytes);
+
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(LargePageAllocator<U> const&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { freeLarge(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(LargePageAllocator<U> const&) const
+    {
+        return true;
+    }
+};
+
+template <class T>
+using LargeVector = std::vector<T, LargePageAllocator<T>>;
+
+}  // namespace Imple
 
 template <class Traits>
 class Traverser {
@@ -35,12 +66,16 @@ public:
 
     // Visits an element once per query; false stops the query.
     bool report(Slot element) { return reportAt(static_cast<std::size_t>(element - m_elementBase)); }
-    bool reportAt(std::size_t index)
+    bool reportAt(std::size_t index) { return reportTo(*this, index); }
+    // The same for a traverser of a known type: when that type is final, its visit is called directly.
+    template <class T>
+    static bool reportTo(T& t, std::size_t index)
     {
-        std::uint32_t& stamp = m_stamps[index];
-        if (stamp == m_queryStamp) return true;
-        stamp = m_queryStamp;
-        return visit(m_elementBase + index);
+        Traverser& base = t;
+        std::uint32_t& stamp = base.m_stamps[index];
+        if (stamp == base.m_queryStamp) return true;
+        stamp = base.m_queryStamp;
+        return t.visit(base.m_elementBase + index);
     }
 
     bool m_bEndpointQueries = true;
@@ -49,13 +84,13 @@ public:
 protected:
     std::uint32_t m_queryStamp = 0;
     Slot m_elementBase = nullptr;
-    std::vector<std::uint32_t> m_stamps;
+    Imple::LargeVector<std::uint32_t> m_stamps;
 };
 
 namespace Imple {
 
 // An element's position among the tree's elements, with the top bit set on the record of its maximum.
-// Packed: records are most of a tree's memory, and six bytes instead of eight mean fewer new pages to touch.
+// Packed: six bytes instead of eight mean fewer new pages to touch.
 template <class Traits>
 struct __attribute__((packed)) EndpointRecord {
     static constexpr std::uint32_t kNone = ~std::uint32_t(0);
@@ -73,445 +108,548 @@ struct KeyInterval {
     std::int16_t max;
 };
 
-
-// Objects made during a build, released together with the root tree.
-// Buffers of one build step, lent out and given back so that large ones are not mapped afresh by every thread.
-struct BuildScratch {
-    std::vector<std::uint32_t> breakpoints, start, next, endpoints;
-    std::vector<std::int16_t> breakpointKeys;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+// An element's intervals on both axes, side by side: a sub-tree's build reads both of an element at once.
+struct ElementKeys {
+    KeyInterval x;
+    KeyInterval y;
 };
 
-// The memory of one tree's build: records, nodes and canonical lists carved from large blocks and released with
-// the tree, and the scratch buffers its build steps borrow.
+inline constexpr std::uint32_t kNoNode = ~std::uint32_t(0);
+inline constexpr std::int16_t kLowSentinel = -32767;
+inline constexpr std::int16_t kHighSentinel = 32767;
+
+// Buffers of one build step, reused from tree to tree by the worker that owns them, so that large ones are not
+// mapped afresh for every tree.
+struct BuildScratch {
+    LargeVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
+    LargeVector<KeyInterval> keys;
+    // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
+    struct ShapeNode {
+        std::uint32_t lo, hi, parent;
+    };
+    LargeVector<ShapeNode> shape;
+    LargeVector<std::uint32_t> leaf;
+    LargeVector<std::uint32_t> canonicalNodes;
+    LargeVector<std::uint8_t> canonicalCounts;
+    LargeVector<std::pair<std::uint32_t, std::uint32_t>> spans;
+};
+
+// The memory of a build: records, nodes and canonical lists carved from large blocks and released with the tree.
+// Blocks come from the system's large-page allocation: one fault maps far more than a small page.
 class Arena {
 public:
+    Arena() = default;
+    Arena(Arena const&) = delete;
+    Arena& operator=(Arena const&) = delete;
+    ~Arena();
+
     template <class T>
     std::span<T> allocate(std::size_t count)
     {
-        static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= alignof(std::max_align_t));
-        std::size_t const bytes = (count * sizeof(T) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (bytes > m_left) {
-            std::size_t const size = std::max(bytes, kBlockBytes);
-            m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-            m_next = m_blocks.back().get();
-            m_left = size;
-        }
-        T* const at = reinterpret_cast<T*>(m_next);
-        m_next += bytes;
-        m_left -= bytes;
-        m_used += count * sizeof(T);
-        return {at, count};
+        static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= kAlign);
+        return {reinterpret_cast<T*>(allocateBytes(count * sizeof(T))), count};
     }
+    std::byte* allocateBytes(std::size_t bytes);
     // Bytes handed out.
     std::size_t used() const { return m_used; }
 
-    class Lease {
-    public:
-        explicit Lease(Arena& arena) : m_arena(arena), m_scratch(arena.borrow()) {}
-        Lease(Lease const&) = delete;
-        Lease& operator=(Lease const&) = delete;
-        ~Lease() { m_arena.giveBack(std::move(m_scratch)); }
-        BuildScratch& operator*() const { return *m_scratch; }
-        BuildScratch* operator->() const { return m_scratch.get(); }
-
-    private:
-        Arena& m_arena;
-        std::unique_ptr<BuildScratch> m_scratch;
-    };
-
 private:
-    std::unique_ptr<BuildScratch> borrow()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_idle.empty()) return std::make_unique<BuildScratch>();
-        std::unique_ptr<BuildScratch> s = std::move(m_idle.back());
-        m_idle.pop_back();
-        return s;
-    }
-    void giveBack(std::unique_ptr<BuildScratch> s)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_idle.push_back(std::move(s));
-    }
-
-    static constexpr std::size_t kBlockBytes = std::size_t(4) << 20;
+    static constexpr std::size_t kAlign = 16;
+    struct Block {
+        void* base;
+        std::size_t size;
+    };
     std::mutex m_mutex;
-    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
-    std::vector<std::unique_ptr<BuildScratch>> m_idle;
+    std::vector<Block> m_blocks;
     std::byte* m_next = nullptr;
     std::size_t m_left = 0;
     std::size_t m_used = 0;
 };
 
-template <class T>
-class Pool {
-public:
-    T* make()
+// The keys of a set of intervals, copied next to each other in the order of the elements: how many endpoints fall
+// on each key, the distinct keys in order (the breakpoints, between the two sentinels), each key's breakpoint
+// position, and each interval as a span of breakpoint positions.
+struct KeyHistogram {
+    int lo = 0;
+    std::size_t breakpoints = 2;  // the sentinels
+
+    // Copies the intervals of the elements, in their order.
+    static void gather(LargeVector<KeyInterval>& local, ElementKeys const* keys, std::span<std::uint32_t const> elements,
+                       KeyInterval ElementKeys::*axis)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return &m_items.emplace_back();
+        local.resize(elements.size());
+        for (std::size_t k = 0; k < elements.size(); ++k) local[k] = keys[elements[k]].*axis;
     }
-    std::deque<T> const& items() const { return m_items; }
+
+    // Counts the intervals gathered in scratch.keys.
+    void count(BuildScratch& scratch)
+    {
+        LargeVector<KeyInterval> const& local = scratch.keys;
+        LargeVector<std::uint32_t>& count = scratch.count;
+        if (local.empty()) {
+            count.clear();
+            scratch.spans.clear();
+            return;
+        }
+        // Both keys: a malformed box may have its maximum below its minimum.
+        int l = local.front().min, h = l;
+        for (KeyInterval const key : local) {
+            l = std::min<int>({l, key.min, key.max});
+            h = std::max<int>({h, key.min, key.max});
+        }
+        lo = l;
+        count.assign(static_cast<std::size_t>(h - l) + 1, 0u);
+        for (KeyInterval const key : local) {
+            ++count[at(key.min)];
+            ++count[at(key.max)];
+        }
+        LargeVector<std::uint32_t>& rank = scratch.rank;
+        rank.resize(count.size());
+        std::uint32_t q = 1;
+        for (std::size_t k = 0; k < count.size(); ++k)
+            if (count[k]) rank[k] = q++;
+        breakpoints = q + 1;
+        LargeVector<std::pair<std::uint32_t, std::uint32_t>>& spans = scratch.spans;
+        spans.resize(local.size());
+        for (std::size_t k = 0; k < local.size(); ++k) spans[k] = {rank[at(local[k].min)], rank[at(local[k].max)]};
+    }
+    std::size_t at(int key) const { return static_cast<std::size_t>(key - lo); }
+
+    // Finds every element's canonical nodes, in element order, once for the counting and the laying out that
+    // follow: the largest nodes within its span, found upwards from the leaf at each end of the span covered so far
+    // (spans are mostly short, so this climbs a few steps where a descent from the root would take a whole path).
+    void findCanonical(BuildScratch& scratch) const
+    {
+        layOutShape(scratch);
+        scratch.canonicalNodes.clear();
+        scratch.canonicalCounts.resize(scratch.spans.size());
+        findCanonical(scratch, 0, scratch.spans.size(), scratch.canonicalNodes);
+    }
+
+    // The shape depends on the number of breakpoints alone: one laid out for as many is reused.
+    void layOutShape(BuildScratch& scratch) const
+    {
+        if (scratch.leaf.size() == breakpoints - 1) return;
+        scratch.shape.resize(2 * (breakpoints - 1) - 1);
+        scratch.leaf.resize(breakpoints - 1);
+        layOut(scratch, 0, kNoNode, 0, static_cast<std::uint32_t>(breakpoints - 1));
+    }
+
+    // The canonical nodes of the elements from..to, appended to nodes, and their counts; the shape is laid out.
+    static void findCanonical(BuildScratch& scratch, std::size_t from, std::size_t to, LargeVector<std::uint32_t>& nodes)
+    {
+        auto const& shape = scratch.shape;
+        auto const& leaf = scratch.leaf;
+        auto const& spans = scratch.spans;
+        for (std::size_t k = from; k < to; ++k) {
+            auto const [a, b] = spans[k];
+            std::size_t const before = nodes.size();
+            // A span with its end before its start (a malformed box) covers no node.
+            for (std::uint32_t p = a; p < b;) {
+                std::uint32_t n = leaf[p];
+                for (std::uint32_t up; (up = shape[n].parent) != kNoNode && shape[up].lo >= a && shape[up].hi <= b;) n = up;
+                nodes.push_back(n);
+                p = shape[n].hi;
+            }
+            scratch.canonicalCounts[k] = static_cast<std::uint8_t>(nodes.size() - before);  // at most two per level
+        }
+    }
+
+    // Counts each node's canonical elements into next, then turns the counts into the starts of their stretches.
+    static std::uint32_t countCanonical(BuildScratch& scratch, std::size_t nodeCount)
+    {
+        LargeVector<std::uint32_t>& next = scratch.next;
+        next.assign(nodeCount, 0u);
+        for (std::uint32_t n : scratch.canonicalNodes) ++next[n];
+        std::uint32_t total = 0;
+        for (std::uint32_t& c : next) {
+            std::uint32_t const count = c;
+            c = total;
+            total += count;
+        }
+        return total;
+    }
+
+    // Lays out the canonical lists, each node's stretch in element order; next holds the stretches' starts.
+    static void layOutCanonical(BuildScratch& scratch, std::span<std::uint32_t const> elements, std::uint32_t* canonical)
+    {
+        LargeVector<std::uint32_t>& next = scratch.next;
+        std::uint32_t const* n = scratch.canonicalNodes.data();
+        for (std::size_t k = 0; k < elements.size(); ++k)
+            for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*n++]++] = elements[k];
+    }
 
 private:
-    std::mutex m_mutex;
-    std::deque<T> m_items;
+    // Nodes in pre-order, each splitting its span at its middle.
+    static std::uint32_t layOut(BuildScratch& scratch, std::uint32_t at, std::uint32_t parent, std::uint32_t i, std::uint32_t j)
+    {
+        scratch.shape[at] = {i, j, parent};
+        if (j - i == 1) {
+            scratch.leaf[i] = at;
+            return at + 1;
+        }
+        std::uint32_t const m = i + (j - i) / 2;
+        return layOut(scratch, layOut(scratch, at + 1, at, i, m), at, m, j);
+    }
 };
 
 template <class Traits, int axis>
 class SubTree;
 
-inline constexpr std::uint32_t kNoNode = ~std::uint32_t(0);
-
-// A node spans the endpoint records from its low breakpoint up to its high one; its canonical elements (those
-// whose interval covers the node's span) are a stretch of its tree's canonical list. Nodes lie in pre-order, so an
-// inner node's left child follows it and its stretch ends where the next node's begins.
-template <class Traits, int axis>
-struct NodeBase {
-    std::uint32_t right = kNoNode;  // none for a leaf
-    std::uint32_t canonicalBegin = 0;
-    // The keys at the low and high breakpoints, kept here so that a descent reads no records.
-    std::int16_t lowKey = 0;
-    std::int16_t highKey = 0;
-};
-
-// Second-level nodes need no more: their endpoint queries search the records.
-template <class Traits, int axis>
-struct Node : NodeBase<Traits, axis> {};
-
-template <class Traits>
-struct Node<Traits, 1> : NodeBase<Traits, 1> {
-    // The node's records, from its low breakpoint up to its high one, and the key of the last of them.
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    std::int16_t lastKey = 0;
-    SubTree<Traits, 0>* endpointSubTree = nullptr;
-    SubTree<Traits, 0>* coveringSubTree = nullptr;
-};
-
-// Below this many endpoint records a split is built on the calling thread: a new thread would cost more.
-inline constexpr std::size_t kMinRecordsPerWorker = 4096;
-
+// The tree of one axis.
 template <class Traits, int axis>
 class TreeBase {
 public:
-    using Slot = typename Traits::Element const*;
-    using Record = EndpointRecord<Traits>;
-    using NodeT = Node<Traits, axis>;
-    static constexpr std::int16_t kLowSentinel = -32767;
-    static constexpr std::int16_t kHighSentinel = 32767;
-
     TreeBase() = default;
     TreeBase(TreeBase const&) = delete;
     TreeBase& operator=(TreeBase const&) = delete;
     virtual ~TreeBase() = default;
 
-    // Builds over the elements at the given positions; keys holds every element's interval on this axis.
-    virtual void build(KeyInterval const* keys, std::span<std::uint32_t const> elements, Arena& arena,
-                       ThreadManager& threads)
-    {
-        m_keys = keys;
-        m_arena = &arena;
-        Arena::Lease scratch(arena);
-        sortRecords(elements, *scratch);
-        std::vector<std::uint32_t>& breakpoints = scratch->breakpoints;
-        breakpoints.clear();
-        for (std::uint32_t k = 0; k < m_records.size(); ++k)
-            if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
-        // A tree over b breakpoints has b - 1 leaves; every node's place follows from its span, so halves built on
-        // different threads never touch the same element.
-        m_nodes = arena.allocate<NodeT>(2 * (breakpoints.size() - 1) - 1);
-        std::uninitialized_fill(m_nodes.begin(), m_nodes.end(), NodeT());
-        buildNode(0, breakpoints, 0, breakpoints.size() - 1, threads);
-        insertCanonical(elements, breakpoints, *scratch);
-    }
-
     // Elements whose interval on this axis has an endpoint in the window.
     virtual bool pointEndpointQuery(std::uint32_t code, Traverser<Traits>& t) const { return windowEndpointQuery(code, code, t); }
-    virtual bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
-    {
-        if (m_nodes.empty()) return true;
-        if constexpr (axis == 1)
-            return endpointQuery(m_nodes[0], Traits::key(minCode, axis), Traits::key(maxCode, axis), minCode, maxCode, t);
-        else
-            return searchEndpoints(minCode, maxCode, t);
-    }
+    virtual bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const = 0;
     // Elements whose interval on this axis covers the window's centre.
     virtual bool pointCoverQuery(std::uint32_t code, Traverser<Traits>& t) const { return windowCoverQuery(code, code, t); }
-    virtual bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
+    virtual bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const = 0;
+
+protected:
+    static int centreKey(std::uint32_t minCode, std::uint32_t maxCode)
+    {
+        int const sum = Traits::key(minCode, axis) + Traits::key(maxCode, axis);
+        return sum >= 0 ? sum / 2 : -((-sum + 1) / 2);
+    }
+};
+
+// A level's queries for any traverser, answered by the level's typed queries (Level::endpointQueryAs and
+// coverQueryAs), which a caller that knows the traverser's type calls directly.
+template <class Traits, int axis, class Level>
+class TypedQueries : public TreeBase<Traits, axis> {
+public:
+    bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
+    {
+        return static_cast<Level const&>(*this).endpointQueryAs(minCode, maxCode, t);
+    }
+    bool windowCoverQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
+    {
+        return static_cast<Level const&>(*this).coverQueryAs(minCode, maxCode, t);
+    }
+};
+
+template <class Traits, int axis>
+class Tree;
+
+// A first-level node spans the endpoint records from its low breakpoint up to its high one; its canonical elements
+// (those whose interval covers the node's span) are a stretch of the tree's canonical list. Nodes lie in pre-order,
+// so an inner node's left child follows it and its stretch ends where the next node's begins.
+template <class Traits>
+struct FirstLevelNode {
+    std::uint32_t right = kNoNode;  // none for a leaf
+    std::uint32_t canonicalBegin = 0;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    // The keys at the low and high breakpoints and of the last record before the high one.
+    std::int16_t lowKey = 0;
+    std::int16_t highKey = 0;
+    std::int16_t lastKey = 0;
+    SubTree<Traits, 0>* endpointSubTree = nullptr;
+    SubTree<Traits, 0>* coveringSubTree = nullptr;
+};
+
+// The first level, on y: endpoint records sorted by key, nodes over the breakpoints, canonical lists.
+template <class Traits>
+class Tree<Traits, 1> : public TypedQueries<Traits, 1, Tree<Traits, 1>> {
+public:
+    using Record = EndpointRecord<Traits>;
+    using NodeT = FirstLevelNode<Traits>;
+
+    // The queries for a traverser of a known type, T derived from Traverser<Traits>.
+    template <class T>
+    bool endpointQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
         if (m_nodes.empty()) return true;
-        int const sum = Traits::key(minCode, axis) + Traits::key(maxCode, axis);
-        int const centre = sum >= 0 ? sum / 2 : -((-sum + 1) / 2);
-        return coverQuery(m_nodes[0], centre, minCode, maxCode, t);
+        return endpointQuery(m_nodes[0], Traits::key(minCode, 1), Traits::key(maxCode, 1), minCode, maxCode, t);
+    }
+    template <class T>
+    bool coverQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
+    {
+        if (m_nodes.empty()) return true;
+        return coverQuery(m_nodes[0], this->centreKey(minCode, maxCode), minCode, maxCode, t);
     }
 
     std::span<NodeT const> nodes() const { return m_nodes; }
     std::span<Record const> records() const { return m_records; }
     std::span<std::uint32_t const> canonical() const { return m_canonical; }
-    std::size_t memoryUsage() const
-    {
-        return m_records.size() * sizeof(Record) + m_nodes.size() * sizeof(NodeT) +
-               m_canonical.size() * sizeof(std::uint32_t);
-    }
 
 protected:
+    // Builds over the elements at the given positions; keys holds every element's interval on y.
+    void buildLevel(ElementKeys const* keys, std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
+    {
+        m_keys = keys;
+        KeyHistogram histogram;
+        KeyHistogram::gather(scratch.keys, keys, elements, &ElementKeys::y);
+        histogram.count(scratch);
+        sortRecords(elements, histogram, arena, scratch);
+        LargeVector<std::uint32_t>& breakpoints = scratch.breakpoints;
+        breakpoints.clear();
+        for (std::uint32_t k = 0; k < m_records.size(); ++k)
+            if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
+        // A tree over b breakpoints has b - 1 leaves; every node's place follows from its span.
+        m_nodes = arena.allocate<NodeT>(2 * (breakpoints.size() - 1) - 1);
+        std::uninitialized_fill(m_nodes.begin(), m_nodes.end(), NodeT());
+        buildNode(0, breakpoints, 0, breakpoints.size() - 1);
+        insertCanonical(elements, histogram, arena, scratch);
+    }
+
     std::uint32_t canonicalEnd(NodeT const& node) const
     {
         std::size_t const next = static_cast<std::size_t>(&node - m_nodes.data()) + 1;
         return next < m_nodes.size() ? m_nodes[next].canonicalBegin : static_cast<std::uint32_t>(m_canonical.size());
     }
+    std::int16_t minKey(std::uint32_t e) const { return m_keys[e].y.min; }
 
-    std::int16_t minKey(std::uint32_t e) const { return m_keys[e].min; }
-    std::int16_t maxKey(std::uint32_t e) const { return m_keys[e].max; }
+    std::span<NodeT> m_nodes;
 
-    static std::int16_t lowKey(NodeT const& n) { return n.lowKey; }
-    static std::int16_t highKey(NodeT const& n) { return n.highKey; }
-    // The key of the last record before the high breakpoint: the node's last endpoint.
-    static std::int16_t lastEndpointKey(Node<Traits, 1> const& n) { return n.lastKey; }
-
-    void buildNode(std::size_t at, std::vector<std::uint32_t> const& bp, std::size_t i, std::size_t j, ThreadManager& threads)
+private:
+    void buildNode(std::size_t at, LargeVector<std::uint32_t> const& bp, std::size_t i, std::size_t j)
     {
         NodeT& node = m_nodes[at];
         node.lowKey = m_records[bp[i]].key;
         node.highKey = m_records[bp[j]].key;
-        if constexpr (axis == 1) {
-            node.low = bp[i];
-            node.high = bp[j];
-            node.lastKey = m_records[bp[j] - 1].key;
-        }
+        node.low = bp[i];
+        node.high = bp[j];
+        node.lastKey = m_records[bp[j] - 1].key;
         if (j - i == 1) return;
         std::size_t const m = i + (j - i) / 2;
         std::size_t const left = at + 1, right = left + 2 * (m - i) - 1;
         node.right = static_cast<std::uint32_t>(right);
-        auto const buildLeft = [&] { buildNode(left, bp, i, m, threads); };
-        auto const buildRight = [&] { buildNode(right, bp, m, j, threads); };
-        if (bp[j] - bp[i] >= kMinRecordsPerWorker) {
-            threads.runPair(buildLeft, buildRight);
-        } else {
-            buildLeft();
-            buildRight();
-        }
+        buildNode(left, bp, i, m);
+        buildNode(right, bp, m, j);
     }
 
-    // Two records per element, its minimum's first, and the two sentinels, ordered by key with equal keys in that
-    // order: a counting sort over the keys present when there are many.
-    void sortRecords(std::span<std::uint32_t const> elements, BuildScratch& scratch)
+    // Two records per element, its minimum's first, and the two sentinels, ordered by key with equal keys in
+    // element order: a counting sort.
+    void sortRecords(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
     {
-        std::size_t const n = elements.size();
-        m_records = m_arena->template allocate<Record>(2 * n + 2);
-        if (n < 256) {
-            std::size_t k = 0;
-            for (std::uint32_t e : elements) {
-                m_records[k++] = {minKey(e), e};
-                m_records[k++] = {maxKey(e), e | Record::kMaxBit};
-            }
-            m_records[k++] = {kLowSentinel, Record::kNone};
-            m_records[k++] = {kHighSentinel, Record::kNone};
-            std::stable_sort(m_records.begin(), m_records.end(), [](Record const& a, Record const& b) { return a.key < b.key; });
-            return;
-        }
-        int lo = minKey(elements.front()), hi = lo;
-        for (std::uint32_t e : elements) {  // both keys: a malformed box may have its maximum below its minimum
-            lo = std::min<int>({lo, minKey(e), maxKey(e)});
-            hi = std::max<int>({hi, minKey(e), maxKey(e)});
-        }
-        // Element keys are cell coordinates, well inside the sentinels.
-        std::vector<std::uint32_t>& start = scratch.start;
-        start.assign(static_cast<std::size_t>(hi - lo) + 2, 0u);
-        for (std::uint32_t e : elements) {
-            ++start[static_cast<std::size_t>(minKey(e) - lo) + 1];
-            ++start[static_cast<std::size_t>(maxKey(e) - lo) + 1];
-        }
-        start[0] = 1;  // after the low sentinel
-        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        m_records = arena.allocate<Record>(2 * elements.size() + 2);
         m_records.front() = {kLowSentinel, Record::kNone};
         m_records.back() = {kHighSentinel, Record::kNone};
-        for (std::uint32_t e : elements) {
-            m_records[start[static_cast<std::size_t>(minKey(e) - lo)]++] = {minKey(e), e};
-            m_records[start[static_cast<std::size_t>(maxKey(e) - lo)]++] = {maxKey(e), e | Record::kMaxBit};
+        LargeVector<std::uint32_t>& cursor = scratch.cursor;
+        cursor.resize(scratch.count.size());
+        std::uint32_t at = 1;  // after the low sentinel
+        for (std::size_t k = 0; k < cursor.size(); ++k) cursor[k] = at, at += scratch.count[k];
+        LargeVector<KeyInterval> const& local = scratch.keys;
+        for (std::size_t k = 0; k < elements.size(); ++k) {
+            std::uint32_t const e = elements[k];
+            m_records[cursor[h.at(local[k].min)]++] = {local[k].min, e};
+            m_records[cursor[h.at(local[k].max)]++] = {local[k].max, e | Record::kMaxBit};
         }
     }
 
     // Two descents per element: the first counts each node's canonical elements, the second lays them out, each
-    // node's stretch in element order. The descents run on breakpoint positions: a key's position is found once.
-    void insertCanonical(std::span<std::uint32_t const> elements, std::vector<std::uint32_t> const& breakpoints,
-                         BuildScratch& scratch)
+    // node's stretch in element order.
+    // The elements are shared out in consecutive parts, each finding its elements' nodes and counting them per
+    // node; a node's stretch then holds the parts one after the other, so it stays in element order.
+    void insertCanonical(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
     {
-        std::vector<std::int16_t>& bpKeys = scratch.breakpointKeys;
-        bpKeys.resize(breakpoints.size());
-        for (std::size_t k = 0; k < breakpoints.size(); ++k) bpKeys[k] = m_records[breakpoints[k]].key;
-        // Inside the sentinels every breakpoint is an element key. When those keys lie close together a table from
-        // key to position replaces the binary search.
-        std::size_t const nb = bpKeys.size();
-        int const keyLo = nb > 2 ? bpKeys[1] : 0;
-        std::size_t const keyRange = nb > 2 ? static_cast<std::size_t>(bpKeys[nb - 2] - keyLo) + 1 : 0;
-        bool const table = nb > 2 && keyRange <= 4 * elements.size() + 64;
-        std::vector<std::uint32_t>& rank = scratch.start;  // the sort is done with it
-        if (table) {
-            rank.resize(keyRange);
-            for (std::size_t q = 1; q + 1 < nb; ++q) rank[static_cast<std::size_t>(bpKeys[q] - keyLo)] = static_cast<std::uint32_t>(q);
+        h.layOutShape(scratch);
+        std::size_t const n = elements.size(), nodes = m_nodes.size();
+        int const parts = n > 65536 ? std::max(omp_get_max_threads(), 1) : 1;
+        scratch.canonicalCounts.resize(n);
+        std::vector<LargeVector<std::uint32_t>> found(static_cast<std::size_t>(parts));
+        LargeVector<std::uint32_t> at(static_cast<std::size_t>(parts) * nodes, 0u);  // per part and node
+        auto const range = [&](int p) { return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
+                                                         n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)}; };
+#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
+        for (int p = 0; p < parts; ++p) {
+            auto const [from, to] = range(p);
+            LargeVector<std::uint32_t>& list = found[static_cast<std::size_t>(p)];
+            KeyHistogram::findCanonical(scratch, from, to, list);
+            std::uint32_t* const count = at.data() + static_cast<std::size_t>(p) * nodes;
+            for (std::uint32_t node : list) ++count[node];
         }
-        auto const position = [&](std::int16_t key) {
-            if (table) return rank[static_cast<std::size_t>(key - keyLo)];
-            return static_cast<std::uint32_t>(std::lower_bound(bpKeys.begin(), bpKeys.end(), key) - bpKeys.begin());
-        };
-        std::uint32_t const last = static_cast<std::uint32_t>(breakpoints.size() - 1);
-        auto& spans = scratch.spans;  // the positions of each element's keys
-        spans.clear();
-        for (std::uint32_t e : elements) {
-            std::int16_t const lo = minKey(e), hi = maxKey(e);
-            spans.emplace_back(lo == hi ? 0u : position(lo), lo == hi ? 0u : position(hi));
-        }
-        std::vector<std::uint32_t>& next = scratch.next;
-        next.assign(m_nodes.size(), 0u);
-        for (auto const& [a, b] : spans)
-            if (a != b) descend(0, 0, last, a, b, [&](std::uint32_t n) { ++next[n]; });
         std::uint32_t total = 0;
-        for (std::size_t n = 0; n < m_nodes.size(); ++n) {
-            m_nodes[n].canonicalBegin = total;
-            total += next[n];
-            next[n] = m_nodes[n].canonicalBegin;
-        }
-        m_canonical = m_arena->template allocate<std::uint32_t>(total);
-        for (std::size_t k = 0; k < elements.size(); ++k) {
-            auto const [a, b] = spans[k];
-            if (a != b) descend(0, 0, last, a, b, [&](std::uint32_t n) { m_canonical[next[n]++] = elements[k]; });
-        }
-    }
-
-    // The node at `at` spans breakpoints i..j; the element spans positions a..b. Its children split as buildNode does.
-    // A loop: one path down to the node where the span splits, then one path along each of its ends.
-    template <class Take>
-    static void descend(std::uint32_t at, std::uint32_t i, std::uint32_t j, std::uint32_t a, std::uint32_t b,
-                        Take const& take)
-    {
-        auto const rightOf = [](std::uint32_t node, std::uint32_t lo, std::uint32_t mid) { return node + 2 * (mid - lo); };
-        std::uint32_t m = 0;
-        for (;;) {
-            if (a <= i && b >= j) {
-                take(at);
-                return;
-            }
-            if (j - i == 1) return;
-            m = i + (j - i) / 2;
-            if (b <= m) {
-                at = at + 1, j = m;
-            } else if (a >= m) {
-                at = rightOf(at, i, m), i = m;
-            } else {
-                break;
+        for (std::size_t node = 0; node < nodes; ++node) {
+            m_nodes[node].canonicalBegin = total;
+            for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p) {
+                std::uint32_t const c = at[p * nodes + node];
+                at[p * nodes + node] = total;
+                total += c;
             }
         }
-        // Left end: everything right of a up to m is covered.
-        for (std::uint32_t n = at + 1, lo = i, hi = m;;) {
-            if (a <= lo) {
-                take(n);
-                break;
-            }
-            if (hi - lo == 1) break;
-            std::uint32_t const mid = lo + (hi - lo) / 2;
-            if (a < mid) {
-                take(rightOf(n, lo, mid));
-                n = n + 1, hi = mid;
-            } else {
-                n = rightOf(n, lo, mid), lo = mid;
-            }
-        }
-        // Right end: everything from m up to b is covered.
-        for (std::uint32_t n = rightOf(at, i, m), lo = m, hi = j;;) {
-            if (b >= hi) {
-                take(n);
-                break;
-            }
-            if (hi - lo == 1) break;
-            std::uint32_t const mid = lo + (hi - lo) / 2;
-            if (b > mid) {
-                take(n + 1);
-                n = rightOf(n, lo, mid), lo = mid;
-            } else {
-                n = n + 1, hi = mid;
-            }
+        m_canonical = arena.allocate<std::uint32_t>(total);
+        std::uint32_t* const canonical = m_canonical.data();
+#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
+        for (int p = 0; p < parts; ++p) {
+            auto const [from, to] = range(p);
+            std::uint32_t* const next = at.data() + static_cast<std::size_t>(p) * nodes;
+            std::uint32_t const* node = found[static_cast<std::size_t>(p)].data();
+            for (std::size_t k = from; k < to; ++k)
+                for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*node++]++] = elements[k];
         }
     }
 
-    // On the first level a node's elements are handed on to its sub-tree on x; on the second they are reported.
-    static bool askSubTree(SubTree<Traits, 0> const* sub, std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t)
+    // A node's elements are handed on to its sub-tree on x.
+    template <class T>
+    static bool askSubTree(SubTree<Traits, 0> const* sub, std::uint32_t minCode, std::uint32_t maxCode, T& t)
     {
         if (!sub) return true;
         t.enterSubTree();
-        bool go = !t.m_bCoveringQueries || sub->windowCoverQuery(minCode, maxCode, t);
-        if (go && t.m_bEndpointQueries) go = sub->windowEndpointQuery(minCode, maxCode, t);
+        bool go = !t.m_bCoveringQueries || sub->coverQueryAs(minCode, maxCode, t);
+        if (go && t.m_bEndpointQueries) go = sub->endpointQueryAs(minCode, maxCode, t);
         t.leaveSubTree();
         return go;
     }
 
-    // The records with keys in the window, found by binary search.
-    bool searchEndpoints(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
+    template <class T>
+    bool coverQuery(NodeT const& node, int centre, std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
-        int const wmin = Traits::key(minCode, axis), wmax = Traits::key(maxCode, axis);
-        auto const& r = m_records;
-        auto const first = std::lower_bound(r.begin(), r.end(), wmin, [](Record const& a, int k) { return a.key < k; });
-        auto const last = std::upper_bound(first, r.end(), wmax, [](int k, Record const& a) { return k < a.key; });
-        return reportRecords(static_cast<std::size_t>(first - r.begin()), static_cast<std::size_t>(last - r.begin()), t);
-    }
-
-    bool reportRecords(std::size_t from, std::size_t to, Traverser<Traits>& t) const
-    {
-        for (std::size_t r = from; r != to; ++r)
-            if (!m_records[r].isSentinel() && !t.reportAt(m_records[r].index())) return false;
-        return true;
-    }
-
-    bool coverQuery(NodeT const& node, int centre, std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const
-    {
-        if (!t.acceptsNode(lowKey(node), highKey(node), axis)) return true;
-        if constexpr (axis == 1) {
-            if (!askSubTree(node.coveringSubTree, minCode, maxCode, t)) return false;
-        } else {
-            for (std::uint32_t k = node.canonicalBegin, end = canonicalEnd(node); k != end; ++k)
-                if (!t.reportAt(m_canonical[k])) return false;
-        }
+        if (!t.acceptsNode(node.lowKey, node.highKey, 1)) return true;
+        if (!askSubTree(node.coveringSubTree, minCode, maxCode, t)) return false;
         if (node.right != kNoNode) {
             NodeT const& left = *(&node + 1);
-            if (centre <= highKey(left) && !coverQuery(left, centre, minCode, maxCode, t)) return false;
+            if (centre <= left.highKey && !coverQuery(left, centre, minCode, maxCode, t)) return false;
             NodeT const& right = m_nodes[node.right];
-            if (centre >= lowKey(right) && !coverQuery(right, centre, minCode, maxCode, t)) return false;
+            if (centre >= right.lowKey && !coverQuery(right, centre, minCode, maxCode, t)) return false;
         }
         return true;
     }
 
-    bool endpointQuery(NodeT const& node, int wmin, int wmax, std::uint32_t minCode, std::uint32_t maxCode,
-                       Traverser<Traits>& t) const
+    template <class T>
+    bool endpointQuery(NodeT const& node, int wmin, int wmax, std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
-        int const lo = lowKey(node), last = lastEndpointKey(node);
-        if (!t.acceptsNode(lo, last, axis)) return true;
-        if (wmin <= lo && wmax >= last) {
-            if constexpr (axis == 1)
-                return askSubTree(node.endpointSubTree, minCode, maxCode, t);
-            else
-                return reportRecords(node.low, node.high, t);
-        }
+        int const lo = node.lowKey, last = node.lastKey;
+        if (!t.acceptsNode(lo, last, 1)) return true;
+        if (wmin <= lo && wmax >= last) return askSubTree(node.endpointSubTree, minCode, maxCode, t);
         if (node.right != kNoNode) {
             NodeT const& left = *(&node + 1);
-            if (wmin <= lastEndpointKey(left) && !endpointQuery(left, wmin, wmax, minCode, maxCode, t)) return false;
+            if (wmin <= left.lastKey && !endpointQuery(left, wmin, wmax, minCode, maxCode, t)) return false;
             NodeT const& right = m_nodes[node.right];
-            if (wmax >= lowKey(right) && !endpointQuery(right, wmin, wmax, minCode, maxCode, t)) return false;
+            if (wmax >= right.lowKey && !endpointQuery(right, wmin, wmax, minCode, maxCode, t)) return false;
         }
         return true;
     }
 
-    KeyInterval const* m_keys = nullptr;
-    Arena* m_arena = nullptr;
-    std::span<NodeT> m_nodes;
+    ElementKeys const* m_keys = nullptr;
     std::span<Record> m_records;
     std::span<std::uint32_t> m_canonical;
 };
 
-template <class Traits, int axis>
-class Tree : public TreeBase<Traits, axis> {};
+// A second-level tree, on x, in one block: the breakpoint keys, where each key's records start, the nodes' canonical
+// stretches and the element positions of the records (by key, equal keys in the order of the tree's elements) and
+// of the canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order.
+template <class Traits>
+class Tree<Traits, 0> : public TypedQueries<Traits, 0, Tree<Traits, 0>> {
+public:
+    // Builds over the elements at the given positions, in that order, whose intervals on x scratch.keys holds.
+    void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
+    {
+        KeyHistogram h;
+        h.count(scratch);
+        std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * elements.size();
+        LargeVector<std::uint32_t> const& rank = scratch.rank;
+        h.findCanonical(scratch);
+        std::uint32_t const total = KeyHistogram::countCanonical(scratch, nodes);
+        std::size_t const words = (b + 1) + (nodes + 1) + records + total;
+        std::span<std::uint32_t> const block = arena.allocate<std::uint32_t>(words + (b + 1) / 2);
+        std::uint32_t* const first = block.data();
+        std::uint32_t* const canonicalBegin = first + b + 1;
+        std::uint32_t* const rec = canonicalBegin + nodes + 1;
+        std::uint32_t* const canonical = rec + records;
+        std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(canonical + total);
+        m_firstRecord = first;
+        m_canonicalBegin = canonicalBegin;
+        m_records = rec;
+        m_canonical = canonical;
+        m_breakpointKeys = bpKeys;
+        m_breakpoints = static_cast<std::uint32_t>(b);
+        m_recordCount = static_cast<std::uint32_t>(records);
+        m_canonicalCount = total;
+
+        // Breakpoints and record starts; the sentinels hold no records.
+        LargeVector<std::uint32_t>& cursor = scratch.cursor;
+        LargeVector<std::uint32_t> const& count = scratch.count;
+        cursor.resize(count.size());
+        bpKeys[0] = kLowSentinel;
+        first[0] = 0;
+        std::uint32_t at = 0;
+        for (std::size_t k = 0; k < count.size(); ++k) {
+            cursor[k] = at;
+            if (!count[k]) continue;
+            std::uint32_t const q = rank[k];
+            bpKeys[q] = static_cast<std::int16_t>(h.lo + static_cast<int>(k));
+            first[q] = at;
+            at += count[k];
+        }
+        bpKeys[b - 1] = kHighSentinel;
+        first[b - 1] = at;
+        first[b] = at;
+        LargeVector<KeyInterval> const& local = scratch.keys;
+        for (std::size_t k = 0; k < elements.size(); ++k) {
+            rec[cursor[h.at(local[k].min)]++] = elements[k];
+            rec[cursor[h.at(local[k].max)]++] = elements[k];
+        }
+        std::copy(scratch.next.begin(), scratch.next.end(), canonicalBegin);
+        canonicalBegin[nodes] = total;
+        KeyHistogram::layOutCanonical(scratch, elements, canonical);
+    }
+
+    // The queries for a traverser of a known type; the endpoint query is a binary search over the records.
+    template <class T>
+    bool endpointQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
+    {
+        return searchEndpoints(minCode, maxCode, t);
+    }
+    template <class T>
+    bool coverQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
+    {
+        if (!m_breakpoints) return true;
+        return coverQuery(0, 0, m_breakpoints - 1, this->centreKey(minCode, maxCode), t);
+    }
+
+    // Endpoint records with the two sentinels, as a sorted record list holds them.
+    std::size_t recordCount() const { return m_recordCount + 2; }
+    std::size_t canonicalCount() const { return m_canonicalCount; }
+
+protected:
+    // The records with keys in the window, found by binary search over the breakpoint keys.
+    template <class T>
+    bool searchEndpoints(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
+    {
+        if (!m_breakpoints) return true;
+        int const wmin = Traits::key(minCode, 0), wmax = Traits::key(maxCode, 0);
+        std::int16_t const* const keys = m_breakpointKeys;
+        std::int16_t const* const from = std::lower_bound(keys, keys + m_breakpoints, wmin, [](std::int16_t a, int k) { return a < k; });
+        std::int16_t const* const to = std::upper_bound(from, keys + m_breakpoints, wmax, [](int k, std::int16_t a) { return k < a; });
+        for (std::uint32_t r = m_firstRecord[from - keys], end = m_firstRecord[to - keys]; r != end; ++r)
+            if (!Traverser<Traits>::reportTo(t, m_records[r])) return false;
+        return true;
+    }
+
+private:
+    template <class T>
+    bool coverQuery(std::uint32_t node, std::uint32_t i, std::uint32_t j, int centre, T& t) const
+    {
+        if (!t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) return true;
+        for (std::uint32_t k = m_canonicalBegin[node], end = m_canonicalBegin[node + 1]; k != end; ++k)
+            if (!Traverser<Traits>::reportTo(t, m_canonical[k])) return false;
+        if (j - i > 1) {
+            std::uint32_t const m = i + (j - i) / 2;
+            int const split = m_breakpointKeys[m];  // the left child's high key and the right child's low key
+            if (centre <= split && !coverQuery(node + 1, i, m, centre, t)) return false;
+            if (centre >= split && !coverQuery(node + 2 * (m - i), m, j, centre, t)) return false;
+        }
+        return true;
+    }
+
+    std::uint32_t const* m_firstRecord = nullptr;     // per breakpoint, and the end
+    std::uint32_t const* m_canonicalBegin = nullptr;  // per node, and the end
+    std::uint32_t const* m_records = nullptr;
+    std::uint32_t const* m_canonical = nullptr;
+    std::int16_t const* m_breakpointKeys = nullptr;
+    std::uint32_t m_breakpoints = 0;
+    std::uint32_t m_recordCount = 0;
+    std::uint32_t m_canonicalCount = 0;
+};
 
 // A second-level tree: endpoint queries are binary searches over its sorted records.
 template <class Traits, int axis>
@@ -527,13 +665,22 @@ public:
     }
 };
 
+// What one build thread owns: its memory, its sub-trees and its scratch buffers.
+template <class Traits>
+struct BuildWorker {
+    Arena memory;
+    std::deque<SubTree<Traits, 0>> subTrees;
+    BuildScratch scratch;
+};
+
 }  // namespace Imple
 
 template <class Traits>
 class RootTree : public Imple::Tree<Traits, 1> {
     using Base = Imple::Tree<Traits, 1>;
-    using FirstNode = Imple::Node<Traits, 1>;
+    using FirstNode = Imple::FirstLevelNode<Traits>;
     using SubTreeT = Imple::SubTree<Traits, 0>;
+    using Worker = Imple::BuildWorker<Traits>;
 
 public:
     using Element = typename Traits::Element;
@@ -542,17 +689,24 @@ public:
     // Builds over a copy of the elements; returns when every worker has been joined.
     void build(std::vector<Element> const& elements, int threadCount)
     {
-        m_elements = elements;
-        std::vector<std::uint32_t> all(m_elements.size());
-        for (int axis = 0; axis < 2; ++axis) m_keys[axis].resize(m_elements.size());
-        for (std::size_t k = 0; k < all.size(); ++k) {
-            all[k] = static_cast<std::uint32_t>(k);
-            std::uint32_t const lo = Traits::minCode(m_elements[k]), hi = Traits::maxCode(m_elements[k]);
-            for (int axis = 0; axis < 2; ++axis) m_keys[axis][k] = {Traits::key(lo, axis), Traits::key(hi, axis)};
+        m_elements.assign(elements.begin(), elements.end());
+        Imple::LargeVector<std::uint32_t> all(m_elements.size());
+        m_keys.resize(m_elements.size());
+        // Each element's keys come from its own object, far apart in memory: worth sharing out.
+        std::int64_t const n = static_cast<std::int64_t>(all.size());
+#pragma omp parallel for schedule(static) if (n > 65536)
+        for (std::int64_t k = 0; k < n; ++k) {
+            std::size_t const i = static_cast<std::size_t>(k);
+            all[i] = static_cast<std::uint32_t>(i);
+            std::uint32_t const lo = Traits::minCode(m_elements[i]), hi = Traits::maxCode(m_elements[i]);
+            m_keys[i] = {{Traits::key(lo, 0), Traits::key(hi, 0)}, {Traits::key(lo, 1), Traits::key(hi, 1)}};
         }
-        Imple::ThreadManager threads(threadCount);
-        Base::build(m_keys[1].data(), all, m_memory, threads);
-        buildSubTrees(0, threads);
+        int const workers = std::max(threadCount, 1);
+        m_workers.clear();
+        for (int w = 0; w < workers; ++w) m_workers.push_back(std::make_unique<Worker>());
+        this->buildLevel(m_keys.data(), all, m_workers[0]->memory, m_workers[0]->scratch);
+        buildSubTrees(threadCount);
+        for (auto& w : m_workers) w->scratch = Imple::BuildScratch();
     }
 
     using Base::windowCoverQuery;
@@ -568,89 +722,105 @@ public:
         return Base::windowEndpointQuery(Traits::minCode(&w), Traits::maxCode(&w), t);
     }
 
-    // One window query as the hiding pass runs it: covering elements first, then endpoint elements.
-    template <class Window>
-    bool windowQuery(Window const& w, Traverser<Traits>& t) const
+    // One window query as the hiding pass runs it: covering elements first, then endpoint elements. T is the
+    // traverser's type (derived from Traverser<Traits>): when it is final, its visits are direct calls.
+    template <class Window, class T>
+    bool windowQuery(Window const& w, T& t) const
     {
+        static_assert(std::is_base_of_v<Traverser<Traits>, T>);
         t.beginQuery(m_elements.size(), m_elements.data());
-        bool go = !t.m_bCoveringQueries || windowCoverQuery(w, t);
-        if (go && t.m_bEndpointQueries) go = windowEndpointQuery(w, t);
+        std::uint32_t const minCode = Traits::minCode(&w), maxCode = Traits::maxCode(&w);
+        bool go = !t.m_bCoveringQueries || this->coverQueryAs(minCode, maxCode, t);
+        if (go && t.m_bEndpointQueries) go = this->endpointQueryAs(minCode, maxCode, t);
         t.endQuery();
         return go;
     }
 
     std::size_t elementCount() const { return m_elements.size(); }
 
-    // Bytes held by the tree: elements, and the records, nodes and canonical lists of both levels.
+    // Bytes held by the tree: elements, keys, and the records, nodes and canonical lists of both levels.
     std::size_t memoryUsage() const
     {
-        // The arena holds the records, nodes and canonical lists of every tree.
-        return m_elements.capacity() * sizeof(Element) + m_memory.used() +
-               (m_keys[0].capacity() + m_keys[1].capacity()) * sizeof(Imple::KeyInterval) +
-               m_subTrees.items().size() * sizeof(SubTreeT);
+        std::size_t bytes = m_elements.capacity() * sizeof(Element) +
+                            m_keys.capacity() * sizeof(Imple::ElementKeys);
+        for (auto const& w : m_workers) bytes += w->memory.used() + w->subTrees.size() * sizeof(SubTreeT);
+        return bytes;
     }
     // Endpoint records of both levels.
     std::size_t recordCount() const
     {
-        std::size_t n = this->m_records.size();
-        for (SubTreeT const& s : m_subTrees.items()) n += s.records().size();
+        std::size_t n = this->records().size();
+        for (auto const& w : m_workers)
+            for (SubTreeT const& s : w->subTrees) n += s.recordCount();
         return n;
     }
 
 private:
-    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Imple::ThreadManager& threads)
+    // One second-level tree to make: the endpoint or the covering sub-tree of a first-level node.
+    struct Job {
+        std::uint32_t node;
+        bool covering;
+        std::size_t size;
+    };
+
+    // Every sub-tree depends only on the finished first level, so they are built by a fixed set of workers that
+    // take them one by one, largest first; each is written by the worker that takes it.
+    void buildSubTrees(int threadCount)
     {
-        SubTreeT* sub = m_subTrees.make();
-        sub->build(m_keys[0].data(), elements, m_memory, threads);
+        std::vector<Job> jobs;
+        for (std::uint32_t n = 0; n < this->m_nodes.size(); ++n) {
+            FirstNode const& node = this->m_nodes[n];
+            jobs.push_back({n, false, node.high - node.low});
+            std::size_t const covering = this->canonicalEnd(node) - node.canonicalBegin;
+            if (covering) jobs.push_back({n, true, covering});
+        }
+        std::stable_sort(jobs.begin(), jobs.end(), [](Job const& a, Job const& b) { return a.size > b.size; });
+        std::atomic<std::size_t> next{0};
+        Imple::ThreadManager threads(threadCount);
+        threads.runTeam(static_cast<int>(m_workers.size()) - 1, [&](int w) {
+            Worker& worker = *m_workers[static_cast<std::size_t>(w)];
+            for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();) buildJob(jobs[k], worker);
+        });
+    }
+
+    void buildJob(Job const& job, Worker& worker)
+    {
+        FirstNode& node = this->m_nodes[job.node];
+        if (job.covering) {
+            std::span<std::uint32_t const> const covering(this->canonical().data() + node.canonicalBegin,
+                                                          this->canonical().data() + this->canonicalEnd(node));
+            Imple::KeyHistogram::gather(worker.scratch.keys, m_keys.data(), covering, &Imple::ElementKeys::x);
+            node.coveringSubTree = makeSubTree(covering, worker);
+            return;
+        }
+        // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
+        // left out. Its interval on x is taken along.
+        Imple::LargeVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
+        Imple::LargeVector<Imple::KeyInterval>& x = worker.scratch.keys;
+        endpoints.clear();
+        x.clear();
+        auto const records = this->records();
+        for (std::uint32_t r = node.low; r != node.high; ++r) {
+            auto const& record = records[r];
+            if (record.isSentinel()) continue;
+            Imple::ElementKeys const& keys = m_keys[record.index()];
+            if (record.isMax() && keys.y.min >= node.lowKey) continue;
+            endpoints.push_back(record.index());
+            x.push_back(keys.x);
+        }
+        if (!endpoints.empty()) node.endpointSubTree = makeSubTree(endpoints, worker);
+    }
+
+    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker)
+    {
+        SubTreeT* sub = &worker.subTrees.emplace_back();
+        sub->build(elements, worker.memory, worker.scratch);
         return sub;
     }
 
-    void buildSubTrees(std::uint32_t at, Imple::ThreadManager& threads)
-    {
-        FirstNode& node = this->m_nodes[at];
-        {
-            // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
-            // left out. The buffer goes back before the children are built.
-            Imple::Arena::Lease scratch(m_memory);
-            std::vector<std::uint32_t>& endpoints = scratch->endpoints;
-            endpoints.clear();
-            std::int16_t const spanLow = this->lowKey(node);
-            for (std::uint32_t r = node.low; r != node.high; ++r) {
-                auto const& record = this->m_records[r];
-                if (record.isSentinel()) continue;
-                if (record.isMax() && this->minKey(record.index()) >= spanLow) continue;
-                endpoints.push_back(record.index());
-            }
-            std::span<std::uint32_t const> const covering(this->m_canonical.data() + node.canonicalBegin,
-                                                          this->m_canonical.data() + this->canonicalEnd(node));
-            if (!endpoints.empty()) {
-                auto const endpointTree = [&] { node.endpointSubTree = makeSubTree(endpoints, threads); };
-                auto const coveringTree = [&] { node.coveringSubTree = makeSubTree(covering, threads); };
-                if (covering.empty())
-                    endpointTree();
-                else if (endpoints.size() + covering.size() >= Imple::kMinRecordsPerWorker)
-                    threads.runPair(endpointTree, coveringTree);
-                else
-                    endpointTree(), coveringTree();
-            } else if (!covering.empty()) {
-                node.coveringSubTree = makeSubTree(covering, threads);
-            }
-        }
-        // Every inner node has both children, the left one right after it.
-        if (node.right != Imple::kNoNode) {
-            auto const left = [&] { buildSubTrees(at + 1, threads); };
-            auto const right = [&] { buildSubTrees(node.right, threads); };
-            if (node.high - node.low >= Imple::kMinRecordsPerWorker)
-                threads.runPair(left, right);
-            else
-                left(), right();
-        }
-    }
-
-    std::vector<Element> m_elements;
-    std::vector<Imple::KeyInterval> m_keys[2];  // by axis
-    Imple::Arena m_memory;
-    Imple::Pool<SubTreeT> m_subTrees;
+    Imple::LargeVector<Element> m_elements;
+    Imple::LargeVector<Imple::ElementKeys> m_keys;
+    std::vector<std::unique_ptr<Worker>> m_workers;
 };
 
 }  // namespace WindowQuery

@@ -34,6 +34,10 @@ public:
     // leaves its half to the calling thread, and every started thread is joined before an error is passed on.
     void runPair(std::function<void()> const& first, std::function<void()> const& second);
 
+    // Runs work(0) on the calling thread and work(1), work(2), ... on up to extraThreads new threads, one per granted
+    // request; a start that fails ends the starting, and every started thread is joined before an error is passed on.
+    void runTeam(int extraThreads, std::function<void(int)> const& work);
+
     // How threads are started; tests replace it to make starts fail.
     static ThreadStarter& threadStarter();
 

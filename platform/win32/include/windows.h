@@ -17,6 +17,7 @@
 #include "kywin32/Registry.h"
 #include "kywin32/SpecialFolder.h"
 #include "kywin32/SharedMemory.h"
+#include "kywin32/VirtualMemory.h"
 #include "kywin32/CopyData.h"
 #include "kywin32/Process.h"
 #include "kywin32/Version.h"
