@@ -211,7 +211,7 @@ void HLRProjectedModel::mainBuild()
     }
     for (auto& [data, count] : appended) {
         if (!data->m_triangles.empty()) continue;  // built before, and the checks found nothing to add
-        std::vector<HLRTriangle> const& sources = data->m_pSource->m_triangles;
+        auto const& sources = data->m_pSource->m_triangles;
         Storage::constructInParallel(data->m_triangles, count,
                                      [&](std::size_t k) { return HLRProjectedTriangle(&sources[k]); });
     }
@@ -240,7 +240,7 @@ void HLRProjectedModel::mainBuild()
         }
     }
     for (auto& data : m_triangleData) {
-        std::vector<HLRTriangleVertex> const& sourceVertices = data->m_pSource->m_vertices;
+        auto const& sourceVertices = data->m_pSource->m_vertices;
         Storage::resizeForParallelFill(data->m_vertices, sourceVertices.size());
         Storage::forEachIndex(sourceVertices.size(), [&](std::size_t k) {
             HLRProjectedTriangleVertex& v = data->m_vertices[k];
@@ -257,7 +257,7 @@ void HLRProjectedModel::mainBuild()
             t.setPlaneAndFacing(orthographic);
         });
         auto const triangle = [&](HLRTriangle const* s) { return s ? &data->m_triangles[s->index] : nullptr; };
-        std::vector<HLRTriangleEdge> const& sourceEdges = data->m_pSource->m_edges;
+        auto const& sourceEdges = data->m_pSource->m_edges;
         double const threshold = HLRProjectedTriangleEdge::creaseThreshold(m_dCreaseAngle);
         Storage::constructInParallel(data->m_edges, sourceEdges.size(), [&](std::size_t k) {
             HLRTriangleEdge const& e = sourceEdges[k];

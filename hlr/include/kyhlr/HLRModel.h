@@ -9,6 +9,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include "kyhlr/HLRProgressObservable.h"
+#include "kyhlr/LargePageAllocator.h"
 #include "kyhlr/HLRRecords.h"
 
 namespace Ky {
@@ -53,9 +54,9 @@ public:
     void buildEdges();
 
     // Each vector is sized before any address into it is taken and never grows afterwards.
-    std::vector<HLRTriangleVertex> m_vertices;
-    std::vector<HLRTriangleEdge> m_edges;  // in order of first appearance
-    std::vector<HLRTriangle> m_triangles;
+    WindowQuery::Imple::LargeVector<HLRTriangleVertex> m_vertices;
+    WindowQuery::Imple::LargeVector<HLRTriangleEdge> m_edges;  // in order of first appearance
+    WindowQuery::Imple::LargeVector<HLRTriangle> m_triangles;
 };
 
 class HLRFace {

@@ -19,9 +19,9 @@ namespace KyHLR {
 
 // The allocator of the large projected arrays: sizing such a vector leaves its new elements unbuilt, so that they
 // can be built afterwards on all threads, each exactly once, by whoever sized it. Every construct with arguments
-// is the standard one.
+// is the standard one. Large arrays live on large pages: fresh small pages cost a fault each.
 template <class T>
-struct HLRDeferredAllocator : std::allocator<T> {
+struct HLRDeferredAllocator : WindowQuery::Imple::LargePageAllocator<T> {
     using value_type = T;
     template <class U>
     struct rebind {
@@ -57,7 +57,7 @@ public:
 class HLRProjectedFreeEdgeData {
 public:
     virtual ~HLRProjectedFreeEdgeData() = default;
-    std::vector<HLRProjectedTriangleVertex> m_vertices;
+    WindowQuery::Imple::LargeVector<HLRProjectedTriangleVertex> m_vertices;
     HLRProjectedArray<HLRProjectedTriangleEdge> m_edges;
     HLRProjector const* m_pProjector = nullptr;
     HLRBox2D m_box2D;
@@ -78,7 +78,7 @@ public:
     HLRProjector const* m_pProjector;
     double m_dCreaseAngle;
     HLRBox2D m_box2D;
-    std::vector<HLRProjectedTriangleVertex> m_vertices;
+    WindowQuery::Imple::LargeVector<HLRProjectedTriangleVertex> m_vertices;
     HLRProjectedArray<HLRProjectedTriangle> m_triangles;
     HLRProjectedArray<HLRProjectedTriangleEdge> m_edges;
 };
