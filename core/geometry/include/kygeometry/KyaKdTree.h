@@ -69,7 +69,7 @@ public:
                 b.empty = true;  // the lifted points lie outside the box's span on this axis
             }
         }
-        return VisitNode(root, b, visit);
+        return VisitRange(0, ordered.size(), 0, b, visit);
     }
 
     Node const* root = nullptr;
@@ -103,8 +103,10 @@ private:
     {
         root = nullptr;
         nodes.reset();
+        ordered.clear();
         std::size_t const n = points.size();
         if (n == 0) return;
+        ordered.resize(n);
         // Every node is written by the split of its own range, so the storage needs no initialisation.
         nodes.reset(new Node[n]);
         std::unique_ptr<Entry[]> entries(new Entry[n]);
@@ -149,6 +151,7 @@ private:
         Node& node = nodes[mid];
         node.axis = axis;
         node.index = entries[mid].index;
+        ordered[mid] = points[node.index];
         node.left = n >= 2 ? NodeOf(first, mid) : nullptr;
         node.right = n >= 2 ? NodeOf(mid + 1, last) : nullptr;
         if (n < 2) return;
@@ -164,21 +167,26 @@ private:
 #endif
     }
 
+    // Walks the ranges the nodes stand for, reading only the points in node order: the same pre-order as the nodes.
     template <class Visitor>
-    bool VisitNode(Node const* node, Box const& box, Visitor& visit) const
+    bool VisitRange(std::size_t first, std::size_t last, int axis, Box const& box, Visitor& visit) const
     {
         for (;;) {
-            Point const& p = points[node->index];
+            std::size_t const n = last - first, mid = first + n / 2;
+            Point const& p = ordered[mid];
             if (box.contains(p) && !visit(p)) return false;
-            int const axis = node->axis;
+            if (n < 2) return true;
             double const c = p[axis];
-            if (node->left && c >= box.lo[axis] && !VisitNode(node->left, box, visit)) return false;
-            if (!node->right || !(box.hi[axis] >= c)) return true;
-            node = node->right;
+            int const next = (axis + 1) % Dimension;
+            if (c >= box.lo[axis] && !VisitRange(first, mid, next, box, visit)) return false;
+            if (mid + 1 == last || !(box.hi[axis] >= c)) return true;
+            first = mid + 1;
+            axis = next;
         }
     }
 
     std::unique_ptr<Node[]> nodes;
+    std::vector<Point> ordered;  // the points in node order, so that a query reads them in sequence
 };
 
 }  // namespace Ky
