@@ -53,20 +53,19 @@ public:
     }
 
     // Calls visit(point) in pre-order (a node, its lower subtree, its upper subtree) for every point inside the
-    // closed box until it answers false. Points are read now, so a point that moved since the build is judged
-    // where it is.
+    // closed box until it answers false. Coordinates are read at query time, so an element that refers to a point
+    // that moved since the build is judged where that point is now.
     template <class Visitor>
     bool Visit(ON_BoundingBox const& box, Visitor&& visit) const
     {
         if (!root) return true;
         Box b;
-        b.empty = false;
         for (int a = 0; a < 3; ++a) {
             if (a < Dimension) {
                 b.lo[a] = box.m_min[a];
                 b.hi[a] = box.m_max[a];
             } else if (!(box.m_min[a] <= 0.0 && 0.0 <= box.m_max[a])) {
-                b.empty = true;  // the lifted points lie outside the box's span on this axis
+                return true;  // the lifted points lie outside the box on this axis
             }
         }
         return VisitRange(0, ordered.size(), 0, b, visit);
@@ -83,10 +82,8 @@ private:
     };
     struct Box {
         double lo[Dimension], hi[Dimension];
-        bool empty;
         bool contains(Point const& p) const
         {
-            if (empty) return false;
             for (int a = 0; a < Dimension; ++a) {
                 double const c = p[a];
                 if (!(lo[a] <= c && c <= hi[a])) return false;
