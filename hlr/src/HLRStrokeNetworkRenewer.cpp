@@ -38,7 +38,9 @@ void HLRStrokeNetworkRenewer::preProcess()
     for (long i = 0; i < n; ++i)
         if (linked[i]) ends.push_back(&m_pGroup->mutableEnd(*ordered[i]));
     m_grid.build(ends);
-    m_treeEnds = std::move(ends);
+    m_treeEnds.clear();
+    m_treeEnds.reserve(ends.size());
+    for (HLRShortStrokeEnd* e : ends) m_treeEnds.push_back({e});
     m_pEndTree.reset();
     m_bTreePending = true;
 }
@@ -46,8 +48,8 @@ void HLRStrokeNetworkRenewer::preProcess()
 void HLRStrokeNetworkRenewer::ensureEndTree() const
 {
     if (!m_bTreePending) return;
-    auto tree = std::make_shared<HLRStrokeEndTree>();
-    tree->build(m_treeEnds);
+    auto tree = std::make_shared<Ky::KyaKdTree<HLRShortStrokeEndHolder, 2>>();
+    tree->Build(std::move(m_treeEnds));
     m_pEndTree = tree;
     m_treeEnds = {};
     m_bTreePending = false;
@@ -115,10 +117,13 @@ void HLRStrokeNetworkRenewer::strokeEndsNear(HLRShortStroke const& s, Candidates
     double const t = m_dTolerance;
     double const x0 = std::min(a.x(), b.x()) - t, y0 = std::min(a.y(), b.y()) - t;
     double const x1 = std::max(a.x(), b.x()) + t, y1 = std::max(a.y(), b.y()) + t;
-    m_pEndTree->visit(x0, y0, x1, y1, [&](HLRShortStrokeEnd* e) {
-        double const x = e->position().x(), y = e->position().y();
-        if (x > x0 && x < x1 && y > y0 && y < y1) out.push_back(e);
-    });
+    // The query box is closed; candidates lie strictly inside it.
+    m_pEndTree->Visit(ON_BoundingBox(ON_3dPoint(x0, y0, 0.0), ON_3dPoint(x1, y1, 0.0)),
+                      [&](HLRShortStrokeEndHolder const& h) {
+                          double const x = h.m_pEnd->position().x(), y = h.m_pEnd->position().y();
+                          if (x > x0 && x < x1 && y > y0 && y < y1) out.push_back(h.m_pEnd);
+                          return true;
+                      });
 }
 
 void HLRStrokeNetworkRenewer::renewStroke(int kind, HLRShortStroke& stroke, Candidates const& candidates,

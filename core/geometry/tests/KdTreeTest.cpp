@@ -147,6 +147,69 @@ TEST(KyaKdTree, OneAndTwoPoints)
     EXPECT_EQ(tree.points.size(), 2u);
 }
 
+namespace {
+
+// Checks the split rule below node (the median of a range of count points on the node's axis, lower half before it)
+// and returns the subtree's point indices in pre-order.
+template <class Tree>
+std::vector<std::size_t> checkedPreOrder(Tree const& tree, typename Tree::Node const* node, std::size_t count, int axis)
+{
+    int const D = std::is_same_v<typename Tree::Node, Ky::KyaKdTreeNode<ON_2dPoint, 2>> ? 2 : 3;
+    std::vector<std::size_t> order;
+    if (!node) {
+        EXPECT_EQ(count, 0u);
+        return order;
+    }
+    EXPECT_EQ(node->axis, axis);
+    std::size_t const lower = count / 2;
+    int const next = (axis + 1) % D;
+    std::vector<std::size_t> const l = checkedPreOrder(tree, node->left, count < 2 ? 0 : lower, next);
+    std::vector<std::size_t> const r = checkedPreOrder(tree, node->right, count < 2 ? 0 : count - lower - 1, next);
+    double const c = tree.points[node->index][axis];
+    for (std::size_t i : l) EXPECT_LE(tree.points[i][axis], c);
+    for (std::size_t i : r) EXPECT_GE(tree.points[i][axis], c);
+    order.push_back(node->index);
+    order.insert(order.end(), l.begin(), l.end());
+    order.insert(order.end(), r.begin(), r.end());
+    return order;
+}
+
+template <class Point>
+void expectMediansAndPreOrderVisits(std::size_t n)
+{
+    bool const flat = std::is_same_v<Point, ON_2dPoint>;
+    std::mt19937 rng(23);
+    KyaKdTree<Point, flat ? 2 : 3> tree;
+    tree.Build(as<Point>(randomPoints(rng, n, flat)));
+    std::vector<std::size_t> const preOrder = checkedPreOrder(tree, tree.root, n, 0);
+    ASSERT_EQ(preOrder.size(), n);
+    for (int q = 0; q < 100; ++q) {
+        ON_BoundingBox const box = randomBox(rng, flat);
+        std::vector<Point> expected, got;
+        for (std::size_t i : preOrder)
+            if (box.IsPointIn(ON_3dPoint(tree.points[i]), false)) expected.push_back(tree.points[i]);
+        EXPECT_TRUE(tree.Visit(box, [&got](Point const& p) {
+            got.push_back(p);
+            return true;
+        }));
+        ASSERT_EQ(got, expected) << "query " << q;
+        if (expected.size() < 2) continue;
+        // Answering false stops the walk at once.
+        std::size_t calls = 0;
+        EXPECT_FALSE(tree.Visit(box, [&calls](Point const&) { return ++calls < 2; }));
+        EXPECT_EQ(calls, 2u);
+    }
+}
+
+}  // namespace
+
+// Large enough that a build may split its halves in parallel: the tree must not depend on that.
+TEST(KyaKdTree, MediansSplitEveryRangeAndVisitsFollowThePreOrder)
+{
+    expectMediansAndPreOrderVisits<ON_2dPoint>(30000);
+    expectMediansAndPreOrderVisits<ON_3dPoint>(3000);
+}
+
 TEST(KyaKdTable, CellsAndBounds)
 {
     EXPECT_THROW((KyaKdTable<ON_3dPoint, 3, std::vector<size_t>>({100, 0, 100})), std::runtime_error);

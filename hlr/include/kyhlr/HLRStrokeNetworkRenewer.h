@@ -7,7 +7,6 @@
 #include "kyhlr/HLRObservables.h"
 #include "kyhlr/HLRShortStrokeGroup.h"
 #include "kyhlr/HLRStrokeEndGrid.h"
-#include "kyhlr/HLRStrokeEndTree.h"
 
 namespace KyHLR {
 
@@ -48,8 +47,8 @@ private:
     HLRShortStrokeGroup* m_pGroup;
     int m_kindMask;
     double m_dTolerance;
-    mutable std::shared_ptr<HLRStrokeEndTree> m_pEndTree;
-    mutable std::vector<HLRShortStrokeEnd*> m_treeEnds;
+    mutable std::shared_ptr<Ky::KyaKdTree<HLRShortStrokeEndHolder, 2>> m_pEndTree;
+    mutable std::vector<HLRShortStrokeEndHolder> m_treeEnds;
     mutable bool m_bTreePending = false;
     HLRStrokeEndGrid m_grid;
 };

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <random>
+
+#include "kyhlr/HLRPolyAlgo.h"
+#include "kyhlr/HLRShortStrokeGroup.h"
+#include "kyhlr/HLRStrokeEndGrid.h"
+#include "kyhlr/HLRStrokeNetworkRenewer.h"
+
+using namespace KyHLR;
+
+namespace {
+
+// Ends on a coarse lattice (many equal coordinates) and some at random points.
+std::deque<HLRShortStrokeEnd> makeEnds(int n, std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::uniform_int_distribution<int> lattice(-20, 20);
+    std::deque<HLRShortStrokeEnd> ends;
+    for (int i = 0; i < n; ++i) {
+        if (i % 3 == 0) ends.emplace_back(HLRVector2D(lattice(rng) * 0.05, lattice(rng) * 0.05));
+        else ends.emplace_back(HLRVector2D(u(rng), u(rng)));
+    }
+    return ends;
+}
+
+}  // namespace
+
+// Candidates are the ends linked by a repaired kind that lie strictly inside the stroke's box widened by the
+// tolerance: ends on its faces (a lattice makes many) and ends without such links are left out.
+TEST(HLRStrokeNetworkRenewer, EndsNearAStrokeAreTheLinkedEndsStrictlyInsideItsBox)
+{
+    HLRTriangleData source;
+    HLRProjectedTriangleData data(&source, nullptr, 0.0);
+    HLRPolyAlgo algo;
+    HLRShortStrokeGroup& g = algo.shortStrokeGroups().emplace_back(data);
+    std::mt19937 rng(5);
+    std::vector<HLRVector2D> lattice;
+    for (int i = -20; i <= 20; ++i)
+        for (int j = -20; j <= 20; ++j) lattice.emplace_back(i * 0.25, j * 0.25);
+    std::shuffle(lattice.begin(), lattice.end(), rng);
+    int const sil = HLREdgeKinds::VISIBLE_EDGE | HLREdgeKinds::LEFT_FACE_FRONT;
+    std::vector<HLRShortStrokeEnd*> linked, strokeEnds;
+    for (std::size_t i = 0; i + 1 < 1200; i += 2) {
+        HLRShortStrokeEnd* a = g.newShortStrokeEnd(lattice[i], algo);
+        HLRShortStrokeEnd* b = g.newShortStrokeEnd(lattice[i + 1], algo);
+        HLRShortStroke* s = g.newShortStroke(a, b, sil, algo);
+        a->addLink(*s);
+        b->addLink(*s);
+        linked.push_back(a), linked.push_back(b);
+    }
+    for (std::size_t i = 1200; i < 1400; ++i) g.newShortStrokeEnd(lattice[i], algo);  // no links: never offered
+    double const t = 0.25;
+    HLRStrokeNetworkRenewer renewer(algo, g, HLREdgeKinds::VISIBLE_EDGE | HLREdgeKinds::SILHOUETTE_MASK, t);
+    renewer.preProcess();
+    int withFaceEnds = 0;
+    for (HLRShortStroke const& s : g.m_silhouetteStrokes) {
+        HLRVector2D const a = s.startEnd()->position(), b = s.endEnd()->position();
+        double const x0 = std::min(a.x(), b.x()) - t, y0 = std::min(a.y(), b.y()) - t;
+        double const x1 = std::max(a.x(), b.x()) + t, y1 = std::max(a.y(), b.y()) + t;
+        std::vector<HLRShortStrokeEnd*> expected;
+        for (HLRShortStrokeEnd* e : linked) {
+            double const x = e->position().x(), y = e->position().y();
+            if (x > x0 && x < x1 && y > y0 && y < y1) expected.push_back(e);
+            else if (x >= x0 && x <= x1 && y >= y0 && y <= y1) ++withFaceEnds;
+        }
+        HLRStrokeNetworkRenewer::Candidates got;
+        renewer.strokeEndsNear(s, got);
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got, expected);
+    }
+    EXPECT_GT(withFaceEnds, 0);
+}
+
+TEST(HLRStrokeEndGrid, OffersEveryEndInABoxAlsoAfterItMoved)
+{
+    std::mt19937 rng(3);
+    std::deque<HLRShortStrokeEnd> ends = makeEnds(5000, rng);
+    std::vector<HLRShortStrokeEnd*> pointers;
+    for (auto& e : ends) pointers.push_back(&e);
+    HLRStrokeEndGrid grid;
+    grid.build(pointers);
+    for (std::size_t i = 0; i < ends.size(); i += 13) {
+        HLRVector2D const from = ends[i].position();
+        ends[i].setPosition(from * -0.5);
+        grid.moved(&ends[i], from);
+    }
+    std::uniform_real_distribution<double> u(-1.0, 1.0), size(0.0, 0.05);
+    for (int q = 0; q < 500; ++q) {
+        double const x0 = u(rng), y0 = u(rng), x1 = x0 + size(rng), y1 = y0 + size(rng);
+        auto const inside = [&](HLRShortStrokeEnd const* e) {
+            return e->position().x() >= x0 && e->position().x() <= x1 && e->position().y() >= y0 &&
+                   e->position().y() <= y1;
+        };
+        bool const any = std::any_of(pointers.begin(), pointers.end(), inside);
+        EXPECT_EQ(grid.any(x0, y0, x1, y1, inside), any) << "query " << q;
+    }
+}
