@@ -105,6 +105,17 @@ struct BuildScratch {
     LargeVector<std::uint32_t> canonicalNodes;
     LargeVector<std::uint8_t> canonicalCounts;
     LargeVector<std::pair<std::uint32_t, std::uint32_t>> spans;
+
+    // Room for a tree over up to n elements at once: a buffer that grows step by step maps fresh pages and unmaps
+    // the old ones at every step, and each unmapping stops every thread of the process.
+    void reserve(std::size_t n)
+    {
+        endpoints.reserve(n);
+        keys.reserve(n);
+        spans.reserve(n);
+        canonicalCounts.reserve(n);
+        canonicalNodes.reserve(2 * n);
+    }
 };
 
 // The memory of a build: records, nodes and canonical lists carved from large blocks and released with the tree.
@@ -680,6 +691,7 @@ public:
         this->buildLevel(m_keys.data(), all, m_workers[0]->memory, m_workers[0]->scratch);
         buildSubTrees(threadCount);
         for (auto& w : m_workers) w->scratch = Imple::BuildScratch();
+        m_spanRecords = {};
     }
 
     using Base::windowCoverQuery;
@@ -736,10 +748,36 @@ private:
         std::size_t size;
     };
 
+    // A first-level record with what an endpoint sub-tree's build reads of its element: read in record order by
+    // every node on the record's path, so the element's keys are fetched from afar only once.
+    struct SpanRecord {
+        std::uint32_t element;  // as in the record
+        Imple::KeyInterval x;
+        std::int16_t minY;
+    };
+
+    void gatherSpanRecords()
+    {
+        auto const records = this->records();
+        m_spanRecords.resize(records.size());
+        std::int64_t const n = static_cast<std::int64_t>(records.size());
+#pragma omp parallel for schedule(static) if (n > 65536)
+        for (std::int64_t k = 0; k < n; ++k) {
+            auto const& record = records[static_cast<std::size_t>(k)];
+            SpanRecord& s = m_spanRecords[static_cast<std::size_t>(k)];
+            s.element = record.element;
+            if (record.isSentinel()) continue;
+            Imple::ElementKeys const& keys = m_keys[record.index()];
+            s.x = keys.x;
+            s.minY = keys.y.min;
+        }
+    }
+
     // Every sub-tree depends only on the finished first level, so they are built by a fixed set of workers that
     // take them one by one, largest first; each is written by the worker that takes it.
     void buildSubTrees(int threadCount)
     {
+        gatherSpanRecords();
         std::vector<Job> jobs;
         for (std::uint32_t n = 0; n < this->m_nodes.size(); ++n) {
             FirstNode const& node = this->m_nodes[n];
@@ -748,6 +786,7 @@ private:
             if (covering) jobs.push_back({n, true, covering});
         }
         std::stable_sort(jobs.begin(), jobs.end(), [](Job const& a, Job const& b) { return a.size > b.size; });
+        { std::size_t tot = 0; for (auto& j : jobs) tot += j.size; std::fprintf(stderr, "   jobs %zu total size %zu first %zu %zu %zu\n", jobs.size(), tot, jobs[0].size, jobs[1].size, jobs[2].size); }
         std::atomic<std::size_t> next{0};
         Imple::ThreadManager threads(threadCount);
         threads.runTeam(static_cast<int>(m_workers.size()) - 1, [&](int w) {
@@ -758,6 +797,7 @@ private:
 
     void buildJob(Job const& job, Worker& worker)
     {
+        worker.scratch.reserve(job.size);  // a worker's first job is its largest
         FirstNode& node = this->m_nodes[job.node];
         if (job.covering) {
             std::span<std::uint32_t const> const covering(this->canonical().data() + node.canonicalBegin,
@@ -772,14 +812,13 @@ private:
         Imple::LargeVector<Imple::KeyInterval>& x = worker.scratch.keys;
         endpoints.clear();
         x.clear();
-        auto const records = this->records();
+        using Record = typename Base::Record;
         for (std::uint32_t r = node.low; r != node.high; ++r) {
-            auto const& record = records[r];
-            if (record.isSentinel()) continue;
-            Imple::ElementKeys const& keys = m_keys[record.index()];
-            if (record.isMax() && keys.y.min >= node.lowKey) continue;
-            endpoints.push_back(record.index());
-            x.push_back(keys.x);
+            SpanRecord const& record = m_spanRecords[r];
+            if (record.element == Record::kNone) continue;
+            if ((record.element & Record::kMaxBit) && record.minY >= node.lowKey) continue;
+            endpoints.push_back(record.element & ~Record::kMaxBit);
+            x.push_back(record.x);
         }
         if (!endpoints.empty()) node.endpointSubTree = makeSubTree(endpoints, worker);
     }
@@ -793,6 +832,7 @@ private:
 
     Imple::LargeVector<Element> m_elements;
     Imple::LargeVector<Imple::ElementKeys> m_keys;
+    Imple::LargeVector<SpanRecord> m_spanRecords;  // during the build only
     std::vector<std::unique_ptr<Worker>> m_workers;
 };
 
