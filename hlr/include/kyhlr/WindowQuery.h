@@ -447,6 +447,7 @@ private:
         for (int p = 0; p < parts; ++p) {
             auto const [from, to] = range(p);
             LargeVector<std::uint32_t>& list = found[static_cast<std::size_t>(p)];
+            list.reserve(2 * (to - from));  // growing would unmap old buffers while the other parts run
             KeyHistogram::findCanonical(scratch, from, to, list);
             std::uint32_t* const count = at.data() + static_cast<std::size_t>(p) * nodes;
             for (std::uint32_t node : list) ++count[node];
