@@ -361,15 +361,33 @@ void HLRProjectedModel::mainProcess()
     tree.build(elements, static_cast<int>(Ky::GetNumberOfProcessors()));
     std::vector<HLRProjectedTriangleEdge*> const edges = edgesToHide();
     long const count = static_cast<long>(edges.size());
+    // The depth field of each triangle's far corner, side by side: many candidates lie wholly behind their edge,
+    // and this rejects them without loading the triangle.
+    std::int64_t const n = static_cast<std::int64_t>(elements.size());
+    WindowQuery::Imple::LargeVector<std::uint16_t> farDepth(elements.size());
+#pragma omp parallel for schedule(static) if (n > 65536)
+    for (std::int64_t k = 0; k < n; ++k)
+        farDepth[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(
+            HLRBoundingBox::zField(elements[static_cast<std::size_t>(k)]->m_box3D.m_maxCode));
     // Final, so that the tree's queries call its visit directly.
-    struct PassTraverser final : HLRWindowQueryTraverser {};
+    struct PassTraverser final : HLRWindowQueryTraverser {
+        bool visit(Slot element) override
+        {
+            if (farDepth[static_cast<std::size_t>(element - m_elementBase)] < nearDepth) return true;
+            return HLRWindowQueryTraverser::visit(element);
+        }
+        std::uint16_t const* farDepth = nullptr;
+        std::uint32_t nearDepth = 0;  // of the current edge
+    };
     // Each edge is written by one thread only; triangles, the tree and the hiding context are only read.
 #pragma omp parallel
     {
         PassTraverser traverser;
+        traverser.farDepth = farDepth.data();
 #pragma omp for schedule(static)
         for (long k = 0; k < count; ++k) {
             traverser.m_pEdge = edges[static_cast<std::size_t>(k)];
+            traverser.nearDepth = HLRBoundingBox::zField(traverser.m_pEdge->m_box3D.m_minCode);
             tree.windowQuery(*traverser.m_pEdge, traverser);
         }
     }
