@@ -1,7 +1,10 @@
 #include "kyhlr/HLRProjectedModel.h"
 
 #include <cmath>
+#include <exception>
 #include <map>
+#include <system_error>
+#include <thread>
 
 #include "kyfoundation/WindowsHelpers.h"
 #include "kyhlr/HLRError.h"
@@ -357,18 +360,34 @@ void HLRProjectedModel::mainProcess()
     std::vector<HLRProjectedTriangle*> elements;
     for (auto const& data : m_triangleData)
         for (HLRProjectedTriangle& t : data->m_triangles) elements.push_back(&t);
-    WindowQuery::RootTree<HLRWindowQueryTraits> tree;
-    tree.build(elements, static_cast<int>(Ky::GetNumberOfProcessors()));
-    std::vector<HLRProjectedTriangleEdge*> const edges = edgesToHide();
-    long const count = static_cast<long>(edges.size());
-    // The depth field of each triangle's far corner, side by side: many candidates lie wholly behind their edge,
-    // and this rejects them without loading the triangle.
-    std::int64_t const n = static_cast<std::int64_t>(elements.size());
+    // What the pass needs besides the tree is gathered on a thread of its own while the tree's build, serial at
+    // its start, leaves processors idle.
+    std::vector<HLRProjectedTriangleEdge*> edges;
     WindowQuery::Imple::LargeVector<std::uint16_t> farDepth(elements.size());
-#pragma omp parallel for schedule(static) if (n > 65536)
-    for (std::int64_t k = 0; k < n; ++k)
-        farDepth[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(
-            HLRBoundingBox::zField(elements[static_cast<std::size_t>(k)]->m_box3D.m_maxCode));
+    std::exception_ptr gatherError;
+    auto const gather = [&] {
+        try {
+            edges = edgesToHide();
+            // The depth field of each triangle's far corner, side by side: many candidates lie wholly behind
+            // their edge, and this rejects them without loading the triangle.
+            for (std::size_t k = 0; k < elements.size(); ++k)
+                farDepth[k] = static_cast<std::uint16_t>(HLRBoundingBox::zField(elements[k]->m_box3D.m_maxCode));
+        } catch (...) {
+            gatherError = std::current_exception();
+        }
+    };
+    WindowQuery::RootTree<HLRWindowQueryTraits> tree;
+    {
+        std::jthread side;
+        try {
+            side = std::jthread(gather);
+        } catch (std::system_error const&) {
+            gather();
+        }
+        tree.build(elements, static_cast<int>(Ky::GetNumberOfProcessors()));
+    }
+    if (gatherError) std::rethrow_exception(gatherError);
+    long const count = static_cast<long>(edges.size());
     // Final, so that the tree's queries call its visit directly.
     struct PassTraverser final : HLRWindowQueryTraverser {
         bool visit(Slot element) override
