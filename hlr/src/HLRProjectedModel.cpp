@@ -357,9 +357,18 @@ void HLRProjectedModel::mainProcess()
 {
     HLRProgressSession execute("HLRProjectedModel::execute", 1);
     HLRProgressSession pass("HLRProjectedModel::mainProcess", static_cast<int>(m_edgeCount));
-    std::vector<HLRProjectedTriangle*> elements;
-    for (auto const& data : m_triangleData)
-        for (HLRProjectedTriangle& t : data->m_triangles) elements.push_back(&t);
+    // Filled in parallel into a buffer sized ahead: a growing vector filled serially took longer than the tree's copy.
+    std::size_t total = 0;
+    for (auto const& data : m_triangleData) total += data->m_triangles.size();
+    WindowQuery::Imple::LargeVector<HLRProjectedTriangle*> elements(total);
+    std::size_t offset = 0;
+    for (auto const& data : m_triangleData) {
+        std::int64_t const n = static_cast<std::int64_t>(data->m_triangles.size());
+        HLRProjectedTriangle** const to = elements.data() + offset;
+#pragma omp parallel for schedule(static) if (n > 65536)
+        for (std::int64_t k = 0; k < n; ++k) to[k] = &data->m_triangles[static_cast<std::size_t>(k)];
+        offset += data->m_triangles.size();
+    }
     // What the pass needs besides the tree is gathered on a thread of its own while the tree's build, serial at
     // its start, leaves processors idle.
     std::vector<HLRProjectedTriangleEdge*> edges;

@@ -672,7 +672,7 @@ public:
     using Slot = Element const*;
 
     // Builds over a copy of the elements; returns when every worker has been joined.
-    void build(std::vector<Element> const& elements, int threadCount)
+    void build(std::span<Element const> elements, int threadCount)
     {
         m_elements.assign(elements.begin(), elements.end());
         Imple::LargeVector<std::uint32_t> all(m_elements.size());
