@@ -787,7 +787,6 @@ private:
             if (covering) jobs.push_back({n, true, covering});
         }
         std::stable_sort(jobs.begin(), jobs.end(), [](Job const& a, Job const& b) { return a.size > b.size; });
-        { std::size_t tot = 0; for (auto& j : jobs) tot += j.size; std::fprintf(stderr, "   jobs %zu total size %zu first %zu %zu %zu\n", jobs.size(), tot, jobs[0].size, jobs[1].size, jobs[2].size); }
         std::atomic<std::size_t> next{0};
         Imple::ThreadManager threads(threadCount);
         threads.runTeam(static_cast<int>(m_workers.size()) - 1, [&](int w) {
