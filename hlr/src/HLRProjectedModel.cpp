@@ -363,10 +363,8 @@ void HLRProjectedModel::mainProcess()
     WindowQuery::Imple::LargeVector<HLRProjectedTriangle*> elements(total);
     std::size_t offset = 0;
     for (auto const& data : m_triangleData) {
-        std::int64_t const n = static_cast<std::int64_t>(data->m_triangles.size());
         HLRProjectedTriangle** const to = elements.data() + offset;
-#pragma omp parallel for schedule(static) if (n > 65536)
-        for (std::int64_t k = 0; k < n; ++k) to[k] = &data->m_triangles[static_cast<std::size_t>(k)];
+        Storage::forEachIndex(data->m_triangles.size(), [&](std::size_t k) { to[k] = &data->m_triangles[k]; });
         offset += data->m_triangles.size();
     }
     // What the pass needs besides the tree is gathered on a thread of its own while the tree's build, serial at

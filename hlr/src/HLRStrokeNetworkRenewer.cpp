@@ -5,6 +5,8 @@
 
 #include "kyhlr/HLRPolyAlgo.h"
 
+#include "HLRTriangleStorage.h"
+
 namespace KyHLR {
 
 bool HLRStrokeNetworkRenewer::hasLinksOfKinds(HLRShortStrokeEnd const& e, int mask)
@@ -29,13 +31,11 @@ void HLRStrokeNetworkRenewer::preProcess()
     std::vector<HLRShortStrokeEnd const*> ordered;
     ordered.reserve(set.size());
     for (auto const& e : set) ordered.push_back(&e);
-    auto const n = static_cast<long>(ordered.size());
     std::vector<unsigned char> linked(ordered.size());
-#pragma omp parallel for schedule(static) if (n > 20000)
-    for (long i = 0; i < n; ++i) linked[i] = hasLinksOfKinds(*ordered[i], m_kindMask);
+    Storage::forEachIndex(ordered.size(), [&](std::size_t i) { linked[i] = hasLinksOfKinds(*ordered[i], m_kindMask); });
     std::vector<HLRShortStrokeEnd*> ends;
     ends.reserve(ordered.size());
-    for (long i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < ordered.size(); ++i)
         if (linked[i]) ends.push_back(&m_pGroup->mutableEnd(*ordered[i]));
     m_grid.build(ends);
     m_treeEnds.clear();

@@ -9,6 +9,8 @@ namespace {
 
 // Large enough that few blocks are mapped, small enough that a small tree does not hold much unused.
 constexpr std::size_t kBlockBytes = std::size_t(8) << 20;
+// From this size on a buffer is worth large pages; build buffers grow to their largest tree and stay.
+constexpr std::size_t kLargeBuffer = std::size_t(256) << 10;
 
 }  // namespace
 
@@ -36,17 +38,6 @@ std::byte* Arena::allocateBytes(std::size_t bytes)
     m_used += bytes;
     return at;
 }
-
-}  // namespace WindowQuery::Imple
-
-namespace WindowQuery::Imple {
-
-namespace {
-
-// From this size on a buffer is worth large pages; build buffers grow to their largest tree and stay.
-constexpr std::size_t kLargeBuffer = std::size_t(256) << 10;
-
-}  // namespace
 
 void* allocateLarge(std::size_t bytes)
 {

@@ -38,44 +38,6 @@ void ThreadManager::release()
     ++m_availableThreads;
 }
 
-void ThreadManager::runPair(std::function<void()> const& first, std::function<void()> const& second)
-{
-    std::shared_ptr<Request> const granted = request();
-    if (!granted) {
-        first();
-        second();
-        return;
-    }
-    // The second half goes to one new thread while the calling thread does the first: one start per granted pair.
-    std::exception_ptr errors[2];
-    std::function<void()> const guardedSecond = [&] {
-        try {
-            second();
-        } catch (...) {
-            errors[1] = std::current_exception();
-        }
-    };
-    std::thread worker;
-    bool started = false;
-    try {
-        worker = threadStarter()(guardedSecond);
-        started = true;
-    } catch (std::system_error const&) {
-    }
-    try {
-        first();
-    } catch (...) {
-        errors[0] = std::current_exception();
-    }
-    if (started) {
-        if (worker.joinable()) worker.join();
-    } else {
-        guardedSecond();
-    }
-    for (std::exception_ptr const& e : errors)
-        if (e) std::rethrow_exception(e);
-}
-
 void ThreadManager::runTeam(int extraThreads, std::function<void(int)> const& work)
 {
     struct Member {

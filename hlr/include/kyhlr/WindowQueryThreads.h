@@ -30,10 +30,6 @@ public:
     std::shared_ptr<Request> request();
     int availableThreads();
 
-    // Runs both halves, the second on a new thread when a request is granted; a thread that cannot be started
-    // leaves its half to the calling thread, and every started thread is joined before an error is passed on.
-    void runPair(std::function<void()> const& first, std::function<void()> const& second);
-
     // Runs work(0) on the calling thread and work(1), work(2), ... on up to extraThreads new threads, one per granted
     // request; a start that fails ends the starting, and every started thread is joined before an error is passed on.
     void runTeam(int extraThreads, std::function<void(int)> const& work);

@@ -4,11 +4,9 @@
 // a lock file in the runtime folder, and the last one to go removes the object, so a fresh start sees zeros as on
 // Windows. The namespace prefixes "Local\" and "Global\" are accepted and dropped.
 #include "kywin32/FileApi.h"
+#include "kywin32/PageProtection.h"
 #include "kywin32/WinTypes.h"
 
-#define PAGE_READONLY 0x02
-#define PAGE_READWRITE 0x04
-#define PAGE_WRITECOPY 0x08
 #define SEC_COMMIT 0x8000000
 
 #define FILE_MAP_COPY 0x0001

@@ -2,13 +2,13 @@
 // Private committed memory straight from the system, zero-filled. MEM_LARGE_PAGES asks for large pages: on Linux
 // they are transparent huge pages, given where the kernel has them and small pages elsewhere, so no privilege is
 // needed; as on Windows, the size should be a multiple of GetLargePageMinimum().
+#include "kywin32/PageProtection.h"
 #include "kywin32/WinTypes.h"
 
 #define MEM_COMMIT 0x00001000
 #define MEM_RESERVE 0x00002000
 #define MEM_RELEASE 0x00008000
 #define MEM_LARGE_PAGES 0x20000000
-#define PAGE_READWRITE 0x04
 
 // Supported: no address, MEM_COMMIT | MEM_RESERVE with or without MEM_LARGE_PAGES, PAGE_READWRITE; anything else
 // fails with ERROR_INVALID_PARAMETER, a failed allocation with ERROR_NOT_ENOUGH_MEMORY.
