@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "kygeometry/ModelViewBoxIntersection.h"
@@ -79,4 +80,53 @@ TEST(ModelViewBoxIntersection, EitherOutputMayBeNull)
     Ky::KyaCalcIntersectonModelViewBox(box, box, ON_Xform::IdentityTransformation, nullptr, &points);
     EXPECT_EQ(points, Corners(box));
     Ky::KyaCalcIntersectonModelViewBox(box, box, ON_Xform::IdentityTransformation, nullptr, nullptr);
+}
+
+// The rendering context's use: the view box is the normalized-device cube and the transform a perspective
+// projection, under which the box edges stay straight.
+TEST(ModelViewBoxIntersection, PerspectiveProjection)
+{
+    const double n = 1.0, f = 10.0;
+    ON_Xform projection;  // the zero transformation, filled as a GL frustum with |x|, |y| <= 1 at the near plane
+    projection.m_xform[0][0] = n;
+    projection.m_xform[1][1] = n;
+    projection.m_xform[2][2] = -(f + n) / (f - n);
+    projection.m_xform[2][3] = -2.0 * f * n / (f - n);
+    projection.m_xform[3][2] = -1.0;
+    projection.m_xform[3][3] = 0.0;
+    const ON_BoundingBox cube = Box(-1, -1, -1, 1, 1, 1);
+    const auto near = [](const ON_3dPoint& p, const std::vector<ON_3dPoint>& points) {
+        for (const ON_3dPoint& q : points)
+            if (p.DistanceTo(q) < 1e-9) return true;
+        return false;
+    };
+
+    // Wholly in view: the model box's own corners, in both frames.
+    const ON_BoundingBox inside = Box(-0.5, -0.5, -3, 0.5, 0.5, -2);
+    Overlap o = Calc(inside, cube, projection);
+    ASSERT_EQ(o.view.size(), 8u);
+    ASSERT_EQ(o.model.size(), 8u);
+    for (const ON_3dPoint& c : Corners(inside)) {
+        EXPECT_TRUE(near(c, o.model));
+        EXPECT_TRUE(near(projection * c, o.view));
+    }
+
+    // Cut by the frustum's side x = -z: every point lies in both boxes, some on the cut.
+    const ON_BoundingBox across = Box(1, -0.5, -4, 5, 0.5, -3);
+    o = Calc(across, cube, projection);
+    ASSERT_GE(o.model.size(), 8u);
+    ASSERT_GE(o.view.size(), 8u);
+    ON_BoundingBox grownModel = across, grownCube = cube;
+    for (ON_BoundingBox* box : {&grownModel, &grownCube}) {
+        box->m_min -= ON_3dVector(1e-9, 1e-9, 1e-9);
+        box->m_max += ON_3dVector(1e-9, 1e-9, 1e-9);
+    }
+    bool onCut = false;
+    for (const ON_3dPoint& p : o.model) {
+        EXPECT_TRUE(grownModel.IsPointIn(p));
+        EXPECT_TRUE(grownCube.IsPointIn(projection * p));
+        EXPECT_TRUE(near(projection * p, o.view));
+        if (std::fabs(p.x + p.z) < 1e-9) onCut = true;
+    }
+    EXPECT_TRUE(onCut);
 }
