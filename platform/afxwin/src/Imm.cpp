@@ -24,10 +24,14 @@ std::map<HIMC, InputContext>& Contexts()
     return *contexts;
 }
 
+// The widget while its window still lives (a destroyed window's widget may wait for deletion).
 QWidget* WidgetOf(HIMC hIMC)
 {
     auto it = Contexts().find(hIMC);
-    return it == Contexts().end() ? nullptr : it->second.widget.data();
+    if (it == Contexts().end()) return nullptr;
+    CWnd* wnd = CWnd::FromHandle(it->second.window);
+    QWidget* widget = it->second.widget.data();
+    return wnd && widget && wnd->KyWidget() == widget ? widget : nullptr;
 }
 
 }  // namespace
