@@ -3,7 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,12 +34,54 @@ std::vector<std::string> CrLfLines(const std::string& text)
     return lines;
 }
 
-const std::regex kTimeStamp("<{12}[0-9]{8}_[0-9]{6}>{14}");
+bool IsDigits(const std::string& s, std::size_t from, std::size_t n)
+{
+    if (from + n > s.size() || n == 0) return false;
+    for (std::size_t i = from; i < from + n; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+// "<<<<<<<<<<<<YYYYMMDD_HHMMSS>>>>>>>>>>>>>>"
+bool IsTimeStamp(const std::string& line)
+{
+    return line.size() == 41 && line.compare(0, 12, std::string(12, '<')) == 0 && IsDigits(line, 12, 8) &&
+           line[20] == '_' && IsDigits(line, 21, 6) && line.compare(27, 14, std::string(14, '>')) == 0;
+}
+
+// "file(line): function()", "??? (---): function()" or "Failed to retrieve symbol information: 0x..."; the
+// file and function of the first form in `file` and `function`.
+bool IsFrameLine(const std::string& line, std::string* file = nullptr, std::string* function = nullptr)
+{
+    const std::string failed = "Failed to retrieve symbol information: 0x";
+    if (line.compare(0, failed.size(), failed) == 0)
+        return line.size() > failed.size() &&
+               line.find_first_not_of("0123456789abcdef", failed.size()) == std::string::npos;
+    const std::size_t colon = line.find("): ");
+    if (colon == std::string::npos || line.size() < colon + 6 || line.compare(line.size() - 2, 2, "()") != 0) return false;
+    const std::size_t open = line.rfind('(', colon);
+    if (open == std::string::npos || open == 0) return false;
+    const bool unknown = line.compare(0, open + 1, "??? (") == 0 && line.compare(open, colon - open, "(---") == 0;
+    if (!unknown && !IsDigits(line, open + 1, colon - open - 1)) return false;
+    if (file) *file = unknown ? "" : line.substr(0, open);
+    if (function) *function = line.substr(colon + 3, line.size() - colon - 5);
+    return true;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 std::vector<std::string> Crash(const char* mode, const std::filesystem::path& dump)
 {
     const KyTest::ProcessResult r = KyTest::RunProcess({KY_CRASH_PROBE, mode, dump.string()});
-    EXPECT_EQ(r.exitCode, -1) << "the probe should end by its fault: " << r.errors;
+    // The filter lets the process end by its signal; without it a sanitizer may report the fault first.
+    if (std::string(mode) == "file") {
+        EXPECT_EQ(r.exitCode, -1) << r.errors;
+    }
+    EXPECT_NE(r.exitCode, 0) << r.errors;
+    EXPECT_NE(r.exitCode, 2) << r.errors;
     return CrLfLines(ReadText(dump));
 }
 
@@ -66,17 +108,16 @@ TEST(CrushDumper, AFaultAppendsATimeStampedStackToAFileInNewFolders)
     const auto dump = tmp / "missing" / "folders" / "crash.txt";
     const auto first = Crash("file", dump);
     ASSERT_GE(first.size(), 3u) << ReadText(dump);
-    EXPECT_TRUE(std::regex_match(first[0], kTimeStamp)) << first[0];
+    EXPECT_TRUE(IsTimeStamp(first[0])) << first[0];
     // The first frame line names the function the faulting one returns to, with its source line.
-    EXPECT_TRUE(std::regex_match(first[1], std::regex(".*CrashProbe\\.cpp\\([0-9]+\\): ProbeCaller\\(\\)"))) << first[1];
+    std::string file, function;
+    EXPECT_TRUE(IsFrameLine(first[1], &file, &function)) << first[1];
+    EXPECT_TRUE(EndsWith(file, "CrashProbe.cpp")) << first[1];
+    EXPECT_EQ(function, "ProbeCaller");
     bool sawMain = false;
     for (std::size_t i = 1; i < first.size(); ++i) {
-        const std::string& line = first[i];
-        sawMain |= line.find(": main()") != std::string::npos;
-        EXPECT_TRUE(std::regex_match(line, std::regex(".+\\([0-9]+\\): .+\\(\\)")) ||
-                    std::regex_match(line, std::regex("\\?\\?\\? \\(---\\): .+\\(\\)")) ||
-                    std::regex_match(line, std::regex("Failed to retrieve symbol information: 0x[0-9a-f]+")))
-            << line;
+        EXPECT_TRUE(IsFrameLine(first[i], &file, &function)) << first[i];
+        sawMain |= function == "main";
     }
     EXPECT_TRUE(sawMain);
 
@@ -84,7 +125,7 @@ TEST(CrushDumper, AFaultAppendsATimeStampedStackToAFileInNewFolders)
     const auto both = Crash("file", dump);
     ASSERT_EQ(both.size(), 2 * first.size());
     EXPECT_EQ(std::vector<std::string>(both.begin(), both.begin() + static_cast<std::ptrdiff_t>(first.size()))[1], first[1]);
-    EXPECT_TRUE(std::regex_match(both[first.size()], kTimeStamp));
+    EXPECT_TRUE(IsTimeStamp(both[first.size()]));
     EXPECT_EQ(both[first.size() + 1], first[1]);
 }
 
@@ -127,11 +168,12 @@ TEST(CallStack, WithoutAContextNamesTheCallersAndEndsInDecimal)
     std::string first, second;
     std::getline(lines, first);
     std::getline(lines, second);
-    EXPECT_TRUE(std::regex_match(first, std::regex(".*CrushDumperTest\\.cpp\\([0-9]+\\): \\(anonymous namespace\\)::StackOfThisCaller\\(\\)")))
-        << first;
-    EXPECT_TRUE(std::regex_match(second, std::regex(".*CrushDumperTest\\.cpp\\([0-9]+\\): "
-                                                    "CallStack_WithoutAContextNamesTheCallersAndEndsInDecimal_Test::TestBody\\(\\)")))
-        << second;
+    std::string file, function;
+    EXPECT_TRUE(IsFrameLine(first, &file, &function)) << first;
+    EXPECT_TRUE(EndsWith(file, "CrushDumperTest.cpp")) << first;
+    EXPECT_EQ(function, "(anonymous namespace)::StackOfThisCaller");
+    EXPECT_TRUE(IsFrameLine(second, &file, &function)) << second;
+    EXPECT_EQ(function, "CallStack_WithoutAContextNamesTheCallersAndEndsInDecimal_Test::TestBody");
     EXPECT_EQ(text.substr(text.size() - 4), "\n255");
 }
 
@@ -145,11 +187,18 @@ TEST(OpenGLDumper, AppendsTheDriversFourLines)
     const auto lines = CrLfLines(ReadText(path));
     ASSERT_EQ(lines.size(), 10u) << ReadText(path);
     for (std::size_t block : {0u, 5u}) {
-        EXPECT_TRUE(std::regex_match(lines[block], kTimeStamp)) << lines[block];
-        EXPECT_TRUE(std::regex_match(lines[block + 1], std::regex("Vendor : .+"))) << lines[block + 1];
-        EXPECT_TRUE(std::regex_match(lines[block + 2], std::regex("Renderer : .+"))) << lines[block + 2];
-        EXPECT_TRUE(std::regex_match(lines[block + 3], std::regex("OpenGL ver : [0-9]+\\.[0-9]+.*"))) << lines[block + 3];
-        EXPECT_TRUE(std::regex_match(lines[block + 4], std::regex("GLSL ver  : [0-9]+\\.[0-9]+.*"))) << lines[block + 4];
+        EXPECT_TRUE(IsTimeStamp(lines[block])) << lines[block];
+        const std::pair<const char*, std::size_t> labels[] = {
+            {"Vendor : ", 1}, {"Renderer : ", 2}, {"OpenGL ver : ", 3}, {"GLSL ver  : ", 4}};
+        for (const auto& [label, offset] : labels) {
+            const std::string& line = lines[block + offset];
+            const std::size_t n = std::string(label).size();
+            EXPECT_EQ(line.substr(0, n), label);
+            EXPECT_GT(line.size(), n) << line;
+            if (offset >= 3) {  // a version number
+                EXPECT_TRUE(IsDigits(line, n, 1) && line.find('.', n) != std::string::npos) << line;
+            }
+        }
     }
     // A file that cannot be opened gets nothing and harms nothing.
     Ky::KywOpenGLDumper().Dump((tmp / "no" / "folder" / "gl.txt").wstring().c_str());

@@ -76,7 +76,9 @@ int Glx()
 int main(int argc, char** argv)
 {
     if (argc != 2) return 2;
-    QApplication app(argc, argv);
+    // Kept to the end, as in the test processes: the window layer's queue stays bound to it.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
     if (std::strcmp(argv[1], "capture") == 0) return Capture();
     if (std::strcmp(argv[1], "glx") == 0) return Glx();
     return 2;
