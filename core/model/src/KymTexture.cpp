@@ -2,6 +2,7 @@
 
 #include <kyfoundation/Path.h>
 #include <kyfoundation/Strings.h>
+#include <kyfoundation/WindowsHelpers.h>
 #include <opennurbs.h>
 
 #include <cstring>
@@ -73,9 +74,9 @@ std::shared_ptr<const ATL::CImage> KymFileTexture::Load() const
     const std::wstring& path = m_textureFilePath.Get();
     std::wstring stem, extension;
     SplitFileExtension(path, stem, extension, true);
-    // TGA files need a reader of their own, which this library does not have yet.
-    if (CreateCIString(extension, false) == L"tga") return nullptr;
     auto image = std::make_shared<ATL::CImage>();
+    // The image readers know no TGA files.
+    if (CreateCIString(extension, false) == L"tga") return LoadTGA(path, *image) ? image : nullptr;
     if (FAILED(image->Load(path.c_str()))) return nullptr;
     return image;
 }

@@ -2,6 +2,7 @@
 // stored form leaves out.
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymTexture.h>
+#include <kyfoundation/WindowsHelpers.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,10 +64,26 @@ TEST_F(TextureImage, FilesThatCannotBeReadGiveNoImage)
     std::ofstream(std::filesystem::path(tga)) << "tga bytes";
     for (const std::wstring& path : {garbage, PathOf("missing.png"), tga, PathOf("noextension")})
         EXPECT_FALSE(FileTexture(path)->Load()) << std::filesystem::path(path);
-    // A readable image named .tga is still left to the TGA reader, which is not available.
+    // A file named .tga goes to the TGA reader, which refuses a PNG.
     const std::wstring pngNamedTga = PathOf("real.tga");
     ASSERT_TRUE(SUCCEEDED(MakeImage(1, 1)->Save(pngNamedTga.c_str(), ImageFormatPNG)));
     EXPECT_FALSE(FileTexture(pngNamedTga)->Load());
+}
+
+TEST_F(TextureImage, FileTextureReadsTgaFilesWhateverTheExtensionsCase)
+{
+    const auto image = MakeImage(3, 2);
+    for (const char* name : {"stone.tga", "stone2.TGA"}) {
+        const std::wstring path = PathOf(name);
+        ASSERT_TRUE(SaveTGA(path, *image));
+        const auto loaded = FileTexture(path)->Load();
+        ASSERT_TRUE(loaded) << name;
+        EXPECT_EQ(loaded->GetWidth(), 3);
+        EXPECT_EQ(loaded->GetHeight(), 2);
+        EXPECT_EQ(loaded->GetBPP(), 24);
+        EXPECT_EQ(loaded->GetPixel(2, 1), RGB(80, 60, 200));
+        EXPECT_EQ(loaded->GetPixel(0, 0), RGB(0, 0, 200));
+    }
 }
 
 TEST_F(TextureImage, FileTextureCopiesItsFileReplacingTheTarget)

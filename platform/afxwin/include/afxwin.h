@@ -27,3 +27,7 @@
 #include "afxwin/DataExchange.h"
 #include "afxwin/CommonDialogs.h"
 #include "afxwin/ProfUIS.h"
+// Monitors, menu item information and input contexts.
+#include "afxwin/Monitor.h"
+#include "afxwin/MenuItemInfo.h"
+#include "imm.h"

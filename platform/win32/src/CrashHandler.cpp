@@ -76,12 +76,13 @@ void OnFatalSignal(int signal, siginfo_t* info, void* rawContext)
 // Room to run the filter when the stack itself overflowed.
 void EnsureAlternateStack()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    // Kept for the process's life; the static pointer keeps it reachable for leak checkers.
+    static void* memory = nullptr;
+    if (memory) return;
     static const std::size_t size = 256 * 1024;
+    memory = std::malloc(size);
     stack_t stack{};
-    stack.ss_sp = std::malloc(size);
+    stack.ss_sp = memory;
     stack.ss_size = size;
     if (stack.ss_sp) sigaltstack(&stack, nullptr);
 }

@@ -3,10 +3,15 @@
 // another module.
 #include "windows.h"
 
+class CWinApp;
+
 namespace Ky {
 
 // The module handle of Kyrandel_core, for reaching its own resources.
 HINSTANCE GetKyrandelCoreInstanceHandle();
+
+// The application object of the calling module (AfxGetApp).
+CWinApp* GetKyCommonApp();
 
 // Makes `module` the current resource module until the guard ends.
 class ResourceHandleSwapper {

@@ -1,10 +1,57 @@
 #pragma once
-// Helpers that the framework's windows and tools share.
+// Helpers that the framework's windows, images and tools share: TGA files, device contexts that release
+// themselves, GDI+ encoders, PNG resources, the input-method state and external programs.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "atlimage.h"
+#include "gdiplus.h"
 #include "windows.h"
+
+class CDC;
+class CWnd;
 
 namespace Ky {
 
+// Truevision TGA: types 1 (colour-mapped, 24-bit map), 2 (true colour), 3 (grey), 9 and 10 (run-length).
+// On failure the image is left as it was.
+bool LoadTGA(const std::wstring& path, ATL::CImage& image);
+// Uncompressed, rows bottom-up, with the 26-byte footer; 8-bit images with a 32-bit colour map. The target
+// is replaced only once the whole file is written.
+bool SaveTGA(const std::wstring& path, const ATL::CImage& image);
+
+// The image's device context, released back to the image with the last holder.
+std::shared_ptr<HDC__> GetAutoReleaseDC(const ATL::CImage& image);
+// The window's device context, released with ReleaseDC with the last holder.
+std::shared_ptr<CDC> GetAutoReleaseDC(CWnd* window);
+
+// The index of the first encoder whose MIME type equals `mimeType` (case-sensitive), its class id in
+// `clsid`; -1 when none does.
+int GetEncoderClsid(const wchar_t* mimeType, CLSID* clsid);
+// Saves and waits until the file can be opened for reading and writing.
+Gdiplus::Status SaveGdiplusImageAndWaitUntilComplete(Gdiplus::Image& image, const std::wstring& path,
+                                                     const CLSID* encoder,
+                                                     const Gdiplus::EncoderParameters* parameters);
+
+// The PNG resource `id` of `module`; the image takes over the decoded bitmap.
+bool LoadResorucePNG(unsigned int id, HINSTANCE module, ATL::CImage& image);
+
 // The number of logical processors.
 DWORD GetNumberOfProcessors();
+
+// Opens or closes the window's input method; returns the previous state (0 without an input context).
+int SetImmOpenStatus(HWND window, int open);
+
+// `arguments` is the whole argument vector, the program's name first. With `wait` the exit code,
+// otherwise the process id; throws std::runtime_error when the program cannot be started.
+long long CallExternalProgram(const std::wstring& program, const std::vector<std::wstring>& arguments, bool wait);
+// Each part is one argument (the first the program); a pair of double quotes around a part is removed.
+// The exit code, or 0xFFFFFFFF when the program could not be started. No window is shown either way.
+long long CallExternalProgram(const std::vector<std::wstring>& parts, bool showWindow);
+// As above; the child's peak memory in kilobytes goes to `peak` when it is not null.
+long long CallExternalProgramWithGetMemoryInfo(const std::vector<std::wstring>& parts, unsigned long long* peak);
+// As above, with the child's standard error written to `errorFile`.
+long long CallExternalProgramWithRedirect(const std::vector<std::wstring>& parts, const std::wstring& errorFile);
 
 }  // namespace Ky

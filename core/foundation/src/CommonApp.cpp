@@ -1,0 +1,8 @@
+#include "afxwin.h"
+#include "kyfoundation/CoreModule.h"
+
+namespace Ky {
+
+CWinApp* GetKyCommonApp() { return AfxGetApp(); }
+
+}  // namespace Ky

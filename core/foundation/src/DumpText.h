@@ -1,0 +1,14 @@
+#pragma once
+// What the dumpers share: the time-stamp line and text-mode appending.
+#include <iosfwd>
+#include <string>
+
+namespace Ky::Detail {
+
+// "<<<<<<<<<<<<YYYYMMDD_HHMMSS>>>>>>>>>>>>>>" in local time, with its line end.
+void WriteLocalTimeStamp(std::ostream& out);
+
+// Appends `text` with CR LF line ends, as a file opened in text mode gets them; false when it cannot be opened.
+bool AppendTextModeFile(const std::wstring& path, const std::string& text);
+
+}  // namespace Ky::Detail
