@@ -144,7 +144,16 @@ TEST(SurfaceTree, PatchCases)
             bulge.SetKnot(dir, k, k < 2 ? 0.0 : 1.0);
     ON_NurbsSurface bulgeV(bulge);
     EXPECT_TRUE(bulgeV.Transpose());
+    // Straight sides, corners in one plane, a raised middle: only sides and corners are tested, so flat.
+    ON_NurbsSurface dome(3, false, 3, 3, 3, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            dome.SetCV(i, j, ON_3dPoint(i, j, i == 1 && j == 1 ? 1.0 : 0.0));
+    for (int dir = 0; dir < 2; ++dir)
+        for (int k = 0; k < 4; ++k)
+            dome.SetKnot(dir, k, k < 2 ? 0.0 : 1.0);
     Case cases[] = {
+        {"raised middle", dome, 1, -1},
         {"planar", Bilinear({0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2.5, 1.5, 0}), 1, -1},
         {"twisted", Bilinear({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 3 * tol}), 4, 0},
         {"bulging u-low side", bulge, 0, 1},
