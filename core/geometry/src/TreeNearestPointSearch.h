@@ -5,7 +5,10 @@
 #include <array>
 #include <boost/container/small_vector.hpp>
 #include <deque>
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <stdexcept>
 
@@ -56,6 +59,28 @@ private:
     std::deque<Node const*> m_items;
 };
 
+// Squared distances from p to the nearest and the farthest point of a box (what ON_BoundingBox's
+// ClosestPoint and FarPoint give), without the square roots the walk mostly does not need.
+inline double NearSquared(ON_BoundingBox const& box, ON_3dPoint const& p)
+{
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = std::max({box.m_min[k] - p[k], p[k] - box.m_max[k], 0.0});
+        sum += d * d;
+    }
+    return sum;
+}
+
+inline double FarSquared(ON_BoundingBox const& box, ON_3dPoint const& p)
+{
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = std::max(std::abs(p[k] - box.m_min[k]), std::abs(p[k] - box.m_max[k]));
+        sum += d * d;
+    }
+    return sum;
+}
+
 template <class Tree>
 class TreeNearestPointSearch {
     using Node = typename Tree::Node;
@@ -63,7 +88,8 @@ class TreeNearestPointSearch {
 
 public:
     TreeNearestPointSearch(double tolerance, ON_3dPoint const& point, double maxDistance)
-        : m_tolerance(tolerance), m_point(point), m_bound(maxDistance)
+        : m_tolerance(tolerance), m_point(point), m_bound(maxDistance), m_arena(m_buffer, sizeof(m_buffer)),
+          m_solved(&m_arena), m_candidates(&m_arena)
     {
     }
 
@@ -113,12 +139,13 @@ private:
             Node const* node = queue.pop();
             if (m_solved.count(node))
                 continue;
-            const double nearDistance = node->m_bbox.ClosestPoint(m_point).DistanceTo(m_point);
-            if (nearDistance > m_bound)
+            // Compared squared: the bound's square follows the bound.
+            const double nearSquared = NearSquared(node->m_bbox, m_point);
+            if (nearSquared > m_bound * m_bound)
                 continue;
-            const double farDistance = node->m_bbox.FarPoint(m_point).DistanceTo(m_point);
-            if (farDistance < m_bound) {
-                m_bound = farDistance;
+            const double farSquared = FarSquared(node->m_bbox, m_point);
+            if (farSquared < m_bound * m_bound) {
+                m_bound = std::sqrt(farSquared);
                 m_candidates.erase(m_candidates.upper_bound(m_bound), m_candidates.end());
             }
             if (node->m_down[0]) {
@@ -126,7 +153,7 @@ private:
                 if (node->m_down[1])
                     queue.push(node->m_down[1]);
             } else {
-                m_candidates.emplace(nearDistance, node);
+                m_candidates.emplace(std::sqrt(nearSquared), node);
             }
         }
     }
@@ -163,8 +190,11 @@ private:
     double m_tolerance;
     ON_3dPoint m_point;
     double m_bound;
-    std::set<Node const*> m_solved;
-    std::multimap<double, Node const*> m_candidates;
+    // The search's sets live on the stack while they fit.
+    std::byte m_buffer[16384];
+    std::pmr::monotonic_buffer_resource m_arena;
+    std::pmr::set<Node const*> m_solved;
+    std::pmr::multimap<double, Node const*> m_candidates;
 };
 
 }  // namespace Ky::Detail
