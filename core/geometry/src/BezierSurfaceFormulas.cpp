@@ -1,5 +1,6 @@
 #include "kygeometry/BezierSurfaceFormulas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kygeometry/KyaBinomialCoefficientCalculator.h"
@@ -43,13 +44,6 @@ struct Bernstein {
     }
 };
 
-ON_4dPoint Homogeneous(ON_BezierSurface const& patch, int i, int j)
-{
-    ON_4dPoint p(0.0, 0.0, 0.0, 1.0);
-    patch.GetCV(i, j, p);
-    return p;
-}
-
 ON_3dPoint Euclidean(ON_BezierSurface const& patch, int i, int j)
 {
     ON_3dPoint p(0.0, 0.0, 0.0);
@@ -64,10 +58,15 @@ void Evaluate(ON_BezierSurface const& patch, double u, double v, bool derivative
     const int n = patch.Degree(0), m = patch.Degree(1);
     const Bernstein bu(n, u, derivatives), bv(m, v, derivatives);
     double x[4] = {0, 0, 0, 0}, xu[4] = {0, 0, 0, 0}, xv[4] = {0, 0, 0, 0};
+    // Straight from the CV array: this runs for every cell and vertex of a tessellation.
+    const int dim = std::min(patch.m_dim, 3);
+    const bool rational = patch.m_is_rat != 0;
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= m; ++j) {
-            const ON_4dPoint p = Homogeneous(patch, i, j);
-            const double c[4] = {p.x, p.y, p.z, p.w};
+            double const* cv = patch.m_cv + i * patch.m_cv_stride[0] + j * patch.m_cv_stride[1];
+            double c[4] = {0.0, 0.0, 0.0, rational ? cv[patch.m_dim] : 1.0};
+            for (int k = 0; k < dim; ++k)
+                c[k] = cv[k];
             const double b = bu.value[i] * bv.value[j];
             for (int k = 0; k < 4; ++k)
                 x[k] += b * c[k];
