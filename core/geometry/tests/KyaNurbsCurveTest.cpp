@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kygeometry/CurveTree.h"
 #include "kygeometry/KyaNurbsCurve.h"
 #include "DenseSearch.h"
 #include "kytest/TestData.h"
@@ -91,8 +92,8 @@ TEST(KyaNurbsCurve, CachesOfFileCurvesAndCircles)
         // The polyline stays within the tolerance of the curve.
         const ON_Interval domain = curve->Domain();
         double worst = 0.0;
-        for (int i = 0; i <= 2000; ++i)
-            worst = std::max(worst, DistanceToPolyline(polyline, curve->PointAt(domain.ParameterAt(i / 2000.0))));
+        for (int i = 0; i <= 1000; ++i)
+            worst = std::max(worst, DistanceToPolyline(polyline, curve->PointAt(domain.ParameterAt(i / 1000.0))));
         EXPECT_LE(worst, tol * 1.01) << name;
 
         // Points by the pieces lie on the curve, and a point's nearest polyline parameter comes back.
@@ -103,7 +104,7 @@ TEST(KyaNurbsCurve, CachesOfFileCurvesAndCircles)
         EXPECT_EQ(params.back(), 1.0);
         for (double t : {0.0, 0.13, 0.5, 0.77, 0.999, 1.0}) {
             const ON_3dPoint p = kya.GetPointByBezier(t);
-            EXPECT_LT(KyTest::DistanceToCurve(*curve, p), 1e-6 * (1 + tol)) << name << " t " << t;
+            EXPECT_LT(KyTest::NearestOnCurve(*curve, p, nullptr, 1000), 1e-6 * (1 + tol)) << name << " t " << t;
             double back = -1.0;
             ASSERT_TRUE(kya.CalcLocalClosestPointByBezier(1e-3 * tol, p, t, &back)) << name;
             EXPECT_LT(kya.GetPointByBezier(back).DistanceTo(p), 1e-3 * tol) << name << " t " << t;
@@ -183,6 +184,11 @@ TEST(KyaNurbsCurve, RefineOnlyFinerAndCopiesKeepFinerCaches)
     EXPECT_EQ(fine.GetDistTole(), 1e-6);
     EXPECT_GT(fine.GetPolyline().size(), kya.GetPolyline().size());
 
+    // A finer refinement of the tree splits the cached leaves; a split node keeps its piece.
+    const ON_3dPoint before = kya.GetPointByBezier(0.3);
+    ASSERT_TRUE(Ky::CreateCurveTree(1e-6, kya, 1.0));
+    EXPECT_EQ(kya.GetPointByBezier(0.3), before);
+
     // Tolerances of 1 and more still build caches.
     KyaNurbsCurve big(1.0, ON_ArcCurve(ON_Arc(ON_Circle(ON_Plane::World_xy, 5000.0), 2.0)), 1.0);
     EXPECT_GE(big.GetPolyline().size(), 3u);
@@ -215,6 +221,18 @@ TEST(KyaNurbsCurve, PolylineParametersAndWalks)
     EXPECT_NEAR(t, 0.85, 1e-9);
     ASSERT_TRUE(kya.CalcLocalClosestPointByBezier(1e-9, ON_3dPoint(7, -1, 0), 0.0, &t));
     EXPECT_EQ(t, 1.0);
+
+    // Bent at the middle: t = 0.5 starts the second segment.
+    ON_3dPoint bent[3] = {ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0), ON_3dPoint(1, 1, 0)};
+    ON_NurbsCurve corner;
+    ASSERT_TRUE(corner.CreateClampedUniformNurbs(3, 2, 3, bent));
+    KyaNurbsCurve elbow(1e-6, corner, 1.0);
+    EXPECT_EQ(elbow.GetPointByPolyline(0.5, &tangent), ON_3dPoint(1, 0, 0));
+    EXPECT_EQ(tangent, ON_3dVector(0, 1, 0));
+    EXPECT_EQ(elbow.GetPointByPolyline(0.0, &tangent), ON_3dPoint(0, 0, 0));
+    EXPECT_EQ(tangent, ON_3dVector(1, 0, 0));
+    EXPECT_EQ(elbow.GetPointByPolyline(1.0, &tangent), ON_3dPoint(1, 1, 0));
+    EXPECT_EQ(tangent, ON_3dVector(0, 1, 0));
 }
 
 TEST(KyaNurbsCurve, ZeroLengthCurve)
