@@ -114,6 +114,7 @@ void NearestOnCurve(benchmark::State& state)
         benchmark::DoNotOptimize(t);
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()));
+    state.counters["leaves"] = benchmark::Counter(c.curve.CurveTree()->LeafCount(), benchmark::Counter::kAvgThreads);
     if (found != std::size_t(state.iterations()))
         state.SkipWithError("a query found nothing");
 }
@@ -136,6 +137,7 @@ void RunSurface(benchmark::State& state, SurfaceCase const& c)
         benchmark::DoNotOptimize(uv);
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()));
+    state.counters["leaves"] = benchmark::Counter(c.surface->SurfaceTree()->LeafCount(), benchmark::Counter::kAvgThreads);
     if (found != std::size_t(state.iterations()))
         state.SkipWithError("a query found nothing");
 }
