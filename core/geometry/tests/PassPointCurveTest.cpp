@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <utility>
 
@@ -182,22 +182,32 @@ TEST(PassPointCurve, UnusableInputGivesNoCurve)
 
 TEST(PassPointCurve, HundredThousandPointsSolveInLinearTime)
 {
-    const int n = 100000;
-    PassPoints points;
-    points.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const double t = i + 0.25 * std::sin(double(i));
-        points.push_back({t, ON_4dPoint(std::cos(0.01 * t), std::sin(0.013 * t), 0.001 * t, 1.0)});
-    }
-    const auto start = std::chrono::steady_clock::now();
-    auto curve = Ky::CreateNurbsCurveFromPassPoint(points);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // CPU time of this thread, so that a loaded machine does not count.
+    auto cpuSeconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+    };
+    auto build = [&](int n, double& seconds) {
+        PassPoints points;
+        points.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const double t = i + 0.25 * std::sin(double(i));
+            points.push_back({t, ON_4dPoint(std::cos(0.01 * t), std::sin(0.013 * t), 0.001 * t, 1.0)});
+        }
+        const double start = cpuSeconds();
+        auto curve = Ky::CreateNurbsCurveFromPassPoint(points);
+        seconds = cpuSeconds() - start;
+        return std::make_pair(curve, points);
+    };
+    double small = 0.0, large = 0.0;
+    build(10000, small);
+    auto [curve, points] = build(100000, large);
     ASSERT_TRUE(curve);
-    EXPECT_LT(seconds, 0.5);
-    for (int i : {0, 1, 777, 54321, n - 2, n - 1})
-        EXPECT_LE(curve->PointAt(points[std::size_t(i)].first).DistanceTo(Euclidean(points[std::size_t(i)].second)),
-                  1e-10)
-            << i;
+    EXPECT_LT(large, 0.5);
+    EXPECT_LT(large, 30.0 * small + 0.02) << "not linear: " << small << " s for 10,000, " << large << " s for 100,000";
+    for (std::size_t i = 0; i < points.size(); i += 997)
+        EXPECT_LE(curve->PointAt(points[i].first).DistanceTo(Euclidean(points[i].second)), 1e-10) << i;
 }
 
 TEST(BandedSystem, SolvesSeveralRightHandSidesAndRefusesSingularSystems)
