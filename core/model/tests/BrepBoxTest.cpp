@@ -6,6 +6,7 @@
 #include <set>
 
 #include "BrepFixture.h"
+#include "kygeometry/KyaNurbsCurve.h"
 #include "kytest/TempDir.h"
 
 using namespace Ky;
@@ -236,4 +237,49 @@ TEST_F(BrepBox, FaceWithTwoLoopsAndEdgeWithOneVertexAtBothEndsComeBack)
     EXPECT_EQ(lv->GetEdges().size(), 1u);
     lring->EraseVertex(1);
     EXPECT_TRUE(lv->GetEdges().empty());
+}
+
+TEST_F(BrepBox, CachedNurbsCurvePrimitivesComeBackAsTheirClassWithCaches)
+{
+    auto model = KymModel::CreateModel();
+    const Box box = MakeBox(*model, model->GetWorkBody());
+    // Every edge curve becomes a cached NURBS curve, every trimming curve a cached parameter-plane curve.
+    for (const auto& [ends, edge] : box.edges) {
+        auto primitive = edge->GetCurve()->GetPrimitive();
+        edge->GetCurve()->SetPrimitive(std::make_shared<Ky::KyaNurbsCurve>(1e-3, *primitive, 1.0));
+    }
+    for (const auto& face : box.faces)
+        for (const auto& loop : face->GetLoops())
+            for (const auto& tedge : loop->GetTEdges()) {
+                auto curve = tedge->GetUVCurve();
+                const ON_3dPoint a = curve->GetPrimitive()->PointAtStart(), b = curve->GetPrimitive()->PointAtEnd();
+                curve->SetPrimitive(std::make_shared<Ky::KyaNurbsUVCurve>(
+                    1e-3, std::vector<ON_2dPoint>{ON_2dPoint(a), ON_2dPoint(b)}, std::vector<double>{0.0, 1.0}));
+            }
+    Store(*model);
+    auto loaded = Read();
+    ASSERT_TRUE(loaded);
+    KymBody* body = loaded->GetWorkBody();
+    ASSERT_TRUE(body);
+    int edges = 0, uvCurves = 0;
+    for (const auto& shape : body->GetShapes()) {
+        auto face = boost::static_pointer_cast<KymFace>(shape);
+        for (const auto& loop : face->GetLoops())
+            for (const auto& tedge : loop->GetTEdges()) {
+                auto uv = Ky::KyaNurbsUVCurve::Cast(tedge->GetUVCurve()->GetPrimitive().get());
+                ASSERT_NE(uv, nullptr);
+                EXPECT_EQ(uv->GetPolyline().size(), 2u);
+                ++uvCurves;
+                auto curve = Ky::KyaNurbsCurve::Cast(tedge->GetEdge()->GetCurve()->GetPrimitive().get());
+                ASSERT_NE(curve, nullptr);
+                ASSERT_EQ(curve->GetPolyline().size(), 2u);
+                EXPECT_EQ(curve->GetPolyline().front(), curve->PointAtStart());
+                double length = 0.0;
+                ASSERT_TRUE(curve->GetLength(&length));
+                EXPECT_DOUBLE_EQ(length, 1.0);
+                ++edges;
+            }
+    }
+    EXPECT_EQ(edges, 24);
+    EXPECT_EQ(uvCurves, 24);
 }

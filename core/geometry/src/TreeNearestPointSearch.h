@@ -1,0 +1,200 @@
+#pragma once
+// The branch-and-bound nearest-point search shared by curve and surface trees. Tree describes one kind:
+//   Node, Param, Finder; SolveLeaf(tolerance, point, leaf, local, distance, bound) -> bool;
+//   ToRoot(leaf, local) -> Param; Neighbour(finder, node, param) -> the node to search next.
+#include <array>
+#include <boost/container/small_vector.hpp>
+#include <deque>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory_resource>
+#include <set>
+#include <stdexcept>
+
+#include "opennurbs.h"
+
+namespace Ky::Detail {
+
+// A first-in first-out ring of node pointers that refuses to grow.
+template <class Node>
+class NodeRing {
+public:
+    void push(Node const* node)
+    {
+        if (!m_empty && m_head == m_tail)
+            throw std::runtime_error("full in queue::push");
+        m_items[m_tail] = node;
+        m_tail = (m_tail + 1) % m_items.size();
+        m_empty = false;
+    }
+    Node const* pop()
+    {
+        Node const* node = m_items[m_head];
+        m_head = (m_head + 1) % m_items.size();
+        m_empty = m_head == m_tail;
+        return node;
+    }
+    bool empty() const { return m_empty; }
+
+private:
+    std::array<Node const*, 10000> m_items;
+    std::size_t m_head = 0, m_tail = 0;
+    bool m_empty = true;
+};
+
+template <class Node>
+class NodeDeque {
+public:
+    void push(Node const* node) { m_items.push_back(node); }
+    Node const* pop()
+    {
+        Node const* node = m_items.front();
+        m_items.pop_front();
+        return node;
+    }
+    bool empty() const { return m_items.empty(); }
+
+private:
+    std::deque<Node const*> m_items;
+};
+
+// Squared distances from p to the nearest and the farthest point of a box (what ON_BoundingBox's
+// ClosestPoint and FarPoint give), without the square roots the walk mostly does not need.
+inline double NearSquared(ON_BoundingBox const& box, ON_3dPoint const& p)
+{
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = std::max({box.m_min[k] - p[k], p[k] - box.m_max[k], 0.0});
+        sum += d * d;
+    }
+    return sum;
+}
+
+inline double FarSquared(ON_BoundingBox const& box, ON_3dPoint const& p)
+{
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = std::max(std::abs(p[k] - box.m_min[k]), std::abs(p[k] - box.m_max[k]));
+        sum += d * d;
+    }
+    return sum;
+}
+
+template <class Tree>
+class TreeNearestPointSearch {
+    using Node = typename Tree::Node;
+    using Param = typename Tree::Param;
+
+public:
+    TreeNearestPointSearch(double tolerance, ON_3dPoint const& point, double maxDistance)
+        : m_tolerance(tolerance), m_point(point), m_bound(maxDistance), m_arena(m_buffer, sizeof(m_buffer)),
+          m_solved(&m_arena), m_candidates(&m_arena)
+    {
+    }
+
+    bool Run(Node const* start, typename Tree::Finder const& finder, Param& param, double& distance)
+    {
+        bool found = false;
+        boost::container::small_vector<Node const*, 32> stack{start};
+        while (!stack.empty()) {
+            Node const* node = stack.back();
+            stack.pop_back();
+            if (IsSolved(node))
+                continue;
+            Param local{};
+            double d = m_bound;
+            const bool solved = SolveNode(node, local, d);
+            m_solved.insert(node);
+            if (!solved)
+                continue;
+            found = true;
+            param = local;
+            m_bound = d;
+            if (d < m_tolerance)
+                break;
+            // A point on the node's border may have a nearer one just across it.
+            Node const* pick = Tree::Neighbour(finder, node, local);
+            if (pick && !IsSolved(pick))
+                stack.push_back(pick);
+        }
+        distance = m_bound;
+        return found;
+    }
+
+private:
+    bool IsSolved(Node const* node) const
+    {
+        for (; node; node = node->m_parent)
+            if (m_solved.count(node))
+                return true;
+        return false;
+    }
+
+    template <class Queue>
+    void Walk(Node const* start, Queue& queue)
+    {
+        queue.push(start);
+        while (!queue.empty()) {
+            Node const* node = queue.pop();
+            if (m_solved.count(node))
+                continue;
+            // Compared squared: the bound's square follows the bound.
+            const double nearSquared = NearSquared(node->m_bbox, m_point);
+            if (nearSquared > m_bound * m_bound)
+                continue;
+            const double farSquared = FarSquared(node->m_bbox, m_point);
+            if (farSquared < m_bound * m_bound) {
+                m_bound = std::sqrt(farSquared);
+                m_candidates.erase(m_candidates.upper_bound(m_bound), m_candidates.end());
+            }
+            if (node->m_down[0]) {
+                queue.push(node->m_down[0]);
+                if (node->m_down[1])
+                    queue.push(node->m_down[1]);
+            } else {
+                m_candidates.emplace(std::sqrt(nearSquared), node);
+            }
+        }
+    }
+
+    bool SolveNode(Node const* node, Param& param, double& distance)
+    {
+        m_candidates.clear();
+        try {
+            NodeRing<Node> ring;
+            Walk(node, ring);
+        } catch (std::runtime_error const&) {
+            // Too wide for the ring: walk again with a queue that grows; bound and candidates carry over.
+            NodeDeque<Node> queue;
+            Walk(node, queue);
+        }
+        distance = m_bound;
+        bool found = false;
+        for (auto const& [key, leaf] : m_candidates) {
+            if (key > distance)
+                break;
+            typename Tree::Local local{};
+            double d = distance;
+            if (Tree::SolveLeaf(m_tolerance, m_point, leaf, local, d, distance) && d < distance) {
+                distance = d;
+                param = Tree::ToRoot(leaf, local);
+                found = true;
+                if (distance < m_tolerance)
+                    break;
+            }
+        }
+        return found;
+    }
+
+    double m_tolerance;
+    ON_3dPoint m_point;
+    double m_bound;
+    // The search's sets live on the stack while they fit.
+    std::byte m_buffer[16384];
+    std::pmr::monotonic_buffer_resource m_arena;
+    std::pmr::set<Node const*> m_solved;
+    std::pmr::multimap<double, Node const*> m_candidates;
+};
+
+}  // namespace Ky::Detail
