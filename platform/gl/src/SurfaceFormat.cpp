@@ -12,7 +12,7 @@ void SetDefaultSurfaceFormat()
     format.setProfile(QSurfaceFormat::CompatibilityProfile);
     format.setOption(QSurfaceFormat::DeprecatedFunctions);
     format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
+    format.setStencilBufferSize(0);
     format.setAlphaBufferSize(8);
     format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     QSurfaceFormat::setDefaultFormat(format);
