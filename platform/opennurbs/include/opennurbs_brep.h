@@ -246,7 +246,7 @@ public:
     void RecomputeBoundingBox();
 
 private:
-    void CopyFrom(const ON_Brep& src);
+    void CopyMembers(const ON_Brep& src);
     void SetBackPointers();
     // Points edge, trim and face proxies at their geometry after reading or copying.
     void AttachProxies();

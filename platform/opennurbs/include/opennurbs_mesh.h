@@ -186,7 +186,7 @@ public:
     bool Read(ON_BinaryArchive& archive) override;
 
 private:
-    void CopyFrom(const ON_Mesh& src);
+    void CopyMembers(const ON_Mesh& src);
     bool ReadFaces(ON_BinaryArchive& archive, int face_count);
     bool WriteFaces(ON_BinaryArchive& archive) const;
     bool ReadVertexBuffers(ON_BinaryArchive& archive, int vertex_count);

@@ -99,7 +99,7 @@ public:
     double* m_cv = nullptr;
 
 private:
-    void CopyFrom(const ON_NurbsCurve& src);
+    void CopyMembers(const ON_NurbsCurve& src);
     bool InsertOneKnot(double t);
     bool KeepCVs(int first_cv, int cv_count, int first_knot);
 };

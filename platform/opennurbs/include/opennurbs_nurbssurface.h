@@ -93,7 +93,7 @@ public:
     double* m_cv = nullptr;
 
 private:
-    void CopyFrom(const ON_NurbsSurface& src);
+    void CopyMembers(const ON_NurbsSurface& src);
     bool SetRational(bool rational);
     // The surface as a curve in dir whose CVs are whole rows of the other direction (homogeneous, flattened).
     void GetDirectionCurve(int dir, ON_NurbsCurve& curve) const;

@@ -13,7 +13,11 @@ class ON_UserData;
 // registered by any library is found by name or id from any other.
 class ON_ClassId {
 public:
-    ON_ClassId(const char* class_name, const char* baseclass_name, ON_Object* (*create)(), const char* uuid);
+    // copy(source, destination): assigns source to destination when both are of the class; optional.
+    using CopyFunction = bool (*)(const ON_Object* source, ON_Object* destination);
+
+    ON_ClassId(const char* class_name, const char* baseclass_name, ON_Object* (*create)(), const char* uuid,
+               CopyFunction copy = nullptr);
     ~ON_ClassId();
     ON_ClassId(const ON_ClassId&) = delete;
     ON_ClassId& operator=(const ON_ClassId&) = delete;
@@ -27,12 +31,14 @@ public:
     const ON_ClassId* BaseClass() const;
     bool IsDerivedFrom(const ON_ClassId* potential_parent) const;
     ON_Object* Create() const { return m_create ? m_create() : nullptr; }
+    CopyFunction Copy() const { return m_copy; }
     ON_UUID Uuid() const { return m_uuid; }
 
 private:
     const char* m_class_name;
     const char* m_baseclass_name;
     ON_Object* (*m_create)();
+    CopyFunction m_copy;
     ON_UUID m_uuid;
 };
 
@@ -46,8 +52,9 @@ public:                                                      \
     ON_Object* DuplicateObject() const override;             \
     cls* Duplicate() const;
 
-#define ON_OBJECT_IMPLEMENT_BODY(cls, basecls, uuid, create, duplicate)                                   \
-    const ON_ClassId cls::m_##cls##_class_rtti(#cls, #basecls, create, uuid);                             \
+// The optional last argument is the class's copy function (see ON_ClassId).
+#define ON_OBJECT_IMPLEMENT_BODY(cls, basecls, uuid, create, duplicate, ...)                              \
+    const ON_ClassId cls::m_##cls##_class_rtti(#cls, #basecls, create, uuid __VA_OPT__(, __VA_ARGS__));   \
     cls* cls::Cast(ON_Object* p)                                                                          \
     {                                                                                                     \
         return (p && p->IsKindOf(&cls::m_##cls##_class_rtti)) ? static_cast<cls*>(p) : nullptr;          \
@@ -60,9 +67,18 @@ public:                                                      \
     ON_Object* cls::DuplicateObject() const { duplicate; }                                                \
     cls* cls::Duplicate() const { return static_cast<cls*>(DuplicateObject()); }
 
-// Concrete classes: created by the registry and duplicated through the copy constructor.
-#define ON_OBJECT_IMPLEMENT(cls, basecls, uuid) \
-    ON_OBJECT_IMPLEMENT_BODY(cls, basecls, uuid, []() -> ON_Object* { return new cls(); }, return new cls(*this))
+// Concrete classes: created by the registry, duplicated through the copy constructor and copied by
+// assignment.
+#define ON_OBJECT_IMPLEMENT(cls, basecls, uuid)                                                        \
+    ON_OBJECT_IMPLEMENT_BODY(                                                                          \
+        cls, basecls, uuid, []() -> ON_Object* { return new cls(); }, return new cls(*this),           \
+        [](const ON_Object* source, ON_Object* destination) -> bool {                                  \
+            const cls* from = cls::Cast(source);                                                       \
+            cls* to = cls::Cast(destination);                                                          \
+            if (!from || !to) return false;                                                            \
+            *to = *from;                                                                               \
+            return true;                                                                               \
+        })
 
 // Abstract classes: the registry cannot create them and DuplicateObject gives nullptr.
 #define ON_VIRTUAL_OBJECT_IMPLEMENT(cls, basecls, uuid) \
@@ -82,6 +98,9 @@ public:
     bool IsKindOf(const ON_ClassId* pClassId) const;
     virtual ON_Object* DuplicateObject() const;
     ON_Object* Duplicate() const { return DuplicateObject(); }
+    // Copies source into this object through this object's class copy function; false (nothing changed)
+    // when the class has none or source is not of this object's class or one derived from it.
+    bool CopyFrom(const ON_Object* source);
     static ON_Object* Cast(ON_Object* p) { return p; }
     static const ON_Object* Cast(const ON_Object* p) { return p; }
 

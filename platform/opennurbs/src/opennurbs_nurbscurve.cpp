@@ -21,7 +21,7 @@ ON_NurbsCurve::ON_NurbsCurve(int dimension, bool bIsRational, int order, int cv_
 
 ON_NurbsCurve::ON_NurbsCurve(const ON_NurbsCurve& src) : ON_Curve(src)
 {
-    CopyFrom(src);
+    CopyMembers(src);
 }
 
 ON_NurbsCurve::ON_NurbsCurve(const ON_BezierCurve& bezier)
@@ -33,7 +33,7 @@ ON_NurbsCurve& ON_NurbsCurve::operator=(const ON_NurbsCurve& src)
 {
     if (this != &src) {
         ON_Curve::operator=(src);
-        CopyFrom(src);
+        CopyMembers(src);
     }
     return *this;
 }
@@ -57,7 +57,7 @@ ON_NurbsCurve* ON_NurbsCurve::New()
     return new ON_NurbsCurve();
 }
 
-void ON_NurbsCurve::CopyFrom(const ON_NurbsCurve& src)
+void ON_NurbsCurve::CopyMembers(const ON_NurbsCurve& src)
 {
     DestroyRuntimeCache();
     Create(src.m_dim, src.m_is_rat != 0, src.m_order, src.m_cv_count);

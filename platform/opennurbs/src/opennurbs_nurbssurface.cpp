@@ -23,7 +23,7 @@ ON_NurbsSurface::ON_NurbsSurface(int dim, bool is_rat, int order0, int order1, i
 
 ON_NurbsSurface::ON_NurbsSurface(const ON_NurbsSurface& src) : ON_Surface(src)
 {
-    CopyFrom(src);
+    CopyMembers(src);
 }
 
 ON_NurbsSurface::ON_NurbsSurface(const ON_BezierSurface& bezier)
@@ -35,7 +35,7 @@ ON_NurbsSurface& ON_NurbsSurface::operator=(const ON_NurbsSurface& src)
 {
     if (this != &src) {
         ON_Surface::operator=(src);
-        CopyFrom(src);
+        CopyMembers(src);
     }
     return *this;
 }
@@ -53,7 +53,7 @@ ON_NurbsSurface* ON_NurbsSurface::New()
     return new ON_NurbsSurface();
 }
 
-void ON_NurbsSurface::CopyFrom(const ON_NurbsSurface& src)
+void ON_NurbsSurface::CopyMembers(const ON_NurbsSurface& src)
 {
     DestroyRuntimeCache();
     if (!Create(src.m_dim, src.m_is_rat != 0, src.m_order[0], src.m_order[1], src.m_cv_count[0], src.m_cv_count[1]))

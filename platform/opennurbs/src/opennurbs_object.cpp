@@ -22,10 +22,12 @@ ClassRegistry& Registry()
 }
 }  // namespace
 
-ON_ClassId::ON_ClassId(const char* class_name, const char* baseclass_name, ON_Object* (*create)(), const char* uuid)
+ON_ClassId::ON_ClassId(const char* class_name, const char* baseclass_name, ON_Object* (*create)(), const char* uuid,
+                       CopyFunction copy)
     : m_class_name(class_name ? class_name : ""),
       m_baseclass_name(baseclass_name ? baseclass_name : ""),
       m_create(create),
+      m_copy(copy),
       m_uuid(ON_UuidFromString(uuid))
 {
     ClassRegistry& r = Registry();
@@ -104,6 +106,16 @@ bool ON_Object::IsKindOf(const ON_ClassId* pClassId) const
     return mine && mine->IsDerivedFrom(pClassId);
 }
 ON_Object* ON_Object::DuplicateObject() const { return nullptr; }
+
+// Only this object's own class copies: a base class's copy would leave the derived part stale.
+bool ON_Object::CopyFrom(const ON_Object* source)
+{
+    if (!source) return false;
+    if (source == this) return true;
+    const ON_ClassId* id = ClassId();
+    const ON_ClassId::CopyFunction copy = id ? id->Copy() : nullptr;
+    return copy && copy(source, this);
+}
 bool ON_Object::IsValid(ON_TextLog*) const { return true; }
 void ON_Object::Dump(ON_TextLog&) const {}
 unsigned int ON_Object::SizeOf() const { return sizeof(*this); }

@@ -35,11 +35,39 @@ public:
     int value = 0;
 };
 ON_OBJECT_IMPLEMENT(TestTag, ON_UserData, "5B1A3C2D-0000-4000-8000-0000000000FF")
+
+// A line with a copy function of its own, and one registered without any.
+class TaggedLine : public ON_LineCurve {
+    ON_OBJECT_DECLARE(TaggedLine);
+
+public:
+    int tag = 0;
+    static inline int copies = 0;
+};
+bool CopyTaggedLine(const ON_Object* source, ON_Object* destination)
+{
+    const TaggedLine* from = TaggedLine::Cast(source);
+    TaggedLine* to = TaggedLine::Cast(destination);
+    if (!from || !to) return false;
+    *to = *from;
+    ++TaggedLine::copies;
+    return true;
+}
+ON_OBJECT_IMPLEMENT_BODY(TaggedLine, ON_LineCurve, "5B1A3C2D-0000-4000-8000-000000000010",
+                         []() -> ON_Object* { return new TaggedLine(); }, return new TaggedLine(*this), CopyTaggedLine)
+
+class UncopiedLine : public ON_LineCurve {
+    ON_OBJECT_DECLARE(UncopiedLine);
+};
+ON_OBJECT_IMPLEMENT_BODY(UncopiedLine, ON_LineCurve, "5B1A3C2D-0000-4000-8000-000000000011",
+                         []() -> ON_Object* { return new UncopiedLine(); }, return new UncopiedLine(*this))
 }  // namespace objecttest
 
 namespace {
+using objecttest::TaggedLine;
 using objecttest::TestPoint;
 using objecttest::TestTag;
+using objecttest::UncopiedLine;
 
 TEST(Object, OneRegistryFindsClassesByNameAndId)
 {
@@ -73,6 +101,48 @@ TEST(Object, CastAndDuplicate)
     EXPECT_EQ(d->point, p.point);
     std::unique_ptr<ON_Object> d2(o->DuplicateObject());
     EXPECT_EQ(TestPoint::Cast(d2.get())->point, p.point);
+}
+
+TEST(Object, CopyFromUsesTheClassCopyFunction)
+{
+    EXPECT_NE(ON_ClassId::ClassId("ON_NurbsCurve")->Copy(), nullptr);
+    EXPECT_EQ(ON_ClassId::ClassId("ON_Curve")->Copy(), nullptr);  // abstract
+    EXPECT_EQ(ON_ClassId::ClassId("TaggedLine")->Copy(), &objecttest::CopyTaggedLine);
+    EXPECT_EQ(ON_ClassId::ClassId(ON_UuidFromString("5B1A3C2D-0000-4000-8000-000000000011"))->Copy(), nullptr);
+
+    // A NURBS curve gets its own copy of the source's data.
+    ON_NurbsCurve source;
+    ASSERT_TRUE(ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(3, 4, 0)).GetNurbForm(source));
+    ON_NurbsCurve target;
+    ASSERT_TRUE(target.CopyFrom(&source));
+    EXPECT_EQ(target.CVCount(), source.CVCount());
+    EXPECT_EQ(target.PointAtEnd(), ON_3dPoint(3, 4, 0));
+    source.SetCV(1, ON_3dPoint(9, 9, 9));
+    EXPECT_EQ(target.PointAtEnd(), ON_3dPoint(3, 4, 0));
+
+    // Sources of another class are refused and change nothing; derived ones are copied as the base.
+    ON_LineCurve line(ON_3dPoint(1, 1, 1), ON_3dPoint(2, 2, 2));
+    const ON_ArcCurve arc(ON_Circle(ON_3dPoint(0, 0, 0), 1.0));
+    EXPECT_FALSE(line.CopyFrom(&arc));
+    EXPECT_FALSE(line.CopyFrom(nullptr));
+    EXPECT_EQ(line.m_line.from, ON_3dPoint(1, 1, 1));
+    EXPECT_TRUE(line.CopyFrom(&line));
+    TaggedLine tagged;
+    tagged.m_line = ON_Line(ON_3dPoint(5, 0, 0), ON_3dPoint(6, 0, 0));
+    tagged.tag = 7;
+    EXPECT_TRUE(line.CopyFrom(&tagged));
+    EXPECT_EQ(line.m_line.from, ON_3dPoint(5, 0, 0));
+
+    // The class's own function is the one used; a class that registered none cannot copy, even from
+    // its own kind, though its base class could.
+    TaggedLine other;
+    const int before = TaggedLine::copies;
+    EXPECT_TRUE(other.CopyFrom(&tagged));
+    EXPECT_EQ(TaggedLine::copies, before + 1);
+    EXPECT_EQ(other.tag, 7);
+    EXPECT_FALSE(other.CopyFrom(&line));
+    UncopiedLine uncopied, uncopiedSource;
+    EXPECT_FALSE(uncopied.CopyFrom(&uncopiedSource));
 }
 
 TEST(Object, UserDataIsOwnedCopiedAndTransformed)

@@ -17,14 +17,14 @@ const ON_Curve* ON_BrepTrim::EdgeCurveOf() const
 
 ON_Brep::ON_Brep() { m_bbox.Destroy(); }
 ON_Brep* ON_Brep::New() { return new ON_Brep(); }
-ON_Brep::ON_Brep(const ON_Brep& src) : ON_Geometry(src) { CopyFrom(src); }
+ON_Brep::ON_Brep(const ON_Brep& src) : ON_Geometry(src) { CopyMembers(src); }
 
 ON_Brep& ON_Brep::operator=(const ON_Brep& src)
 {
     if (this != &src) {
         Destroy();
         ON_Geometry::operator=(src);
-        CopyFrom(src);
+        CopyMembers(src);
     }
     return *this;
 }
@@ -40,7 +40,7 @@ void ON_Brep::Destroy()
     m_region_topology.reset();
 }
 
-void ON_Brep::CopyFrom(const ON_Brep& s)
+void ON_Brep::CopyMembers(const ON_Brep& s)
 {
     for (const ON_Curve* c : s.m_C2) m_C2.Append(c ? c->DuplicateCurve() : nullptr);
     for (const ON_Curve* c : s.m_C3) m_C3.Append(c ? c->DuplicateCurve() : nullptr);

@@ -36,21 +36,21 @@ ON_Mesh::ON_Mesh(int face_capacity, int vertex_capacity, bool has_normals, bool 
     if (has_texture) m_T.Reserve(vertex_capacity > 0 ? size_t(vertex_capacity) : 0);
 }
 
-ON_Mesh::ON_Mesh(const ON_Mesh& src) : ON_Geometry(src) { CopyFrom(src); }
+ON_Mesh::ON_Mesh(const ON_Mesh& src) : ON_Geometry(src) { CopyMembers(src); }
 
 ON_Mesh& ON_Mesh::operator=(const ON_Mesh& src)
 {
     if (this != &src) {
         Destroy();
         ON_Geometry::operator=(src);
-        CopyFrom(src);
+        CopyMembers(src);
     }
     return *this;
 }
 
 ON_Mesh::~ON_Mesh() { Destroy(); }
 
-void ON_Mesh::CopyFrom(const ON_Mesh& s)
+void ON_Mesh::CopyMembers(const ON_Mesh& s)
 {
     m_V = s.m_V, m_dV = s.m_dV, m_F = s.m_F, m_N = s.m_N, m_FN = s.m_FN, m_T = s.m_T, m_S = s.m_S, m_K = s.m_K;
     m_C = s.m_C, m_H = s.m_H, m_hidden_count = s.m_hidden_count, m_Ngon = s.m_Ngon;
