@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "kygeometry/ModelViewBoxIntersection.h"
 #include "kyrender/KyvVboManager.h"
 
 namespace Ky {
@@ -258,6 +259,13 @@ void KyvRenderingContext::CalcWorldToClippingCoordinate(const std::vector<ON_3dP
     Convert(in, out, [&](const ON_3dPoint& p) { return Apply(pv, p.x, p.y, p.z, 1.0); });
 }
 
+void KyvRenderingContext::CalcRenderBorderPoints(const ON_BoundingBox& box, std::vector<ON_3dPoint>* modelPoints,
+                                                 std::vector<ON_3dPoint>* viewPoints) const
+{
+    const ON_BoundingBox cube(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1));
+    KyaCalcIntersectonModelViewBox(box, cube, m_projection * m_modelView, modelPoints, viewPoints);
+}
+
 void KyvRenderingContext::UpdateCullInfo(CullInfo* info)
 {
     double modelView[16], projection[16];
@@ -312,7 +320,9 @@ bool KyvRenderingContext::IsOcclusionCulled(const KyaMeshPrimitive& mesh, bool q
         // The test on the processor depends on the owning view's projection.
         throw std::logic_error("IsOcclusionCulled without a query needs the owning view");
     }
-    DisableDepthTest();
+    // The depth test stays on while the samples are counted: without it every sample passes and a hidden mesh
+    // would count as visible.
+    EnableDepthTest();
     GLboolean depthMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     glDepthMask(GL_FALSE);

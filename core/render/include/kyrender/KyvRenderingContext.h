@@ -173,6 +173,9 @@ public:
     void CalcWorldToViewVolume(const std::vector<ON_3dPoint>& in, std::vector<ON_3dPoint>& out) const;
     void CalcViewVolumeToWorld(const std::vector<ON_3dPoint>& in, std::vector<ON_3dPoint>& out) const;
     void CalcWorldToClippingCoordinate(const std::vector<ON_3dPoint>& in, std::vector<ON_4dPoint>& out) const;
+    // The corners of the box's overlap with the view volume, in world and in normalized device coordinates.
+    void CalcRenderBorderPoints(const ON_BoundingBox& box, std::vector<ON_3dPoint>* modelPoints,
+                                std::vector<ON_3dPoint>* viewPoints) const;
     CullState CullObject(const ON_BoundingBox& box);
     const CullInfo& GetCullInfo() const { return m_cullInfo; }
     // Frustum builds since construction (a rebuild happens only when the GL matrices change).
