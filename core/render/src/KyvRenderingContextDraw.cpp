@@ -166,10 +166,10 @@ void DrawPoints(const KyvRenderingContext& rc, const std::vector<Point>& points,
 {
     if (rc.IsSkipDrawing()) return;
     const auto [first, last] = Span(range, points.size());
-    // Outside a range the counts must agree; inside one the attributes must at least cover it.
-    if (normals) range ? CheckCovers(last, normals->size()) : CheckSize(points.size(), normals->size());
-    if (colors) range ? CheckCovers(last, colors->size()) : CheckSize(points.size(), colors->size());
     DrawRecords(rc.GetVboMan(), GL_POINTS, 1, subset, vertexVbo, indexVbo, range, [&] {
+        // Outside a range the counts must agree; inside one the attributes must at least cover it.
+        if (normals) range ? CheckCovers(last, normals->size()) : CheckSize(points.size(), normals->size());
+        if (colors) range ? CheckCovers(last, colors->size()) : CheckSize(points.size(), colors->size());
         Records records(normals.has_value(), colors.has_value(), false, last - first);
         for (std::size_t i = first; i < last; ++i) {
             auto cursor = records.At(i - first);
@@ -183,11 +183,13 @@ void DrawPoints(const KyvRenderingContext& rc, const std::vector<Point>& points,
 
 // Line records 2i and 2i + 1 with the colours that colourOf gives for each end (none when null).
 template <class ColourOf>
-void DrawLines(const KyvRenderingContext& rc, const std::vector<ON_Line>& lines, bool coloured, ColourOf colourOf,
-               Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range)
+void DrawLines(const KyvRenderingContext& rc, const std::vector<ON_Line>& lines, std::size_t* colourCount,
+               ColourOf colourOf, Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range)
 {
     const auto [first, last] = Span(range, lines.size());
+    const bool coloured = colourCount != nullptr;
     DrawRecords(rc.GetVboMan(), GL_LINES, 2, subset, vertexVbo, indexVbo, range, [&] {
+        if (coloured) range ? CheckCovers(last, *colourCount) : CheckSize(lines.size(), *colourCount);
         Records records(false, coloured, false, (last - first) * 2);
         for (std::size_t i = first; i < last; ++i) {
             for (int end = 0; end < 2; ++end) {
@@ -244,9 +246,8 @@ void KyvRenderingContext::DrawLineSet(const std::vector<ON_Line>& lines, const s
                                       Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range) const
 {
     if (m_skipDrawing) return;
-    const std::size_t last = Span(range, lines.size()).second;
-    range ? CheckCovers(last, colors.size()) : CheckSize(lines.size(), colors.size());
-    DrawLines(*this, lines, true, [&](std::size_t i, int end) { return colors[i][end]; }, subset, vertexVbo, indexVbo,
+    std::size_t count = colors.size();
+    DrawLines(*this, lines, &count, [&](std::size_t i, int end) { return colors[i][end]; }, subset, vertexVbo, indexVbo,
               range);
 }
 
@@ -254,10 +255,9 @@ void KyvRenderingContext::DrawLineSet(const std::vector<ON_Line>& lines, boost::
                                       Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range) const
 {
     if (m_skipDrawing) return;
-    const std::size_t last = Span(range, lines.size()).second;
-    if (colors) range ? CheckCovers(last, colors->size()) : CheckSize(lines.size(), colors->size());
-    DrawLines(*this, lines, colors.has_value(), [&](std::size_t i, int) { return (*colors)[i]; }, subset, vertexVbo,
-              indexVbo, range);
+    std::size_t count = colors ? colors->size() : 0;
+    DrawLines(*this, lines, colors ? &count : nullptr, [&](std::size_t i, int) { return (*colors)[i]; }, subset,
+              vertexVbo, indexVbo, range);
 }
 
 void KyvRenderingContext::DrawPointSet(const std::vector<ON_3dPoint>& points,
