@@ -16,6 +16,9 @@ DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
 DWORD timeGetTime() { return static_cast<DWORD>(GetTickCount64()); }
 
+UINT timeBeginPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
+UINT timeEndPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
+
 void Sleep(DWORD milliseconds)
 {
     if (milliseconds == 0)

@@ -88,6 +88,14 @@ TEST(Uuid, WindowsLayoutAndLowerCaseText)
     EXPECT_EQ(UuidFromStringW(bad, &back), RPC_S_INVALID_STRING_UUID);
 }
 
+TEST(Timing, TimerPeriodsAreGrantedExceptZero)
+{
+    EXPECT_EQ(timeBeginPeriod(1), static_cast<UINT>(TIMERR_NOERROR));
+    EXPECT_EQ(timeEndPeriod(1), static_cast<UINT>(TIMERR_NOERROR));
+    EXPECT_EQ(timeBeginPeriod(0), static_cast<UINT>(TIMERR_NOCANDO));
+    EXPECT_EQ(timeEndPeriod(0), static_cast<UINT>(TIMERR_NOCANDO));
+}
+
 TEST(Timing, SleepAdvancesTheTickCounters)
 {
     const DWORD start = GetTickCount();

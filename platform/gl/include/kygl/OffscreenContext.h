@@ -7,13 +7,15 @@
 namespace kygl {
 
 // An OpenGL compatibility-profile context without any window: EGL on Mesa's surfaceless platform,
-// drawing into a frame buffer object (colour RGBA8, depth 24, stencil 8) that stands in for
-// framebuffer 0, since reads and GL_SELECT need a complete frame buffer.
+// drawing into a frame buffer object (colour RGBA8, depth 24, no stencil, as a window's) that stands in
+// for framebuffer 0, since reads and GL_SELECT need a complete frame buffer.
 class OffscreenContext {
 public:
     // Makes the context current on the calling thread with its frame buffer bound.
-    // Returns null and fills `error` when no context can be had.
-    static std::unique_ptr<OffscreenContext> Create(int width, int height, std::string* error = nullptr);
+    // Returns null and fills `error` when no context can be had. With `share`, the new context shares the
+    // other's GL objects.
+    static std::unique_ptr<OffscreenContext> Create(int width, int height, std::string* error = nullptr,
+                                                    const OffscreenContext* share = nullptr);
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
@@ -28,6 +30,9 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     unsigned Framebuffer() const { return m_fbo; }
+    // The renderbuffers of the frame buffer (colour, depth).
+    unsigned ColorRenderbuffer() const { return m_color; }
+    unsigned DepthRenderbuffer() const { return m_depthStencil; }
     // "major.minor" of the context, and whether it is a compatibility profile.
     int MajorVersion() const { return m_major; }
     int MinorVersion() const { return m_minor; }
@@ -56,7 +61,8 @@ private:
 bool InitGlew(std::string* error = nullptr);
 
 // The surface format every window context asks for: compatibility profile 4.5 with the deprecated
-// functions, depth 24, stencil 8. Must run before the QGuiApplication exists.
+// functions, RGBA8, depth 24, stencil 0 (the frame cache blits depth between a DEPTH_COMPONENT24 frame buffer
+// and the window, which needs equal formats). Must run before the QGuiApplication exists.
 void SetDefaultSurfaceFormat();
 
 }  // namespace kygl

@@ -11,6 +11,12 @@ typedef union _LARGE_INTEGER {
 } LARGE_INTEGER;
 
 DWORD timeGetTime();
+// The steady clock already counts whole milliseconds: the timer period needs no raising. A period of 0 is refused
+// as by winmm.
+#define TIMERR_NOERROR 0
+#define TIMERR_NOCANDO 97
+UINT timeBeginPeriod(UINT period);
+UINT timeEndPeriod(UINT period);
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
 void Sleep(DWORD milliseconds);

@@ -1,0 +1,290 @@
+// Meshes, line sets, point sets and polylines drawn through the VBO manager, from client memory or a cached buffer.
+#include <GL/glew.h>
+
+#include "kyrender/KyvRenderingContext.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "kyrender/KyvVboManager.h"
+
+namespace Ky {
+
+namespace {
+
+using Range = boost::optional<std::pair<unsigned int, unsigned int>>;
+using Subset = boost::optional<const std::vector<unsigned int>&>;
+using Holder = boost::optional<KyvVboHolder&>;
+
+// Interleaved single-precision records: position, then normal, colour and texture coordinate when present.
+class Records {
+public:
+    Records(bool normal, bool color, bool texture, std::size_t count)
+    {
+        m_header.AddEntry(GL_VERTEX_ARRAY, GL_FLOAT, 3);
+        if (normal) m_header.AddEntry(GL_NORMAL_ARRAY, GL_FLOAT, 3);
+        if (color) m_header.AddEntry(GL_COLOR_ARRAY, GL_UNSIGNED_BYTE, 4);
+        if (texture) m_header.AddEntry(GL_TEXTURE_COORD_ARRAY, GL_FLOAT, 2);
+        m_header.SetElementCount(count);
+        m_stride = m_header.GetStride();
+        m_bytes.resize(m_stride * count);
+    }
+
+    // Writes the parts of one record in order; each writer appends its part.
+    class Cursor {
+    public:
+        explicit Cursor(unsigned char* at) : m_at(at) {}
+        template <class P> Cursor& Xyz(const P& p)
+        {
+            const float v[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+            return Put(v, sizeof v);
+        }
+        Cursor& Rgba(const ON_Color& c)
+        {
+            const unsigned char v[4] = {static_cast<unsigned char>(c.Red()), static_cast<unsigned char>(c.Green()),
+                                        static_cast<unsigned char>(c.Blue()), static_cast<unsigned char>(c.Alpha())};
+            return Put(v, sizeof v);
+        }
+        Cursor& Uv(const ON_2dPoint& p)
+        {
+            const float v[2] = {static_cast<float>(p.x), static_cast<float>(p.y)};
+            return Put(v, sizeof v);
+        }
+
+    private:
+        Cursor& Put(const void* data, std::size_t size)
+        {
+            std::memcpy(m_at, data, size);
+            m_at += size;
+            return *this;
+        }
+        unsigned char* m_at;
+    };
+
+    Cursor At(std::size_t record) { return Cursor(m_bytes.data() + record * m_stride); }
+    const KyvVboHeader& Header() const { return m_header; }
+    const void* Data() const { return m_bytes.data(); }
+    std::size_t Count() const { return m_header.GetElementCount(); }
+
+private:
+    KyvVboHeader m_header;
+    std::size_t m_stride = 0;
+    std::vector<unsigned char> m_bytes;
+};
+
+// The primitives first to second - 1 of n.
+std::pair<std::size_t, std::size_t> Span(const Range& range, std::size_t n)
+{
+    if (!range) return {0, n};
+    return {std::min<std::size_t>(range->first, n), std::min<std::size_t>(std::max(range->first, range->second), n)};
+}
+
+// The common scheme: a valid vertex holder is drawn as it is; else the records are built (and uploaded into a
+// given holder); then all records, the index holder, or the subset's primitives (k records each) are drawn.
+template <class Build>
+void DrawRecords(KyvVboManager* mgr, unsigned int mode, unsigned int k, Subset subset, Holder vertexVbo,
+                 Holder indexVbo, const Range& range, Build build)
+{
+    if (!mgr) throw std::runtime_error("not drawing");
+    KyvVboHolder* vertex = vertexVbo ? vertexVbo.get_ptr() : nullptr;
+    boost::optional<Records> records;
+    if (!vertex || !vertex->IsValid()) {
+        records.emplace(build());
+        if (records->Count() == 0) return;
+        if (vertex) *vertex = VboUtils::CreateVertexVbo(mgr, records->Header(), records->Data());
+    }
+    const bool fromHolder = vertex != nullptr;
+    const VboUtils::ClientArrays client{records ? &records->Header() : nullptr, records ? records->Data() : nullptr};
+    auto draw = [&](const auto& indexSide) {
+        if (fromHolder)
+            VboUtils::Draw(mgr, mode, *vertex, indexSide);
+        else
+            VboUtils::Draw(mgr, mode, client, indexSide);
+    };
+    if (indexVbo && indexVbo->IsValid()) return draw(*indexVbo);
+    if (!subset) return draw(VboUtils::Range());
+    const std::vector<unsigned int>& ids = *subset;
+    if (ids.empty()) return;
+    std::vector<unsigned int> indices;
+    auto add = [&](unsigned int base) {
+        for (unsigned int j = 0; j < k; ++j) indices.push_back(k * base + j);
+    };
+    if (range) {
+        const auto lo = std::lower_bound(ids.begin(), ids.end(), range->first);
+        const auto hi = std::lower_bound(lo, ids.end(), range->second);
+        indices.reserve(static_cast<std::size_t>(hi - lo) * k);
+        for (auto it = lo; it != hi; ++it) add(*it - range->first);
+    } else {
+        indices.reserve(ids.size() * k);
+        for (unsigned int t : ids) add(t);
+    }
+    if (indices.empty()) return;
+    if (indexVbo) {
+        *indexVbo = VboUtils::CreateIndexVbo(mgr, indices);
+        return draw(*indexVbo);
+    }
+    draw(indices);
+}
+
+// How one mesh attribute is bound over the triangles in use.
+enum class Binding { None, PerCorner, PerFace };
+
+Binding BindingOf(const std::shared_ptr<const KyaMeshPrimitive::IndexArray>& index, bool values, std::size_t first,
+                  std::size_t triangles)
+{
+    if (!values || !index) return Binding::None;
+    const std::size_t size = index->which() == 0 ? boost::get<std::vector<std::size_t>>(*index).size()
+                                                 : boost::get<std::vector<KyaMeshPrimitive::TriangleIndex>>(*index).size();
+    const std::size_t inRange = size > first ? std::min(size - first, triangles) : 0;
+    if (inRange * 3 != triangles * 3) return Binding::None;
+    return index->which() == 0 ? Binding::PerFace : Binding::PerCorner;
+}
+
+std::size_t IndexAt(const KyaMeshPrimitive::IndexArray& index, Binding binding, std::size_t t, int c)
+{
+    if (binding == Binding::PerFace) return boost::get<std::vector<std::size_t>>(index)[t];
+    return boost::get<std::vector<KyaMeshPrimitive::TriangleIndex>>(index)[t].index[c];
+}
+
+// The count rule of line and point attributes: a given attribute must match the positions.
+void CheckSize(std::size_t expected, std::size_t given)
+{
+    if (expected != given) throw std::runtime_error("invalid size");
+}
+
+// Inside a range the attributes need only cover it; reading past their end is refused the same way.
+void CheckCovers(std::size_t last, std::size_t given)
+{
+    if (given < last) throw std::runtime_error("invalid size");
+}
+
+template <class Point, class Vector>
+void DrawPoints(const KyvRenderingContext& rc, const std::vector<Point>& points,
+                boost::optional<const std::vector<Vector>&> normals, boost::optional<const std::vector<ON_Color>&> colors,
+                Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range)
+{
+    if (rc.IsSkipDrawing()) return;
+    const auto [first, last] = Span(range, points.size());
+    DrawRecords(rc.GetVboMan(), GL_POINTS, 1, subset, vertexVbo, indexVbo, range, [&] {
+        // Outside a range the counts must agree; inside one the attributes must at least cover it.
+        if (normals) range ? CheckCovers(last, normals->size()) : CheckSize(points.size(), normals->size());
+        if (colors) range ? CheckCovers(last, colors->size()) : CheckSize(points.size(), colors->size());
+        Records records(normals.has_value(), colors.has_value(), false, last - first);
+        for (std::size_t i = first; i < last; ++i) {
+            auto cursor = records.At(i - first);
+            cursor.Xyz(points[i]);
+            if (normals) cursor.Xyz((*normals)[i]);
+            if (colors) cursor.Rgba((*colors)[i]);
+        }
+        return records;
+    });
+}
+
+// Line records 2i and 2i + 1 with the colours that colourOf gives for each end (none when null).
+template <class ColourOf>
+void DrawLines(const KyvRenderingContext& rc, const std::vector<ON_Line>& lines, std::size_t* colourCount,
+               ColourOf colourOf, Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range)
+{
+    const auto [first, last] = Span(range, lines.size());
+    const bool coloured = colourCount != nullptr;
+    DrawRecords(rc.GetVboMan(), GL_LINES, 2, subset, vertexVbo, indexVbo, range, [&] {
+        if (coloured) range ? CheckCovers(last, *colourCount) : CheckSize(lines.size(), *colourCount);
+        Records records(false, coloured, false, (last - first) * 2);
+        for (std::size_t i = first; i < last; ++i) {
+            for (int end = 0; end < 2; ++end) {
+                auto cursor = records.At((i - first) * 2 + end);
+                cursor.Xyz(end == 0 ? lines[i].from : lines[i].to);
+                if (coloured) cursor.Rgba(colourOf(i, end));
+            }
+        }
+        return records;
+    });
+}
+
+}  // namespace
+
+void KyvRenderingContext::DrawMesh(const KyaMeshPrimitive* mesh, Subset triangles, Holder vertexVbo, Holder indexVbo,
+                                   const Range& range) const
+{
+    if (m_skipDrawing) return;
+    if (!vertexVbo || !vertexVbo->IsValid()) {
+        if (!mesh) return;
+        const auto vertices = mesh->GetVertexArray();
+        const auto faces = mesh->GetVertexIndexArray();
+        if (!vertices || vertices->empty() || !faces || faces->empty()) return;
+    }
+    DrawRecords(GetVboMan(), GL_TRIANGLES, 3, triangles, vertexVbo, indexVbo, range, [&] {
+        const auto vertices = mesh->GetVertexArray();
+        const auto faces = mesh->GetVertexIndexArray();
+        const auto [first, last] = Span(range, faces->size());
+        const std::size_t count = last - first;
+        const auto normals = mesh->GetNormalArray();
+        const auto normalIndex = mesh->GetNormalIndexArray();
+        const auto colors = mesh->GetColorArray();
+        const auto colorIndex = mesh->GetColorIndexArray();
+        const auto uvs = mesh->GetTextureUVArray();
+        const auto uvIndex = mesh->GetTextureUVIndexArray();
+        const Binding normal = BindingOf(normalIndex, normals != nullptr, first, count);
+        const Binding color = BindingOf(colorIndex, colors != nullptr, first, count);
+        const bool texture = uvs && uvIndex && uvIndex->size() > first && std::min(uvIndex->size() - first, count) == count;
+        Records records(normal != Binding::None, color != Binding::None, texture, count * 3);
+        for (std::size_t t = first; t < last; ++t) {
+            for (int c = 0; c < 3; ++c) {
+                auto cursor = records.At((t - first) * 3 + static_cast<std::size_t>(c));
+                cursor.Xyz(vertices->at((*faces)[t].index[c]));
+                if (normal != Binding::None) cursor.Xyz(normals->at(IndexAt(*normalIndex, normal, t, c)));
+                if (color != Binding::None) cursor.Rgba(colors->at(IndexAt(*colorIndex, color, t, c)));
+                if (texture) cursor.Uv(uvs->at((*uvIndex)[t].index[c]));
+            }
+        }
+        return records;
+    });
+}
+
+void KyvRenderingContext::DrawLineSet(const std::vector<ON_Line>& lines, const std::vector<std::array<ON_Color, 2>>& colors,
+                                      Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range) const
+{
+    if (m_skipDrawing) return;
+    std::size_t count = colors.size();
+    DrawLines(*this, lines, &count, [&](std::size_t i, int end) { return colors[i][end]; }, subset, vertexVbo, indexVbo,
+              range);
+}
+
+void KyvRenderingContext::DrawLineSet(const std::vector<ON_Line>& lines, boost::optional<const std::vector<ON_Color>&> colors,
+                                      Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range) const
+{
+    if (m_skipDrawing) return;
+    std::size_t count = colors ? colors->size() : 0;
+    DrawLines(*this, lines, colors ? &count : nullptr, [&](std::size_t i, int) { return (*colors)[i]; }, subset,
+              vertexVbo, indexVbo, range);
+}
+
+void KyvRenderingContext::DrawPointSet(const std::vector<ON_3dPoint>& points,
+                                       boost::optional<const std::vector<ON_3dVector>&> normals,
+                                       boost::optional<const std::vector<ON_Color>&> colors, Subset subset,
+                                       Holder vertexVbo, Holder indexVbo, const Range& range) const
+{
+    DrawPoints(*this, points, normals, colors, subset, vertexVbo, indexVbo, range);
+}
+
+void KyvRenderingContext::DrawPointSet(const std::vector<ON_3fPoint>& points,
+                                       boost::optional<const std::vector<ON_3fVector>&> normals,
+                                       boost::optional<const std::vector<ON_Color>&> colors, Subset subset,
+                                       Holder vertexVbo, Holder indexVbo, const Range& range) const
+{
+    DrawPoints(*this, points, normals, colors, subset, vertexVbo, indexVbo, range);
+}
+
+void KyvRenderingContext::DrawPolyline(const std::vector<ON_3dPoint>& points, Holder vbo) const
+{
+    if (m_skipDrawing) return;
+    if (!(vbo && vbo->IsValid()) && points.size() < 2) return;
+    DrawRecords(GetVboMan(), GL_LINE_STRIP, 1, boost::none, vbo, boost::none, boost::none, [&] {
+        Records records(false, false, false, points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) records.At(i).Xyz(points[i]);
+        return records;
+    });
+}
+
+}  // namespace Ky

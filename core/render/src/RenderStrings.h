@@ -1,0 +1,3 @@
+#pragma once
+// String resources of the rendering code.
+#define IDS_KYV_OPENGL21_NOT_SUPPORTED 7038

@@ -1,0 +1,236 @@
+#include <GL/glew.h>
+
+#include "RenderTestSupport.h"
+#include "kyrender/KyvVboManager.h"
+
+#include <functional>
+
+namespace {
+
+using namespace KyRenderTest;
+using Ky::KyaMeshPrimitive;
+using Ky::KyvVboHeader;
+using Ky::KyvVboHolder;
+using MeshPtr = boost::intrusive_ptr<KyaMeshPrimitive>;
+using Tri = KyaMeshPrimitive::TriangleIndex;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+class DrawTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        ASSERT_TRUE(BeginFrame());
+        m_context->DisableLighting();
+        glColor3f(1, 1, 1);
+    }
+    void TearDown() override
+    {
+        if (m_context->IsDrawing()) m_context->EndDraw(m_target->Dc(), false);
+        RenderTest::TearDown();
+    }
+    // Ends the frame so that the DIB holds it.
+    void Show() { m_context->EndDraw(m_target->Dc(), false); }
+};
+
+ON_Color Opaque(int r, int g, int b) { return ON_Color(r, g, b, 255); }
+
+// Eight vertical strips over the target, two triangles each would be too many: one triangle per strip covering
+// its lower-left half, strip i spanning x in [-1 + i / 4, -1 + (i + 1) / 4].
+MeshPtr Strips(int n)
+{
+    MeshPtr mesh(new Ky::KyaMesh);
+    auto vertices = std::make_shared<KyaMeshPrimitive::VertexArray>();
+    auto triangles = std::make_shared<KyaMeshPrimitive::TriangleArray>();
+    for (int i = 0; i < n; ++i) {
+        const double x0 = -1 + i * 2.0 / n, x1 = -1 + (i + 1) * 2.0 / n;
+        const size_t base = vertices->size();
+        vertices->insert(vertices->end(), {{x0, -1, 0}, {x1, -1, 0}, {x0, 1, 0}});
+        triangles->push_back({{base, base + 1, base + 2}});
+    }
+    mesh->SetVertexArray(vertices);
+    mesh->SetVertexIndexArray(triangles);
+    return mesh;
+}
+
+// Whether strip i of n shows white near its lower left corner.
+bool StripDrawn(const DibTarget& target, int i, int n)
+{
+    const int x = i * target.Width() / n + 1;
+    return target.Rgb(x, 1) == kWhite;
+}
+
+TEST_F(DrawTest, PerFaceColoursGiveEachTriangleItsColour)
+{
+    MeshPtr mesh = Strips(2);
+    mesh->SetColorArray(std::make_shared<KyaMeshPrimitive::ColorArray>(
+        KyaMeshPrimitive::ColorArray{Opaque(255, 0, 0), Opaque(0, 0, 255)}));
+    mesh->SetColorIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(std::vector<size_t>{1, 0}));
+    KyvVboHolder vbo;
+    m_context->DrawMesh(mesh.get(), boost::none, vbo, boost::none, boost::none);
+    EXPECT_EQ(vbo.GetHeader().GetElementCount(), 6u);
+    EXPECT_EQ(vbo.GetHeader().GetStride(), 16u);
+    Show();
+    EXPECT_EQ(m_target->Rgb(2, 2), 0x0000FFu);
+    EXPECT_EQ(m_target->Rgb(18, 2), 0xFF0000u);
+}
+
+TEST_F(DrawTest, RangeAndSubsetDrawOnlyTheChosenTriangles)
+{
+    MeshPtr mesh = Strips(8);
+    const std::vector<unsigned> subset{0, 3, 4, 7};
+    KyvVboHolder vertexVbo, indexVbo;
+    m_context->DrawMesh(mesh.get(), subset, vertexVbo, indexVbo, std::make_pair(2u, 5u));
+    EXPECT_EQ(vertexVbo.GetHeader().GetElementCount(), 9u) << "the triangles 2 to 4";
+    ASSERT_EQ(indexVbo.GetHeader().GetElementCount(), 6u);
+    std::vector<unsigned> indices(6);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexVbo.GetName());
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, 24, indices.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    EXPECT_EQ(indices, (std::vector<unsigned>{3, 4, 5, 6, 7, 8}));
+    Show();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(StripDrawn(*m_target, i, 8), i == 3 || i == 4) << i;
+
+    // Client memory gives the same picture; an empty subset draws nothing, none draws all.
+    ASSERT_TRUE(BeginFrame());
+    m_context->DisableLighting();
+    glColor3f(1, 1, 1);
+    m_context->DrawMesh(mesh.get(), subset, boost::none, boost::none, std::make_pair(2u, 5u));
+    const std::vector<unsigned> empty;
+    m_context->DrawMesh(mesh.get(), empty, boost::none, boost::none, boost::none);
+    Show();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(StripDrawn(*m_target, i, 8), i == 3 || i == 4) << i;
+    ASSERT_TRUE(BeginFrame());
+    m_context->DisableLighting();
+    glColor3f(1, 1, 1);
+    m_context->DrawMesh(mesh.get(), boost::none, boost::none, boost::none, boost::none);
+    Show();
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(StripDrawn(*m_target, i, 8)) << i;
+}
+
+TEST_F(DrawTest, AValidHolderIsDrawnWhateverMeshComesWithIt)
+{
+    MeshPtr left = Strips(2);
+    left->GetModifiableVertexIndexArray()->pop_back();  // the left strip only
+    KyvVboHolder vbo;
+    m_context->DrawMesh(left.get(), boost::none, vbo, boost::none, boost::none);
+    Show();
+    ASSERT_TRUE(BeginFrame());
+    m_context->DisableLighting();
+    glColor3f(1, 1, 1);
+    MeshPtr right = Strips(2);
+    right->GetModifiableVertexIndexArray()->erase(right->GetModifiableVertexIndexArray()->begin());
+    m_context->DrawMesh(right.get(), boost::none, vbo, boost::none, boost::none);
+    m_context->DrawMesh(nullptr, boost::none, vbo, boost::none, boost::none);
+    Show();
+    EXPECT_TRUE(StripDrawn(*m_target, 0, 2));
+    EXPECT_FALSE(StripDrawn(*m_target, 1, 2));
+}
+
+// Mesh attributes on two triangles; the header tells which parts each record carries.
+TEST_F(DrawTest, EighteenRecordLayouts)
+{
+    enum Binding { None, Corner, Face };
+    const Tri corners[2] = {{{0, 1, 2}}, {{2, 1, 0}}};
+    for (Binding normal : {None, Corner, Face}) {
+        for (Binding colour : {None, Corner, Face}) {
+            for (bool texture : {false, true}) {
+                MeshPtr mesh = Strips(2);
+                auto index = [&](Binding b) {
+                    return b == Face ? std::make_shared<KyaMeshPrimitive::IndexArray>(std::vector<size_t>{0, 1})
+                                     : std::make_shared<KyaMeshPrimitive::IndexArray>(
+                                           std::vector<Tri>{corners[0], corners[1]});
+                };
+                if (normal != None) {
+                    mesh->SetNormalArray(std::make_shared<KyaMeshPrimitive::NormalArray>(
+                        KyaMeshPrimitive::NormalArray(3, ON_3dVector(0, 0, 1))));
+                    mesh->SetNormalIndexArray(index(normal));
+                }
+                if (colour != None) {
+                    mesh->SetColorArray(std::make_shared<KyaMeshPrimitive::ColorArray>(3, Opaque(1, 2, 3)));
+                    mesh->SetColorIndexArray(index(colour));
+                }
+                if (texture) {
+                    mesh->SetTextureUVArray(std::make_shared<KyaMeshPrimitive::PointArray2d>(3, ON_2dPoint(0.5, 0.5)));
+                    mesh->SetTextureUVIndexArray(std::make_shared<KyaMeshPrimitive::TriangleArray>(
+                        KyaMeshPrimitive::TriangleArray{corners[0], corners[1]}));
+                }
+                std::vector<KyvVboHeader::Entry> expected{{GL_VERTEX_ARRAY, GL_FLOAT, 3}};
+                if (normal != None) expected.push_back({GL_NORMAL_ARRAY, GL_FLOAT, 3});
+                if (colour != None) expected.push_back({GL_COLOR_ARRAY, GL_UNSIGNED_BYTE, 4});
+                if (texture) expected.push_back({GL_TEXTURE_COORD_ARRAY, GL_FLOAT, 2});
+                const unsigned stride = 12 + (normal != None ? 12 : 0) + (colour != None ? 4 : 0) + (texture ? 8 : 0);
+                KyvVboHolder vbo;
+                m_context->DrawMesh(mesh.get(), boost::none, vbo, boost::none, boost::none);
+                SCOPED_TRACE(testing::Message() << "normal " << normal << " colour " << colour << " texture " << texture);
+                EXPECT_EQ(vbo.GetHeader().GetEntries(), expected);
+                EXPECT_EQ(vbo.GetHeader().GetStride(), stride);
+                EXPECT_EQ(vbo.GetHeader().GetElementCount(), 6u);
+            }
+        }
+    }
+    // A normal index array shorter than the triangles drops the normals without an error.
+    MeshPtr mesh = Strips(2);
+    mesh->SetNormalArray(std::make_shared<KyaMeshPrimitive::NormalArray>(1, ON_3dVector(0, 0, 1)));
+    mesh->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(std::vector<size_t>{0}));
+    KyvVboHolder vbo;
+    EXPECT_NO_THROW(m_context->DrawMesh(mesh.get(), boost::none, vbo, boost::none, boost::none));
+    EXPECT_EQ(vbo.GetHeader().GetStride(), 12u);
+}
+
+TEST_F(DrawTest, LineAndPointSetsCheckTheirSizesAndDrawTheirColours)
+{
+    const std::vector<ON_Line> lines{{{-1, -0.47, 0}, {1, -0.47, 0}}, {{-1, 0.53, 0}, {1, 0.53, 0}}, {{-0.47, -1, 0}, {-0.47, 1, 0}}};
+    const std::vector<ON_Color> two{Opaque(255, 0, 0), Opaque(0, 255, 0)};
+    auto message = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(message([&] { m_context->DrawLineSet(lines, two, boost::none, boost::none, boost::none, boost::none); }),
+              "invalid size");
+    const std::vector<ON_Color> noColours;
+    const std::vector<ON_3dVector> oneNormal(1);
+    EXPECT_EQ(message([&] {
+                  m_context->DrawLineSet(lines, noColours, boost::none, boost::none, boost::none, boost::none);
+              }),
+              "invalid size") << "an empty attribute counts as a different count";
+    const std::vector<ON_3dPoint> points{{0.5, 0.5, 0}, {-0.5, 0.5, 0}};
+    EXPECT_EQ(message([&] {
+                  m_context->DrawPointSet(points, oneNormal, boost::none, boost::none, boost::none,
+                                          boost::none, boost::none);
+              }),
+              "invalid size");
+    // With a range the colours are read from the range start; they need only cover it.
+    EXPECT_EQ(message([&] { m_context->DrawLineSet(lines, two, boost::none, boost::none, boost::none, std::make_pair(0u, 2u)); }), "");
+    EXPECT_EQ(message([&] { m_context->DrawLineSet(lines, two, boost::none, boost::none, boost::none, std::make_pair(1u, 3u)); }),
+              "invalid size");
+
+    m_context->EndDraw(m_target->Dc(), false);
+    ASSERT_TRUE(BeginFrame());
+    m_context->DisableLighting();
+    const std::vector<std::array<ON_Color, 2>> ends{{Opaque(255, 0, 0), Opaque(255, 0, 0)},
+                                                   {Opaque(0, 0, 255), Opaque(0, 0, 255)},
+                                                   {Opaque(0, 255, 0), Opaque(0, 255, 0)}};
+    KyvVboHolder lineVbo;
+    const std::vector<unsigned> firstTwo{0, 1}, second{1};
+    m_context->DrawLineSet(lines, ends, firstTwo, lineVbo, boost::none, boost::none);
+    EXPECT_EQ(lineVbo.GetHeader().GetElementCount(), 6u);
+    m_context->SetPointSize(3);
+    const std::vector<ON_3fPoint> fpoints{{0.5f, 0.75f, 0}, {0.75f, 0.75f, 0}};
+    const std::vector<ON_Color> pointColours{Opaque(255, 255, 0), Opaque(0, 255, 255)};
+    m_context->DrawPointSet(fpoints, boost::none, pointColours, second, boost::none, boost::none, boost::none);
+    m_context->DrawPolyline({ON_3dPoint(0.9, 0.9, 0)}, boost::none);  // one point: nothing
+    Show();
+    EXPECT_EQ(m_target->Rgb(28, 8), 0xFF0000u);
+    EXPECT_EQ(m_target->Rgb(28, 24), 0x0000FFu);
+    EXPECT_EQ(m_target->Count(0x00FF00), 0) << "line 2 is not in the subset";
+    EXPECT_EQ(m_target->Rgb(28, 28), 0x00FFFFu);
+    EXPECT_EQ(m_target->Count(0xFFFF00), 0);
+}
+
+}  // namespace
