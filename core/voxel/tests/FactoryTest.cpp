@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -62,28 +63,42 @@ const RuleCase kRules[] = {
 
 }  // namespace
 
+namespace {
+
+std::string Describe(const Extents& e)
+{
+    return std::to_string(e[0]) + " x " + std::to_string(e[1]) + " x " + std::to_string(e[2]);
+}
+
+// The rule table for one element type; the failures as text (no test macros per type, which
+// keeps this file light).
+template <class E>
+void CheckRules(const std::string& kind, std::vector<std::string>& failures)
+{
+    const E cells[1] = {};
+    for (const RuleCase& c : kRules) {
+        Extents extents = c.extents;
+        const auto volume = MakeVoxelInterpolator<E>(cells, extents);
+        const auto segment = MakeSegmentVoxelInterpolator<E>(cells, extents);
+        extents = {9, 9, 9};  // the objects hold copies
+        const std::string where = kind + " " + Describe(c.extents);
+        if (!volume || typeid(*volume) != KernelType<E>(c.volume)) failures.push_back(where + ": volume rule");
+        if (!segment || typeid(*segment) != KernelType<E>(c.segment)) failures.push_back(where + ": segment rule");
+        for (const auto* made : {volume.get(), segment.get()})
+            if (made && (made->data != cells || made->extents != c.extents)) failures.push_back(where + ": fields");
+    }
+}
+
+}  // namespace
+
 TEST(VoxelInterpolatorFactory, RuleTablesForEveryElementType)
 {
-    KyVoxelTest::ForEachVoxelKind([](auto kind) {
+    std::vector<std::string> failures;
+    KyVoxelTest::ForEachVoxelKind([&](auto kind) {
         using K = decltype(kind);
-        using E = typename K::element_type;
-        SCOPED_TRACE((KyVoxelTest::KindName<typename K::value_type, K::channels>()));
-        const E cells[1] = {};
-        for (const RuleCase& c : kRules) {
-            Extents extents = c.extents;
-            const auto volume = MakeVoxelInterpolator<E>(cells, extents);
-            const auto segment = MakeSegmentVoxelInterpolator<E>(cells, extents);
-            ASSERT_TRUE(volume && segment);
-            EXPECT_EQ(typeid(*volume), KernelType<E>(c.volume)) << c.extents[0] << " " << c.extents[1] << " " << c.extents[2];
-            EXPECT_EQ(typeid(*segment), KernelType<E>(c.segment)) << c.extents[0] << " " << c.extents[1] << " " << c.extents[2];
-            // The data pointer is kept, the extents copied.
-            extents = {9, 9, 9};
-            for (const auto* made : {volume.get(), segment.get()}) {
-                EXPECT_EQ(made->data, cells);
-                EXPECT_EQ(made->extents, c.extents);
-            }
-        }
+        CheckRules<typename K::element_type>(KyVoxelTest::KindName<typename K::value_type, K::channels>(), failures);
     });
+    for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 
 TEST(VoxelInterpolatorFactory, SamplesSeeChangedValuesAndTheValueSamplingStep)

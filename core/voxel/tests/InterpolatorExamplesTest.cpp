@@ -185,18 +185,26 @@ void RunExample(const Example& ex)
             << ": " << double(Traits::Channels(got)[k]) << ", expected " << ex.expected[k];
 }
 
+// Only the kinds the table uses, to keep this file light.
+template <class... Kinds>
+bool RunForKind(const Example& ex)
+{
+    return ((sizeof(typename Kinds::value_type) == std::size_t(ex.valueSize) && Kinds::channels == ex.channels &&
+             (RunExample<typename Kinds::value_type, Kinds::channels>(ex), true)) ||
+            ...);
+}
+
 }  // namespace
 
 TEST(VoxelInterpolator, WorkedExamples)
 {
+    using namespace KyVoxelTest;
     for (const Example& ex : Examples()) {
-        bool ran = false;
-        KyVoxelTest::ForEachVoxelKind([&](auto kind) {
-            using K = decltype(kind);
-            if (sizeof(typename K::value_type) != std::size_t(ex.valueSize) || K::channels != ex.channels) return;
-            ran = true;
-            RunExample<typename K::value_type, K::channels>(ex);
-        });
+        const bool ran =
+            RunForKind<VoxelKind<unsigned char, 1>, VoxelKind<unsigned short, 1>, VoxelKind<float, 1>,
+                       VoxelKind<unsigned char, 2>, VoxelKind<unsigned char, 3>, VoxelKind<unsigned char, 11>,
+                       VoxelKind<unsigned char, 13>, VoxelKind<unsigned char, 16>, VoxelKind<unsigned short, 2>,
+                       VoxelKind<float, 2>>(ex);
         EXPECT_TRUE(ran) << ex.name;
     }
 }

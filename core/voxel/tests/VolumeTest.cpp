@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "VoxelTestTypes.h"
 
@@ -40,6 +42,18 @@ T Channel(const E& e, std::size_t k)
     if constexpr (std::is_same_v<E, T>) return k == 0 ? e : T();
     else return e[k];
 }
+
+// Failures collected by the typed loops and reported once: test macros inside code made for 48
+// types would cost much compile time.
+struct Failures {
+    std::vector<std::string> list;
+    void Report() const
+    {
+        for (const std::string& f : list) ADD_FAILURE() << f;
+    }
+};
+#define Check(condition) \
+    ((condition) ? void() : failures.list.push_back(where + ": line " + std::to_string(__LINE__)))
 
 }  // namespace
 
@@ -86,43 +100,46 @@ TEST(KyArray, FillWidenAndSum)
 
 TEST(KyaVoxel, SizesCodesAndElementTypes)
 {
-    ForEachVoxelKind([](auto kind) {
+    Failures failures;
+    ForEachVoxelKind([&](auto kind) {
         using K = decltype(kind);
         using T = typename K::value_type;
         using E = typename K::element_type;
         constexpr std::size_t N = K::channels;
-        SCOPED_TRACE((KindName<T, N>()));
+        const std::string where = KindName<T, N>();
         const std::shared_ptr<KyaVoxel<T, N>> typed = MakeVoxel<T, N>();
         const std::shared_ptr<KyaAnyVoxel> voxel = typed;
-        EXPECT_EQ(voxel->Shape(), (std::array<std::size_t, 3>{0, 0, 0}));
-        EXPECT_EQ(typed->GetArray().num_elements(), 0u);
-        EXPECT_EQ(voxel->GetChannel(), N);
-        EXPECT_EQ(voxel->GetValueSize(), sizeof(T));
-        EXPECT_EQ(voxel->GetElementSize(), N * sizeof(T));
-        EXPECT_EQ(sizeof(E), N * sizeof(T));
-        EXPECT_EQ(voxel->GetValueType(), typeid(T));
+        Check(voxel->Shape() == (std::array<std::size_t, 3>{0, 0, 0}));
+        Check(typed->GetArray().num_elements() == 0u);
+        Check(voxel->GetChannel() == N);
+        Check(voxel->GetValueSize() == sizeof(T));
+        Check(voxel->GetElementSize() == N * sizeof(T));
+        Check(sizeof(E) == N * sizeof(T));
+        Check(voxel->GetValueType() == typeid(T));
         if constexpr (N == 1) {
-            EXPECT_EQ(voxel->GetElementType(), typeid(T));
+            Check(voxel->GetElementType() == typeid(T));
         } else {
-            EXPECT_EQ(voxel->GetElementType(), typeid(array<T, N>));
+            Check(voxel->GetElementType() == typeid(array<T, N>));
         }
 
         // Cell (1, 2, 3) of a 4 x 5 x 6 volume lies 69 cells after cell (0, 0, 0); new cells are 0.
         voxel->Resize({4, 5, 6});
         auto& cells = typed->GetArray();
-        EXPECT_EQ(&cells[1][2][3] - cells.data(), 69);
+        Check(&cells[1][2][3] - cells.data() == 69);
         for (std::size_t i = 0; i < cells.num_elements(); ++i)
-            for (std::size_t k = 0; k < N; ++k) ASSERT_EQ((Channel<T>(cells.data()[i], k)), T(0));
+            for (std::size_t k = 0; k < N; ++k) Check((Channel<T>(cells.data()[i], k)) == T(0));
     });
+    failures.Report();
 }
 
 TEST(KyaVoxel, ResizeKeepsCoordinatesAndCloneIsIndependent)
 {
-    ForEachVoxelKind([](auto kind) {
+    Failures failures;
+    ForEachVoxelKind([&](auto kind) {
         using K = decltype(kind);
         using T = typename K::value_type;
         constexpr std::size_t N = K::channels;
-        SCOPED_TRACE((KindName<T, N>()));
+        const std::string where = KindName<T, N>();
         auto typed = MakeVoxel<T, N>();
         typed->Resize({2, 2, 2});
         auto& cells = typed->GetArray();
@@ -132,33 +149,34 @@ TEST(KyaVoxel, ResizeKeepsCoordinatesAndCloneIsIndependent)
 
         const std::shared_ptr<KyaAnyVoxel> clone = typed->Clone();
         auto& copy = dynamic_cast<KyaVoxel<T, N>&>(*clone);
-        EXPECT_EQ(clone->Shape(), (std::array<std::size_t, 3>{2, 2, 2}));
-        EXPECT_NE(copy.GetArray().data(), cells.data());
+        Check(clone->Shape() == (std::array<std::size_t, 3>{2, 2, 2}));
+        Check(copy.GetArray().data() != cells.data());
 
         typed->Resize({3, 1, 2});
-        EXPECT_EQ(typed->Shape(), (std::array<std::size_t, 3>{3, 1, 2}));
+        Check(typed->Shape() == (std::array<std::size_t, 3>{3, 1, 2}));
         auto& resized = typed->GetArray();
         for (std::size_t z = 0; z < 2; ++z) {
             for (std::size_t x = 0; x < 2; ++x)
                 for (std::size_t k = 0; k < N; ++k)
-                    EXPECT_EQ((Channel<T>(resized[x][0][z], k)), CellValue<T>(x, 0, z, k));
-            for (std::size_t k = 0; k < N; ++k) EXPECT_EQ((Channel<T>(resized[2][0][z], k)), T(0));
+                    Check((Channel<T>(resized[x][0][z], k)) == CellValue<T>(x, 0, z, k));
+            for (std::size_t k = 0; k < N; ++k) Check((Channel<T>(resized[2][0][z], k)) == T(0));
             // x fastest: the surviving cells moved in memory with the x extent.
-            EXPECT_EQ(&resized[1][0][z] - resized.data(), static_cast<std::ptrdiff_t>(1 + 3 * z));
+            Check(&resized[1][0][z] - resized.data() == static_cast<std::ptrdiff_t>(1 + 3 * z));
         }
 
         // The clone kept the old cells; changing either leaves the other.
         for (std::size_t k = 0; k < N; ++k)
-            EXPECT_EQ((Channel<T>(copy.GetArray()[1][1][1], k)), CellValue<T>(1, 1, 1, k));
+            Check((Channel<T>(copy.GetArray()[1][1][1], k)) == CellValue<T>(1, 1, 1, k));
         FillCell(copy.GetArray()[0][0][0], T(99));
-        EXPECT_EQ((Channel<T>(resized[0][0][0], 0)), CellValue<T>(0, 0, 0, 0));
+        Check((Channel<T>(resized[0][0][0], 0)) == CellValue<T>(0, 0, 0, 0));
         FillCell(resized[1][0][1], T(77));
-        EXPECT_EQ((Channel<T>(copy.GetArray()[1][0][1], 0)), CellValue<T>(1, 0, 1, 0));
+        Check((Channel<T>(copy.GetArray()[1][0][1], 0)) == CellValue<T>(1, 0, 1, 0));
 
         typed->Resize({0, 5, 5});
-        EXPECT_EQ(typed->Shape(), (std::array<std::size_t, 3>{0, 5, 5}));
-        EXPECT_EQ(typed->GetArray().num_elements(), 0u);
+        Check(typed->Shape() == (std::array<std::size_t, 3>{0, 5, 5}));
+        Check(typed->GetArray().num_elements() == 0u);
     });
+    failures.Report();
 }
 
 namespace {
@@ -194,10 +212,12 @@ std::string DispatchMessage(const KyaAnyVoxel& voxel)
 
 TEST(VoxelDispatch, ReachesTheTypedClassOrSaysWhy)
 {
-    ForEachVoxelKind([](auto kind) {
+    Failures failures;
+    ForEachVoxelKind([&](auto kind) {
         using K = decltype(kind);
         using T = typename K::value_type;
         constexpr std::size_t N = K::channels;
+        const std::string where = KindName<T, N>();
         auto typed = MakeVoxel<T, N>();
         std::shared_ptr<KyaAnyVoxel> any = typed;
         const void* reached = nullptr;
@@ -205,11 +225,12 @@ TEST(VoxelDispatch, ReachesTheTypedClassOrSaysWhy)
             static_assert(!std::is_const_v<std::remove_reference_t<decltype(v)>>);
             if constexpr (std::is_same_v<std::remove_reference_t<decltype(v)>, KyaVoxel<T, N>>) reached = &v;
         });
-        EXPECT_EQ(reached, typed.get()) << KindName<T, N>();
+        Check(reached == typed.get());
         const KyaAnyVoxel& constAny = *any;
         const int size = detail::DispatchVoxel(constAny, [](const auto& v) { return int(v.GetValueSize()); });
-        EXPECT_EQ(size, int(sizeof(T)));
+        Check(size == int(sizeof(T)));
     });
+    failures.Report();
 
     const struct {
         std::uint64_t channel, size;
