@@ -14,6 +14,10 @@
 #include "kyvoxel/InterpolationType.h"
 #include "kyvoxel/KyArray.h"
 
+// The per-sample helpers are expanded into every kernel: out-of-line copies in a shared library
+// would be called through the PLT on every stage.
+#define KY_VOXEL_INLINE [[gnu::always_inline]] inline
+
 namespace Ky::detail {
 
 // Channel type and count of an element: a bare value is one channel.
@@ -35,7 +39,7 @@ struct VoxelElementTraits<array<T, M>> {
 // A double back to a channel: integers saturate, then round half away from zero (NaN gives 0);
 // float takes the nearest float; double stays.
 template <class C>
-inline C ConvertChannel(double v)
+KY_VOXEL_INLINE C ConvertChannel(double v)
 {
     if constexpr (std::is_same_v<C, double>) {
         return v;
@@ -59,7 +63,7 @@ struct LinearTaps {
     double t;
 };
 
-inline LinearTaps OneAxisLinearTaps(double x, double limit)
+KY_VOXEL_INLINE LinearTaps OneAxisLinearTaps(double x, double limit)
 {
     // Written so that NaN takes the first case and reads taps 0 and 1.
     if (!(x >= 0.5)) return {0, 1, x - 0.5};
@@ -76,7 +80,7 @@ inline LinearTaps OneAxisLinearTaps(double x, double limit)
 
 // (1 - t) * a + t * b per channel in double, two rounded products and one sum, then converted.
 template <class In, class Out>
-inline Out BlendLinear(const In& a, const In& b, double t)
+KY_VOXEL_INLINE Out BlendLinear(const In& a, const In& b, double t)
 {
     using InTraits = VoxelElementTraits<In>;
     using OutTraits = VoxelElementTraits<Out>;
@@ -96,7 +100,7 @@ inline Out BlendLinear(const In& a, const In& b, double t)
 
 // An element of one type as another of the same channel count (a copy when they are equal).
 template <class Out, class In>
-inline Out ConvertElement(const In& value)
+KY_VOXEL_INLINE Out ConvertElement(const In& value)
 {
     if constexpr (std::is_same_v<In, Out>) {
         return value;
@@ -112,7 +116,7 @@ inline Out ConvertElement(const In& value)
 }
 
 // Nearest voxel of an axis of n voxels, held to 0..n-1; a cell boundary belongs to the upper voxel.
-inline std::int32_t NearestVoxelIndex(double c, std::size_t n)
+KY_VOXEL_INLINE std::int32_t NearestVoxelIndex(double c, std::size_t n)
 {
     if (!(c >= 0.5)) return 0;
     if (c >= static_cast<double>(n) - 0.5) return static_cast<std::int32_t>(n - 1);
@@ -120,7 +124,7 @@ inline std::int32_t NearestVoxelIndex(double c, std::size_t n)
 }
 
 // The lower of the two taps of a linear axis, and the coordinate on the line of those two taps.
-inline std::int32_t LinearAxisBase(double c, std::size_t n, double& local)
+KY_VOXEL_INLINE std::int32_t LinearAxisBase(double c, std::size_t n, double& local)
 {
     std::int32_t base;
     if (!(c >= 0.5)) {
@@ -194,7 +198,7 @@ public:
 
     // Linear between the two nearest centres, continued linearly beyond the outer ones. A line
     // of one sample gives it, an empty line or an axis above 2 a zero element.
-    Out Sample(double x) const override
+    [[gnu::always_inline]] Out Sample(double x) const override
     {
         if (!(this->limit >= 1.5) || this->axis > 2) {
             if (this->limit >= 0.5 && this->axis <= 2) return ConvertElement<Out>(this->data[0]);
