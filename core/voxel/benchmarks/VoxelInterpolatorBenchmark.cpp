@@ -25,13 +25,13 @@ std::size_t Edge()
 }
 
 template <class T, std::size_t N>
-std::shared_ptr<Ky::KyaVoxel<T, N>> MakeSource(std::size_t n)
+std::shared_ptr<Ky::KyaVoxel<T, N>> MakeSource(std::size_t n, int threads)
 {
     auto voxel = Ky::MakeVoxel<T, N>();
     voxel->Resize({n, n, n});
     T* channels = reinterpret_cast<T*>(voxel->GetArray().data());
     const std::size_t count = voxel->GetArray().num_elements() * N;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(threads)
     for (std::size_t i = 0; i < count; ++i) channels[i] = static_cast<T>((i * 2654435761u >> 7) % 251);
     return voxel;
 }
@@ -42,7 +42,7 @@ void BM_Resample(benchmark::State& state)
     using E = Ky::VoxelElement<T, N>;
     const int threads = static_cast<int>(state.range(0));
     const std::size_t n = Edge();
-    const auto source = MakeSource<T, N>(n);
+    const auto source = MakeSource<T, N>(n, threads);
     std::vector<E> target(n * n * n);
     const std::array<std::size_t, 3> extents = {n, n, n};
     const double angle = 10.0 * std::numbers::pi / 180.0, c = std::cos(angle), s = std::sin(angle);
