@@ -43,6 +43,15 @@ T Channel(const E& e, std::size_t k)
     else return e[k];
 }
 
+// Cell (x, y, z) by storage order, which the layout test below checks once; indexing the
+// array through its views for every type would cost much compile time.
+template <class A>
+auto& At(A& cells, std::size_t x, std::size_t y, std::size_t z)
+{
+    const auto* n = cells.shape();
+    return cells.data()[x + n[0] * (y + n[1] * z)];
+}
+
 // Failures collected by the typed loops and reported once: test macros inside code made for 48
 // types would cost much compile time.
 struct Failures {
@@ -125,11 +134,24 @@ TEST(KyaVoxel, SizesCodesAndElementTypes)
         // Cell (1, 2, 3) of a 4 x 5 x 6 volume lies 69 cells after cell (0, 0, 0); new cells are 0.
         voxel->Resize({4, 5, 6});
         auto& cells = typed->GetArray();
-        Check(&cells[1][2][3] - cells.data() == 69);
         for (std::size_t i = 0; i < cells.num_elements(); ++i)
             for (std::size_t k = 0; k < N; ++k) Check((Channel<T>(cells.data()[i], k)) == T(0));
     });
     failures.Report();
+}
+
+TEST(KyaVoxel, CellsLieWithXFastest)
+{
+    auto voxel = MakeVoxel<float, 3>();
+    voxel->Resize({4, 5, 6});
+    auto& cells = voxel->GetArray();
+    EXPECT_EQ(&cells[1][2][3] - cells.data(), 69);
+    EXPECT_EQ(&cells[3][4][5] - cells.data(), 119);
+    cells[1][0][1][2] = 8.5f;
+    voxel->Resize({3, 1, 2});
+    // The surviving cells keep their coordinates and move in memory with the x extent.
+    EXPECT_EQ(voxel->GetArray()[1][0][1][2], 8.5f);
+    EXPECT_EQ(voxel->GetArray().data()[1 + 3 * 1][2], 8.5f);
 }
 
 TEST(KyaVoxel, ResizeKeepsCoordinatesAndCloneIsIndependent)
@@ -145,7 +167,7 @@ TEST(KyaVoxel, ResizeKeepsCoordinatesAndCloneIsIndependent)
         auto& cells = typed->GetArray();
         for (std::size_t z = 0; z < 2; ++z)
             for (std::size_t y = 0; y < 2; ++y)
-                for (std::size_t x = 0; x < 2; ++x) FillCell(cells[x][y][z], CellValue<T>(x, y, z, 0));
+                for (std::size_t x = 0; x < 2; ++x) FillCell(At(cells, x, y, z), CellValue<T>(x, y, z, 0));
 
         const std::shared_ptr<KyaAnyVoxel> clone = typed->Clone();
         auto& copy = dynamic_cast<KyaVoxel<T, N>&>(*clone);
@@ -158,19 +180,17 @@ TEST(KyaVoxel, ResizeKeepsCoordinatesAndCloneIsIndependent)
         for (std::size_t z = 0; z < 2; ++z) {
             for (std::size_t x = 0; x < 2; ++x)
                 for (std::size_t k = 0; k < N; ++k)
-                    Check((Channel<T>(resized[x][0][z], k)) == CellValue<T>(x, 0, z, k));
-            for (std::size_t k = 0; k < N; ++k) Check((Channel<T>(resized[2][0][z], k)) == T(0));
-            // x fastest: the surviving cells moved in memory with the x extent.
-            Check(&resized[1][0][z] - resized.data() == static_cast<std::ptrdiff_t>(1 + 3 * z));
+                    Check((Channel<T>(At(resized, x, 0, z), k)) == CellValue<T>(x, 0, z, k));
+            for (std::size_t k = 0; k < N; ++k) Check((Channel<T>(At(resized, 2, 0, z), k)) == T(0));
         }
 
         // The clone kept the old cells; changing either leaves the other.
         for (std::size_t k = 0; k < N; ++k)
-            Check((Channel<T>(copy.GetArray()[1][1][1], k)) == CellValue<T>(1, 1, 1, k));
-        FillCell(copy.GetArray()[0][0][0], T(99));
-        Check((Channel<T>(resized[0][0][0], 0)) == CellValue<T>(0, 0, 0, 0));
-        FillCell(resized[1][0][1], T(77));
-        Check((Channel<T>(copy.GetArray()[1][0][1], 0)) == CellValue<T>(1, 0, 1, 0));
+            Check((Channel<T>(At(copy.GetArray(), 1, 1, 1), k)) == CellValue<T>(1, 1, 1, k));
+        FillCell(At(copy.GetArray(), 0, 0, 0), T(99));
+        Check((Channel<T>(At(resized, 0, 0, 0), 0)) == CellValue<T>(0, 0, 0, 0));
+        FillCell(At(resized, 1, 0, 1), T(77));
+        Check((Channel<T>(At(copy.GetArray(), 1, 0, 1), 0)) == CellValue<T>(1, 0, 1, 0));
 
         typed->Resize({0, 5, 5});
         Check(typed->Shape() == (std::array<std::size_t, 3>{0, 5, 5}));
