@@ -56,13 +56,13 @@ auto& At(A& cells, std::size_t x, std::size_t y, std::size_t z)
 // types would cost much compile time.
 struct Failures {
     std::vector<std::string> list;
+    [[gnu::noinline]] void Add(const std::string& where, int line) { list.push_back(where + ": line " + std::to_string(line)); }
     void Report() const
     {
         for (const std::string& f : list) ADD_FAILURE() << f;
     }
 };
-#define Check(condition) \
-    ((condition) ? void() : failures.list.push_back(where + ": line " + std::to_string(__LINE__)))
+#define Check(condition) ((condition) ? void() : failures.Add(where, __LINE__))
 
 }  // namespace
 
@@ -232,25 +232,38 @@ std::string DispatchMessage(const KyaAnyVoxel& voxel)
 
 TEST(VoxelDispatch, ReachesTheTypedClassOrSaysWhy)
 {
-    Failures failures;
+    // One volume of each class; each dispatch site makes its visitor for all 48 classes.
+    struct Made {
+        std::string name;
+        std::shared_ptr<KyaAnyVoxel> voxel;
+        const std::type_info* type;
+        std::size_t channels, valueSize;
+    };
+    std::vector<Made> made;
     ForEachVoxelKind([&](auto kind) {
         using K = decltype(kind);
         using T = typename K::value_type;
-        constexpr std::size_t N = K::channels;
-        const std::string where = KindName<T, N>();
-        auto typed = MakeVoxel<T, N>();
-        std::shared_ptr<KyaAnyVoxel> any = typed;
-        const void* reached = nullptr;
-        detail::DispatchVoxel(*any, [&](auto& v) {
-            static_assert(!std::is_const_v<std::remove_reference_t<decltype(v)>>);
-            if constexpr (std::is_same_v<std::remove_reference_t<decltype(v)>, KyaVoxel<T, N>>) reached = &v;
-        });
-        Check(reached == typed.get());
-        const KyaAnyVoxel& constAny = *any;
-        const int size = detail::DispatchVoxel(constAny, [](const auto& v) { return int(v.GetValueSize()); });
-        Check(size == int(sizeof(T)));
+        made.push_back({KindName<T, K::channels>(), MakeVoxel<T, K::channels>(), &typeid(KyaVoxel<T, K::channels>),
+                        K::channels, sizeof(T)});
     });
-    failures.Report();
+    for (const Made& m : made) {
+        const void* reached = nullptr;
+        const std::type_info* reachedType = nullptr;
+        std::size_t channels = 0;
+        detail::DispatchVoxel(*m.voxel, [&](auto& v) {
+            static_assert(!std::is_const_v<std::remove_reference_t<decltype(v)>>);
+            reached = &v, reachedType = &typeid(v), channels = std::remove_reference_t<decltype(v)>::channels;
+        });
+        EXPECT_EQ(reached, m.voxel.get()) << m.name;
+        EXPECT_EQ(*reachedType, *m.type) << m.name;
+        EXPECT_EQ(channels, m.channels) << m.name;
+        const KyaAnyVoxel& constVoxel = *m.voxel;
+        const std::size_t size = detail::DispatchVoxel(constVoxel, [](const auto& v) {
+            static_assert(std::is_const_v<std::remove_reference_t<decltype(v)>>);
+            return sizeof(typename std::remove_reference_t<decltype(v)>::value_type);
+        });
+        EXPECT_EQ(size, m.valueSize) << m.name;
+    }
 
     const struct {
         std::uint64_t channel, size;
