@@ -47,11 +47,13 @@ KY_VOXEL_INLINE C ConvertChannel(double v)
         return static_cast<C>(v);
     } else {
         constexpr double top = std::numeric_limits<C>::max();
-        if (!(v >= 0.0)) return 0;
-        if (v > top) return std::numeric_limits<C>::max();
+        // Selects rather than branches, so that channel loops stay straight: NaN and negative
+        // values give 0, values above the top the top.
+        const double low = v >= 0.0 ? v : 0.0;
+        const double clamped = low > top ? top : low;
         // lround on [0, top]: the fraction after truncation is exact.
-        const auto whole = static_cast<std::int32_t>(v);
-        return static_cast<C>(whole + (v - static_cast<double>(whole) >= 0.5 ? 1 : 0));
+        const auto whole = static_cast<std::int32_t>(clamped);
+        return static_cast<C>(whole + (clamped - static_cast<double>(whole) >= 0.5 ? 1 : 0));
     }
 }
 
