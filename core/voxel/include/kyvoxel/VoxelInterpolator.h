@@ -92,6 +92,8 @@ KY_VOXEL_INLINE Out BlendLinear(const In& a, const In& b, double t)
     const auto* cb = InTraits::Channels(b);
     auto* cr = OutTraits::Channels(result);
     const double s = 1.0 - t;
+    // One lane per channel: each lane keeps the order of the scalar formula.
+#pragma omp simd
     for (std::size_t k = 0; k < InTraits::N; ++k) {
         const double lower = s * static_cast<double>(ca[k]);
         const double upper = t * static_cast<double>(cb[k]);
