@@ -1,0 +1,109 @@
+// A resampling pass as the frame change runs it: every output voxel's centre mapped through a
+// 10-degree rotation about z and a third-voxel shift into the source, sampled when it falls
+// inside and left zero otherwise; one interpolator per pass, OpenMP static over z.
+// KY_VOXEL_BENCH_SIZE sets the edge of both volumes (256 by default).
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <kyvoxel/KyaVoxel.h>
+#include <kyvoxel/VoxelInterpolatorFactory.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+std::size_t Edge()
+{
+    const char* text = std::getenv("KY_VOXEL_BENCH_SIZE");
+    const long n = text ? std::atol(text) : 256;
+    return n > 1 ? std::size_t(n) : 256;
+}
+
+template <class T, std::size_t N>
+std::shared_ptr<Ky::KyaVoxel<T, N>> MakeSource(std::size_t n, int threads)
+{
+    auto voxel = Ky::MakeVoxel<T, N>();
+    voxel->Resize({n, n, n});
+    T* channels = reinterpret_cast<T*>(voxel->GetArray().data());
+    const std::size_t count = voxel->GetArray().num_elements() * N;
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (std::size_t i = 0; i < count; ++i) channels[i] = static_cast<T>((i * 2654435761u >> 7) % 251);
+    return voxel;
+}
+
+template <class T, std::size_t N, bool Segment>
+void BM_Resample(benchmark::State& state)
+{
+    using E = Ky::VoxelElement<T, N>;
+    const int threads = static_cast<int>(state.range(0));
+    const std::size_t n = Edge();
+    const auto source = MakeSource<T, N>(n, threads);
+    std::vector<E> target(n * n * n);
+    const std::array<std::size_t, 3> extents = {n, n, n};
+    const double angle = 10.0 * std::numbers::pi / 180.0, c = std::cos(angle), s = std::sin(angle);
+    const double centre = 0.5 * double(n), shift = 1.0 / 3.0, limit = double(n);
+    const E* data = source->GetArray().data();
+    for (auto _ : state) {
+        const auto interpolator = Segment ? Ky::detail::MakeSegmentVoxelInterpolator<E>(data, extents)
+                                          : Ky::detail::MakeVoxelInterpolator<E>(data, extents);
+        const auto* sampler = interpolator.get();
+        E* out = target.data();
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (std::size_t z = 0; z < n; ++z)
+            for (std::size_t y = 0; y < n; ++y) {
+                const double dy = double(y) + 0.5 - centre, pz = double(z) + 0.5 + shift;
+                E* row = out + n * (y + n * z);
+                for (std::size_t x = 0; x < n; ++x) {
+                    const double dx = double(x) + 0.5 - centre;
+                    const ON_3dPoint p(c * dx - s * dy + centre + shift, s * dx + c * dy + centre + shift, pz);
+                    if (p.x >= 0 && p.x < limit && p.y >= 0 && p.y < limit && p.z >= 0 && p.z < limit)
+                        row[x] = sampler->Sample(p);
+                    else
+                        row[x] = E();
+                }
+            }
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    const double samples = double(n) * double(n) * double(n);
+    state.counters["samples/s"] = benchmark::Counter(samples, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["GB/s"] =
+        benchmark::Counter(samples * 2.0 * sizeof(E) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Read plus written bytes per second of a parallel copy of a 16-channel float volume.
+void BM_Copy(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const std::size_t n = Edge(), bytes = n * n * n * 16 * sizeof(float);
+    std::vector<char> from(bytes, 1), to(bytes, 0);
+    const std::size_t chunk = bytes / n;
+    for (auto _ : state) {
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (std::size_t z = 0; z < n; ++z) std::memcpy(to.data() + z * chunk, from.data() + z * chunk, chunk);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["GB/s"] = benchmark::Counter(2.0 * double(bytes) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+#define KY_RESAMPLE(T, N)                                                                              \
+    BENCHMARK(BM_Resample<T, N, false>)->Name("trilinear/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_Resample<T, N, true>)->Name("nearest/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+KY_RESAMPLE(unsigned char, 1)
+KY_RESAMPLE(unsigned char, 4)
+KY_RESAMPLE(unsigned char, 16)
+KY_RESAMPLE(unsigned short, 1)
+KY_RESAMPLE(unsigned short, 4)
+KY_RESAMPLE(unsigned short, 16)
+KY_RESAMPLE(float, 1)
+KY_RESAMPLE(float, 4)
+KY_RESAMPLE(float, 16)
+BENCHMARK(BM_Copy)->Name("copy/float/16")->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
