@@ -32,6 +32,32 @@ void Link(FaceT* face, HalfEdgeT* h0, HalfEdgeT* h1, HalfEdgeT* h2)
 
 }  // namespace
 
+namespace {
+
+void ClearSide(Tessellator::Boundary* side)
+{
+    for (; side; side = side->m_children[1]) {
+        SetSideHalfEdge(*side, nullptr);
+        ClearSide(side->m_children[0]);
+    }
+}
+
+// Half-edges left in the sides by an earlier run over the same workspace would be stitched to.
+void ClearSides(ON_SurfaceTreeNode const* node)
+{
+    std::vector<ON_SurfaceTreeNode const*> stack{node};
+    while (!stack.empty()) {
+        ON_SurfaceTreeNode const* n = stack.back();
+        stack.pop_back();
+        for (ON_SurfaceTreeNode const* child : n->m_down)
+            if (child) stack.push_back(child);
+        if (Tessellator::Cell* cell = Tessellator::CellOf(n))
+            for (Tessellator::Boundary* side : cell->m_boundaries) ClearSide(side);
+    }
+}
+
+}  // namespace
+
 bool DelaunayTriangulator::MeshTriangulate(ON_SurfaceTreeNode const* root, Tessellator::Factory const* tessellation,
                                            std::vector<Point> const& input,
                                            std::vector<Constraint> const& constraintInput)
@@ -45,6 +71,7 @@ bool DelaunayTriangulator::MeshTriangulate(ON_SurfaceTreeNode const* root, Tesse
             block[i].point = tessellation->m_vertices[i]->m_uv;
             block[i].attribute = tessellation->m_vertices[i];
         }
+        ClearSides(root);
         TriangulateLeafPatch(root);
         const std::vector<std::size_t> order = InsertionOrder(points.size(), true);
         for (std::size_t i = 0; i < points.size(); ++i) {
