@@ -68,6 +68,10 @@ struct ConstraintOutput {
 };
 
 class Factory;
+class Grid;
+namespace GridImple {
+class DelaunayGrid;
+}
 
 struct TriangleNode {
     FaceT* face = nullptr;
@@ -133,6 +137,9 @@ public:
     bool Triangulate(std::vector<Point> const& points, std::vector<Constraint> const& constraints);
     bool MeshTriangulate(ON_SurfaceTreeNode const* root, Tessellator::Factory const* tessellation,
                          std::vector<Point> const& points, std::vector<Constraint> const& constraints);
+    // A regular grid of fixed cells: twin cells along the given diagonals, cross cells without them.
+    bool GridTriangulate(Grid const& grid, std::vector<Point> const& points, std::vector<Constraint> const& constraints,
+                         std::vector<char> const* directions);
     // The output triangle holding p (tolerance a squared distance), or -1.
     int FindIncludingTriangle(ON_2dPoint const& p, double tolerance) const;
 
@@ -169,6 +176,7 @@ protected:
     void TriangulateLeafPatch(ON_SurfaceTreeNode const* node);
     void InsertBoundaryMidPoints(Tessellator::Boundary* side, HalfEdgeT* e, bool reversed);
     void InsertPointForPatch(VertexT* v, ON_SurfaceTreeNode const* root);
+    void InsertPointForGrid(VertexT* v, GridImple::DelaunayGrid const* grid);
 
     // Starts a run: empty lists, no tree, no duplicates, cleared constraint flags, copied input.
     void Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput);
