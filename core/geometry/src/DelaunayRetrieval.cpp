@@ -3,7 +3,6 @@
 #include <fstream>
 #include <limits>
 #include <locale>
-#include <unordered_map>
 
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kywin32/Utf16.h"
@@ -151,8 +150,7 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
         if (IsLeaf(f) && !f->visited) kept.push_back(f);
 
     std::vector<int> vertexOut(factory.vertices.size(), -1);
-    std::unordered_map<HalfEdgeT const*, int> halfEdgeOut;
-    halfEdgeOut.reserve(kept.size() * 3);
+    std::vector<int> halfEdgeOut(factory.halfEdges.size(), -1);
     halfEdges.reserve(kept.size() * 3);
     vertices.reserve(std::min(factory.vertices.size(), kept.size() * 3));
     if (faces) faces->reserve(kept.size());
@@ -191,13 +189,13 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
             halfEdges.push_back({corner[i], number, -1, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
             vertices[corner[i]].halfEdge = index;
             if (faces) (*faces)[number].halfEdge = index;
-            if (h->twin) {
-                if (auto it = halfEdgeOut.find(h->twin); it != halfEdgeOut.end()) {
-                    halfEdges[index].twin = it->second;
-                    halfEdges[it->second].twin = index;
+            if (h->twin && h->twin->index < halfEdgeOut.size()) {
+                if (const int other = halfEdgeOut[h->twin->index]; other >= 0) {
+                    halfEdges[index].twin = other;
+                    halfEdges[other].twin = index;
                 }
             }
-            halfEdgeOut.emplace(h, index);
+            halfEdgeOut[h->index] = index;
             if (constraintOutputs && IsConstraintId(h->attribute)) {
                 Constraint const& c = constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
                 if (c.loop) {

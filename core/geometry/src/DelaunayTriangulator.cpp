@@ -50,6 +50,26 @@ void SetChildren(TriangleNode* node, TriangleNode* a, TriangleNode* b, TriangleN
     node->children[2] = c;
 }
 
+// The relation of p to the triangle, decided by orientations alone when p is clearly inside or outside
+// (farther than the tolerance from every edge line, so the full test would say the same).
+PointRelation Relation(double tolerance, ON_2dPoint const& p, ON_2dPoint const c[3])
+{
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const ON_2dPoint& a = c[i];
+        const ON_2dPoint& b = c[i == 2 ? 0 : i + 1];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double o = ex * (p.y - a.y) - ey * (p.x - a.x);
+        const bool far = o * o > tolerance * (ex * ex + ey * ey);
+        if (!far) {
+            inside = false;
+            continue;
+        }
+        if (o < 0.0) return PointRelation::Outside;
+    }
+    return inside ? PointRelation::Inside : GetRelationOfPointToTriangle(tolerance, p, c);
+}
+
 }  // namespace
 
 Factory::~Factory() = default;
@@ -83,10 +103,12 @@ TriangleNode* TriangleNode::Find(double tolerance, ON_2dPoint const& p, PointRel
         TriangleNode* node;
         int child;
     };
-    relation = GetRelationOfPointToTriangle(tolerance, p, corners);
+    relation = Relation(tolerance, p, corners);
     if (relation == PointRelation::Outside) return nullptr;
     if (!children[0]) return this;
-    std::vector<Frame> stack{{this, 0}};
+    thread_local std::vector<Frame> stack;
+    stack.clear();
+    stack.push_back({this, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.child == 3 || !top.node->children[top.child]) {
@@ -94,7 +116,7 @@ TriangleNode* TriangleNode::Find(double tolerance, ON_2dPoint const& p, PointRel
             continue;
         }
         TriangleNode* child = top.node->children[top.child++];
-        PointRelation r = GetRelationOfPointToTriangle(tolerance, p, child->corners);
+        PointRelation r = Relation(tolerance, p, child->corners);
         if (r == PointRelation::Outside) continue;
         if (!child->children[0]) {
             relation = r;
