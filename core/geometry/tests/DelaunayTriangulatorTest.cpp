@@ -193,6 +193,8 @@ TEST(DelaunayTriangulator, UnconstrainedSetsAreDelaunayAndFillTheHull)
             Output o = Retrieve(t);
             SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
             CheckInvariants(o, input);
+            // Without constraints the triangulator invents no vertex.
+            for (auto const& v : o.vertices) ASSERT_NE(v.attribute, nullptr);
             EXPECT_NEAR(TotalArea(o), HullArea(pts), 1e-9 * std::max(1.0, HullArea(pts)));
             EXPECT_FALSE(t.IsLoopIntersected() || t.IsFailedToInsertConstraint() || t.IsFailedToTraceLoop());
         }
