@@ -1,0 +1,160 @@
+// The constrained Delaunay triangulator on seeded uniform points in a unit square: a border loop through
+// 4,000 of them, 100 circular holes of 100 points and 1,000 short free segments. Point insertion, constraint
+// insertion and retrieval are timed apart; the per-point rates should stay close to flat over the sizes.
+// Also small concave polygons one at a time, as the OBJ reader triangulates its faces.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kygeometry/DelaunayTriangulator.h"
+
+namespace DT = Ky::DelaunayTriangulator;
+
+namespace {
+
+struct Input {
+    std::vector<DT::Point> points;
+    std::vector<DT::Constraint> constraints;
+};
+
+Input MakeInput(std::size_t n)
+{
+    Input in;
+    auto add = [&](double x, double y) {
+        in.points.push_back({ON_2dPoint(x, y), reinterpret_cast<void*>(in.points.size() + 1)});
+        return in.points.size() - 1;
+    };
+    const int border = 4000;
+    for (int k = 0; k < border; ++k) {
+        const double s = 4.0 * k / border;
+        const int side = int(s);
+        const double f = s - side;
+        const double xy[4][2] = {{f, 0}, {1, f}, {1 - f, 1}, {0, 1 - f}};
+        add(xy[side][0], xy[side][1]);
+    }
+    for (int k = 0; k < border; ++k) in.constraints.push_back({std::size_t(k), std::size_t((k + 1) % border), 1, 0});
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const std::size_t first = in.points.size();
+            for (int k = 0; k < 100; ++k) {
+                const double a = -2 * M_PI * k / 100;  // clockwise: a hole
+                add((i + 0.5) / 10 + 0.02 * std::cos(a), (j + 0.5) / 10 + 0.02 * std::sin(a));
+            }
+            for (int k = 0; k < 100; ++k) in.constraints.push_back({first + k, first + (k + 1) % 100, 2 + std::uint64_t(i * 10 + j), 0});
+        }
+    for (int k = 0; k < 1000; ++k) {
+        const int cell = k % 100, i = cell % 10, j = cell / 10;
+        const double x = i / 10.0 + 0.01 + 0.008 * (k / 100);
+        const std::size_t a = add(x, j / 10.0 + 0.005);
+        const std::size_t b = add(x, j / 10.0 + 0.015);
+        in.constraints.push_back({a, b, 0, 0});
+    }
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> d(0.0, 1.0);
+    while (in.points.size() < n) add(d(rng), d(rng));
+    return in;
+}
+
+long RssKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+
+// Runs the stages of Triangulate one by one.
+class Staged : public DT::DelaunayTriangulator {
+public:
+    void InsertPoints(Input const& in)
+    {
+        Reset(in.points, in.constraints);
+        CreateInitialTriangle();
+        for (std::size_t i : InsertionOrder(points.size(), true)) {
+            DT::VertexT* v = factory.vertices[i];
+            if (!InsertPoint(epsilon * epsilon, squaredTolerance, v, tree.root))
+                InsertPoint(squaredTolerance, squaredTolerance, v, tree.root);
+        }
+    }
+    void InsertConstraints()
+    {
+        for (std::size_t k = 0; k < constraints.size(); ++k) WalkConstraint(k, 0);
+    }
+};
+
+void BM_Delaunay(benchmark::State& state)
+{
+    const Input in = MakeInput(std::size_t(state.range(0)));
+    double insert = 0, constrain = 0, retrieve = 0;
+    long memory = 0;
+    std::size_t triangles = 0;
+    for (auto _ : state) {
+        DT::DelaunayTriangulator::SeedShuffle(1);
+        const long before = RssKb();
+        Staged t;
+        auto t0 = std::chrono::steady_clock::now();
+        t.InsertPoints(in);
+        auto t1 = std::chrono::steady_clock::now();
+        t.InsertConstraints();
+        auto t2 = std::chrono::steady_clock::now();
+        std::vector<DT::TriangleFace> faces;
+        std::vector<DT::TriangleHalfEdge> halfEdges;
+        std::vector<DT::TriangleVertex> vertices;
+        std::vector<DT::ConstraintOutput> records;
+        t.RetrieveTriangles(faces, halfEdges, vertices, records);
+        auto t3 = std::chrono::steady_clock::now();
+        memory = RssKb() - before;
+        insert += std::chrono::duration<double>(t1 - t0).count();
+        constrain += std::chrono::duration<double>(t2 - t1).count();
+        retrieve += std::chrono::duration<double>(t3 - t2).count();
+        triangles = faces.size();
+        if (t.IsLoopIntersected() || t.IsFailedToTraceLoop()) state.SkipWithError("loops went wrong");
+    }
+    const double runs = double(state.iterations());
+    state.counters["points_per_s"] = double(in.points.size()) * runs / insert;
+    state.counters["insert_s"] = insert / runs;
+    state.counters["constraints_s"] = constrain / runs;
+    state.counters["retrieve_s"] = retrieve / runs;
+    state.counters["rss_MB"] = memory / 1024.0;
+    state.counters["triangles"] = double(triangles);
+}
+BENCHMARK(BM_Delaunay)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A 20-corner star as one closed loop, the way a mesh reader hands over a polygon.
+void BM_ConcavePolygon(benchmark::State& state)
+{
+    std::vector<DT::Point> points;
+    std::vector<DT::Constraint> loop;
+    for (int k = 0; k < 20; ++k) {
+        const double a = 2 * M_PI * k / 20, r = k % 2 ? 0.4 : 1.0;
+        points.push_back({ON_2dPoint(r * std::cos(a), r * std::sin(a)), reinterpret_cast<void*>(std::size_t(k + 1))});
+        loop.push_back({std::size_t(k), std::size_t((k + 1) % 20), 1, 0});
+    }
+    std::vector<DT::TriangleFace> faces;
+    std::vector<DT::TriangleHalfEdge> halfEdges;
+    std::vector<DT::TriangleVertex> vertices;
+    std::vector<DT::ConstraintOutput> records;
+    for (auto _ : state) {
+        DT::DelaunayTriangulator t;
+        t.Triangulate(points, loop);
+        t.RetrieveTriangles(faces, halfEdges, vertices, records);
+        benchmark::DoNotOptimize(faces.data());
+    }
+    if (faces.size() != 18) state.SkipWithError("wrong triangle count");
+    state.counters["polygons_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ConcavePolygon);
+
+}  // namespace

@@ -1,0 +1,208 @@
+#pragma once
+// Constrained Delaunay triangulation in the plane: points go in one at a time through a history graph of
+// triangles with legalizing flips, constraints are walked in by flips and splits, and the triangles inside
+// the boundary loops come out as flat index records. Also triangulates a face's parameter domain over a
+// surface tree, starting from two triangles per leaf cell.
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kygeometry/DoublyConnectedEdgeList.h"
+#include "kygeometry/PointRelation.h"
+#include "opennurbs.h"
+
+namespace Ky::Tessellator {
+class Boundary;
+class Cell;
+class Factory;
+}  // namespace Ky::Tessellator
+
+namespace Ky::DelaunayTriangulator {
+
+using Traits = DoublyConnectedEdgeList::Triangle_DoublyConnectedEdgeList_traits<ON_2dPoint>;
+using VertexT = DoublyConnectedEdgeList::VertexT<Traits>;
+using HalfEdgeT = DoublyConnectedEdgeList::HalfEdgeT<Traits>;
+using FaceT = DoublyConnectedEdgeList::FaceT<Traits>;
+
+// The id of the fixed sides of surface-tree cells and grid cells.
+inline constexpr std::int32_t kFixedEdge = 2147483647;
+
+struct Point {
+    ON_2dPoint point;
+    void* attribute = nullptr;
+};
+
+struct Constraint {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::uint64_t loop = 0;
+    std::int64_t userData = 0;
+};
+
+struct TriangleVertex {
+    ON_2dPoint point;
+    void* attribute = nullptr;
+    std::int32_t halfEdge = -1;
+};
+
+struct TriangleHalfEdge {
+    std::int32_t vertex;
+    std::int32_t face;
+    std::int32_t twin;
+    std::int32_t next;
+    std::int32_t prev;
+};
+
+struct TriangleFace {
+    // The third of the triangle's three half-edge records.
+    std::int32_t halfEdge = -1;
+    int GetVertex(std::vector<TriangleHalfEdge> const& halfEdges, char k) const;
+};
+
+struct ConstraintOutput {
+    std::int32_t halfEdge;
+    std::uint64_t loop;
+    std::int64_t userData;
+};
+
+class Factory;
+class Grid;
+namespace GridImple {
+class DelaunayGrid;
+}
+
+struct TriangleNode {
+    FaceT* face = nullptr;
+    TriangleNode* children[3] = {nullptr, nullptr, nullptr};
+    ON_2dPoint corners[3];
+
+    // The leaf under this node that holds p (tolerance a squared distance), with p's relation to it.
+    TriangleNode* Find(double tolerance, ON_2dPoint const& p, PointRelation& relation);
+    void SplitInside(VertexT* v, Factory& factory, HalfEdgeT* out[3]);
+    void SplitOnEdge(VertexT* v, HalfEdgeT* e, Factory& factory, HalfEdgeT* out[4]);
+    void SplitOnBorderEdge(VertexT* v, HalfEdgeT* e, Factory& factory, HalfEdgeT* opposite[2], HalfEdgeT* halves[2]);
+};
+
+class TriangleTree {
+public:
+    TriangleTree() = default;
+    TriangleTree(TriangleTree const&) = delete;
+    TriangleTree& operator=(TriangleTree const&) = delete;
+    virtual ~TriangleTree() = default;
+
+    TriangleNode* Find(double tolerance, ON_2dPoint const& p, PointRelation& relation) const
+    {
+        return root ? root->Find(tolerance, p, relation) : nullptr;
+    }
+
+    TriangleNode* root = nullptr;
+};
+
+class Factory : public DoublyConnectedEdgeList::Factory<Traits> {
+public:
+    ~Factory() override;
+    // A leaf node for face, kept in the face's attribute.
+    TriangleNode* CreateTriangleNode(FaceT* face);
+
+private:
+    DoublyConnectedEdgeList::ElementStore<TriangleNode> m_nodes;
+};
+
+// The triangulator's slots in the tessellation cells and sides.
+TriangleNode* GetCellNode(Tessellator::Cell const& cell, int i);
+void SetCellNode(Tessellator::Cell& cell, int i, TriangleNode* node);
+HalfEdgeT* GetSideHalfEdge(Tessellator::Boundary const& side);
+void SetSideHalfEdge(Tessellator::Boundary& side, HalfEdgeT* e);
+
+// Segments ab and cd: s on ab, t on cd; true when both lie in their segments within tolerance.
+bool IntersectSegments(double tolerance, double epsilon, ON_2dPoint const& a, ON_2dPoint const& b,
+                       ON_2dPoint const& c, ON_2dPoint const& d, double& s, double& t, bool& parallel);
+
+class DelaunayTriangulator {
+public:
+    explicit DelaunayTriangulator(bool enableTriangleSearch = false, bool examineLoopCorners = false);
+    DelaunayTriangulator(DelaunayTriangulator const&) = delete;
+    DelaunayTriangulator& operator=(DelaunayTriangulator const&) = delete;
+    virtual ~DelaunayTriangulator();
+
+    // Reseeds the calling thread's shuffling engine (each thread seeds its own from the random device).
+    static void SeedShuffle(std::uint32_t seed);
+    static std::mt19937& ShuffleEngine();
+
+    void SetTolerance(double tolerance, double epsilon);
+    void DontShufflePointOrder() { shufflePoints = false; }
+
+    bool Triangulate(std::vector<Point> const& points, std::vector<Constraint> const& constraints);
+    bool MeshTriangulate(ON_SurfaceTreeNode const* root, Tessellator::Factory const* tessellation,
+                         std::vector<Point> const& points, std::vector<Constraint> const& constraints);
+    // A regular grid of fixed cells: twin cells along the given diagonals, cross cells without them.
+    bool GridTriangulate(Grid const& grid, std::vector<Point> const& points, std::vector<Constraint> const& constraints,
+                         std::vector<char> const* directions);
+    // The output triangle holding p (tolerance a squared distance), or -1.
+    int FindIncludingTriangle(ON_2dPoint const& p, double tolerance) const;
+
+    void RetrieveTriangles(std::vector<TriangleFace>& faces, std::vector<TriangleHalfEdge>& halfEdges,
+                           std::vector<TriangleVertex>& vertices, std::vector<ConstraintOutput>& constraintOutputs);
+    void RetrieveTriangles(std::vector<TriangleFace>& faces, std::vector<TriangleHalfEdge>& halfEdges,
+                           std::vector<TriangleVertex>& vertices);
+    void RetrieveTriangles(std::vector<TriangleHalfEdge>& halfEdges, std::vector<TriangleVertex>& vertices,
+                           std::vector<ConstraintOutput>& constraintOutputs);
+
+    bool IsLoopIntersected() const { return loopIntersected; }
+    bool IsFailedToInsertConstraint() const { return constraintInsertionFailed; }
+    bool IsFailedToTraceLoop() const { return loopTracingFailed; }
+
+    static void DebugSVG(std::wstring const& path, std::vector<Point> const& points,
+                         std::vector<Constraint> const& constraints);
+    static void DebugSVG(std::wstring const& path, std::vector<TriangleFace> const& faces,
+                         std::vector<TriangleHalfEdge> const& halfEdges, std::vector<TriangleVertex> const& vertices);
+
+protected:
+    void CreateInitialTriangle();
+    bool InsertPoint(double locateTolerance, double classifyTolerance, VertexT* v, TriangleNode* start);
+    void LegalizeEdge(VertexT* p, HalfEdgeT* e);
+    bool IsIllegalEdge(VertexT* p, HalfEdgeT* e) const;
+    void FlipEdge(HalfEdgeT* e, HalfEdgeT* out[2]);
+    int GetSpecialVertexIndex(VertexT const* v) const;
+
+    void InsertConstraint(std::size_t k, std::size_t offset);
+    bool InsertConstraintImpl(VertexT* from, VertexT* to, int id, VertexT*& next);
+    bool CanFlipNearestIntersectEdge(VertexT* from, HalfEdgeT* e) const;
+    void RetrieveImple(std::vector<TriangleFace>* faces, std::vector<TriangleHalfEdge>& halfEdges,
+                       std::vector<TriangleVertex>& vertices, std::vector<ConstraintOutput>* constraintOutputs);
+
+    void TriangulateLeafPatch(ON_SurfaceTreeNode const* node);
+    void InsertBoundaryMidPoints(Tessellator::Boundary* side, HalfEdgeT* e, bool reversed);
+    void InsertPointForPatch(VertexT* v, ON_SurfaceTreeNode const* root);
+    void InsertPointForGrid(VertexT* v, GridImple::DelaunayGrid const* grid);
+
+    // Starts a run: empty lists, no tree, no duplicates, cleared constraint flags, copied input.
+    void Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput);
+    // Walks constraint k in from vertex start + offset; a walk that runs out of steps is a failure.
+    void WalkConstraint(std::size_t k, std::size_t offset);
+    // The order in which the points go in: shuffled with the thread's engine when shuffle is set.
+    std::vector<std::size_t> InsertionOrder(std::size_t n, bool shuffle) const;
+
+    bool searchEnabled;
+    std::vector<Point> points;
+    std::vector<Constraint> constraints;
+    TriangleTree tree;
+    Factory factory;
+    VertexT* superVertices[3] = {nullptr, nullptr, nullptr};
+    std::map<VertexT*, VertexT*> duplicateVertices;
+    bool loopIntersected = false;
+    bool constraintInsertionFailed = false;
+    std::map<FaceT const*, int> faceIndices;
+    bool shufflePoints = true;
+    double tolerance = 1e-8;
+    double epsilon = 1e-24;
+    double squaredTolerance = 1e-16;
+    bool loopTracingFailed = false;
+    bool examineLoopCorners;
+    // Calls a constraint walk may take before it counts as failed.
+    std::size_t maxConstraintSteps = 100001;
+};
+
+}  // namespace Ky::DelaunayTriangulator

@@ -1,0 +1,212 @@
+#pragma once
+// Half-edge structure of plane subdivisions and triangle meshes: vertices, half-edges and faces that point at
+// each other, all owned by one factory. Elements never move and are freed only with the factory.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <list>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace Ky::DoublyConnectedEdgeList {
+
+inline constexpr std::size_t kUnlisted = std::numeric_limits<std::size_t>::max();
+
+template <class P>
+struct Polygon_DoublyConnectedEdgeList_traits {
+    using Point = P;
+};
+template <class P>
+struct Triangle_DoublyConnectedEdgeList_traits {
+    using Point = P;
+};
+
+template <class Traits>
+struct HalfEdgeT;
+template <class Traits>
+struct FaceT;
+
+template <class Traits>
+struct VertexT {
+    typename Traits::Point point{};
+    HalfEdgeT<Traits>* incident = nullptr;
+    void* attribute = nullptr;
+    std::size_t index = kUnlisted;
+};
+
+template <class Traits>
+struct HalfEdgeT {
+    VertexT<Traits>* origin = nullptr;
+    HalfEdgeT* twin = nullptr;
+    FaceT<Traits>* face = nullptr;
+    HalfEdgeT* next = nullptr;
+    HalfEdgeT* prev = nullptr;
+    std::int32_t attribute = 0;
+    std::size_t index = kUnlisted;
+};
+
+template <class P>
+struct FaceT<Polygon_DoublyConnectedEdgeList_traits<P>> {
+    using HalfEdge = HalfEdgeT<Polygon_DoublyConnectedEdgeList_traits<P>>;
+    HalfEdge* outer = nullptr;
+    std::list<HalfEdge*> inners;
+    void* attribute = nullptr;
+    bool visited = false;
+    std::size_t index = kUnlisted;
+};
+
+template <class P>
+struct FaceT<Triangle_DoublyConnectedEdgeList_traits<P>> {
+    HalfEdgeT<Triangle_DoublyConnectedEdgeList_traits<P>>* edge = nullptr;
+    void* attribute = nullptr;
+    bool visited = false;
+    std::size_t index = kUnlisted;
+};
+
+// Single elements from blocks that start at 32 elements and double; bulk requests as blocks of their own.
+template <class T>
+class ElementStore {
+public:
+    ElementStore() = default;
+    ElementStore(ElementStore const&) = delete;
+    ElementStore& operator=(ElementStore const&) = delete;
+    ~ElementStore()
+    {
+        m_bulk.clear();
+        for (auto& block : m_pool)
+            for (std::size_t i = 0; i < block.used; ++i) std::launder(block.At(i))->~T();
+    }
+
+    T* CreateOne()
+    {
+        if (m_pool.empty() || m_pool.back().used == m_pool.back().size)
+            m_pool.push_back(PoolBlock(m_pool.empty() ? 32 : m_pool.back().size * 2));
+        PoolBlock& block = m_pool.back();
+        return new (block.At(block.used++)) T();
+    }
+    T* CreateBlock(std::size_t n)
+    {
+        if (n == 0) return nullptr;
+        m_bulk.push_back(std::make_unique<T[]>(n));
+        return m_bulk.back().get();
+    }
+
+private:
+    struct PoolBlock {
+        explicit PoolBlock(std::size_t n)
+            : storage(static_cast<unsigned char*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))))),
+              size(n)
+        {
+        }
+        PoolBlock(PoolBlock&& o) noexcept : storage(std::exchange(o.storage, nullptr)), size(o.size), used(o.used) {}
+        PoolBlock(PoolBlock const&) = delete;
+        ~PoolBlock()
+        {
+            if (storage) ::operator delete(storage, std::align_val_t(alignof(T)));
+        }
+        T* At(std::size_t i) { return reinterpret_cast<T*>(storage + i * sizeof(T)); }
+        unsigned char* storage;
+        std::size_t size;
+        std::size_t used = 0;
+    };
+    std::vector<PoolBlock> m_pool;
+    std::deque<std::unique_ptr<T[]>> m_bulk;
+};
+
+template <class Traits>
+class Factory {
+public:
+    using Vertex = VertexT<Traits>;
+    using HalfEdge = HalfEdgeT<Traits>;
+    using Face = FaceT<Traits>;
+
+    Factory() = default;
+    Factory(Factory const&) = delete;
+    Factory& operator=(Factory const&) = delete;
+    virtual ~Factory() = default;
+
+    Vertex* CreateVertex(typename Traits::Point const& point)
+    {
+        Vertex* v = Enter(vertices, m_vertexStore.CreateOne());
+        v->point = point;
+        return v;
+    }
+    HalfEdge* CreateHalfEdge() { return Enter(halfEdges, m_halfEdgeStore.CreateOne()); }
+    Face* CreateFace() { return Enter(faces, m_faceStore.CreateOne()); }
+    Vertex* CreateVertices(std::size_t n) { return EnterBlock(vertices, m_vertexStore.CreateBlock(n), n); }
+    HalfEdge* CreateHalfEdges(std::size_t n) { return EnterBlock(halfEdges, m_halfEdgeStore.CreateBlock(n), n); }
+    Face* CreateFaces(std::size_t n) { return EnterBlock(faces, m_faceStore.CreateBlock(n), n); }
+
+    // Empties the lists; the elements stay allocated until the factory goes.
+    void ClearLists()
+    {
+        vertices.clear();
+        halfEdges.clear();
+        faces.clear();
+    }
+
+    std::vector<Vertex*> vertices;
+    std::vector<HalfEdge*> halfEdges;
+    std::vector<Face*> faces;
+
+private:
+    template <class T>
+    static T* Enter(std::vector<T*>& list, T* element)
+    {
+        element->index = list.size();
+        list.push_back(element);
+        return element;
+    }
+    template <class T>
+    static T* EnterBlock(std::vector<T*>& list, T* block, std::size_t n)
+    {
+        list.reserve(list.size() + n);
+        for (std::size_t i = 0; i < n; ++i) Enter(list, block + i);
+        return block;
+    }
+
+    ElementStore<Vertex> m_vertexStore;
+    ElementStore<HalfEdge> m_halfEdgeStore;
+    ElementStore<Face> m_faceStore;
+};
+
+// Makes v the origin of h; h's old origin, when h was its incident half-edge, takes the next outgoing
+// half-edge around it (h.twin.next) or none.
+template <class Traits>
+void SetOriginVertex(HalfEdgeT<Traits>* h, VertexT<Traits>* v)
+{
+    VertexT<Traits>* old = h->origin;
+    if (old && old->incident == h) {
+        HalfEdgeT<Traits>* n = h->twin ? h->twin->next : nullptr;
+        old->incident = n && n->origin == old ? n : nullptr;
+    }
+    h->origin = v;
+    v->incident = h;
+}
+
+// Calls f with the number of every other outgoing half-edge around h's origin; true only around a closed
+// fan whose half-edges f all accepts.
+template <class Traits, class F>
+bool ForEachAroundOrigin(HalfEdgeT<Traits>* h, F&& f)
+{
+    if (!h) return false;
+    if (h->twin) {
+        for (HalfEdgeT<Traits>* e = h->twin->next; e != h;) {
+            if (!f(static_cast<std::uint32_t>(e->index))) return false;
+            if (!e->twin) goto backwards;
+            e = e->twin->next;
+        }
+        return true;
+    }
+backwards:
+    for (HalfEdgeT<Traits>* e = h->prev->twin; e != h; e = e->prev->twin) {
+        if (!e) return false;
+        if (!f(static_cast<std::uint32_t>(e->index))) return false;
+    }
+    return true;
+}
+
+}  // namespace Ky::DoublyConnectedEdgeList

@@ -1,0 +1,193 @@
+#include <cmath>
+#include <stdexcept>
+
+#include "kygeometry/DelaunayTriangulator.h"
+#include "kygeometry/PointRelations2D.h"
+
+namespace Ky::DelaunayTriangulator {
+
+namespace {
+
+// The outgoing half-edges of v with a face, from the one furthest counter-clockwise, turning clockwise.
+void CollectOutgoing(VertexT* v, std::vector<HalfEdgeT*>& out)
+{
+    out.clear();
+    HalfEdgeT* start = v->incident;
+    if (!start) return;
+    HalfEdgeT* first = start;
+    for (HalfEdgeT* p = first->prev ? first->prev->twin : nullptr; p && p != start;
+         p = p->prev ? p->prev->twin : nullptr)
+        first = p;
+    HalfEdgeT* h = first;
+    do {
+        if (h->face) out.push_back(h);
+        if (!h->twin) break;
+        h = h->twin->next;
+    } while (h && h != first);
+}
+
+HalfEdgeT* FindOutgoing(VertexT* from, VertexT* to)
+{
+    std::vector<HalfEdgeT*> out;
+    CollectOutgoing(from, out);
+    for (HalfEdgeT* h : out)
+        if (h->next->origin == to) return h;
+    return nullptr;
+}
+
+double SquaredDistance(ON_2dPoint const& a, ON_2dPoint const& b) { return (a - b).LengthSquared(); }
+
+}  // namespace
+
+bool IntersectSegments(double tolerance, double epsilon, ON_2dPoint const& a, ON_2dPoint const& b,
+                       ON_2dPoint const& c, ON_2dPoint const& d, double& s, double& t, bool& parallel)
+{
+    const double det = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+    const double num = (a.y - c.y) * (d.x - c.x) - (a.x - c.x) * (d.y - c.y);
+    if (std::fabs(det) < epsilon) {
+        parallel = true;
+        return std::fabs(num) < epsilon;
+    }
+    parallel = false;
+    s = num / det;
+    t = ((a.y - c.y) * (b.x - a.x) - (a.x - c.x) * (b.y - a.y)) / det;
+    const double ms = tolerance / (a - b).Length();
+    const double mt = tolerance / (c - d).Length();
+    return -ms <= s && s <= 1.0 + ms && -mt <= t && t <= 1.0 + mt;
+}
+
+bool DelaunayTriangulator::CanFlipNearestIntersectEdge(VertexT* from, HalfEdgeT* e) const
+{
+    HalfEdgeT* t = e->twin;
+    if (!t || !t->face || e->attribute != 0 || t->attribute != 0) return false;
+    VertexT* a = e->origin;
+    VertexT* b = e->next->origin;
+    if (GetSpecialVertexIndex(a) && GetSpecialVertexIndex(b)) return false;
+    const ON_2dPoint& P = from->point;
+    const ON_2dPoint& A = a->point;
+    const ON_2dPoint& B = b->point;
+    const ON_2dVector u = t->prev->origin->point - P;
+    const ON_2dVector w = B - A;
+    const double det = u.y * w.x - u.x * w.y;
+    if (std::fabs(det) < epsilon) return false;
+    const double s = ((A.y - P.y) * u.x - (A.x - P.x) * u.y) / det;
+    const double tt = ((A.y - P.y) * w.x - (A.x - P.x) * w.y) / det;
+    if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
+    const double ms = tolerance / w.Length();
+    const double mt = tolerance / u.Length();
+    return std::fabs(s) >= ms && std::fabs(s - 1.0) >= ms && std::fabs(tt) >= mt && std::fabs(tt - 1.0) >= mt;
+}
+
+void DelaunayTriangulator::WalkConstraint(std::size_t k, std::size_t offset)
+{
+    Constraint const& c = constraints[k];
+    const int id = c.loop ? -static_cast<int>(k + 1) : static_cast<int>(k + 1);
+    if (c.start + offset >= factory.vertices.size() || c.end + offset >= factory.vertices.size())
+        throw std::runtime_error("constraint index out of range");
+    VertexT* from = factory.vertices[c.start + offset];
+    VertexT* to = factory.vertices[c.end + offset];
+    VertexT* next = nullptr;
+    for (std::size_t step = 0; step < maxConstraintSteps; ++step) {
+        if (InsertConstraintImpl(from, to, id, next)) return;
+        from = next;
+    }
+    // Half inserted, the constraint would let the outside removal leak through the gap.
+    constraintInsertionFailed = true;
+    throw std::runtime_error("failed to insert constraint");
+}
+
+void DelaunayTriangulator::InsertConstraint(std::size_t k, std::size_t offset) { WalkConstraint(k, offset); }
+
+bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int id, VertexT*& next)
+{
+    if (auto it = duplicateVertices.find(from); it != duplicateVertices.end()) from = it->second;
+    if (auto it = duplicateVertices.find(to); it != duplicateVertices.end()) to = it->second;
+    if (from == to) return true;
+    std::vector<HalfEdgeT*> out;
+    CollectOutgoing(from, out);
+    for (HalfEdgeT* h : out) {
+        if (h->next->origin != to) continue;
+        if (h->attribute < 0 && h->attribute != id) loopIntersected = true;
+        h->attribute = id;
+        return true;
+    }
+    const double span = SquaredDistance(from->point, to->point);
+    for (HalfEdgeT* h : out) {
+        VertexT* w = h->next->origin;
+        if (GetSpecialVertexIndex(w) || h->attribute == id) continue;
+        if (!IsPointOnLine(squaredTolerance, w->point, from->point, to->point)) continue;
+        if (!(SquaredDistance(w->point, to->point) < span)) continue;
+        if (h->attribute < 0) loopIntersected = true;
+        h->attribute = id;
+        next = w;
+        return false;
+    }
+    HalfEdgeT* e = nullptr;
+    double bestT = 0.0;
+    double best = 0.0;
+    for (HalfEdgeT* h : out) {
+        if (!examineLoopCorners && h->attribute < 0 && h->next->attribute < 0) continue;
+        const ON_2dPoint& B = h->next->origin->point;
+        const ON_2dPoint& C = h->prev->origin->point;
+        double s = 0.0, t = 0.0;
+        bool parallel = false;
+        if (!IntersectSegments(tolerance, epsilon, from->point, to->point, B, C, s, t, parallel) || parallel || !(s > 0.0))
+            continue;
+        const double dist = SquaredDistance(B + t * (C - B), from->point);
+        if (!e || dist <= best) {
+            e = h->next;
+            best = dist;
+            bestT = t;
+        }
+    }
+    if (!e) {
+        constraintInsertionFailed = true;
+        throw std::runtime_error("failed to insert constraint");
+    }
+    if (CanFlipNearestIntersectEdge(from, e)) {
+        HalfEdgeT* flipped[2];
+        FlipEdge(e, flipped);
+        next = from;
+        return false;
+    }
+    if (e->attribute < 0) loopIntersected = true;
+    VertexT* b = e->origin;
+    VertexT* c = e->next->origin;
+    const ON_2dPoint x = b->point + bestT * (c->point - b->point);
+    for (VertexT* end : {b, c}) {
+        if (SquaredDistance(end->point, x) >= squaredTolerance) continue;
+        HalfEdgeT* h = FindOutgoing(from, end);
+        if (!h) {
+            constraintInsertionFailed = true;
+            throw std::runtime_error("failed to insert constraint");
+        }
+        if (h->attribute < 0 && h->attribute != id) loopIntersected = true;
+        h->attribute = id;
+        next = end;
+        return false;
+    }
+    VertexT* v = factory.CreateVertex(x);
+    TriangleNode* node = static_cast<TriangleNode*>(e->face->attribute);
+    std::vector<HalfEdgeT*> around;
+    if (e->twin) {
+        HalfEdgeT* split[4];
+        node->SplitOnEdge(v, e, factory, split);
+        around.assign(split, split + 4);
+    } else {
+        HalfEdgeT* opposite[2];
+        HalfEdgeT* halves[2];
+        node->SplitOnBorderEdge(v, e, factory, opposite, halves);
+        around.assign(opposite, opposite + 2);
+    }
+    HalfEdgeT* spoke = FindOutgoing(from, v);
+    if (!spoke) {
+        constraintInsertionFailed = true;
+        throw std::runtime_error("failed to insert constraint");
+    }
+    spoke->attribute = id;
+    for (HalfEdgeT* h : around) LegalizeEdge(v, h);
+    next = v;
+    return false;
+}
+
+}  // namespace Ky::DelaunayTriangulator

@@ -1,0 +1,278 @@
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <locale>
+
+#include "kygeometry/DelaunayTriangulator.h"
+#include "kywin32/Utf16.h"
+
+namespace Ky::DelaunayTriangulator {
+
+namespace {
+
+bool IsLeaf(FaceT const* face)
+{
+    auto const* node = static_cast<TriangleNode const*>(face->attribute);
+    return node && node->face == face;
+}
+
+bool IsConstraintId(std::int32_t id) { return id != 0 && id != kFixedEdge && id != -kFixedEdge; }
+
+// Puts the loop records in walking order from position 0 and the free records from the end backwards.
+// False when a loop cannot be followed back to its start; the order is then left alone.
+bool TraceLoops(std::vector<ConstraintOutput>& records, std::vector<TriangleHalfEdge> const& halfEdges,
+                std::vector<TriangleVertex> const& vertices, std::vector<std::vector<std::size_t>>& candidates)
+{
+    const std::size_t n = records.size();
+    constexpr std::size_t unplaced = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> position(n, unplaced);
+    std::vector<char> placed(n, 0);
+    std::size_t loopNext = 0;
+    std::size_t freeNext = n;
+    bool ok = true;
+    auto endVertex = [&](std::size_t r) { return halfEdges[halfEdges[records[r].halfEdge].next].vertex; };
+    auto startVertex = [&](std::size_t r) { return halfEdges[records[r].halfEdge].vertex; };
+    for (std::size_t r = 0; r < n; ++r) {
+        if (placed[r]) continue;
+        placed[r] = 1;
+        if (records[r].loop == 0) {
+            position[r] = --freeNext;
+            continue;
+        }
+        position[r] = loopNext++;
+        const int start = startVertex(r);
+        int previous = start;
+        int current = endVertex(r);
+        while (current != start) {
+            auto& list = candidates[current];
+            if (list.empty()) {
+                ok = false;
+                break;
+            }
+            std::size_t pick = 0;
+            if (list.size() > 1) {
+                std::vector<std::size_t> same;
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    if (records[list[i]].loop == records[r].loop) same.push_back(i);
+                if (same.empty())
+                    pick = list.size() - 1;
+                else if (same.size() == 1)
+                    pick = same[0];
+                else {
+                    ON_2dVector in = vertices[current].point - vertices[previous].point;
+                    in.Unitize();
+                    double bestAngle = -std::numeric_limits<double>::infinity();
+                    for (std::size_t i : same) {
+                        ON_2dVector o = vertices[endVertex(list[i])].point - vertices[current].point;
+                        o.Unitize();
+                        double angle = std::acos(std::clamp(in.x * o.x + in.y * o.y, -1.0, 1.0));
+                        if (in.x * o.y - in.y * o.x < 0.0) angle = -angle;
+                        if (angle > bestAngle) {
+                            bestAngle = angle;
+                            pick = i;
+                        }
+                    }
+                }
+            }
+            const std::size_t taken = list[pick];
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
+            // A record taken twice means the walk went round a loop other than its own.
+            if (placed[taken]) {
+                ok = false;
+                break;
+            }
+            placed[taken] = 1;
+            position[taken] = loopNext++;
+            previous = current;
+            current = endVertex(taken);
+        }
+    }
+    if (!ok) return false;
+    std::vector<ConstraintOutput> ordered(n);
+    for (std::size_t r = 0; r < n; ++r) ordered[position[r]] = records[r];
+    records.swap(ordered);
+    return true;
+}
+
+}  // namespace
+
+void DelaunayTriangulator::RetrieveTriangles(std::vector<TriangleFace>& faces, std::vector<TriangleHalfEdge>& halfEdges,
+                                             std::vector<TriangleVertex>& vertices,
+                                             std::vector<ConstraintOutput>& constraintOutputs)
+{
+    RetrieveImple(&faces, halfEdges, vertices, &constraintOutputs);
+}
+
+void DelaunayTriangulator::RetrieveTriangles(std::vector<TriangleFace>& faces, std::vector<TriangleHalfEdge>& halfEdges,
+                                             std::vector<TriangleVertex>& vertices)
+{
+    RetrieveImple(&faces, halfEdges, vertices, nullptr);
+}
+
+void DelaunayTriangulator::RetrieveTriangles(std::vector<TriangleHalfEdge>& halfEdges,
+                                             std::vector<TriangleVertex>& vertices,
+                                             std::vector<ConstraintOutput>& constraintOutputs)
+{
+    RetrieveImple(nullptr, halfEdges, vertices, &constraintOutputs);
+}
+
+void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::vector<TriangleHalfEdge>& halfEdges,
+                                         std::vector<TriangleVertex>& vertices,
+                                         std::vector<ConstraintOutput>* constraintOutputs)
+{
+    loopTracingFailed = false;
+    if (faces) faces->clear();
+    halfEdges.clear();
+    vertices.clear();
+    if (constraintOutputs) constraintOutputs->clear();
+    faceIndices.clear();
+
+    // Outside removal: a fill from the right side of every loop edge that never crosses a loop edge.
+    std::vector<FaceT*> stack;
+    for (HalfEdgeT* h : factory.halfEdges)
+        if (h->attribute < 0 && h->twin && h->twin->face) stack.push_back(h->twin->face);
+    while (!stack.empty()) {
+        FaceT* f = stack.back();
+        stack.pop_back();
+        if (f->visited) continue;
+        f->visited = true;
+        HalfEdgeT* h = f->edge;
+        for (int i = 0; i < 3; ++i, h = h->next) {
+            HalfEdgeT* t = h->twin;
+            if (t && t->attribute >= 0 && t->face && !t->face->visited) stack.push_back(t->face);
+        }
+    }
+
+    std::vector<FaceT*> kept;
+    kept.reserve(factory.faces.size());
+    for (FaceT* f : factory.faces)
+        if (IsLeaf(f) && !f->visited) kept.push_back(f);
+
+    std::vector<int> vertexOut(factory.vertices.size(), -1);
+    std::vector<int> halfEdgeOut(factory.halfEdges.size(), -1);
+    halfEdges.reserve(kept.size() * 3);
+    vertices.reserve(std::min(factory.vertices.size(), kept.size() * 3));
+    if (faces) faces->reserve(kept.size());
+    std::vector<std::vector<std::size_t>> candidates;
+
+    for (FaceT* f : kept) {
+        HalfEdgeT* h = f->edge;
+        bool dropped = false;
+        int corner[3];
+        for (int i = 0; i < 3; ++i, h = h->next) {
+            VertexT* v = h->origin;
+            if (GetSpecialVertexIndex(v)) {
+                dropped = true;
+                break;
+            }
+            corner[i] = vertexOut[v->index];
+        }
+        if (dropped) continue;
+        // Corners go out only with a face that uses them.
+        h = f->edge;
+        for (int i = 0; i < 3; ++i, h = h->next) {
+            if (corner[i] >= 0) continue;
+            corner[i] = vertexOut[h->origin->index] = static_cast<int>(vertices.size());
+            vertices.push_back({h->origin->point, h->origin->attribute, -1});
+        }
+        int number = 0;
+        if (faces) {
+            number = static_cast<int>(faces->size());
+            faces->push_back({});
+        }
+        if (searchEnabled) faceIndices[f] = number;
+        const int base = static_cast<int>(halfEdges.size());
+        h = f->edge;
+        for (int i = 0; i < 3; ++i, h = h->next) {
+            const int index = base + i;
+            halfEdges.push_back({corner[i], number, -1, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
+            vertices[corner[i]].halfEdge = index;
+            if (faces) (*faces)[number].halfEdge = index;
+            if (h->twin && h->twin->index < halfEdgeOut.size()) {
+                if (const int other = halfEdgeOut[h->twin->index]; other >= 0) {
+                    halfEdges[index].twin = other;
+                    halfEdges[other].twin = index;
+                }
+            }
+            halfEdgeOut[h->index] = index;
+            if (constraintOutputs && IsConstraintId(h->attribute)) {
+                Constraint const& c = constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
+                if (c.loop) {
+                    if (candidates.size() < vertices.size()) candidates.resize(factory.vertices.size());
+                    candidates[corner[i]].push_back(constraintOutputs->size());
+                }
+                constraintOutputs->push_back({index, c.loop, c.userData});
+            }
+        }
+    }
+    if (constraintOutputs) {
+        candidates.resize(vertices.size());
+        if (!TraceLoops(*constraintOutputs, halfEdges, vertices, candidates)) loopTracingFailed = true;
+    }
+}
+
+namespace {
+
+template <class Range, class Get>
+void WriteViewBox(std::ostream& out, Range const& items, Get get)
+{
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    for (auto const& item : items) {
+        ON_2dPoint const& p = get(item);
+        if (first) {
+            x0 = x1 = p.x;
+            y0 = y1 = p.y;
+            first = false;
+        }
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out << "<svg width=\"100%\" height=\"100%\" viewBox=\"" << x0 << ' ' << y0 << ' ' << (x1 - x0) << ' '
+        << (y1 - y0) << "\" xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
+    out.precision(15);
+}
+
+}  // namespace
+
+void DelaunayTriangulator::DebugSVG(std::wstring const& path, std::vector<Point> const& points,
+                                    std::vector<Constraint> const& constraints)
+{
+    std::ofstream out(kywin32::PathToUtf8(path), std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out.imbue(std::locale::classic());
+    WriteViewBox(out, points, [](Point const& p) -> ON_2dPoint const& { return p.point; });
+    for (Constraint const& c : constraints) {
+        if (c.start >= points.size() || c.end >= points.size()) continue;
+        ON_2dPoint const& a = points[c.start].point;
+        ON_2dPoint const& b = points[c.end].point;
+        out << "<line stroke=\"" << (c.loop ? "red" : "black") << "\" x1=\"" << a.x << "\" y1=\"" << a.y
+            << "\" x2=\"" << b.x << "\" y2=\"" << b.y << "\"/>\n";
+    }
+    out << "</svg>";
+}
+
+void DelaunayTriangulator::DebugSVG(std::wstring const& path, std::vector<TriangleFace> const& faces,
+                                    std::vector<TriangleHalfEdge> const& halfEdges,
+                                    std::vector<TriangleVertex> const& vertices)
+{
+    std::ofstream out(kywin32::PathToUtf8(path), std::ios::binary | std::ios::trunc);
+    if (!out) return;
+    out.imbue(std::locale::classic());
+    WriteViewBox(out, vertices, [](TriangleVertex const& v) -> ON_2dPoint const& { return v.point; });
+    for (TriangleFace const& f : faces) {
+        out << "<polygon fill=\"cyan\" stroke=\"black\" points=\"";
+        for (char k = 2; k >= 0; --k) {
+            ON_2dPoint const& p = vertices[f.GetVertex(halfEdges, k)].point;
+            out << p.x << ',' << p.y << ' ';
+        }
+        out << "\"/>\n";
+    }
+    out << "</svg>";
+}
+
+}  // namespace Ky::DelaunayTriangulator

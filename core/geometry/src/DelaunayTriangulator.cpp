@@ -1,0 +1,465 @@
+#include "kygeometry/DelaunayTriangulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "kygeometry/PointRelations2D.h"
+#include "kytessellation/TessellatorBoundary.h"
+#include "kytessellation/TessellatorCell.h"
+
+namespace Ky::DelaunayTriangulator {
+
+namespace {
+
+using DoublyConnectedEdgeList::SetOriginVertex;
+
+HalfEdgeT* NewHalfEdge(Factory& factory, VertexT* origin, std::int32_t id = 0)
+{
+    HalfEdgeT* h = factory.CreateHalfEdge();
+    SetOriginVertex(h, origin);
+    h->attribute = id;
+    return h;
+}
+
+void MakeTwins(HalfEdgeT* a, HalfEdgeT* b)
+{
+    a->twin = b;
+    b->twin = a;
+}
+
+// Links the cycle h0, h1, h2 into face, which starts at h0.
+void LinkFace(FaceT* face, HalfEdgeT* h0, HalfEdgeT* h1, HalfEdgeT* h2)
+{
+    HalfEdgeT* h[3] = {h0, h1, h2};
+    for (int i = 0; i < 3; ++i) {
+        h[i]->next = h[(i + 1) % 3];
+        h[i]->prev = h[(i + 2) % 3];
+        h[i]->face = face;
+    }
+    face->edge = h0;
+}
+
+TriangleNode* NodeOf(FaceT const* face) { return static_cast<TriangleNode*>(face->attribute); }
+
+void SetChildren(TriangleNode* node, TriangleNode* a, TriangleNode* b, TriangleNode* c = nullptr)
+{
+    node->face = nullptr;
+    node->children[0] = a;
+    node->children[1] = b;
+    node->children[2] = c;
+}
+
+// The relation of p to the triangle, decided by orientations alone when p is clearly inside or outside
+// (farther than the tolerance from every edge line, so the full test would say the same).
+PointRelation Relation(double tolerance, ON_2dPoint const& p, ON_2dPoint const c[3])
+{
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const ON_2dPoint& a = c[i];
+        const ON_2dPoint& b = c[i == 2 ? 0 : i + 1];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double o = ex * (p.y - a.y) - ey * (p.x - a.x);
+        const bool far = o * o > tolerance * (ex * ex + ey * ey);
+        if (!far) {
+            inside = false;
+            continue;
+        }
+        if (o < 0.0) return PointRelation::Outside;
+    }
+    return inside ? PointRelation::Inside : GetRelationOfPointToTriangle(tolerance, p, c);
+}
+
+}  // namespace
+
+Factory::~Factory() = default;
+
+TriangleNode* Factory::CreateTriangleNode(FaceT* face)
+{
+    TriangleNode* node = m_nodes.CreateOne();
+    node->face = face;
+    HalfEdgeT* h = face->edge;
+    for (int i = 0; i < 3; ++i, h = h->next) node->corners[i] = h->origin->point;
+    face->attribute = node;
+    return node;
+}
+
+TriangleNode* GetCellNode(Tessellator::Cell const& cell, int i) { return static_cast<TriangleNode*>(cell.m_triangles[i]); }
+void SetCellNode(Tessellator::Cell& cell, int i, TriangleNode* node) { cell.m_triangles[i] = node; }
+HalfEdgeT* GetSideHalfEdge(Tessellator::Boundary const& side) { return static_cast<HalfEdgeT*>(side.m_halfEdge); }
+void SetSideHalfEdge(Tessellator::Boundary& side, HalfEdgeT* e) { side.m_halfEdge = e; }
+
+int TriangleFace::GetVertex(std::vector<TriangleHalfEdge> const& halfEdges, char k) const
+{
+    int h = halfEdge;
+    for (char i = 0; i < k; ++i) h = halfEdges[h].next;
+    return halfEdges[h].vertex;
+}
+
+TriangleNode* TriangleNode::Find(double tolerance, ON_2dPoint const& p, PointRelation& relation)
+{
+    // Depth first in child order, without recursion: a history graph made from sorted input can be deep.
+    struct Frame {
+        TriangleNode* node;
+        int child;
+    };
+    relation = Relation(tolerance, p, corners);
+    if (relation == PointRelation::Outside) return nullptr;
+    if (!children[0]) return this;
+    thread_local std::vector<Frame> stack;
+    stack.clear();
+    stack.push_back({this, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.child == 3 || !top.node->children[top.child]) {
+            stack.pop_back();
+            continue;
+        }
+        TriangleNode* child = top.node->children[top.child++];
+        PointRelation r = Relation(tolerance, p, child->corners);
+        if (r == PointRelation::Outside) continue;
+        if (!child->children[0]) {
+            relation = r;
+            return child;
+        }
+        stack.push_back({child, 0});
+    }
+    return nullptr;
+}
+
+void TriangleNode::SplitInside(VertexT* v, Factory& factory, HalfEdgeT* out[3])
+{
+    FaceT* old = face;
+    HalfEdgeT* e0 = old->edge;
+    HalfEdgeT* e1 = e0->next;
+    HalfEdgeT* e2 = e1->next;
+    VertexT* a = e0->origin;
+    VertexT* b = e1->origin;
+    VertexT* c = e2->origin;
+    HalfEdgeT* av = NewHalfEdge(factory, a);
+    HalfEdgeT* va = NewHalfEdge(factory, v);
+    HalfEdgeT* bv = NewHalfEdge(factory, b);
+    HalfEdgeT* vb = NewHalfEdge(factory, v);
+    HalfEdgeT* cv = NewHalfEdge(factory, c);
+    HalfEdgeT* vc = NewHalfEdge(factory, v);
+    MakeTwins(av, va);
+    MakeTwins(bv, vb);
+    MakeTwins(cv, vc);
+    FaceT* f1 = factory.CreateFace();
+    FaceT* f2 = factory.CreateFace();
+    LinkFace(old, e2, av, vc);
+    LinkFace(f1, e0, bv, va);
+    LinkFace(f2, e1, cv, vb);
+    SetChildren(this, factory.CreateTriangleNode(old), factory.CreateTriangleNode(f1), factory.CreateTriangleNode(f2));
+    out[0] = e0;
+    out[1] = e1;
+    out[2] = e2;
+}
+
+void TriangleNode::SplitOnEdge(VertexT* v, HalfEdgeT* e, Factory& factory, HalfEdgeT* out[4])
+{
+    HalfEdgeT* t = e->twin;
+    if (!t || !t->face) throw std::runtime_error("cannot split an edge without a face across it");
+    TriangleNode* otherNode = NodeOf(t->face);
+    FaceT* f1 = e->face;
+    FaceT* f2 = t->face;
+    HalfEdgeT* bc = e->next;
+    HalfEdgeT* ca = e->prev;
+    HalfEdgeT* ad = t->next;
+    HalfEdgeT* db = t->prev;
+    VertexT* a = e->origin;
+    VertexT* b = t->origin;
+    VertexT* c = ca->origin;
+    VertexT* d = db->origin;
+    HalfEdgeT* vb = NewHalfEdge(factory, v, e->attribute);
+    HalfEdgeT* va = NewHalfEdge(factory, v, t->attribute);
+    MakeTwins(e, va);
+    MakeTwins(t, vb);
+    HalfEdgeT* vc = NewHalfEdge(factory, v);
+    HalfEdgeT* cv = NewHalfEdge(factory, c);
+    HalfEdgeT* vd = NewHalfEdge(factory, v);
+    HalfEdgeT* dv = NewHalfEdge(factory, d);
+    MakeTwins(vc, cv);
+    MakeTwins(vd, dv);
+    (void)a;
+    (void)b;
+    FaceT* f1b = factory.CreateFace();
+    FaceT* f2b = factory.CreateFace();
+    LinkFace(f1, e, vc, ca);
+    LinkFace(f1b, vb, bc, cv);
+    LinkFace(f2, t, vd, db);
+    LinkFace(f2b, va, ad, dv);
+    SetChildren(this, factory.CreateTriangleNode(f1), factory.CreateTriangleNode(f1b));
+    SetChildren(otherNode, factory.CreateTriangleNode(f2), factory.CreateTriangleNode(f2b));
+    out[0] = ad;
+    out[1] = db;
+    out[2] = bc;
+    out[3] = ca;
+}
+
+void TriangleNode::SplitOnBorderEdge(VertexT* v, HalfEdgeT* e, Factory& factory, HalfEdgeT* opposite[2],
+                                     HalfEdgeT* halves[2])
+{
+    FaceT* f1 = e->face;
+    HalfEdgeT* bc = e->next;
+    HalfEdgeT* ca = e->prev;
+    VertexT* c = ca->origin;
+    HalfEdgeT* vb = NewHalfEdge(factory, v, e->attribute);
+    HalfEdgeT* vc = NewHalfEdge(factory, v);
+    HalfEdgeT* cv = NewHalfEdge(factory, c);
+    MakeTwins(vc, cv);
+    FaceT* f2 = factory.CreateFace();
+    LinkFace(f1, e, vc, ca);
+    LinkFace(f2, bc, cv, vb);
+    SetChildren(this, factory.CreateTriangleNode(f1), factory.CreateTriangleNode(f2));
+    opposite[0] = bc;
+    opposite[1] = ca;
+    halves[0] = e;
+    halves[1] = vb;
+}
+
+DelaunayTriangulator::DelaunayTriangulator(bool enableTriangleSearch, bool examineLoopCorners_)
+    : searchEnabled(enableTriangleSearch), examineLoopCorners(examineLoopCorners_)
+{
+}
+
+DelaunayTriangulator::~DelaunayTriangulator() = default;
+
+std::mt19937& DelaunayTriangulator::ShuffleEngine()
+{
+    thread_local std::mt19937 engine{std::random_device{}()};
+    return engine;
+}
+
+void DelaunayTriangulator::SeedShuffle(std::uint32_t seed) { ShuffleEngine().seed(seed); }
+
+void DelaunayTriangulator::SetTolerance(double tolerance_, double epsilon_)
+{
+    tolerance = tolerance_;
+    epsilon = epsilon_;
+    squaredTolerance = tolerance_ * tolerance_;
+}
+
+void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput)
+{
+    factory.ClearLists();
+    tree.root = nullptr;
+    duplicateVertices.clear();
+    faceIndices.clear();
+    points = input;
+    constraints = constraintInput;
+    loopIntersected = false;
+    constraintInsertionFailed = false;
+}
+
+std::vector<std::size_t> DelaunayTriangulator::InsertionOrder(std::size_t n, bool shuffle) const
+{
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    if (shuffle && n > 1) {
+        std::mt19937& engine = ShuffleEngine();
+        for (std::size_t i = n - 1; i > 0; --i) {
+            std::uniform_int_distribution<std::size_t> pick(0, i);
+            std::swap(order[i], order[pick(engine)]);
+        }
+    }
+    return order;
+}
+
+void DelaunayTriangulator::CreateInitialTriangle()
+{
+    double m = 0.0;
+    for (Point const& p : points) m = std::max({m, std::fabs(p.point.x), std::fabs(p.point.y)});
+    const double r = 3.1 * m;
+    const std::size_t n = points.size();
+    VertexT* block = factory.CreateVertices(n + 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        block[i].point = points[i].point;
+        block[i].attribute = points[i].attribute;
+    }
+    block[n].point = ON_2dPoint(r, 0.0);
+    block[n + 1].point = ON_2dPoint(0.0, r);
+    block[n + 2].point = ON_2dPoint(-r, -r);
+    for (int i = 0; i < 3; ++i) superVertices[i] = &block[n + i];
+    HalfEdgeT* inner[3];
+    HalfEdgeT* outer[3];
+    for (int i = 0; i < 3; ++i) inner[i] = NewHalfEdge(factory, superVertices[i]);
+    for (int i = 0; i < 3; ++i) {
+        outer[i] = NewHalfEdge(factory, superVertices[(i + 1) % 3]);
+        MakeTwins(inner[i], outer[i]);
+    }
+    FaceT* face = factory.CreateFace();
+    LinkFace(face, inner[0], inner[1], inner[2]);
+    // The outer cycle runs the other way and has no face.
+    for (int i = 0; i < 3; ++i) {
+        outer[i]->next = outer[(i + 2) % 3];
+        outer[i]->prev = outer[(i + 1) % 3];
+    }
+    tree.root = factory.CreateTriangleNode(face);
+}
+
+int DelaunayTriangulator::GetSpecialVertexIndex(VertexT const* v) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (v && superVertices[i] == v) return -(i + 1);
+    return 0;
+}
+
+bool DelaunayTriangulator::InsertPoint(double locateTolerance, double classifyTolerance, VertexT* v, TriangleNode* start)
+{
+    if (!start) return false;
+    PointRelation relation;
+    TriangleNode* leaf = start->Find(locateTolerance, v->point, relation);
+    if (!leaf) return false;
+    if (!(locateTolerance == classifyTolerance))
+        relation = GetRelationOfPointToTriangle(classifyTolerance, v->point, leaf->corners);
+    FaceT* face = leaf->face;
+    const int r = static_cast<int>(relation);
+    if (relation == PointRelation::Inside) {
+        HalfEdgeT* out[3];
+        leaf->SplitInside(v, factory, out);
+        for (HalfEdgeT* e : out) LegalizeEdge(v, e);
+    } else if (r >= 2 && r <= 4) {
+        HalfEdgeT* h = face->edge;
+        for (int i = 2; i < r; ++i) h = h->next;
+        duplicateVertices[v] = h->origin;
+        if (v->attribute) h->origin->attribute = v->attribute;
+    } else if (r >= 5) {
+        HalfEdgeT* e = face->edge;
+        for (int i = 5; i < r; ++i) e = e->next;
+        if (e->twin) {
+            HalfEdgeT* out[4];
+            leaf->SplitOnEdge(v, e, factory, out);
+            for (HalfEdgeT* x : out) LegalizeEdge(v, x);
+        } else {
+            HalfEdgeT* opposite[2];
+            HalfEdgeT* halves[2];
+            leaf->SplitOnBorderEdge(v, e, factory, opposite, halves);
+            for (HalfEdgeT* x : opposite) LegalizeEdge(v, x);
+        }
+    }
+    return true;
+}
+
+bool DelaunayTriangulator::IsIllegalEdge(VertexT* p, HalfEdgeT* e) const
+{
+    HalfEdgeT* t = e->twin;
+    // A border (no twin, or the outside of the enclosing triangle) is never flipped.
+    if (!t || !t->face) return false;
+    if (e->attribute != 0 || t->attribute != 0) return false;
+    VertexT* a = e->origin;
+    VertexT* b = e->next->origin;
+    VertexT* d = t->prev->origin;
+    const int ka = GetSpecialVertexIndex(a), kb = GetSpecialVertexIndex(b);
+    const int kp = GetSpecialVertexIndex(p), kd = GetSpecialVertexIndex(d);
+    if (ka && kb) return false;
+    const ON_2dPoint& P = p->point;
+    const ON_2dPoint& A = a->point;
+    const ON_2dPoint& B = b->point;
+    const ON_2dPoint& D = d->point;
+    const ON_2dVector u = D - P;
+    const ON_2dVector w = B - A;
+    const double det = u.y * w.x - u.x * w.y;
+    if (std::fabs(det) < epsilon) return false;
+    const double s = ((A.y - P.y) * u.x - (A.x - P.x) * u.y) / det;
+    const double tt = ((A.y - P.y) * w.x - (A.x - P.x) * w.y) / det;
+    if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
+    const double ms = tolerance / w.Length();
+    const double mt = tolerance / u.Length();
+    if (std::fabs(s) < ms || std::fabs(s - 1.0) < ms || std::fabs(tt) < mt || std::fabs(tt - 1.0) < mt) return false;
+    const int specials = (ka != 0) + (kb != 0) + (kp != 0) + (kd != 0);
+    if (specials == 1) return ka != 0 || kb != 0;
+    if (specials == 2) return std::abs(std::min(ka, kb)) >= std::abs(std::min(kp, kd));
+    if (specials > 2) throw std::runtime_error("error in edge illegal judgement");
+    // The circumcentre relative to p: the same formula as in absolute coordinates, without the cancellation
+    // that ruins it far from the origin.
+    const ON_2dVector a1 = A - P;
+    const ON_2dVector b1 = B - P;
+    const ON_2dVector d1 = D - P;
+    const double la = a1.x * a1.x + a1.y * a1.y;
+    const double lb = b1.x * b1.x + b1.y * b1.y;
+    const double dd = (b1.y - a1.y) * a1.x - (b1.x - a1.x) * a1.y;
+    const double cx = (la * b1.y - lb * a1.y) / (2.0 * dd);
+    const double cy = (lb * a1.x - la * b1.x) / (2.0 * dd);
+    const double rp = cx * cx + cy * cy;
+    const double rd = (d1.x - cx) * (d1.x - cx) + (d1.y - cy) * (d1.y - cy);
+    return rp > rd;
+}
+
+void DelaunayTriangulator::FlipEdge(HalfEdgeT* e, HalfEdgeT* out[2])
+{
+    HalfEdgeT* t = e->twin;
+    FaceT* f1 = e->face;
+    FaceT* f2 = t->face;
+    TriangleNode* n1 = NodeOf(f1);
+    TriangleNode* n2 = NodeOf(f2);
+    HalfEdgeT* bc = e->next;
+    HalfEdgeT* ca = e->prev;
+    HalfEdgeT* ad = t->next;
+    HalfEdgeT* db = t->prev;
+    VertexT* c = ca->origin;
+    VertexT* d = db->origin;
+    SetOriginVertex(e, d);
+    SetOriginVertex(t, c);
+    LinkFace(f1, ad, e, ca);
+    LinkFace(f2, bc, t, db);
+    out[0] = ad;
+    out[1] = db;
+    TriangleNode* m1 = factory.CreateTriangleNode(f1);
+    TriangleNode* m2 = factory.CreateTriangleNode(f2);
+    SetChildren(n1, m1, m2);
+    SetChildren(n2, m1, m2);
+}
+
+void DelaunayTriangulator::LegalizeEdge(VertexT* p, HalfEdgeT* e)
+{
+    while (IsIllegalEdge(p, e)) {
+        HalfEdgeT* out[2];
+        FlipEdge(e, out);
+        LegalizeEdge(p, out[0]);
+        e = out[1];
+    }
+}
+
+bool DelaunayTriangulator::Triangulate(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput)
+{
+    try {
+        Reset(input, constraintInput);
+        CreateInitialTriangle();
+        for (std::size_t i : InsertionOrder(points.size(), shufflePoints)) {
+            VertexT* v = factory.vertices[i];
+            if (!InsertPoint(epsilon * epsilon, squaredTolerance, v, tree.root) &&
+                !InsertPoint(squaredTolerance, squaredTolerance, v, tree.root))
+                throw std::runtime_error("cannot insert point");
+        }
+        for (std::size_t k = 0; k < constraints.size(); ++k)
+            if (constraints[k].userData == 0) WalkConstraint(k, 0);
+        for (std::size_t k = 0; k < constraints.size(); ++k)
+            if (constraints[k].userData != 0) InsertConstraint(k, 0);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int DelaunayTriangulator::FindIncludingTriangle(ON_2dPoint const& p, double tol) const
+{
+    if (!searchEnabled) throw std::runtime_error("enabled triangle search!");
+    PointRelation relation;
+    TriangleNode* leaf = tree.Find(0.0, p, relation);
+    if (!leaf) leaf = tree.Find(tol, p, relation);
+    if (!leaf) return -1;
+    auto it = faceIndices.find(leaf->face);
+    if (it != faceIndices.end()) return it->second;
+    HalfEdgeT* h = leaf->face->edge;
+    for (int i = 0; i < 3; ++i, h = h->next) {
+        if (!h->twin || !h->twin->face) continue;
+        TriangleNode* other = NodeOf(h->twin->face);
+        if (GetRelationOfPointToTriangle(tol, p, other->corners) == PointRelation::Outside) continue;
+        auto found = faceIndices.find(h->twin->face);
+        if (found != faceIndices.end()) return found->second;
+    }
+    return -1;
+}
+
+}  // namespace Ky::DelaunayTriangulator

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kygeometry/DelaunayTriangulator.h"
+#include "kytest/TempDir.h"
+
+namespace DT = Ky::DelaunayTriangulator;
+using DT::Constraint;
+using DT::Point;
+
+namespace {
+
+struct Output {
+    std::vector<DT::TriangleFace> faces;
+    std::vector<DT::TriangleHalfEdge> halfEdges;
+    std::vector<DT::TriangleVertex> vertices;
+    std::vector<DT::ConstraintOutput> constraints;
+};
+
+Output Retrieve(DT::DelaunayTriangulator& t)
+{
+    Output o;
+    t.RetrieveTriangles(o.faces, o.halfEdges, o.vertices, o.constraints);
+    return o;
+}
+
+ON_2dPoint Corner(Output const& o, int face, int k) { return o.vertices[o.faces[face].GetVertex(o.halfEdges, k)].point; }
+
+double TotalArea(Output const& o)
+{
+    double sum = 0;
+    for (size_t f = 0; f < o.faces.size(); ++f) {
+        ON_2dPoint a = Corner(o, f, 0), b = Corner(o, f, 1), c = Corner(o, f, 2);
+        const double area = ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+        EXPECT_GT(area, 0);
+        sum += area;
+    }
+    return sum;
+}
+
+void AddLoop(std::vector<Constraint>& c, size_t first, size_t n, uint64_t loop, bool reverse = false)
+{
+    for (size_t i = 0; i < n; ++i) {
+        size_t a = first + i, b = first + (i + 1) % n;
+        c.push_back(reverse ? Constraint{b, a, loop, 0} : Constraint{a, b, loop, 0});
+    }
+}
+
+std::vector<Point> Circle(ON_2dPoint centre, double r, int n, uintptr_t firstAttr)
+{
+    std::vector<Point> p;
+    for (int i = 0; i < n; ++i)
+        p.push_back({centre + ON_2dVector(r * std::cos(2 * M_PI * i / n), r * std::sin(2 * M_PI * i / n)),
+                     reinterpret_cast<void*>(firstAttr + i)});
+    return p;
+}
+
+const std::vector<Point> kSquare = {{ON_2dPoint(0, 0), (void*)1}, {ON_2dPoint(1, 0), (void*)2},
+                                    {ON_2dPoint(1, 1), (void*)3}, {ON_2dPoint(0, 1), (void*)4}};
+
+// Each loop's records run end to start in order and close.
+void CheckLoopChains(Output const& o)
+{
+    size_t i = 0;
+    while (i < o.constraints.size() && o.constraints[i].loop) {
+        const size_t first = i;
+        auto start = [&](size_t r) { return o.halfEdges[o.constraints[r].halfEdge].vertex; };
+        auto end = [&](size_t r) { return o.halfEdges[o.halfEdges[o.constraints[r].halfEdge].next].vertex; };
+        while (end(i) != start(first)) {
+            ASSERT_LT(i + 1, o.constraints.size());
+            ASSERT_EQ(end(i), start(i + 1));
+            ++i;
+        }
+        ++i;
+    }
+}
+
+}  // namespace
+
+TEST(DelaunayConstraints, SquareBothWays)
+{
+    DT::DelaunayTriangulator t;
+    std::vector<Constraint> ccw;
+    AddLoop(ccw, 0, 4, 1);
+    ASSERT_TRUE(t.Triangulate(kSquare, ccw));
+    Output o = Retrieve(t);
+    EXPECT_EQ(o.faces.size(), 2u);
+    ASSERT_EQ(o.constraints.size(), 4u);
+    EXPECT_FALSE(t.IsFailedToTraceLoop());
+    CheckLoopChains(o);
+    // Walking order from the first record.
+    for (auto const& c : o.constraints) EXPECT_EQ(c.loop, 1u);
+    EXPECT_NEAR(TotalArea(o), 1.0, 1e-12);
+
+    std::vector<Constraint> cw;
+    AddLoop(cw, 0, 4, 1, true);
+    ASSERT_TRUE(t.Triangulate(kSquare, cw));
+    o = Retrieve(t);
+    EXPECT_TRUE(o.faces.empty());
+    EXPECT_TRUE(o.vertices.empty());
+}
+
+TEST(DelaunayConstraints, RingKeepsOnlyTheBandAndFreeRecordsComeLast)
+{
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        DT::DelaunayTriangulator::SeedShuffle(seed);
+        std::vector<Point> pts = Circle(ON_2dPoint(0, 0), 2.0, 40, 1);
+        auto inner = Circle(ON_2dPoint(0.1, 0), 1.0, 24, 100);
+        pts.insert(pts.end(), inner.begin(), inner.end());
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> d(-2, 2);
+        for (int i = 0; i < 200; ++i) pts.push_back({ON_2dPoint(d(rng), d(rng)), (void*)(uintptr_t)(1000 + i)});
+        pts.push_back({ON_2dPoint(1.2, 0.0), (void*)5000});
+        pts.push_back({ON_2dPoint(1.8, 0.1), (void*)5001});
+        std::vector<Constraint> c;
+        AddLoop(c, 0, 40, 1);
+        AddLoop(c, 40, 24, 2, true);
+        c.push_back({pts.size() - 2, pts.size() - 1, 0, 0});
+        DT::DelaunayTriangulator t(true);
+        ASSERT_TRUE(t.Triangulate(pts, c));
+        EXPECT_FALSE(t.IsLoopIntersected());
+        Output o = Retrieve(t);
+        EXPECT_FALSE(t.IsFailedToTraceLoop());
+        const double outer = 40 * 0.5 * 4.0 * std::sin(2 * M_PI / 40);
+        const double hole = 24 * 0.5 * 1.0 * std::sin(2 * M_PI / 24);
+        EXPECT_NEAR(TotalArea(o), outer - hole, 1e-9);
+        // Splits where an edge could not be flipped add records; every loop edge is there at least once.
+        size_t loopRecords = 0;
+        for (auto const& r : o.constraints) loopRecords += r.loop != 0;
+        EXPECT_GE(loopRecords, 64u);
+        EXPECT_GE(o.constraints.size() - loopRecords, 1u);
+        CheckLoopChains(o);
+        EXPECT_EQ(o.constraints.back().loop, 0u);
+        // No kept vertex lies inside the hole or outside the outer circle.
+        for (auto const& v : o.vertices) {
+            EXPECT_GE(v.point.DistanceTo(ON_2dPoint(0.1, 0)), 1.0 * std::cos(M_PI / 24) - 1e-9);
+            EXPECT_LE(v.point.DistanceTo(ON_2dPoint(0, 0)), 2.0 + 1e-9);
+        }
+        // The search answers in exported triangle numbers.
+        const int f = t.FindIncludingTriangle(ON_2dPoint(1.5, 0.05), 1e-16);
+        ASSERT_GE(f, 0);
+        EXPECT_EQ(t.FindIncludingTriangle(ON_2dPoint(0.1, 0.0), 1e-16), -1);
+    }
+}
+
+TEST(DelaunayConstraints, CrossingsThroughVerticesAndExistingEdges)
+{
+    DT::DelaunayTriangulator::SeedShuffle(3);
+    std::vector<Point> pts = {{ON_2dPoint(0, 0), (void*)1},  {ON_2dPoint(2, 0), (void*)2}, {ON_2dPoint(2, 2), (void*)3},
+                              {ON_2dPoint(0, 2), (void*)4},  {ON_2dPoint(1, 1), (void*)5}, {ON_2dPoint(0.5, 0.2), (void*)6},
+                              {ON_2dPoint(1.2, 1.9), (void*)7}};
+    std::vector<Constraint> c;
+    AddLoop(c, 0, 4, 1);
+    c.push_back({0, 2, 0, 0});  // through vertex 4 at (1, 1)
+    c.push_back({5, 6, 0, 0});  // crosses the diagonal
+    DT::DelaunayTriangulator t;
+    ASSERT_TRUE(t.Triangulate(pts, c));
+    EXPECT_FALSE(t.IsLoopIntersected());
+    Output o = Retrieve(t);
+    EXPECT_NEAR(TotalArea(o), 4.0, 1e-12);
+    int created = 0;
+    for (auto const& v : o.vertices)
+        if (!v.attribute) {
+            ++created;
+            // On both the diagonal and the segment 6-7.
+            EXPECT_NEAR(v.point.x, v.point.y, 1e-12);
+            EXPECT_NEAR(v.point.x, 0.71, 1e-12);
+        }
+    EXPECT_EQ(created, 1);
+
+    // Crossing constraints without a loop leave the loop flag clear.
+    std::vector<Constraint> cross = {{0, 2, 0, 0}, {1, 3, 0, 0}};
+    std::vector<Point> four(pts.begin(), pts.begin() + 4);
+    ASSERT_TRUE(t.Triangulate(four, cross));
+    EXPECT_FALSE(t.IsLoopIntersected());
+    std::vector<DT::TriangleHalfEdge> he;
+    std::vector<DT::TriangleVertex> vs;
+    std::vector<DT::ConstraintOutput> co;
+    t.RetrieveTriangles(he, vs, co);
+    EXPECT_EQ(vs.size(), 5u);
+    EXPECT_EQ(co.size(), 4u);
+    for (auto const& h : he) EXPECT_EQ(h.face, 0);
+
+    // A constraint whose ends coincide after duplicate mapping gives no edge an id.
+    std::vector<Point> dup = {kSquare[0], kSquare[1], kSquare[2], {ON_2dPoint(1, 0), nullptr}};
+    ASSERT_TRUE(t.Triangulate(dup, {{1, 3, 0, 0}}));
+    t.RetrieveTriangles(he, vs, co);
+    EXPECT_TRUE(co.empty());
+
+    // A constraint along an existing loop edge overwrites its id: the loop is reported as touched.
+    std::vector<Constraint> again;
+    AddLoop(again, 0, 4, 1);
+    again.push_back({0, 1, 0, 0});
+    ASSERT_TRUE(t.Triangulate(kSquare, again));
+    EXPECT_TRUE(t.IsLoopIntersected());
+}
+
+TEST(DelaunayConstraints, WalkThatRunsOutOfStepsFails)
+{
+    struct Short : DT::DelaunayTriangulator {
+        Short() { maxConstraintSteps = 1; }
+    };
+    std::vector<Point> pts;
+    for (int i = 0; i < 10; ++i) pts.push_back({ON_2dPoint(i * 0.1, 0.0), (void*)(uintptr_t)(i + 1)});
+    for (int i = 0; i < 10; ++i) pts.push_back({ON_2dPoint(0.05 + i * 0.1, (i % 2 ? 0.5 : -0.5)), (void*)(uintptr_t)(20 + i)});
+    pts.push_back({ON_2dPoint(0, 1), (void*)100});
+    pts.push_back({ON_2dPoint(1, -1), (void*)101});
+    Short t;
+    std::vector<Constraint> c = {{20, 21, 1, 0}};
+    EXPECT_FALSE(t.Triangulate(pts, c));
+    EXPECT_TRUE(t.IsFailedToInsertConstraint());
+    DT::DelaunayTriangulator full;
+    EXPECT_TRUE(full.Triangulate(pts, c));
+    EXPECT_FALSE(full.IsFailedToInsertConstraint());
+}
+
+TEST(DelaunayConstraints, SearchNeedsTheFlagAndARoot)
+{
+    DT::DelaunayTriangulator off;
+    EXPECT_THROW(off.FindIncludingTriangle(ON_2dPoint(0, 0), 0), std::runtime_error);
+    DT::DelaunayTriangulator on(true);
+    EXPECT_EQ(on.FindIncludingTriangle(ON_2dPoint(0, 0), 0), -1);
+}
+
+TEST(DelaunayConstraints, DebugSvg)
+{
+    KyTest::TempDir dir;
+    const auto path = dir.Path() / "c.svg";
+    std::vector<Constraint> c;
+    AddLoop(c, 0, 4, 1);
+    c.push_back({0, 2, 0, 0});
+    DT::DelaunayTriangulator::DebugSVG(path.wstring(), kSquare, c);
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    EXPECT_NE(text.find("viewBox=\"0 0 1 1\""), std::string::npos);
+    EXPECT_NE(text.find("<line stroke=\"black\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/>"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 6), "</svg>");
+
+    DT::DelaunayTriangulator t;
+    ASSERT_TRUE(t.Triangulate(kSquare, {}));
+    Output o = Retrieve(t);
+    DT::DelaunayTriangulator::DebugSVG((dir.Path() / "t.svg").wstring(), o.faces, o.halfEdges, o.vertices);
+    std::ifstream in2(dir.Path() / "t.svg");
+    std::stringstream s2;
+    s2 << in2.rdbuf();
+    EXPECT_NE(s2.str().find("<polygon fill=\"cyan\" stroke=\"black\" points=\""), std::string::npos);
+    DT::DelaunayTriangulator::DebugSVG((dir.Path() / "e.svg").wstring(), {}, {});
+    std::ifstream in3(dir.Path() / "e.svg");
+    std::stringstream s3;
+    s3 << in3.rdbuf();
+    EXPECT_NE(s3.str().find("viewBox=\"0 0 0 0\""), std::string::npos);
+    // An unopenable path writes nothing and raises nothing.
+    DT::DelaunayTriangulator::DebugSVG((dir.Path() / "missing" / "x.svg").wstring(), kSquare, c);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
+}

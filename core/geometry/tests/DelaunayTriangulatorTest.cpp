@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kygeometry/DelaunayTriangulator.h"
+#include "kytest/TempDir.h"
+
+namespace DT = Ky::DelaunayTriangulator;
+using DT::Constraint;
+using DT::Point;
+
+namespace {
+
+struct Output {
+    std::vector<DT::TriangleFace> faces;
+    std::vector<DT::TriangleHalfEdge> halfEdges;
+    std::vector<DT::TriangleVertex> vertices;
+    std::vector<DT::ConstraintOutput> constraints;
+};
+
+Output Retrieve(DT::DelaunayTriangulator& t)
+{
+    Output o;
+    t.RetrieveTriangles(o.faces, o.halfEdges, o.vertices, o.constraints);
+    return o;
+}
+
+std::vector<Point> Numbered(std::vector<ON_2dPoint> const& pts)
+{
+    std::vector<Point> out;
+    for (size_t i = 0; i < pts.size(); ++i) out.push_back({pts[i], reinterpret_cast<void*>(i + 1)});
+    return out;
+}
+
+long double Orient(ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const& c)
+{
+    return ((long double)b.x - a.x) * ((long double)c.y - a.y) - ((long double)b.y - a.y) * ((long double)c.x - a.x);
+}
+
+// Positive when d lies strictly inside the circle through the counter-clockwise a, b, c; relative to the scale.
+long double InCircle(ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const& c, ON_2dPoint const& d)
+{
+    long double ax = a.x - (long double)d.x, ay = a.y - (long double)d.y;
+    long double bx = b.x - (long double)d.x, by = b.y - (long double)d.y;
+    long double cx = c.x - (long double)d.x, cy = c.y - (long double)d.y;
+    long double det = (ax * ax + ay * ay) * (bx * cy - cx * by) - (bx * bx + by * by) * (ax * cy - cx * ay) +
+                      (cx * cx + cy * cy) * (ax * by - bx * ay);
+    long double scale = (ax * ax + ay * ay + bx * bx + by * by + cx * cx + cy * cy);
+    return det / (scale * scale);
+}
+
+ON_2dPoint Corner(Output const& o, int face, int k) { return o.vertices[o.faces[face].GetVertex(o.halfEdges, k)].point; }
+
+double TotalArea(Output const& o)
+{
+    long double sum = 0;
+    for (size_t f = 0; f < o.faces.size(); ++f) sum += Orient(Corner(o, f, 0), Corner(o, f, 1), Corner(o, f, 2)) / 2;
+    return (double)sum;
+}
+
+double HullArea(std::vector<ON_2dPoint> p)
+{
+    std::sort(p.begin(), p.end(), [](auto& a, auto& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<ON_2dPoint> h(2 * p.size());
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && Orient(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && Orient(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    long double a = 0;
+    for (size_t i = 1; i + 1 < k; ++i) a += Orient(h[0], h[i], h[i + 1]);
+    return (double)(a / 2);
+}
+
+std::pair<int, int> Key(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
+
+// Structure, orientation, twins, borders closing into loops, local Delaunay of the unconstrained edges.
+void CheckInvariants(Output const& o, std::vector<Point> const& input, double margin = 1e-9)
+{
+    std::set<std::pair<int, int>> constrained;
+    for (auto const& c : o.constraints) {
+        auto const& h = o.halfEdges[c.halfEdge];
+        constrained.insert(Key(h.vertex, o.halfEdges[h.next].vertex));
+    }
+    std::map<int, int> borderBalance;
+    for (size_t f = 0; f < o.faces.size(); ++f) {
+        ASSERT_GT(Orient(Corner(o, f, 0), Corner(o, f, 1), Corner(o, f, 2)), 0) << "triangle " << f;
+    }
+    for (size_t i = 0; i < o.halfEdges.size(); ++i) {
+        auto const& h = o.halfEdges[i];
+        ASSERT_EQ(o.halfEdges[h.next].prev, (int)i);
+        ASSERT_EQ(o.halfEdges[h.next].face, h.face);
+        const int a = h.vertex, b = o.halfEdges[h.next].vertex;
+        if (h.twin < 0) {
+            ++borderBalance[a];
+            --borderBalance[b];
+            continue;
+        }
+        auto const& t = o.halfEdges[h.twin];
+        ASSERT_EQ(t.twin, (int)i);
+        ASSERT_EQ(t.vertex, b);
+        ASSERT_EQ(o.halfEdges[t.next].vertex, a);
+        if (constrained.count(Key(a, b))) continue;
+        const auto& P = [&](int v) { return o.vertices[v].point; };
+        const int c = o.halfEdges[h.prev].vertex;
+        const int d = o.halfEdges[t.prev].vertex;
+        ASSERT_LE(InCircle(P(a), P(b), P(c), P(d)), margin) << "edge " << a << "-" << b;
+    }
+    for (auto [v, n] : borderBalance) ASSERT_EQ(n, 0) << "border open at vertex " << v;
+    for (auto const& v : o.vertices) {
+        if (!v.attribute) continue;
+        const size_t k = reinterpret_cast<size_t>(v.attribute) - 1;
+        ASSERT_LT(k, input.size());
+        ASSERT_LT((input[k].point - v.point).Length(), 1e-7 * (1 + v.point.DistanceTo(ON_2dPoint(0, 0))));
+    }
+}
+
+std::vector<ON_2dPoint> Uniform(std::mt19937& rng, size_t n, double lo = 0, double hi = 1)
+{
+    std::uniform_real_distribution<double> d(lo, hi);
+    std::vector<ON_2dPoint> p;
+    for (size_t i = 0; i < n; ++i) p.emplace_back(d(rng), d(rng));
+    return p;
+}
+
+std::vector<ON_2dPoint> Clustered(std::mt19937& rng, size_t n)
+{
+    std::normal_distribution<double> g(0, 0.01);
+    std::vector<ON_2dPoint> centres = Uniform(rng, 5);
+    std::vector<ON_2dPoint> p;
+    for (size_t i = 0; i < n; ++i) p.push_back(centres[i % 5] + ON_2dVector(g(rng), g(rng)));
+    return p;
+}
+
+std::vector<ON_2dPoint> GridWithCircle(size_t side)
+{
+    std::vector<ON_2dPoint> p;
+    for (size_t i = 0; i < side; ++i)
+        for (size_t j = 0; j < side; ++j) p.emplace_back(i * 0.1, j * 0.1);
+    for (int k = 0; k < 16; ++k) p.emplace_back(0.5 + 0.3 * std::cos(k * M_PI / 8), 0.5 + 0.3 * std::sin(k * M_PI / 8));
+    return p;
+}
+
+}  // namespace
+
+TEST(DelaunayTriangulator, UnconstrainedSetsAreDelaunayAndFillTheHull)
+{
+    struct Case {
+        const char* name;
+        std::vector<ON_2dPoint> (*make)(std::mt19937&);
+    };
+    const Case cases[] = {
+        {"uniform", [](std::mt19937& r) { return Uniform(r, 500); }},
+        {"clustered", [](std::mt19937& r) { return Clustered(r, 400); }},
+        {"grid and circle", [](std::mt19937&) { return GridWithCircle(12); }},
+        {"near duplicates",
+         [](std::mt19937& r) {
+             auto p = Uniform(r, 200);
+             for (size_t i = 0; i < 50; ++i) p.push_back(p[i] + ON_2dVector(1e-10, -1e-10));
+             return p;
+         }},
+        {"offset by 1e5",
+         [](std::mt19937& r) {
+             auto p = Uniform(r, 300, 0, 1e-1);
+             for (auto& q : p) q += ON_2dVector(1e5, 1e5);
+             return p;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            std::mt19937 rng(seed);
+            const auto pts = c.make(rng);
+            const auto input = Numbered(pts);
+            DT::DelaunayTriangulator::SeedShuffle(seed);
+            DT::DelaunayTriangulator t;
+            ASSERT_TRUE(t.Triangulate(input, {})) << c.name;
+            Output o = Retrieve(t);
+            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+            CheckInvariants(o, input);
+            // Without constraints the triangulator invents no vertex.
+            for (auto const& v : o.vertices) ASSERT_NE(v.attribute, nullptr);
+            EXPECT_NEAR(TotalArea(o), HullArea(pts), 1e-9 * std::max(1.0, HullArea(pts)));
+            EXPECT_FALSE(t.IsLoopIntersected() || t.IsFailedToInsertConstraint() || t.IsFailedToTraceLoop());
+        }
+    }
+}
+
+TEST(DelaunayTriangulator, NoPointInsideAnyCircumcircle)
+{
+    std::mt19937 rng(7);
+    const auto pts = Uniform(rng, 2000);
+    DT::DelaunayTriangulator t;
+    ASSERT_TRUE(t.Triangulate(Numbered(pts), {}));
+    Output o = Retrieve(t);
+    ASSERT_EQ(o.vertices.size(), pts.size());
+    for (size_t f = 0; f < o.faces.size(); ++f) {
+        const ON_2dPoint a = Corner(o, f, 0), b = Corner(o, f, 1), c = Corner(o, f, 2);
+        const double r = std::max({a.DistanceTo(b), b.DistanceTo(c), c.DistanceTo(a)});
+        for (auto const& v : o.vertices)
+            if (v.point.DistanceTo(a) < 2 * r) {
+                ASSERT_LE(InCircle(a, b, c, v.point), 1e-9);
+            }
+    }
+}
+
+TEST(DelaunayTriangulator, OneSeedOneResult)
+{
+    std::mt19937 rng(11);
+    const auto input = Numbered(Uniform(rng, 300));
+    auto run = [&](uint32_t seed) {
+        DT::DelaunayTriangulator::SeedShuffle(seed);
+        DT::DelaunayTriangulator t;
+        EXPECT_TRUE(t.Triangulate(input, {}));
+        Output o = Retrieve(t);
+        std::vector<std::array<void*, 3>> tris;
+        for (size_t f = 0; f < o.faces.size(); ++f) {
+            std::array<void*, 3> k;
+            for (int i = 0; i < 3; ++i) k[i] = o.vertices[o.faces[f].GetVertex(o.halfEdges, i)].attribute;
+            tris.push_back(k);
+        }
+        return tris;
+    };
+    EXPECT_EQ(run(5), run(5));
+}
+
+TEST(DelaunayTriangulator, SmallAndDegenerateInputs)
+{
+    DT::DelaunayTriangulator t;
+    EXPECT_TRUE(t.Triangulate({}, {}));
+    EXPECT_TRUE(Retrieve(t).faces.empty());
+    EXPECT_TRUE(t.Triangulate({{ON_2dPoint(1, 1), nullptr}}, {}));
+    Output single = Retrieve(t);
+    EXPECT_TRUE(single.faces.empty());
+    EXPECT_TRUE(single.vertices.empty());
+    // All points at the origin collapse the enclosing triangle.
+    EXPECT_FALSE(t.Triangulate({{ON_2dPoint(0, 0), nullptr}, {ON_2dPoint(0, 0), nullptr}}, {}));
+    // Duplicates map to one vertex; the last inserted non-null attribute wins.
+    t.DontShufflePointOrder();
+    std::vector<Point> dup = {{ON_2dPoint(0, 0), (void*)1}, {ON_2dPoint(1, 0), (void*)2}, {ON_2dPoint(0, 1), (void*)3},
+                              {ON_2dPoint(1, 0), (void*)4}, {ON_2dPoint(1, 0), nullptr}};
+    ASSERT_TRUE(t.Triangulate(dup, {}));
+    Output o = Retrieve(t);
+    ASSERT_EQ(o.faces.size(), 1u);
+    ASSERT_EQ(o.vertices.size(), 3u);
+    std::set<void*> attrs;
+    for (auto& v : o.vertices) attrs.insert(v.attribute);
+    EXPECT_EQ(attrs, (std::set<void*>{(void*)1, (void*)4, (void*)3}));
+}
+
+// Points far from the origin relative to their spacing: the in-circle test must not lose the digits.
+TEST(DelaunayTriangulator, InCircleHoldsFarFromTheOrigin)
+{
+    std::vector<ON_2dPoint> pts;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) pts.emplace_back(1e5 + i * 1e-3 + (j % 2) * 3e-4, 1e5 + j * 1e-3 + (i % 3) * 1e-4);
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        DT::DelaunayTriangulator::SeedShuffle(seed);
+        DT::DelaunayTriangulator t;
+        t.SetTolerance(1e-9, 1e-24);
+        const auto input = Numbered(pts);
+        ASSERT_TRUE(t.Triangulate(input, {}));
+        Output o = Retrieve(t);
+        ASSERT_EQ(o.vertices.size(), pts.size());
+        CheckInvariants(o, input, 1e-7);
+        EXPECT_NEAR(TotalArea(o), HullArea(pts), 1e-12);
+    }
+}

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kygeometry/DoublyConnectedEdgeList.h"
+#include "opennurbs.h"
+
+namespace DCEL = Ky::DoublyConnectedEdgeList;
+using Traits = DCEL::Triangle_DoublyConnectedEdgeList_traits<ON_2dPoint>;
+using Factory = DCEL::Factory<Traits>;
+using HalfEdge = DCEL::HalfEdgeT<Traits>;
+using Vertex = DCEL::VertexT<Traits>;
+
+TEST(DoublyConnectedEdgeList, SingleAndBlockElementsShareOneNumbering)
+{
+    Factory f;
+    EXPECT_TRUE(f.vertices.empty() && f.halfEdges.empty() && f.faces.empty());
+    EXPECT_EQ(f.CreateVertices(0), nullptr);
+    EXPECT_TRUE(f.vertices.empty());
+    Vertex* block = f.CreateVertices(3);
+    Vertex* single = f.CreateVertex(ON_2dPoint(1, 2));
+    EXPECT_EQ(single->index, 3u);
+    EXPECT_EQ(f.vertices[3], single);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(f.vertices[i], block + i);
+        EXPECT_EQ(block[i].index, static_cast<size_t>(i));
+        EXPECT_EQ(block[i].incident, nullptr);
+        EXPECT_EQ(block[i].attribute, nullptr);
+    }
+    // Pointers stay put while the pools grow past several blocks.
+    std::vector<HalfEdge*> made;
+    for (int i = 0; i < 1000; ++i) made.push_back(f.CreateHalfEdge());
+    HalfEdge* bulk = f.CreateHalfEdges(5);
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(f.halfEdges[i], made[i]);
+    EXPECT_EQ(bulk->index, 1000u);
+    EXPECT_EQ(made[999]->attribute, 0);
+    auto* face = f.CreateFace();
+    EXPECT_FALSE(face->visited);
+    f.ClearLists();
+    EXPECT_TRUE(f.vertices.empty() && f.halfEdges.empty() && f.faces.empty());
+    EXPECT_EQ(f.CreateVertex(ON_2dPoint())->index, 0u);
+    DCEL::Factory<DCEL::Polygon_DoublyConnectedEdgeList_traits<ON_3dPoint>> polygons;
+    EXPECT_TRUE(polygons.CreateFace()->inners.empty());
+}
+
+// A fan of n triangles around a centre vertex, closed or open (the last spoke has no twin then).
+struct Fan {
+    Factory f;
+    Vertex* centre;
+    std::vector<HalfEdge*> spokes;  // centre -> rim i
+    Fan(int n, bool closed)
+    {
+        centre = f.CreateVertex(ON_2dPoint(0, 0));
+        std::vector<Vertex*> rim;
+        const int rims = closed ? n : n + 1;
+        for (int i = 0; i < rims; ++i) rim.push_back(f.CreateVertex(ON_2dPoint(std::cos(i * 1.0), std::sin(i * 1.0))));
+        std::vector<HalfEdge*> in(n);  // rim i+1 -> centre
+        for (int i = 0; i < n; ++i) {
+            auto* face = f.CreateFace();
+            HalfEdge* a = f.CreateHalfEdge();
+            HalfEdge* b = f.CreateHalfEdge();
+            HalfEdge* c = f.CreateHalfEdge();
+            DCEL::SetOriginVertex(a, centre);
+            DCEL::SetOriginVertex(b, rim[i]);
+            DCEL::SetOriginVertex(c, rim[(i + 1) % rims]);
+            a->next = b, b->next = c, c->next = a;
+            a->prev = c, b->prev = a, c->prev = b;
+            a->face = b->face = c->face = face;
+            face->edge = a;
+            spokes.push_back(a);
+            in[i] = c;
+        }
+        for (int i = 0; i < n; ++i) {
+            const int j = i + 1;
+            if (j < n || closed) {
+                in[i]->twin = spokes[j % n];
+                spokes[j % n]->twin = in[i];
+            }
+        }
+    }
+};
+
+TEST(DoublyConnectedEdgeList, ForEachAroundOriginOnClosedAndOpenFans)
+{
+    Fan closed(4, true);
+    std::vector<uint32_t> seen;
+    EXPECT_TRUE(DCEL::ForEachAroundOrigin(closed.spokes[0], [&](uint32_t i) {
+        seen.push_back(i);
+        return true;
+    }));
+    ASSERT_EQ(seen.size(), 3u);
+    for (uint32_t i : seen) EXPECT_EQ(closed.f.halfEdges[i]->origin, closed.centre);
+    int calls = 0;
+    EXPECT_FALSE(DCEL::ForEachAroundOrigin(closed.spokes[0], [&](uint32_t) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(DCEL::ForEachAroundOrigin<Traits>(nullptr, [](uint32_t) { return true; }));
+
+    Fan open(3, false);
+    for (HalfEdge* h : open.spokes)
+        EXPECT_FALSE(DCEL::ForEachAroundOrigin(h, [](uint32_t) { return true; }));
+}
+
+TEST(DoublyConnectedEdgeList, SetOriginVertexMovesTheOldIncident)
+{
+    Fan closed(4, true);
+    Vertex* other = closed.f.CreateVertex(ON_2dPoint(5, 5));
+    HalfEdge* h = closed.spokes[1];
+    closed.centre->incident = h;
+    DCEL::SetOriginVertex(h, other);
+    EXPECT_EQ(closed.centre->incident, closed.spokes[1]->twin->next);
+    EXPECT_EQ(closed.centre->incident->origin, closed.centre);
+    EXPECT_EQ(other->incident, h);
+    EXPECT_EQ(h->origin, other);
+
+    Fan open(2, false);
+    HalfEdge* last = open.spokes[0];  // no twin in an open fan? the first spoke has none
+    ASSERT_EQ(last->twin, nullptr);
+    open.centre->incident = last;
+    DCEL::SetOriginVertex(last, other);
+    EXPECT_EQ(open.centre->incident, nullptr);
+}
