@@ -1,12 +1,14 @@
-// Meshes, line sets, point sets and polylines drawn through the VBO manager, from client memory or a cached buffer.
+// Meshes, line sets, point sets, polylines, curves and iso-curves drawn through the VBO manager, from client memory or a cached buffer.
 #include <GL/glew.h>
 
 #include "kyrender/KyvRenderingContext.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
+#include "kygeometry/KyaNurbsCurve.h"
 #include "kyrender/KyvVboManager.h"
 
 namespace Ky {
@@ -202,6 +204,17 @@ void DrawLines(const KyvRenderingContext& rc, const std::vector<ON_Line>& lines,
     });
 }
 
+// A line strip through points; a valid holder is drawn over all its records instead, fewer than two points draw nothing.
+void DrawStrip(KyvVboManager* mgr, const std::vector<ON_3dPoint>& points, Holder vbo)
+{
+    if (!(vbo && vbo->IsValid()) && points.size() < 2) return;
+    DrawRecords(mgr, GL_LINE_STRIP, 1, boost::none, vbo, boost::none, boost::none, [&] {
+        Records records(false, false, false, points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) records.At(i).Xyz(points[i]);
+        return records;
+    });
+}
+
 }  // namespace
 
 void KyvRenderingContext::DrawMesh(const KyaMeshPrimitive* mesh, Subset triangles, Holder vertexVbo, Holder indexVbo,
@@ -279,12 +292,56 @@ void KyvRenderingContext::DrawPointSet(const std::vector<ON_3fPoint>& points,
 void KyvRenderingContext::DrawPolyline(const std::vector<ON_3dPoint>& points, Holder vbo) const
 {
     if (m_skipDrawing) return;
-    if (!(vbo && vbo->IsValid()) && points.size() < 2) return;
-    DrawRecords(GetVboMan(), GL_LINE_STRIP, 1, boost::none, vbo, boost::none, boost::none, [&] {
-        Records records(false, false, false, points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) records.At(i).Xyz(points[i]);
-        return records;
-    });
+    DrawStrip(GetVboMan(), points, vbo);
+}
+
+// Curves and iso-curves are edges and wires: the transparency test that hides faces does not hide them.
+bool KyvRenderingContext::DrawCurve(const ON_Curve* curve, double tolerance, Holder vbo) const
+{
+    if (vbo && vbo->IsValid()) {
+        DrawStrip(GetVboMan(), {}, vbo);
+        return true;
+    }
+    if (!curve) return false;
+    const KyaNurbsCurve nurbs(tolerance, *curve, 1.0);
+    DrawStrip(GetVboMan(), nurbs.GetPolyline(), vbo);
+    return true;
+}
+
+bool KyvRenderingContext::DrawIsoSurface(const ON_Surface* surface, double tolerance, int count,
+                                         boost::optional<std::vector<KyvVboHolder>&> vbos) const
+{
+    if (vbos && !vbos->empty()) {
+        for (KyvVboHolder& holder : *vbos) DrawStrip(GetVboMan(), {}, holder);
+        return true;
+    }
+    if (!surface || count < 2) return false;
+    // Sides south, east, north, west; a singular side's iso-curve is a point and is left out.
+    bool singular[4];
+    for (int side = 0; side < 4; ++side) singular[side] = surface->IsSingular(side);
+    bool any = false;
+    for (int d = 0; d < 2; ++d) {
+        // The stepped parameter's domain is the domain of a curve running across it.
+        const std::unique_ptr<ON_Curve> across(surface->IsoCurve(1 - d, 0.5));
+        if (!across) continue;
+        const ON_Interval domain = across->Domain();
+        const double t0 = domain.Min(), step = (domain.Max() - t0) / (count - 1);
+        const int start = singular[d == 0 ? 0 : 3] ? 1 : 0;
+        const int end = singular[d == 0 ? 2 : 1] ? count - 1 : count;
+        for (int i = start; i < end; ++i) {
+            const std::unique_ptr<ON_Curve> iso(surface->IsoCurve(d, t0 + i * step));
+            if (!iso) continue;
+            any = true;
+            if (!vbos) {
+                DrawCurve(iso.get(), tolerance, boost::none);
+                continue;
+            }
+            KyvVboHolder holder;
+            DrawCurve(iso.get(), tolerance, holder);
+            if (holder.IsValid()) vbos->push_back(std::move(holder));
+        }
+    }
+    return any;
 }
 
 }  // namespace Ky

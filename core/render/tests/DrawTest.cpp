@@ -234,3 +234,135 @@ TEST_F(DrawTest, LineAndPointSetsCheckTheirSizesAndDrawTheirColours)
 }
 
 }  // namespace
+
+namespace {
+
+// Pixel column or row of a coordinate in [-1, 1] on the 32-pixel target.
+int PixelOf(double c) { return static_cast<int>((c + 1) * 16); }
+
+// White pixels of row y left of, at and right of column x.
+struct RowSplit {
+    int left = 0, at = 0, right = 0;
+};
+RowSplit WhiteInRow(const DibTarget& target, int y, int x)
+{
+    RowSplit split;
+    for (int i = 0; i < target.Width(); ++i)
+        if (target.Rgb(i, y) == kWhite) (i < x ? split.left : i == x ? split.at : split.right)++;
+    return split;
+}
+
+TEST_F(DrawTest, CurvesDrawTheirPolylineAlsoWhenTheTransparencyTestSkipsFaces)
+{
+    // An L: along row 8 to column 24, then up column 24.
+    ON_3dPointArray corners;
+    corners.Append(ON_3dPoint(-1, -0.47, 0));
+    corners.Append(ON_3dPoint(0.53, -0.47, 0));
+    corners.Append(ON_3dPoint(0.53, 1, 0));
+    const ON_PolylineCurve curve(corners);
+    EXPECT_FALSE(m_context->DrawCurve(nullptr, 0.01, boost::none));
+    KyvVboHolder vbo;
+    EXPECT_TRUE(m_context->DrawCurve(&curve, 0.01, vbo));
+    ASSERT_TRUE(vbo.IsValid());
+    EXPECT_GE(vbo.GetHeader().GetElementCount(), 3u);
+    EXPECT_EQ(vbo.GetHeader().GetStride(), 12u);
+    Show();
+    EXPECT_EQ(m_target->Rgb(4, 8), kWhite);
+    EXPECT_EQ(m_target->Rgb(20, 8), kWhite);
+    EXPECT_NE(m_target->Rgb(28, 8), kWhite) << "past the corner";
+    EXPECT_EQ(m_target->Rgb(24, 20), kWhite);
+    EXPECT_NE(m_target->Rgb(20, 20), kWhite);
+    const int lit = m_target->Count(kWhite);
+
+    // Next frame: faces are skipped, the held curve is drawn without reading the curve, and so is a fresh one.
+    ASSERT_TRUE(BeginFrame());
+    m_context->EnableTransparencyTest(true);
+    m_context->SetTransparencyTestMode(false);
+    const Ky::vector4 half(1, 1, 1, 0.5f), none(0, 0, 0, 0.5f);
+    m_context->SetupMaterial(0.2f, 10.0f, half, none, half, GL_FRONT_AND_BACK);
+    ASSERT_TRUE(m_context->IsSkipDrawing());
+    m_context->DisableLighting();
+    glColor3f(1, 1, 1);
+    MeshPtr mesh = Strips(1);
+    m_context->DrawMesh(mesh.get(), boost::none, boost::none, boost::none, boost::none);
+    EXPECT_TRUE(m_context->DrawCurve(nullptr, 0.01, vbo));
+    Show();
+    EXPECT_EQ(m_target->Count(kWhite), lit) << "the mesh would cover the target";
+
+    ASSERT_TRUE(BeginFrame());
+    m_context->EnableTransparencyTest(true);
+    m_context->SetTransparencyTestMode(false);
+    m_context->SetupMaterial(0.2f, 10.0f, half, none, half, GL_FRONT_AND_BACK);
+    m_context->DisableLighting();
+    glColor3f(1, 1, 1);
+    EXPECT_TRUE(m_context->DrawCurve(&curve, 0.01, boost::none));
+    Show();
+    EXPECT_EQ(m_target->Count(kWhite), lit);
+}
+
+// A bilinear triangle: its south side collapses into the apex at the bottom, its north side runs along row 24.
+ON_NurbsSurface SouthSingularTriangle()
+{
+    ON_NurbsSurface surface(3, false, 2, 2, 2, 2);
+    for (int dir = 0; dir < 2; ++dir) {
+        surface.SetKnot(dir, 0, 0);
+        surface.SetKnot(dir, 1, 1);
+    }
+    surface.SetCV(0, 0, ON_3dPoint(0, -0.97, 0));
+    surface.SetCV(1, 0, ON_3dPoint(0, -0.97, 0));
+    surface.SetCV(0, 1, ON_3dPoint(-0.97, 0.53, 0));
+    surface.SetCV(1, 1, ON_3dPoint(0.97, 0.53, 0));
+    return surface;
+}
+
+TEST_F(DrawTest, IsoSurfaceLeavesOutASingularSide)
+{
+    const ON_NurbsSurface surface = SouthSingularTriangle();
+    ASSERT_TRUE(surface.IsSingular(0));
+    ASSERT_FALSE(surface.IsSingular(1) || surface.IsSingular(2) || surface.IsSingular(3));
+    EXPECT_FALSE(m_context->DrawIsoSurface(nullptr, 0.01, 2, boost::none));
+    EXPECT_FALSE(m_context->DrawIsoSurface(&surface, 0.01, 1, boost::none));
+
+    std::vector<KyvVboHolder> vbos;
+    EXPECT_TRUE(m_context->DrawIsoSurface(&surface, 0.01, 2, vbos));
+    // Direction 0 gives the north side only; direction 1 the west and east sides.
+    ASSERT_EQ(vbos.size(), 3u);
+    for (const KyvVboHolder& vbo : vbos) EXPECT_TRUE(vbo.IsValid());
+    Show();
+    const int north = PixelOf(0.53), middle = PixelOf(-0.47);
+    EXPECT_EQ(m_target->Rgb(16, north), kWhite);
+    EXPECT_EQ(m_target->Rgb(6, north), kWhite);
+    EXPECT_EQ(m_target->Rgb(26, north), kWhite);
+    const RowSplit sides = WhiteInRow(*m_target, middle, 16);
+    EXPECT_GT(sides.left, 0);
+    EXPECT_GT(sides.right, 0);
+    EXPECT_EQ(sides.at, 0) << "no iso-curve runs across the middle with count 2";
+    const int lit = m_target->Count(kWhite);
+
+    // The held curves are drawn again without the surface; without holders the same picture is drawn.
+    ASSERT_TRUE(BeginFrame());
+    m_context->DisableLighting();
+    glColor3f(1, 1, 1);
+    EXPECT_TRUE(m_context->DrawIsoSurface(nullptr, 0.01, 0, vbos));
+    EXPECT_EQ(vbos.size(), 3u);
+    Show();
+    EXPECT_EQ(m_target->Count(kWhite), lit);
+    ASSERT_TRUE(BeginFrame());
+    m_context->DisableLighting();
+    glColor3f(1, 1, 1);
+    EXPECT_TRUE(m_context->DrawIsoSurface(&surface, 0.01, 2, boost::none));
+    Show();
+    EXPECT_EQ(m_target->Count(kWhite), lit);
+
+    // Count 3 adds the middle curves: v = 0.5 across the middle row, u = 0.5 down the centre to the apex.
+    ASSERT_TRUE(BeginFrame());
+    m_context->DisableLighting();
+    glColor3f(1, 1, 1);
+    std::vector<KyvVboHolder> three;
+    EXPECT_TRUE(m_context->DrawIsoSurface(&surface, 0.01, 3, three));
+    EXPECT_EQ(three.size(), 5u);
+    Show();
+    EXPECT_EQ(m_target->Rgb(16, PixelOf(-0.22)), kWhite);
+}
+
+}  // namespace

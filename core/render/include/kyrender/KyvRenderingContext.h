@@ -211,6 +211,11 @@ public:
                       boost::optional<KyvVboHolder&> vertexVbo, boost::optional<KyvVboHolder&> indexVbo,
                       const boost::optional<std::pair<unsigned int, unsigned int>>& range) const;
     void DrawPolyline(const std::vector<ON_3dPoint>& points, boost::optional<KyvVboHolder&> vbo) const;
+    // The curve's refined polyline as a line strip; false for a null curve.
+    bool DrawCurve(const ON_Curve* curve, double tolerance, boost::optional<KyvVboHolder&> vbo) const;
+    // count iso-curves each way, singular sides left out; holders given are filled once, then redrawn.
+    bool DrawIsoSurface(const ON_Surface* surface, double tolerance, int count,
+                        boost::optional<std::vector<KyvVboHolder>&> vbos) const;
 
 protected:
     virtual bool OnSetPixelFormat(HDC dc, bool bitmapMode, int samples);
