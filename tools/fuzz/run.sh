@@ -116,7 +116,10 @@ seed_corpus() {
     done
   done
   # A harness may write seeds of its own (documents made by the program's own code).
-  KY_FUZZ_WRITE_SEEDS=$dir "${binary[$t]}" >/dev/null 2>&1 || true
+  local none
+  none=$(mktemp -d)
+  KY_FUZZ_WRITE_SEEDS=$dir timeout 60 "${binary[$t]}" -runs=0 "$none" >/dev/null 2>&1 || true
+  rmdir "$none"
   # libFuzzer needs one input at least.
   [ -n "$(ls -A "$dir")" ] || printf '' >"$dir/empty"
 }
@@ -125,6 +128,12 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/testing/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
+# The harnesses' files in memory: every input is written to a file and read back by name.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm/ky-fuzz-$$
+  mkdir -p "$TMPDIR"
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 
 # The cores: each target gets its share (at least one worker); the whole run stays on `jobs` cores.
 n=${#targets[@]}

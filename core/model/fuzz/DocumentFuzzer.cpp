@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/ky-fuzz-document-" + std::to_string(getpid()) + ".kyd";
+    static const std::string path =
+        std::filesystem::temp_directory_path().string() + "/ky-fuzz-document-" + std::to_string(getpid()) + ".kyd";
     if (FILE* fp = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, fp);
         std::fclose(fp);

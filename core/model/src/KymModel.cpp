@@ -137,7 +137,12 @@ void KymModel::OnPreModify()
 
 void KymModel::OnDeleteObject()
 {
-    if (IsDeserializing()) return;
+    if (IsDeserializing()) {
+        // A model that was never finished tells no one, but its objects must not keep pointing at it.
+        for (KymModelObject* pObject : m_objects) pObject->SetModel(nullptr);
+        m_objects.clear();
+        return;
+    }
     m_rootInstance = nullptr;
     // A listener may let go of an object it is told about, which then unregisters itself: walk
     // a snapshot and look each object up again.

@@ -42,7 +42,8 @@ void KymModelObject::OnPreModify()
 
 void KymModelObject::OnDeleteObject()
 {
-    if (!IsDeserializing() && m_pModel) m_pModel->OnDeleteModelObject(this);
+    // Even while still being read (a damaged document leaves objects unfinished): the model must not keep it.
+    if (m_pModel) m_pModel->OnDeleteModelObject(this);
 }
 
 void KymModelObject::Serialize(CArchive& ar)

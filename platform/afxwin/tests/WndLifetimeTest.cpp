@@ -57,9 +57,12 @@ void QueueInput(QWidget* target)
     const QPointF p(20, 20);
     const QPointF g = target->mapToGlobal(p);
     QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseMove, p, g, Qt::NoButton, Qt::NoButton, {}));
-    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, {}));
-    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, {}));
-    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonDblClick, p, g, Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(target,
+                                new QMouseEvent(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(target,
+                                new QMouseEvent(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, {}));
+    QCoreApplication::postEvent(target,
+                                new QMouseEvent(QEvent::MouseButtonDblClick, p, g, Qt::LeftButton, Qt::LeftButton, {}));
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a"));
     QCoreApplication::postEvent(target, new QResizeEvent(QSize(90, 70), target->size()));
@@ -80,8 +83,8 @@ void PumpEverything()
 TEST_P(WindowLifetimeTest, NoQueuedEventOrMessageReachesADestroyedWindow)
 {
     auto parent = std::make_unique<CWnd>();
-    ASSERT_TRUE(parent->CreateEx(0, AfxRegisterWndClass(0), L"parent", WS_OVERLAPPED | WS_VISIBLE, CRect(10, 10, 310, 260),
-                                 nullptr, 0));
+    ASSERT_TRUE(parent->CreateEx(0, AfxRegisterWndClass(0), L"parent", WS_OVERLAPPED | WS_VISIBLE,
+                                 CRect(10, 10, 310, 260), nullptr, 0));
     auto wnd = std::make_unique<CLifetimeProbe>();
     ASSERT_TRUE(wnd->Create(nullptr, L"window", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), parent.get(), 1));
     auto tree = std::make_unique<CLifetimeTree>();
@@ -100,16 +103,17 @@ TEST_P(WindowLifetimeTest, NoQueuedEventOrMessageReachesADestroyedWindow)
     const HWND handles[] = {wnd->m_hWnd, tree->m_hWnd};
 
     switch (GetParam().end) {
-    case End::DestroyWindow:
-        EXPECT_TRUE(wnd->DestroyWindow());
-        break;
-    case End::Destructor: break;  // the objects go below, with their windows
-    case End::ParentDestroyed:
-        EXPECT_TRUE(parent->DestroyWindow());
-        break;
-    case End::ParentWidgetDeleted:
-        delete parent->KyWidget();
-        break;
+        case End::DestroyWindow:
+            EXPECT_TRUE(wnd->DestroyWindow());
+            break;
+        case End::Destructor:
+            break;  // the objects go below, with their windows
+        case End::ParentDestroyed:
+            EXPECT_TRUE(parent->DestroyWindow());
+            break;
+        case End::ParentWidgetDeleted:
+            delete parent->KyWidget();
+            break;
     }
     // The window objects go as well; a stray event would touch freed memory.
     tree.reset();

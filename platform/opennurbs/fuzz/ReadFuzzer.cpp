@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "opennurbs.h"
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     ON_TextLog log(text);
     ONX_Model model;
 #ifdef KY_FUZZ_FROM_FILE
-    static const std::string path = "/tmp/ky-fuzz-3dm-" + std::to_string(getpid()) + ".3dm";
+    static const std::string path =
+        std::filesystem::temp_directory_path().string() + "/ky-fuzz-3dm-" + std::to_string(getpid()) + ".3dm";
     FILE* fp = std::fopen(path.c_str(), "wb");
     if (!fp) return 0;
     std::fwrite(data, 1, size, fp);

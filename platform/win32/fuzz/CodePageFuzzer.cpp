@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static const UINT kPages[] = {CP_UTF8, 932, 1252, 20127, 936, 949, 950, 54936, 20932, 51949,
-                                  28591, 10000, CP_ACP, CP_OEMCP, CP_UTF7, 12345};
+    static const UINT kPages[] = {CP_UTF8, 932,   1252,  20127, 936,    949,      950,     54936,
+                                  20932,   51949, 28591, 10000, CP_ACP, CP_OEMCP, CP_UTF7, 12345};
     if (size < 2) return 0;
     const UINT page = kPages[data[0] % (sizeof(kPages) / sizeof(kPages[0]))];
     const std::uint8_t mode = data[1];
@@ -24,11 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const int inCount = (mode & 2) ? -1 : count;
     const int needed = MultiByteToWideChar(page, mbFlags, in, inCount, nullptr, 0);
     if (needed < 0) __builtin_trap();
-    // Exactly the room asked for, or one unit short (which must fail without writing past it).
-    const int room = (mode & 4) && needed > 0 ? needed - 1 : needed;
+    // Exactly the room asked for, or one unit short (which must fail without writing past it); no room is a size
+    // query again.
+    const int room = (mode & 4) && needed > 1 ? needed - 1 : needed;
     std::vector<wchar_t> wide(static_cast<std::size_t>(room) + 1, L'\x7777');
     const int made = MultiByteToWideChar(page, mbFlags, in, inCount, wide.data(), room);
-    if (made > room || wide[room] != L'\x7777') __builtin_trap();
+    if ((room > 0 && made > room) || wide[room] != L'\x7777') __builtin_trap();
 
     const DWORD wcFlags = ((mode & 8) ? WC_ERR_INVALID_CHARS : 0) | ((mode & 16) ? WC_NO_BEST_FIT_CHARS : 0);
     BOOL usedDefault = FALSE;
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const int bytes = WideCharToMultiByte(page, wcFlags, source, sourceCount, nullptr, 0, defaultChar, used);
     if (bytes < 0) __builtin_trap();
     std::vector<char> narrow(static_cast<std::size_t>(bytes) + 1, '\x77');
-    const int written = WideCharToMultiByte(page, wcFlags, source, sourceCount, narrow.data(), bytes, defaultChar, used);
+    const int written =
+        WideCharToMultiByte(page, wcFlags, source, sourceCount, narrow.data(), bytes, defaultChar, used);
     if (written > bytes || narrow[bytes] != '\x77') __builtin_trap();
     return 0;
 }

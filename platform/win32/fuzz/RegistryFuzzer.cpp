@@ -54,8 +54,9 @@ void Walk(HKEY key, int depth)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/ky-fuzz-registry-XXXXXX";
-    if (!mkdtemp(folder)) return 0;
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/ky-fuzz-registry-XXXXXX";
+    char* folder = mkdtemp(pattern.data());
+    if (!folder) return 0;
     setenv("XDG_CONFIG_HOME", folder, 1);
     std::filesystem::create_directories(std::string(folder) + "/Orvane");
     g_file = std::string(folder) + "/Orvane/registry.txt";
@@ -77,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const std::filesystem::path folder = std::filesystem::path(g_file).parent_path();
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().filename().string().rfind("registry.txt.damaged-", 0) == 0) std::filesystem::remove(entry.path(), ec);
+        if (entry.path().filename().string().rfind("registry.txt.damaged-", 0) == 0)
+            std::filesystem::remove(entry.path(), ec);
     return 0;
 }

@@ -1,6 +1,6 @@
 // The message socket of a window class under load: many peers at once, bad frames and early hang-ups.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -33,8 +33,14 @@ int CountEntries(const char* folder)
     return n;
 }
 // Less the descriptor of the listing itself.
-int OpenFds() { return CountEntries("/proc/self/fd") - 1; }
-int Threads() { return CountEntries("/proc/self/task"); }
+int OpenFds()
+{
+    return CountEntries("/proc/self/fd") - 1;
+}
+int Threads()
+{
+    return CountEntries("/proc/self/task");
+}
 
 // Waits until `count()` comes back to `expected`; the server closes dropped peers on its own thread.
 template <typename F>
@@ -108,11 +114,14 @@ std::unique_ptr<kywin32::CopyDataServer> StartServer(const std::wstring& windowC
 {
     options.maxPayloadBytes = kMaxPayload;
     options.frameTimeout = 400ms;
-    return kywin32::CopyDataServer::Start(windowClass, [&tally](const COPYDATASTRUCT& data) {
-        if (data.dwData != data.cbData) ++tally.misframed;
-        ++tally.handled;
-        return TRUE;
-    }, {}, options);
+    return kywin32::CopyDataServer::Start(
+        windowClass,
+        [&tally](const COPYDATASTRUCT& data) {
+            if (data.dwData != data.cbData) ++tally.misframed;
+            ++tally.handled;
+            return TRUE;
+        },
+        {}, options);
 }
 
 TEST(CopyDataLoad, SixtyFourPeersAtOnceWithBadFramesAndHangUps)
@@ -127,8 +136,8 @@ TEST(CopyDataLoad, SixtyFourPeersAtOnceWithBadFramesAndHangUps)
     const std::string path = server->SocketPath();
 
     const std::string payload = "0123456789abcdefghij";
-    const std::string good = Frame(static_cast<std::uint32_t>(payload.size()), payload,
-                                   static_cast<std::uint32_t>(payload.size()));
+    const std::string good =
+        Frame(static_cast<std::uint32_t>(payload.size()), payload, static_cast<std::uint32_t>(payload.size()));
     constexpr int kPeers = 64;
     // Peer i: 0..good.size()-1 hang up after that many bytes; then a whole frame left before its answer; then
     // whole frames that wait for it; oversized, garbage and stalled frames.
@@ -137,10 +146,14 @@ TEST(CopyDataLoad, SixtyFourPeersAtOnceWithBadFramesAndHangUps)
         if (i < static_cast<int>(good.size())) return kCut;
         if (i == static_cast<int>(good.size())) return kLeave;
         switch (i % 4) {
-        case 0: return kGood;
-        case 1: return kOversized;
-        case 2: return kGarbage;
-        default: return i % 8 == 3 ? kStalled : kGood;
+            case 0:
+                return kGood;
+            case 1:
+                return kOversized;
+            case 2:
+                return kGarbage;
+            default:
+                return i % 8 == 3 ? kStalled : kGood;
         }
     };
     std::vector<int> fds(kPeers);
@@ -155,30 +168,34 @@ TEST(CopyDataLoad, SixtyFourPeersAtOnceWithBadFramesAndHangUps)
             const int fd = fds[i];
             std::mt19937 random(static_cast<unsigned>(i));
             switch (kindOf(i)) {
-            case kCut: SendAll(fd, good.substr(0, static_cast<std::size_t>(i))); break;
-            case kLeave: SendAll(fd, good); break;
-            case kGood:
-                SendAll(fd, good.substr(0, 5));
-                std::this_thread::sleep_for(1ms);
-                SendAll(fd, good.substr(5));
-                answers[i] = Answer(fd);
-                break;
-            case kOversized:
-                SendAll(fd, Frame(kMaxPayload + 1, std::string(kMaxPayload + 1, 'x'), kMaxPayload + 1));
-                answers[i] = Answer(fd);
-                break;
-            case kGarbage: {
-                std::string bytes(64, '\0');
-                for (char& c : bytes) c = static_cast<char>(random());
-                bytes[7] = '\x7F';  // a length far beyond the limit
-                SendAll(fd, bytes);
-                answers[i] = Answer(fd);
-                break;
-            }
-            case kStalled:
-                SendAll(fd, Frame(50, std::string(10, 's'), 50));
-                answers[i] = Answer(fd);  // dropped after the frame timeout
-                break;
+                case kCut:
+                    SendAll(fd, good.substr(0, static_cast<std::size_t>(i)));
+                    break;
+                case kLeave:
+                    SendAll(fd, good);
+                    break;
+                case kGood:
+                    SendAll(fd, good.substr(0, 5));
+                    std::this_thread::sleep_for(1ms);
+                    SendAll(fd, good.substr(5));
+                    answers[i] = Answer(fd);
+                    break;
+                case kOversized:
+                    SendAll(fd, Frame(kMaxPayload + 1, std::string(kMaxPayload + 1, 'x'), kMaxPayload + 1));
+                    answers[i] = Answer(fd);
+                    break;
+                case kGarbage: {
+                    std::string bytes(64, '\0');
+                    for (char& c : bytes) c = static_cast<char>(random());
+                    bytes[7] = '\x7F';  // a length far beyond the limit
+                    SendAll(fd, bytes);
+                    answers[i] = Answer(fd);
+                    break;
+                }
+                case kStalled:
+                    SendAll(fd, Frame(50, std::string(10, 's'), 50));
+                    answers[i] = Answer(fd);  // dropped after the frame timeout
+                    break;
             }
             close(fd);
         });
@@ -187,14 +204,17 @@ TEST(CopyDataLoad, SixtyFourPeersAtOnceWithBadFramesAndHangUps)
     int goods = 0;
     for (int i = 0; i < kPeers; ++i) {
         switch (kindOf(i)) {
-        case kGood:
-            EXPECT_EQ(answers[i], 1) << "peer " << i;
-            ++goods;
-            break;
-        case kOversized:
-        case kGarbage:
-        case kStalled: EXPECT_EQ(answers[i], -1) << "peer " << i << " was not dropped"; break;
-        default: break;
+            case kGood:
+                EXPECT_EQ(answers[i], 1) << "peer " << i;
+                ++goods;
+                break;
+            case kOversized:
+            case kGarbage:
+            case kStalled:
+                EXPECT_EQ(answers[i], -1) << "peer " << i << " was not dropped";
+                break;
+            default:
+                break;
         }
     }
     // The owner still answers, and handled every whole frame (the one left before its answer included) once.
