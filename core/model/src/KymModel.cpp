@@ -1,5 +1,6 @@
 #include "kymodel/KymModel.h"
 
+#include <KymArchive.h>
 #include <KymArchiveOperators.h>
 
 #include <algorithm>
@@ -187,6 +188,12 @@ void KymModel::OnFinishDeserialize()
 
 void KymModel::Serialize(CArchive& ar)
 {
+    if (ar.IsLoading()) {
+        // Objects refer to their model by a plain pointer: the archive holds it until the reader takes it.
+        intrusive_ptr_add_ref(this);
+        AsKymArchive(ar).HoldUntilDestroyed(
+            std::shared_ptr<void>(this, [](void* p) { intrusive_ptr_release(static_cast<KymModel*>(p)); }));
+    }
     KymObject::Serialize(ar);
     SerializeReference(ar, m_rootInstance.GetUncounted());
     SerializeReference(ar, m_pWorkBody.GetUncounted());

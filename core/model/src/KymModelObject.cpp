@@ -40,6 +40,12 @@ void KymModelObject::OnPreModify()
     if (m_pModel) m_pModel->OnPreModifyModelObject(this);
 }
 
+KymModelObject::~KymModelObject()
+{
+    // Deleted without a release (a load that failed in the object's own data): its model must not keep it.
+    if (m_pModel) m_pModel->OnDeleteModelObject(this);
+}
+
 void KymModelObject::OnDeleteObject()
 {
     // Even while still being read (a damaged document leaves objects unfinished): the model must not keep it.

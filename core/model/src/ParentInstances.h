@@ -31,8 +31,7 @@ void LinkReadList(List& list, Link&& link)
 {
     std::unordered_set<const void*> seen;
     for (auto it = list.begin(); it != list.end();) {
-        const void* entry = &**it;
-        if (!*it || !seen.insert(entry).second || !link(it)) {
+        if (!*it || !seen.insert(&**it).second || !link(it)) {
             it = list.erase(it);
             continue;
         }

@@ -1,5 +1,5 @@
 // Damaged documents the fuzz target found (data/fuzz/document), read as the program opens a document: each is read
-// or refused, and what was read goes away cleanly, whatever links the file got wrong.
+// or refused, and what was read goes away cleanly (nothing leaks), whatever links the file got wrong.
 #include <kyinteraction/KywBackIteratorResolver.h>
 
 #include <filesystem>
@@ -47,7 +47,7 @@ TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
         } catch (const std::exception&) {
         }
     }
-    EXPECT_GE(files, 4);
+    EXPECT_GE(files, 6);
 }
 
 }  // namespace
