@@ -15,7 +15,12 @@ namespace Ky {
 IMPLEMENT_SERIAL(KymModel, KymObject, KymSchema)
 
 KymModel::KymModel() : m_rootInstance(this), m_userObjects(this) {}
-KymModel::~KymModel() = default;
+KymModel::~KymModel()
+{
+    // Deleted without a release (the archive drops a model whose reading failed): its objects forget it first.
+    for (KymModelObject* pObject : m_objects) pObject->SetModel(nullptr);
+    m_objects.clear();
+}
 
 boost::intrusive_ptr<KymModel> KymModel::CreateModel()
 {
@@ -188,17 +193,18 @@ void KymModel::OnFinishDeserialize()
 
 void KymModel::Serialize(CArchive& ar)
 {
-    if (ar.IsLoading()) {
-        // Objects refer to their model by a plain pointer: the archive holds it until the reader takes it.
-        intrusive_ptr_add_ref(this);
-        AsKymArchive(ar).HoldUntilDestroyed(
-            std::shared_ptr<void>(this, [](void* p) { intrusive_ptr_release(static_cast<KymModel*>(p)); }));
-    }
     KymObject::Serialize(ar);
     SerializeReference(ar, m_rootInstance.GetUncounted());
     SerializeReference(ar, m_pWorkBody.GetUncounted());
     SerializeValue(ar, m_name.GetUncounted());
     SerializeReferenceList(ar, m_userObjects.GetUncounted());
+    if (ar.IsLoading()) {
+        // Objects refer to their model by a plain pointer: the archive holds a model read whole until the reader
+        // takes it (one that failed is deleted by the archive at once).
+        intrusive_ptr_add_ref(this);
+        AsKymArchive(ar).HoldUntilDestroyed(
+            std::shared_ptr<void>(this, [](void* p) { intrusive_ptr_release(static_cast<KymModel*>(p)); }));
+    }
 }
 
 }  // namespace Ky

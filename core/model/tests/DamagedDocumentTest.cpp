@@ -47,7 +47,7 @@ TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
         } catch (const std::exception&) {
         }
     }
-    EXPECT_GE(files, 6);
+    EXPECT_GE(files, 7);
 }
 
 }  // namespace
