@@ -18,8 +18,8 @@ void ReadAndRelease(const std::filesystem::path& path)
     KymArchive ar(&file, CArchive::load);
     CObject* object = ar.ReadObject(nullptr);
     ar.Close();
-    intrusive_ptr<KymModel> model;
-    intrusive_ptr<KymObject> held;
+    boost::intrusive_ptr<KymModel> model;
+    boost::intrusive_ptr<KymObject> held;
     if (auto* m = dynamic_cast<KymModel*>(object)) {
         model = m;
     } else if (auto* mo = dynamic_cast<KymModelObject*>(object)) {

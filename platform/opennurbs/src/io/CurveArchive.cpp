@@ -1,4 +1,5 @@
 #include <cstdint>
+
 #include "opennurbs.h"
 
 // Curves as the class data of the 3dm format stores them (the forms version-4 files hold; newer minors read too).
