@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <typeindex>
+#include <vector>
 
 #include "KyMeshExport.h"
 #include "KywSerializeObserver.h"
@@ -29,6 +30,9 @@ public:
     // is a corrupt stream.
     std::shared_ptr<void> FindLoaded(std::uint64_t number, std::type_index type);
     void AddLoaded(std::uint64_t number, std::shared_ptr<void> datum, std::type_index type);
+    // Keeps `holder` until the archive goes: what a load read that only plain pointers refer to (a model) is
+    // released with the archive unless the reader took it, so that a load that fails half-way leaks nothing.
+    void HoldUntilDestroyed(std::shared_ptr<void> holder) { m_held.push_back(std::move(holder)); }
 
 private:
     std::uint32_t m_nObjectSchemaCache = 0xFFFFFFFFu;
@@ -37,6 +41,7 @@ private:
     // The kind of every datum in m_loadTable, so that a corrupt number cannot alias types.
     std::map<std::uint64_t, std::type_index> m_loadTypes;
     KywSerializeObserver* m_pObserver = nullptr;
+    std::vector<std::shared_ptr<void>> m_held;
 };
 
 // Every model object's Serialize receives the document archive as a CArchive; handing it any

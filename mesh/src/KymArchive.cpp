@@ -8,6 +8,7 @@ KymArchive::~KymArchive()
 {
     m_storeTable.clear();
     m_loadTable.clear();
+    m_held.clear();
 }
 
 std::uint32_t KymArchive::GetKymObjectSchema()

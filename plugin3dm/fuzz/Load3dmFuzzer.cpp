@@ -3,13 +3,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "Quorvin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/quorvin-fuzz-" + std::to_string(getpid()) + ".3dm";
+    static const std::string path =
+        std::filesystem::temp_directory_path().string() + "/quorvin-fuzz-" + std::to_string(getpid()) + ".3dm";
     static const std::wstring wide(path.begin(), path.end());
     FILE* fp = std::fopen(path.c_str(), "wb");
     if (!fp) return 0;

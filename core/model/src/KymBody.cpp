@@ -248,9 +248,9 @@ KymParentInstanceList::iterator KymBody::OnSetParentInstance(KymInstance* pInsta
     return AddParentInstance(m_parentInstances, pInstance);
 }
 
-void KymBody::OnEraseFromParentInstance(KymParentInstanceList::iterator position)
+void KymBody::OnEraseFromParentInstance(KymInstance* pInstance)
 {
-    EraseParentInstance(m_parentInstances, position);
+    EraseParentInstance(m_parentInstances, pInstance);
 }
 
 void KymBody::OnFinishDeserialize()
@@ -258,8 +258,11 @@ void KymBody::OnFinishDeserialize()
     KymModelObject::OnFinishDeserialize();
     auto& shapes = m_shapes.GetModifiable();
     for (auto it = shapes.begin(); it != shapes.end(); ++it) (*it)->m_itInParentBody = it;
-    auto& parents = m_parentInstances.GetModifiable();
-    for (auto it = parents.begin(); it != parents.end(); ++it) (*it)->m_itInChildParents = it;
+    LinkReadList(m_parentInstances.GetModifiable(), [this](KymParentInstanceList::iterator it) {
+        if ((*it)->m_childBody.Get().get() != this) return false;
+        (*it)->m_itInChildParents = it;
+        return true;
+    });
 }
 
 void KymBody::SerializeProxyMeshes(CArchive& ar)

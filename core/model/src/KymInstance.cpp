@@ -48,11 +48,11 @@ void KymInstance::EraseChild()
 {
     if (const auto body = m_childBody.Get()) {
         m_childBody.CountChange();
-        body->OnEraseFromParentInstance(m_itInChildParents.Get());
+        body->OnEraseFromParentInstance(this);
         m_childBody = nullptr;
     } else if (const auto assembly = m_childAssembly.Get()) {
         m_childAssembly.CountChange();
-        assembly->OnEraseFromParentInstance(m_itInChildParents.Get());
+        assembly->OnEraseFromParentInstance(this);
         m_childAssembly = nullptr;
     }
 }
@@ -148,7 +148,10 @@ void KymAssembly::EraseChildInstance(boost::intrusive_ptr<KymInstance> instance)
 {
     if (instance->GetParentAssembly() != this) throw std::invalid_argument("instance of another assembly");
     instance->m_pParentAssembly = nullptr;
-    m_childInstances.GetModifiable().erase(instance->m_itInParentAssembly.Get());
+    // By the instance: a damaged document may name this assembly as the parent of an instance it does not list.
+    auto& list = m_childInstances.GetModifiable();
+    const auto position = std::find(list.begin(), list.end(), instance);
+    if (position != list.end()) list.erase(position);
 }
 
 void KymAssembly::EraseAllChildInstances()
@@ -161,9 +164,9 @@ KymParentInstanceList::iterator KymAssembly::OnSetParentInstance(KymInstance* pI
     return AddParentInstance(m_parentInstances, pInstance);
 }
 
-void KymAssembly::OnEraseFromParentInstance(KymParentInstanceList::iterator position)
+void KymAssembly::OnEraseFromParentInstance(KymInstance* pInstance)
 {
-    EraseParentInstance(m_parentInstances, position);
+    EraseParentInstance(m_parentInstances, pInstance);
 }
 
 bool KymAssembly::CalcBoundingBox(ON_BoundingBox& box, bool bVisibleOnly, bool bFromProxyMesh) const
@@ -206,11 +209,17 @@ boost::intrusive_ptr<KymModelObject> KymAssembly::OnDuplicate(KyuDuplicateMap& m
 void KymAssembly::OnFinishDeserialize()
 {
     KymModelObject::OnFinishDeserialize();
-    auto& children = m_childInstances.GetModifiable();
     m_childInstances.CountChange();
-    for (auto it = children.begin(); it != children.end(); ++it) (*it)->m_itInParentAssembly = it;
-    auto& parents = m_parentInstances.GetModifiable();
-    for (auto it = parents.begin(); it != parents.end(); ++it) (*it)->m_itInChildParents = it;
+    LinkReadList(m_childInstances.GetModifiable(), [this](KymInstanceList::iterator it) {
+        if ((*it)->m_pParentAssembly.Get() != this) return false;
+        (*it)->m_itInParentAssembly = it;
+        return true;
+    });
+    LinkReadList(m_parentInstances.GetModifiable(), [this](KymParentInstanceList::iterator it) {
+        if ((*it)->m_childAssembly.Get().get() != this) return false;
+        (*it)->m_itInChildParents = it;
+        return true;
+    });
 }
 
 void KymAssembly::Serialize(CArchive& ar)

@@ -1,5 +1,6 @@
 #include "kymodel/KymModel.h"
 
+#include <KymArchive.h>
 #include <KymArchiveOperators.h>
 
 #include <algorithm>
@@ -14,7 +15,12 @@ namespace Ky {
 IMPLEMENT_SERIAL(KymModel, KymObject, KymSchema)
 
 KymModel::KymModel() : m_rootInstance(this), m_userObjects(this) {}
-KymModel::~KymModel() = default;
+KymModel::~KymModel()
+{
+    // Deleted without a release (the archive drops a model whose reading failed): its objects forget it first.
+    for (KymModelObject* pObject : m_objects) pObject->SetModel(nullptr);
+    m_objects.clear();
+}
 
 boost::intrusive_ptr<KymModel> KymModel::CreateModel()
 {
@@ -137,7 +143,12 @@ void KymModel::OnPreModify()
 
 void KymModel::OnDeleteObject()
 {
-    if (IsDeserializing()) return;
+    if (IsDeserializing()) {
+        // A model that was never finished tells no one, but its objects must not keep pointing at it.
+        for (KymModelObject* pObject : m_objects) pObject->SetModel(nullptr);
+        m_objects.clear();
+        return;
+    }
     m_rootInstance = nullptr;
     // A listener may let go of an object it is told about, which then unregisters itself: walk
     // a snapshot and look each object up again.
@@ -187,6 +198,13 @@ void KymModel::Serialize(CArchive& ar)
     SerializeReference(ar, m_pWorkBody.GetUncounted());
     SerializeValue(ar, m_name.GetUncounted());
     SerializeReferenceList(ar, m_userObjects.GetUncounted());
+    if (ar.IsLoading()) {
+        // Objects refer to their model by a plain pointer: the archive holds a model read whole until the reader
+        // takes it (one that failed is deleted by the archive at once).
+        intrusive_ptr_add_ref(this);
+        AsKymArchive(ar).HoldUntilDestroyed(
+            std::shared_ptr<void>(this, [](void* p) { intrusive_ptr_release(static_cast<KymModel*>(p)); }));
+    }
 }
 
 }  // namespace Ky

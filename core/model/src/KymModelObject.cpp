@@ -40,9 +40,16 @@ void KymModelObject::OnPreModify()
     if (m_pModel) m_pModel->OnPreModifyModelObject(this);
 }
 
+KymModelObject::~KymModelObject()
+{
+    // Deleted without a release (a load that failed in the object's own data): its model must not keep it.
+    if (m_pModel) m_pModel->OnDeleteModelObject(this);
+}
+
 void KymModelObject::OnDeleteObject()
 {
-    if (!IsDeserializing() && m_pModel) m_pModel->OnDeleteModelObject(this);
+    // Even while still being read (a damaged document leaves objects unfinished): the model must not keep it.
+    if (m_pModel) m_pModel->OnDeleteModelObject(this);
 }
 
 void KymModelObject::Serialize(CArchive& ar)

@@ -63,11 +63,13 @@ public:
         const bool input = IsInputEvent(event->type());
         if (input) m_ctrl->KyRecordEvent(event, true);
         const bool eaten = m_router->eventFilter(watched, event);
+        // The handler may have destroyed the control (a button that closes its dialog).
+        const bool alive = KyWin::WndFromWidget(m_widget) == m_ctrl;
         if (input) {
-            m_ctrl->KyRecordEvent(event, false);
+            if (alive) m_ctrl->KyRecordEvent(event, false);
             return true;
         }
-        if (KyWin::WndFromWidget(m_widget) == m_ctrl) m_ctrl->KyOnQtEvent(event);
+        if (alive) m_ctrl->KyOnQtEvent(event);
         return eaten;
     }
 

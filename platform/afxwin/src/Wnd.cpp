@@ -177,7 +177,10 @@ void CWnd::KyDetach()
     }
     if (m_pHostedWindow && m_pRouter) m_pHostedWindow->removeEventFilter(m_pRouter);
     // Later: KyDetach may run inside a signal of the router's own connection.
-    if (m_pRouter) m_pRouter->deleteLater();
+    if (m_pRouter) {
+        KyWin::DetachEventRouter(m_pRouter);
+        m_pRouter->deleteLater();
+    }
     m_pRouter = nullptr;
     m_pHostedWindow = nullptr;
     KyWin::UnregisterWindow(hWnd);
@@ -229,6 +232,7 @@ BOOL CWnd::DestroyWindow()
     if (FromHandle(hWnd) == this) KyDetach();
     if (widget) {
         widget->setParent(nullptr);
+        KyWin::DropEventsUntilDeleted(widget);
         widget->deleteLater();
     }
     return TRUE;

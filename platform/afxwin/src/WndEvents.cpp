@@ -1,5 +1,6 @@
 #include "WndEvents.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -7,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QTimerEvent>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
@@ -65,6 +67,10 @@ struct DropFiles {
     std::vector<std::wstring> files;
 };
 
+// Whether `wnd` is still the window of `hWnd`: handles are never reused, so a destroyed window (by DestroyWindow,
+// its destructor or its parent's end) is unregistered and its object is not touched again.
+bool Alive(HWND hWnd, const CWnd* wnd) { return hWnd && CWnd::FromHandle(hWnd) == wnd; }
+
 // Offers the message to the thread's PreTranslateMessage (accelerators, dialogs), then to the window.
 bool Deliver(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, QPoint global)
 {
@@ -73,21 +79,26 @@ bool Deliver(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam, QPoint globa
     const MSG saved = state->m_msgCur;
     state->m_msgCur = msg;
     CWinThread* thread = AfxGetThread();
-    bool eaten = thread && thread->PreTranslateMessage(&msg);
     const HWND hWnd = wnd->m_hWnd;
-    if (!eaten && IsWindow(hWnd)) wnd->SendMessage(message, wParam, lParam);
+    bool eaten = thread && thread->PreTranslateMessage(&msg);
+    // PreTranslateMessage may have destroyed the window (a dialog's Escape).
+    if (!eaten && Alive(hWnd, wnd)) wnd->SendMessage(message, wParam, lParam);
     state->m_msgCur = saved;
     return eaten;
 }
 
 class EventRouter : public QObject {
 public:
-    explicit EventRouter(CWnd* wnd) : m_wnd(wnd) { setProperty("kyQueueInternal", false); }
+    explicit EventRouter(CWnd* wnd) : m_wnd(wnd), m_hWnd(wnd->m_hWnd) { setProperty("kyQueueInternal", false); }
+
+    void Detach() { m_wnd = nullptr; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The router outlives its window until Qt deletes it, and stays installed on widgets the window did not
+        // own (a tree's viewport): events still queued then pass by the window object, which may be gone.
+        if (!m_wnd || !Alive(m_hWnd, m_wnd)) return false;
         CWnd* wnd = m_wnd;
-        if (!wnd->m_hWnd) return false;
         const bool hosted = watched == wnd->KyHostedWindow();
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -178,10 +189,10 @@ private:
         const HDC erase = ::GetDC(hwnd);
         wnd->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(erase), 0);
         ::ReleaseDC(hwnd, erase);
-        wnd->SendMessage(WM_PAINT, 0, 0);
+        if (Alive(hwnd, wnd)) wnd->SendMessage(WM_PAINT, 0, 0);
         // Qt's painter on the widget must end with the paint event.
         KyGdi::EndWindowPainting(hwnd);
-        if (CWnd::FromHandle(wnd->m_hWnd) == wnd) {
+        if (Alive(hwnd, wnd)) {
             wnd->KySetPainting(false, RECT{0, 0, 0, 0});
             wnd->KyNoteInvalid(false);
         }
@@ -212,7 +223,7 @@ private:
         NoteCursorWindow(target);
         const HWND hTarget = target->m_hWnd;
         if (!::GetCapture()) target->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(hTarget), MAKELPARAM(HTCLIENT, message));
-        if (!IsWindow(hTarget)) return true;
+        if (!Alive(hTarget, target)) return true;
         Deliver(target, message, MouseFlags(me->buttons(), me->modifiers()), MAKELPARAM(client.x, client.y), g);
         return true;
     }
@@ -236,19 +247,58 @@ private:
         const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         const HWND hWnd = wnd->m_hWnd;
         const bool eaten = vk ? Deliver(wnd, message, vk, lParam, QPoint()) : false;
-        if (down && !eaten && IsWindow(hWnd) && !alt) {
+        if (down && !eaten && Alive(hWnd, wnd) && !alt) {
             const std::u32string text = ke->text().toStdU32String();
-            for (char32_t c : text) Deliver(wnd, WM_CHAR, static_cast<WPARAM>(c), lParam, QPoint());
+            for (char32_t c : text) {
+                if (!Alive(hWnd, wnd)) break;
+                Deliver(wnd, WM_CHAR, static_cast<WPARAM>(c), lParam, QPoint());
+            }
         }
         return true;
     }
 
     CWnd* m_wnd;
+    const HWND m_hWnd;
 };
 
 }  // namespace
 
 QObject* MakeEventRouter(CWnd* wnd) { return new EventRouter(wnd); }
+
+void DetachEventRouter(QObject* router)
+{
+    if (auto* r = dynamic_cast<EventRouter*>(router)) r->Detach();
+}
+
+namespace {
+
+// Installed last, so it sees an event before every other filter and the widget's own handlers.
+class Tombstone : public QObject {
+public:
+    explicit Tombstone(QWidget* widget) : QObject(widget)
+    {
+        setProperty("kyQueueInternal", true);
+        widget->installEventFilter(this);
+        for (QObject* o : widget->findChildren<QObject*>())
+            if (o != this) o->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete) return false;
+        // A timer of the widget's own (a view's delayed layout) would fire for ever, its handler never run.
+        if (event->type() == QEvent::Timer)
+            if (auto* dispatcher = QAbstractEventDispatcher::instance(watched->thread()))
+                dispatcher->unregisterTimer(static_cast<QTimerEvent*>(event)->timerId());
+        return true;
+    }
+};
+
+}  // namespace
+
+void DropEventsUntilDeleted(QWidget* widget)
+{
+    if (widget) new Tombstone(widget);
+}
 
 CWnd* WndFromWidget(const QWidget* widget)
 {

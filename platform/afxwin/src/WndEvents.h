@@ -8,6 +8,11 @@ class QWidget;
 namespace KyWin {
 
 QObject* MakeEventRouter(CWnd* wnd);
+// The router forgets its window: from now on every event passes it by.
+void DetachEventRouter(QObject* router);
+// The widget of a destroyed window lives on until Qt deletes it, and its views still point into the window object:
+// every event still queued for it or its children, or sent to them meanwhile, is dropped.
+void DropEventsUntilDeleted(QWidget* widget);
 // The window whose widget this is, or null.
 CWnd* WndFromWidget(const QWidget* widget);
 void BindWidget(QWidget* widget, CWnd* wnd);

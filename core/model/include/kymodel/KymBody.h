@@ -88,7 +88,7 @@ private:
         bool m_bValid = false;
     };
     KymParentInstanceList::iterator OnSetParentInstance(KymInstance* pInstance);
-    void OnEraseFromParentInstance(KymParentInstanceList::iterator position);
+    void OnEraseFromParentInstance(KymInstance* pInstance);
     void SerializeProxyMeshes(CArchive& ar);
 
     KymMemberWrapper<KymParentInstanceList> m_parentInstances{this};

@@ -95,7 +95,7 @@ protected:
 
 private:
     KymParentInstanceList::iterator OnSetParentInstance(KymInstance* pInstance);
-    void OnEraseFromParentInstance(KymParentInstanceList::iterator position);
+    void OnEraseFromParentInstance(KymInstance* pInstance);
 
     KymMemberWrapper<KymInstanceList> m_childInstances{this};
     KymMemberWrapper<KymParentInstanceList> m_parentInstances{this};

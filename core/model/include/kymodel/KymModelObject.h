@@ -13,6 +13,7 @@ class KymModelObject : public KymObject {
     friend class KymModel;
 
 public:
+    ~KymModelObject() override;
     KymModel* GetModel() const { return m_pModel; }
 
     boost::intrusive_ptr<KymModelObject> Duplicate(KyuDuplicateMap& map, boost::intrusive_ptr<KymModel> model) const;

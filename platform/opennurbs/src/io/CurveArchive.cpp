@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "opennurbs.h"
 
 // Curves as the class data of the 3dm format stores them (the forms version-4 files hold; newer minors read too).
@@ -165,7 +167,8 @@ bool ON_PolyCurve::Read(ON_BinaryArchive& ar)
     if (!(ar.ReadInt(&count) && ar.ReadInt(&reserved1) && ar.ReadInt(&reserved2) && ar.ReadBoundingBox(box) &&
           ar.ReadArray(t)))
         return false;
-    if (count < 0 || t.Count() != (count > 0 ? count + 1 : t.Count())) {
+    // A count of INT_MAX would need one parameter more than an int counts.
+    if (count < 0 || (count > 0 && std::int64_t(t.Count()) != std::int64_t(count) + 1)) {
         ar.ReportError("polycurve with %d segments and %d parameters", count, t.Count());
         return false;
     }

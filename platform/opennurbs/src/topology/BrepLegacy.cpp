@@ -60,7 +60,8 @@ bool ON_Brep::ReadOld200(ON_BinaryArchive& ar, int minor)
                        edge_count, loop_count, trim_count);
         return false;
     }
-    for (int i = 0; i < trim_count + edge_count; ++i) {
+    // The sum of two counts from the file may not fit an int.
+    for (std::int64_t i = 0; i < std::int64_t(trim_count) + edge_count; ++i) {
         ON_Curve* c = ReadLegacyCurve(ar);
         if (!c) return false;
         (i < trim_count ? m_C2 : m_C3).Append(c);

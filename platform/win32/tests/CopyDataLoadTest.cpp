@@ -1,0 +1,262 @@
+// The message socket of a window class under load: many peers at once, bad frames and early hang-ups.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "windows.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int CountEntries(const char* folder)
+{
+    int n = 0;
+    if (DIR* dir = opendir(folder)) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.') ++n;
+        closedir(dir);
+    }
+    return n;
+}
+// Less the descriptor of the listing itself.
+int OpenFds()
+{
+    return CountEntries("/proc/self/fd") - 1;
+}
+int Threads()
+{
+    return CountEntries("/proc/self/task");
+}
+
+// Waits until `count()` comes back to `expected`; the server closes dropped peers on its own thread.
+template <typename F>
+bool Settles(F count, int expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (count() != expected) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+int Connect(const std::string& path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string Frame(std::uint32_t code, const std::string& payload, std::uint32_t length)
+{
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<char>(code >> (8 * i));
+        bytes[4 + i] = static_cast<char>(length >> (8 * i));
+    }
+    return bytes + payload;
+}
+
+void SendAll(int fd, const std::string& bytes)
+{
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// The server's answer: 1 or 0, or -1 when it hung up without one.
+int Answer(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) return -2;
+    unsigned char reply[4];
+    std::size_t got = 0;
+    while (got < 4) {
+        const ssize_t n = recv(fd, reply + got, 4 - got, 0);
+        if (n <= 0) return -1;
+        got += static_cast<std::size_t>(n);
+    }
+    return reply[0];
+}
+
+constexpr std::size_t kMaxPayload = 256;
+
+// What the handler saw: each message's code is its payload's length, so a misframed message shows.
+struct Tally {
+    std::atomic<int> handled{0};
+    std::atomic<int> misframed{0};
+};
+
+std::unique_ptr<kywin32::CopyDataServer> StartServer(const std::wstring& windowClass, Tally& tally,
+                                                     kywin32::CopyDataServerOptions options = {})
+{
+    options.maxPayloadBytes = kMaxPayload;
+    options.frameTimeout = 400ms;
+    return kywin32::CopyDataServer::Start(
+        windowClass,
+        [&tally](const COPYDATASTRUCT& data) {
+            if (data.dwData != data.cbData) ++tally.misframed;
+            ++tally.handled;
+            return TRUE;
+        },
+        {}, options);
+}
+
+TEST(CopyDataLoad, SixtyFourPeersAtOnceWithBadFramesAndHangUps)
+{
+    const int fdsBefore = OpenFds();
+    const int threadsBefore = Threads();
+    Tally tally;
+    const std::wstring windowClass = L"KyLoad-" + std::to_wstring(getpid());
+    auto server = StartServer(windowClass, tally);
+    ASSERT_NE(server, nullptr);
+    const int fdsServing = OpenFds();
+    const std::string path = server->SocketPath();
+
+    const std::string payload = "0123456789abcdefghij";
+    const std::string good =
+        Frame(static_cast<std::uint32_t>(payload.size()), payload, static_cast<std::uint32_t>(payload.size()));
+    constexpr int kPeers = 64;
+    // Peer i: 0..good.size()-1 hang up after that many bytes; then a whole frame left before its answer; then
+    // whole frames that wait for it; oversized, garbage and stalled frames.
+    enum Kind { kCut, kLeave, kGood, kOversized, kGarbage, kStalled };
+    auto kindOf = [&](int i) {
+        if (i < static_cast<int>(good.size())) return kCut;
+        if (i == static_cast<int>(good.size())) return kLeave;
+        switch (i % 4) {
+            case 0:
+                return kGood;
+            case 1:
+                return kOversized;
+            case 2:
+                return kGarbage;
+            default:
+                return i % 8 == 3 ? kStalled : kGood;
+        }
+    };
+    std::vector<int> fds(kPeers);
+    for (int i = 0; i < kPeers; ++i) {
+        fds[i] = Connect(path);
+        ASSERT_GE(fds[i], 0) << "peer " << i;
+    }
+    std::vector<int> answers(kPeers, -3);
+    std::vector<std::thread> peers;
+    for (int i = 0; i < kPeers; ++i)
+        peers.emplace_back([&, i] {
+            const int fd = fds[i];
+            std::mt19937 random(static_cast<unsigned>(i));
+            switch (kindOf(i)) {
+                case kCut:
+                    SendAll(fd, good.substr(0, static_cast<std::size_t>(i)));
+                    break;
+                case kLeave:
+                    SendAll(fd, good);
+                    break;
+                case kGood:
+                    SendAll(fd, good.substr(0, 5));
+                    std::this_thread::sleep_for(1ms);
+                    SendAll(fd, good.substr(5));
+                    answers[i] = Answer(fd);
+                    break;
+                case kOversized:
+                    SendAll(fd, Frame(kMaxPayload + 1, std::string(kMaxPayload + 1, 'x'), kMaxPayload + 1));
+                    answers[i] = Answer(fd);
+                    break;
+                case kGarbage: {
+                    std::string bytes(64, '\0');
+                    for (char& c : bytes) c = static_cast<char>(random());
+                    bytes[7] = '\x7F';  // a length far beyond the limit
+                    SendAll(fd, bytes);
+                    answers[i] = Answer(fd);
+                    break;
+                }
+                case kStalled:
+                    SendAll(fd, Frame(50, std::string(10, 's'), 50));
+                    answers[i] = Answer(fd);  // dropped after the frame timeout
+                    break;
+            }
+            close(fd);
+        });
+    for (auto& t : peers) t.join();
+
+    int goods = 0;
+    for (int i = 0; i < kPeers; ++i) {
+        switch (kindOf(i)) {
+            case kGood:
+                EXPECT_EQ(answers[i], 1) << "peer " << i;
+                ++goods;
+                break;
+            case kOversized:
+            case kGarbage:
+            case kStalled:
+                EXPECT_EQ(answers[i], -1) << "peer " << i << " was not dropped";
+                break;
+            default:
+                break;
+        }
+    }
+    // The owner still answers, and handled every whole frame (the one left before its answer included) once.
+    BOOL answer = FALSE;
+    ASSERT_TRUE(kywin32::SendCopyData(windowClass, 3, "abc", 3, answer, 5000));
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(tally.handled.load(), goods + 2);
+    EXPECT_EQ(tally.misframed.load(), 0);
+    EXPECT_TRUE(Settles(OpenFds, fdsServing)) << OpenFds() << " descriptors open, " << fdsServing << " expected";
+    server.reset();
+    EXPECT_EQ(OpenFds(), fdsBefore);
+    EXPECT_TRUE(Settles(Threads, threadsBefore));
+}
+
+TEST(CopyDataLoad, APeerOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    Tally tally;
+    const std::wstring windowClass = L"KyLoadUid-" + std::to_wstring(getpid());
+    auto server = StartServer(windowClass, tally);
+    ASSERT_NE(server, nullptr);
+    const std::string path = server->SocketPath();
+    const std::string frame = Frame(3, "abc", 3);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Another user as the peer's credentials, root's file access so that the private socket can be reached.
+        if (seteuid(65534) != 0) _exit(10);
+        setfsuid(0);
+        const int fd = Connect(path);
+        if (fd < 0) _exit(11);
+        SendAll(fd, frame);
+        _exit(Answer(fd) == -1 ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no seteuid, 11: no connection, 12: answered";
+    EXPECT_EQ(tally.handled.load(), 0);
+    // The owner's own user is still served.
+    BOOL answer = FALSE;
+    ASSERT_TRUE(kywin32::SendCopyData(windowClass, 3, "abc", 3, answer, 5000));
+    EXPECT_EQ(tally.handled.load(), 1);
+}
+
+}  // namespace
