@@ -224,8 +224,12 @@ public:
     int FaceCount() const { return m_F.Count(); }
     int EdgeCount() const { return m_E.Count(); }
     int VertexCount() const { return m_V.Count(); }
-    // True when every edge has exactly two trims: the facts call such a brep solid.
+    // True when every edge has exactly two trims.
     bool IsManifoldClosed() const;
+    // Every edge used by one or two trims. Oriented: the two trims of each edge run opposite ways once
+    // their faces' m_bRev are applied; boundary: some edge has one trim. Both false when not manifold.
+    bool IsManifold(bool* bIsOriented = nullptr, bool* bHasBoundary = nullptr) const;
+    // A stored m_is_solid answers first; otherwise manifold, oriented and without boundary.
     bool IsSolid() const;
 
     bool IsValidVertex(int vertex_index, ON_TextLog* text_log) const;

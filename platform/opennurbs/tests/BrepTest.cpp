@@ -133,6 +133,59 @@ TEST(Brep, BoxIsAValidSolid)
     for (const ON_BrepLoop& l : box->m_L) EXPECT_EQ(box->ComputeLoopType(l), ON_BrepLoop::outer);
 }
 
+TEST(Brep, ManifoldOrientationDecidesSolid)
+{
+    struct Want {
+        bool manifold, oriented, boundary, solid;
+    };
+    auto expect = [](const ON_Brep& b, Want want) {
+        bool oriented = !want.oriented, boundary = !want.boundary;
+        EXPECT_EQ(b.IsManifold(&oriented, &boundary), want.manifold);
+        EXPECT_EQ(oriented, want.oriented);
+        EXPECT_EQ(boundary, want.boundary);
+        EXPECT_EQ(b.IsSolid(), want.solid);
+    };
+    // Boxes without the stored answer that Box() gives them.
+    auto box = [] {
+        auto b = Box(2, 3, 4);
+        b->m_is_solid = 0;
+        return b;
+    };
+    {
+        SCOPED_TRACE("box");
+        expect(*box(), {true, true, false, true});
+    }
+    {
+        SCOPED_TRACE("box with one face turned");
+        auto b = box();
+        b->m_F[2].m_bRev = !b->m_F[2].m_bRev;
+        expect(*b, {true, false, false, false});
+        // A stored answer still comes first.
+        b->m_is_solid = 1;
+        EXPECT_TRUE(b->IsSolid());
+    }
+    {
+        SCOPED_TRACE("box with every face turned");
+        auto b = box();
+        for (ON_BrepFace& f : b->m_F) f.m_bRev = !f.m_bRev;
+        expect(*b, {true, true, false, true});
+    }
+    {
+        SCOPED_TRACE("one face");
+        expect(*TrimmedFace(), {true, true, true, false});
+    }
+    {
+        SCOPED_TRACE("cylinder side");
+        expect(*CylinderSide(), {true, true, true, false});
+    }
+    {
+        SCOPED_TRACE("an edge of three trims");
+        auto b = box();
+        b->m_E[0].m_ti.Append(b->m_E[1].m_ti[0]);
+        expect(*b, {false, false, false, false});
+    }
+}
+
 TEST(Brep, NewFaceBuildsAFourSidedOuterLoop)
 {
     const auto face = TrimmedFace();

@@ -493,11 +493,47 @@ bool ON_Brep::IsManifoldClosed() const
     return true;
 }
 
+bool ON_Brep::IsManifold(bool* bIsOriented, bool* bHasBoundary) const
+{
+    bool manifold = m_F.Count() > 0, oriented = manifold, boundary = false;
+    // Whether a trim runs along its edge as its face is seen from outside.
+    auto alongEdge = [this](const ON_BrepTrim& t) -> int {
+        if (t.m_li < 0 || t.m_li >= m_L.Count()) return -1;
+        const int fi = m_L[t.m_li].m_fi;
+        if (fi < 0 || fi >= m_F.Count()) return -1;
+        return t.m_bRev3d != m_F[fi].m_bRev ? 1 : 0;
+    };
+    for (const ON_BrepEdge& e : m_E) {
+        if (!manifold) break;
+        if (e.m_edge_index < 0) continue;
+        const int n = e.m_ti.Count();
+        if (n == 1) {
+            boundary = true;
+        } else if (n == 2) {
+            const int t0 = e.m_ti[0], t1 = e.m_ti[1];
+            if (t0 < 0 || t0 >= m_T.Count() || t1 < 0 || t1 >= m_T.Count()) {
+                manifold = false;
+                break;
+            }
+            const int a = alongEdge(m_T[t0]), b = alongEdge(m_T[t1]);
+            if (a < 0 || b < 0) manifold = false;
+            else if (a == b) oriented = false;
+        } else {
+            manifold = false;
+        }
+    }
+    if (!manifold) oriented = boundary = false;
+    if (bIsOriented) *bIsOriented = oriented;
+    if (bHasBoundary) *bHasBoundary = boundary;
+    return manifold;
+}
+
 bool ON_Brep::IsSolid() const
 {
     if (m_is_solid == 1 || m_is_solid == 2) return true;
     if (m_is_solid == 3) return false;
-    return IsManifoldClosed();
+    bool oriented = false, boundary = true;
+    return IsManifold(&oriented, &boundary) && oriented && !boundary;
 }
 
 ON::object_type ON_Brep::ObjectType() const { return ON::brep_object; }

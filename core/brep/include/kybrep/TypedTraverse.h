@@ -1,0 +1,181 @@
+#pragma once
+// Compile-time walks of the model tree. A functor offers, for every node class T it may meet,
+//   bool Visit(boost::intrusive_ptr<T> const&)   (true: walk the node's children)
+//   void Leave(boost::intrusive_ptr<T> const&)   (after the children, whatever Visit returned)
+// usually as member templates that pick the classes they care about with if constexpr. Leaves (user
+// objects, shapes that are neither faces nor meshes, curves, UV curves, vertices, materials, textures)
+// are visited and left with no children. A surface's texture is not visited.
+#include <kymodel/KyaVisitors.h>
+#include <kymodel/KymBody.h>
+#include <kymodel/KymFace.h>
+#include <kymodel/KymInstance.h>
+#include <kymodel/KymMaterial.h>
+#include <kymodel/KymMesh.h>
+#include <kymodel/KymModel.h>
+#include <kymodel/KymTexture.h>
+#include <kymodel/KymUserObject.h>
+
+#include <boost/intrusive_ptr.hpp>
+#include <set>
+
+namespace Ky {
+
+// Visits every node and walks every child; a base for functors that react to a few classes only.
+struct KyaTypedVisitorBase {
+    template <class T>
+    bool Visit(boost::intrusive_ptr<T> const&)
+    {
+        return true;
+    }
+    template <class T>
+    void Leave(boost::intrusive_ptr<T> const&)
+    {
+    }
+};
+
+template <class F> void TypedTraverse(boost::intrusive_ptr<KymModel> const& model, F& f);
+template <class F> void TypedTraverse(boost::intrusive_ptr<KymInstance> const& instance, F& f);
+template <class F> void TypedTraverse(boost::intrusive_ptr<KymAssembly> const& assembly, F& f);
+template <class F> void TypedTraverse(boost::intrusive_ptr<KymBody> const& body, F& f);
+template <class F> void TypedTraverse(boost::intrusive_ptr<KymFace> const& face, F& f);
+template <class F> void TypedTraverse(boost::intrusive_ptr<KymSurface> const& surface, F& f);
+template <class F> void TypedTraverse(boost::intrusive_ptr<KymLoop> const& loop, F& f);
+template <class F> void TypedTraverse(boost::intrusive_ptr<KymTEdge> const& tedge, F& f);
+template <class F> void TypedTraverse(boost::intrusive_ptr<KymEdge> const& edge, F& f);
+template <class F> void TypedTraverse(boost::intrusive_ptr<KymMesh> const& mesh, F& f);
+
+namespace TypedTraverseDetail {
+
+template <class T, class F>
+void Leaf(boost::intrusive_ptr<T> const& node, F& f)
+{
+    f.Visit(node);
+    f.Leave(node);
+}
+
+template <class T, class F, class Children>
+void Node(boost::intrusive_ptr<T> const& node, F& f, Children&& children)
+{
+    if (f.Visit(node))
+        children();
+    f.Leave(node);
+}
+
+}  // namespace TypedTraverseDetail
+
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymModel> const& model, F& f)
+{
+    TypedTraverseDetail::Node(model, f, [&] {
+        if (auto root = model->GetRootInstance())
+            TypedTraverse(root, f);
+        for (auto const& object : model->GetUserObjects())
+            TypedTraverseDetail::Leaf(object, f);
+    });
+}
+
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymInstance> const& instance, F& f)
+{
+    TypedTraverseDetail::Node(instance, f, [&] {
+        if (auto assembly = instance->GetChildAssembly())
+            TypedTraverse(assembly, f);
+        else if (auto body = instance->GetChildBody())
+            TypedTraverse(body, f);
+    });
+}
+
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymAssembly> const& assembly, F& f)
+{
+    TypedTraverseDetail::Node(assembly, f, [&] {
+        for (auto const& instance : assembly->GetChildInstances())
+            TypedTraverse(instance, f);
+    });
+}
+
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymBody> const& body, F& f)
+{
+    TypedTraverseDetail::Node(body, f, [&] {
+        for (auto const& shape : body->GetShapes()) {
+            if (IsKindOfModelClass(*shape, RUNTIME_CLASS(KymFace)))
+                TypedTraverse(boost::intrusive_ptr<KymFace>(static_cast<KymFace*>(shape.get())), f);
+            else if (IsKindOfModelClass(*shape, RUNTIME_CLASS(KymMesh)))
+                TypedTraverse(boost::intrusive_ptr<KymMesh>(static_cast<KymMesh*>(shape.get())), f);
+            else
+                TypedTraverseDetail::Leaf(shape, f);
+        }
+        for (auto const& entry : body->GetProxyMeshes())
+            if (entry.second)
+                TypedTraverse(entry.second, f);
+    });
+}
+
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymFace> const& face, F& f)
+{
+    TypedTraverseDetail::Node(face, f, [&] {
+        if (auto surface = face->GetSurface())
+            TypedTraverse(surface, f);
+        for (auto const& loop : face->GetLoops())
+            TypedTraverse(loop, f);
+    });
+}
+
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymSurface> const& surface, F& f)
+{
+    TypedTraverseDetail::Node(surface, f, [&] {
+        if (auto material = surface->GetMaterial())
+            TypedTraverseDetail::Leaf(material, f);
+    });
+}
+
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymLoop> const& loop, F& f)
+{
+    TypedTraverseDetail::Node(loop, f, [&] {
+        for (auto const& tedge : loop->GetTEdges())
+            TypedTraverse(tedge, f);
+    });
+}
+
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymTEdge> const& tedge, F& f)
+{
+    TypedTraverseDetail::Node(tedge, f, [&] {
+        if (auto uvCurve = tedge->GetUVCurve())
+            TypedTraverseDetail::Leaf(uvCurve, f);
+        if (auto edge = tedge->GetEdge())
+            TypedTraverse(edge, f);
+    });
+}
+
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymEdge> const& edge, F& f)
+{
+    TypedTraverseDetail::Node(edge, f, [&] {
+        if (auto curve = edge->GetCurve())
+            TypedTraverseDetail::Leaf(curve, f);
+        for (size_t i = 0; i < 2; ++i)
+            if (auto vertex = edge->GetVertex(i))
+                TypedTraverseDetail::Leaf(vertex, f);
+    });
+}
+
+template <class F>
+void TypedTraverse(boost::intrusive_ptr<KymMesh> const& mesh, F& f)
+{
+    TypedTraverseDetail::Node(mesh, f, [&] {
+        if (auto material = mesh->GetMaterial())
+            TypedTraverseDetail::Leaf(material, f);
+        if (auto texture = mesh->GetTexture())
+            TypedTraverseDetail::Leaf(texture, f);
+    });
+}
+
+// Inserts the model and every object its walk reaches; objects already in the set stay.
+void GetAllDescendant(boost::intrusive_ptr<KymModel> model, std::set<boost::intrusive_ptr<KymObject>>& objects);
+
+}  // namespace Ky
