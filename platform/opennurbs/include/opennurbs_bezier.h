@@ -4,6 +4,10 @@
 
 class ON_NurbsCurve;
 class ON_NurbsSurface;
+namespace on_tree {
+class Arena;
+struct NodeAccess;
+}
 
 class ON_BezierCurve {
 public:
@@ -56,6 +60,12 @@ public:
     int m_cv_stride = 0;
     int m_cv_capacity = 0;
     double* m_cv = nullptr;
+
+private:
+    // CVs of pieces up to rational cubics live here, saving one allocation per piece.
+    static constexpr int LocalCVs = 16;
+    void FreeCVs();
+    double m_local_cv[LocalCVs];
 };
 
 class ON_BezierSurface {
@@ -111,7 +121,11 @@ public:
     double* m_cv = nullptr;
 
 private:
+    // CVs of patches up to rational bicubics live here, saving one allocation per patch.
+    static constexpr int LocalCVs = 64;
     bool SetRational(bool rational);
+    void FreeCVs();
+    double m_local_cv[LocalCVs];
 };
 
 // De Casteljau subdivision of one Bezier CV row (cvdim values per CV): left gets [0,t], right [t,1].

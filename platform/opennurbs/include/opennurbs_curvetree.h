@@ -37,6 +37,11 @@ public:
     ON_CurveTreeNode* m_parent = nullptr;
     // Child 0 covers the lower part of m_domain; owned.
     ON_CurveTreeNode* m_down[2] = {nullptr, nullptr};
+
+private:
+    friend struct on_tree::NodeAccess;
+    // The tree's node store this node lives in (null: allocated alone on the heap).
+    on_tree::Arena* m_arena = nullptr;
 };
 
 class ON_CurveTree {
@@ -54,4 +59,6 @@ public:
 
 private:
     ON_CurveTreeNode* m_root = nullptr;
+    // Every node of the tree; released with it.
+    on_tree::Arena* m_arena = nullptr;
 };

@@ -45,6 +45,11 @@ public:
     ON_SurfaceTreeNode* m_parent = nullptr;
     // Child 0 covers the lower part of the split interval; owned.
     ON_SurfaceTreeNode* m_down[2] = {nullptr, nullptr};
+
+private:
+    friend struct on_tree::NodeAccess;
+    // The tree's node store this node lives in (null: allocated alone on the heap).
+    on_tree::Arena* m_arena = nullptr;
 };
 
 class ON_SurfaceTree {
@@ -65,4 +70,6 @@ public:
 private:
     ON_NurbsSurface* m_nurbs = nullptr;
     ON_SurfaceTreeNode* m_root = nullptr;
+    // Every node of the tree; released with it.
+    on_tree::Arena* m_arena = nullptr;
 };

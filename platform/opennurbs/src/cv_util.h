@@ -8,6 +8,26 @@
 
 namespace on_cv {
 
+// Work doubles, zeroed: on the stack up to N, on the heap beyond (splits and evaluations run per tree node).
+template <std::size_t N>
+class Scratch {
+public:
+    explicit Scratch(std::size_t n) : m_heap(n > N ? n : 0), m_data(n > N ? m_heap.data() : m_local)
+    {
+        if (n <= N)
+            std::fill(m_local, m_local + n, 0.0);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    double* data() { return m_data; }
+    double& operator[](std::size_t i) { return m_data[i]; }
+
+private:
+    double m_local[N];
+    std::vector<double> m_heap;
+    double* m_data;
+};
+
 inline void GetPoint(const double* cv, int dim, bool rat, ON_3dPoint& p)
 {
     const double w = rat ? cv[dim] : 1.0;

@@ -8,7 +8,7 @@
 
 void ON_SplitBezierCVs(int cvdim, int order, int stride, const double* cv, double t, double* left, double* right)
 {
-    std::vector<double> work(cvdim * order);
+    on_cv::Scratch<64> work(std::size_t(cvdim) * order);
     for (int i = 0; i < order; i++)
         std::memcpy(work.data() + i * cvdim, cv + i * stride, sizeof(double) * cvdim);
     const double s = 1.0 - t;
@@ -56,7 +56,7 @@ ON_BezierCurve& ON_BezierCurve::operator=(const ON_BezierCurve& src)
 
 ON_BezierCurve::~ON_BezierCurve()
 {
-    delete[] m_cv;
+    FreeCVs();
 }
 
 bool ON_BezierCurve::Create(int dim, bool is_rat, int order)
@@ -69,9 +69,14 @@ bool ON_BezierCurve::Create(int dim, bool is_rat, int order)
     m_cv_stride = CVSize();
     const int need = m_cv_stride * order;
     if (need > m_cv_capacity) {
-        delete[] m_cv;
-        m_cv = new double[need]();
-        m_cv_capacity = need;
+        FreeCVs();
+        if (need <= LocalCVs) {
+            m_cv = m_local_cv;
+            m_cv_capacity = LocalCVs;
+        } else {
+            m_cv = new double[need];
+            m_cv_capacity = need;
+        }
     }
     std::fill(m_cv, m_cv + need, 0.0);
     return true;
@@ -79,7 +84,7 @@ bool ON_BezierCurve::Create(int dim, bool is_rat, int order)
 
 void ON_BezierCurve::Destroy()
 {
-    delete[] m_cv;
+    FreeCVs();
     m_cv = nullptr;
     m_cv_capacity = 0;
     m_dim = m_is_rat = m_order = m_cv_stride = 0;
@@ -169,8 +174,9 @@ bool ON_BezierCurve::Evaluate(double t, int der_count, int v_stride, double* v) 
 ON_3dPoint ON_BezierCurve::PointAt(double t) const
 {
     double v[3] = {0.0, 0.0, 0.0};
-    std::vector<double> buf(m_dim > 3 ? m_dim : 3, 0.0);
-    if (!Evaluate(t, 0, int(buf.size()), buf.data()))
+    const int stride = m_dim > 3 ? m_dim : 3;
+    on_cv::Scratch<8> buf(stride);
+    if (!Evaluate(t, 0, stride, buf.data()))
         return ON_3dPoint(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
     for (int k = 0; k < 3 && k < m_dim; k++)
         v[k] = buf[k];
@@ -180,7 +186,7 @@ ON_3dPoint ON_BezierCurve::PointAt(double t) const
 ON_3dVector ON_BezierCurve::DerivativeAt(double t) const
 {
     const int stride = m_dim > 3 ? m_dim : 3;
-    std::vector<double> buf(2 * stride, 0.0);
+    on_cv::Scratch<16> buf(2 * std::size_t(stride));
     if (!Evaluate(t, 1, stride, buf.data()))
         return ON_3dVector(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
     return ON_3dVector(buf[stride], m_dim > 1 ? buf[stride + 1] : 0.0, m_dim > 2 ? buf[stride + 2] : 0.0);
@@ -233,7 +239,7 @@ bool ON_BezierCurve::Split(double t, ON_BezierCurve& left_side, ON_BezierCurve& 
     if (!IsValid() || !(0.0 < t && t < 1.0) || &left_side == &right_side)
         return false;
     const int cvs = CVSize();
-    std::vector<double> L(cvs * m_order), R(cvs * m_order);
+    on_cv::Scratch<32> L(std::size_t(cvs) * m_order), R(std::size_t(cvs) * m_order);
     ON_SplitBezierCVs(cvs, m_order, m_cv_stride, m_cv, t, L.data(), R.data());
     const int dim = m_dim, order = m_order;
     const bool rat = m_is_rat != 0;
@@ -287,6 +293,12 @@ bool ON_BezierCurve::IncreaseDegree(int desired_degree)
 }
 
 
+void ON_BezierCurve::FreeCVs()
+{
+    if (m_cv != m_local_cv)
+        delete[] m_cv;
+}
+
 void ON_Delete(ON_BezierCurve* bezier)
 {
     delete bezier;
@@ -321,7 +333,7 @@ ON_BezierSurface& ON_BezierSurface::operator=(const ON_BezierSurface& src)
 
 ON_BezierSurface::~ON_BezierSurface()
 {
-    delete[] m_cv;
+    FreeCVs();
 }
 
 bool ON_BezierSurface::Create(int dim, bool is_rat, int order0, int order1)
@@ -336,9 +348,14 @@ bool ON_BezierSurface::Create(int dim, bool is_rat, int order0, int order1)
     m_cv_stride[0] = CVSize() * order1;
     const int need = CVSize() * order0 * order1;
     if (need > m_cv_capacity) {
-        delete[] m_cv;
-        m_cv = new double[need]();
-        m_cv_capacity = need;
+        FreeCVs();
+        if (need <= LocalCVs) {
+            m_cv = m_local_cv;
+            m_cv_capacity = LocalCVs;
+        } else {
+            m_cv = new double[need];
+            m_cv_capacity = need;
+        }
     }
     std::fill(m_cv, m_cv + need, 0.0);
     return true;
@@ -346,7 +363,7 @@ bool ON_BezierSurface::Create(int dim, bool is_rat, int order0, int order1)
 
 void ON_BezierSurface::Destroy()
 {
-    delete[] m_cv;
+    FreeCVs();
     m_cv = nullptr;
     m_cv_capacity = 0;
     m_dim = m_is_rat = 0;
@@ -435,7 +452,7 @@ bool ON_BezierSurface::Evaluate(double s, double t, int der_count, int v_stride,
 ON_3dPoint ON_BezierSurface::PointAt(double s, double t) const
 {
     const int stride = m_dim > 3 ? m_dim : 3;
-    std::vector<double> buf(stride, 0.0);
+    on_cv::Scratch<8> buf(stride);
     if (!Evaluate(s, t, 0, stride, buf.data()))
         return ON_3dPoint(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
     return ON_3dPoint(buf[0], buf[1], buf[2]);
@@ -444,7 +461,7 @@ ON_3dPoint ON_BezierSurface::PointAt(double s, double t) const
 ON_3dVector ON_BezierSurface::NormalAt(double s, double t) const
 {
     const int stride = m_dim > 3 ? m_dim : 3;
-    std::vector<double> buf(3 * stride, 0.0);
+    on_cv::Scratch<24> buf(3 * std::size_t(stride));
     if (!Evaluate(s, t, 1, stride, buf.data()))
         return ON_3dVector(0.0, 0.0, 0.0);
     const ON_3dVector Ds(buf[stride], buf[stride + 1], buf[stride + 2]);
@@ -508,7 +525,7 @@ bool ON_BezierSurface::Split(int dir, double t, ON_BezierSurface& left_side, ON_
         return false;
     dir = dir ? 1 : 0;
     const int cvs = CVSize(), n = m_order[dir], other = m_order[1 - dir];
-    std::vector<double> L(cvs * n * other), R(cvs * n * other);
+    on_cv::Scratch<128> L(std::size_t(cvs) * n * other), R(std::size_t(cvs) * n * other);
     // Each row across dir is one Bezier curve.
     for (int k = 0; k < other; k++) {
         const double* first = dir ? CV(k, 0) : CV(0, k);
@@ -576,6 +593,12 @@ bool ON_BezierSurface::IsoCurve(int dir, double c, ON_BezierCurve& iso) const
     return true;
 }
 
+
+void ON_BezierSurface::FreeCVs()
+{
+    if (m_cv != m_local_cv)
+        delete[] m_cv;
+}
 
 void ON_Delete(ON_BezierSurface* bezier)
 {

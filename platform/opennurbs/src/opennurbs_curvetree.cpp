@@ -1,14 +1,16 @@
 #include "opennurbs_curvetree.h"
 
-#include <type_traits>
+#include <algorithm>
 #include <vector>
 
 #include "opennurbs_nurbscurve.h"
 #include "tree_util.h"
 
+using on_tree::NodeAccess;
+
 ON_CurveTreeNode::~ON_CurveTreeNode()
 {
-    on_tree::DestroyNode(*this);
+    NodeAccess::DestroyNode(*this);
 }
 
 void ON_CurveTreeNode::UpdateBoundingBox()
@@ -23,10 +25,11 @@ bool ON_CurveTreeNode::Split(double fraction)
     const double t = m_domain.ParameterAt(fraction);
     if (!(m_domain[0] < t && t < m_domain[1]))
         return false;
-    ON_BezierCurve left, right;
-    if (!m_bez->Split(fraction, left, right))
+    const ON_BezierCurve* piece = m_bez;
+    if (!NodeAccess::AttachChildren(*this, [&](ON_BezierCurve& left, ON_BezierCurve& right) {
+            return piece->Split(fraction, left, right);
+        }))
         return false;
-    on_tree::AttachChildren(*this, std::move(left), std::move(right));
     m_down[0]->m_domain = ON_Interval(m_domain[0], t);
     m_down[1]->m_domain = ON_Interval(t, m_domain[1]);
     for (ON_CurveTreeNode* c : m_down)
@@ -73,17 +76,17 @@ struct Span {
     ON_BezierCurve bez;
 };
 
-ON_CurveTreeNode* BuildNode(std::vector<Span>& spans, size_t i0, size_t i1, ON_CurveTreeNode* parent)
+ON_CurveTreeNode* BuildNode(on_tree::Arena* arena, std::vector<Span>& spans, size_t i0, size_t i1,
+                            ON_CurveTreeNode* parent)
 {
-    auto* node = new ON_CurveTreeNode();
-    node->m_parent = parent;
+    ON_CurveTreeNode* node = NodeAccess::NewNode(arena, parent);
     node->m_domain = ON_Interval(spans[i0].domain[0], spans[i1 - 1].domain[1]);
     if (i1 - i0 == 1) {
         node->m_bez = new ON_BezierCurve(spans[i0].bez);
     } else {
         const size_t mid = (i0 + i1) / 2;
-        node->m_down[0] = BuildNode(spans, i0, mid, node);
-        node->m_down[1] = BuildNode(spans, mid, i1, node);
+        node->m_down[0] = BuildNode(arena, spans, i0, mid, node);
+        node->m_down[1] = BuildNode(arena, spans, mid, i1, node);
     }
     node->UpdateBoundingBox();
     return node;
@@ -91,9 +94,10 @@ ON_CurveTreeNode* BuildNode(std::vector<Span>& spans, size_t i0, size_t i1, ON_C
 
 }  // namespace
 
-ON_CurveTree::ON_CurveTree(const ON_NurbsCurve& nc)
+ON_CurveTree::ON_CurveTree(const ON_NurbsCurve& nc) : m_arena(new on_tree::Arena)
 {
     std::vector<Span> spans;
+    spans.reserve(size_t(std::max(0, nc.m_cv_count - nc.m_order + 1)));
     for (int i = 0; i <= nc.m_cv_count - nc.m_order; i++) {
         const double t0 = nc.m_knot[i + nc.m_order - 2], t1 = nc.m_knot[i + nc.m_order - 1];
         if (!(t0 < t1))
@@ -104,12 +108,13 @@ ON_CurveTree::ON_CurveTree(const ON_NurbsCurve& nc)
             spans.push_back(std::move(s));
     }
     if (!spans.empty())
-        m_root = BuildNode(spans, 0, spans.size(), nullptr);
+        m_root = BuildNode(m_arena, spans, 0, spans.size(), nullptr);
 }
 
 ON_CurveTree::~ON_CurveTree()
 {
-    delete m_root;
+    NodeAccess::DeleteNode(m_root);
+    delete m_arena;
 }
 
 int ON_CurveTree::LeafCount() const

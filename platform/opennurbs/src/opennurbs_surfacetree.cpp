@@ -1,15 +1,16 @@
 #include "opennurbs_surfacetree.h"
 
-#include <type_traits>
 #include <vector>
 
 #include "opennurbs_knot.h"
 #include "opennurbs_nurbssurface.h"
 #include "tree_util.h"
 
+using on_tree::NodeAccess;
+
 ON_SurfaceTreeNode::~ON_SurfaceTreeNode()
 {
-    on_tree::DestroyNode(*this);
+    NodeAccess::DestroyNode(*this);
 }
 
 void ON_SurfaceTreeNode::UpdateBoundingBox()
@@ -25,15 +26,17 @@ bool ON_SurfaceTreeNode::Split(const ON_SurfaceTree* tree, double fraction)
     const double t = m_domain[dir].ParameterAt(fraction);
     if (!(m_domain[dir][0] < t && t < m_domain[dir][1]))
         return false;
-    ON_BezierSurface patch;
-    if (m_bez)
-        patch = *m_bez;
-    else if (!tree || !tree->GetBezier(m_domain[0], m_domain[1], patch))
+    ON_BezierSurface rebuilt;
+    const ON_BezierSurface* patch = m_bez;
+    if (!patch) {
+        if (!tree || !tree->GetBezier(m_domain[0], m_domain[1], rebuilt))
+            return false;
+        patch = &rebuilt;
+    }
+    if (!NodeAccess::AttachChildren(*this, [&](ON_BezierSurface& left, ON_BezierSurface& right) {
+            return patch->Split(dir, fraction, left, right);
+        }))
         return false;
-    ON_BezierSurface left, right;
-    if (!patch.Split(dir, fraction, left, right))
-        return false;
-    on_tree::AttachChildren(*this, std::move(left), std::move(right));
     for (int i = 0; i < 2; i++) {
         ON_SurfaceTreeNode* c = m_down[i];
         c->m_domain[0] = m_domain[0];
@@ -82,11 +85,10 @@ struct Block {
     int i0, i1, j0, j1;  // half-open ranges of non-empty span numbers in u and v
 };
 
-ON_SurfaceTreeNode* BuildNode(const ON_NurbsSurface& srf, const std::vector<int> spans[2],
+ON_SurfaceTreeNode* BuildNode(on_tree::Arena* arena, const ON_NurbsSurface& srf, const std::vector<int> spans[2],
                               const std::vector<double> ends[2], const Block& b, ON_SurfaceTreeNode* parent)
 {
-    auto* node = new ON_SurfaceTreeNode();
-    node->m_parent = parent;
+    ON_SurfaceTreeNode* node = NodeAccess::NewNode(arena, parent);
     node->m_domain[0] = ON_Interval(ends[0][b.i0], ends[0][b.i1]);
     node->m_domain[1] = ON_Interval(ends[1][b.j0], ends[1][b.j1]);
     const int nu = b.i1 - b.i0, nv = b.j1 - b.j0;
@@ -104,8 +106,8 @@ ON_SurfaceTreeNode* BuildNode(const ON_NurbsSurface& srf, const std::vector<int>
             lo.i1 = hi.i0 = (b.i0 + b.i1) / 2;
         else
             lo.j1 = hi.j0 = (b.j0 + b.j1) / 2;
-        node->m_down[0] = BuildNode(srf, spans, ends, lo, node);
-        node->m_down[1] = BuildNode(srf, spans, ends, hi, node);
+        node->m_down[0] = BuildNode(arena, srf, spans, ends, lo, node);
+        node->m_down[1] = BuildNode(arena, srf, spans, ends, hi, node);
     }
     node->UpdateBoundingBox();
     return node;
@@ -113,7 +115,8 @@ ON_SurfaceTreeNode* BuildNode(const ON_NurbsSurface& srf, const std::vector<int>
 
 }  // namespace
 
-ON_SurfaceTree::ON_SurfaceTree(const ON_NurbsSurface& srf) : m_nurbs(new ON_NurbsSurface(srf))
+ON_SurfaceTree::ON_SurfaceTree(const ON_NurbsSurface& srf)
+    : m_nurbs(new ON_NurbsSurface(srf)), m_arena(new on_tree::Arena)
 {
     // Non-empty spans per direction: their CV (span) index and their parameter ends.
     std::vector<int> spans[2];
@@ -131,12 +134,13 @@ ON_SurfaceTree::ON_SurfaceTree(const ON_NurbsSurface& srf) : m_nurbs(new ON_Nurb
     }
     if (spans[0].empty() || spans[1].empty())
         return;
-    m_root = BuildNode(*m_nurbs, spans, ends, Block{0, int(spans[0].size()), 0, int(spans[1].size())}, nullptr);
+    m_root = BuildNode(m_arena, *m_nurbs, spans, ends, Block{0, int(spans[0].size()), 0, int(spans[1].size())}, nullptr);
 }
 
 ON_SurfaceTree::~ON_SurfaceTree()
 {
-    delete m_root;
+    NodeAccess::DeleteNode(m_root);
+    delete m_arena;
     delete m_nurbs;
 }
 

@@ -239,3 +239,46 @@ TEST(BezierSurface, SplitAndTransposeAndReverse)
     ASSERT_TRUE(r.Reverse(1));
     ExpectNear(r.PointAt(0.3, 0.2), s.PointAt(0.3, 0.8), 1e-14);
 }
+
+// Pieces hold small CV arrays in themselves and larger ones on the heap: splits, copies and growth across
+// that limit keep the curve.
+TEST(BezierCurve, LargeAndSmallPiecesSplitCopyAndGrow)
+{
+    ON_BezierCurve wide(3, true, 12);  // 48 doubles: past the in-object room
+    for (int i = 0; i < 12; i++)
+        wide.SetCV(i, ON_4dPoint(i, std::sin(i), 0.1 * i * i, 1.0 + 0.05 * i));
+    ON_BezierCurve left, right;
+    ASSERT_TRUE(wide.Split(0.4, left, right));
+    for (int i = 0; i <= 4; i++) {
+        const double s = i / 4.0;
+        ExpectNear(left.PointAt(s), wide.PointAt(0.4 * s), 1e-12);
+        ExpectNear(right.PointAt(s), wide.PointAt(0.4 + 0.6 * s), 1e-12);
+    }
+    ON_BezierCurve grown = Cubic();
+    grown = wide;  // small to large
+    ExpectNear(grown.PointAt(0.7), wide.PointAt(0.7), 0.0);
+    grown = Cubic();  // large back to small
+    ExpectNear(grown.PointAt(0.7), Cubic().PointAt(0.7), 0.0);
+    ASSERT_TRUE(grown.IncreaseDegree(9));
+    ExpectNear(grown.PointAt(0.3), Cubic().PointAt(0.3), 1e-13);
+    const ON_BezierCurve copy(grown);
+    ExpectNear(copy.PointAt(0.3), Cubic().PointAt(0.3), 1e-13);
+}
+
+TEST(BezierSurface, LargePatchesSplitAndCopy)
+{
+    ON_BezierSurface wide(3, true, 6, 5);  // 120 doubles
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 5; j++)
+            wide.SetCV(i, j, ON_4dPoint(i, j, std::sin(i + 0.5 * j), 1.0 + 0.1 * j));
+    for (int dir = 0; dir < 2; dir++) {
+        ON_BezierSurface left, right;
+        ASSERT_TRUE(wide.Split(dir, 0.25, left, right));
+        const ON_3dPoint a = dir ? left.PointAt(0.6, 0.5) : left.PointAt(0.5, 0.6);
+        const ON_3dPoint b = dir ? wide.PointAt(0.6, 0.125) : wide.PointAt(0.125, 0.6);
+        ExpectNear(a, b, 1e-12);
+        ON_BezierSurface copy(3, false, 4, 4);
+        copy = right;
+        ExpectNear(copy.PointAt(0.3, 0.3), right.PointAt(0.3, 0.3), 0.0);
+    }
+}
