@@ -167,7 +167,8 @@ void DrawPoints(const KyvRenderingContext& rc, const std::vector<Point>& points,
                 Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range)
 {
     if (rc.IsSkipDrawing()) return;
-    const auto [first, last] = Span(range, points.size());
+    const auto span = Span(range, points.size());
+    const std::size_t first = span.first, last = span.second;  // lambdas below capture them
     DrawRecords(rc.GetVboMan(), GL_POINTS, 1, subset, vertexVbo, indexVbo, range, [&] {
         // Outside a range the counts must agree; inside one the attributes must at least cover it.
         if (normals) range ? CheckCovers(last, normals->size()) : CheckSize(points.size(), normals->size());
@@ -188,7 +189,8 @@ template <class ColourOf>
 void DrawLines(const KyvRenderingContext& rc, const std::vector<ON_Line>& lines, std::size_t* colourCount,
                ColourOf colourOf, Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range)
 {
-    const auto [first, last] = Span(range, lines.size());
+    const auto span = Span(range, lines.size());
+    const std::size_t first = span.first, last = span.second;  // lambdas below capture them
     const bool coloured = colourCount != nullptr;
     DrawRecords(rc.GetVboMan(), GL_LINES, 2, subset, vertexVbo, indexVbo, range, [&] {
         if (coloured) range ? CheckCovers(last, *colourCount) : CheckSize(lines.size(), *colourCount);
@@ -230,7 +232,8 @@ void KyvRenderingContext::DrawMesh(const KyaMeshPrimitive* mesh, Subset triangle
     DrawRecords(GetVboMan(), GL_TRIANGLES, 3, triangles, vertexVbo, indexVbo, range, [&] {
         const auto vertices = mesh->GetVertexArray();
         const auto faces = mesh->GetVertexIndexArray();
-        const auto [first, last] = Span(range, faces->size());
+        const auto span = Span(range, faces->size());
+        const std::size_t first = span.first, last = span.second;  // lambdas below capture them
         const std::size_t count = last - first;
         const auto normals = mesh->GetNormalArray();
         const auto normalIndex = mesh->GetNormalIndexArray();
