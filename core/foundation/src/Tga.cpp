@@ -56,6 +56,7 @@ public:
         m_pos += n;
         return p;
     }
+    std::size_t Remaining() const { return m_bytes.size() - m_pos; }
 
 private:
     std::vector<BYTE> m_bytes;
@@ -137,6 +138,16 @@ bool SkipColorMap(Reader& in, const TgaHeader& header)
     return in.Take(static_cast<std::size_t>(header.mapLength) * BytesOf(header.entrySize)) != nullptr;
 }
 
+// The fewest bytes that can hold the pixels (a run-length packet covers at most 128): a file shorter than that is
+// truncated, and is refused before an image of the size its header claims is made.
+bool CanHoldPixels(const Reader& in, const TgaHeader& header, int pixelBytes, bool runLength)
+{
+    const unsigned long long total = static_cast<unsigned long long>(header.width) * header.height;
+    const unsigned long long least =
+        runLength ? (total + 127) / 128 * (1ull + static_cast<unsigned>(pixelBytes)) : total * static_cast<unsigned>(pixelBytes);
+    return in.Remaining() >= least;
+}
+
 bool Decode(Reader& in, const TgaHeader& header, ATL::CImage& image)
 {
     const bool runLength = header.imageType >= 9;
@@ -145,17 +156,20 @@ bool Decode(Reader& in, const TgaHeader& header, ATL::CImage& image)
     case 1:
     case 9:
         if (header.depth != 8 || header.colorMapType != 1 || header.entrySize != 24) return false;
+        if (!CanHoldPixels(in, header, 1, runLength)) return false;
         if (!image.Create(header.width, header.height, 8) || !ReadColorMap(in, image, header)) return false;
         pixelBytes = 1;
         break;
     case 2:
     case 10:
         if (header.depth != 16 && header.depth != 24 && header.depth != 32) return false;
+        if (!CanHoldPixels(in, header, BytesOf(header.depth), runLength)) return false;
         if (!image.Create(header.width, header.height, header.depth) || !SkipColorMap(in, header)) return false;
         pixelBytes = BytesOf(header.depth);
         break;
     case 3: {
         if (header.depth != 8) return false;
+        if (!CanHoldPixels(in, header, 1, runLength)) return false;
         if (!image.Create(header.width, header.height, 8)) return false;
         std::vector<RGBQUAD> grey(kMaxColorTable);
         for (int i = 0; i < kMaxColorTable; ++i) {
