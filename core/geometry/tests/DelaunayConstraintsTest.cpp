@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DelaunayOutput.h"
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kytest/TempDir.h"
 
@@ -19,21 +20,9 @@ using DT::Point;
 
 namespace {
 
-struct Output {
-    std::vector<DT::TriangleFace> faces;
-    std::vector<DT::TriangleHalfEdge> halfEdges;
-    std::vector<DT::TriangleVertex> vertices;
-    std::vector<DT::ConstraintOutput> constraints;
-};
-
-Output Retrieve(DT::DelaunayTriangulator& t)
-{
-    Output o;
-    t.RetrieveTriangles(o.faces, o.halfEdges, o.vertices, o.constraints);
-    return o;
-}
-
-ON_2dPoint Corner(Output const& o, int face, int k) { return o.vertices[o.faces[face].GetVertex(o.halfEdges, k)].point; }
+using Output = KyTest::DelaunayOutput;
+using KyTest::Retrieve;
+using KyTest::Corner;
 
 double TotalArea(Output const& o)
 {

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "DelaunayOutput.h"
 #include "kygeometry/DelaunayGrid.h"
 
 namespace DT = Ky::DelaunayTriangulator;
@@ -12,6 +13,9 @@ using DT::Constraint;
 using DT::Point;
 
 namespace {
+
+using Output = KyTest::DelaunayOutput;
+using KyTest::Retrieve;
 
 // Cells of size 0.5 x 0.25 starting at (1, 2).
 class ScaledGrid : public DT::Grid {
@@ -24,20 +28,6 @@ public:
     void GridToPoint(ON_2dPoint& out, ON_2dPoint const& g) const override { out.Set(1 + 0.5 * g.x, 2 + 0.25 * g.y); }
     void PointToGrid(ON_2dPoint& out, ON_2dPoint const& p) const override { out.Set((p.x - 1) / 0.5, (p.y - 2) / 0.25); }
 };
-
-struct Output {
-    std::vector<DT::TriangleFace> faces;
-    std::vector<DT::TriangleHalfEdge> halfEdges;
-    std::vector<DT::TriangleVertex> vertices;
-    std::vector<DT::ConstraintOutput> constraints;
-};
-
-Output Retrieve(DT::DelaunayTriangulator& t)
-{
-    Output o;
-    t.RetrieveTriangles(o.faces, o.halfEdges, o.vertices, o.constraints);
-    return o;
-}
 
 double Area(Output const& o, int* nonPositive)
 {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "DelaunayOutput.h"
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kygeometry/SurfaceTree.h"
 #include "kytessellation/TessellatorFactory.h"
@@ -21,14 +22,8 @@ using DT::Point;
 
 namespace {
 
-struct Output {
-    std::vector<DT::TriangleFace> faces;
-    std::vector<DT::TriangleHalfEdge> halfEdges;
-    std::vector<DT::TriangleVertex> vertices;
-    std::vector<DT::ConstraintOutput> constraints;
-};
-
-ON_2dPoint Corner(Output const& o, int face, int k) { return o.vertices[o.faces[face].GetVertex(o.halfEdges, k)].point; }
+using Output = KyTest::DelaunayOutput;
+using KyTest::Corner;
 
 double Cross(ON_2dPoint const& o, ON_2dPoint const& a, ON_2dPoint const& b)
 {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "DelaunayOutput.h"
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kytest/TempDir.h"
 
@@ -23,19 +24,9 @@ using DT::Point;
 
 namespace {
 
-struct Output {
-    std::vector<DT::TriangleFace> faces;
-    std::vector<DT::TriangleHalfEdge> halfEdges;
-    std::vector<DT::TriangleVertex> vertices;
-    std::vector<DT::ConstraintOutput> constraints;
-};
-
-Output Retrieve(DT::DelaunayTriangulator& t)
-{
-    Output o;
-    t.RetrieveTriangles(o.faces, o.halfEdges, o.vertices, o.constraints);
-    return o;
-}
+using Output = KyTest::DelaunayOutput;
+using KyTest::Retrieve;
+using KyTest::Corner;
 
 std::vector<Point> Numbered(std::vector<ON_2dPoint> const& pts)
 {
@@ -60,8 +51,6 @@ long double InCircle(ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const&
     long double scale = (ax * ax + ay * ay + bx * bx + by * by + cx * cx + cy * cy);
     return det / (scale * scale);
 }
-
-ON_2dPoint Corner(Output const& o, int face, int k) { return o.vertices[o.faces[face].GetVertex(o.halfEdges, k)].point; }
 
 double TotalArea(Output const& o)
 {
