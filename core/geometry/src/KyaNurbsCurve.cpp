@@ -22,6 +22,18 @@ ON_OBJECT_IMPLEMENT_BODY(
 
 namespace {
 
+// The class records' copy function: a plain assignment between two objects of the class.
+template <class T>
+bool CopyByAssignment(ON_Object const* src, ON_Object* dst)
+{
+    T const* from = T::Cast(src);
+    T* to = T::Cast(dst);
+    if (!from || !to)
+        return false;
+    *to = *from;
+    return true;
+}
+
 using Cvs = boost::container::small_vector<ON_4dPoint, 32>;
 
 Cvs ControlPoints(ON_BezierCurve const& piece)
@@ -106,12 +118,7 @@ KyaNurbsCurve::~KyaNurbsCurve() = default;
 
 bool KyaNurbsCurve::CopyKyaNurbsCurve(ON_Object const* src, ON_Object* dst)
 {
-    KyaNurbsCurve const* from = Cast(src);
-    KyaNurbsCurve* to = Cast(dst);
-    if (!from || !to)
-        return false;
-    *to = *from;
-    return true;
+    return CopyByAssignment<KyaNurbsCurve>(src, dst);
 }
 
 void KyaNurbsCurve::ClearCaches()
@@ -456,12 +463,7 @@ KyaNurbsUVCurve::KyaNurbsUVCurve(double distTole, std::vector<ON_2dPoint> const&
 
 bool KyaNurbsUVCurve::CopyKyaNurbsUVCurve(ON_Object const* src, ON_Object* dst)
 {
-    KyaNurbsUVCurve const* from = Cast(src);
-    KyaNurbsUVCurve* to = Cast(dst);
-    if (!from || !to)
-        return false;
-    *to = *from;
-    return true;
+    return CopyByAssignment<KyaNurbsUVCurve>(src, dst);
 }
 
 bool KyaNurbsUVCurve::Reverse()
