@@ -77,7 +77,7 @@ std::shared_ptr<ON_NurbsCurve> NurbsOf(const Curve& curve)
     return nurbs;
 }
 
-boost::intrusive_ptr<Ky::KymBody> BuildBody(Ky::KymModel& model, const ON_Brep& brep)
+boost::intrusive_ptr<Ky::KymBody> BuildBody(Ky::KymModel& model, const ON_Brep& brep, std::vector<int>& surfaceForms)
 {
     auto body = model.Create<Ky::KymBody>();
     std::vector<boost::intrusive_ptr<Ky::KymVertex>> vertices;
@@ -90,7 +90,9 @@ boost::intrusive_ptr<Ky::KymBody> BuildBody(Ky::KymModel& model, const ON_Brep& 
         const ON_BrepFace& f = brep.m_F[fi];
         auto face = model.Create<Ky::KymFace>();
         auto nurbs = std::make_shared<ON_NurbsSurface>();
-        if (f.m_si >= 0 && brep.m_S[f.m_si] && brep.m_S[f.m_si]->GetNurbForm(*nurbs)) {
+        const int form = f.m_si >= 0 && brep.m_S[f.m_si] ? brep.m_S[f.m_si]->GetNurbForm(*nurbs) : 0;
+        surfaceForms.push_back(form);
+        if (form) {
             auto surface = model.Create<Ky::KymSurface>();
             surface->SetPrimitive(nurbs);
             face->SetSurface(surface);
@@ -170,7 +172,8 @@ std::vector<BrepBody> LoadBrepBodiesWithEdgePerTrim(Ky::KymModel& model, const s
             entry.factEdges = f->edges;
             entry.factSolid = f->solid;
         }
-        entry.body = BuildBody(model, *brep);
+        entry.tolerance = onx.m_settings.m_ModelUnitsAndTolerances.m_absolute_tolerance;
+        entry.body = BuildBody(model, *brep, entry.surfaceForms);
         bodies.push_back(std::move(entry));
     }
     return bodies;

@@ -13,6 +13,10 @@ struct BrepBody {
     std::string name;        // file name and object index
     int factEdges = -1;      // the edge count the file's facts give
     bool factSolid = false;  // whether the facts call the B-rep solid
+    double tolerance = 0.0;  // the file's absolute tolerance
+    // Per face of the body, in order: what GetNurbForm of the file's surface returned (0 failure, 1 same
+    // parameterization, 2 same locus only: the UV curves then belong to another parameterization).
+    std::vector<int> surfaceForms;
     boost::intrusive_ptr<Ky::KymBody> body;
 };
 
