@@ -8,8 +8,11 @@
 namespace {
 
 // Every loop of the sample B-reps is a fine UV loop at ten times the file's tolerance, the first loop
-// of each face as its outer loop. A surface whose NURBS form has another parameterization (a revolved
-// surface's, GetNurbForm giving 2) no longer matches the file's UV curves; its loops are only counted.
+// of each face as its outer loop. That holds also on the surfaces whose NURBS form has another
+// parameterization than the file's surface (GetNurbForm giving 2: the samples' full-turn revolved
+// surfaces). Their trims all run along the sides of the domain: on the seams both parameterizations
+// agree, and along an angle iso-curve a shifted angle only moves a sample along its own edge, which the
+// nearest-point test does not see.
 TEST(UVLoopSamples, EveryLoopIsFine)
 {
     const auto files = KyTest::BrepSampleFiles();
@@ -32,12 +35,9 @@ TEST(UVLoopSamples, EveryLoopIsFine)
                 size_t loopIndex = 0;
                 for (auto const& loop : face->GetLoops()) {
                     const bool fine = Ky::IsFineUVLoop(10.0 * sample.tolerance, nurbs, outer, loop, 8.0);
-                    if (form == 2) {
-                        reparameterized += fine ? 0 : 1;
-                    } else {
-                        EXPECT_TRUE(fine) << "face " << faceIndex - 1 << " loop " << loopIndex;
-                        ++checked;
-                    }
+                    EXPECT_TRUE(fine) << "face " << faceIndex - 1 << " loop " << loopIndex << " form " << form;
+                    ++checked;
+                    reparameterized += form == 2 ? 1 : 0;
                     outer = false;
                     ++loopIndex;
                 }
@@ -46,8 +46,7 @@ TEST(UVLoopSamples, EveryLoopIsFine)
     }
     EXPECT_GT(checked, 0u);
     RecordProperty("loops_checked", static_cast<int>(checked));
-    RecordProperty("loops_on_reparameterized_surfaces_failing", static_cast<int>(reparameterized));
-    std::cout << checked << " loops checked, " << reparameterized << " on reparameterized surfaces not fine\n";
+    RecordProperty("loops_on_reparameterized_surfaces", static_cast<int>(reparameterized));
 }
 
 }  // namespace
