@@ -95,7 +95,9 @@ Face CreateRotateExtrudeSideFace(Revolution const& revolution, KymTEdge const& t
     std::unique_ptr<ON_Curve> curveA(t0.GetEdge()->GetCurve()->GetPrimitive()->DuplicateCurve());
     if (!curveA)
         return nullptr;
-    if (!t0.IsReverse3D())
+    // The profile runs along t0, against te0: with the angle as first parameter the loop then turns
+    // counter-clockwise about the surface's normal, which points out of the shell as the caps' do.
+    if (t0.IsReverse3D())
         curveA->Reverse();
     auto nurbs = CreateRevolvedSurface(*curveA, revolution.arc);
     if (!nurbs)

@@ -51,6 +51,7 @@ TEST(FaceExtrusion, SquareGivesCapAndFourSides)
     const auto all = WithInput(face, faces);
     EXPECT_EQ(EdgeUses(all).size(), 12u);
     ExpectClosedShell(all);
+    ExpectNormalsOutward(all, ON_3dPoint(0.5, 0.5, -0.5));
     // The input face keeps its loop; its edges now also belong to the side faces.
     ExpectPointsNear(LoopPoints(*face->GetLoops().front()), inputLoop);
     // The vertical edge of the first side face's end takes the colour of the edge that made it.

@@ -92,6 +92,8 @@ TEST(FaceRevolution, RectangleQuarterTurn)
     all.push_back(face);
     EXPECT_EQ(EdgeUses(all).size(), 12u);
     ExpectClosedShell(all);
+    // The side faces turn outwards like the caps: the face's normal is -y, away from the sweep.
+    ExpectNormalsOutward(all, RotatedAboutZ(ON_3dPoint(1.5, 0, 0.5), ON_PI / 4));
     ExpectArcsOnSideSurfaces(faces, *face, ON_PI / 2, 2.0, 4);
 }
 

@@ -113,6 +113,17 @@ inline void ExpectClosedShell(std::vector<intrusive_ptr<Ky::KymFace>> const& fac
     }
 }
 
+// The normal at the middle of every face's surface points away from `inside` (a shell convex enough
+// for that to tell outward).
+inline void ExpectNormalsOutward(std::vector<intrusive_ptr<Ky::KymFace>> const& faces, ON_3dPoint const& inside)
+{
+    for (size_t i = 0; i < faces.size(); ++i) {
+        auto surface = faces[i]->GetSurface()->GetPrimitive();
+        const double u = surface->Domain(0).Mid(), v = surface->Domain(1).Mid();
+        EXPECT_GT(surface->NormalAt(u, v) * (surface->PointAt(u, v) - inside), 0.0) << "face " << i;
+    }
+}
+
 inline void ExpectPointsNear(std::vector<ON_3dPoint> const& actual, std::vector<ON_3dPoint> const& expected,
                              double tolerance = 1e-12)
 {
