@@ -22,23 +22,18 @@ Edge CreateLineEdge(Vertex const& start, Vertex const& end)
 Face CreateExtrudeSideFace(KymTEdge const& t0, KymTEdge const& t1, SideEdgeMap& sideEdges)
 {
     KymModel* model = t0.GetModel();
-    if (!model || !HasSweepableEdge(t0) || !HasSweepableEdge(t1))
-        return nullptr;
+    if (!model || !HasSweepableEdge(t0) || !HasSweepableEdge(t1)) return nullptr;
     auto face = model->Create<KymFace>();
     auto surface = model->Create<KymSurface>();
     face->SetSurface(surface);
 
     std::unique_ptr<ON_Curve> curveA(t0.GetEdge()->GetCurve()->GetPrimitive()->DuplicateCurve());
     std::unique_ptr<ON_Curve> curveB(t1.GetEdge()->GetCurve()->GetPrimitive()->DuplicateCurve());
-    if (!curveA || !curveB)
-        return nullptr;
-    if (!t0.IsReverse3D())
-        curveA->Reverse();
-    if (t1.IsReverse3D())
-        curveB->Reverse();
+    if (!curveA || !curveB) return nullptr;
+    if (!t0.IsReverse3D()) curveA->Reverse();
+    if (t1.IsReverse3D()) curveB->Reverse();
     auto ruled = std::make_shared<ON_NurbsSurface>();
-    if (!ruled->CreateRuledSurface(*curveA, *curveB))
-        return nullptr;
+    if (!ruled->CreateRuledSurface(*curveA, *curveB)) return nullptr;
     surface->SetPrimitive(ruled);
 
     auto loop = model->Create<KymLoop>();
@@ -70,21 +65,17 @@ bool ExtrudeFace(boost::intrusive_ptr<KymFace> face, ON_3dVector const& directio
     ON_Xform xform(1);
     xform.Translation(direction);
     Face cap = CreateTransformedReversedFace(face, xform, map);
-    if (!cap)
-        return false;
+    if (!cap) return false;
     faces.push_back(cap);
 
     for (auto const& loop : face->GetLoops()) {
         SideEdgeMap sideEdges;
         for (auto const& t0 : loop->GetTEdges()) {
-            if (t0->IsDegenerate())
-                continue;
+            if (t0->IsDegenerate()) continue;
             auto t1 = FindCopy(map, *t0);
-            if (!t1)
-                return false;
+            if (!t1) return false;
             Face side = CreateExtrudeSideFace(*t0, *t1, sideEdges);
-            if (!side)
-                return false;
+            if (!side) return false;
             faces.push_back(side);
         }
     }

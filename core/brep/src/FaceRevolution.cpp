@@ -42,8 +42,7 @@ std::optional<ON_Arc> CreateArcByRotation(ON_3dPoint const& centre, ON_3dPoint c
     const ON_3dPoint mid = xform * start;
     const ON_3dPoint end = xform * mid;
     ON_Arc result;
-    if (!result.Create(start, mid, end))
-        return std::nullopt;
+    if (!result.Create(start, mid, end)) return std::nullopt;
     return result;
 }
 
@@ -56,8 +55,7 @@ std::optional<ON_Arc> CreateRunArc(Revolution const& revolution, ON_3dPoint cons
     const double hP = rP * normal, hQ = rQ * normal;
     rP = rP - hP * normal;
     rQ = rQ - hQ * normal;
-    if (!rP.Unitize() || !rQ.Unitize())
-        return std::nullopt;
+    if (!rP.Unitize() || !rQ.Unitize()) return std::nullopt;
     const double c = rP * rQ;
     ON_3dVector axis;
     if (c < 0.0 && std::abs(c + 1.0) < revolution.halfTurnTolerance) {
@@ -65,8 +63,7 @@ std::optional<ON_Arc> CreateRunArc(Revolution const& revolution, ON_3dPoint cons
         axis = toCopy ? normal : -normal;
     } else {
         axis = ON_CrossProduct(rP, rQ);
-        if (axis.Unitize() && revolution.Angle() > ON_PI)
-            axis = -axis;
+        if (axis.Unitize() && revolution.Angle() > ON_PI) axis = -axis;
     }
     return CreateArcByRotation(revolution.Origin() + hP * normal, p, axis, revolution.Angle());
 }
@@ -78,8 +75,7 @@ std::shared_ptr<ON_NurbsSurface> CreateRevolvedSurface(ON_Curve const& curve, ON
     if (!revolved.Create(curve.DuplicateCurve(), ON_Line(centre, centre + arc.Normal()), 0.0, arc.AngleRadians()))
         return nullptr;
     ON_NurbsSurface nurbs;
-    if (!revolved.GetNurbForm(nurbs, 0.0))
-        return nullptr;
+    if (!revolved.GetNurbForm(nurbs, 0.0)) return nullptr;
     return std::make_shared<ON_NurbsSurface>(nurbs);
 }
 
@@ -90,18 +86,14 @@ Face CreateRotateExtrudeSideFace(Revolution const& revolution, KymTEdge const& t
                                  KymTEdge const& t1, SideEdgeMap& sideEdges)
 {
     KymModel* model = t0.GetModel();
-    if (!model || !HasSweepableEdge(t1))
-        return nullptr;
+    if (!model || !HasSweepableEdge(t1)) return nullptr;
     std::unique_ptr<ON_Curve> curveA(t0.GetEdge()->GetCurve()->GetPrimitive()->DuplicateCurve());
-    if (!curveA)
-        return nullptr;
+    if (!curveA) return nullptr;
     // The profile runs along t0, against te0: with the angle as first parameter the loop then turns
     // counter-clockwise about the surface's normal, which points out of the shell as the caps' do.
-    if (t0.IsReverse3D())
-        curveA->Reverse();
+    if (t0.IsReverse3D()) curveA->Reverse();
     auto nurbs = CreateRevolvedSurface(*curveA, revolution.arc);
-    if (!nurbs)
-        return nullptr;
+    if (!nurbs) return nullptr;
     auto face = model->Create<KymFace>();
     auto surface = model->Create<KymSurface>();
     face->SetSurface(surface);
@@ -130,16 +122,13 @@ Face CreateRotateExtrudeSideFace(Revolution const& revolution, KymTEdge const& t
     auto arcEdge = [&revolution](bool toCopy) {
         return [&revolution, toCopy](Vertex const& start, Vertex const& end) -> Edge {
             auto arc = CreateRunArc(revolution, start->GetPoint(), end->GetPoint(), toCopy);
-            if (!arc)
-                return nullptr;
+            if (!arc) return nullptr;
             return CreateEdgeWithCurve(start, end, std::make_shared<ON_ArcCurve>(*arc));
         };
     };
     KymEdge const& colourOf = *t0.GetEdge();
-    if (endOff && !TakeSideEdge(*te[1], vE, vECopy, sideEdges, colourOf, arcEdge(true)))
-        return nullptr;
-    if (startOff && !TakeSideEdge(*te[k + 1], vSCopy, vS, sideEdges, colourOf, arcEdge(false)))
-        return nullptr;
+    if (endOff && !TakeSideEdge(*te[1], vE, vECopy, sideEdges, colourOf, arcEdge(true))) return nullptr;
+    if (startOff && !TakeSideEdge(*te[k + 1], vSCopy, vS, sideEdges, colourOf, arcEdge(false))) return nullptr;
     return face;
 }
 
@@ -151,8 +140,7 @@ void ShareOnAxisVertices(Revolution const& revolution, KymFace const& face, KyuD
         for (auto const& tedge : loop->GetTEdges()) {
             auto edge = tedge->GetEdge();
             auto copy = edge ? FindCopy(map, *edge) : nullptr;
-            if (!copy)
-                continue;
+            if (!copy) continue;
             for (size_t i = 0; i < 2; ++i) {
                 auto vertex = edge->GetVertex(i);
                 if (vertex && revolution.IsOnAxis(*vertex) && copy->GetVertex(i) != vertex &&
@@ -169,37 +157,30 @@ bool RotateExtrudeFace(double halfTurnTolerance, double axisTolerance, boost::in
 {
     const Revolution revolution{halfTurnTolerance, axisTolerance, arc};
     const double angle = revolution.Angle();
-    if (!(angle > kAngleTolerance && angle < 2.0 * ON_PI - kAngleTolerance))
-        return false;
+    if (!(angle > kAngleTolerance && angle < 2.0 * ON_PI - kAngleTolerance)) return false;
 
     KyuDuplicateMap map;
     ON_Xform xform(1);
     xform.Rotation(angle, revolution.Normal(), revolution.Origin());
     Face cap = CreateTransformedReversedFace(face, xform, map);
-    if (!cap)
-        return false;
+    if (!cap) return false;
     faces.push_back(cap);
     ShareOnAxisVertices(revolution, *face, map);
 
     for (auto const& loop : face->GetLoops()) {
         SideEdgeMap sideEdges;
         for (auto const& t0 : loop->GetTEdges()) {
-            if (t0->IsDegenerate())
-                continue;
-            if (!HasSweepableEdge(*t0))
-                return false;
+            if (t0->IsDegenerate()) continue;
+            if (!HasSweepableEdge(*t0)) return false;
             auto edge = t0->GetEdge();
             auto v0 = edge->GetVertex(0);
             auto v1 = edge->GetOtherSide(v0);
             const bool on0 = revolution.IsOnAxis(*v0), on1 = revolution.IsOnAxis(*v1);
-            if (on0 && on1 && edge->GetCurve()->GetPrimitive()->IsLinear(kLinearTolerance))
-                continue;
+            if (on0 && on1 && edge->GetCurve()->GetPrimitive()->IsLinear(kLinearTolerance)) continue;
             auto t1 = FindCopy(map, *t0);
-            if (!t1)
-                return false;
+            if (!t1) return false;
             Face side = CreateRotateExtrudeSideFace(revolution, *t0, !on0, !on1, *t1, sideEdges);
-            if (!side)
-                return false;
+            if (!side) return false;
             faces.push_back(side);
         }
     }

@@ -15,23 +15,19 @@ Vertex TEdgeVertex(KymTEdge const& tedge, bool end)
 bool HasSweepableEdge(KymTEdge const& tedge)
 {
     auto edge = tedge.GetEdge();
-    if (!edge || !edge->GetVertex(0) || !edge->GetVertex(1))
-        return false;
+    if (!edge || !edge->GetVertex(0) || !edge->GetVertex(1)) return false;
     auto curve = edge->GetCurve();
     return curve && curve->GetPrimitive();
 }
 
 Face CreateTransformedReversedFace(Face const& face, ON_Xform const& xform, KyuDuplicateMap& map)
 {
-    if (!face->GetModel())
-        return nullptr;
+    if (!face->GetModel()) return nullptr;
     auto copy = face->Duplicate(map, nullptr);
-    if (!copy || !IsKindOfModelClass(*copy, RUNTIME_CLASS(KymFace)))
-        return nullptr;
+    if (!copy || !IsKindOfModelClass(*copy, RUNTIME_CLASS(KymFace))) return nullptr;
     Face cap(static_cast<KymFace*>(copy.get()));
     std::set<void*> visited;
-    if (!cap->Transform(xform, visited) || !cap->Reverse())
-        return nullptr;
+    if (!cap->Transform(xform, visited) || !cap->Reverse()) return nullptr;
     return cap;
 }
 
@@ -44,8 +40,7 @@ bool TakeSideEdge(KymTEdge& tedge, Vertex const& start, Vertex const& end, SideE
         return true;
     }
     Edge edge = make(start, end);
-    if (!edge)
-        return false;
+    if (!edge) return false;
     edge->SetColor(colourOf.GetColor());
     map[{end, start}] = edge;
     tedge.SetEdge(edge);
@@ -55,8 +50,7 @@ bool TakeSideEdge(KymTEdge& tedge, Vertex const& start, Vertex const& end, SideE
 Edge CreateEdgeWithCurve(Vertex const& start, Vertex const& end, std::shared_ptr<ON_Curve> primitive)
 {
     KymModel* model = start->GetModel();
-    if (!model)
-        return nullptr;
+    if (!model) return nullptr;
     auto edge = model->Create<KymEdge>();
     edge->SetVertex(0, start);
     edge->SetVertex(1, end);
@@ -70,8 +64,7 @@ void CopyMaterialAndName(KymFace const& face, std::vector<Face> const& faces)
 {
     auto source = face.GetSurface();
     for (auto const& target : faces) {
-        if (auto surface = target->GetSurface(); surface && source)
-            surface->SetMaterial(source->GetMaterial());
+        if (auto surface = target->GetSurface(); surface && source) surface->SetMaterial(source->GetMaterial());
         target->SetName(face.GetName());
     }
 }

@@ -19,12 +19,8 @@ struct Rectangle {
     // Side s runs from corner s to corner s + 1, counter-clockwise from (u0, v0).
     ON_2dPoint Corner(int k) const
     {
-        switch (k % 4) {
-        case 0: return ON_2dPoint(u0, v0);
-        case 1: return ON_2dPoint(u1, v0);
-        case 2: return ON_2dPoint(u1, v1);
-        default: return ON_2dPoint(u0, v1);
-        }
+        const ON_2dPoint corners[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        return corners[k % 4];
     }
 };
 
@@ -39,25 +35,20 @@ Rectangle DomainOf(ON_Surface const& surface)
 // The 3-D curve along side `side`, running the way the loop runs; empty for another number.
 std::shared_ptr<ON_Curve> SideIsoCurve(ON_Surface const& surface, int side)
 {
+    if (side < 0 || side > 3) return nullptr;
     const Rectangle r = DomainOf(surface);
-    std::shared_ptr<ON_Curve> curve;
-    switch (side) {
-    case 0: curve.reset(surface.IsoCurve(0, r.v0)); break;
-    case 1: curve.reset(surface.IsoCurve(1, r.u1)); break;
-    case 2: curve.reset(surface.IsoCurve(0, r.v1)); break;
-    case 3: curve.reset(surface.IsoCurve(1, r.u0)); break;
-    default: return nullptr;
-    }
-    if (curve && side >= 2)
-        curve->Reverse();
+    // Sides 0 and 2 run along u at v min and v max, sides 1 and 3 along v at u max and u min.
+    const int direction = side % 2;
+    const double at[4] = {r.v0, r.u1, r.v1, r.u0};
+    std::shared_ptr<ON_Curve> curve(surface.IsoCurve(direction, at[side]));
+    if (curve && side >= 2) curve->Reverse();
     return curve;
 }
 
 // Whether both corners of the side lie on the seam of the side's direction.
 bool IsSeamSide(ON_Surface const& surface, int side)
 {
-    if (side < 0 || side > 3)
-        return false;
+    if (side < 0 || side > 3) return false;
     const Rectangle r = DomainOf(surface);
     const int bit = (side == 0 || side == 2) ? 2 : 1;
     const ON_2dPoint a = r.Corner(side), b = r.Corner(side + 1);
@@ -77,8 +68,7 @@ void ReplaceVertex(std::vector<boost::intrusive_ptr<KymEdge>> const& edges, Vert
 {
     for (auto const& edge : edges)
         for (size_t i = 0; i < 2; ++i)
-            if (edge->GetVertex(i) == from)
-                edge->SetVertex(i, to);
+            if (edge->GetVertex(i) == from) edge->SetVertex(i, to);
 }
 
 }  // namespace
@@ -129,8 +119,7 @@ bool CreateFullBoundaryFace(ON_Surface const& surface, boost::intrusive_ptr<KymM
     for (int i = 0; i < 2; ++i) {
         auto const& first = tedges[i];
         auto const& second = tedges[i + 2];
-        if (!first->GetEdge() || !second->GetEdge() || !IsSeamSide(surface, i) || !IsSeamSide(surface, i + 2))
-            continue;
+        if (!first->GetEdge() || !second->GetEdge() || !IsSeamSide(surface, i) || !IsSeamSide(surface, i + 2)) continue;
         const auto dropped = second->GetEdge();
         second->SetEdge(first->GetEdge());
         second->SetReverse3D(true);
@@ -140,8 +129,7 @@ bool CreateFullBoundaryFace(ON_Surface const& surface, boost::intrusive_ptr<KymM
     // Each trimming edge's end becomes the next one's start, all the way round.
     std::vector<boost::intrusive_ptr<KymTEdge>> chain;
     for (auto const& tedge : tedges)
-        if (!tedge->IsDegenerate())
-            chain.push_back(tedge);
+        if (!tedge->IsDegenerate()) chain.push_back(tedge);
     for (size_t k = 0; k < chain.size(); ++k) {
         KymTEdge const& current = *chain[k];
         KymTEdge const& next = *chain[(k + 1) % chain.size()];

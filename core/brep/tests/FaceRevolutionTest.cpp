@@ -37,8 +37,7 @@ double DistanceToSurface(ON_NurbsSurface const& surface, ON_3dPoint const& point
     EXPECT_TRUE(Ky::CreateSurfaceTree(1e-4 * size, surface, nullptr));
     ON_2dPoint uv;
     double distance = 0.0;
-    if (!Ky::CalcNearestPointOnSurface(1e-12 * size, point, surface.SurfaceTree()->Root(), uv, distance, nullptr,
-                                       1e30))
+    if (!Ky::CalcNearestPointOnSurface(1e-12 * size, point, surface.SurfaceTree()->Root(), uv, distance, nullptr, 1e30))
         return 1e30;
     return surface.PointAt(uv.x, uv.y).DistanceTo(point);
 }
@@ -120,7 +119,8 @@ TEST(FaceRevolution, HalfCircleWithEndsOnTheAxis)
     // A half disc: the arc from the top of the axis round to its bottom, then the axis line back up.
     auto face = PolygonFace(*model, {{{{0, 0, 1}, {0, 0, -1}}, {}, {}}}, ON_Plane::World_zx);
     auto tedges = face->GetLoops().front()->GetTEdges();
-    auto halfCircle = std::make_shared<ON_ArcCurve>(ON_Arc(ON_3dPoint(0, 0, 1), ON_3dPoint(1, 0, 0), ON_3dPoint(0, 0, -1)));
+    auto halfCircle =
+        std::make_shared<ON_ArcCurve>(ON_Arc(ON_3dPoint(0, 0, 1), ON_3dPoint(1, 0, 0), ON_3dPoint(0, 0, -1)));
     tedges.front()->GetEdge()->GetCurve()->SetPrimitive(halfCircle);
     std::vector<intrusive_ptr<Ky::KymFace>> faces;
     ASSERT_TRUE(Ky::RotateExtrudeFace(1e-9, 1e-9, face, ArcAboutZ(ON_PI / 2), faces));

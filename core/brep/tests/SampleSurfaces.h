@@ -37,8 +37,8 @@ inline std::shared_ptr<ON_NurbsSurface> CylinderSurface(double radius, double he
 // Poles on the sides v min and v max.
 inline std::shared_ptr<ON_NurbsSurface> SphereSurface(double radius)
 {
-    return Revolved(new ON_ArcCurve(
-        ON_Arc(ON_3dPoint(0, 0, -radius), ON_3dPoint(radius, 0, 0), ON_3dPoint(0, 0, radius))));
+    return Revolved(
+        new ON_ArcCurve(ON_Arc(ON_3dPoint(0, 0, -radius), ON_3dPoint(radius, 0, 0), ON_3dPoint(0, 0, radius))));
 }
 
 inline std::shared_ptr<ON_NurbsSurface> TorusSurface(double major, double minor)

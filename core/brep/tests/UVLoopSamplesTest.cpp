@@ -1,7 +1,7 @@
 #include <kybrep/UVLoopValidation.h>
+#include <kymodel/KymFace.h>
 #include <kytest/BrepBodies.h>
 #include <kytest/TestData.h>
-#include <kymodel/KymFace.h>
 
 #include <gtest/gtest.h>
 

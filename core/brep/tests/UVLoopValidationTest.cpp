@@ -20,7 +20,7 @@ void SetUVLine(Ky::KymTEdge& tedge, ON_2dPoint a, ON_2dPoint b)
 
 struct Case {
     std::string name;
-    double domain;  // the parameter length of both directions of a 10 x 10 plane
+    double domain;                                      // the parameter length of both directions of a 10 x 10 plane
     std::function<void(TEdges const&, double)> change;  // with the domain / 10
     bool outer;
     bool fine;
@@ -76,8 +76,7 @@ TEST(UVLoopValidation, Cases)
              te[0]->GetEdge()->GetCurve()->SetPrimitive(std::make_shared<ON_ArcCurve>(bulge));
          },
          true, false},
-        {"edge without curve", 10, [](TEdges const& te, double) { te[1]->GetEdge()->EraseCurve(); }, true,
-         false},
+        {"edge without curve", 10, [](TEdges const& te, double) { te[1]->GetEdge()->EraseCurve(); }, true, false},
         {"trim without UV curve", 10, [](TEdges const& te, double) { te[2]->EraseUVCurve(); }, true, false},
         // 1e6 parameter units over 10 would give a UV tolerance of 1000: capped at 100.
         {"UV tolerance capped, gap below it", 1e6, moveFirstStart(50), true, true},
