@@ -80,7 +80,10 @@ TEST(EdgeSplitting, StraightEdgeSplitsAtTheParameterInLoopOrder)
         }
         EXPECT_EQ(To(*tedges[1]), From(*tedges[2]));
         EXPECT_EQ(From(*tedges[1]), reverse ? s.v1 : s.v0);
-        // The old edge stays in the model with no trimming edge; the vertices know the new edges.
+        // The old trimming edge has left its loop and, once let go, its edge; the old edge stays in the
+        // model. The new vertex knows both new edges.
+        EXPECT_EQ(tedge->GetLoop(), nullptr);
+        tedge.reset();
         EXPECT_TRUE(s.edge->GetTEdges().empty());
         EXPECT_TRUE(s.model->IsRegistered(s.edge.get()));
         EXPECT_EQ(vertex->GetEdges().size(), 2u);

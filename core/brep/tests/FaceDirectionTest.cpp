@@ -49,8 +49,9 @@ TEST(FaceDirection, BoxWithOneFaceTurnedIsTurnedBackOrTheOthersFollowTheSeed)
         Polyhedron box;
         AddBox(*model, box);
         const Orientations built = OrientationsOf(box.faces);
-        if (turned >= 0)
+        if (turned >= 0) {
             ASSERT_TRUE(box.faces[turned]->Reverse());
+        }
         std::vector<long long> counts;
         for (auto const& face : box.faces)
             counts.push_back(face->GetSurface()->GetPrimitiveChangedCount());
@@ -184,12 +185,13 @@ void* AlignOnThread(void* chain)
     return nullptr;
 }
 
-// A strip of quads, every other one turned: the spreading runs the whole strip deep, which a
-// recursion could not do on a 256 KB stack.
+// A strip of quads, every other one turned: the spreading runs the whole strip deep. A recursion
+// would need at least 64 bytes a level (return address, frame, neighbour table), so 6,000 levels
+// overflow a 256 KB stack.
 TEST(FaceDirection, LongFaceChainAlignsOnASmallStack)
 {
     auto model = Ky::KymModel::CreateModel();
-    const int n = 20000;
+    const int n = 6000;
     std::vector<ON_3dPoint> points;
     for (int i = 0; i <= n; ++i) {
         points.push_back(ON_3dPoint(i, 0, 0));

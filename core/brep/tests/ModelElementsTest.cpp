@@ -64,12 +64,15 @@ TEST(ModelElements, VisibleBodiesWithTheirInstancePaths)
     top->AddChildInstance(sub2Instance, false);
     auto second = place(sub2, shown, true);
 
+    // A new model places its work body first.
     const auto bodies = Ky::CollectVisibleBodies(model);
-    ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(bodies[0].body, shown);
-    EXPECT_EQ(bodies[0].path, (std::vector{root, first}));
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(bodies[0].body.get(), model->GetWorkBody());
+    EXPECT_EQ(bodies[0].path.size(), 2u);
     EXPECT_EQ(bodies[1].body, shown);
-    EXPECT_EQ(bodies[1].path, (std::vector{root, sub2Instance, second}));
+    EXPECT_EQ(bodies[1].path, (std::vector{root, first}));
+    EXPECT_EQ(bodies[2].body, shown);
+    EXPECT_EQ(bodies[2].path, (std::vector{root, sub2Instance, second}));
 
     root->SetVisible(false);
     EXPECT_TRUE(Ky::CollectVisibleBodies(model).empty());

@@ -68,10 +68,11 @@ TEST(VertexFitting, MovesToTheMeanOfTheCurveEndsThatMeetThere)
         const long long before = v->GetChangedCount();
         Ky::FitVertexToCurveTerminal(v);
         EXPECT_LT(v->GetPoint().DistanceTo(c.expected), 1e-12) << v->GetPoint().x << " " << v->GetPoint().y;
-        if (c.expected == start)
+        if (c.expected == start) {
             EXPECT_EQ(v->GetChangedCount(), before);
-        else
+        } else {
             EXPECT_GT(v->GetChangedCount(), before);
+        }
     }
 }
 
