@@ -2,10 +2,13 @@
 // edge as the topology tests build them, merged at 0.01. "full" includes the polyline builds of the
 // edge curves; "prebuilt" merges bodies whose curves already carry their polylines, so it costs the
 // grouping and the comparison only. A polyline build is counted each time a curve's NURBS form is
-// taken to make its cached curve: the merger should make one per curve of a group of two or more.
+// taken to make its cached curve: the merger should make one per curve of a group of two or more
+// (an edge alone between its vertices is left as it is), none when the curves carry their polylines.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,6 +40,7 @@ struct Samples {
     std::vector<boost::intrusive_ptr<Ky::KymBody>> bodies;
     long long edges = 0;
     long long curves = 0;
+    long long groupedCurves = 0;  // of edges that share their two vertices with another edge
 };
 
 Samples Load(bool prebuild)
@@ -45,12 +49,23 @@ Samples Load(bool prebuild)
     for (auto const& file : KyTest::BrepSampleFiles()) {
         auto model = Ky::KymModel::CreateModel();
         for (auto const& sample : KyTest::LoadBrepBodiesWithEdgePerTrim(*model, file)) {
-            for (auto const& edge : Ky::CollectEdgeUses(sample.body)) {
+            std::map<std::pair<Ky::KymVertex*, Ky::KymVertex*>, int> pairs;
+            const auto edges = Ky::CollectEdgeUses(sample.body);
+            auto key = [](Ky::KymEdge const& edge) {
+                Ky::KymVertex* a = edge.GetVertex(0).get();
+                Ky::KymVertex* b = edge.GetVertex(1).get();
+                return std::make_pair(std::min(a, b), std::max(a, b));
+            };
+            for (auto const& edge : edges)
+                ++pairs[key(*edge)];
+            for (auto const& edge : edges) {
                 ++samples.edges;
                 auto curve = edge->GetCurve();
                 if (!curve)
                     continue;
                 ++samples.curves;
+                if (pairs[key(*edge)] > 1)
+                    ++samples.groupedCurves;
                 if (auto const* nurbs = ON_NurbsCurve::Cast(curve->GetPrimitive().get()))
                     curve->SetPrimitive(std::make_shared<CountingCurve>(*nurbs));
                 if (prebuild)
@@ -65,7 +80,7 @@ Samples Load(bool prebuild)
 
 void Merge(benchmark::State& state, bool prebuild)
 {
-    long long edges = 0, curves = 0, builds = 0;
+    long long edges = 0, curves = 0, grouped = 0, builds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto samples = std::make_unique<Samples>(Load(prebuild));
@@ -75,6 +90,7 @@ void Merge(benchmark::State& state, bool prebuild)
         }
         edges = samples->edges;
         curves = samples->curves;
+        grouped = samples->groupedCurves;
         const long long before = g_builds;
         state.ResumeTiming();
 
@@ -89,8 +105,11 @@ void Merge(benchmark::State& state, bool prebuild)
     }
     state.counters["edges"] = benchmark::Counter(double(edges));
     state.counters["edges/s"] = benchmark::Counter(double(edges), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["builds/curve"] =
-        benchmark::Counter(curves ? double(builds) / double(curves) : 0.0, benchmark::Counter::kAvgIterations);
+    state.counters["curves"] = benchmark::Counter(double(curves));
+    state.counters["builds"] = benchmark::Counter(double(builds), benchmark::Counter::kAvgIterations);
+    state.counters["grouped"] = benchmark::Counter(double(grouped));
+    state.counters["builds/grouped"] =
+        benchmark::Counter(grouped ? double(builds) / double(grouped) : 0.0, benchmark::Counter::kAvgIterations);
 }
 
 void BM_MergeFull(benchmark::State& state) { Merge(state, false); }
@@ -98,5 +117,6 @@ void BM_MergePrebuilt(benchmark::State& state) { Merge(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_MergeFull)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MergePrebuilt)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Rates by CPU time: the merger runs on one thread, and the machine may be busy.
+BENCHMARK(BM_MergeFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergePrebuilt)->Unit(benchmark::kMillisecond);
