@@ -5,6 +5,7 @@
 #include <locale>
 
 #include "kygeometry/DelaunayTriangulator.h"
+#include "kygeometry/HugePages.h"
 #include "kywin32/Utf16.h"
 
 namespace Ky::DelaunayTriangulator {
@@ -145,15 +146,19 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     }
 
     std::vector<FaceT*> kept;
-    kept.reserve(factory.faces.size());
+    ReserveInHugePages(kept, factory.faces.size());
     for (FaceT* f : factory.faces)
         if (IsLeaf(f) && !f->visited) kept.push_back(f);
 
-    std::vector<int> vertexOut(factory.vertices.size(), -1);
-    std::vector<int> halfEdgeOut(factory.halfEdges.size(), -1);
-    halfEdges.reserve(kept.size() * 3);
-    vertices.reserve(std::min(factory.vertices.size(), kept.size() * 3));
-    if (faces) faces->reserve(kept.size());
+    std::vector<int> vertexOut;
+    ReserveInHugePages(vertexOut, factory.vertices.size());
+    vertexOut.assign(factory.vertices.size(), -1);
+    std::vector<int> halfEdgeOut;
+    ReserveInHugePages(halfEdgeOut, factory.halfEdges.size());
+    halfEdgeOut.assign(factory.halfEdges.size(), -1);
+    ReserveInHugePages(halfEdges, kept.size() * 3);
+    ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
+    if (faces) ReserveInHugePages(*faces, kept.size());
     std::vector<std::vector<std::size_t>> candidates;
 
     for (FaceT* f : kept) {
@@ -199,7 +204,10 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
             if (constraintOutputs && IsConstraintId(h->attribute)) {
                 Constraint const& c = constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
                 if (c.loop) {
-                    if (candidates.size() < vertices.size()) candidates.resize(factory.vertices.size());
+                    if (candidates.size() < vertices.size()) {
+                        ReserveInHugePages(candidates, factory.vertices.size());
+                        candidates.resize(factory.vertices.size());
+                    }
                     candidates[corner[i]].push_back(constraintOutputs->size());
                 }
                 constraintOutputs->push_back({index, c.loop, c.userData});
