@@ -313,13 +313,6 @@ void DelaunayTriangulator::CreateInitialTriangle()
     tree.root = factory.CreateTriangleNode(face);
 }
 
-int DelaunayTriangulator::GetSpecialVertexIndex(VertexT const* v) const
-{
-    for (int i = 0; i < 3; ++i)
-        if (v && superVertices[i] == v) return -(i + 1);
-    return 0;
-}
-
 bool DelaunayTriangulator::InsertPoint(double locateTolerance, double classifyTolerance, VertexT* v, TriangleNode* start)
 {
     if (!start) return false;

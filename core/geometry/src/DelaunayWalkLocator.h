@@ -19,7 +19,8 @@ public:
     // A pyramid of square grids over the points' box, the finest with about one cell per four points.
     explicit WalkLocator(std::vector<Point> const& points)
     {
-        if (points.empty()) return;
+        // Small sets are quicker found from the root than through a grid made for them.
+        if (points.size() < kMinPoints) return;
         double x0 = points[0].point.x, y0 = points[0].point.y, x1 = x0, y1 = y0;
         for (Point const& p : points) {
             x0 = std::min(x0, p.point.x);
@@ -88,6 +89,7 @@ public:
 
 private:
     static constexpr int kMaxSteps = 4096;
+    static constexpr std::size_t kMinPoints = 256;
 
     void Cell(ON_2dPoint const& p, std::size_t& ix, std::size_t& iy) const
     {

@@ -172,7 +172,12 @@ protected:
     void LegalizeEdge(VertexT* p, HalfEdgeT* e);
     bool IsIllegalEdge(VertexT* p, HalfEdgeT* e) const;
     void FlipEdge(HalfEdgeT* e, HalfEdgeT* out[2]);
-    int GetSpecialVertexIndex(VertexT const* v) const;
+    int GetSpecialVertexIndex(VertexT const* v) const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (v && superVertices[i] == v) return -(i + 1);
+        return 0;
+    }
 
     void InsertConstraint(std::size_t k, std::size_t offset);
     bool InsertConstraintImpl(VertexT* from, VertexT* to, int id, VertexT*& next);
