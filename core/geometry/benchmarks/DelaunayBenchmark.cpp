@@ -1,6 +1,8 @@
 // The constrained Delaunay triangulator on seeded uniform points in a unit square: a border loop through
 // 4,000 of them, 100 circular holes of 100 points and 1,000 short free segments. Point insertion, constraint
-// insertion and retrieval are timed apart; the per-point rates should stay close to flat over the sizes.
+// insertion and retrieval are timed apart, in wall time and in the thread's CPU time; the per-point rates should
+// stay close to flat over the sizes. Fresh memory is slow to fault in on some virtual machines: run with
+// --benchmark_repetitions=2 or more and read the later runs.
 // Also small concave polygons one at a time, as the OBJ reader triangulates its faces.
 #include <benchmark/benchmark.h>
 

@@ -145,10 +145,15 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
         }
     }
 
+    // The faces lie all over memory in creation order: the loops below fetch a few faces ahead.
     std::vector<FaceT*> kept;
     ReserveInHugePages(kept, factory.faces.size());
-    for (FaceT* f : factory.faces)
+    for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
+        if (i + 16 < n) __builtin_prefetch(factory.faces[i + 16]);
+        if (i + 8 < n) __builtin_prefetch(factory.faces[i + 8]->attribute);
+        FaceT* f = factory.faces[i];
         if (IsLeaf(f) && !f->visited) kept.push_back(f);
+    }
 
     std::vector<int> vertexOut;
     ReserveInHugePages(vertexOut, factory.vertices.size());
@@ -161,7 +166,24 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     if (faces) ReserveInHugePages(*faces, kept.size());
     std::vector<std::vector<std::size_t>> candidates;
 
-    for (FaceT* f : kept) {
+    for (std::size_t k = 0, n = kept.size(); k < n; ++k) {
+        if (k + 16 < n) __builtin_prefetch(kept[k + 16]);
+        if (k + 8 < n) {
+            HalfEdgeT const* e = kept[k + 8]->edge;
+            __builtin_prefetch(e);
+            __builtin_prefetch(e->next);
+            __builtin_prefetch(e->prev);
+        }
+        if (k + 4 < n) {
+            HalfEdgeT const* e = kept[k + 4]->edge;
+            __builtin_prefetch(e->origin);
+            __builtin_prefetch(e->next->origin);
+            __builtin_prefetch(e->prev->origin);
+            if (e->twin) __builtin_prefetch(e->twin);
+            if (e->next->twin) __builtin_prefetch(e->next->twin);
+            if (e->prev->twin) __builtin_prefetch(e->prev->twin);
+        }
+        FaceT* f = kept[k];
         HalfEdgeT* h = f->edge;
         bool dropped = false;
         int corner[3];

@@ -46,26 +46,25 @@ public:
         if (!m_enabled) return nullptr;
         FaceT* face = Hint(p);
         if (!face) return nullptr;
-        HalfEdgeT const* entry = nullptr;
+        FaceT const* previous = nullptr;
         for (int step = 0; step < kMaxSteps; ++step) {
             auto const* node = static_cast<TriangleNode const*>(face->attribute);
             if (!node || node->face != face) return nullptr;
+            // The corners sit in the node: the half-edges are read only along the way out.
             ON_2dPoint const* c = node->corners;
-            HalfEdgeT* h = face->edge;
-            HalfEdgeT* exit = nullptr;
-            for (int i = 0; i < 3; ++i, h = h->next) {
-                if (h == entry) continue;
+            int exit = -1;
+            for (int i = 0; i < 3 && exit < 0; ++i) {
                 ON_2dPoint const& a = c[i];
                 ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
-                if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0) {
-                    exit = h;
-                    break;
-                }
+                if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0) exit = i;
             }
-            if (!exit) return ClearlyInside(locateTolerance, p, c) ? const_cast<TriangleNode*>(node) : nullptr;
-            HalfEdgeT* across = exit->twin;
-            if (!across || !across->face) return nullptr;
-            entry = across;
+            if (exit < 0) return ClearlyInside(locateTolerance, p, c) ? const_cast<TriangleNode*>(node) : nullptr;
+            HalfEdgeT const* h = face->edge;
+            for (int i = 0; i < exit; ++i) h = h->next;
+            HalfEdgeT const* across = h->twin;
+            // Straight back means p is on the edge between them as far as rounding can tell.
+            if (!across || !across->face || across->face == previous) return nullptr;
+            previous = face;
             face = across->face;
         }
         return nullptr;

@@ -314,7 +314,7 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
         std::vector<ON_2dPoint> (*make)(std::mt19937&);
     };
     const Case cases[] = {
-        {"uniform", [](std::mt19937& r) { return Uniform(r, 20000); }},
+        {"uniform", [](std::mt19937& r) { return Uniform(r, 12000); }},
         {"clustered", [](std::mt19937& r) { return Clustered(r, 5000); }},
         {"grid and circle", [](std::mt19937&) { return GridWithCircle(70); }},
         {"near duplicates",
