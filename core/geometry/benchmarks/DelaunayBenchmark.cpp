@@ -1,10 +1,13 @@
 // The constrained Delaunay triangulator on seeded uniform points in a unit square: a border loop through
 // 4,000 of them, 100 circular holes of 100 points and 1,000 short free segments. Point insertion, constraint
-// insertion and retrieval are timed apart; the per-point rates should stay close to flat over the sizes.
+// insertion and retrieval are timed apart, in wall time and in the thread's CPU time; the per-point rates should
+// stay close to flat over the sizes. Fresh memory is slow to fault in on some virtual machines: run with
+// --benchmark_repetitions=2 or more and read the later runs.
 // Also small concave polygons one at a time, as the OBJ reader triangulates its faces.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -75,18 +78,22 @@ long RssKb()
     return 0;
 }
 
+// CPU time of the calling thread: the rates stay readable on a machine busy with other work.
+double ThreadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
 // Runs the stages of Triangulate one by one.
 class Staged : public DT::DelaunayTriangulator {
 public:
-    void InsertPoints(Input const& in)
+    void InsertAllPoints(Input const& in)
     {
         Reset(in.points, in.constraints);
         CreateInitialTriangle();
-        for (std::size_t i : InsertionOrder(points.size(), true)) {
-            DT::VertexT* v = factory.vertices[i];
-            if (!InsertPoint(epsilon * epsilon, squaredTolerance, v, tree.root))
-                InsertPoint(squaredTolerance, squaredTolerance, v, tree.root);
-        }
+        InsertPoints();
     }
     void InsertConstraints()
     {
@@ -97,24 +104,30 @@ public:
 void BM_Delaunay(benchmark::State& state)
 {
     const Input in = MakeInput(std::size_t(state.range(0)));
-    double insert = 0, constrain = 0, retrieve = 0;
+    double insert = 0, constrain = 0, retrieve = 0, insertCpu = 0, constrainCpu = 0, retrieveCpu = 0;
     long memory = 0;
     std::size_t triangles = 0;
     for (auto _ : state) {
         DT::DelaunayTriangulator::SeedShuffle(1);
         const long before = RssKb();
         Staged t;
+        const double c0 = ThreadSeconds();
         auto t0 = std::chrono::steady_clock::now();
-        t.InsertPoints(in);
+        t.InsertAllPoints(in);
         auto t1 = std::chrono::steady_clock::now();
+        const double c1 = ThreadSeconds();
+        insertCpu += c1 - c0;
         t.InsertConstraints();
         auto t2 = std::chrono::steady_clock::now();
+        const double c2 = ThreadSeconds();
+        constrainCpu += c2 - c1;
         std::vector<DT::TriangleFace> faces;
         std::vector<DT::TriangleHalfEdge> halfEdges;
         std::vector<DT::TriangleVertex> vertices;
         std::vector<DT::ConstraintOutput> records;
         t.RetrieveTriangles(faces, halfEdges, vertices, records);
         auto t3 = std::chrono::steady_clock::now();
+        retrieveCpu += ThreadSeconds() - c2;
         memory = RssKb() - before;
         insert += std::chrono::duration<double>(t1 - t0).count();
         constrain += std::chrono::duration<double>(t2 - t1).count();
@@ -124,9 +137,12 @@ void BM_Delaunay(benchmark::State& state)
     }
     const double runs = double(state.iterations());
     state.counters["points_per_s"] = double(in.points.size()) * runs / insert;
+    state.counters["points_per_cpu_s"] = double(in.points.size()) * runs / insertCpu;
     state.counters["insert_s"] = insert / runs;
     state.counters["constraints_s"] = constrain / runs;
     state.counters["retrieve_s"] = retrieve / runs;
+    state.counters["constraints_cpu_s"] = constrainCpu / runs;
+    state.counters["retrieve_cpu_s"] = retrieveCpu / runs;
     state.counters["rss_MB"] = memory / 1024.0;
     state.counters["triangles"] = double(triangles);
 }

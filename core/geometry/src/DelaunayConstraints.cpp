@@ -28,7 +28,7 @@ void CollectOutgoing(VertexT* v, std::vector<HalfEdgeT*>& out)
 
 HalfEdgeT* FindOutgoing(VertexT* from, VertexT* to)
 {
-    std::vector<HalfEdgeT*> out;
+    thread_local std::vector<HalfEdgeT*> out;
     CollectOutgoing(from, out);
     for (HalfEdgeT* h : out)
         if (h->next->origin == to) return h;
@@ -103,7 +103,8 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
     if (auto it = duplicateVertices.find(from); it != duplicateVertices.end()) from = it->second;
     if (auto it = duplicateVertices.find(to); it != duplicateVertices.end()) to = it->second;
     if (from == to) return true;
-    std::vector<HalfEdgeT*> out;
+    // Scratch kept between the steps of a walk; FindOutgoing below has its own.
+    thread_local std::vector<HalfEdgeT*> out;
     CollectOutgoing(from, out);
     for (HalfEdgeT* h : out) {
         if (h->next->origin != to) continue;
@@ -168,16 +169,15 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
     }
     VertexT* v = factory.CreateVertex(x);
     TriangleNode* node = static_cast<TriangleNode*>(e->face->attribute);
-    std::vector<HalfEdgeT*> around;
+    HalfEdgeT* around[4] = {};
+    int arounds = 0;
     if (e->twin) {
-        HalfEdgeT* split[4];
-        node->SplitOnEdge(v, e, factory, split);
-        around.assign(split, split + 4);
+        node->SplitOnEdge(v, e, factory, around);
+        arounds = 4;
     } else {
-        HalfEdgeT* opposite[2];
         HalfEdgeT* halves[2];
-        node->SplitOnBorderEdge(v, e, factory, opposite, halves);
-        around.assign(opposite, opposite + 2);
+        node->SplitOnBorderEdge(v, e, factory, around, halves);
+        arounds = 2;
     }
     HalfEdgeT* spoke = FindOutgoing(from, v);
     if (!spoke) {
@@ -185,7 +185,7 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
         throw std::runtime_error("failed to insert constraint");
     }
     spoke->attribute = id;
-    for (HalfEdgeT* h : around) LegalizeEdge(v, h);
+    for (int i = 0; i < arounds; ++i) LegalizeEdge(v, around[i]);
     next = v;
     return false;
 }

@@ -5,6 +5,7 @@
 #include <locale>
 
 #include "kygeometry/DelaunayTriangulator.h"
+#include "kygeometry/HugePages.h"
 #include "kywin32/Utf16.h"
 
 namespace Ky::DelaunayTriangulator {
@@ -144,19 +145,45 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
         }
     }
 
+    // The faces lie all over memory in creation order: the loops below fetch a few faces ahead.
     std::vector<FaceT*> kept;
-    kept.reserve(factory.faces.size());
-    for (FaceT* f : factory.faces)
+    ReserveInHugePages(kept, factory.faces.size());
+    for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
+        if (i + 16 < n) __builtin_prefetch(factory.faces[i + 16]);
+        if (i + 8 < n) __builtin_prefetch(factory.faces[i + 8]->attribute);
+        FaceT* f = factory.faces[i];
         if (IsLeaf(f) && !f->visited) kept.push_back(f);
+    }
 
-    std::vector<int> vertexOut(factory.vertices.size(), -1);
-    std::vector<int> halfEdgeOut(factory.halfEdges.size(), -1);
-    halfEdges.reserve(kept.size() * 3);
-    vertices.reserve(std::min(factory.vertices.size(), kept.size() * 3));
-    if (faces) faces->reserve(kept.size());
+    std::vector<int> vertexOut;
+    ReserveInHugePages(vertexOut, factory.vertices.size());
+    vertexOut.assign(factory.vertices.size(), -1);
+    std::vector<int> halfEdgeOut;
+    ReserveInHugePages(halfEdgeOut, factory.halfEdges.size());
+    halfEdgeOut.assign(factory.halfEdges.size(), -1);
+    ReserveInHugePages(halfEdges, kept.size() * 3);
+    ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
+    if (faces) ReserveInHugePages(*faces, kept.size());
     std::vector<std::vector<std::size_t>> candidates;
 
-    for (FaceT* f : kept) {
+    for (std::size_t k = 0, n = kept.size(); k < n; ++k) {
+        if (k + 16 < n) __builtin_prefetch(kept[k + 16]);
+        if (k + 8 < n) {
+            HalfEdgeT const* e = kept[k + 8]->edge;
+            __builtin_prefetch(e);
+            __builtin_prefetch(e->next);
+            __builtin_prefetch(e->prev);
+        }
+        if (k + 4 < n) {
+            HalfEdgeT const* e = kept[k + 4]->edge;
+            __builtin_prefetch(e->origin);
+            __builtin_prefetch(e->next->origin);
+            __builtin_prefetch(e->prev->origin);
+            if (e->twin) __builtin_prefetch(e->twin);
+            if (e->next->twin) __builtin_prefetch(e->next->twin);
+            if (e->prev->twin) __builtin_prefetch(e->prev->twin);
+        }
+        FaceT* f = kept[k];
         HalfEdgeT* h = f->edge;
         bool dropped = false;
         int corner[3];
@@ -199,7 +226,10 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
             if (constraintOutputs && IsConstraintId(h->attribute)) {
                 Constraint const& c = constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
                 if (c.loop) {
-                    if (candidates.size() < vertices.size()) candidates.resize(factory.vertices.size());
+                    if (candidates.size() < vertices.size()) {
+                        ReserveInHugePages(candidates, factory.vertices.size());
+                        candidates.resize(factory.vertices.size());
+                    }
                     candidates[corner[i]].push_back(constraintOutputs->size());
                 }
                 constraintOutputs->push_back({index, c.loop, c.userData});

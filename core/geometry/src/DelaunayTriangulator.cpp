@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "DelaunayWalkLocator.h"
+#include "kygeometry/HugePages.h"
 #include "kygeometry/PointRelations2D.h"
 #include "kytessellation/TessellatorBoundary.h"
 #include "kytessellation/TessellatorCell.h"
@@ -82,6 +84,13 @@ TriangleNode* Factory::CreateTriangleNode(FaceT* face)
     for (int i = 0; i < 3; ++i, h = h->next) node->corners[i] = h->origin->point;
     face->attribute = node;
     return node;
+}
+
+void Factory::Reserve(std::size_t vertexCount, std::size_t halfEdgeCount, std::size_t faceCount)
+{
+    ReserveInHugePages(vertices, vertexCount);
+    ReserveInHugePages(halfEdges, halfEdgeCount);
+    ReserveInHugePages(faces, faceCount);
 }
 
 TriangleNode* GetCellNode(Tessellator::Cell const& cell, int i) { return static_cast<TriangleNode*>(cell.m_triangles[i]); }
@@ -246,7 +255,9 @@ void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Co
     tree.root = nullptr;
     duplicateVertices.clear();
     faceIndices.clear();
+    ReserveInHugePages(points, input.size());
     points = input;
+    ReserveInHugePages(constraints, constraintInput.size());
     constraints = constraintInput;
     loopIntersected = false;
     constraintInsertionFailed = false;
@@ -254,8 +265,9 @@ void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Co
 
 std::vector<std::size_t> DelaunayTriangulator::InsertionOrder(std::size_t n, bool shuffle) const
 {
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::vector<std::size_t> order;
+    ReserveInHugePages(order, n);
+    for (std::size_t i = 0; i < n; ++i) order.push_back(i);
     if (shuffle && n > 1) {
         std::mt19937& engine = ShuffleEngine();
         for (std::size_t i = n - 1; i > 0; --i) {
@@ -272,6 +284,9 @@ void DelaunayTriangulator::CreateInitialTriangle()
     for (Point const& p : points) m = std::max({m, std::fabs(p.point.x), std::fabs(p.point.y)});
     const double r = 3.1 * m;
     const std::size_t n = points.size();
+    // Each point adds three edges and two faces; constraint crossings add a few more.
+    const std::size_t extra = 2 * constraints.size() + 16;
+    factory.Reserve(n + 3 + extra, 6 * (n + extra), 2 * (n + extra) + 1);
     VertexT* block = factory.CreateVertices(n + 3);
     for (std::size_t i = 0; i < n; ++i) {
         block[i].point = points[i].point;
@@ -298,19 +313,19 @@ void DelaunayTriangulator::CreateInitialTriangle()
     tree.root = factory.CreateTriangleNode(face);
 }
 
-int DelaunayTriangulator::GetSpecialVertexIndex(VertexT const* v) const
-{
-    for (int i = 0; i < 3; ++i)
-        if (v && superVertices[i] == v) return -(i + 1);
-    return 0;
-}
-
 bool DelaunayTriangulator::InsertPoint(double locateTolerance, double classifyTolerance, VertexT* v, TriangleNode* start)
 {
     if (!start) return false;
     PointRelation relation;
     TriangleNode* leaf = start->Find(locateTolerance, v->point, relation);
     if (!leaf) return false;
+    InsertPointInLeaf(leaf, relation, locateTolerance, classifyTolerance, v);
+    return true;
+}
+
+void DelaunayTriangulator::InsertPointInLeaf(TriangleNode* leaf, PointRelation relation, double locateTolerance,
+                                             double classifyTolerance, VertexT* v)
+{
     if (!(locateTolerance == classifyTolerance))
         relation = GetRelationOfPointToTriangle(classifyTolerance, v->point, leaf->corners);
     FaceT* face = leaf->face;
@@ -338,8 +353,28 @@ bool DelaunayTriangulator::InsertPoint(double locateTolerance, double classifyTo
             for (HalfEdgeT* x : opposite) LegalizeEdge(v, x);
         }
     }
-    return true;
 }
+
+namespace {
+
+// D strictly inside the circle through P, A and B. The circumcentre is taken relative to P: the same formula
+// as in absolute coordinates, without the cancellation that ruins it far from the origin.
+bool InsideCircumcircle(ON_2dPoint const& P, ON_2dPoint const& A, ON_2dPoint const& B, ON_2dPoint const& D)
+{
+    const double ax = A.x - P.x, ay = A.y - P.y;
+    const double bx = B.x - P.x, by = B.y - P.y;
+    const double dx = D.x - P.x, dy = D.y - P.y;
+    const double la = ax * ax + ay * ay;
+    const double lb = bx * bx + by * by;
+    const double dd = (by - ay) * ax - (bx - ax) * ay;
+    const double cx = (la * by - lb * ay) / (2.0 * dd);
+    const double cy = (lb * ax - la * bx) / (2.0 * dd);
+    const double rp = cx * cx + cy * cy;
+    const double rd = (dx - cx) * (dx - cx) + (dy - cy) * (dy - cy);
+    return rp > rd;
+}
+
+}  // namespace
 
 bool DelaunayTriangulator::IsIllegalEdge(VertexT* p, HalfEdgeT* e) const
 {
@@ -357,33 +392,23 @@ bool DelaunayTriangulator::IsIllegalEdge(VertexT* p, HalfEdgeT* e) const
     const ON_2dPoint& A = a->point;
     const ON_2dPoint& B = b->point;
     const ON_2dPoint& D = d->point;
-    const ON_2dVector u = D - P;
-    const ON_2dVector w = B - A;
-    const double det = u.y * w.x - u.x * w.y;
-    if (std::fabs(det) < epsilon) return false;
-    const double s = ((A.y - P.y) * u.x - (A.x - P.x) * u.y) / det;
-    const double tt = ((A.y - P.y) * w.x - (A.x - P.x) * w.y) / det;
-    if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
-    const double ms = tolerance / w.Length();
-    const double mt = tolerance / u.Length();
-    if (std::fabs(s) < ms || std::fabs(s - 1.0) < ms || std::fabs(tt) < mt || std::fabs(tt - 1.0) < mt) return false;
     const int specials = (ka != 0) + (kb != 0) + (kp != 0) + (kd != 0);
+    // Among real points the edge must fail both the circle and the convexity test; most pass the circle.
+    if (specials == 0 && !InsideCircumcircle(P, A, B, D)) return false;
+    const double ux = D.x - P.x, uy = D.y - P.y;
+    const double wx = B.x - A.x, wy = B.y - A.y;
+    const double det = uy * wx - ux * wy;
+    if (std::fabs(det) < epsilon) return false;
+    const double s = ((A.y - P.y) * ux - (A.x - P.x) * uy) / det;
+    const double tt = ((A.y - P.y) * wx - (A.x - P.x) * wy) / det;
+    if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
+    const double ms = tolerance / ON_Length2d(wx, wy);
+    const double mt = tolerance / ON_Length2d(ux, uy);
+    if (std::fabs(s) < ms || std::fabs(s - 1.0) < ms || std::fabs(tt) < mt || std::fabs(tt - 1.0) < mt) return false;
     if (specials == 1) return ka != 0 || kb != 0;
     if (specials == 2) return std::abs(std::min(ka, kb)) >= std::abs(std::min(kp, kd));
     if (specials > 2) throw std::runtime_error("error in edge illegal judgement");
-    // The circumcentre relative to p: the same formula as in absolute coordinates, without the cancellation
-    // that ruins it far from the origin.
-    const ON_2dVector a1 = A - P;
-    const ON_2dVector b1 = B - P;
-    const ON_2dVector d1 = D - P;
-    const double la = a1.x * a1.x + a1.y * a1.y;
-    const double lb = b1.x * b1.x + b1.y * b1.y;
-    const double dd = (b1.y - a1.y) * a1.x - (b1.x - a1.x) * a1.y;
-    const double cx = (la * b1.y - lb * a1.y) / (2.0 * dd);
-    const double cy = (lb * a1.x - la * b1.x) / (2.0 * dd);
-    const double rp = cx * cx + cy * cy;
-    const double rd = (d1.x - cx) * (d1.x - cx) + (d1.y - cy) * (d1.y - cy);
-    return rp > rd;
+    return true;
 }
 
 void DelaunayTriangulator::FlipEdge(HalfEdgeT* e, HalfEdgeT* out[2])
@@ -421,17 +446,27 @@ void DelaunayTriangulator::LegalizeEdge(VertexT* p, HalfEdgeT* e)
     }
 }
 
+void DelaunayTriangulator::InsertPoints()
+{
+    WalkLocator locator(points);
+    const double locate = epsilon * epsilon;
+    for (std::size_t i : InsertionOrder(points.size(), shufflePoints)) {
+        VertexT* v = factory.vertices[i];
+        if (TriangleNode* leaf = locator.Locate(v->point, locate))
+            InsertPointInLeaf(leaf, PointRelation::Inside, locate, squaredTolerance, v);
+        else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&
+                 !InsertPoint(squaredTolerance, squaredTolerance, v, tree.root))
+            throw std::runtime_error("cannot insert point");
+        locator.Add(v);
+    }
+}
+
 bool DelaunayTriangulator::Triangulate(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput)
 {
     try {
         Reset(input, constraintInput);
         CreateInitialTriangle();
-        for (std::size_t i : InsertionOrder(points.size(), shufflePoints)) {
-            VertexT* v = factory.vertices[i];
-            if (!InsertPoint(epsilon * epsilon, squaredTolerance, v, tree.root) &&
-                !InsertPoint(squaredTolerance, squaredTolerance, v, tree.root))
-                throw std::runtime_error("cannot insert point");
-        }
+        InsertPoints();
         for (std::size_t k = 0; k < constraints.size(); ++k)
             if (constraints[k].userData == 0) WalkConstraint(k, 0);
         for (std::size_t k = 0; k < constraints.size(); ++k)

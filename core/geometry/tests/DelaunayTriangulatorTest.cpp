@@ -270,3 +270,87 @@ TEST(DelaunayTriangulator, InCircleHoldsFarFromTheOrigin)
         EXPECT_NEAR(TotalArea(o), HullArea(pts), 1e-12);
     }
 }
+
+namespace {
+
+// Every point located from the root of the history graph, the way the triangulator's other entry points search.
+class RootSearch : public DT::DelaunayTriangulator {
+public:
+    bool TriangulateFromRoot(std::vector<Point> const& input)
+    {
+        Reset(input, {});
+        CreateInitialTriangle();
+        for (std::size_t i : InsertionOrder(points.size(), shufflePoints)) {
+            DT::VertexT* v = factory.vertices[i];
+            if (!InsertPoint(epsilon * epsilon, squaredTolerance, v, tree.root) &&
+                !InsertPoint(squaredTolerance, squaredTolerance, v, tree.root))
+                return false;
+        }
+        return true;
+    }
+};
+
+bool SameOutput(Output const& a, Output const& b)
+{
+    auto sameEdge = [](DT::TriangleHalfEdge const& x, DT::TriangleHalfEdge const& y) {
+        return x.vertex == y.vertex && x.face == y.face && x.twin == y.twin && x.next == y.next && x.prev == y.prev;
+    };
+    auto sameVertex = [](DT::TriangleVertex const& x, DT::TriangleVertex const& y) {
+        return x.point.x == y.point.x && x.point.y == y.point.y && x.attribute == y.attribute && x.halfEdge == y.halfEdge;
+    };
+    return a.faces.size() == b.faces.size() &&
+           std::equal(a.halfEdges.begin(), a.halfEdges.end(), b.halfEdges.begin(), b.halfEdges.end(), sameEdge) &&
+           std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(), b.vertices.end(), sameVertex);
+}
+
+}  // namespace
+
+// The plain entry point finds most points by walking from a nearby vertex; it must insert every point into the
+// same leaf as the search from the root, so both give the same triangulation, record for record.
+TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
+{
+    struct Case {
+        const char* name;
+        std::vector<ON_2dPoint> (*make)(std::mt19937&);
+    };
+    const Case cases[] = {
+        {"uniform", [](std::mt19937& r) { return Uniform(r, 12000); }},
+        {"clustered", [](std::mt19937& r) { return Clustered(r, 5000); }},
+        {"grid and circle", [](std::mt19937&) { return GridWithCircle(70); }},
+        {"near duplicates",
+         [](std::mt19937& r) {
+             auto p = Uniform(r, 3000);
+             for (size_t i = 0; i < 1000; ++i) p.push_back(p[i] + ON_2dVector(1e-10 * double(i % 3), -1e-9));
+             return p;
+         }},
+        {"offset by 1e5",
+         [](std::mt19937& r) {
+             auto p = Uniform(r, 3000, 0, 1e-1);
+             for (auto& q : p) q += ON_2dVector(1e5, 1e5);
+             return p;
+         }},
+        {"on lines",
+         [](std::mt19937& r) {
+             std::uniform_int_distribution<int> k(0, 400);
+             std::vector<ON_2dPoint> p;
+             for (int i = 0; i < 4000; ++i) p.emplace_back(k(r) * 0.0025, i % 4 ? 0.25 * (i % 4) : k(r) * 0.0025);
+             return p;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t seed : {1u, 2u}) {
+            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+            std::mt19937 rng(seed);
+            const auto input = Numbered(c.make(rng));
+            DT::DelaunayTriangulator::SeedShuffle(seed);
+            DT::DelaunayTriangulator walked;
+            ASSERT_TRUE(walked.Triangulate(input, {}));
+            DT::DelaunayTriangulator::SeedShuffle(seed);
+            RootSearch searched;
+            ASSERT_TRUE(searched.TriangulateFromRoot(input));
+            const Output a = Retrieve(walked);
+            EXPECT_TRUE(SameOutput(a, Retrieve(searched)));
+            CheckInvariants(a, input);
+        }
+    }
+}

@@ -44,6 +44,31 @@ TEST(DoublyConnectedEdgeList, SingleAndBlockElementsShareOneNumbering)
     EXPECT_TRUE(polygons.CreateFace()->inners.empty());
 }
 
+// Blocks past a huge page come from the large-block path: still default elements, contiguous and numbered, and
+// polygon faces (with a list inside) are built and torn down one by one.
+TEST(DoublyConnectedEdgeList, LargeBlocksHoldDefaultElements)
+{
+    Factory f;
+    const size_t n = 200000;  // 8 MB of vertices
+    Vertex* block = f.CreateVertices(n);
+    ASSERT_EQ(f.vertices.size(), n);
+    for (size_t i = 0; i < n; i += 997) {
+        ASSERT_EQ(f.vertices[i], block + i);
+        ASSERT_EQ(block[i].index, i);
+        ASSERT_EQ(block[i].incident, nullptr);
+        ASSERT_EQ(block[i].point.x, 0.0);
+    }
+    for (size_t i = 0; i < n; ++i) f.CreateHalfEdge()->attribute = int(i);
+    EXPECT_EQ(f.halfEdges[n - 1]->attribute, int(n - 1));
+    EXPECT_EQ(f.halfEdges[n - 1]->index, n - 1);
+    DCEL::Factory<DCEL::Polygon_DoublyConnectedEdgeList_traits<ON_3dPoint>> polygons;
+    auto* faces = polygons.CreateFaces(60000);
+    faces[59999].inners.push_back(nullptr);
+    for (int i = 0; i < 60000; ++i) polygons.CreateFace()->inners.push_back(nullptr);
+    EXPECT_EQ(polygons.faces.size(), 120000u);
+    EXPECT_TRUE(faces[0].inners.empty());
+}
+
 // A fan of n triangles around a centre vertex, closed or open (the last spoke has no twin then).
 struct Fan {
     Factory f;

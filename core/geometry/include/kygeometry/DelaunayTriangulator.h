@@ -105,6 +105,8 @@ public:
     ~Factory() override;
     // A leaf node for face, kept in the face's attribute.
     TriangleNode* CreateTriangleNode(FaceT* face);
+    // Room in the element lists for a run of about this size, so that they grow without copying.
+    void Reserve(std::size_t vertexCount, std::size_t halfEdgeCount, std::size_t faceCount);
 
 private:
     DoublyConnectedEdgeList::ElementStore<TriangleNode> m_nodes;
@@ -162,10 +164,20 @@ public:
 protected:
     void CreateInitialTriangle();
     bool InsertPoint(double locateTolerance, double classifyTolerance, VertexT* v, TriangleNode* start);
+    // InsertPoint after the search: classifies v against the leaf and splits it.
+    void InsertPointInLeaf(TriangleNode* leaf, PointRelation relation, double locateTolerance,
+                           double classifyTolerance, VertexT* v);
+    // Triangulate's point stage: every point in insertion order into the enclosing triangle.
+    void InsertPoints();
     void LegalizeEdge(VertexT* p, HalfEdgeT* e);
     bool IsIllegalEdge(VertexT* p, HalfEdgeT* e) const;
     void FlipEdge(HalfEdgeT* e, HalfEdgeT* out[2]);
-    int GetSpecialVertexIndex(VertexT const* v) const;
+    int GetSpecialVertexIndex(VertexT const* v) const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (v && superVertices[i] == v) return -(i + 1);
+        return 0;
+    }
 
     void InsertConstraint(std::size_t k, std::size_t offset);
     bool InsertConstraintImpl(VertexT* from, VertexT* to, int id, VertexT*& next);

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "kygeometry/HugePages.h"
+
 namespace Ky::DoublyConnectedEdgeList {
 
 inline constexpr std::size_t kUnlisted = std::numeric_limits<std::size_t>::max();
@@ -90,30 +92,39 @@ public:
     T* CreateBlock(std::size_t n)
     {
         if (n == 0) return nullptr;
-        m_bulk.push_back(std::make_unique<T[]>(n));
-        return m_bulk.back().get();
+        m_bulk.emplace_back(n);
+        BulkBlock& block = m_bulk.back();
+        for (; block.used < n; ++block.used) new (block.At(block.used)) T();
+        return block.At(0);
     }
 
 private:
     struct PoolBlock {
         explicit PoolBlock(std::size_t n)
-            : storage(static_cast<unsigned char*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))))),
-              size(n)
+            : storage(static_cast<unsigned char*>(AllocateLargeBlock(n * sizeof(T), alignof(T)))), size(n)
         {
         }
         PoolBlock(PoolBlock&& o) noexcept : storage(std::exchange(o.storage, nullptr)), size(o.size), used(o.used) {}
         PoolBlock(PoolBlock const&) = delete;
         ~PoolBlock()
         {
-            if (storage) ::operator delete(storage, std::align_val_t(alignof(T)));
+            if (storage) ReleaseLargeBlock(storage, size * sizeof(T), alignof(T));
         }
         T* At(std::size_t i) { return reinterpret_cast<T*>(storage + i * sizeof(T)); }
         unsigned char* storage;
         std::size_t size;
         std::size_t used = 0;
     };
+    // A bulk request's contiguous array; destroys what it constructed.
+    struct BulkBlock : PoolBlock {
+        using PoolBlock::PoolBlock;
+        ~BulkBlock()
+        {
+            for (std::size_t i = this->used; i-- > 0;) std::launder(this->At(i))->~T();
+        }
+    };
     std::vector<PoolBlock> m_pool;
-    std::deque<std::unique_ptr<T[]>> m_bulk;
+    std::deque<BulkBlock> m_bulk;
 };
 
 template <class Traits>

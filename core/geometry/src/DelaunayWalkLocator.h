@@ -1,0 +1,139 @@
+#pragma once
+// Point location for the plain triangulation by a short walk through the current triangles, starting from a
+// triangle at a vertex inserted near the point. With random insertion order the history graph answers from the root in
+// logarithmic time but touches a node per level all over memory; the walk touches a handful of triangles
+// around the point. The walk's answer is taken only where it is the history graph's answer too: the point
+// lies inside the leaf by more than rounding can blur, so no other leaf can hold it. Anything closer to an
+// edge goes back to the history graph.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "kygeometry/DelaunayTriangulator.h"
+
+namespace Ky::DelaunayTriangulator {
+
+class WalkLocator {
+public:
+    // A pyramid of square grids over the points' box, the finest with about one cell per four points.
+    explicit WalkLocator(std::vector<Point> const& points)
+    {
+        // Small sets are quicker found from the root than through a grid made for them.
+        if (points.size() < kMinPoints) return;
+        double x0 = points[0].point.x, y0 = points[0].point.y, x1 = x0, y1 = y0;
+        for (Point const& p : points) {
+            x0 = std::min(x0, p.point.x);
+            y0 = std::min(y0, p.point.y);
+            x1 = std::max(x1, p.point.x);
+            y1 = std::max(y1, p.point.y);
+        }
+        while (m_levels < 11 && (std::size_t(1) << (2 * m_levels + 2)) <= points.size()) ++m_levels;
+        const double side = std::max(x1 - x0, y1 - y0);
+        if (!(side > 0.0) || !std::isfinite(side)) return;
+        m_x0 = x0;
+        m_y0 = y0;
+        m_scale = double(std::size_t(1) << m_levels) / side;
+        std::size_t total = 0;
+        for (int l = 0; l <= m_levels; ++l) total += std::size_t(1) << (2 * l);
+        m_cells.assign(total, nullptr);
+        m_enabled = true;
+    }
+
+    // The leaf that the history graph would find for p, or null when the walk cannot tell.
+    TriangleNode* Locate(ON_2dPoint const& p, double locateTolerance) const
+    {
+        if (!m_enabled) return nullptr;
+        FaceT* face = Hint(p);
+        if (!face) return nullptr;
+        FaceT const* previous = nullptr;
+        for (int step = 0; step < kMaxSteps; ++step) {
+            auto const* node = static_cast<TriangleNode const*>(face->attribute);
+            if (!node || node->face != face) return nullptr;
+            // The corners sit in the node: the half-edges are read only along the way out.
+            ON_2dPoint const* c = node->corners;
+            int exit = -1;
+            for (int i = 0; i < 3 && exit < 0; ++i) {
+                ON_2dPoint const& a = c[i];
+                ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
+                if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0) exit = i;
+            }
+            if (exit < 0) return ClearlyInside(locateTolerance, p, c) ? const_cast<TriangleNode*>(node) : nullptr;
+            HalfEdgeT const* h = face->edge;
+            for (int i = 0; i < exit; ++i) h = h->next;
+            HalfEdgeT const* across = h->twin;
+            // Straight back means p is on the edge between them as far as rounding can tell.
+            if (!across || !across->face || across->face == previous) return nullptr;
+            previous = face;
+            face = across->face;
+        }
+        return nullptr;
+    }
+
+    // v is in the triangulation: a triangle at v becomes the start for points near it. Faces are never
+    // dropped while points go in, and the splits and flips that reuse one keep it close to where it was.
+    void Add(VertexT* v)
+    {
+        if (!m_enabled || !v->incident || !v->incident->face) return;
+        FaceT* face = v->incident->face;
+        std::size_t ix, iy;
+        Cell(v->point, ix, iy);
+        std::size_t offset = 0;
+        for (int l = 0; l <= m_levels; ++l) {
+            const int shift = m_levels - l;
+            m_cells[offset + ((iy >> shift) << l) + (ix >> shift)] = face;
+            offset += std::size_t(1) << (2 * l);
+        }
+    }
+
+private:
+    static constexpr int kMaxSteps = 4096;
+    static constexpr std::size_t kMinPoints = 256;
+
+    void Cell(ON_2dPoint const& p, std::size_t& ix, std::size_t& iy) const
+    {
+        const double last = double((std::size_t(1) << m_levels) - 1);
+        ix = std::size_t(std::clamp((p.x - m_x0) * m_scale, 0.0, last));
+        iy = std::size_t(std::clamp((p.y - m_y0) * m_scale, 0.0, last));
+    }
+
+    // The triangle added last in the finest non-empty cell over p.
+    FaceT* Hint(ON_2dPoint const& p) const
+    {
+        std::size_t ix, iy;
+        Cell(p, ix, iy);
+        std::size_t offset = m_cells.size();
+        for (int l = m_levels; l >= 0; --l) {
+            offset -= std::size_t(1) << (2 * l);
+            const int shift = m_levels - l;
+            if (FaceT* f = m_cells[offset + ((iy >> shift) << l) + (ix >> shift)]) return f;
+        }
+        return nullptr;
+    }
+
+    // Strictly left of every edge with the search's own test, and by more than the rounding of the
+    // orientation, so that a neighbouring leaf cannot claim p as well.
+    static bool ClearlyInside(double tolerance, ON_2dPoint const& p, ON_2dPoint const c[3])
+    {
+        for (int i = 0; i < 3; ++i) {
+            ON_2dPoint const& a = c[i];
+            ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
+            const double ex = b.x - a.x, ey = b.y - a.y;
+            const double dx = p.x - a.x, dy = p.y - a.y;
+            const double o = ex * dy - ey * dx;
+            // Covers the same test evaluated from either end of the edge, as the leaf across it does.
+            const double size = std::fabs(ex) + std::fabs(ey);
+            if (!(o > 1e-12 * size * (size + std::fabs(dx) + std::fabs(dy)))) return false;
+            if (!(o * o > tolerance * (ex * ex + ey * ey))) return false;
+        }
+        return true;
+    }
+
+    bool m_enabled = false;
+    int m_levels = 0;
+    double m_x0 = 0.0, m_y0 = 0.0, m_scale = 0.0;
+    // Level l (2^l cells a side) starts after the cells of the coarser levels.
+    std::vector<FaceT*> m_cells;
+};
+
+}  // namespace Ky::DelaunayTriangulator
