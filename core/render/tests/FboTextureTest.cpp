@@ -74,13 +74,23 @@ std::array<float, 4> ClearAndRead(GLuint drawBuffer, GLuint readBuffer, int widt
     return rgba;
 }
 
-// No name of the record is a live GL object.
+// No name of the record is a live GL object of its kind (textures and renderbuffers have names of their own).
 void ExpectAllDeleted(const FBO& fbo)
 {
     for (GLuint name : {fbo.frameBuffer, fbo.resolveFrameBuffer})
-        if (name) EXPECT_FALSE(glIsFramebuffer(name)) << name;
-    for (GLuint name : {fbo.color, fbo.depth, fbo.resolveColor, fbo.resolveDepth})
-        if (name) EXPECT_FALSE(glIsRenderbuffer(name) || glIsTexture(name)) << name;
+        if (name) {
+            EXPECT_FALSE(glIsFramebuffer(name)) << name;
+        }
+    const bool singleSample = static_cast<signed char>(fbo.sampleCode) < 2;
+    auto expectGone = [](GLuint name, bool texture) {
+        if (name) {
+            EXPECT_FALSE(texture ? glIsTexture(name) : glIsRenderbuffer(name)) << name;
+        }
+    };
+    expectGone(fbo.color, singleSample && fbo.texture);
+    expectGone(fbo.depth, fbo.sampleCode == 255);
+    expectGone(fbo.resolveColor, fbo.texture);
+    expectGone(fbo.resolveDepth, false);
 }
 
 TEST_F(FboTest, MultisampleCodeIsClampedToTheDriversMostAndResolvesIntoItsTarget)

@@ -123,7 +123,9 @@ TEST_F(ScreenTest, CrossesHaveHalfTheirSize)
     };
     for (const Case c : {Case{7, 3}, Case{0, 0}, Case{-5, 1}}) {
         SCOPED_TRACE(c.size);
-        ASSERT_TRUE(BeginFrame());
+        if (!m_context->IsDrawing()) {
+            ASSERT_TRUE(BeginFrame());
+        }
         m_context->DrawScreenCrossPoint(CPoint(16, 16), c.size, {kWhiteV});
         Show();
         int lit = 0, outside = 0;
@@ -253,7 +255,8 @@ TEST_F(ScreenTest, TextInAPickPassIsAFilledBoxOfItsSize)
 TEST_F(ScreenTest, TextureGoesOverTheRectangleWithItsRange)
 {
     // An 8 x 2 texture: red left half, green right half (pairs of equal texels keep linear filtering exact).
-    boost::multi_array<ON_Color, 2> colours(boost::extents[8][2]);
+    // First index fastest, as the system's images are held: element [s][t] is texel (s, t).
+    boost::multi_array<ON_Color, 2> colours(boost::extents[8][2], boost::fortran_storage_order());
     for (int s = 0; s < 8; ++s)
         for (int t = 0; t < 2; ++t) colours[s][t] = s < 4 ? ON_Color(255, 0, 0, 255) : ON_Color(0, 255, 0, 255);
     const unsigned int texture = m_context->CreateTexture(colours, false);

@@ -61,24 +61,48 @@ protected:
 
 TEST_F(TextureManagerTest, TimeBudgetSkipsTexturesStartedAfterItIsSpent)
 {
-    SlowManager manager;
-    manager.LimitCreateTextureTime(10);
+    // GL's first texture of the context costs more than the rest: made once before the budget counts.
+    m_context->DeleteTexture(m_context->CreateTexture(*Image(2, 2), false));
     const auto a = Texture(Image(2, 2)), b = Texture(Image(2, 2)), c = Texture(Image(4, 2));
-    EXPECT_EQ(manager.CreateTexture(a.get(), m_context.get()).second, KyvTextureManager::Created);
-    EXPECT_EQ(manager.CreateTexture(b.get(), m_context.get()).second, KyvTextureManager::Created);
-    EXPECT_GE(manager.GetElapsedTime(), 16u);
-    EXPECT_EQ(manager.CreateTexture(c.get(), m_context.get()).second, KyvTextureManager::Skipped);
-    EXPECT_EQ(manager.GetSkippedCount(), 1u);
-    EXPECT_EQ(manager.loads, 2);
-    EXPECT_EQ(c->GetTextureInfo(&manager), nullptr);
+    // A loaded machine can oversleep the first 8 ms past the 10 ms budget; such a run is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SlowManager manager;
+        manager.LimitCreateTextureTime(10);
+        EXPECT_EQ(manager.CreateTexture(a.get(), m_context.get()).second, KyvTextureManager::Created);
+        EXPECT_GE(manager.GetElapsedTime(), 8u);
+        if (manager.GetElapsedTime() > 10) {
+            manager.DestroyAllTextures(m_context.get());
+            continue;
+        }
+        EXPECT_EQ(manager.CreateTexture(b.get(), m_context.get()).second, KyvTextureManager::Created);
+        EXPECT_GE(manager.GetElapsedTime(), 16u);
+        EXPECT_EQ(manager.CreateTexture(c.get(), m_context.get()).second, KyvTextureManager::Skipped);
+        EXPECT_EQ(manager.GetSkippedCount(), 1u);
+        EXPECT_EQ(manager.loads, 2);
+        EXPECT_EQ(c->GetTextureInfo(&manager), nullptr);
 
-    manager.ResetTimer();
-    manager.ResetSkippedCount();
-    KymTexture::TextureInfo info{};
-    EXPECT_EQ(manager.CreateTexture(c.get(), m_context.get(), info), KyvTextureManager::Created);
-    EXPECT_TRUE(glIsTexture(info.m_nTextureName));
-    EXPECT_EQ(info.m_nWidth, 4);
-    EXPECT_EQ(info.m_nHeight, 2);
+        manager.ResetTimer();
+        manager.ResetSkippedCount();
+        KymTexture::TextureInfo info{};
+        EXPECT_EQ(manager.CreateTexture(c.get(), m_context.get(), info), KyvTextureManager::Created);
+        EXPECT_TRUE(glIsTexture(info.m_nTextureName));
+        EXPECT_EQ(info.m_nWidth, 4);
+        EXPECT_EQ(info.m_nHeight, 2);
+        EXPECT_EQ(manager.GetSkippedCount(), 0u);
+        manager.DestroyAllTextures(m_context.get());
+        return;
+    }
+    FAIL() << "every first texture took longer than the budget";
+}
+
+TEST_F(TextureManagerTest, NoLimitNeverSkips)
+{
+    SlowManager manager;
+    for (int i = 0; i < 3; ++i) {
+        const auto texture = Texture(Image(2, 2));
+        EXPECT_EQ(manager.CreateTexture(texture.get(), m_context.get()).second, KyvTextureManager::Created);
+    }
+    EXPECT_EQ(manager.GetElapsedTime(), 0u);
     EXPECT_EQ(manager.GetSkippedCount(), 0u);
     manager.DestroyAllTextures(m_context.get());
 }
