@@ -256,9 +256,33 @@ TEST_F(TextureTest, ImagesAreUprightWithTheBottomRowFirst)
             EXPECT_EQ(rgb[x * 3 + 0], 0);
             EXPECT_EQ(rgb[9 + x * 3 + 0], 100 + x);
         }
+        // Deleting the bound texture leaves the cache agreeing with GL.
+        m_context->BindTexture2D(name);
         m_context->DeleteTexture(name);
         EXPECT_FALSE(glIsTexture(name));
+        EXPECT_EQ(m_context->GetCachedGLStatus().boundTexture2D, 0);
     }
+}
+
+TEST_F(TextureTest, OtherDepthsArePixelByPixelAndUprightToo)
+{
+    CImage image;
+    ASSERT_TRUE(image.Create(3, 2, 8));
+    const RGBQUAD table[2] = {{200, 0, 0, 0}, {0, 0, 100, 0}};  // blue, red
+    image.SetColorTable(0, 2, table);
+    for (int x = 0; x < 3; ++x) {
+        image.SetPixelIndexed(x, 0, 1);
+        image.SetPixelIndexed(x, 1, 0);
+    }
+    const GLuint name = m_context->CreateTexture(image, false);
+    EXPECT_EQ(TextureLevelParameter(name, GL_TEXTURE_INTERNAL_FORMAT), GL_RGB);
+    const auto rgb = TextureBytes(name, GL_RGB, 3);
+    ASSERT_EQ(rgb.size(), 18u);
+    EXPECT_EQ(rgb[2], 200) << "first row: the image's bottom row (blue)";
+    EXPECT_EQ(rgb[0], 0);
+    EXPECT_EQ(rgb[9], 100) << "second row: the top row (red)";
+    EXPECT_EQ(rgb[11], 0);
+    m_context->DeleteTexture(name);
 }
 
 TEST_F(TextureTest, IgnoreAlphaGivesRgbAndColourArraysKeepTheirExtents)

@@ -266,6 +266,12 @@ TEST_F(ScreenTest, TextureGoesOverTheRectangleWithItsRange)
     m_context->DrawScreenTexture(CRect(16, 4, 28, 12), kWhiteV, texture, nullptr, nullptr);
     EXPECT_FALSE(m_context->GetCachedGLStatus().texture2D);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    // The parameters went to the texture drawn, not to whatever was bound before.
+    m_context->BindTexture2D(texture);
+    GLint wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    m_context->BindTexture2D(0);
+    EXPECT_EQ(wrap, GL_CLAMP);
     Show();
     EXPECT_EQ(At(8, 8), kGreen);
     EXPECT_EQ(At(18, 8), kRed);
