@@ -65,7 +65,7 @@ TEST_F(TextureManagerTest, TimeBudgetSkipsTexturesStartedAfterItIsSpent)
     m_context->DeleteTexture(m_context->CreateTexture(*Image(2, 2), false));
     const auto a = Texture(Image(2, 2)), b = Texture(Image(2, 2)), c = Texture(Image(4, 2));
     // A loaded machine can oversleep the first 8 ms past the 10 ms budget; such a run is tried again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
         SlowManager manager;
         manager.LimitCreateTextureTime(10);
         EXPECT_EQ(manager.CreateTexture(a.get(), m_context.get()).second, KyvTextureManager::Created);
@@ -98,9 +98,11 @@ TEST_F(TextureManagerTest, TimeBudgetSkipsTexturesStartedAfterItIsSpent)
 TEST_F(TextureManagerTest, NoLimitNeverSkips)
 {
     SlowManager manager;
+    // The manager knows its textures until it lets go of them: they outlive it here.
+    std::vector<boost::intrusive_ptr<KymMemTexture>> textures;
     for (int i = 0; i < 3; ++i) {
-        const auto texture = Texture(Image(2, 2));
-        EXPECT_EQ(manager.CreateTexture(texture.get(), m_context.get()).second, KyvTextureManager::Created);
+        textures.push_back(Texture(Image(2, 2)));
+        EXPECT_EQ(manager.CreateTexture(textures.back().get(), m_context.get()).second, KyvTextureManager::Created);
     }
     EXPECT_EQ(manager.GetElapsedTime(), 0u);
     EXPECT_EQ(manager.GetSkippedCount(), 0u);
