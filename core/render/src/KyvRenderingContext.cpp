@@ -15,7 +15,9 @@
 #include "kyfoundation/Strings.h"
 #include "kygl/OffscreenContext.h"
 #include "kygl/Wgl.h"
+#include "kyrender/KyvFontManager.h"
 #include "kyrender/KyvGLSL.h"
+#include "kyrender/KyvPointSetGridShader.h"
 #include "kyrender/KyvVboManager.h"
 
 namespace Ky {
@@ -225,6 +227,7 @@ bool KyvRenderingContext::Initialize(CDC* dc)
     if (!wglMakeCurrent(nullptr, nullptr)) return false;
     m_vboManager = std::make_shared<KyvVboManager>();
     m_glslManager = std::make_shared<KyvGLSLManager>();
+    m_pointSetGridShader = std::make_shared<KyvPointSetGridShader>(this);
     m_initialized = true;
     return true;
 }

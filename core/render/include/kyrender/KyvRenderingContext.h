@@ -21,6 +21,13 @@
 #include "KyaMeshPrimitive.h"
 #include "kyfoundation/Vector.h"
 
+namespace ATL {
+class CImage;
+}
+namespace boost {
+template <typename T, std::size_t NumDims, typename Allocator> class multi_array;
+}
+
 namespace Ky {
 
 class KyvView;
@@ -29,6 +36,10 @@ class KyvPointSetGridShader;
 class KyvVboManager;
 class KyvVboHolder;
 class KyvGLSLManager;
+class KyuLimitPlane;
+
+// The smallest power of two not below n (1 for n <= 1); n above 0x3FFFFFFF is refused.
+int CalcMinPow2(int n);
 
 class KyvRenderingContext {
 public:
@@ -55,6 +66,22 @@ public:
     };
     enum CullState { CULL_VISIBLE = 0, CULL_CULLED = 1 };
 
+    // An off-screen frame buffer and its attachments. Sample code: 2 to 127 multisample (with a single-sample
+    // resolve target), 0 or 1 single sample, 255 depth texture only, 254 RGBA float, 253 R8, 252 R float colour.
+    struct FBO {
+        unsigned char sampleCode = 0;
+        bool texture = false;
+        int width = 0;
+        int height = 0;
+        unsigned int color = 0;
+        unsigned int depth = 0;
+        unsigned int frameBuffer = 0;
+        unsigned int resolveColor = 0;
+        unsigned int resolveDepth = 0;
+        unsigned int resolveFrameBuffer = 0;
+    };
+    using ColorArray = boost::multi_array<ON_Color, 2, std::allocator<ON_Color>>;
+
     KyvRenderingContext(bool bitmapMode, int samples, KyvView* view);
     virtual ~KyvRenderingContext();
     KyvRenderingContext(const KyvRenderingContext&) = delete;
@@ -72,6 +99,16 @@ public:
     void ShareResource(KyvRenderingContext* other);
     bool InitGLStatus();
     void ResetFontMan();
+    // Frame buffers and textures; they need the context current.
+    void CreateFBO(int width, int height, char sampleCode, bool texture, FBO& fbo);
+    void DeleteFBO(const FBO& fbo);
+    unsigned int CreateTexture(unsigned int internalFormat, unsigned int pixelFormat, std::size_t width,
+                               std::size_t height, const void* pixels);
+    // Width is the first extent, height the second; the colours in memory order.
+    unsigned int CreateTexture(const ColorArray& colors, bool ignoreAlpha);
+    // Upright in GL's bottom-left origin: the image's bottom row is the texture's first.
+    unsigned int CreateTexture(const ATL::CImage& image, bool ignoreAlpha);
+    bool DeleteTexture(unsigned int name);
     // A texture to delete at the next full frame start.
     void SetUnusedTexture(unsigned int texture);
     std::size_t GetUnusedTextureCount() const { return m_unusedTextures.size(); }
@@ -188,6 +225,39 @@ public:
     float GetPixelDepth(const CPoint& point) const;
     void GetPixelDepths(const CRect& rect, std::vector<float>& depths) const;
 
+    // Screen mode: window pixels with y downwards over the rectangle (the viewport when null), while the result
+    // is held. The screen operations below use the pick rectangle instead during a pick pass.
+    std::shared_ptr<void> SwitchScreenMode(const CRect* rect);
+    void DrawScreenLines(const std::vector<std::pair<CPoint, CPoint>>& segments, const std::vector<vector4>& colors,
+                         const CRect* rect);
+    // Nothing unless every point has its colour.
+    void DrawScreenPoints(const std::vector<CPoint>& points, const std::vector<vector4>& colors);
+    void DrawScreenCrossPoint(const CPoint& centre, int size, const std::vector<vector4>& colors);
+    void DrawScreenRect(const CRect& rect);
+    void FillScreenRect(const CRect& rect, const vector4& color);
+    void FillScreenRect(const ON_2dPoint* corners, const vector4& color);
+    // During a pick pass (flag false) a text is a filled box of its size.
+    void DrawScreenText(const wchar_t* text, int x, int y, const float* color, bool flag, CRect* bounds);
+    void DrawScreenTextInRect(const wchar_t* text, const CRect& rect, const float* color, unsigned long format,
+                              bool flag, CRect* bounds);
+    void DrawScreenTexture(const ON_2dPoint* corners, const vector4& color, unsigned int texture,
+                           const std::pair<ON_2dPoint, ON_2dPoint>* range, const CRect* rect);
+    void DrawScreenTexture(const CRect& rect, const vector4& color, unsigned int texture,
+                           const std::pair<ON_2dPoint, ON_2dPoint>* range, const CRect* area);
+    // Colours of the top-left, top-right, bottom-left and bottom-right corners; drawn also while skipping.
+    void DrawBackGroundColor(const std::array<vector4, 4>& colors);
+    void DrawLine(const ON_3dPoint& a, const ON_3dPoint& b) const;
+    void DrawPoint(const ON_3dPoint& p) const;
+    void DrawPlane(const KyuLimitPlane& plane) const;
+    void DrawPlaneBorder(const KyuLimitPlane& plane) const;
+
+    // Tile grids over a limited plane: cx columns along its x axis, cy rows along its y axis. A listed tile off
+    // the grid is refused ("invalid tile").
+    void DrawTile(const KyuLimitPlane& plane, const CSize& tiles, boost::optional<const std::vector<CPoint>&> list,
+                  boost::optional<KyvVboHolder&> vertexVbo, boost::optional<KyvVboHolder&> indexVbo) const;
+    void DrawTileBorder(const KyuLimitPlane& plane, const CSize& tiles, const std::vector<CPoint>& list,
+                        boost::optional<KyvVboHolder&> vertexVbo, boost::optional<KyvVboHolder&> indexVbo) const;
+
     // Primitive drawing.
     void DrawMesh(const KyaMeshPrimitive* mesh, boost::optional<const std::vector<unsigned int>&> triangles,
                   boost::optional<KyvVboHolder&> vertexVbo, boost::optional<KyvVboHolder&> indexVbo,
@@ -218,6 +288,8 @@ public:
                         boost::optional<std::vector<KyvVboHolder>&> vbos) const;
 
 protected:
+    // The manager of the current screen font height, made on first use.
+    std::shared_ptr<KyvFontManager> GetCurrentFontMan();
     virtual bool OnSetPixelFormat(HDC dc, bool bitmapMode, int samples);
     virtual bool OnSetPixelFormat_legacy(HDC dc, bool bitmapMode);
 
@@ -228,6 +300,7 @@ protected:
     int FindLightNo(std::uint64_t id) const;
 
 private:
+    std::shared_ptr<void> ScreenModeFor(const CRect* rect);
     // The slot of an identifier, made when missing; -1 when every slot is taken.
     int LightSlot(std::uint64_t id);
     void TransparencyTest(const float alphas[4]);
