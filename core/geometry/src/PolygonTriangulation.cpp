@@ -78,7 +78,7 @@ void TriangulateFace(std::vector<PolygonVertex const*> const& corners, std::vect
     }
     for (auto const& face : faces) {
         TriangleIndex t{};
-        for (char k = 0; k < 3; ++k) t.index[k] = map[face.GetVertex(halfEdges, k)];
+        for (int k = 0; k < 3; ++k) t.index[k] = map[face.GetVertex(halfEdges, static_cast<char>(k))];
         triangles.push_back(t);
     }
 }
