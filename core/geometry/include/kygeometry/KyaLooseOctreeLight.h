@@ -166,33 +166,8 @@ public:
     // The nearest item below `node` closer than bestDistance: its position in the item list and distance.
     void FindNearest(Node const* node, ON_3dPoint const& p, std::uint32_t& best, double& bestDistance) const
     {
-        if (bestDistance == 0.0) return;
-        std::pair<double, Node const*> candidates[8];
-        int count = 0;
-        for (Node const* child : node->children) {
-            if (!child) continue;
-            const double d = child->box.MinimumDistanceTo(p);
-            if (d == 0.0)
-                FindNearest(child, p, best, bestDistance);
-            else if (d < bestDistance)
-                candidates[count++] = {d, child};
-        }
-        std::vector<Item> const& items = *m_items;
-        for (std::uint32_t i : node->items) {
-            Item const& item = items[i];
-            if (!(item.GetBoundingBox().MinimumDistanceTo(p) < bestDistance)) continue;
-            const double e = Distance(item, p, bestDistance);
-            if (e < bestDistance) {
-                bestDistance = e;
-                best = i;
-            }
-        }
-        std::stable_sort(candidates, candidates + count,
-                         [](auto const& a, auto const& b) { return a.first < b.first; });
-        for (int k = 0; k < count; ++k) {
-            if (!(candidates[k].first < bestDistance)) break;
-            FindNearest(candidates[k].second, p, best, bestDistance);
-        }
+        double bestSquared = bestDistance * bestDistance;
+        Search(node, p, best, bestDistance, bestSquared);
     }
 
     // Calls test(item) for every item below `node` whose box meets `box`: a node's own items in order, then its
@@ -209,6 +184,50 @@ public:
     }
 
 private:
+    // Box distances are compared squared: the order is that of the distances, without a root per box.
+    static double SquaredGap(ON_BoundingBox const& box, ON_3dPoint const& p)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double g = p[k] < box.m_min[k] ? box.m_min[k] - p[k] : (p[k] > box.m_max[k] ? p[k] - box.m_max[k] : 0.0);
+            sum += g * g;
+        }
+        return sum;
+    }
+
+    void Search(Node const* node, ON_3dPoint const& p, std::uint32_t& best, double& bestDistance,
+                double& bestSquared) const
+    {
+        if (bestDistance == 0.0) return;
+        std::pair<double, Node const*> candidates[8];
+        int count = 0;
+        for (Node const* child : node->children) {
+            if (!child) continue;
+            const double d = SquaredGap(child->box, p);
+            if (d == 0.0)
+                Search(child, p, best, bestDistance, bestSquared);
+            else if (d < bestSquared)
+                candidates[count++] = {d, child};
+        }
+        std::vector<Item> const& items = *m_items;
+        for (std::uint32_t i : node->items) {
+            Item const& item = items[i];
+            if (!(SquaredGap(item.GetBoundingBox(), p) < bestSquared)) continue;
+            const double e = Distance(item, p, bestDistance);
+            if (e < bestDistance) {
+                bestDistance = e;
+                bestSquared = e * e;
+                best = i;
+            }
+        }
+        std::stable_sort(candidates, candidates + count,
+                         [](auto const& a, auto const& b) { return a.first < b.first; });
+        for (int k = 0; k < count; ++k) {
+            if (!(candidates[k].first < bestSquared)) break;
+            Search(candidates[k].second, p, best, bestDistance, bestSquared);
+        }
+    }
+
     void BuildTree(std::vector<Item> const* items, double ratio, Source source, unsigned taskLimit)
     {
         m_items = items;
