@@ -319,3 +319,26 @@ TEST(LooseOctreeLight, AFailureInABuildTaskReachesTheCaller)
     EXPECT_EQ(serial.GetBuilderThreadId(),
               static_cast<uint32_t>(std::hash<std::thread::id>()(std::this_thread::get_id())));
 }
+
+TEST(LooseOctreeLight, AmongEqualDistancesTheFirstItemMetWins)
+{
+    // Every triangle twice, the copy later in the list; and a point that lies at one distance from several.
+    auto soup = KyTest::MakeTriangleSoup(400, 6);
+    auto points = *soup->GetVertexArray();
+    auto triangles = *soup->GetVertexIndexArray();
+    const size_t n = triangles.size();
+    for (size_t i = 0; i < n; ++i) triangles.push_back(triangles[i]);
+    auto doubled = KyTest::MakeMesh(points, triangles);
+    const auto arrays = KyaLooseOctreeTriangleLightBase::MeshArrays::Of(doubled.get());
+    const auto items = ItemsOf(arrays);
+    TriangleTree tree(&items, 0.001, arrays);
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<double> u(0.0, 10.0);
+    for (int q = 0; q < 200; ++q) {
+        const ON_3dPoint p(u(rng), u(rng), u(rng));
+        uint32_t best = 0;
+        double d = std::numeric_limits<double>::max();
+        tree.FindNearest(tree.GetRoot(), p, best, d);
+        EXPECT_LT(best, n) << q;
+    }
+}

@@ -49,6 +49,8 @@ struct KyaLooseOctreeLightNode {
     KyaLooseOctreeLightNode* children[8] = {};
     ON_BoundingBox box;
     KyaLooseOctreeLight<Item>* tree = nullptr;
+    // The boxes of `items`, in the same order.
+    std::vector<ON_BoundingBox> boxes;
 };
 
 template <class Item>
@@ -95,6 +97,7 @@ public:
     {
         if (list.size() <= kLeafSize) {
             node->items = std::move(list);
+            Seal(node);
             return;
         }
         if (depth > 0) node->box = UnionBox(list);
@@ -102,6 +105,7 @@ public:
         // A box without extent would divide into itself for ever.
         if (squared < threshold || !(squared > 0.0) || depth >= kMaxDepth) {
             node->items = std::move(list);
+            Seal(node);
             return;
         }
         ON_BoundingBox octants[8];
@@ -118,6 +122,7 @@ public:
                 node->items.push_back(i);
         }
         std::vector<std::uint32_t>().swap(list);
+        Seal(node);
 
         std::array<std::pair<std::size_t, int>, 8> order;
         for (int k = 0; k < 8; ++k) order[k] = {lists[k].size(), k};
@@ -177,8 +182,8 @@ public:
     {
         if (!node || box.IsDisjoint(node->box)) return;
         std::vector<Item> const& items = *m_items;
-        for (std::uint32_t i : node->items)
-            if (!box.IsDisjoint(items[i].GetBoundingBox())) test(items[i]);
+        for (std::size_t j = 0; j < node->items.size(); ++j)
+            if (!box.IsDisjoint(node->boxes[j])) test(items[node->items[j]]);
         for (Node const* child : node->children)
             if (child) QueryBox(child, box, test);
     }
@@ -209,23 +214,52 @@ private:
             else if (d < bestSquared)
                 candidates[count++] = {d, child};
         }
-        std::vector<Item> const& items = *m_items;
-        for (std::uint32_t i : node->items) {
-            Item const& item = items[i];
-            if (!(SquaredGap(item.GetBoundingBox(), p) < bestSquared)) continue;
-            const double e = Distance(item, p, bestDistance);
-            if (e < bestDistance) {
-                bestDistance = e;
-                bestSquared = e * e;
-                best = i;
-            }
-        }
+        SearchItems(node, p, best, bestDistance, bestSquared);
         std::stable_sort(candidates, candidates + count,
                          [](auto const& a, auto const& b) { return a.first < b.first; });
         for (int k = 0; k < count; ++k) {
             if (!(candidates[k].first < bestSquared)) break;
             Search(candidates[k].second, p, best, bestDistance, bestSquared);
         }
+    }
+
+    // A node's own items nearest box first. The best after the node, and the winner among equal distances
+    // (the first in the node's order), are those of taking the items in the node's order.
+    void SearchItems(Node const* node, ON_3dPoint const& p, std::uint32_t& best, double& bestDistance,
+                     double& bestSquared) const
+    {
+        if (node->items.empty()) return;
+        thread_local std::vector<std::pair<double, std::uint32_t>> order;
+        order.clear();
+        for (std::uint32_t j = 0; j < node->items.size(); ++j) {
+            const double g = SquaredGap(node->boxes[j], p);
+            if (g < bestSquared) order.emplace_back(g, j);
+        }
+        std::sort(order.begin(), order.end());
+        std::vector<Item> const& items = *m_items;
+        bool here = false;
+        std::uint32_t bestHere = 0;
+        for (auto const& [g, j] : order) {
+            if (g > bestSquared) break;
+            const bool earlier = here && j < bestHere;
+            if (g == bestSquared && !earlier) continue;
+            const std::uint32_t i = node->items[j];
+            const double e = Distance(items[i], p, bestDistance);
+            if (e < bestDistance || (earlier && e == bestDistance)) {
+                bestDistance = e;
+                bestSquared = e * e;
+                best = i;
+                here = true;
+                bestHere = j;
+            }
+        }
+    }
+
+    // The node's item boxes beside its items, so that a search reads them in one run.
+    void Seal(Node* node) const
+    {
+        node->boxes.resize(node->items.size());
+        for (std::size_t j = 0; j < node->items.size(); ++j) node->boxes[j] = BoxOf(node->items[j]);
     }
 
     void BuildTree(std::vector<Item> const* items, double ratio, Source source, unsigned taskLimit)
