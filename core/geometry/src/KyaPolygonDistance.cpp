@@ -1,0 +1,206 @@
+#include "kygeometry/KyaPolygonDistance.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+
+#include "GeometryStrings.h"
+#include "kygeometry/TriangleClosestPoint.h"
+
+namespace Ky {
+
+namespace {
+
+using TriangleIndex = KyaMeshPrimitive::TriangleIndex;
+
+std::uint64_t EdgeKey(std::size_t i, std::size_t j)
+{
+    const std::uint64_t lo = static_cast<std::uint32_t>(std::min(i, j));
+    const std::uint64_t hi = static_cast<std::uint32_t>(std::max(i, j));
+    return lo | (hi << 32);
+}
+
+bool HasThreeCorners(TriangleIndex const& t)
+{
+    return t.index[0] != t.index[1] && t.index[1] != t.index[2] && t.index[2] != t.index[0];
+}
+
+[[noreturn]] void Fail(unsigned int id)
+{
+    throw std::runtime_error(LoadGeometryMessage(id));
+}
+
+}  // namespace
+
+KyaPolygonDistance::KyaPolygonDistance(boost::intrusive_ptr<const KyaMeshPrimitive> mesh, DistanceType kind)
+    : m_mesh(std::move(mesh)), m_kind(kind)
+{
+    if (m_mesh) {
+        m_vertices = m_mesh->GetVertexArray();
+        m_triangles = m_mesh->GetVertexIndexArray();
+    }
+    if (!m_triangles || m_triangles->empty()) Fail(IDS_KYA_NO_POLYGON);
+    // Every table below reads corners unchecked.
+    const std::size_t vertexCount = m_vertices ? m_vertices->size() : 0;
+    for (TriangleIndex const& t : *m_triangles)
+        for (std::size_t c : t.index)
+            if (c >= vertexCount) throw std::out_of_range("invalid vector subscript");
+    if (m_kind == Signed) {
+        SetupAreaAndNormal(true);
+        SetupEdgeTable();
+        SetupVertexTable();
+    } else {
+        SetupAreaAndNormal(false);
+    }
+    SetupLooseOctree();
+}
+
+void KyaPolygonDistance::SetupAreaAndNormal(bool withNormals)
+{
+    auto const& triangles = *m_triangles;
+    auto const& v = *m_vertices;
+    if (withNormals) m_normals.assign(triangles.size(), ON_3dVector(0.0, 0.0, 0.0));
+    m_areas.assign(triangles.size(), 0.0);
+    const auto n = static_cast<std::int64_t>(triangles.size());
+#pragma omp parallel for schedule(static)
+    for (std::int64_t i = 0; i < n; ++i) {
+        TriangleIndex const& t = triangles[i];
+        if (!HasThreeCorners(t)) continue;
+        ON_3dPoint const &a = v[t.index[0]], &b = v[t.index[1]], &c = v[t.index[2]];
+        const ON_3dVector normal = ON_CrossProduct(b - a, c - b);
+        const double len = normal.Length();
+        if (len < 1e-32) continue;
+        m_areas[i] = len * 0.5;
+        if (withNormals) m_normals[i] = normal / len;
+    }
+}
+
+void KyaPolygonDistance::SetupEdgeTable()
+{
+    auto const& triangles = *m_triangles;
+    m_edges.reserve(triangles.size() * 3 / 2 + 1);
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        TriangleIndex const& t = triangles[i];
+        if (!HasThreeCorners(t)) continue;
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t from = t.index[k], to = t.index[(k + 1) % 3];
+            EdgeRecord& record = m_edges[EdgeKey(from, to)];
+            std::uint32_t& slot = from > to ? record.first : record.second;
+            if (slot != 0xffffffffu) Fail(IDS_KYA_MULTIPLE_EDGES);
+            slot = static_cast<std::uint32_t>(i);
+        }
+    }
+    auto const& v = *m_vertices;
+    for (auto& [key, record] : m_edges) {
+        if (record.first == 0xffffffffu || record.second == 0xffffffffu) Fail(IDS_KYA_FREE_EDGES);
+        ON_3dVector e = v[static_cast<std::uint32_t>(key)] - v[key >> 32];
+        e.Unitize();
+        record.convexity = ON_CrossProduct(m_normals[record.first], m_normals[record.second]) * e;
+    }
+}
+
+void KyaPolygonDistance::SetupVertexTable()
+{
+    auto const& triangles = *m_triangles;
+    m_vertexConvexities.assign(m_vertices->size(), 0.0);
+    m_pseudoNormals.assign(m_vertices->size(), ON_3dVector(0.0, 0.0, 0.0));
+    for (TriangleIndex const& t : triangles)
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t a = t.index[k], b = t.index[(k + 1) % 3];
+            auto it = m_edges.find(EdgeKey(a, b));
+            const double convexity = it == m_edges.end() ? 0.0 : it->second.convexity;
+            m_vertexConvexities[a] += convexity;
+            m_vertexConvexities[b] += convexity;
+        }
+    for (std::size_t i = 0; i < triangles.size(); ++i)
+        for (std::size_t c : triangles[i].index) m_pseudoNormals[c] += m_areas[i] * m_normals[i];
+}
+
+void KyaPolygonDistance::SetupLooseOctree()
+{
+    auto const& triangles = *m_triangles;
+    m_items = std::make_shared<std::vector<Item>>(triangles.size());
+    KyaLooseOctreeTriangleLightBase::SetMesh(m_mesh.get());
+    // The tree and its boxes use this mesh, whatever the process-wide one becomes later.
+    const auto arrays = KyaLooseOctreeTriangleLightBase::MeshArrays::Of(m_mesh.get());
+    auto& items = *m_items;
+    const auto n = static_cast<std::int64_t>(triangles.size());
+    std::exception_ptr failure;
+#pragma omp parallel for schedule(static)
+    for (std::int64_t i = 0; i < n; ++i) {
+        if (m_areas[i] == 0.0) continue;
+        try {
+            items[i].SetTriangle(arrays, static_cast<std::size_t>(i));
+        } catch (...) {
+#pragma omp critical(KyaPolygonDistanceItems)
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (m_areas[i] != 0.0) items[kept++] = items[i];
+    items.resize(kept);
+    m_tree = std::make_shared<Tree>(m_items.get(), 0.001, arrays);
+}
+
+double KyaPolygonDistance::CalcDist(ON_3dPoint const& p, boost::optional<ON_3dPoint&> closest) const
+{
+    if (m_items->empty()) throw std::runtime_error("Tree is empty");
+    std::uint32_t best = 0;
+    double d = std::numeric_limits<double>::max();
+    m_tree->FindNearest(m_tree->GetRoot(), p, best, d);
+    if (m_kind == Unsigned) return d;
+    if (m_normals.empty()) throw std::runtime_error("normal not set");
+
+    const std::size_t triangle = (*m_items)[best].GetTriangleIndex();
+    TriangleIndex const& t = (*m_triangles)[triangle];
+    auto const& v = *m_vertices;
+    PointRelation where = PointRelation::Outside;
+    const ON_3dPoint q = KyaClosestPointOnTriangle(p, v[t.index[0]], v[t.index[1]], v[t.index[2]], &where, nullptr);
+    if (closest) *closest = q;
+    ON_3dVector const& normal = m_normals[triangle];
+    bool outside = false;
+    switch (where) {
+    case PointRelation::Inside: outside = IsOutsidePlane(p, q, normal); break;
+    case PointRelation::OnVertex0:
+    case PointRelation::OnVertex1:
+    case PointRelation::OnVertex2:
+        outside = IsOutsideVertex(p, q, normal, t, static_cast<int>(where) - static_cast<int>(PointRelation::OnVertex0));
+        break;
+    case PointRelation::OnEdge01:
+    case PointRelation::OnEdge12:
+    case PointRelation::OnEdge20:
+        outside = IsOutsideEdge(p, q, normal, t, static_cast<int>(where) - static_cast<int>(PointRelation::OnEdge01));
+        break;
+    default: throw std::runtime_error("invalid triangle pos");
+    }
+    return outside ? -d : d;
+}
+
+bool KyaPolygonDistance::IsOutsidePlane(ON_3dPoint const& p, ON_3dPoint const& closest,
+                                        ON_3dVector const& normal) const
+{
+    return (p - closest) * normal > 0.0;
+}
+
+bool KyaPolygonDistance::IsOutsideEdge(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const& normal,
+                                       TriangleIndex const& triangle, int k) const
+{
+    auto it = m_edges.find(EdgeKey(triangle.index[k], triangle.index[(k + 1) % 3]));
+    const double c = it == m_edges.end() ? 0.0 : it->second.convexity;
+    if (std::abs(c) >= 1e-12) return c > 0.0;
+    return IsOutsidePlane(p, closest, normal);
+}
+
+bool KyaPolygonDistance::IsOutsideVertex(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const&,
+                                         TriangleIndex const& triangle, int k) const
+{
+    const std::size_t v = triangle.index[k];
+    const double c = m_vertexConvexities[v];
+    if (std::abs(c) >= 1.0) return c > 0.0;
+    return (p - closest) * m_pseudoNormals[v] > 0.0;
+}
+
+}  // namespace Ky
