@@ -11,6 +11,7 @@
 #include <kymodel/KymTEdge.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,6 +96,14 @@ inline void ExpectSoundSolidMesh(const KyTest::SolidBody& solid, const Ky::KyaMe
     std::vector<std::pair<size_t, size_t>> freeEdges;
     mesh.GetFreeEdges(freeEdges);
     EXPECT_TRUE(freeEdges.empty()) << freeEdges.size() << " free edges";
+    // Consistently facing: every side is run once in each direction.
+    std::map<std::pair<size_t, size_t>, int> sides;
+    const auto all = mesh.GetVertexIndexArray();
+    for (const auto& t : *all)
+        for (int k = 0; k < 3; ++k) ++sides[{t.index[k], t.index[(k + 1) % 3]}];
+    int unmatched = 0;
+    for (const auto& [side, count] : sides) unmatched += count != 1 || !sides.count({side.second, side.first});
+    EXPECT_EQ(unmatched, 0) << "sides not run once each way";
 
     const auto vertices = mesh.GetVertexArray();
     const auto triangles = mesh.GetVertexIndexArray();
