@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TessellationFixture.h"
+#include "kygeometry/KyaNurbsCurve.h"
 #include "kytest/TempDir.h"
 
 using boost::intrusive_ptr;
@@ -142,6 +143,21 @@ TEST(BodyMesh, ObserverHearsStoredFacesFailuresAndTheStop)
             EXPECT_EQ(quiet->GetAllTessellatedFaces().size(), mesh->GetAllTessellatedFaces().size());
         }
     }
+}
+
+TEST(BodyMesh, AFaceThatThrowsIsAFailedFaceAndTheBodyGoesOn)
+{
+    auto model = Ky::KymModel::CreateModel();
+    const KyTest::SolidBody box = KyTest::MakeBoxSolid(*model, ON_3dPoint(0, 0, 0), ON_3dVector(1, 2, 3));
+    // An edge curve whose polyline cannot be refined: fitting the two faces along it throws std::domain_error.
+    Ky::KymEdge* broken = *EdgesOf(*box.body).begin();
+    broken->GetCurve()->SetPrimitive(std::make_shared<Ky::KyaNurbsCurve>());
+    RecordingObserver observer;
+    intrusive_ptr<KyaMeshBody> mesh(new KyaMeshBody(box.body, 0.001, kCreaseAngle, kCurveTole));
+    ASSERT_NO_THROW(EXPECT_TRUE(mesh->Tessellate(&observer)));
+    EXPECT_EQ(observer.messages.size(), 2u);
+    EXPECT_EQ(mesh->GetAllTessellatedFaces().size(), 4u);
+    for (Ky::KymTEdge* tedge : broken->GetTEdges()) EXPECT_FALSE(mesh->GetTessellatedFace(tedge->GetLoop()->GetFace()));
 }
 
 TEST(BodyMesh, TheStopRequestEndsTheBodyAfterTheFirstStoredFace)
