@@ -236,7 +236,8 @@ TEST(BodyMesh, MergedFacesShareTheBodyArraysAndTheBodyComputesItsIndices)
 TEST(BodyMesh, AnEmptyBodyMeshAnswersForNoFaces)
 {
     auto model = Ky::KymModel::CreateModel();
-    intrusive_ptr<KyaMeshBody> mesh(new KyaMeshBody(model->Create<Ky::KymBody>(), 0.1, 0.5, 8.0));
+    const auto body = model->Create<Ky::KymBody>();  // the mesh holds no reference to it
+    intrusive_ptr<KyaMeshBody> mesh(new KyaMeshBody(body, 0.1, 0.5, 8.0));
     EXPECT_TRUE(mesh->IsEmpty());
     EXPECT_FALSE(mesh->IsNormalPerVertex());
     EXPECT_FALSE(mesh->IsColorPerVertex());

@@ -316,6 +316,7 @@ protected:
         edgeElements(ar);
         ar.Close();
     }
+    // keep holds the loaded trim edge's model, and loadedTEdge the trim edge, which only the face mesh refers to.
     intrusive_ptr<KyaMeshFace> Load(intrusive_ptr<Ky::KymModel>* keep)
     {
         CFile file((m_tmp / "face.bin").wstring().c_str(), CFile::modeRead);
@@ -324,10 +325,14 @@ protected:
         ar >> loaded;
         intrusive_ptr<KyaMeshFace> mesh(loaded);
         if (keep && mesh && !mesh->GetEdgeLists().empty() && mesh->GetEdgeLists().begin()->first)
+        {
             *keep = mesh->GetEdgeLists().begin()->first->GetModel();
+            loadedTEdge = mesh->GetEdgeLists().begin()->first;
+        }
         ar.Close();
         return mesh;
     }
+    intrusive_ptr<Ky::KymTEdge> loadedTEdge;
     // Whether loading fails with a bad-index archive exception.
     bool LoadFailsWithBadIndex()
     {
@@ -369,20 +374,21 @@ TEST_F(OldStreamTest, OldEdgeListsBecomeTheVerticesAlongTheirSides)
             EXPECT_TRUE(e.m_indices.empty());
         }
         EXPECT_EQ(indices, reversed ? (std::vector<size_t>{22, 12, 14}) : (std::vector<size_t>{14, 12, 22}));
+        loadedTEdge.reset();  // before its model goes
     }
 }
 
 TEST_F(OldStreamTest, DamagedEdgeListsFailTheLoad)
 {
-    auto model = Ky::KymModel::CreateModel();
-    auto tedge = model->Create<Ky::KymTEdge>();
+    // Without a trim edge: nothing else is read that a failed load would have to free.
+    Ky::KymTEdge* const tedge = nullptr;
     // A corner above 2 would read past the triangle's three indices.
-    Write(10, tedge.get(), [](Ky::KymArchive& ar) { OldSides(ar, {{4, 3}}); });
+    Write(10, tedge, [](Ky::KymArchive& ar) { OldSides(ar, {{4, 3}}); });
     EXPECT_TRUE(LoadFailsWithBadIndex());
     // A vertex index beyond the 24 vertices, in the current form.
-    Write(16, tedge.get(), [](Ky::KymArchive& ar) { ar << ULONGLONG(2) << ULONGLONG(3) << ULONGLONG(24); });
+    Write(16, tedge, [](Ky::KymArchive& ar) { ar << ULONGLONG(2) << ULONGLONG(3) << ULONGLONG(24); });
     EXPECT_TRUE(LoadFailsWithBadIndex());
-    Write(16, tedge.get(), [](Ky::KymArchive& ar) { ar << ULONGLONG(2) << ULONGLONG(3) << ULONGLONG(23); });
+    Write(16, tedge, [](Ky::KymArchive& ar) { ar << ULONGLONG(2) << ULONGLONG(3) << ULONGLONG(23); });
     intrusive_ptr<Ky::KymModel> loadedModel;
     const auto mesh = Load(&loadedModel);
     ASSERT_TRUE(mesh);
