@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "kymodel/KymMesh.h"
+#include "kytessellation/KyaMeshBody.h"
 
 #include "kyhlr/HLRBoundingBox.h"
 #include "kyhlr/HLRError.h"
@@ -186,22 +187,9 @@ void HLRModel::build(Polygon3D const& polygon)
     session.end();
 }
 
-HLRModel::TessellatedFaces& HLRModel::tessellatedFaces()
-{
-    static TessellatedFaces faces = nullptr;
-    return faces;
-}
-
-bool HLRModel::derivesFromClassNamed(CRuntimeClass const* cls, char const* name)
-{
-    CRuntimeClass const* const named = CRuntimeClass::FromName(name);
-    return named && cls && cls->IsDerivedFrom(named);
-}
-
 bool HLRModel::isBodyMesh(Ky::KyaMesh const& primitive)
 {
-    // Looked up by name: the body mesh class lives in a library this one does not link.
-    return derivesFromClassNamed(primitive.GetRuntimeClass(), "KyaMeshBody");
+    return primitive.IsKindOf(RUNTIME_CLASS(Ky::KyaMeshBody));
 }
 
 HLRMeshPart HLRModel::compactPart(HLRMeshPart const& part)
@@ -229,10 +217,10 @@ namespace {
 // The parts of one mesh shape: the whole mesh, or with the switch on the faces of a body mesh.
 std::vector<HLRMeshPart> partsOf(Ky::KyaMesh const& primitive, bool perFace)
 {
-    HLRModel::TessellatedFaces const faces = HLRModel::tessellatedFaces();
-    if (perFace && faces && HLRModel::isBodyMesh(primitive)) {
+    if (perFace && HLRModel::isBodyMesh(primitive)) {
         std::vector<HLRMeshPart> parts;
-        for (HLRMeshPart const& face : faces(primitive)) parts.push_back(HLRModel::compactPart(face));
+        for (auto const& [face, mesh] : static_cast<Ky::KyaMeshBody const&>(primitive).GetAllTessellatedFaces())
+            if (mesh) parts.push_back(HLRModel::compactPart({mesh->GetVertexArray(), mesh->GetVertexIndexArray()}));
         return parts;
     }
     return {{primitive.GetVertexArray(), primitive.GetVertexIndexArray()}};

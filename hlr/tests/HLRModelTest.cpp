@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "kyhlr/HLRModel.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
+#include "kytessellation/KyaMeshBody.h"
+#include "kytest/SolidBodies.h"
 
 using namespace KyHLR;
 
@@ -321,18 +324,47 @@ TEST(HLRModel, MeshIndicesOutsideTheVerticesThrowAndBuildNothing)
     EXPECT_TRUE(m.triangleData().empty());
 }
 
-TEST(HLRModel, BodyMeshesAreFoundByClassName)
+TEST(HLRModel, BodyMeshesAreKnownByTheirClass)
 {
     Ky::KyaMesh const plain;
-    CRuntimeClass const* cls = plain.GetRuntimeClass();
-    EXPECT_TRUE(HLRModel::derivesFromClassNamed(cls, "KyaMesh"));
-    EXPECT_TRUE(HLRModel::derivesFromClassNamed(cls, "KyaMeshPrimitive"));
-    EXPECT_FALSE(HLRModel::derivesFromClassNamed(RUNTIME_CLASS(Ky::KyaMeshPrimitive), "KyaMesh"));
-    EXPECT_FALSE(HLRModel::derivesFromClassNamed(cls, "NoSuchClass"));
-    EXPECT_FALSE(HLRModel::derivesFromClassNamed(nullptr, "KyaMesh"));
-    // The body mesh class is not registered in this process: no mesh is a body mesh.
-    EXPECT_EQ(CRuntimeClass::FromName("KyaMeshBody"), nullptr);
     EXPECT_FALSE(HLRModel::isBodyMesh(plain));
+    boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
+    boost::intrusive_ptr<Ky::KyaMeshBody> const body(new Ky::KyaMeshBody(model->Create<Ky::KymBody>(), 0.1, 0.2, 8.0));
+    EXPECT_TRUE(HLRModel::isBodyMesh(*body));
+}
+
+TEST(HLRModel, PerFaceSwitchSplitsATessellatedBoxAtItsFaceBorders)
+{
+    boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
+    ON_3dPoint const lo(1, 2, 3), hi(3, 3, 6);
+    KyTest::SolidBody const box = KyTest::MakeBoxSolid(*model, lo, hi - lo);
+    boost::intrusive_ptr<Ky::KymMesh> const shape = box.body->Tessellate(0.0002 * box.size, 0.2617993877991494, 8.0, nullptr);
+    ASSERT_TRUE(shape);
+    // On a border of the box: two of the three coordinates at a bound.
+    auto onBoxEdge = [&](HLRTriangleVertex const* v) {
+        double const p[3] = {v->x, v->y, v->z};
+        int atBound = 0;
+        for (int i = 0; i < 3; ++i) atBound += std::abs(p[i] - lo[i]) < 1e-9 || std::abs(p[i] - hi[i]) < 1e-9;
+        return atBound >= 2;
+    };
+    {
+        HLRModel m;
+        m.build({shape}, false);
+        ASSERT_EQ(m.shells().size(), 1u);
+        EXPECT_EQ(m.shells().front().m_faces.size(), 1u);
+        for (HLRTriangleEdge const& e : m.triangleData().front().m_edges) EXPECT_NE(e.m_pRightTriangle, nullptr);
+    }
+    HLRModel m;
+    m.build({shape}, true);
+    ASSERT_EQ(m.shells().size(), 1u);
+    ASSERT_EQ(m.shells().front().m_faces.size(), 6u);
+    int boundaries = 0;
+    for (HLRTriangleEdge const& e : m.triangleData().front().m_edges) {
+        if (e.m_pRightTriangle) continue;
+        ++boundaries;
+        EXPECT_TRUE(onBoxEdge(e.m_pStart) && onBoxEdge(e.m_pEnd));
+    }
+    EXPECT_GE(boundaries, 24);
 }
 
 TEST(HLRModel, CompactPartRenumbersInOrderOfFirstUse)

@@ -9,6 +9,7 @@
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymShape.h"
+#include "kytessellation/KyaMeshBody.h"
 
 namespace Ky {
 
@@ -196,10 +197,16 @@ bool KymBody::CalcBoundingBox_impl(ON_BoundingBox& box, bool bVisibleOnly, bool 
     return bAny;
 }
 
-boost::intrusive_ptr<KymMesh> KymBody::Tessellate(double, double, double, KyaTessellateObserver*)
+boost::intrusive_ptr<KymMesh> KymBody::Tessellate(double d1, double d2, double d3, KyaTessellateObserver* pObserver)
 {
-    // The tessellator is not part of this library yet: nothing can be tessellated.
-    return nullptr;
+    // The mesh shape is made in the body's model: a body outside a model cannot be tessellated.
+    KymModel* pModel = GetModel();
+    if (!pModel) return nullptr;
+    boost::intrusive_ptr<KyaMeshBody> bodyMesh(new KyaMeshBody(this, d1, d2, d3));
+    if (!bodyMesh->Tessellate(pObserver) || bodyMesh->IsEmpty()) return nullptr;
+    auto mesh = pModel->Create<KymMesh>();
+    mesh->SetPrimitive(bodyMesh);
+    return mesh;
 }
 
 bool KymBody::Transform(const ON_Xform& xform)

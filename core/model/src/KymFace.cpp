@@ -5,7 +5,9 @@
 #include "BackLinks.h"
 #include "ModelSerialize.h"
 #include "ModelStrings.h"
+#include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
+#include "kytessellation/KyaMeshBody.h"
 
 namespace Ky {
 
@@ -88,6 +90,38 @@ bool KymFace::CalcBoundingBox(ON_BoundingBox& box) const
 {
     const auto& surface = m_surface.Get();
     return surface && surface->CalcBoundingBox(box);
+}
+
+namespace {
+
+// This face's mesh in the body's first (finest) cached tessellation, when that is a body mesh.
+boost::intrusive_ptr<const KyaMeshFace> ProxyFaceMesh(const KymFace& face)
+{
+    const KymBody* body = face.GetParentBody();
+    if (!body || body->GetProxyMeshes().empty()) return nullptr;
+    const auto& mesh = body->GetProxyMeshes().begin()->second;
+    const auto primitive = mesh ? mesh->GetPrimitive() : nullptr;
+    if (!primitive || !primitive->IsKindOf(RUNTIME_CLASS(KyaMeshBody))) return nullptr;
+    return static_cast<const KyaMeshBody&>(*primitive).GetTessellatedFace(&face);
+}
+
+}  // namespace
+
+bool KymFace::CalcBoundingBoxFromProxyMesh(ON_BoundingBox& box) const
+{
+    if (const auto faceMesh = ProxyFaceMesh(*this)) return faceMesh->CalcBoundingBox(box);
+    return CalcBoundingBox(box);
+}
+
+void KymFace::CollectBoundingPoints(std::vector<ON_3fPoint>& points) const
+{
+    const auto faceMesh = ProxyFaceMesh(*this);
+    if (!faceMesh) {
+        KymShape::CollectBoundingPoints(points);
+        return;
+    }
+    if (const auto vertices = faceMesh->GetVertexArray())
+        for (const ON_3dPoint& v : *vertices) points.emplace_back(ON_3fPoint(v));
 }
 
 std::wstring KymFace::GetShapeName() const

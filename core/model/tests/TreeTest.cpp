@@ -194,9 +194,9 @@ TEST(Body, TransformMovesSharedMeshDataOnce)
     EXPECT_EQ(b->GetPrimitiveChangedCount(), bCount);
 }
 
-TEST(Body, TessellationIsNotAvailableYet)
+TEST(Body, ABodyWithoutFacesTessellatesToNothing)
 {
-    // The tessellator comes with a later part of the library; until then no body tessellates.
+    // Only B-rep faces are tessellated: a body of mesh shapes gives no mesh.
     auto model = KymModel::CreateModel();
     model->GetWorkBody()->AddShape(MakeBoxMesh(*model, ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1)));
     EXPECT_FALSE(model->GetWorkBody()->Tessellate(0.1, 0.5, 8.0, nullptr));

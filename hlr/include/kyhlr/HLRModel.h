@@ -92,10 +92,6 @@ struct HLRMeshPart {
 
 class HLRModel : public HLRProgressObservable {
 public:
-    // The tessellated faces of a body mesh, in the body's face order, each indexing the body's vertices. Set by the
-    // library that defines body meshes; while unset a body mesh is one face.
-    using TessellatedFaces = std::vector<HLRMeshPart> (*)(Ky::KyaMesh const& body);
-    static TessellatedFaces& tessellatedFaces();
     // A copy of the part holding only the vertices its triangles use, numbered in order of first use.
     static HLRMeshPart compactPart(HLRMeshPart const& part);
 
@@ -112,11 +108,8 @@ public:
     std::list<HLRShell> const& shells() const { return m_shells; }
     std::list<HLRTriangleData> const& triangleData() const { return m_triangleData; }
 
-    // True when the primitive's class is the body mesh class or derives from it; false while no such class is
-    // registered.
+    // True when the primitive's class is the body mesh class or derives from it.
     static bool isBodyMesh(Ky::KyaMesh const& primitive);
-    // True when the class, or one of its base classes, is the registered class of that name.
-    static bool derivesFromClassNamed(CRuntimeClass const* cls, char const* name);
 
 private:
     void buildTriangleData();

@@ -27,6 +27,9 @@ public:
 
     void OnParentIsChanged() const override;
     bool CalcBoundingBox(ON_BoundingBox& box) const override;
+    // From this face's mesh in the body's first cached tessellation when there is one.
+    bool CalcBoundingBoxFromProxyMesh(ON_BoundingBox& box) const override;
+    void CollectBoundingPoints(std::vector<ON_3fPoint>& points) const override;
     std::wstring GetShapeName() const override;
     bool Transform(const ON_Xform& xform, std::set<void*>& visited) override;
 

@@ -1,0 +1,101 @@
+#pragma once
+// The triangle mesh of one B-rep face, made in its surface's parameter space, with the mesh vertices
+// along each of its trimming edges (the edge lists) by which the body mesh joins neighbouring faces.
+#include <KyaMeshPrimitive.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Ky {
+
+class KymEdge;
+class KymFace;
+class KymLoop;
+class KymTEdge;
+class MergeTable;
+
+namespace Tessellator {
+class Factory;
+class Vertex;
+}  // namespace Tessellator
+
+class KyaMeshFace : public KyaMesh {
+    DECLARE_SERIAL(KyaMeshFace)
+
+public:
+    enum EStatus : int {
+        Success = 0,
+        NoSurface = 1,
+        NoBoundary = 2,
+        LoopIntersected = 3,
+        TriangulationFailed = 4,
+        DegenerateRemovalFailed = 5,
+    };
+
+    using EdgeList = std::list<MeshVertex>;
+    using EdgeLists = std::map<KymTEdge*, std::shared_ptr<EdgeList>>;
+
+    // Working records of the boundary polylines: a trim edge's vertices without its last point.
+    struct TrimEdgePolyline {
+        KymTEdge* tedge = nullptr;
+        std::vector<Tessellator::Vertex*> vertices;
+    };
+    struct TrimLoopPolyline {
+        KymLoop* loop = nullptr;
+        std::vector<TrimEdgePolyline> edges;
+    };
+
+    KyaMeshFace(boost::intrusive_ptr<KymFace> face, double distTole, double creaseAngle, double curveTole);
+    ~KyaMeshFace() override;
+
+    // Builds the mesh; once, on a new face mesh. surfaceOut (may be null) gets the NURBS form once it has a tree.
+    EStatus Tessellate(std::shared_ptr<ON_NurbsSurface>* surfaceOut);
+    // Moves each edge list onto its edge curve and gives its entries curve parameters; always true.
+    bool FitBoundaryOn3DCurve();
+    // Records the ends of every triangle side shorter than length as one vertex (and their normals as one).
+    void CreateShortSegmentMergeTable(double length, MergeTable& vertices, MergeTable& normals) const;
+    // Rewrites triangles, normal indices and edge lists with the representatives of both tables.
+    void ApplyMergeTable(const MergeTable& vertices, const MergeTable& normals);
+
+    // The vertex indices along edge in this mesh, in the edge's direction; null when none.
+    std::shared_ptr<const std::vector<size_t>> GetTessellatedEdge(boost::intrusive_ptr<const KymEdge> edge) const;
+    // triangles: ascending indices; entries of the edge lists keep their surviving triangles.
+    size_t DeleteFacetFaces(const std::vector<size_t>& triangles) override;
+
+    bool DeepCopy(boost::intrusive_ptr<KyaMeshFace> target, KyuDuplicateMap& map) const;
+
+    KymFace* GetFace() const { return m_pFace; }
+    double GetDistTole() const { return m_dDistTole; }
+    double GetCurveTole() const { return m_dCurveTole; }
+    const EdgeLists& GetEdgeLists() const { return m_edgeLists; }
+    EdgeLists& GetModifiableEdgeLists() { return m_edgeLists; }
+
+    // One trimming loop as a closed boundary polyline in the surface's parameter space; false leaves it empty.
+    static bool BuildTrimLoopPolyline(int depth, double distTole, boost::intrusive_ptr<KymFace> face,
+                                      std::shared_ptr<ON_NurbsSurface> surface, Tessellator::Factory* factory,
+                                      TrimLoopPolyline* loop, double curveTole);
+
+protected:
+    KyaMeshFace();
+    void Serialize(CArchive& ar) override;
+    boost::intrusive_ptr<KyaMeshPrimitive> OnDuplicate(KyuDuplicateMap& map) const override;
+    bool OnRemoveDegenerateMesh(KyaMeshDegenJudge& judge, bool bJudge) override;
+
+    friend void intrusive_ptr_add_ref(const KyaMeshFace* p) { intrusive_ptr_add_ref(static_cast<const KyaMesh*>(p)); }
+    friend void intrusive_ptr_release(const KyaMeshFace* p) { intrusive_ptr_release(static_cast<const KyaMesh*>(p)); }
+
+private:
+    void SerializeEdgeLists(CArchive& ar);
+    void LoadOldEdgeLists(CArchive& ar);
+
+    KymFace* m_pFace = nullptr;
+    double m_dDistTole = 0.0;
+    double m_dCurveTole = 8.0;
+    EdgeLists m_edgeLists;
+};
+
+}  // namespace Ky

@@ -1,0 +1,138 @@
+#include "kytessellation/KyaMeshBody.h"
+
+#include <kymodel/KymBody.h>
+#include <kymodel/KymFace.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "TessellationStrings.h"
+
+namespace Ky {
+
+IMPLEMENT_SERIAL(KyaMeshBody, KyaMesh, VERSIONABLE_SCHEMA | 16)
+
+KyaMeshBody::KyaMeshBody() = default;
+
+KyaMeshBody::KyaMeshBody(boost::intrusive_ptr<KymBody> body, double distTole, double creaseAngle, double curveTole)
+    : m_pBody(body.get()), m_dDistTole(distTole), m_dCurveTole(curveTole)
+{
+    SetCreaseAngle(creaseAngle);
+}
+
+KyaMeshBody::~KyaMeshBody()
+{
+    m_faces.clear();
+}
+
+bool KyaMeshBody::Tessellate(KyaTessellateObserver* observer)
+{
+    if (!TessellateFaces(observer)) return false;
+    if (!Merge()) return false;
+    Stitch();
+    for (auto it = m_faces.begin(); it != m_faces.end();)
+        it = it->second->IsEmpty() ? m_faces.erase(it) : std::next(it);
+    if (observer) observer->OnTessellated(m_dDistTole, m_pBody);
+    return true;
+}
+
+bool KyaMeshBody::TessellateFaces(KyaTessellateObserver* observer)
+{
+    std::vector<boost::intrusive_ptr<KymFace>> faces;
+    if (m_pBody)
+        for (const auto& shape : m_pBody->GetShapes())
+            if (shape && shape->IsKindOf(RUNTIME_CLASS(KymFace))) faces.emplace_back(static_cast<KymFace*>(shape.get()));
+    const std::int64_t n = static_cast<std::int64_t>(faces.size());
+    for (std::int64_t i = 0; i < n; ++i) {
+        const boost::intrusive_ptr<KymFace>& f = faces[static_cast<std::size_t>(i)];
+        boost::intrusive_ptr<KyaMeshFace> m(new KyaMeshFace(f, m_dDistTole, GetCreaseAngle(), m_dCurveTole));
+        bool failed = false, fitted = false;
+        // A face whose triangulation or fit throws is one failed face, not the end of the body; running out of
+        // memory and the stop request still end the whole tessellation.
+        try {
+            failed = m->Tessellate(nullptr) != KyaMeshFace::Success;
+            fitted = !failed && m->FitBoundaryOn3DCurve();
+        } catch (const KymTessellationAbortException&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        if (failed) {
+            if (observer) observer->OnMessage(LoadTessellationString(IDS_KYA_FAILED_TO_TESSELLATE_FACE));
+            continue;
+        }
+        if (!fitted || m->IsEmpty()) continue;
+        m_faces[f.get()] = m;
+        if (observer) {
+            if (observer->m_stopRequest.load()) throw KymTessellationAbortException();
+            observer->OnProgress(f.get(), static_cast<int>(i), n);
+        }
+    }
+    return !m_faces.empty();
+}
+
+bool KyaMeshBody::Merge()
+{
+    if (m_faces.empty()) return false;
+    auto vertices = std::make_shared<VertexArray>();
+    auto normals = std::make_shared<NormalArray>();
+    auto colors = std::make_shared<ColorArray>();
+    SetVertexArray(vertices);
+    SetNormalArray(normals);
+    SetColorArray(colors);
+    const bool normalPerCorner = IsNormalPerVertex();
+    const bool colorPerCorner = IsColorPerVertex();
+    std::size_t vertexOffset = 0, normalOffset = 0, colorOffset = 0;
+
+    // Shifts a face's normal or colour indices of the body's kind; a face of the other kind throws bad_get.
+    const auto shift = [](IndexArray& indices, bool perCorner, std::size_t offset, std::size_t perCornerCount) {
+        if (perCorner) {
+            for (TriangleIndex& t : boost::get<std::vector<TriangleIndex>>(indices))
+                for (std::size_t& i : t.index) i += offset;
+            return perCornerCount;
+        }
+        auto& perTriangle = boost::get<std::vector<std::size_t>>(indices);
+        for (std::size_t& i : perTriangle) i += offset;
+        return perTriangle.size();
+    };
+
+    for (auto& [face, mesh] : m_faces) {
+        KyaMeshFace& F = *mesh;
+        const auto faceVertices = F.GetVertexArray();
+        const auto faceNormals = F.GetNormalArray();
+        const auto faceColors = F.GetColorArray();
+        if (const auto triangles = F.GetModifiableVertexIndexArray()) {
+            for (TriangleIndex& t : *triangles)
+                for (std::size_t& i : t.index) i += vertexOffset;
+            for (auto& [tedge, list] : F.GetModifiableEdgeLists())
+                for (MeshVertex& entry : *list) entry.m_nIndex += vertexOffset;
+            vertexOffset += faceVertices ? faceVertices->size() : 0;
+        }
+        if (const auto normalIndices = F.GetModifiableNormalIndexArray())
+            normalOffset += shift(*normalIndices, normalPerCorner, normalOffset, faceNormals ? faceNormals->size() : 0);
+        if (const auto colorIndices = F.GetModifiableColorIndexArray())
+            colorOffset += shift(*colorIndices, colorPerCorner, colorOffset, faceColors ? faceColors->size() : 0);
+        if (faceVertices) vertices->insert(vertices->end(), faceVertices->begin(), faceVertices->end());
+        if (faceNormals) normals->insert(normals->end(), faceNormals->begin(), faceNormals->end());
+        if (faceColors) colors->insert(colors->end(), faceColors->begin(), faceColors->end());
+        F.SetVertexArray(vertices);
+        F.SetNormalArray(normals);
+        F.SetColorArray(colors);
+    }
+    return true;
+}
+
+boost::intrusive_ptr<const KyaMeshFace> KyaMeshBody::GetTessellatedFace(boost::intrusive_ptr<const KymFace> face) const
+{
+    const auto it = m_faces.find(const_cast<KymFace*>(face.get()));
+    return it == m_faces.end() ? nullptr : it->second;
+}
+
+void KyaMeshBody::EraseTessellatedFace(boost::intrusive_ptr<const KymFace> face)
+{
+    m_faces.erase(const_cast<KymFace*>(face.get()));
+}
+
+}  // namespace Ky

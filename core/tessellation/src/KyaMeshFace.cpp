@@ -1,0 +1,271 @@
+#include "kytessellation/KyaMeshFace.h"
+
+#include <kygeometry/DelaunayTriangulator.h>
+#include <kygeometry/SurfaceTree.h>
+#include <kymodel/KymFace.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "kytessellation/MergeTable.h"
+#include "kytessellation/TessellatorFactory.h"
+
+namespace Ky {
+
+IMPLEMENT_SERIAL(KyaMeshFace, KyaMesh, VERSIONABLE_SCHEMA | 16)
+
+namespace DT = DelaunayTriangulator;
+
+KyaMeshFace::KyaMeshFace() = default;
+
+KyaMeshFace::KyaMeshFace(boost::intrusive_ptr<KymFace> face, double distTole, double creaseAngle, double curveTole)
+    : m_pFace(face.get()), m_dDistTole(distTole), m_dCurveTole(curveTole)
+{
+    SetCreaseAngle(creaseAngle);
+}
+
+KyaMeshFace::~KyaMeshFace() = default;
+
+namespace {
+
+// The triangulation's records with the workspace that gives their vertices points and normals.
+struct Triangulation {
+    Tessellator::Factory& factory;
+    ON_SurfaceTreeNode const* root;
+    std::vector<DT::TriangleFace> faces;
+    std::vector<DT::TriangleHalfEdge> halfEdges;
+    std::vector<DT::TriangleVertex> vertices;
+    std::vector<DT::ConstraintOutput> outputs;
+
+    int Origin(std::size_t output) const { return halfEdges[outputs[output].halfEdge].vertex; }
+    int Destination(std::size_t output) const { return halfEdges[halfEdges[outputs[output].halfEdge].next].vertex; }
+    KymTEdge* TEdgeOf(std::size_t output) const { return reinterpret_cast<KymTEdge*>(outputs[output].userData); }
+
+    // The tessellation vertex of a triangulation vertex, made at its UV point when the triangulator added it.
+    Tessellator::Vertex* VertexOf(int v)
+    {
+        void*& attribute = vertices[static_cast<std::size_t>(v)].attribute;
+        if (!attribute) attribute = factory.CreateFreeVertex(vertices[static_cast<std::size_t>(v)].point, root);
+        return static_cast<Tessellator::Vertex*>(attribute);
+    }
+    KyaMeshPrimitive::MeshVertex Entry(int v)
+    {
+        KyaMeshPrimitive::MeshVertex entry;
+        entry.m_nIndex = static_cast<std::size_t>(VertexOf(v)->GetPointIndex(factory));
+        entry.m_dValue = -1.0;
+        return entry;
+    }
+
+    // The triangles around triangulation vertex v: round its fan, and from the other side when the fan is open.
+    void CollectTriangles(int v, std::vector<std::size_t>& out) const
+    {
+        const int h0 = vertices[static_cast<std::size_t>(v)].halfEdge;
+        if (h0 < 0) return;
+        const std::size_t limit = halfEdges.size() + 1;
+        int h = h0;
+        bool open = false;
+        for (std::size_t step = 0; step < limit; ++step) {
+            out.push_back(static_cast<std::size_t>(halfEdges[h].face));
+            const int t = halfEdges[halfEdges[h].prev].twin;
+            if (t < 0) {
+                open = true;
+                break;
+            }
+            h = t;
+            if (h == h0) break;
+        }
+        if (!open) return;
+        h = halfEdges[h0].twin;
+        for (std::size_t step = 0; h >= 0 && step < limit; ++step) {
+            out.push_back(static_cast<std::size_t>(halfEdges[h].face));
+            h = halfEdges[halfEdges[h].next].twin;
+        }
+    }
+};
+
+}  // namespace
+
+KyaMeshFace::EStatus KyaMeshFace::Tessellate(std::shared_ptr<ON_NurbsSurface>* surfaceOut)
+{
+    KymFace* face = m_pFace;
+    boost::intrusive_ptr<KymSurface> surfaceShape = face ? face->GetSurface() : nullptr;
+    if (!surfaceShape) return NoSurface;
+    std::shared_ptr<const ON_Surface> geometry = surfaceShape->GetPrimitive();
+    if (!geometry) return NoSurface;
+    std::shared_ptr<ON_NurbsSurface> nurbs(geometry->NurbsSurface(nullptr, 0.0));
+    if (!nurbs) return NoSurface;
+    ON_SurfaceTree* tree = nurbs->SurfaceTree();
+    if (!tree || !tree->Root()) return NoSurface;
+
+    auto vertexArray = std::make_shared<VertexArray>();
+    auto normalArray = std::make_shared<NormalArray>();
+    auto uvArray = std::make_shared<PointArray2d>();
+    auto triangleArray = std::make_shared<TriangleArray>();
+    auto normalIndexArray = std::make_shared<IndexArray>(std::vector<TriangleIndex>());
+    SetVertexArray(vertexArray);
+    SetNormalArray(normalArray);
+    SetUVArray(uvArray);
+    SetVertexIndexArray(triangleArray);
+    SetNormalIndexArray(normalIndexArray);
+
+    Tessellator::Factory factory(GetCreaseAngle(), *nurbs, vertexArray.get(), normalArray.get());
+    CreateSurfaceTree(m_dDistTole, *nurbs, &factory);
+    if (surfaceOut) *surfaceOut = nurbs;
+    ON_SurfaceTreeNode const* root = tree->Root();
+
+    std::vector<TrimLoopPolyline> records;
+    for (const auto& loop : face->GetLoops()) {
+        records.emplace_back();
+        records.back().loop = loop.get();
+        if (!BuildTrimLoopPolyline(0, m_dDistTole, face, nurbs, &factory, &records.back(), m_dCurveTole))
+            records.pop_back();
+    }
+    if (records.empty()) return NoBoundary;
+
+    std::vector<DT::Point> points;
+    std::vector<DT::Constraint> constraints;
+    for (const TrimLoopPolyline& record : records) {
+        const std::size_t first = points.size();
+        for (const TrimEdgePolyline& edge : record.edges)
+            for (Tessellator::Vertex* v : edge.vertices) {
+                const std::size_t i = points.size();
+                points.push_back({v->m_uv, v});
+                constraints.push_back({i, i + 1, 1, reinterpret_cast<std::intptr_t>(edge.tedge)});
+            }
+        if (!constraints.empty()) constraints.back().end = first;
+    }
+
+    Triangulation tri{factory, root, {}, {}, {}, {}};
+    {
+        DT::DelaunayTriangulator triangulator(false, false);
+        const bool ok = triangulator.MeshTriangulate(root, &factory, points, constraints);
+        if (triangulator.IsLoopIntersected()) return LoopIntersected;
+        if (!ok) return TriangulationFailed;
+        triangulator.RetrieveTriangles(tri.faces, tri.halfEdges, tri.vertices, tri.outputs);
+    }
+    tri.outputs.erase(std::remove_if(tri.outputs.begin(), tri.outputs.end(),
+                                     [](const DT::ConstraintOutput& o) { return o.loop == 0; }),
+                      tri.outputs.end());
+    if (tri.outputs.empty()) return NoBoundary;
+
+    // Edge lists: the constraint outputs cut into closed chains, each walked from the start of a trim edge.
+    const std::size_t n = tri.outputs.size();
+    for (std::size_t s = 0; s < n;) {
+        std::size_t e = s + 1;
+        while (e < n && tri.Destination(e - 1) != tri.Origin(s) && tri.Origin(e) == tri.Destination(e - 1)) ++e;
+        std::size_t k = s + 1;
+        while (k < e && tri.TEdgeOf(k) == tri.TEdgeOf(k - 1)) ++k;
+        bool skip = false;
+        if (k == e) {
+            KymTEdge* const tedge = tri.TEdgeOf(s);
+            const auto record = std::find_if(records.begin(), records.end(), [&](const TrimLoopPolyline& r) {
+                return !r.edges.empty() && r.edges.front().tedge == tedge;
+            });
+            skip = true;
+            if (record != records.end() && !record->edges.front().vertices.empty()) {
+                Tessellator::Vertex* const start = record->edges.front().vertices.front();
+                for (std::size_t i = s; i < e; ++i)
+                    if (tri.vertices[static_cast<std::size_t>(tri.Origin(i))].attribute == start) {
+                        k = i;
+                        skip = false;
+                        break;
+                    }
+            }
+        }
+        if (!skip) {
+            KymTEdge* current = nullptr;
+            bool started = false;
+            EdgeList* list = nullptr;
+            for (std::size_t step = 0; step < e - s; ++step) {
+                const std::size_t i = k + step < e ? k + step : s + (k + step - e);
+                KymTEdge* const tedge = tri.TEdgeOf(i);
+                if (!started || tedge != current) {
+                    started = true;
+                    current = tedge;
+                    list = nullptr;
+                    if (tedge && tedge->GetEdge()) {
+                        auto& slot = m_edgeLists[tedge];
+                        if (!slot) slot = std::make_shared<EdgeList>();
+                        list = slot.get();
+                    }
+                    if (list) list->push_back(tri.Entry(tri.Origin(i)));
+                }
+                if (list) list->push_back(tri.Entry(tri.Destination(i)));
+            }
+        }
+        s = e;
+    }
+    for (auto& [tedge, list] : m_edgeLists)
+        if (tedge->IsReverse3D()) list->reverse();
+
+    // Triangles, with per-corner normals and parameter points.
+    triangleArray->reserve(tri.faces.size());
+    auto& normalCorners = boost::get<std::vector<TriangleIndex>>(*normalIndexArray);
+    normalCorners.reserve(tri.faces.size());
+    uvArray->reserve(3 * tri.faces.size());
+    for (const DT::TriangleFace& f : tri.faces) {
+        const int h = f.halfEdge;
+        const int corner[3] = {tri.halfEdges[h].vertex, tri.halfEdges[tri.halfEdges[h].next].vertex,
+                               tri.halfEdges[tri.halfEdges[tri.halfEdges[h].next].next].vertex};
+        Tessellator::Vertex* v[3] = {tri.VertexOf(corner[0]), tri.VertexOf(corner[1]), tri.VertexOf(corner[2])};
+        TriangleIndex points3{}, normals3{};
+        for (int c = 0; c < 3; ++c) {
+            points3.index[c] = static_cast<std::size_t>(v[c]->GetPointIndex(factory));
+            normals3.index[c] = static_cast<std::size_t>(v[c]->GetNormalIndex(factory, v[(c + 1) % 3], v[(c + 2) % 3]));
+            uvArray->push_back(v[c]->m_uv);
+        }
+        triangleArray->push_back(points3);
+        normalCorners.push_back(normals3);
+    }
+
+    MergeTable vertexTable, normalTable;
+    vertexTable.Resize(vertexArray->size());
+    normalTable.Resize(normalArray->size());
+    CreateShortSegmentMergeTable(std::min(m_dDistTole, 0.01), vertexTable, normalTable);
+    ApplyMergeTable(vertexTable, normalTable);
+
+    // Incident triangles of the edge-list entries, through every triangulation vertex of their merged vertex.
+    std::vector<std::vector<int>> buckets(vertexArray->size());
+    for (std::size_t v = 0; v < tri.vertices.size(); ++v) {
+        auto* tv = static_cast<Tessellator::Vertex*>(tri.vertices[v].attribute);
+        if (!tv) continue;
+        const std::size_t index = vertexTable.Root(static_cast<std::size_t>(tv->GetPointIndex(factory)));
+        if (index < buckets.size()) buckets[index].push_back(static_cast<int>(v));
+    }
+    std::vector<std::size_t> collected, merged;
+    for (auto& [tedge, list] : m_edgeLists)
+        for (MeshVertex& entry : *list) {
+            if (entry.m_nIndex >= buckets.size()) continue;
+            for (int v : buckets[entry.m_nIndex]) {
+                collected.clear();
+                tri.CollectTriangles(v, collected);
+                if (entry.m_indices.empty()) {
+                    entry.m_indices.assign(collected.begin(), collected.end());
+                    continue;
+                }
+                std::sort(entry.m_indices.begin(), entry.m_indices.end());
+                std::sort(collected.begin(), collected.end());
+                merged.clear();
+                std::set_union(entry.m_indices.begin(), entry.m_indices.end(), collected.begin(), collected.end(),
+                               std::back_inserter(merged));
+                entry.m_indices.assign(merged.begin(), merged.end());
+            }
+        }
+
+    if (!RemoveDegenerateMesh()) return DegenerateRemovalFailed;
+
+    if (surfaceShape->GetTexture()) {
+        const ON_Interval du = root->m_domain[0], dv = root->m_domain[1];
+        auto textureUV = std::make_shared<PointArray2d>(*uvArray);
+        for (ON_2dPoint& p : *textureUV)
+            p = ON_2dPoint((p.x - du.Min()) / (du.Max() - du.Min()), (p.y - dv.Min()) / (dv.Max() - dv.Min()));
+        auto textureIndices = std::make_shared<TriangleArray>(triangleArray->size());
+        for (std::size_t t = 0; t < textureIndices->size(); ++t) (*textureIndices)[t] = {{3 * t, 3 * t + 1, 3 * t + 2}};
+        SetTextureUVArray(textureUV);
+        SetTextureUVIndexArray(textureIndices);
+    }
+    return Success;
+}
+
+}  // namespace Ky
