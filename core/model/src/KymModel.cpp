@@ -17,7 +17,7 @@ IMPLEMENT_SERIAL(KymModel, KymObject, KymSchema)
 KymModel::KymModel() : m_rootInstance(this), m_userObjects(this) {}
 KymModel::~KymModel()
 {
-    // Deleted without a release (the archive drops a model whose reading failed): its objects forget it first.
+    // Its objects forget it first: a failed load releases its objects in any order, and some may outlive it.
     for (KymModelObject* pObject : m_objects) pObject->SetModel(nullptr);
     m_objects.clear();
 }
@@ -200,7 +200,7 @@ void KymModel::Serialize(CArchive& ar)
     SerializeReferenceList(ar, m_userObjects.GetUncounted());
     if (ar.IsLoading()) {
         // Objects refer to their model by a plain pointer: the archive holds a model read whole until the reader
-        // takes it (one that failed is deleted by the archive at once).
+        // takes it (one whose load failed is released with the rest of that load).
         intrusive_ptr_add_ref(this);
         AsKymArchive(ar).HoldUntilDestroyed(
             std::shared_ptr<void>(this, [](void* p) { intrusive_ptr_release(static_cast<KymModel*>(p)); }));

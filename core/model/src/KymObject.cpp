@@ -55,7 +55,18 @@ void KymObject::Traverse(KyaVisitor& visitor) const
 
 void KymObject::Serialize(CArchive& ar)
 {
-    if (ar.IsLoading()) m_bDeserializing = true;
+    if (ar.IsLoading()) {
+        m_bDeserializing = true;
+        // The archive's reference until the load ends: handed over when it succeeded, released when it failed.
+        AddRef();
+        AsKymArchive(ar).HoldWhileLoading(this, [](const CObject* pObject, bool bLoadFailed) {
+            const auto* self = static_cast<const KymObject*>(pObject);
+            if (bLoadFailed)
+                self->Release();
+            else
+                self->m_nRefCount.fetch_sub(1, std::memory_order_acq_rel);
+        });
+    }
     AsKymArchive(ar).CommunicateToObserver();
     DWORD data4[2];
     if (ar.IsStoring()) {
