@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ModelSerialize.h"
+#include "ParentInstances.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymUserObject.h"
@@ -187,8 +188,12 @@ void KymModel::OnTraverseChildren(KyaVisitor& visitor) const
 void KymModel::OnFinishDeserialize()
 {
     KymObject::OnFinishDeserialize();
-    auto& list = m_userObjects.GetModifiable();
-    for (auto it = list.begin(); it != list.end(); ++it) (*it)->m_itInParentModel = it;
+    // A damaged document may list a null object, one twice or one that names another model.
+    LinkReadList(m_userObjects.GetModifiable(), [this](KymModel::UserObjectList::iterator it) {
+        if ((*it)->GetParentModel() != this) return false;
+        (*it)->m_itInParentModel = it;
+        return true;
+    });
 }
 
 void KymModel::Serialize(CArchive& ar)

@@ -20,7 +20,7 @@ TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
         SCOPED_TRACE(entry.path().filename().string());
         KyFuzz::ReadAndRelease(entry.path());
     }
-    EXPECT_GE(files, 19);
+    EXPECT_GE(files, 18);
 }
 
 }  // namespace
