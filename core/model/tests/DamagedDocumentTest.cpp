@@ -1,6 +1,7 @@
 // Damaged documents the fuzz target found (data/fuzz/document), read as the program opens a document: each is read
 // or refused, and what was read goes away cleanly (once, and nothing leaks), whatever links the file got wrong:
-// objects that take and drop references to an object still being read, objects only a plain pointer refers to.
+// objects that take and drop references to an object still being read, objects only a plain pointer refers to,
+// point counts beyond the file.
 #include <filesystem>
 
 #include "../fuzz/ReadDocument.h"
@@ -20,7 +21,7 @@ TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
         SCOPED_TRACE(entry.path().filename().string());
         KyFuzz::ReadAndRelease(entry.path());
     }
-    EXPECT_GE(files, 18);
+    EXPECT_GE(files, 21);
 }
 
 }  // namespace
