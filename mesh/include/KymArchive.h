@@ -34,7 +34,24 @@ public:
     // released with the archive unless the reader took it, so that a load that fails half-way leaks nothing.
     void HoldUntilDestroyed(std::shared_ptr<void> holder) { m_held.push_back(std::move(holder)); }
 
+    // A reference-counted object being read takes a reference for the archive and registers here, so that no
+    // release deletes it while the load goes on, whatever references damaged data makes objects take and drop.
+    // When the load ends (Close, or the archive going), a load that succeeded hands every object to its owners
+    // (`release(object, false)`: an object nobody took is the reader's, as with any archive); a load in which some
+    // object failed releases them all (`release(object, true)`), so that what it read goes away with it.
+    using LoadedObjectRelease = void (*)(const CObject* pObject, bool bLoadFailed);
+    void HoldWhileLoading(const CObject* pObject, LoadedObjectRelease release);
+    // Ends the load as above, then closes the archive.
+    void Close();
+
+protected:
+    // An object this archive holds stays held (it is released when the load ends); any other is deleted.
+    void DeleteUnreadObject(CObject* pOb) override;
+
 private:
+    void EndLoad();
+
+
     std::uint32_t m_nObjectSchemaCache = 0xFFFFFFFFu;
     std::map<const void*, std::uint64_t> m_storeTable;
     std::map<std::uint64_t, std::shared_ptr<void>> m_loadTable;
@@ -42,6 +59,8 @@ private:
     std::map<std::uint64_t, std::type_index> m_loadTypes;
     KywSerializeObserver* m_pObserver = nullptr;
     std::vector<std::shared_ptr<void>> m_held;
+    std::vector<std::pair<const CObject*, LoadedObjectRelease>> m_loading;
+    bool m_bLoadFailed = false;
 };
 
 // Every model object's Serialize receives the document archive as a CArchive; handing it any

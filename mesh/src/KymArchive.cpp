@@ -6,9 +6,39 @@ KymArchive::KymArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : CA
 
 KymArchive::~KymArchive()
 {
+    EndLoad();
     m_storeTable.clear();
     m_loadTable.clear();
     m_held.clear();
+}
+
+void KymArchive::HoldWhileLoading(const CObject* pObject, LoadedObjectRelease release)
+{
+    m_loading.emplace_back(pObject, release);
+}
+
+void KymArchive::DeleteUnreadObject(CObject* pOb)
+{
+    m_bLoadFailed = true;
+    // The failed object registered when its reading began: after every object read before it, before those read
+    // inside it.
+    for (auto it = m_loading.rbegin(); it != m_loading.rend(); ++it)
+        if (it->first == pOb) return;
+    CArchive::DeleteUnreadObject(pOb);
+}
+
+void KymArchive::EndLoad()
+{
+    // Last read first: the objects read inside another go before it.
+    auto loading = std::move(m_loading);
+    m_loading.clear();
+    for (auto it = loading.rbegin(); it != loading.rend(); ++it) it->second(it->first, m_bLoadFailed);
+}
+
+void KymArchive::Close()
+{
+    EndLoad();
+    CArchive::Close();
 }
 
 std::uint32_t KymArchive::GetKymObjectSchema()

@@ -1,12 +1,8 @@
 // libFuzzer target: any bytes as a document file, read through the document archive as the program opens one
-// (an object of any stored class, then the back links finished by the resolver). Bad input throws; it must
-// neither crash nor leak.
+// (ReadDocument.h). Bad input throws; it must neither crash nor leak.
 //
 // KY_FUZZ_WRITE_SEEDS=<folder> writes a few stored documents there to start the corpus, then exits.
-#include <KymArchive.h>
-#include <kyinteraction/KywBackIteratorResolver.h>
 #include <kymodel/KymMaterial.h>
-#include <kymodel/KymModel.h>
 #include <kymodel/KymPolyline.h>
 #include <kymodel/KymTexture.h>
 #include <unistd.h>
@@ -16,8 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+#include "ReadDocument.h"
 
 using namespace Ky;
 
@@ -48,29 +45,6 @@ void WriteSeeds(const std::string& folder)
     Store(folder + "/model.kyd", *model);
 }
 
-void Read(const std::string& path)
-{
-    const std::wstring wide(path.begin(), path.end());
-    CFile file(wide.c_str(), CFile::modeRead);
-    KymArchive ar(&file, CArchive::load);
-    CObject* object = ar.ReadObject(nullptr);
-    ar.Close();
-    // The archive hands over what it read: a model, or an object with the model read along with it.
-    boost::intrusive_ptr<KymModel> model;
-    boost::intrusive_ptr<KymObject> held;
-    if (auto* m = dynamic_cast<KymModel*>(object)) {
-        model = m;
-    } else if (auto* mo = dynamic_cast<KymModelObject*>(object)) {
-        model = mo->GetModel();
-        held = mo;
-    } else if (auto* o = dynamic_cast<KymObject*>(object)) {
-        held = o;
-    } else {
-        delete object;
-    }
-    if (model) KywBackIteratorResolver::Resolve(*model);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -90,11 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         std::fwrite(data, 1, size, fp);
         std::fclose(fp);
     }
-    try {
-        Read(path);
-    } catch (CException* e) {
-        e->Delete();
-    } catch (const std::exception&) {
-    }
+    KyFuzz::ReadAndRelease(path);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ModelSerialize.h"
+#include "ParentInstances.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymUserObject.h"
@@ -17,7 +18,7 @@ IMPLEMENT_SERIAL(KymModel, KymObject, KymSchema)
 KymModel::KymModel() : m_rootInstance(this), m_userObjects(this) {}
 KymModel::~KymModel()
 {
-    // Deleted without a release (the archive drops a model whose reading failed): its objects forget it first.
+    // Its objects forget it first: a failed load releases its objects in any order, and some may outlive it.
     for (KymModelObject* pObject : m_objects) pObject->SetModel(nullptr);
     m_objects.clear();
 }
@@ -187,8 +188,12 @@ void KymModel::OnTraverseChildren(KyaVisitor& visitor) const
 void KymModel::OnFinishDeserialize()
 {
     KymObject::OnFinishDeserialize();
-    auto& list = m_userObjects.GetModifiable();
-    for (auto it = list.begin(); it != list.end(); ++it) (*it)->m_itInParentModel = it;
+    // A damaged document may list a null object, one twice or one that names another model.
+    LinkReadList(m_userObjects.GetModifiable(), [this](KymModel::UserObjectList::iterator it) {
+        if ((*it)->GetParentModel() != this) return false;
+        (*it)->m_itInParentModel = it;
+        return true;
+    });
 }
 
 void KymModel::Serialize(CArchive& ar)
@@ -200,7 +205,7 @@ void KymModel::Serialize(CArchive& ar)
     SerializeReferenceList(ar, m_userObjects.GetUncounted());
     if (ar.IsLoading()) {
         // Objects refer to their model by a plain pointer: the archive holds a model read whole until the reader
-        // takes it (one that failed is deleted by the archive at once).
+        // takes it (one whose load failed is released with the rest of that load).
         intrusive_ptr_add_ref(this);
         AsKymArchive(ar).HoldUntilDestroyed(
             std::shared_ptr<void>(this, [](void* p) { intrusive_ptr_release(static_cast<KymModel*>(p)); }));

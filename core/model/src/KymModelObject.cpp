@@ -42,7 +42,7 @@ void KymModelObject::OnPreModify()
 
 KymModelObject::~KymModelObject()
 {
-    // Deleted without a release (a load that failed in the object's own data): its model must not keep it.
+    // Deleted without a release: its model must not keep it.
     if (m_pModel) m_pModel->OnDeleteModelObject(this);
 }
 

@@ -19,9 +19,19 @@ KymObject::KymObject()
 
 KymObject::~KymObject() = default;
 
+namespace {
+
+// High bits of the reference count while the document archive holds an object it read: the hold itself, and
+// whether anyone took a reference meanwhile. With either set, no release reaches one.
+constexpr std::uint32_t kHeldByLoad = 1u << 30;
+constexpr std::uint32_t kTakenWhileHeld = 1u << 31;
+
+}  // namespace
+
 void KymObject::AddRef() const
 {
-    m_nRefCount.fetch_add(1, std::memory_order_relaxed);
+    if (m_nRefCount.fetch_add(1, std::memory_order_relaxed) & kHeldByLoad)
+        m_nRefCount.fetch_or(kTakenWhileHeld, std::memory_order_relaxed);
 }
 
 void KymObject::Release() const
@@ -55,7 +65,22 @@ void KymObject::Traverse(KyaVisitor& visitor) const
 
 void KymObject::Serialize(CArchive& ar)
 {
-    if (ar.IsLoading()) m_bDeserializing = true;
+    if (ar.IsLoading()) {
+        m_bDeserializing = true;
+        // The archive holds it until the load ends. Then an object nobody refers to goes when the load failed, or
+        // when it was taken and let go meanwhile; one never taken is the reader's to take, as with any archive.
+        m_nRefCount.fetch_add(kHeldByLoad, std::memory_order_relaxed);
+        AsKymArchive(ar).HoldWhileLoading(this, [](const CObject* pObject, bool bLoadFailed) {
+            const auto* self = static_cast<const KymObject*>(pObject);
+            const std::uint32_t old = self->m_nRefCount.fetch_and(~(kHeldByLoad | kTakenWhileHeld), std::memory_order_acq_rel);
+            if ((old & ~(kHeldByLoad | kTakenWhileHeld)) != 0) return;
+            if (!bLoadFailed && !(old & kTakenWhileHeld)) return;
+            if (self->m_bDying.exchange(true)) return;
+            KymObject* pDying = const_cast<KymObject*>(self);
+            pDying->OnDeleteObject();
+            delete pDying;
+        });
+    }
     AsKymArchive(ar).CommunicateToObserver();
     DWORD data4[2];
     if (ar.IsStoring()) {

@@ -1,5 +1,6 @@
 #pragma once
 // Stored forms shared by the model classes: object references and lists of them.
+#include <KymArchive.h>
 #include <KymArchiveOperators.h>
 #include <afx.h>
 
@@ -118,7 +119,8 @@ void SerializeValueVector(CArchive& ar, std::vector<T>& values)
         return;
     }
     const std::uint64_t count = LoadListCount(ar, values.max_size());
-    if (values.capacity() < count) values.reserve(static_cast<std::size_t>(count));
+    // The count comes from the file: room for no more elements than the file still holds.
+    ReserveBounded(ar, values, count, sizeof(T));
     for (std::uint64_t i = 0; i < count; ++i) {
         T value{};
         SerializeElement(ar, value);

@@ -1,37 +1,16 @@
 // Damaged documents the fuzz target found (data/fuzz/document), read as the program opens a document: each is read
-// or refused, and what was read goes away cleanly (nothing leaks), whatever links the file got wrong.
-#include <kyinteraction/KywBackIteratorResolver.h>
-
+// or refused, and what was read goes away cleanly (once, and nothing leaks), whatever links the file got wrong:
+// objects that take and drop references to an object still being read, objects only a plain pointer refers to,
+// point counts beyond the file.
 #include <filesystem>
 
+#include "../fuzz/ReadDocument.h"
 #include "ModelFixture.h"
 #include "kytest/TestData.h"
 
 using namespace Ky;
 
 namespace {
-
-// Reads the one object of the document, finishes its model's links, then lets go of everything.
-void ReadAndRelease(const std::filesystem::path& path)
-{
-    CFile file(path.wstring().c_str(), CFile::modeRead);
-    KymArchive ar(&file, CArchive::load);
-    CObject* object = ar.ReadObject(nullptr);
-    ar.Close();
-    boost::intrusive_ptr<KymModel> model;
-    boost::intrusive_ptr<KymObject> held;
-    if (auto* m = dynamic_cast<KymModel*>(object)) {
-        model = m;
-    } else if (auto* mo = dynamic_cast<KymModelObject*>(object)) {
-        model = mo->GetModel();
-        held = mo;
-    } else if (auto* o = dynamic_cast<KymObject*>(object)) {
-        held = o;
-    } else {
-        delete object;
-    }
-    if (model) KywBackIteratorResolver::Resolve(*model);
-}
 
 TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
 {
@@ -40,14 +19,9 @@ TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         ++files;
         SCOPED_TRACE(entry.path().filename().string());
-        try {
-            ReadAndRelease(entry.path());
-        } catch (CException* e) {
-            e->Delete();
-        } catch (const std::exception&) {
-        }
+        KyFuzz::ReadAndRelease(entry.path());
     }
-    EXPECT_GE(files, 7);
+    EXPECT_GE(files, 21);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ public:
     // nBufSize bytes of buffer; lpBuf is the caller's buffer (kept by the caller) or null.
     CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
     // Closes the archive (flushing a storing one) unless bNoFlushOnDelete was given.
-    ~CArchive();
+    virtual ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
@@ -129,6 +129,10 @@ protected:
     static constexpr DWORD dwBigClassTag = 0x80000000;
     static constexpr WORD wBigObjectTag = 0x7FFF;
     static constexpr DWORD nMaxMapCount = 0x3FFFFFFE;
+
+    // ReadObject's object whose reading failed: deleted here. An archive that holds the objects it reads (reference
+    // counted ones) lets them go itself.
+    virtual void DeleteUnreadObject(CObject* pOb);
 
     [[noreturn]] void ThrowArchive(int cause) const;
     // Makes at least nBytes readable at m_lpBufCur, or throws endOfFile.

@@ -276,11 +276,13 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         m_nObjectSchema = saved;
     } catch (...) {
         if (slot < m_loadArray.size()) m_loadArray[slot] = {Kind::none, 0, nullptr};
-        delete pOb;
+        DeleteUnreadObject(pOb);
         throw;
     }
     return pOb;
 }
+
+void CArchive::DeleteUnreadObject(CObject* pOb) { delete pOb; }
 
 void CRuntimeClass::Store(CArchive& ar) const
 {

@@ -160,6 +160,30 @@ TEST_F(ArchiveTest, EveryTruncationThrowsAndLeaksNothing)
     }
 }
 
+// An archive that holds the objects it reads takes over those whose reading failed, innermost first, once each.
+class CKeepingArchive : public CArchive {
+public:
+    using CArchive::CArchive;
+    std::vector<std::unique_ptr<CObject>> m_unread;
+
+protected:
+    void DeleteUnreadObject(CObject* pOb) override { m_unread.emplace_back(pOb); }
+};
+
+TEST_F(ArchiveTest, AnArchiveThatHoldsItsObjectsIsHandedWhatFailed)
+{
+    std::vector<BYTE> bytes = DocBytes();
+    bytes.pop_back();  // the third shape ends early
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CKeepingArchive ar(&file, CArchive::load);
+    EXPECT_EQ(ArchiveCause([&] { ar.ReadObject(nullptr); }), CArchiveException::endOfFile);
+    ASSERT_EQ(ar.m_unread.size(), 2u);
+    EXPECT_TRUE(ar.m_unread[0]->IsKindOf(RUNTIME_CLASS(CArcShape)));
+    const auto* doc = dynamic_cast<const CArcDoc*>(ar.m_unread[1].get());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->m_shapes.size(), 2u);  // the whole ones stay the document's
+}
+
 TEST_F(ArchiveTest, EveryCorruptByteThrowsOrLoads)
 {
     const std::vector<BYTE> full = DocBytes();

@@ -243,8 +243,8 @@ public:
     // The innermost open chunk, or null.
     const ON_3DM_BIG_CHUNK* Chunk() const { return m_chunk.empty() ? nullptr : &m_chunk.back(); }
     int ChunkDepth() const { return static_cast<int>(m_chunk.size()); }
-    // Bytes left in the innermost open chunk before its CRC; all bytes when no chunk is open and the stream
-    // cannot tell.
+    // Bytes left in the innermost open chunk before its CRC; outside every chunk, the bytes left in the stream
+    // (all of them when the stream cannot tell its length).
     std::uint64_t BytesLeftInChunk() const;
 
     // A chunk version byte: major*16 + minor.

@@ -152,6 +152,29 @@ TEST(ArchiveChunk, WrongLengthsAndHugeCountsFailWithoutReadingPastTheChunk)
     }
 }
 
+// Class data read outside every chunk (a bare object record) is bounded by the stream: a count beyond it fails
+// without reserving room for it.
+TEST(ArchiveChunk, OutsideEveryChunkTheBytesLeftAreTheStreamsRest)
+{
+    ON_Buffer buffer;
+    {
+        ON_BinaryArchiveBuffer ar(ON::write, &buffer);
+        ar.WriteInt(0x7FFFFFFF);
+        ar.WriteDouble(1.0);
+        ar.WriteDouble(2.0);
+    }
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    EXPECT_EQ(ar.BytesLeftInChunk(), 20u);
+    std::vector<double> a;
+    EXPECT_FALSE(ar.ReadArray(a));
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(ar.BytesLeftInChunk(), 16u);
+    ON_BinaryArchiveBuffer rest(ON::read, &buffer);
+    double d[3];
+    EXPECT_FALSE(rest.ReadDouble(3, d));
+    EXPECT_EQ(rest.BytesLeftInChunk(), 0u);
+}
+
 TEST(ArchiveChunk, CompressedBufferRoundTripsStoredAndDeflated)
 {
     for (size_t size : {size_t{0}, size_t{100}, size_t{200000}}) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "CopyDataPeer.h"
 #include "windows.h"
 
 namespace {
@@ -54,27 +55,12 @@ bool Settles(F count, int expected)
     return true;
 }
 
-int Connect(const std::string& path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+using CopyDataPeer::Connect;
 
+// A frame whose header claims `length` bytes, whatever the payload holds.
 std::string Frame(std::uint32_t code, const std::string& payload, std::uint32_t length)
 {
-    std::string bytes(8, '\0');
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<char>(code >> (8 * i));
-        bytes[4 + i] = static_cast<char>(length >> (8 * i));
-    }
-    return bytes + payload;
+    return CopyDataPeer::Header(code, length) + payload;
 }
 
 void SendAll(int fd, const std::string& bytes)

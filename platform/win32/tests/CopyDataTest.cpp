@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "CopyDataPeer.h"
 #include "kytest/Process.h"
 #include "windows.h"
 
@@ -38,29 +39,8 @@ kywin32::CopyDataHandler Recorder(Received& received, BOOL answer = TRUE)
     };
 }
 
-// A raw peer that writes whatever bytes it is given.
-int Connect(const std::string& path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-std::string Header(std::uint32_t code, std::uint32_t length)
-{
-    std::string bytes(8, '\0');
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<char>(code >> (8 * i));
-        bytes[4 + i] = static_cast<char>(length >> (8 * i));
-    }
-    return bytes;
-}
+using CopyDataPeer::Connect;
+using CopyDataPeer::Header;
 
 // True when the server closes the connection without an answer.
 bool ClosedWithoutAnswer(int fd)

@@ -90,7 +90,13 @@ bool ON_BinaryArchive::Seek(std::uint64_t position)
 
 std::uint64_t ON_BinaryArchive::BytesLeftInChunk() const
 {
-    if (m_chunk.empty()) return std::numeric_limits<std::uint64_t>::max();
+    if (m_chunk.empty()) {
+        // Outside every chunk, the rest of the stream bounds what can still be read.
+        const std::uint64_t length = StreamLength();
+        if (length == std::numeric_limits<std::uint64_t>::max() || !ReadMode()) return length;
+        const std::uint64_t position = m_bPositionKnown ? m_position : CurrentPosition();
+        return position < length ? length - position : 0;
+    }
     const ON_3DM_BIG_CHUNK& c = m_chunk.back();
     if (!c.m_bLongChunk) return 0;
     const std::uint64_t end = c.m_do_crc32 ? c.m_end_offset - 4 : c.m_end_offset;
