@@ -94,8 +94,6 @@ std::map<int, std::map<std::string, std::string>> ObjectFacts(const fs::path& fi
     return objects;
 }
 
-std::string Utf8(const std::wstring& s) { return ON_String(ON_wString(s.c_str())).Array(); }
-
 // The instances that the reader must make of the object table, in order: their names and the object behind each.
 struct Expected {
     std::wstring name;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ struct KyxRhinoIOTestAccess {
         if (const ON_PointGrid* grid = ON_PointGrid::Cast(&object))
             return io.ConvertRhinoPointGridToKym(*grid, top, L"grid");
         return nullptr;
+    }
+    static boost::intrusive_ptr<KyaMesh> Mesh(KyxRhinoIO& io, boost::intrusive_ptr<KymModel> model, const ON_Mesh& mesh)
+    {
+        io.m_targetModel = model;
+        return io.ConvertRhinoMeshToKyaMesh(mesh);
+    }
+    static boost::intrusive_ptr<KymInstance> Brep(KyxRhinoIO& io, boost::intrusive_ptr<KymModel> model,
+                                                  const ON_Brep& brep)
+    {
+        io.m_targetModel = model;
+        io.m_curMaterial = model->Create<KymMaterial>();
+        return io.ConvertRhinoBrepToKym(brep, model->GetRootInstance()->GetChildAssembly(), L"brep");
     }
 };
 
@@ -127,6 +140,7 @@ ON_Mesh* Quad(double size = 1.0)
     f.vi[0] = 0, f.vi[1] = 1, f.vi[2] = 2, f.vi[3] = 3;
     mesh->m_F.Append(f);
     mesh->m_FN.Append(ON_3fVector(0, 0, 1));
+    for (int i = 0; i < 4; ++i) mesh->m_N.Append(ON_3fVector(0, 0, 1));
     return mesh;
 }
 
@@ -201,7 +215,7 @@ TEST_F(RhinoIOTest, ConversionFailuresKeepTheirText)
     builder.Add(Quad(), builder.AddLayer(L"A"));
     const fs::path file = builder.Write(m_tmp / "a.3dm");
     auto model = Ky::KymModel::CreateModel();
-    model->GetRootInstance()->SetChildAssembly(nullptr);
+    model->SetRootInstance(model->Create<Ky::KymInstance>());
     try {
         KyxRhinoIO().Import(Wide(file).c_str(), model, nullptr, nullptr);
         ADD_FAILURE() << "no failure";
@@ -355,20 +369,21 @@ TEST(RhinoIOTexture, WindowsPathsResolveAgainstTheFilesFolder)
     EXPECT_EQ(KyxRhinoIO::ResolveTexturePath(deep + L"\\w.png", file), L"/data/models/" + deep + L"/w.png");
 }
 
-// Vertex colours are transparency in the file and opacity in the model; faces naming a missing vertex drop out.
-TEST_F(RhinoIOTest, MeshColoursAndBadFaces)
+// Vertex colours are transparency in the file and opacity in the model; faces naming a missing vertex drop out
+// (files with such faces are refused by the archive, so the mesh is made here).
+TEST(RhinoIOMesh, ColoursFaceNormalsAndBadFaces)
 {
-    ModelBuilder builder;
-    ON_Mesh* mesh = Quad();
+    std::unique_ptr<ON_Mesh> mesh(Quad());
+    mesh->m_N.Destroy();
     for (int i = 0; i < 4; ++i) mesh->m_C.Append(ON_Color(10, 20, 30, i == 0 ? 0 : 200));
     ON_MeshFace bad;
     bad.vi[0] = 0, bad.vi[1] = 1, bad.vi[2] = 9, bad.vi[3] = 9;
     mesh->m_F.Append(bad);
     mesh->m_FN.Append(ON_3fVector(0, 0, 1));
-    builder.Add(mesh, builder.AddLayer(L"A"));
-    auto instances = Imported(Import(builder.Write(m_tmp / "colours.3dm")));
-    const auto primitive = Collect<Ky::KymMesh>(instances.at(0)).at(0)->GetPrimitive();
+    KyxRhinoIO io;
+    const auto primitive = Ky::KyxRhinoIOTestAccess::Mesh(io, Ky::KymModel::CreateModel(), *mesh);
     EXPECT_EQ(primitive->GetVertexIndexArray()->size(), 2u);
+    EXPECT_EQ((*primitive->GetVertexIndexArray())[1], (Ky::KyaMeshPrimitive::TriangleIndex{{0, 2, 3}}));
     ASSERT_TRUE(primitive->GetColorArray());
     EXPECT_EQ((*primitive->GetColorArray())[0].Alpha(), 255);
     EXPECT_EQ((*primitive->GetColorArray())[1].Alpha(), 55);
@@ -378,24 +393,53 @@ TEST_F(RhinoIOTest, MeshColoursAndBadFaces)
     EXPECT_EQ(normalIndex, (std::vector<size_t>{0, 0}));
 }
 
-TEST_F(RhinoIOTest, BadBrepIndicesThrow)
+// Indices outside the B-rep's tables throw (the archive refuses such B-reps, so they are made here).
+TEST(RhinoIOBrep, BadIndicesThrow)
 {
-    ModelBuilder builder;
-    ON_Brep* brep = ON_Brep::New();
     ON_NurbsSurface plane(3, false, 2, 2, 2, 2);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) plane.SetCV(i, j, ON_3dPoint(i, j, 0));
     plane.m_knot[0][0] = 0, plane.m_knot[0][1] = 1, plane.m_knot[1][0] = 0, plane.m_knot[1][1] = 1;
-    brep->NewFace(plane);
-    brep->m_F[0].m_si = 5;
-    builder.Add(brep, builder.AddLayer(L"A"));
-    const fs::path file = builder.Write(m_tmp / "bad.3dm");
-    try {
-        Import(file);
-        ADD_FAILURE() << "no failure";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "ERROR: invalid brep.m_F[0].m_si\n");
+    struct Case {
+        const char* message;
+        std::function<void(ON_Brep&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"ERROR: invalid brep.m_F[0].m_si\n", [](ON_Brep& b) { b.m_F[0].m_si = 5; }},
+        {"ERROR: invalid brep.m_S[0] is nullptr\n",
+         [](ON_Brep& b) {
+             delete b.m_S[0];
+             b.m_S[0] = nullptr;
+         }},
+        {"ERROR: invalid brep.m_F[0].m_li\n", [](ON_Brep& b) { b.m_F[0].m_li[0] = 7; }},
+        {"ERROR: invalid brep.m_L[0].m_ti\n", [](ON_Brep& b) { b.m_L[0].m_ti[1] = -3; }},
+        {"ERROR: invalid brep.m_T[0].m_ei\n", [](ON_Brep& b) { b.m_T[0].m_ei = 99; }},
+        {"ERROR: invalid brep.m_C2[0] is nullptr\n",
+         [](ON_Brep& b) {
+             delete b.m_C2[0];
+             b.m_C2[0] = nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ON_Brep brep;
+        ASSERT_TRUE(brep.NewFace(plane));
+        ASSERT_EQ(brep.m_T.Count(), 4);
+        c.damage(brep);
+        KyxRhinoIO io;
+        try {
+            Ky::KyxRhinoIOTestAccess::Brep(io, Ky::KymModel::CreateModel(), brep);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
     }
+    // The intact face converts: one face, four edges, four vertices.
+    ON_Brep brep;
+    ASSERT_TRUE(brep.NewFace(plane));
+    KyxRhinoIO io;
+    auto instance = Ky::KyxRhinoIOTestAccess::Brep(io, Ky::KymModel::CreateModel(), brep);
+    EXPECT_EQ(Collect<Ky::KymFace>(instance).size(), 1u);
 }
 
 // Hidden flags never reach a file: the cloud converter is given one made here. A point without a flag shows.

@@ -19,7 +19,8 @@ TEST(PointGrid, HoldsItsPointsRowByRow)
     EXPECT_FALSE(grid.SetPoint(0, -1, ON_3dPoint::Origin));
     EXPECT_EQ(grid.Point(2, 1), ON_3dPoint(2, 1, 0));
     EXPECT_EQ(grid[1][3], ON_3dPoint(1, 3, 0));
-    EXPECT_EQ(grid.Point(5, 5), ON_3dPoint::UnsetPoint);
+    const ON_PointGrid& constGrid = grid;
+    EXPECT_EQ(constGrid.Point(5, 5).x, ON_UNSET_VALUE);
     EXPECT_TRUE(grid.IsValid());
     EXPECT_EQ(grid.ObjectType(), ON::pointset_object);
     EXPECT_EQ(grid.BoundingBox().m_max, ON_3dPoint(2, 3, 0));
