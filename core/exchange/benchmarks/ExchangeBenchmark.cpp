@@ -84,7 +84,7 @@ void BM_StlWriteBinary(benchmark::State& state)
     }
     const std::wstring path = StlPath();
     for (auto _ : state)
-        if (!Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), {torus})) state.SkipWithError("write failed");
+        if (!Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus})) state.SkipWithError("write failed");
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * std::filesystem::file_size(kywin32::ToFsPath(path))));
 }
@@ -95,7 +95,7 @@ void BM_StlReadBytes(benchmark::State& state)
 {
     auto torus = Torus();
     const std::wstring path = StlPath();
-    if (!torus || !Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), {torus})) {
+    if (!torus || !Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus})) {
         state.SkipWithError("no torus");
         return;
     }
@@ -114,7 +114,7 @@ void BM_StlReadBinaryWithWeld(benchmark::State& state)
 {
     auto torus = Torus();
     const std::wstring path = StlPath();
-    if (!torus || !Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), {torus})) {
+    if (!torus || !Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus})) {
         state.SkipWithError("no torus");
         return;
     }

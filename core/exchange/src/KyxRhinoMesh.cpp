@@ -44,40 +44,50 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     const int faceCount = mesh.FaceCount();
     const double scale = m_unitScale;
 
-    auto vertices = std::make_shared<KyaMeshPrimitive::VertexArray>();
-    vertices->reserve(static_cast<size_t>(vertexCount));
-    if (scale == 1.0)
-        for (const ON_3fPoint& p : mesh.m_V) vertices->emplace_back(p);
-    else
-        for (const ON_3fPoint& p : mesh.m_V) vertices->emplace_back(ON_3dPoint(p) * scale);
+    auto vertices = std::make_shared<KyaMeshPrimitive::VertexArray>(static_cast<size_t>(vertexCount));
+    {
+        auto& v = *vertices;
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < vertexCount; ++i) v[i] = ON_3dPoint(mesh.m_V[i]) * scale;
+    }
     result->SetVertexArray(vertices);
 
-    // Faces with a corner outside the vertices are dropped; a quad gives two triangles.
-    size_t triangleCount = 0;
-    for (const ON_MeshFace& f : mesh.m_F)
-        if (FaceInRange(f, vertexCount)) triangleCount += f.IsQuad() ? 2 : 1;
-    auto triangles = std::make_shared<Triangles>();
-    triangles->reserve(triangleCount);
-    const bool faceNormals = !mesh.HasVertexNormals() && mesh.HasFaceNormals();
-    std::vector<size_t> faceOfTriangle;
-    if (faceNormals) faceOfTriangle.reserve(triangleCount);
+    // Faces with a corner outside the vertices are dropped; a quad gives two triangles. The first triangle of each
+    // face is found by a running sum, so that the faces fill their triangles in parallel.
+    std::vector<size_t> firstTriangle(static_cast<size_t>(faceCount) + 1);
     for (int i = 0; i < faceCount; ++i) {
         const ON_MeshFace& f = mesh.m_F[i];
-        if (!FaceInRange(f, vertexCount)) continue;
-        const size_t a = static_cast<size_t>(f.vi[0]), b = static_cast<size_t>(f.vi[1]),
-                     c = static_cast<size_t>(f.vi[2]);
-        triangles->push_back({{a, b, c}});
-        if (faceNormals) faceOfTriangle.push_back(static_cast<size_t>(i));
-        if (f.IsQuad()) {
-            triangles->push_back({{a, c, static_cast<size_t>(f.vi[3])}});
-            if (faceNormals) faceOfTriangle.push_back(static_cast<size_t>(i));
+        firstTriangle[i + 1] = firstTriangle[i] + (FaceInRange(f, vertexCount) ? (f.IsQuad() ? 2 : 1) : 0);
+    }
+    const size_t triangleCount = firstTriangle[faceCount];
+    auto triangles = std::make_shared<Triangles>(triangleCount);
+    const bool faceNormals = !mesh.HasVertexNormals() && mesh.HasFaceNormals();
+    std::vector<size_t> faceOfTriangle(faceNormals ? triangleCount : 0);
+    {
+        auto& t = *triangles;
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < faceCount; ++i) {
+            const size_t first = firstTriangle[i];
+            if (first == firstTriangle[i + 1]) continue;
+            const ON_MeshFace& f = mesh.m_F[i];
+            const size_t a = static_cast<size_t>(f.vi[0]), b = static_cast<size_t>(f.vi[1]),
+                         c = static_cast<size_t>(f.vi[2]);
+            t[first] = {{a, b, c}};
+            if (faceNormals) faceOfTriangle[first] = static_cast<size_t>(i);
+            if (f.IsQuad()) {
+                t[first + 1] = {{a, c, static_cast<size_t>(f.vi[3])}};
+                if (faceNormals) faceOfTriangle[first + 1] = static_cast<size_t>(i);
+            }
         }
     }
     result->SetVertexIndexArray(triangles);
 
     if (mesh.HasVertexNormals()) {
         result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
-        auto normals = std::make_shared<KyaMeshPrimitive::NormalArray>(mesh.m_N.begin(), mesh.m_N.end());
+        auto normals = std::make_shared<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
+        auto& n = *normals;
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < vertexCount; ++i) n[i] = ON_3dVector(mesh.m_N[i]);
         result->SetNormalArray(normals);
     } else if (faceNormals) {
         result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(std::move(faceOfTriangle)));
