@@ -204,10 +204,9 @@ void KyxRhinoIO::ExpandInstanceRef(const ON_InstanceRef& reference, boost::intru
     const int definitionIndex = m_onxModel->IDefIndex(reference.m_instance_definition_uuid);
     if (definitionIndex < 0) return;
     const ON_InstanceDefinition& definition = m_onxModel->m_idef_table[definitionIndex];
-    // Embedded definitions are read as static ones; linked ones come from other files and are not expanded.
-    if (definition.m_idef_update_type != ON_InstanceDefinition::static_def &&
-        definition.m_idef_update_type != ON_InstanceDefinition::embedded_def)
-        return;
+    // Only static definitions are expanded (the archive reads embedded ones as static); linked ones come from other
+    // files.
+    if (definition.m_idef_update_type != ON_InstanceDefinition::static_def) return;
     // The members are in millimetres already: the transform is carried over to them (S X S^-1).
     const ON_Xform scale = ON_Xform::DiagonalTransformation(m_unitScale);
     const ON_Xform unscale = ON_Xform::DiagonalTransformation(1.0 / m_unitScale);

@@ -428,6 +428,38 @@ TEST(RhinoFiles, NestedBlocksAreFlattenedOneLevel)
     EXPECT_EQ(Imported(model).size(), 5u);
 }
 
+// A reader whose plug-in is looked for where there is none.
+class NoPluginReader : public KyxRhinoIO {
+public:
+    NoPluginReader() { SetPluginPath(L"/no/such/folder/libQuorvin.so"); }
+};
+
+TEST(RhinoFiles, WithoutThePluginOnlyOlderFilesRead)
+{
+    const auto files = ReadableFiles();
+    if (files.empty()) GTEST_SKIP() << "no 3dm files in " << KyTest::TestDataDir();
+    size_t newer = 0, older = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        auto model = Ky::KymModel::CreateModel();
+        NoPluginReader reader;
+        if (HeaderVersion(file) < 50) {
+            EXPECT_NO_THROW(reader.Import(Wide(file).c_str(), model, nullptr, nullptr));
+            ++older;
+            continue;
+        }
+        try {
+            reader.Import(Wide(file).c_str(), model, nullptr, nullptr);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "fail to initialize Quorvin");
+        }
+        ++newer;
+    }
+    EXPECT_GT(newer, 0u);
+    EXPECT_GT(older, 0u);
+}
+
 TEST(RhinoFiles, Version8IsRefused)
 {
     KY_REQUIRE_TESTDATA(file, "3dm/V8/v8_caps_and_joins.3dm");
