@@ -1,5 +1,6 @@
 // The 3dm reader: meshes, meshed surfaces, points, point clouds and point grids. Coordinates are scaled to
 // millimetres like those of B-reps; normals are directions and stay.
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,20 @@ bool FaceInRange(const ON_MeshFace& f, int vertexCount)
     for (int k = 0; k < corners; ++k)
         if (f.vi[k] < 0 || f.vi[k] >= vertexCount) return false;
     return true;
+}
+
+// Single precision, saturating beyond float's range (a plain conversion would be undefined there).
+float Narrow(double v)
+{
+    constexpr double largest = 3.4028234663852886e38;
+    return v > largest ? std::numeric_limits<float>::infinity()
+                       : (v < -largest ? -std::numeric_limits<float>::infinity() : static_cast<float>(v));
+}
+
+template <class Out, class In>
+Out Narrow3(const In& p)
+{
+    return Out(Narrow(p.x), Narrow(p.y), Narrow(p.z));
 }
 
 // The file's colours keep transparency in their alpha, ours opacity.
@@ -158,12 +173,12 @@ boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoPointCloudToKym(const 
     {
         auto& target = points->GetModifiablePoints();
         for (int i = 0; i < cloud.m_P.Count(); ++i)
-            if (shown(i)) target.emplace_back(cloud.m_P[i] * m_unitScale);
+            if (shown(i)) target.push_back(Narrow3<ON_3fPoint>(cloud.m_P[i] * m_unitScale));
     }
     {
         auto& target = points->GetModifiableNormals();
         for (int i = 0; i < cloud.m_N.Count(); ++i)
-            if (shown(i)) target.emplace_back(cloud.m_N[i]);
+            if (shown(i)) target.push_back(Narrow3<ON_3fVector>(cloud.m_N[i]));
     }
     {
         auto& target = points->GetModifiableColors();
@@ -193,7 +208,7 @@ boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoPointGridToKym(const O
 #pragma omp parallel for schedule(static)
         for (long long k = 0; k < count; ++k)
             target[static_cast<size_t>(k)] =
-                ON_3fPoint(grid.Point(static_cast<int>(k / columns), static_cast<int>(k % columns)) * scale);
+                Narrow3<ON_3fPoint>(grid.Point(static_cast<int>(k / columns), static_cast<int>(k % columns)) * scale);
     }
     auto instance = CreateInstance(assembly, name);
     instance->GetChildBody()->AddShape(points);

@@ -116,7 +116,7 @@ void FillRecords(const Stl::FacetSource& source, size_t first, size_t count, uns
 void AppendNumber(std::string& out, double value)
 {
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, static_cast<float>(value), std::chars_format::general, 6);
+    const auto result = std::to_chars(text, text + sizeof text, Stl::ToFloat(value), std::chars_format::general, 6);
     out.push_back(' ');
     out.append(text, result.ptr);
 }

@@ -41,10 +41,20 @@ private:
     std::shared_ptr<const KyaMeshPrimitive::IndexArray> m_indexHolder;
 };
 
+// A double as the nearest float, beyond float's range the infinity of its sign (a plain conversion would be
+// undefined there).
+inline float ToFloat(double value)
+{
+    constexpr double largest = 3.4028234663852886e38;
+    if (value > largest) return __builtin_inff();
+    if (value < -largest) return -__builtin_inff();
+    return static_cast<float>(value);
+}
+
 // Little-endian 32-bit float and integer stores of the binary records.
 inline void PutFloat(unsigned char* p, double value)
 {
-    const float f = static_cast<float>(value);
+    const float f = ToFloat(value);
     std::uint32_t bits;
     static_assert(sizeof bits == sizeof f);
     __builtin_memcpy(&bits, &f, sizeof bits);

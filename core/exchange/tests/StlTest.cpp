@@ -246,6 +246,22 @@ TEST_F(StlTest, ExportWritesTheFormsExactly)
               "endloop\r\nendfacet\r\nendsolid part\r\n");
 }
 
+// Coordinates beyond float's range are written as infinities of their sign.
+TEST_F(StlTest, HugeCoordinatesBecomeInfinities)
+{
+    auto mesh = MakeMesh({{1e300, 0, 0}, {-1e300, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}}});
+    const fs::path file = m_tmp / "huge.stl";
+    ASSERT_TRUE(Ky::KyxStlExporter::ExportSTL_binary(Wide(file).c_str(), ConstMeshList{mesh}));
+    MeshList meshes;
+    ASSERT_TRUE(Ky::KyxStlImporter::ImportSTL(Wide(file).c_str(), meshes));
+    const auto& points = *meshes[0]->GetVertexArray();
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].x, -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(points[2].x, std::numeric_limits<double>::infinity());
+    ASSERT_TRUE(Ky::KyxStlExporter::ExportSTL_text(Wide(file).c_str(), ConstMeshList{mesh}, L"huge"));
+    EXPECT_NE(ReadBytes(file).find("vertex inf 0 0\r\n"), std::string::npos);
+}
+
 TEST_F(StlTest, NumbersAreClassicWhateverTheLocale)
 {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
