@@ -168,6 +168,7 @@ public:
     ON_Brep& operator=(const ON_Brep&);
     ~ON_Brep() override;
     static ON_Brep* New();
+    void ClearBoundingBox() override { m_bbox.Destroy(); }
 
     ON_CurveArray m_C2;
     ON_CurveArray m_C3;

@@ -21,6 +21,8 @@ public:
     bool GetBoundingBox(ON_BoundingBox& bbox, bool bGrowBox = false) const;
     bool GetBoundingBox(ON_3dPoint& bbox_min, ON_3dPoint& bbox_max, bool bGrowBox = false) const;
     ON_BoundingBox BoundingBox() const;
+    // Forgets a cached box, so that the next box query computes it anew; classes without a cache do nothing.
+    virtual void ClearBoundingBox() {}
 
     // Derived classes transform their data, then call ON_Geometry::Transform for the user data.
     virtual bool Transform(const ON_Xform& xform);

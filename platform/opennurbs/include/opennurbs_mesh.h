@@ -174,6 +174,7 @@ public:
     bool UnitizeVertexNormals();
     void Flip();
     void InvalidateBoundingBoxes();
+    void ClearBoundingBox() override { InvalidateBoundingBoxes(); }
 
     ON::object_type ObjectType() const override;
     int Dimension() const override;

@@ -9,6 +9,7 @@ class ON_RevSurface : public ON_Surface {
 public:
     ON_RevSurface();
     ON_RevSurface(const ON_RevSurface& src);
+    void ClearBoundingBox() override { m_bbox.Destroy(); }
     ON_RevSurface& operator=(const ON_RevSurface& src);
     ~ON_RevSurface() override;
 

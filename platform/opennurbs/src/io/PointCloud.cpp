@@ -53,3 +53,26 @@ bool ON_PointCloud::Read(ON_BinaryArchive& ar)
     if (ok && minor >= 2) ok = ar.ReadArray(m_V);
     return ok;
 }
+
+void ON_PointCloud::SetHiddenPointFlag(int point_index, bool bHidden)
+{
+    if (point_index < 0 || point_index >= m_P.Count()) return;
+    if (m_H.Count() < m_P.Count()) {
+        if (!bHidden) return;
+        const int old = m_H.Count();
+        m_H.SetCount(m_P.Count());
+        for (int i = old; i < m_H.Count(); ++i) m_H[i] = false;
+    }
+    if (m_H[point_index] == bHidden) return;
+    m_H[point_index] = bHidden;
+    if (bHidden)
+        ++m_hidden_count;
+    else
+        --m_hidden_count;
+}
+
+void ON_PointCloud::DestroyHiddenPointArray()
+{
+    m_H.Destroy();
+    m_hidden_count = 0;
+}

@@ -1,0 +1,218 @@
+// The 3dm reader: meshes, meshed surfaces, points, point clouds and point grids. Coordinates are scaled to
+// millimetres like those of B-reps; normals are directions and stay.
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "KyaMeshPrimitive.h"
+#include "kyexchange/KyxRhinoIO.h"
+#include "kymodel/KymBody.h"
+#include "kymodel/KymInstance.h"
+#include "kymodel/KymMaterial.h"
+#include "kymodel/KymMesh.h"
+#include "kymodel/KymModel.h"
+#include "kymodel/KymPointSet.h"
+#include "kymodel/KymVertex.h"
+
+namespace Ky {
+
+namespace {
+
+using Triangles = KyaMeshPrimitive::TriangleArray;
+using TriangleIndex = KyaMeshPrimitive::TriangleIndex;
+
+bool FaceInRange(const ON_MeshFace& f, int vertexCount)
+{
+    const int corners = f.IsQuad() ? 4 : 3;
+    for (int k = 0; k < corners; ++k)
+        if (f.vi[k] < 0 || f.vi[k] >= vertexCount) return false;
+    return true;
+}
+
+// Single precision, saturating beyond float's range (a plain conversion would be undefined there).
+float Narrow(double v)
+{
+    constexpr double largest = 3.4028234663852886e38;
+    return v > largest ? std::numeric_limits<float>::infinity()
+                       : (v < -largest ? -std::numeric_limits<float>::infinity() : static_cast<float>(v));
+}
+
+template <class Out, class In>
+Out Narrow3(const In& p)
+{
+    return Out(Narrow(p.x), Narrow(p.y), Narrow(p.z));
+}
+
+// The file's colours keep transparency in their alpha, ours opacity.
+ON_Color OpacityColor(ON_Color c)
+{
+    c.SetAlpha(255 - c.Alpha());
+    return c;
+}
+
+}  // namespace
+
+boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mesh& mesh)
+{
+    boost::intrusive_ptr<KyaMesh> result(new KyaMesh);
+    const int vertexCount = mesh.VertexCount();
+    const int faceCount = mesh.FaceCount();
+    const double scale = m_unitScale;
+
+    auto vertices = std::make_shared<KyaMeshPrimitive::VertexArray>(static_cast<size_t>(vertexCount));
+    {
+        auto& v = *vertices;
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < vertexCount; ++i) v[i] = ON_3dPoint(mesh.m_V[i]) * scale;
+    }
+    result->SetVertexArray(vertices);
+
+    // Faces with a corner outside the vertices are dropped; a quad gives two triangles. The first triangle of each
+    // face is found by a running sum, so that the faces fill their triangles in parallel.
+    std::vector<size_t> firstTriangle(static_cast<size_t>(faceCount) + 1);
+    for (int i = 0; i < faceCount; ++i) {
+        const ON_MeshFace& f = mesh.m_F[i];
+        firstTriangle[i + 1] = firstTriangle[i] + (FaceInRange(f, vertexCount) ? (f.IsQuad() ? 2 : 1) : 0);
+    }
+    const size_t triangleCount = firstTriangle[faceCount];
+    auto triangles = std::make_shared<Triangles>(triangleCount);
+    const bool faceNormals = !mesh.HasVertexNormals() && mesh.HasFaceNormals();
+    std::vector<size_t> faceOfTriangle(faceNormals ? triangleCount : 0);
+    {
+        auto& t = *triangles;
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < faceCount; ++i) {
+            const size_t first = firstTriangle[i];
+            if (first == firstTriangle[i + 1]) continue;
+            const ON_MeshFace& f = mesh.m_F[i];
+            const size_t a = static_cast<size_t>(f.vi[0]), b = static_cast<size_t>(f.vi[1]),
+                         c = static_cast<size_t>(f.vi[2]);
+            t[first] = {{a, b, c}};
+            if (faceNormals) faceOfTriangle[first] = static_cast<size_t>(i);
+            if (f.IsQuad()) {
+                t[first + 1] = {{a, c, static_cast<size_t>(f.vi[3])}};
+                if (faceNormals) faceOfTriangle[first + 1] = static_cast<size_t>(i);
+            }
+        }
+    }
+    result->SetVertexIndexArray(triangles);
+
+    if (mesh.HasVertexNormals()) {
+        result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
+        auto normals = std::make_shared<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
+        auto& n = *normals;
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < vertexCount; ++i) n[i] = ON_3dVector(mesh.m_N[i]);
+        result->SetNormalArray(normals);
+    } else if (faceNormals) {
+        result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(std::move(faceOfTriangle)));
+        result->SetNormalArray(std::make_shared<KyaMeshPrimitive::NormalArray>(mesh.m_FN.begin(), mesh.m_FN.end()));
+    }
+    if (mesh.HasVertexColors()) {
+        result->SetColorIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
+        auto colors = std::make_shared<KyaMeshPrimitive::ColorArray>();
+        colors->reserve(static_cast<size_t>(vertexCount));
+        for (const ON_Color& c : mesh.m_C) colors->push_back(OpacityColor(c));
+        result->SetColorArray(colors);
+    }
+    if (mesh.HasTextureCoordinates()) {
+        result->SetTextureUVIndexArray(triangles);
+        result->SetTextureUVArray(std::make_shared<KyaMeshPrimitive::PointArray2d>(mesh.m_T.begin(), mesh.m_T.end()));
+    }
+    if (m_mergeMeshData) result->MergeSameData();
+    return result;
+}
+
+boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoMeshToKym(const ON_Mesh& mesh, const ON_Layer*,
+                                                                    boost::intrusive_ptr<KymAssembly> assembly,
+                                                                    const std::wstring& name)
+{
+    auto primitive = ConvertRhinoMeshToKyaMesh(mesh);
+    if (!primitive) return nullptr;
+    auto shape = assembly->GetModel()->Create<KymMesh>();
+    shape->SetPrimitive(primitive);
+    shape->SetMaterial(m_curMaterial);
+    auto material = m_curMaterial->GetPrimitive(0);
+    if (material && material->m_textures.Count() > 0) {
+        ApplyTextureRule(*shape);
+        m_curMaterial->GetModifiablePrimitive(0)->m_textures.Destroy();
+    }
+    auto instance = CreateInstance(assembly, name);
+    instance->GetChildBody()->AddShape(shape);
+    return instance;
+}
+
+boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoSurfaceToKym(const ON_Surface& surface,
+                                                                       const ON_Layer* layer,
+                                                                       boost::intrusive_ptr<KymAssembly> assembly,
+                                                                       const std::wstring& name)
+{
+    std::unique_ptr<ON_Mesh> mesh(surface.CreateMesh(ON_MeshParameters::Default, nullptr));
+    if (!mesh) return nullptr;
+    return ConvertRhinoMeshToKym(*mesh, layer, assembly, name);
+}
+
+boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoPointToKym(const ON_Point& point,
+                                                                     boost::intrusive_ptr<KymAssembly> assembly,
+                                                                     const std::wstring& name)
+{
+    auto vertex = m_targetModel->Create<KymVertex>();
+    vertex->SetPoint(point.point * m_unitScale);
+    auto instance = CreateInstance(assembly, name);
+    instance->GetChildBody()->AddShape(vertex);
+    return instance;
+}
+
+boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoPointCloudToKym(const ON_PointCloud& cloud,
+                                                                          boost::intrusive_ptr<KymAssembly> assembly,
+                                                                          const std::wstring& name)
+{
+    auto points = m_targetModel->Create<KymPointSet>();
+    // A point without a flag is shown.
+    auto shown = [&](int i) { return i >= cloud.m_H.Count() || !cloud.m_H[i]; };
+    {
+        auto& target = points->GetModifiablePoints();
+        for (int i = 0; i < cloud.m_P.Count(); ++i)
+            if (shown(i)) target.push_back(Narrow3<ON_3fPoint>(cloud.m_P[i] * m_unitScale));
+    }
+    {
+        auto& target = points->GetModifiableNormals();
+        for (int i = 0; i < cloud.m_N.Count(); ++i)
+            if (shown(i)) target.push_back(Narrow3<ON_3fVector>(cloud.m_N[i]));
+    }
+    {
+        auto& target = points->GetModifiableColors();
+        for (int i = 0; i < cloud.m_C.Count(); ++i)
+            if (shown(i)) {
+                ON_Color c = cloud.m_C[i];
+                c.SetAlpha(255);
+                target.push_back(c);
+            }
+    }
+    auto instance = CreateInstance(assembly, name);
+    instance->GetChildBody()->AddShape(points);
+    return instance;
+}
+
+boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoPointGridToKym(const ON_PointGrid& grid,
+                                                                         boost::intrusive_ptr<KymAssembly> assembly,
+                                                                         const std::wstring& name)
+{
+    auto points = m_targetModel->Create<KymPointSet>();
+    {
+        auto& target = points->GetModifiablePoints();
+        const int columns = grid.PointCount(1);
+        const long long count = grid.PointCount();
+        target.resize(static_cast<size_t>(count));
+        const double scale = m_unitScale;
+#pragma omp parallel for schedule(static)
+        for (long long k = 0; k < count; ++k)
+            target[static_cast<size_t>(k)] =
+                Narrow3<ON_3fPoint>(grid.Point(static_cast<int>(k / columns), static_cast<int>(k % columns)) * scale);
+    }
+    auto instance = CreateInstance(assembly, name);
+    instance->GetChildBody()->AddShape(points);
+    return instance;
+}
+
+}  // namespace Ky

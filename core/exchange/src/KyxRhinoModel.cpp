@@ -1,0 +1,293 @@
+// The 3dm reader: building the instance tree from the object table, blocks, materials, textures and units.
+#include <cmath>
+#include <cwchar>
+#include <filesystem>
+#include <stdexcept>
+
+#include "kyexchange/KyxRhinoIO.h"
+#include "kymodel/KyaVisitors.h"
+#include "kymodel/KymBody.h"
+#include "kymodel/KymInstance.h"
+#include "kymodel/KymMaterial.h"
+#include "kymodel/KymModel.h"
+#include "kymodel/KymShadingShape.h"
+#include "kymodel/KymTexture.h"
+#include "kywin32/Utf16.h"
+#include "windows.h"
+
+namespace Ky {
+
+namespace {
+
+std::wstring UuidText(const ON_UUID& id)
+{
+    if (ON_UuidIsNil(id)) return {};
+    RPC_WSTR text = nullptr;
+    if (UuidToStringW(&id, &text) != RPC_S_OK || !text) return {};
+    std::wstring result(text);
+    RpcStringFreeW(&text);
+    return result;
+}
+
+std::wstring Text(const ON_wString& s) { return std::wstring(static_cast<const wchar_t*>(s)); }
+
+void SetPlainMaterialColor(ON_Material& material, ON_Color diffuse)
+{
+    material.SetMaterialIndex(-1);
+    material.SetDiffuse(diffuse);
+    material.m_shine = 80.64;
+    material.SetSpecular(ON_Color(128, 128, 128, 255));
+}
+
+bool IsWindowsAbsolute(const std::wstring& name)
+{
+    return (name.size() >= 2 && name[1] == L':') || (!name.empty() && (name[0] == L'\\' || name[0] == L'/'));
+}
+
+}  // namespace
+
+double KyxRhinoIO::MillimetersPerUnit(const ON_3dmUnitsAndTolerances& units)
+{
+    using US = ON::LengthUnitSystem;
+    switch (units.m_unit_system) {
+    case US::Microns: return 0.001;
+    case US::Millimeters: return 1.0;
+    case US::Centimeters: return 10.0;
+    case US::Meters: return 1000.0;
+    case US::Kilometers: return 1e6;
+    case US::Microinches: return 25.4 * 1e-6;
+    case US::Mils: return 0.0254;
+    case US::Inches: return 25.4;
+    case US::Feet: return 12 * 25.4;
+    case US::Miles: return 1609344.0;
+    case US::CustomUnits: {
+        // The stored scale is custom units per metre.
+        const double perMeter = units.m_custom_unit_scale;
+        if (!(perMeter > 0.0) || !std::isfinite(perMeter)) return 1.0;
+        const double scale = 1000.0 / perMeter;
+        return std::isfinite(scale) && scale > 0.0 ? scale : 1.0;
+    }
+    default: return 1.0;
+    }
+}
+
+std::wstring KyxRhinoIO::ResolveTexturePath(const std::wstring& fileName, const std::wstring& filePath)
+{
+    if (fileName.empty() || IsWindowsAbsolute(fileName)) return fileName;
+    std::wstring relative = fileName;
+    for (wchar_t& c : relative)
+        if (c == L'\\') c = L'/';
+    const std::filesystem::path folder = kywin32::ToFsPath(filePath).parent_path();
+    return kywin32::FromFsPath((folder / kywin32::ToFsPath(relative)).lexically_normal());
+}
+
+void KyxRhinoIO::SetupUnitScale() { m_unitScale = MillimetersPerUnit(m_onxModel->m_settings.m_ModelUnitsAndTolerances); }
+
+void KyxRhinoIO::ConvertLayerInfo(std::vector<LayerInfo>& layers)
+{
+    layers.clear();
+    for (int i = 0; i < m_onxModel->m_layer_table.Count(); ++i) {
+        const ON_Layer& layer = m_onxModel->m_layer_table[i];
+        layers.push_back({UuidText(layer.m_layer_id), UuidText(layer.m_parent_layer_id), Text(layer.m_name)});
+    }
+}
+
+const ON_Layer* KyxRhinoIO::GetLayer(const ON_ObjectArray<ON_Layer>& layers, int layerIndex)
+{
+    for (int i = 0; i < layers.Count(); ++i)
+        if (layers[i].LayerIndex() == layerIndex) return &layers[i];
+    return nullptr;
+}
+
+void KyxRhinoIO::ConvertRhinoToKym()
+{
+    SetupUnitScale();
+    auto root = m_targetModel->GetRootInstance();
+    auto top = root ? root->GetChildAssembly() : nullptr;
+    if (!top) throw std::runtime_error("cannot find top asm. invalid model structure.");
+
+    const ON_ObjectArray<ON_Layer>& layers = m_onxModel->m_layer_table;
+    const ON_ObjectArray<ON_Material>& materials = m_onxModel->m_material_table;
+    const ON_ClassArray<ONX_Model_Object>& objects = m_onxModel->m_object_table;
+
+    auto definitions = m_targetModel->Create<KymAssembly>();
+    m_inDefinitionPass = true;
+    for (int i = 0; i < objects.Count(); ++i) {
+        const ONX_Model_Object& entry = objects[i];
+        if (!entry.m_attributes.IsInstanceDefinitionObject()) continue;
+        SetupCurMaterial(entry.m_attributes);
+        auto& list = m_idefInstances[i];
+        ConvertRhinoObjectToKym(entry.m_object, definitions, std::wstring(), entry.m_attributes, layers, materials, true,
+                                list);
+    }
+    m_inDefinitionPass = false;
+
+    std::map<std::wstring, long long> nameCounts;
+    for (int i = 0; i < objects.Count(); ++i) {
+        const ONX_Model_Object& entry = objects[i];
+        const ON_3dmObjectAttributes& attributes = entry.m_attributes;
+        if (attributes.IsInstanceDefinitionObject()) continue;
+        const int layerIndex = attributes.m_layer_index;
+        if (layerIndex < 0 || layerIndex >= layers.Count()) continue;
+        SetupCurMaterial(attributes);
+        const ON_Layer& layer = layers[layerIndex];
+        const bool visible = attributes.IsVisible() && layer.IsVisible();
+        const std::wstring layerName = Text(layer.m_name);
+        std::wstring name = layerName;
+        if (!m_sharedInstances) {
+            const long long count = ++nameCounts[layerName];
+            if (count > 1) name += L" (" + std::to_wstring(count) + L")";
+        }
+        std::vector<boost::intrusive_ptr<KymInstance>> instances;
+        ConvertRhinoObjectToKym(entry.m_object, top, name, attributes, layers, materials, false, instances);
+        for (const auto& instance : instances) {
+            instance->SetVisible(visible);
+            auto body = instance->GetChildBody();
+            if (!body) continue;
+            body->SetName(Text(attributes.m_name));
+            if (m_extraInfo)
+                (*m_extraInfo)[body.get()] = {layerIndex, layerName, Text(attributes.m_name),
+                                              UuidText(attributes.m_uuid), Text(attributes.m_url)};
+        }
+    }
+}
+
+bool KyxRhinoIO::ConvertRhinoObjectToKym(const ON_Object* object, boost::intrusive_ptr<KymAssembly> assembly,
+                                         const std::wstring& name, const ON_3dmObjectAttributes& attributes,
+                                         const ON_ObjectArray<ON_Layer>& layers, const ON_ObjectArray<ON_Material>&,
+                                         bool inDefinition, std::vector<boost::intrusive_ptr<KymInstance>>& instances)
+{
+    const ON_Layer* layer = GetLayer(layers, attributes.m_layer_index);
+    if (!layer || !object) return false;
+    auto take = [&](boost::intrusive_ptr<KymInstance> instance) {
+        if (instance) instances.push_back(std::move(instance));
+        return true;
+    };
+    switch (object->ObjectType()) {
+    case ON::point_object:
+        if (const ON_Point* point = ON_Point::Cast(object)) return take(ConvertRhinoPointToKym(*point, assembly, name));
+        return false;
+    case ON::pointset_object:
+        if (const ON_PointCloud* cloud = ON_PointCloud::Cast(object))
+            return take(ConvertRhinoPointCloudToKym(*cloud, assembly, name));
+        if (const ON_PointGrid* grid = ON_PointGrid::Cast(object))
+            return take(ConvertRhinoPointGridToKym(*grid, assembly, name));
+        return false;
+    case ON::curve_object:
+        if (!m_convertCurve) return false;
+        if (const ON_Curve* curve = ON_Curve::Cast(object))
+            return take(ConvertRhinoCurveObjectToKym(*curve, assembly, name));
+        return false;
+    case ON::surface_object:
+        if (!m_convertSurface) return false;
+        if (const ON_Surface* surface = ON_Surface::Cast(object))
+            return take(ConvertRhinoSurfaceToKym(*surface, layer, assembly, name));
+        return false;
+    case ON::brep_object:
+        if (const ON_Brep* brep = ON_Brep::Cast(object)) return take(ConvertRhinoBrepToKym(*brep, assembly, name));
+        return false;
+    case ON::mesh_object:
+        if (const ON_Mesh* mesh = ON_Mesh::Cast(object)) return take(ConvertRhinoMeshToKym(*mesh, layer, assembly, name));
+        return false;
+    case ON::instance_reference:
+        if (inDefinition) return true;  // references nested in definitions are not followed
+        if (const ON_InstanceRef* reference = ON_InstanceRef::Cast(object))
+            ExpandInstanceRef(*reference, assembly, instances);
+        return true;
+    default: return false;
+    }
+}
+
+void KyxRhinoIO::ExpandInstanceRef(const ON_InstanceRef& reference, boost::intrusive_ptr<KymAssembly> assembly,
+                                   std::vector<boost::intrusive_ptr<KymInstance>>& instances)
+{
+    const int definitionIndex = m_onxModel->IDefIndex(reference.m_instance_definition_uuid);
+    if (definitionIndex < 0) return;
+    const ON_InstanceDefinition& definition = m_onxModel->m_idef_table[definitionIndex];
+    // Only static definitions are expanded (the archive reads embedded ones as static); linked ones come from other
+    // files.
+    if (definition.m_idef_update_type != ON_InstanceDefinition::static_def) return;
+    // The members are in millimetres already: the transform is carried over to them (S X S^-1).
+    const ON_Xform scale = ON_Xform::DiagonalTransformation(m_unitScale);
+    const ON_Xform unscale = ON_Xform::DiagonalTransformation(1.0 / m_unitScale);
+    const ON_Xform xform = scale * reference.m_xform * unscale;
+    for (int m = 0; m < definition.m_object_uuid.Count(); ++m) {
+        const int objectIndex = m_onxModel->ObjectIndex(definition.m_object_uuid[m]);
+        const auto found = m_idefInstances.find(objectIndex);
+        if (found == m_idefInstances.end()) continue;
+        for (const auto& source : found->second) {
+            boost::intrusive_ptr<KymInstance> copy(static_cast<KymInstance*>(source->Duplicate(nullptr).get()));
+            KyaElementCollectVisitor<KymBody> bodies;
+            copy->Traverse(bodies);
+            for (const auto& body : bodies.m_elements) body->Transform(xform);
+            assembly->AddChildInstance(copy, false);
+            instances.push_back(copy);
+        }
+    }
+}
+
+boost::intrusive_ptr<KymInstance> KyxRhinoIO::CreateInstance(boost::intrusive_ptr<KymAssembly> assembly,
+                                                             const std::wstring& name)
+{
+    auto create = [&] {
+        KymModel* model = assembly->GetModel();
+        auto instance = model->Create<KymInstance>();
+        instance->SetName(name);
+        assembly->AddChildInstance(instance, false);
+        instance->SetChildBody(model->Create<KymBody>());
+        return instance;
+    };
+    if (!m_sharedInstances || m_inDefinitionPass) return create();
+    auto& shared = (*m_sharedInstances)[{assembly, name}];
+    if (!shared) shared = create();
+    return shared;
+}
+
+void KyxRhinoIO::SetupCurMaterial(const ON_3dmObjectAttributes& attributes)
+{
+    m_curMaterial = m_targetModel->Create<KymMaterial>();
+    auto material = m_curMaterial->GetModifiablePrimitive(0);
+    if (!material) {
+        m_curMaterial->SetDefault(0);
+        material = m_curMaterial->GetModifiablePrimitive(0);
+    }
+    m_onxModel->GetRenderMaterial(attributes, *material);
+    const ON_ObjectArray<ON_Layer>& layers = m_onxModel->m_layer_table;
+    switch (attributes.ColorSource()) {
+    case ON::color_from_layer: {
+        const int index = attributes.m_layer_index;
+        if (index >= 0 && index < layers.Count() && layers[index].RenderMaterialIndex() == -1)
+            SetPlainMaterialColor(*material, layers[index].Color());
+        break;
+    }
+    case ON::color_from_object: SetPlainMaterialColor(*material, attributes.m_color); break;
+    default: break;
+    }
+    for (ON_Color* color : {&material->m_ambient, &material->m_diffuse, &material->m_emission, &material->m_specular,
+                            &material->m_reflection})
+        color->SetAlpha(255);
+}
+
+void KyxRhinoIO::ApplyTextureRule(KymShadingShape& shape)
+{
+    auto material = m_curMaterial->GetPrimitive(0);
+    if (!material || material->m_textures.Count() == 0) return;
+    const ON_Texture* chosen = &material->m_textures[0];
+    for (int i = 0; i < material->m_textures.Count(); ++i)
+        if (material->m_textures[i].m_type == ON_Texture::bitmap_texture) {
+            chosen = &material->m_textures[i];
+            break;
+        }
+    shape.SetTexture(ConvertRhinoTextureToKym(*chosen));
+    if (static_cast<unsigned int>(material->m_ambient) == 0)
+        m_curMaterial->GetModifiablePrimitive(0)->SetAmbient(ON_Color(255, 255, 255, 255));
+}
+
+boost::intrusive_ptr<KymTexture> KyxRhinoIO::ConvertRhinoTextureToKym(const ON_Texture& texture)
+{
+    auto result = m_targetModel->Create<KymFileTexture>();
+    result->SetTextureFilePath(ResolveTexturePath(Text(texture.m_filename), m_filePath ? m_filePath : L""));
+    return result;
+}
+
+}  // namespace Ky

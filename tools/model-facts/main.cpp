@@ -1,0 +1,167 @@
+// model-facts [OPTIONS] FILE.3dm: imports a 3dm file into a fresh model as the program's import does (tolerance
+// 0.01, surfaces meshed, body records and layers taken) and prints, in the facts format of the 3dm oracle, one line
+// per body and one per instance holding a body. Options add fields to the body lines.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kyexchange/KyxRhinoIO.h"
+#include "kyfoundation/Strings.h"
+#include "kymodel/KyaVisitors.h"
+#include "kymodel/KymBody.h"
+#include "kymodel/KymEdge.h"
+#include "kymodel/KymFace.h"
+#include "kymodel/KymInstance.h"
+#include "kymodel/KymMesh.h"
+#include "kymodel/KymModel.h"
+#include "kymodel/KymVertex.h"
+#include "kywin32/Utf16.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: model-facts [--help] FILE.3dm\n"
+    "\n"
+    "Imports FILE.3dm into a new model as the program's import does and prints:\n"
+    "  body N name=TEXT layer=L shapes=S faces=F edges=E vertices=V mesh_vertices=MV triangles=T bbox=X0,Y0,Z0,X1,Y1,Z1\n"
+    "      per body, N from 0 in depth-first order of the instance tree; layer is the body's 3dm layer index (-1\n"
+    "      without); faces, edges and vertices count the body's distinct faces, edges and vertices; the mesh counts\n"
+    "      are summed over its mesh shapes; bbox is the body's box (bbox=none when it has none)\n"
+    "  instance K path=A/B body=N xform=M00,M01,...,M33\n"
+    "      per instance holding a body: the instance names below the root joined by '/', its body's number and the\n"
+    "      product of the transforms on its path, row by row\n"
+    "\n"
+    "Exit code 0; 1 when the import fails (its message on standard error); 2 for bad arguments.\n";
+
+std::string Utf8(const std::wstring& text)
+{
+    std::string out;
+    Ky::ConvertUnicode2UTF8(text, out);
+    return out;
+}
+
+std::string Number(double v)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.12g", v == 0.0 ? 0.0 : v);
+    return text;
+}
+
+struct Options {
+    std::string file;
+};
+
+// One body's fields, in order; options may append more.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+Fields BodyFields(Ky::KymBody& body, const std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo>& extra)
+{
+    std::set<const Ky::KymObject*> faces, edges, vertices;
+    size_t meshVertices = 0, triangles = 0;
+    Ky::KyaElementCollectVisitor<Ky::KymFace> faceWalk;
+    Ky::KyaElementCollectVisitor<Ky::KymEdge> edgeWalk;
+    Ky::KyaElementCollectVisitor<Ky::KymVertex> vertexWalk;
+    body.Traverse(faceWalk);
+    body.Traverse(edgeWalk);
+    body.Traverse(vertexWalk);
+    for (const auto& f : faceWalk.m_elements) faces.insert(f.get());
+    for (const auto& e : edgeWalk.m_elements) edges.insert(e.get());
+    for (const auto& v : vertexWalk.m_elements) vertices.insert(v.get());
+    for (const auto& shape : body.GetShapes())
+        if (const auto* mesh = dynamic_cast<const Ky::KymMesh*>(shape.get()))
+            if (auto primitive = mesh->GetPrimitive()) {
+                if (auto v = primitive->GetVertexArray()) meshVertices += v->size();
+                if (auto t = primitive->GetVertexIndexArray()) triangles += t->size();
+            }
+    const auto info = extra.find(&body);
+    ON_BoundingBox box;
+    const bool hasBox = body.GetBoundingBox(box, false, false) && box.IsValid();
+    const std::string bbox = hasBox ? Number(box.m_min.x) + "," + Number(box.m_min.y) + "," + Number(box.m_min.z) +
+                                          "," + Number(box.m_max.x) + "," + Number(box.m_max.y) + "," +
+                                          Number(box.m_max.z)
+                                    : "none";
+    return {{"name", Utf8(body.GetName())},
+            {"layer", std::to_string(info == extra.end() ? -1 : info->second.layerIndex)},
+            {"shapes", std::to_string(body.GetShapes().size())},
+            {"faces", std::to_string(faces.size())},
+            {"edges", std::to_string(edges.size())},
+            {"vertices", std::to_string(vertices.size())},
+            {"mesh_vertices", std::to_string(meshVertices)},
+            {"triangles", std::to_string(triangles)},
+            {"bbox", bbox}};
+}
+
+struct Walk {
+    const std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo>& extra;
+    std::map<const Ky::KymBody*, size_t> bodyNumbers;
+    std::vector<std::string> bodyLines;
+    std::vector<std::string> instanceLines;
+
+    void Instance(const Ky::KymInstance& instance, const std::string& parentPath, const ON_Xform& parentXform,
+                  bool isRoot)
+    {
+        ON_Xform xform = parentXform;
+        if (const auto& own = instance.GetTransform()) xform = parentXform * *own;
+        const std::string path =
+            isRoot ? std::string() : (parentPath.empty() ? "" : parentPath + "/") + Utf8(instance.GetName());
+        if (auto body = instance.GetChildBody()) {
+            auto found = bodyNumbers.find(body.get());
+            if (found == bodyNumbers.end()) {
+                found = bodyNumbers.emplace(body.get(), bodyNumbers.size()).first;
+                std::string line = "body " + std::to_string(found->second);
+                for (const auto& [key, value] : BodyFields(*body, extra)) line += " " + key + "=" + value;
+                bodyLines.push_back(line);
+            }
+            std::string matrix;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) matrix += (r || c ? "," : "") + Number(xform.m_xform[r][c]);
+            instanceLines.push_back("instance " + std::to_string(instanceLines.size()) + " path=" + path +
+                                    " body=" + std::to_string(found->second) + " xform=" + matrix);
+        }
+        if (auto assembly = instance.GetChildAssembly())
+            for (const auto& child : assembly->GetChildInstances()) Instance(*child, path, xform, false);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg.rfind("--", 0) == 0 || !options.file.empty()) {
+            std::fprintf(stderr, "model-facts: unexpected argument %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+        options.file = arg;
+    }
+    if (options.file.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    auto model = Ky::KymModel::CreateModel();
+    std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo> extra;
+    std::vector<Ky::KyxRhinoIO::LayerInfo> layers;
+    try {
+        Ky::KyxRhinoIO reader(0.01, false, true, false, false);
+        reader.Import(kywin32::FromFsPath(options.file).c_str(), model, &extra, &layers);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    Walk walk{extra, {}, {}, {}};
+    if (auto root = model->GetRootInstance()) walk.Instance(*root, "", ON_Xform::IdentityTransformation, true);
+    for (const auto& line : walk.bodyLines) std::printf("%s\n", line.c_str());
+    for (const auto& line : walk.instanceLines) std::printf("%s\n", line.c_str());
+    return 0;
+}
