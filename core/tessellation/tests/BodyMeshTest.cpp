@@ -134,8 +134,10 @@ TEST(BodyMesh, ObserverHearsStoredFacesFailuresAndTheStop)
         ASSERT_EQ(observer.messages.size(), c.messages);
         for (const auto& text : observer.messages) EXPECT_EQ(text, L"Failed to tessellate face.");
         EXPECT_EQ(observer.finished, c.result ? 1 : 0);
-        for (Ky::KymFace* face : FacesOf(*body))
-            if (!c.aborts) EXPECT_EQ(bool(mesh->GetTessellatedFace(face)), c.result && face->GetSurface() != nullptr);
+        if (!c.aborts) {
+            for (Ky::KymFace* face : FacesOf(*body))
+                EXPECT_EQ(bool(mesh->GetTessellatedFace(face)), c.result && face->GetSurface() != nullptr);
+        }
         // Without an observer the same faces are meshed, and nothing can stop it.
         if (!c.aborts) {
             intrusive_ptr<KyaMeshBody> quiet(new KyaMeshBody(body, 0.001, kCreaseAngle, kCurveTole));

@@ -27,7 +27,10 @@ const char* ValueName()
 template <class T, std::size_t N>
 std::string KindName()
 {
-    return std::string(ValueName<T>()) + " x " + std::to_string(N);
+    // Appended in place: GCC 12 warns falsely (-Warray-bounds) on a temporary string plus a literal.
+    std::string name = ValueName<T>();
+    name.append(" x ").append(std::to_string(N));
+    return name;
 }
 
 template <class T, class F, std::size_t... N>
