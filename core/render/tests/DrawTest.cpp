@@ -16,23 +16,7 @@ using Tri = KyaMeshPrimitive::TriangleIndex;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-class DrawTest : public RenderTest {
-protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        ASSERT_TRUE(BeginFrame());
-        m_context->DisableLighting();
-        glColor3f(1, 1, 1);
-    }
-    void TearDown() override
-    {
-        if (m_context->IsDrawing()) m_context->EndDraw(m_target->Dc(), false);
-        RenderTest::TearDown();
-    }
-    // Ends the frame so that the DIB holds it.
-    void Show() { m_context->EndDraw(m_target->Dc(), false); }
-};
+class DrawTest : public FrameDrawTest {};
 
 ON_Color Opaque(int r, int g, int b) { return ON_Color(r, g, b, 255); }
 

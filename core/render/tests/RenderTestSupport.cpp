@@ -92,6 +92,16 @@ void RenderTest::TearDown()
     m_target.reset();
 }
 
+void FrameDrawTest::SetUp()
+{
+    RenderTest::SetUp();
+    ASSERT_TRUE(BeginFrame());
+    m_context->DisableLighting();
+    glColor3f(1, 1, 1);
+}
+
+void FrameDrawTest::Show() { m_context->EndDraw(m_target->Dc(), false); }
+
 bool RenderTest::BeginFrame()
 {
     if (!m_context->BeginDraw(m_target->Dc(), false)) return false;

@@ -64,6 +64,14 @@ protected:
     std::unique_ptr<Ky::KyvRenderingContext> m_context;
 };
 
+// A frame already open, unlit, drawing in white (RenderTest's tear-down ends it); Show() ends it so that the DIB
+// holds it.
+class FrameDrawTest : public RenderTest {
+protected:
+    void SetUp() override;
+    void Show();
+};
+
 // Runs the named test of this binary in a child process with the variables set; the child finds them in its
 // environment. True when the child ran that test and it passed.
 bool RunChildTest(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env,

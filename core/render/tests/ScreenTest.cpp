@@ -15,21 +15,8 @@ using Ky::vector4;
 constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF, kBlack = 0;
 const vector4 kRedV(1, 0, 0, 1), kGreenV(0, 1, 0, 1), kBlueV(0, 0, 1, 1), kWhiteV(1, 1, 1, 1);
 
-class ScreenTest : public RenderTest {
+class ScreenTest : public FrameDrawTest {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        ASSERT_TRUE(BeginFrame());
-        m_context->DisableLighting();
-        glColor3f(1, 1, 1);
-    }
-    void TearDown() override
-    {
-        if (m_context->IsDrawing()) m_context->EndDraw(m_target->Dc(), false);
-        RenderTest::TearDown();
-    }
-    void Show() { m_context->EndDraw(m_target->Dc(), false); }
     // The DIB's colour at window pixel (x, y).
     std::uint32_t At(int x, int y) const { return m_target->Rgb(x, kSize - 1 - y); }
     int Lit() const { return kSize * kSize - m_target->Count(kBlack); }

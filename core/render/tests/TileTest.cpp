@@ -41,22 +41,7 @@ std::vector<float> PointsOf(const KyvVboHolder& holder)
     return points;
 }
 
-class TileTest : public RenderTest {
-protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        ASSERT_TRUE(BeginFrame());
-        m_context->DisableLighting();
-        glColor3f(1, 1, 1);
-    }
-    void TearDown() override
-    {
-        if (m_context->IsDrawing()) m_context->EndDraw(m_target->Dc(), false);
-        RenderTest::TearDown();
-    }
-    void Show() { m_context->EndDraw(m_target->Dc(), false); }
-};
+class TileTest : public FrameDrawTest {};
 
 TEST_F(TileTest, BordersAreTheOutlineOfTheListedTiles)
 {
