@@ -4,6 +4,7 @@
 #include <kymodel/KymFace.h>
 #include <opennurbs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -150,6 +151,19 @@ std::vector<std::filesystem::path> BrepSampleFiles()
                              "3dm/samples/nested-blocks-v7.3dm", "3dm/V4/v4_MechPartB.3dm", "3dm/V4/v4_WishBone.3dm",
                              "3dm/V4/v4_example_file.3dm", "3dm/V7/v7_my_brep.3dm", "3dm/V7/v7_my_trimmed_surface.3dm"})
         if (auto file = FindTestData(name)) files.push_back(*file);
+    return files;
+}
+
+std::vector<std::filesystem::path> AllVersionSampleFiles()
+{
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7"})
+        if (const auto dir = FindTestData(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(*dir))
+                if (entry.path().extension() == ".3dm") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const char* name : {"3dm/samples/gearbox-v4.3dm", "3dm/samples/gearbox-v7.3dm", "3dm/samples/nested-blocks-v7.3dm"})
+        if (const auto file = FindTestData(name)) files.push_back(*file);
     return files;
 }
 

@@ -45,14 +45,7 @@ const std::vector<Model>& Models()
 {
     static const std::vector<Model> models = [] {
         std::vector<Model> out;
-        std::vector<std::filesystem::path> files;
-        for (const char* folder : {"3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7"})
-            if (const auto dir = KyTest::FindTestData(folder))
-                for (const auto& entry : std::filesystem::directory_iterator(*dir))
-                    if (entry.path().extension() == ".3dm") files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const char* name : {"3dm/samples/gearbox-v4.3dm", "3dm/samples/gearbox-v7.3dm", "3dm/samples/nested-blocks-v7.3dm"})
-            if (const auto file = KyTest::FindTestData(name)) files.push_back(*file);
+        const std::vector<std::filesystem::path> files = KyTest::AllVersionSampleFiles();
         for (const auto& file : files) {
             Model m{Ky::KymModel::CreateModel(), {}, 0.0};
             for (auto& b : KyTest::LoadBrepBodiesWithEdgePerTrim(*m.model, file)) m.bodies.push_back(b.body);

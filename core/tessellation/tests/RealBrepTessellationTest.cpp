@@ -16,20 +16,6 @@ using namespace KyTessellationTest;
 
 namespace {
 
-// Every 3dm file of the version folders 2 to 7, and the samples with B-reps.
-std::vector<std::filesystem::path> TessellationSampleFiles()
-{
-    std::vector<std::filesystem::path> files;
-    for (const char* folder : {"3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7"})
-        if (const auto dir = KyTest::FindTestData(folder))
-            for (const auto& entry : std::filesystem::directory_iterator(*dir))
-                if (entry.path().extension() == ".3dm") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const char* name : {"3dm/samples/gearbox-v4.3dm", "3dm/samples/gearbox-v7.3dm", "3dm/samples/nested-blocks-v7.3dm"})
-        if (const auto file = KyTest::FindTestData(name)) files.push_back(*file);
-    return files;
-}
-
 // The end faces of the two gears of the gearbox samples have an outer loop of which a part runs inside their bore
 // (in the file's own trim curves), so the two loops cross: those faces cannot be meshed, and their neighbours
 // keep open borders there.
@@ -45,7 +31,7 @@ bool IsKnownCrossedBody(const std::string& name)
 
 TEST(RealBrepTessellation, EveryBodyOfTheTestFilesTessellatesWholeAndSolidsClose)
 {
-    const auto files = TessellationSampleFiles();
+    const auto files = KyTest::AllVersionSampleFiles();
     if (files.empty()) GTEST_SKIP() << "no 3dm test data";
     size_t bodies = 0, solids = 0, crossed = 0;
     for (const auto& file : files) {

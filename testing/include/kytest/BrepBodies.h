@@ -23,6 +23,9 @@ struct BrepBody {
 // The 3dm files with B-reps that the topology tests read, those of them present.
 std::vector<std::filesystem::path> BrepSampleFiles();
 
+// Every 3dm file of the version folders 2 to 7 (sorted), then the samples with B-reps, those present.
+std::vector<std::filesystem::path> AllVersionSampleFiles();
+
 // One body per B-rep object of `file`, built in `model` as the 3dm importer builds it (NURBS surfaces,
 // the 2-D curves as UV curves, reversed faces turned with KymFace::Reverse, vertices shared by index),
 // but with a new edge for every trim, so that every shared edge is duplicated. Every other open edge
