@@ -14,8 +14,6 @@ function(ky_add_test_folder)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} kytesting_main)
-  # KY_TEST_PCH: heavy headers a folder's tests share, set by the folder that owns them.
-  ky_precompile(${target} <gtest/gtest.h> <filesystem> <fstream> ${KY_TEST_PCH})
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}:"
     DISCOVERY_MODE PRE_TEST
