@@ -1,0 +1,7 @@
+#include "kyinteraction/KycTool.h"
+
+namespace Ky {
+
+KycTool::~KycTool() = default;
+
+}  // namespace Ky
