@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "kyinteraction/KycPickFilter.h"
+#include "kyinteraction/KyvSelectionInfo.h"
+#include "kymodel/KymMesh.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
@@ -282,6 +286,44 @@ TEST(ElementBlender, BaseTakesChannelZeroAndOverridesReplaceOneSlot)
     EXPECT_EQ(asBase.Blend(f3), 7.5f);
     EXPECT_EQ(asBase.Blend(c2), 9);
     EXPECT_EQ(asBase.GetChangedCount(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawer of its own overriding the portion slot, as the interaction tests do.
+class PortionDrawer : public Ky::KyvModelDrawer {
+public:
+    Portion OnCreateShapeSelectionPortion(boost::intrusive_ptr<Ky::KymShape>, const std::vector<unsigned>& ids,
+                                          const Ky::KycPickFilter& filter) override
+    {
+        seen = ids.size();
+        mesh = filter.m_bMesh;
+        return nullptr;
+    }
+    std::size_t seen = 0;
+    bool mesh = false;
+};
+
+TEST(DrawerSelectionSlots, LabelColoursAndAnOverriddenPortionSlot)
+{
+    auto drawer = std::make_shared<PortionDrawer>();
+    drawer->Initialize();
+    const Ky::KyvSelectionInfo info;
+    std::array<float, 4> back{}, text{};
+    drawer->GetHighlightedElementTextColor(info, back, text);
+    EXPECT_EQ(back, (std::array<float, 4>{0, 0, 0, 0.5f}));
+    EXPECT_EQ(text, (std::array<float, 4>{1, 1, 1, 1}));
+    int height = 17;
+    EXPECT_EQ(drawer->CreateHighligtedElementText(info, false, height), L"");
+    EXPECT_EQ(height, 17);
+    Ky::KyvModelDrawer& base = *drawer;
+    const Ky::KycPickFilter filter;
+    EXPECT_EQ(base.OnCreateShapeSelectionPortion(nullptr, {1, 2, 3}, filter), nullptr);
+    EXPECT_EQ(drawer->seen, 3u);
+    EXPECT_TRUE(drawer->mesh);
+    EXPECT_EQ(drawer->Ky::KyvModelDrawer::OnCreateMeshSelectionPortion(nullptr, {1}, filter), nullptr);
 }
 
 }  // namespace
