@@ -36,7 +36,13 @@ public:
         }
         KyvModelDrawer::OnDrawMesh_impl(mesh);
     }
+    void OnDrawShape(boost::intrusive_ptr<Ky::KymShape> shape) override
+    {
+        KyvModelDrawer::OnDrawShape(shape);
+        if (twice) KyvModelDrawer::OnDrawShape(shape);
+    }
     std::vector<std::wstring> drawn;
+    bool twice = false;
 };
 
 class ModelDrawerTest : public DrawerTest {
@@ -67,8 +73,10 @@ protected:
 
 TEST_F(ModelDrawerTest, ABodyPlacedTwiceIsDrawnAtBothPlaces)
 {
+    UseRecorder();
+    m_recorder->twice = true;
     auto body = m_model->Create<Ky::KymBody>();
-    AddMesh(*body, Quad(0, true, false, 0.4));
+    Named(*body, L"placed twice");
     AddInstance(body, ON_Xform::TranslationTransformation(ON_3dVector(-1, 0, 0)));
     AddInstance(body, ON_Xform::TranslationTransformation(ON_3dVector(1, 1, 0)));
     DrawFrame([&] {
@@ -80,6 +88,8 @@ TEST_F(ModelDrawerTest, ABodyPlacedTwiceIsDrawnAtBothPlaces)
     EXPECT_EQ(At(1, 1), kWhite);
     EXPECT_EQ(At(0, 0), 0u);
     EXPECT_EQ(At(1, 0), 0u);
+    // Once per body pass, though each pass asked twice.
+    EXPECT_EQ(m_recorder->drawn, (std::vector<std::wstring>{L"placed twice", L"placed twice"}));
 }
 
 TEST_F(ModelDrawerTest, InvisibleInstancesAndHiddenShapesAreNotDrawn)
