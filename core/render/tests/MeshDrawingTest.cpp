@@ -313,6 +313,31 @@ TEST_F(MeshDrawingTest, ScreeningDrawsTheOperatorsHalfCulledWithoutOverlays)
     EXPECT_NE(At(0.0, 0.35), 0u);
 }
 
+TEST_F(MeshDrawingTest, EachChunkDrawsItsOwnRange)
+{
+    // Two chunks of one triangle each, as a mesh beyond 2^30 bytes of corner records would get.
+    auto mesh = AddMesh(*AddBody(), Quad(0, true));
+    KyvModelDrawer::MeshDisplayCacheCreator creator(m_drawer.get(), mesh->GetPrimitive().get());
+    auto* cache = dynamic_cast<KyvModelDrawer::MeshDisplayCache*>(m_drawer->LinkDisplayCache(mesh.get(), &creator));
+    ASSERT_NE(cache, nullptr);
+    cache->chunkEnds = {1};
+    cache->chunkHolders.resize(2);
+    cache->edgeIndexHolders.resize(2);
+    m_drawer->SetShowNormalVectors(true);
+    m_drawer->SetPointSetNormalSize(0.5);
+    std::array<int, 3> lit{};
+    DrawFrame([&] { lit = LitColor(ON_3dVector(0, 0, 1), GL_FRONT); });
+    ASSERT_EQ(m_drawer->FindLinkedDisplayCache(mesh.get()), cache);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(cache->chunkHolders[i].GetHeader().GetElementCount(), 3u) << i;
+        // Three corners' lines of two ends each: the chunk's range times 3.
+        ASSERT_EQ(cache->normalLineHolders.size(), 2u);
+        EXPECT_EQ(cache->normalLineHolders[i].GetHeader().GetElementCount(), 6u) << i;
+    }
+    EXPECT_TRUE(Near(At(0.5, -0.5), lit));
+    EXPECT_TRUE(Near(At(-0.5, 0.5), lit));
+}
+
 TEST_F(MeshDrawingTest, AMeshWithoutNormalsAfterNormalLinesIsUnlit)
 {
     auto body = AddBody();
