@@ -2,6 +2,7 @@
 #include <afx.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <typeindex>
@@ -44,6 +45,18 @@ public:
     // Ends the load as above, then closes the archive.
     void Close();
 
+    // State a class keeps for one load (made by `make` on first use), and work it does once everything is read:
+    // the work runs when the load ends, before any object is let go, so links between objects read can still be
+    // cut without deleting anything midway.
+    template <class T, class Make>
+    std::shared_ptr<T> GetLoadState(Make make)
+    {
+        auto& slot = m_loadStates[typeid(T)];
+        if (!slot) slot = make();
+        return std::static_pointer_cast<T>(slot);
+    }
+    void AtEndOfLoad(std::function<void()> work) { m_atEndOfLoad.push_back(std::move(work)); }
+
 protected:
     // An object this archive holds stays held (it is released when the load ends); any other is deleted.
     void DeleteUnreadObject(CObject* pOb) override;
@@ -60,6 +73,8 @@ private:
     KywSerializeObserver* m_pObserver = nullptr;
     std::vector<std::shared_ptr<void>> m_held;
     std::vector<std::pair<const CObject*, LoadedObjectRelease>> m_loading;
+    std::map<std::type_index, std::shared_ptr<void>> m_loadStates;
+    std::vector<std::function<void()>> m_atEndOfLoad;
     bool m_bLoadFailed = false;
 };
 

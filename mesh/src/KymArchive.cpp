@@ -29,6 +29,10 @@ void KymArchive::DeleteUnreadObject(CObject* pOb)
 
 void KymArchive::EndLoad()
 {
+    auto work = std::move(m_atEndOfLoad);
+    m_atEndOfLoad.clear();
+    for (auto& w : work) w();
+    m_loadStates.clear();
     // Last read first: the objects read inside another go before it.
     auto loading = std::move(m_loading);
     m_loading.clear();

@@ -7,6 +7,8 @@
 #include "kymodel/KymBody.h"
 #include "kymodel/KymModel.h"
 
+#include <unordered_map>
+
 namespace Ky {
 
 IMPLEMENT_SERIAL(KymInstance, KymModelObject, KymSchema)
@@ -64,6 +66,50 @@ void KymInstance::OnSetParentAssembly(KymAssembly* pAssembly, KymInstanceList::i
     m_itInParentAssembly = position;
 }
 
+void KymInstance::CutOwnershipCycles(const std::vector<KymInstance*>& instances)
+{
+    // A damaged document can make an assembly own, through its instances, an instance of itself: that loop of
+    // counted references would never be released and no walk of the tree would end. A depth-first walk over the
+    // ownership links cuts every link back into the assemblies on its current path.
+    enum class Mark : unsigned char { OnPath, Done };
+    std::unordered_map<const KymAssembly*, Mark> marks;
+    struct Step {
+        KymAssembly* assembly;
+        KymInstanceList::const_iterator next;
+    };
+    std::vector<Step> path;  // explicit: a deep tree must not need a deep stack
+    const auto enter = [&](KymInstance& instance) {
+        KymAssembly* child = instance.m_childAssembly.Get().get();
+        if (!child) return;
+        const auto [mark, bFresh] = marks.try_emplace(child, Mark::OnPath);
+        if (bFresh)
+            path.push_back({child, child->m_childInstances.Get().begin()});
+        else if (mark->second == Mark::OnPath)
+            instance.CutChildAssemblyWhileLoading();
+    };
+    for (KymInstance* start : instances) {
+        enter(*start);
+        while (!path.empty()) {
+            Step& step = path.back();
+            if (step.next == step.assembly->m_childInstances.Get().end()) {
+                marks[step.assembly] = Mark::Done;
+                path.pop_back();
+                continue;
+            }
+            KymInstance* instance = (step.next++)->get();
+            if (instance) enter(*instance);
+        }
+    }
+}
+
+void KymInstance::CutChildAssemblyWhileLoading()
+{
+    // The parent links are not resolved yet: drop this one from the child's list by value. The load still holds
+    // the child, so letting go of it here deletes nothing.
+    m_childAssembly.GetUncounted()->m_parentInstances.GetUncounted().remove(this);
+    m_childAssembly.GetUncounted() = nullptr;
+}
+
 bool KymInstance::CalcBoundingBox(ON_BoundingBox& box, bool bVisibleOnly, bool bFromProxyMesh) const
 {
     if (bVisibleOnly && !IsVisible()) return false;
@@ -115,6 +161,18 @@ void KymInstance::Serialize(CArchive& ar)
     SerializeReference(ar, m_pParentAssembly.GetUncounted());
     SerializeReference(ar, m_childAssembly.GetUncounted());
     SerializeReference(ar, m_childBody.GetUncounted());
+    if (ar.IsLoading()) {
+        struct LoadedInstances {
+            std::vector<KymInstance*> instances;
+        };
+        auto& archive = AsKymArchive(ar);
+        const auto loaded = archive.GetLoadState<LoadedInstances>([&archive] {
+            auto made = std::make_shared<LoadedInstances>();
+            archive.AtEndOfLoad([made] { CutOwnershipCycles(made->instances); });
+            return made;
+        });
+        loaded->instances.push_back(this);
+    }
     SerializeFlag(ar, m_bVisible.GetUncounted());
     auto& xform = m_transform.GetUncounted();
     if (ar.IsStoring()) {

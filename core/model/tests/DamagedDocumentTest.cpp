@@ -21,7 +21,41 @@ TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
         SCOPED_TRACE(entry.path().filename().string());
         KyFuzz::ReadAndRelease(entry.path());
     }
-    EXPECT_GE(files, 21);
+    EXPECT_GE(files, 22);
+}
+
+// Assemblies owning each other through their instances: the load cuts the link that closes the loop (else neither
+// would ever be released and walks of the tree would not end) and keeps every other link.
+TEST(DamagedDocument, ALoopOfOwnershipIsCutWhereItCloses)
+{
+    using namespace KyModelTest;
+    const auto path = std::filesystem::temp_directory_path() / "ky-ownership-loop.kyd";
+    {
+        auto model = KymModel::CreateModel();
+        auto a = model->GetRootInstance()->GetChildAssembly();  // holds the work body's instance
+        auto b = model->Create<KymAssembly>();
+        auto toB = model->Create<KymInstance>();
+        auto backToA = model->Create<KymInstance>();
+        a->AddChildInstance(toB, false);
+        toB->SetChildAssembly(b);
+        b->AddChildInstance(backToA, false);
+        backToA->SetChildAssembly(a);
+        StoreObject(path.wstring(), *model);
+        backToA->EraseChild();  // the model in memory is let go cleanly
+    }
+    const auto loaded = LoadObject<KymModel>(path.wstring());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    const auto a = loaded->GetRootInstance()->GetChildAssembly();
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->GetChildInstances().size(), 2u);
+    EXPECT_TRUE(a->GetChildInstances().front()->GetChildBody());
+    const auto b = a->GetChildInstances().back()->GetChildAssembly();
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->GetChildInstances().size(), 1u);
+    EXPECT_FALSE(b->GetChildInstances().front()->GetChildAssembly());
+    EXPECT_EQ(a->GetParentInstances(), (KymParentInstanceList{loaded->GetRootInstance().get()}));
+    EXPECT_EQ(b->GetParentInstances().size(), 1u);
 }
 
 }  // namespace

@@ -151,36 +151,36 @@ void KyvRenderingContext::FillScreenRect(const CRect& rect, const vector4& color
     FillScreenRect(corners, color);
 }
 
-void KyvRenderingContext::DrawScreenText(const wchar_t* text, int x, int y, const float* color, bool flag,
-                                         CRect* bounds)
+template <class Draw>
+void KyvRenderingContext::DrawScreenTextWith(const float* color, bool flag, CRect* bounds, Draw draw)
 {
     if (m_skipDrawing) return;
     const std::shared_ptr<KyvFontManager> fonts = GetCurrentFontMan();
     if (m_pickRect && !flag) {
         CRect box;
-        fonts->DrawTextW(text, x, y, color, true, &box);
+        draw(*fonts, true, &box);
         if (bounds) *bounds = box;
         FillScreenRect(box, vector4(color[0], color[1], color[2], color[3]));
         return;
     }
     DisableLighting();
-    fonts->DrawTextW(text, x, y, color, flag, bounds);
+    draw(*fonts, flag, bounds);
+}
+
+void KyvRenderingContext::DrawScreenText(const wchar_t* text, int x, int y, const float* color, bool flag,
+                                         CRect* bounds)
+{
+    DrawScreenTextWith(color, flag, bounds, [&](KyvFontManager& fonts, bool f, CRect* b) {
+        fonts.DrawTextW(text, x, y, color, f, b);
+    });
 }
 
 void KyvRenderingContext::DrawScreenTextInRect(const wchar_t* text, const CRect& rect, const float* color,
                                                unsigned long format, bool flag, CRect* bounds)
 {
-    if (m_skipDrawing) return;
-    const std::shared_ptr<KyvFontManager> fonts = GetCurrentFontMan();
-    if (m_pickRect && !flag) {
-        CRect box;
-        fonts->DrawTextInRect(text, rect, color, format, true, &box);
-        if (bounds) *bounds = box;
-        FillScreenRect(box, vector4(color[0], color[1], color[2], color[3]));
-        return;
-    }
-    DisableLighting();
-    fonts->DrawTextInRect(text, rect, color, format, flag, bounds);
+    DrawScreenTextWith(color, flag, bounds, [&](KyvFontManager& fonts, bool f, CRect* b) {
+        fonts.DrawTextInRect(text, rect, color, format, f, b);
+    });
 }
 
 void KyvRenderingContext::DrawScreenTexture(const ON_2dPoint* corners, const vector4& color, unsigned int texture,

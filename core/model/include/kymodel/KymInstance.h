@@ -5,6 +5,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "kymodel/KymMemberWrapper.h"
 #include "kymodel/KymModelObject.h"
@@ -54,6 +55,9 @@ protected:
 
 private:
     void OnSetParentAssembly(KymAssembly* pAssembly, KymInstanceList::iterator position);
+    // Once a load has read everything: cuts each child link of these instances that closes a loop of ownership.
+    static void CutOwnershipCycles(const std::vector<KymInstance*>& instances);
+    void CutChildAssemblyWhileLoading();
 
     KymMemberWrapper<KymAssembly*> m_pParentAssembly{this, nullptr};
     KymMemberWrapper<KymInstanceList::iterator> m_itInParentAssembly{this};

@@ -301,6 +301,9 @@ protected:
 
 private:
     std::shared_ptr<void> ScreenModeFor(const CRect* rect);
+    // A screen text drawn by `draw(fonts, flag, bounds)`; in a pick pass its box is filled with the pick colour instead.
+    template <class Draw>
+    void DrawScreenTextWith(const float* color, bool flag, CRect* bounds, Draw draw);
     // The slot of an identifier, made when missing; -1 when every slot is taken.
     int LightSlot(std::uint64_t id);
     void TransparencyTest(const float alphas[4]);
