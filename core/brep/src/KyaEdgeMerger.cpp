@@ -48,26 +48,9 @@ struct EdgeGrouping : KyaTypedVisitorBase {
     }
 };
 
-// Turns back every curve reversed for the comparison, also when the merge leaves by an exception.
-class ReversedCurves {
-public:
-    ReversedCurves() = default;
-    ReversedCurves(ReversedCurves const&) = delete;
-    ReversedCurves& operator=(ReversedCurves const&) = delete;
-    ~ReversedCurves()
-    {
-        for (auto const& curve : m_curves)
-            curve->Reverse();
-    }
-    void Add(std::shared_ptr<ON_Curve> curve) { m_curves.push_back(std::move(curve)); }
-
-private:
-    std::vector<std::shared_ptr<ON_Curve>> m_curves;
-};
-
 struct Candidate {
     Entry entry;
-    std::shared_ptr<ON_Curve> geometry;  // empty: takes no part
+    std::shared_ptr<ON_Curve> geometry;  // empty: takes no part; holds the curve while it is compared
     KyaNurbsCurve const* nurbs = nullptr;
 };
 
@@ -75,7 +58,6 @@ void MergeGroup(double tolerance, double secondBound, std::set<Entry> const& gro
 {
     if (group.size() < 2)
         return;
-    ReversedCurves reversed;
     std::vector<Candidate> candidates;
     candidates.reserve(group.size());
     for (Entry const& entry : group) {
@@ -84,14 +66,8 @@ void MergeGroup(double tolerance, double secondBound, std::set<Entry> const& gro
             if (GetPolylineAndUpdatePrimitive(tolerance, secondBound, curve, nullptr, nullptr)) {
                 std::shared_ptr<ON_Curve> geometry = curve->GetModifiablePrimitive();
                 candidate.nurbs = dynamic_cast<KyaNurbsCurve const*>(geometry.get());
-                if (candidate.nurbs) {
+                if (candidate.nurbs)
                     candidate.geometry = geometry;
-                    // Compare every curve running from the key's first vertex to its second.
-                    if (!entry.forward) {
-                        geometry->Reverse();
-                        reversed.Add(geometry);
-                    }
-                }
             }
         }
         candidates.push_back(std::move(candidate));
@@ -101,13 +77,14 @@ void MergeGroup(double tolerance, double secondBound, std::set<Entry> const& gro
         if (!candidates[i].nurbs)
             continue;
         for (size_t j = i + 1; j < candidates.size();) {
-            if (!candidates[j].nurbs || !candidates[i].nurbs->IsSameGeometry(*candidates[j].nurbs, nullptr)) {
+            Candidate const& survivor = candidates[i];
+            Candidate const& duplicate = candidates[j];
+            // Curves are compared as running from the key's first vertex to its second.
+            const bool flip = survivor.entry.forward != duplicate.entry.forward;
+            if (!duplicate.nurbs || !survivor.nurbs->IsSameGeometry(*duplicate.nurbs, nullptr, flip)) {
                 ++j;
                 continue;
             }
-            Candidate const& survivor = candidates[i];
-            Candidate const& duplicate = candidates[j];
-            const bool flip = survivor.entry.forward != duplicate.entry.forward;
             // Each move takes the trimming edge off the duplicate's list: walk a copy, holding them.
             std::vector<boost::intrusive_ptr<KymTEdge>> tedges(duplicate.entry.edge->GetTEdges().begin(),
                                                                 duplicate.entry.edge->GetTEdges().end());

@@ -313,7 +313,7 @@ bool KyaNurbsCurve::CalcLocalClosestPointByBezier(double tolerance, ON_3dPoint c
     }
 }
 
-bool KyaNurbsCurve::IsSameGeometry(KyaNurbsCurve const& other, double* maxDeviation) const
+bool KyaNurbsCurve::IsSameGeometry(KyaNurbsCurve const& other, double* maxDeviation, bool bOtherReversed) const
 {
     if (!HasCaches() || !other.HasCaches())
         return false;
@@ -327,20 +327,24 @@ bool KyaNurbsCurve::IsSameGeometry(KyaNurbsCurve const& other, double* maxDeviat
         }
         return d <= limit;
     };
-    // Inner points of from against the polyline of onto.
+    // Inner points of from against the polyline of onto; a parameter of one runs backwards on the other when
+    // the two run apart.
     auto oneSide = [&](KyaNurbsCurve const& from, KyaNurbsCurve const& onto) {
         const double length = from.Length();
         for (std::size_t j = 1; j + 1 < from.m_polyline.size(); ++j) {
             const ON_3dPoint q = from.m_polyline[j];
+            const double seed = length == 0.0 ? 0.0 : from.m_chordLengths[j] / length;
             double t = 0.0;
-            onto.CalcLocalClosestPointByPolyline(q, length == 0.0 ? 0.0 : from.m_chordLengths[j] / length, &t);
+            onto.CalcLocalClosestPointByPolyline(q, bOtherReversed ? 1.0 - seed : seed, &t);
             if (!fold(q.DistanceTo(onto.GetPointByPolyline(t))))
                 return false;
         }
         return true;
     };
-    if (!fold(m_polyline.front().DistanceTo(other.m_polyline.front())) ||
-        !fold(m_polyline.back().DistanceTo(other.m_polyline.back())) || !oneSide(other, *this))
+    const ON_3dPoint& otherStart = bOtherReversed ? other.m_polyline.back() : other.m_polyline.front();
+    const ON_3dPoint& otherEnd = bOtherReversed ? other.m_polyline.front() : other.m_polyline.back();
+    if (!fold(m_polyline.front().DistanceTo(otherStart)) || !fold(m_polyline.back().DistanceTo(otherEnd)) ||
+        !oneSide(other, *this))
         return false;
     if (m_polyline.size() >= 3 && !oneSide(*this, other))
         return false;

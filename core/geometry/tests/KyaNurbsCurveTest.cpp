@@ -120,7 +120,6 @@ TEST(KyaNurbsCurve, CachesOfFileCurvesAndCircles)
         EXPECT_FALSE(kya.IsSameGeometry(moved)) << name;
         EXPECT_FALSE(kya.IsSameGeometry(moved, &deviation)) << name;
         EXPECT_NEAR(deviation, 2 * tol, 1e-9 * (1 + tol)) << name;
-
         // Transform rebuilds the caches for the moved NURBS data.
         EXPECT_EQ(moved.GetDistTole(), tol);
         ASSERT_EQ(moved.GetPolyline().size(), polyline.size()) << name;
@@ -131,6 +130,14 @@ TEST(KyaNurbsCurve, CachesOfFileCurvesAndCircles)
         ASSERT_TRUE(reversed.Reverse());
         EXPECT_EQ(reversed.GetPolyline().front(), polyline.back()) << name;
         EXPECT_LT(reversed.GetPointByBezier(0.3).DistanceTo(kya.GetPointByBezier(0.7)), 1e-9 * (1 + tol)) << name;
+        // The reversed curve is the same geometry run the other way: so compared, and not as it runs.
+        EXPECT_TRUE(kya.IsSameGeometry(reversed, &deviation, true)) << name;
+        EXPECT_LT(deviation, 1e-9 * (1 + tol)) << name;
+        EXPECT_TRUE(reversed.IsSameGeometry(kya, nullptr, true)) << name;
+        if (kya.PointAtStart().DistanceTo(kya.PointAtEnd()) > 2 * tol) {
+            EXPECT_FALSE(kya.IsSameGeometry(reversed)) << name;
+        }
+        EXPECT_FALSE(kya.IsSameGeometry(moved, nullptr, true)) << name;
         ASSERT_TRUE(reversed.Reverse());
         EXPECT_EQ(reversed.GetPolyline(), polyline) << name;
         for (double t : {0.1, 0.45, 0.9})

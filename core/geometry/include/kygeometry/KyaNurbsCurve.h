@@ -45,8 +45,9 @@ public:
     // False only when the Bezier solver fails; *t then holds the polyline answer.
     bool CalcLocalClosestPointByBezier(double tolerance, ON_3dPoint const p, double seed, double* t) const;
 
-    // Two-sided deviation of the polylines' points, against the smaller of the two distance tolerances.
-    bool IsSameGeometry(KyaNurbsCurve const& other, double* maxDeviation = nullptr) const;
+    // Two-sided deviation of the polylines' points, against the smaller of the two distance tolerances; with
+    // bOtherReversed, against `other` run from its end to its start (as if reversed, without touching it).
+    bool IsSameGeometry(KyaNurbsCurve const& other, double* maxDeviation = nullptr, bool bOtherReversed = false) const;
 
     // Rebuilds the caches at the curve's tolerances.
     bool Transform(ON_Xform const& xform) override;
