@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "MeshToolsParallel.h"
 #include "ppl.h"
 
 namespace Ky {
@@ -18,7 +19,7 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
     const std::int64_t n = std::int64_t(tri.size());
     m_edges.resize(tri.size());
     m_sorted.resize(3 * tri.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > kMeshToolsParallelMinimum)
     for (std::int64_t i = 0; i < n; ++i) {
         for (int j = 0; j < 3; ++j) {
             const auto a = std::uint32_t(tri[i].index[j]);
@@ -32,7 +33,7 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
     concurrency::parallel_buffered_sort(m_sorted.begin(), m_sorted.end(),
                                         [](Edge const* x, Edge const* y) { return x->m_key < y->m_key; });
     const std::int64_t count = std::int64_t(m_sorted.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > kMeshToolsParallelMinimum)
     for (std::int64_t k = 0; k < count; ++k) const_cast<Edge*>(m_sorted[k])->m_position = std::uint32_t(k);
 }
 

@@ -7,6 +7,7 @@
 
 #include "kymodel/KymMesh.h"
 #include "kytessellation/KyaMeshDirectionAligner.h"
+#include "MeshToolsParallel.h"
 #include "ppl.h"
 
 namespace Ky {
@@ -121,7 +122,7 @@ void KyaMeshDirectionAligner::CreateMeshGroup(std::vector<Group>& groups) const
         auto& pos = position[s];
         pos.resize(src.size());
         const std::int64_t n = std::int64_t(src.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > kMeshToolsParallelMinimum)
         for (std::int64_t k = 0; k < n; ++k)
             pos[k] = std::uint32_t(std::lower_bound(merged->begin(), merged->end(), SnapToGrid(src[k], t), PointLess) -
                                    merged->begin());

@@ -7,6 +7,7 @@
 
 #include "kytessellation/KyaMeshEdgeTable.h"
 #include "kytessellation/MeshUtil.h"
+#include "MeshToolsParallel.h"
 #include "ppl.h"
 
 namespace Ky::MeshUtil {
@@ -30,7 +31,7 @@ void LabelGroup(KyaMeshEdgeTable const& table, std::vector<unsigned>& labels, st
         }
         next.clear();
         const std::int64_t n = std::int64_t(front.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > kMeshToolsWaveParallelMinimum)
         for (std::int64_t f = 0; f < n; ++f) {
             const std::size_t t = front[f];
             const auto visit = [&](KyaMeshEdgeTable::Edge const* e) {
