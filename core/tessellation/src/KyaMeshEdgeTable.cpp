@@ -2,9 +2,11 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
+#include <bit>
 #include <stdexcept>
 
 #include "MeshToolsParallel.h"
+#include "MeshToolsRadixSort.h"
 #include "ppl.h"
 
 namespace Ky {
@@ -19,7 +21,8 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
     const std::int64_t n = std::int64_t(tri.size());
     m_edges.resize(tri.size());
     m_sorted.resize(3 * tri.size());
-#pragma omp parallel for schedule(static) if (n > kMeshToolsParallelMinimum)
+    std::uint32_t largest = 0;
+#pragma omp parallel for schedule(static) reduction(max : largest) if (n > kMeshToolsParallelMinimum)
     for (std::int64_t i = 0; i < n; ++i) {
         for (int j = 0; j < 3; ++j) {
             const auto a = std::uint32_t(tri[i].index[j]);
@@ -27,14 +30,42 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
             Edge& e = m_edges[i][j];
             e.m_key = MakeMeshEdgeKey(a, b);
             e.m_triangle = std::uint32_t(i) | (a >= b ? kMeshEdgeReverseBit : 0u);
-            m_sorted[3 * i + j] = &e;
+            largest = std::max(largest, std::max(a, b));
         }
     }
-    concurrency::parallel_buffered_sort(m_sorted.begin(), m_sorted.end(),
-                                        [](Edge const* x, Edge const* y) { return x->m_key < y->m_key; });
+    // Keys and slots are sorted packed into single words when they fit (vertex bits twice, then the slot),
+    // else as records; comparing keys through the pointers would read the edges at random.
+    const int vertexBits = std::bit_width(largest);
+    const int slotBits = std::bit_width(std::uint64_t(3 * tri.size() - 1));
     const std::int64_t count = std::int64_t(m_sorted.size());
-#pragma omp parallel for schedule(static) if (n > kMeshToolsParallelMinimum)
-    for (std::int64_t k = 0; k < count; ++k) const_cast<Edge*>(m_sorted[k])->m_position = std::uint32_t(k);
+    const auto place = [this](std::int64_t k, std::uint64_t slot) {
+        Edge& e = m_edges[slot / 3][slot % 3];
+        e.m_position = std::uint32_t(k);
+        m_sorted[k] = &e;
+    };
+    if (2 * vertexBits + slotBits <= 64) {
+        std::vector<std::uint64_t> packed(m_sorted.size());
+#pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
+        for (std::int64_t k = 0; k < count; ++k) {
+            const std::uint64_t key = m_edges[k / 3][k % 3].m_key;
+            packed[k] = ((((key >> 32) << vertexBits) | (key & 0xffffffffu)) << slotBits) | std::uint64_t(k);
+        }
+        RadixSortBits(packed, slotBits, slotBits + 2 * vertexBits);
+        const std::uint64_t slotMask = (std::uint64_t(1) << slotBits) - 1;
+#pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
+        for (std::int64_t k = 0; k < count; ++k) place(k, packed[k] & slotMask);
+        return;
+    }
+    struct Slot {
+        std::uint64_t key;
+        std::uint32_t slot;
+    };
+    std::vector<Slot> order(m_sorted.size());
+    for (std::int64_t k = 0; k < count; ++k) order[k] = {m_edges[k / 3][k % 3].m_key, std::uint32_t(k)};
+    concurrency::parallel_buffered_sort(order.begin(), order.end(),
+                                        [](Slot const& x, Slot const& y) { return x.key < y.key; });
+#pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
+    for (std::int64_t k = 0; k < count; ++k) place(k, order[k].slot);
 }
 
 KyaMeshEdgeTableForDivide::KyaMeshEdgeTableForDivide(boost::intrusive_ptr<KyaMeshPrimitive> mesh)
