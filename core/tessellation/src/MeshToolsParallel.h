@@ -5,6 +5,6 @@
 
 namespace Ky {
 inline constexpr std::int64_t kMeshToolsParallelMinimum = 4096;
-// A labelling wave does more per triangle.
-inline constexpr std::int64_t kMeshToolsWaveParallelMinimum = 256;
+// A labelling wave ends in a barrier, and a grouping takes thousands of waves: only wide fronts are shared.
+inline constexpr std::int64_t kMeshToolsWaveParallelMinimum = 4096;
 }  // namespace Ky

@@ -31,28 +31,38 @@ void LabelGroup(KyaMeshEdgeTable const& table, std::vector<unsigned>& labels, st
         }
         next.clear();
         const std::int64_t n = std::int64_t(front.size());
-#pragma omp parallel for schedule(static) if (n > kMeshToolsWaveParallelMinimum)
-        for (std::int64_t f = 0; f < n; ++f) {
-            const std::size_t t = front[f];
-            const auto visit = [&](KyaMeshEdgeTable::Edge const* e) {
-                std::atomic_ref<unsigned char>(visited[e->m_position]).store(1, std::memory_order_relaxed);
-                const std::size_t nb = e->GetTriangle();
-                if (std::atomic_ref<unsigned>(labels[nb]).load(std::memory_order_relaxed) != kUnlabelled) return;
-                if (filter && !filter(t, nb)) return;
+        // Each thread gathers the neighbours it finds and takes the lock once to re-check and claim them.
+#pragma omp parallel if (n > kMeshToolsWaveParallelMinimum)
+        {
+            std::vector<std::size_t> found;
+#pragma omp for schedule(static) nowait
+            for (std::int64_t f = 0; f < n; ++f) {
+                const std::size_t t = front[f];
+                const auto visit = [&](KyaMeshEdgeTable::Edge const* e) {
+                    std::atomic_ref<unsigned char>(visited[e->m_position]).store(1, std::memory_order_relaxed);
+                    const std::size_t nb = e->GetTriangle();
+                    if (std::atomic_ref<unsigned>(labels[nb]).load(std::memory_order_relaxed) != kUnlabelled) return;
+                    if (filter && !filter(t, nb)) return;
+                    found.push_back(nb);
+                };
+                for (int j = 0; j < 3; ++j) {
+                    KyaMeshEdgeTable::Edge const& h = edges[t][j];
+                    std::atomic_ref<unsigned char> flag(visited[h.m_position]);
+                    if (flag.load(std::memory_order_relaxed)) continue;
+                    flag.store(1, std::memory_order_relaxed);
+                    for (std::size_t k = h.m_position; k-- > 0 && sorted[k]->m_key == h.m_key;) visit(sorted[k]);
+                    for (std::size_t k = h.m_position + 1; k < sorted.size() && sorted[k]->m_key == h.m_key; ++k)
+                        visit(sorted[k]);
+                }
+            }
+            if (!found.empty()) {
                 std::lock_guard<std::mutex> guard(lock);
-                std::atomic_ref<unsigned> label(labels[nb]);
-                if (label.load(std::memory_order_relaxed) != kUnlabelled) return;
-                label.store(g, std::memory_order_relaxed);
-                next.push_back(nb);
-            };
-            for (int j = 0; j < 3; ++j) {
-                KyaMeshEdgeTable::Edge const& h = edges[t][j];
-                std::atomic_ref<unsigned char> flag(visited[h.m_position]);
-                if (flag.load(std::memory_order_relaxed)) continue;
-                flag.store(1, std::memory_order_relaxed);
-                for (std::size_t k = h.m_position; k-- > 0 && sorted[k]->m_key == h.m_key;) visit(sorted[k]);
-                for (std::size_t k = h.m_position + 1; k < sorted.size() && sorted[k]->m_key == h.m_key; ++k)
-                    visit(sorted[k]);
+                for (std::size_t nb : found) {
+                    std::atomic_ref<unsigned> label(labels[nb]);
+                    if (label.load(std::memory_order_relaxed) != kUnlabelled) continue;
+                    label.store(g, std::memory_order_relaxed);
+                    next.push_back(nb);
+                }
             }
         }
         front.swap(next);
