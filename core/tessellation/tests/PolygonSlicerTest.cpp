@@ -168,6 +168,63 @@ TEST(PolygonSlicer, TracesClosedSectionsThroughEdgesAndVertices)
     }
 }
 
+TEST(PolygonSlicer, WalksOnFromTheStartAndCutsLoopsThatTouch)
+{
+    // A zigzag strip of four crossing triangles whose lowest index is inside: the walk reaches one border,
+    // turns and runs on to the other, so the open polyline spans the strip with the start in between.
+    const std::vector<ON_3dPoint> z{{0, 0, -1}, {1, 0.2, 1}, {2, 0, -1}, {3, 0.3, 1}, {4, 0, -1}, {5, 0.1, 1}};
+    const auto strip = Slice(z, {{{1, 2, 3}}, {{0, 1, 2}}, {{2, 4, 3}}, {{3, 4, 5}}});
+    ASSERT_EQ(strip.size(), 1u);
+    EXPECT_FALSE(strip[0].second);
+    const auto points = PointsOf(strip[0]);
+    ASSERT_EQ(points.size(), 5u);
+    const double x0 = std::min(points.front().x, points.back().x), x1 = std::max(points.front().x, points.back().x);
+    EXPECT_NEAR(x0, 0.5, 1e-12);
+    EXPECT_NEAR(x1, 4.5, 1e-12);
+    for (std::size_t i = 1; i < points.size(); ++i) EXPECT_GT(std::fabs(points[i].x - points[i - 1].x), 0.4);
+
+    // Two square tubes whose middle rings lie in the plane and share one vertex: the walk passes the shared
+    // vertex twice, and the loop between the two visits is cut off as a closed polyline of its own. The first
+    // tube's triangles at the shared vertex come last, so that its walk turns into the second tube there.
+    std::vector<ON_3dPoint> p;
+    std::vector<TriangleIndex> tubes[2], t, atShared;
+    const std::size_t shared = 0;
+    p.emplace_back(0, 0, 0);
+    for (double side : {-1.0, 1.0}) {
+        std::size_t ring[3][4];
+        for (int r = 0; r < 3; ++r)
+            for (int i = 0; i < 4; ++i) {
+                const double a = i * ON_PI / 2 + (side > 0 ? ON_PI : 0.0);
+                const ON_3dPoint q(side + std::cos(a), std::sin(a), double(r - 1));
+                if (r == 1 && i == 0) {
+                    ring[r][i] = shared;
+                } else {
+                    ring[r][i] = p.size();
+                    p.push_back(q);
+                }
+            }
+        for (int r = 0; r < 2; ++r)
+            for (int i = 0; i < 4; ++i) {
+                const int j = (i + 1) % 4;
+                tubes[side > 0].push_back({{ring[r][i], ring[r][j], ring[r + 1][j]}});
+                tubes[side > 0].push_back({{ring[r][i], ring[r + 1][j], ring[r + 1][i]}});
+            }
+    }
+    for (auto const& tri : tubes[0])
+        (std::count(tri.index, tri.index + 3, shared) ? atShared : t).push_back(tri);
+    t.insert(t.end(), tubes[1].begin(), tubes[1].end());
+    t.insert(t.end(), atShared.begin(), atShared.end());
+    const auto loops = Slice(p, t);
+    ASSERT_EQ(loops.size(), 2u);
+    for (auto const& loop : loops) {
+        EXPECT_TRUE(loop.second);
+        const auto q = PointsOf(loop);
+        EXPECT_EQ(q.size(), 4u);
+        EXPECT_EQ(std::count(q.begin(), q.end(), p[shared]), 1);
+        for (auto const& v : q) EXPECT_NEAR(v.z, 0.0, 1e-12);
+    }
+}
+
 TEST(PolygonSlicer, RemovesRemovablePointsOnTheLineOfTheirNeighbours)
 {
     const std::vector<ON_3dPoint> square{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}};
