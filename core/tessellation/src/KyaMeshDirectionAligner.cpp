@@ -58,6 +58,18 @@ double SixfoldVolume(KyaMeshPrimitive const& mesh, ON_3dPoint const& c)
     return sum;
 }
 
+// The box and the volume of a mesh index its vertices by the corners: a corner outside them is refused first.
+void CheckCorners(KyaMeshPrimitive const& mesh)
+{
+    const auto vertices = mesh.GetVertexArray();
+    const auto triangles = mesh.GetVertexIndexArray();
+    if (!triangles) return;
+    const std::size_t size = vertices ? vertices->size() : 0;
+    for (const auto& t : *triangles)
+        for (std::size_t c : t.index)
+            if (c >= size) throw std::out_of_range("triangle corner outside the vertex array");
+}
+
 }  // namespace
 
 void KyaMeshDirectionAligner::FindReverseMesh(Group& group, std::vector<MeshList>* conflicts) const
@@ -82,6 +94,8 @@ void KyaMeshDirectionAligner::FindReverseMesh(Group& group, std::vector<MeshList
         }
         return;
     }
+    for (MeshID const& id : group)
+        if (const auto primitive = m_targets[id.GetIndex()]->GetPrimitive()) CheckCorners(*primitive);
     ON_BoundingBox box;
     for (MeshID const& id : group) {
         ON_BoundingBox b;
