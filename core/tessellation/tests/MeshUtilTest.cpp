@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
@@ -161,6 +162,33 @@ TEST(MeshUtilGrouping, DividesIntoMeshesSharingTheSourceArrays)
         EXPECT_FALSE(part.GetColorIndexArray());
         EXPECT_EQ(part.GetCreaseAngle(), 0.0);
     }
+}
+
+TEST(MeshUtilGrouping, WideWavesGiveTheSameLabelsOnEightThreads)
+{
+    // A book of pages on edge 0-1, each page with a leaf on its outer edge: the second and third waves hold
+    // thousands of triangles and are expanded by several threads at once. The filter cuts every fifth leaf off.
+    constexpr std::size_t kPages = 20000;
+    std::vector<ON_3dPoint> p(2 + 2 * kPages);
+    std::vector<TriangleIndex> t;
+    for (std::size_t k = 0; k < kPages; ++k) t.push_back({{0, 1, 2 + k}});
+    for (std::size_t k = 0; k < kPages; ++k) t.push_back({{2 + k, 1, 2 + kPages + k}});
+    const auto mesh = MakeMesh(p, t);
+    const MeshUtil::LinkFilter filter = [](std::size_t a, std::size_t b) { return std::max(a, b) % 5 != 0 || std::max(a, b) < kPages; };
+    std::vector<Labels> results;
+    std::vector<unsigned> counts;
+    for (int threads : {1, 8}) {
+        const int previous = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        Labels labels;
+        counts.push_back(MeshUtil::CreateNeighborMeshGroups(mesh, labels, nullptr, filter, {}));
+        results.push_back(labels);
+        omp_set_num_threads(previous);
+    }
+    EXPECT_EQ(counts[0], 1u + kPages / 5);
+    EXPECT_EQ(counts[1], counts[0]);
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(std::count(results[0].begin(), results[0].end(), 0u), std::ptrdiff_t(2 * kPages - kPages / 5));
 }
 
 TEST(MeshUtilGrouping, ObserverSeesTheWavesAndCanCancel)
