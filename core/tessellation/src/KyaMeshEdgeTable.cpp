@@ -2,11 +2,9 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
-#include <bit>
 #include <stdexcept>
 
 #include "MeshToolsParallel.h"
-#include "MeshToolsRadixSort.h"
 #include "ppl.h"
 
 namespace Ky {
@@ -33,27 +31,33 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
             largest = std::max(largest, std::max(a, b));
         }
     }
-    // Keys and slots are sorted packed into single words when they fit (vertex bits twice, then the slot),
-    // else as records; comparing keys through the pointers would read the edges at random.
-    const int vertexBits = std::bit_width(largest);
-    const int slotBits = std::bit_width(std::uint64_t(3 * tri.size() - 1));
     const std::int64_t count = std::int64_t(m_sorted.size());
     const auto place = [this](std::int64_t k, std::uint64_t slot) {
         Edge& e = m_edges[slot / 3][slot % 3];
         e.m_position = std::uint32_t(k);
         m_sorted[k] = &e;
     };
-    if (2 * vertexBits + slotBits <= 64) {
-        std::vector<std::uint64_t> packed(m_sorted.size());
-#pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
+    if (std::uint64_t(largest) <= 4 * std::uint64_t(count)) {
+        // Counting sort by the smaller vertex, then each vertex's short run by the larger one: no comparison sort
+        // over millions of keys, and no work arrays beyond one counter per vertex.
+        std::vector<std::uint32_t> start(std::size_t(largest) + 2, 0);
+        for (std::int64_t k = 0; k < count; ++k) ++start[(m_edges[k / 3][k % 3].m_key >> 32) + 1];
+        for (std::size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
         for (std::int64_t k = 0; k < count; ++k) {
-            const std::uint64_t key = m_edges[k / 3][k % 3].m_key;
-            packed[k] = ((((key >> 32) << vertexBits) | (key & 0xffffffffu)) << slotBits) | std::uint64_t(k);
+            Edge const& e = m_edges[k / 3][k % 3];
+            m_sorted[fill[e.m_key >> 32]++] = &e;
         }
-        RadixSortBits(packed, slotBits, slotBits + 2 * vertexBits);
-        const std::uint64_t slotMask = (std::uint64_t(1) << slotBits) - 1;
+        const std::int64_t runs = std::int64_t(largest) + 1;
 #pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
-        for (std::int64_t k = 0; k < count; ++k) place(k, packed[k] & slotMask);
+        for (std::int64_t v = 0; v < runs; ++v) {
+            // Insertion sort keeps the slot order of equal keys: the table does not depend on the thread count.
+            const auto first = m_sorted.begin() + start[v], last = m_sorted.begin() + start[v + 1];
+            for (auto i = first; i != last; ++i)
+                for (auto j = i; j != first && (*(j - 1))->m_key > (*j)->m_key; --j) std::iter_swap(j - 1, j);
+        }
+#pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
+        for (std::int64_t k = 0; k < count; ++k) const_cast<Edge*>(m_sorted[k])->m_position = std::uint32_t(k);
         return;
     }
     struct Slot {
