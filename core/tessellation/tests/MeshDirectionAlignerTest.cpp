@@ -303,3 +303,38 @@ TEST(MeshDirectionAligner, TurnsAnInsideOutProxyMeshOfAnInstanceOutward)
     Ky::AlignMeshDirection(boost::intrusive_ptr<Ky::KymInstance>(), &reversed);
     EXPECT_TRUE(reversed.empty());
 }
+
+TEST(MeshDirectionAligner, MergesEveryEquallyGoodRecordInOnePass)
+{
+    auto model = Ky::KymModel::CreateModel();
+    // A row of unit squares at x = 0 .. 4 (vertices 2x bottom, 2x + 1 top), all counter-clockwise seen from +z.
+    std::vector<ON_3dPoint> row;
+    for (int x = 0; x <= 4; ++x) row.emplace_back(x, 0, 0), row.emplace_back(x, 1, 0);
+    const auto squares = [&](std::vector<int> const& xs) {
+        std::vector<TriangleIndex> t;
+        for (int x : xs) {
+            const std::size_t a = 2 * x, b = 2 * x + 2, c = 2 * x + 3, d = 2 * x + 1;
+            t.push_back({{a, b, c}});
+            t.push_back({{a, c, d}});
+        }
+        return t;
+    };
+    // The middle piece (two squares, six free edges) seeds; both ends share one edge with it, the right one wound
+    // the other way.
+    const auto left = Shape(*model, MakeMesh(row, squares({0})));
+    const auto middle = Shape(*model, MakeMesh(row, squares({1, 2})));
+    const auto rightPart = MakeMesh(row, squares({3}));
+    rightPart->ReverseFaces(false);
+    const auto right = Shape(*model, rightPart);
+    Aligner aligner(MeshList{left, right, middle});
+    const auto groups = Groups(aligner);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].size(), 3u);
+    EXPECT_EQ(groups[0][0], Aligner::MeshID(2, false));
+    EXPECT_TRUE(std::find(groups[0].begin(), groups[0].end(), Aligner::MeshID(0, false)) != groups[0].end());
+    EXPECT_TRUE(std::find(groups[0].begin(), groups[0].end(), Aligner::MeshID(1, true)) != groups[0].end());
+    // Flat: no volume to turn the group over, so only the disagreeing end is reversed.
+    MeshList reversed;
+    aligner.Align(&reversed, nullptr);
+    EXPECT_EQ(reversed, (MeshList{right}));
+}
