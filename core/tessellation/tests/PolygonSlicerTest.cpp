@@ -92,6 +92,23 @@ TEST(PolygonSlicer, ClassifiesTrianglesAgainstThePlane)
     EXPECT_TRUE(flat[0].second);
     EXPECT_EQ(PointsOf(flat[0]), (std::vector<ON_3dPoint>{p[4], p[5], p[3]}));
 
+    // A flat hexagonal fan in the plane: its outline, the spokes inside left out.
+    std::vector<ON_3dPoint> hexagon{{0, 0, 0}};
+    std::vector<TriangleIndex> fan;
+    for (int i = 0; i < 6; ++i) {
+        hexagon.emplace_back(std::cos(i * ON_PI / 3), std::sin(i * ON_PI / 3), 0.0);
+        fan.push_back({{0, std::size_t(1 + i), std::size_t(1 + (i + 1) % 6)}});
+    }
+    const auto outline = Slice(hexagon, fan);
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_TRUE(outline[0].second);
+    const auto corners = PointsOf(outline[0]);
+    ASSERT_EQ(corners.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(corners[i].DistanceTo(ON_3dPoint(0, 0, 0)), 1.0, 1e-12);
+        EXPECT_NEAR(corners[i].DistanceTo(corners[(i + 1) % 6]), 1.0, 1e-12);
+    }
+
     // Empty input or a plane without a normal: nothing.
     EXPECT_TRUE(Slice({}, {}).empty());
     ON_Plane degenerate = kXY;
