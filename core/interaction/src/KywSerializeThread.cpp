@@ -1,6 +1,9 @@
 #include "kyinteraction/KywSerializeThread.h"
 
+#include <algorithm>
+
 #include "kyinteraction/KywDocument.h"
+#include "kyinteraction/KywSerializeStack.h"
 
 namespace Ky {
 
@@ -33,6 +36,11 @@ void KywSerializeThread::SetParameters(KywDocument* pDocument, wchar_t const* pa
     m_pDocument = pDocument;
     m_pszPath = path;
     m_bParameter = bParameter;
+}
+
+BOOL KywSerializeThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
+    return CWinThread::CreateThread(dwCreateFlags, std::max(nStackSize, KywSerializeThreadStackSize), lpSecurityAttrs);
 }
 
 BOOL KywSerializeThread::InitInstance()

@@ -173,6 +173,9 @@ TEST_F(Document, InitializeResetsModelTitleAndModifiedFlagAndTellsTheViews)
     EXPECT_EQ(doc->GetTitle(), CString(L"KyDoc1"));
     EXPECT_EQ(view.hints, std::vector<LPARAM>{1});
     EXPECT_FALSE(doc->IsModified());
+    // A new document keeps the model as it is.
+    EXPECT_EQ(doc->OnNewDocument(), TRUE);
+    EXPECT_EQ(doc->GetKymModel(), model);
 
     doc->RemoveView(&view);
     docTemplate.RemoveDocument(doc);

@@ -217,8 +217,11 @@ TEST(SerializeThread, ADeepModelSavesFromTheUIThreadAndOpensOnTheSerializeThread
     // Called on this thread's ordinary stack: the storing runs on the serialize stack.
     EXPECT_TRUE(saving->OnSaveDocument(path.c_str()));
 
+    // Started as the owner of a document would: its own CreateThread gives it the serialize stack.
     auto* opened = new NativeDocument;
-    KywSerializeThread* thread = Start(*opened, path.c_str());
+    auto* thread = new KywSerializeThread;
+    thread->SetParameters(opened, path.c_str(), false);
+    ASSERT_TRUE(thread->CreateThread());
     ASSERT_TRUE(WaitStopped(*thread));
     EXPECT_EQ(thread->GetExitCode(), KywSerializeThread::Opened);
     delete thread;

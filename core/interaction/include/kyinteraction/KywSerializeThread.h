@@ -24,6 +24,8 @@ public:
 
     // Before the thread starts; the caller keeps `path` alive.
     void SetParameters(KywDocument* pDocument, wchar_t const* path, bool bParameter);
+    // Starts the thread with at least the serialize stack (deep models recurse deeply while they load).
+    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
     // Opens the document and ends the thread without a message loop.
     BOOL InitInstance() override;
 
