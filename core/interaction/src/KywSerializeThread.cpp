@@ -1,5 +1,7 @@
 #include "kyinteraction/KywSerializeThread.h"
 
+#include <kywin32/Synch.h>
+
 #include <algorithm>
 
 #include "kyinteraction/KywDocument.h"

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "kywin32/Synch.h"
 #include "windows.h"
 
 TEST(Event, ManualResetStaysSignalledUntilReset)

@@ -1,5 +1,5 @@
 #pragma once
-// Events and waiting on them.
+// Events and waiting on them. Included by the few files that use them rather than through windows.h.
 #include "kywin32/FileApi.h"
 #include "kywin32/WinTypes.h"
 
