@@ -93,7 +93,7 @@ public:
         const bool closed = std::fclose(m_fp) == 0;
         m_fp = nullptr;
         if (!m_ok || !closed) return false;
-        m_done = _wrename(m_temp.c_str(), m_path.c_str()) == 0;
+        m_done = MoveFileExW(m_temp.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
         return m_done;
     }
 

@@ -115,6 +115,7 @@ class ObjExport : public KyTest::TempDirTest {};
 
 TEST_F(ObjExport, AnEmptyListWritesTheCountLinesOnly)
 {
+    WriteText(m_tmp / "empty.obj", "an older file, replaced");
     ASSERT_TRUE(KyxObjExporter().Export(Wide(m_tmp / "empty.obj").c_str(), std::vector<intrusive_ptr<KymMesh>>(), true,
                                         nullptr));
     EXPECT_EQ(ReadText(m_tmp / "empty.obj"),
@@ -208,17 +209,23 @@ TEST_F(ObjExport, TextureFilesOfOneNameGetFreeNames)
     }
     ASSERT_TRUE(KyxObjExporter().Export(Wide(m_tmp / "out" / "w.obj").c_str(), meshes, true, nullptr));
     const std::string mtl = ReadText(m_tmp / "out" / "w.mtl");
-    // Three texture objects, three materials; the second source file gets wood_0.png.
-    size_t wood = 0, wood0 = 0;
-    for (size_t at = 0; (at = mtl.find("map_Kd ", at)) != std::string::npos; ++at) {
-        const std::string name = mtl.substr(at + 7, mtl.find("\r\n", at) - at - 7);
-        wood += name == "wood.png";
-        wood0 += name == "wood_0.png";
+    // Materials are numbered by first use (group a holds both a meshes, then group b) but listed in table order.
+    std::map<std::string, std::string> maps;
+    std::string current;
+    std::istringstream in(mtl);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("newmtl ", 0) == 0) current = line.substr(7);
+        if (line.rfind("map_Kd ", 0) == 0) maps[current] = line.substr(7);
     }
-    EXPECT_EQ(wood, 2u) << mtl;
-    EXPECT_EQ(wood0, 1u) << mtl;
+    ASSERT_EQ(maps.size(), 3u) << mtl;
+    EXPECT_EQ(maps["mat.0001"], maps["mat.0002"]);
+    ASSERT_NE(maps["mat.0001"], maps["mat.0003"]);
+    // One source keeps the name (the earlier file stays), the other gets wood_0.png with its own bytes.
+    const bool aFirst = maps["mat.0001"] == "wood.png";
+    EXPECT_EQ(maps[aFirst ? "mat.0003" : "mat.0001"], "wood_0.png");
     EXPECT_EQ(ReadText(m_tmp / "out" / "wood.png"), "from an earlier export");
-    EXPECT_EQ(ReadText(m_tmp / "out" / "wood_0.png"), "b");
+    EXPECT_EQ(ReadText(m_tmp / "out" / "wood_0.png"), aFirst ? "b" : "a");
 }
 
 // --- reading ---
