@@ -84,46 +84,81 @@ void ReadNumbers(char* rest, double (&out)[N])
     }
 }
 
-enum class Kind : std::uint8_t { Vertex, Texture, Normal, Face, MtlLib, Group, UseMtl, Comment };
+enum class Kind : std::uint8_t { MtlLib, Group, UseMtl, Comment };
 
-struct Event {
+
+// A keyword line and the number of faces read before it.
+struct Keyword {
     Kind kind;
-    std::uint32_t index;  // into the thread's list of that kind
+    std::size_t faceIndex;
+    std::string text;
 };
 
-struct ThreadRecords {
-    std::vector<Event> events;
+// Records of each kind, file-wide; every thread writes its own stretch of each array.
+struct Records {
     std::vector<ON_3dPoint> vertices;
     std::vector<ON_2dPoint> textures;
     std::vector<ON_3dVector> normals;
-    std::vector<ObjFaces::Face> faces;  // first: into the thread's corners
+    std::vector<ObjFaces::Face> faces;
     std::vector<ObjFaces::Corner> corners;
-    std::vector<std::string> texts;
 };
 
-void ParseLine(char* line, ThreadRecords& r)
+// A thread's place in the arrays; counting only moves it.
+struct Cursor {
+    std::size_t v = 0, t = 0, n = 0, f = 0, c = 0;
+    std::vector<Keyword> keywords;
+};
+
+// The tokens of a face line.
+std::size_t CountTokens(const char* p)
+{
+    std::size_t count = 0;
+    while (*p) {
+        while (*p == ' ') ++p;
+        if (!*p) break;
+        ++count;
+        while (*p && *p != ' ') ++p;
+    }
+    return count;
+}
+
+// With `out` null the line is only counted: the counting pass sizes the arrays for the parsing pass.
+void ParseLine(char* line, Cursor& at, Records* out)
 {
     const SplitLine s = Split(line);
     if (s.keywordLength == 0) return;
-    auto event = [&](Kind kind, std::size_t index) { r.events.push_back({kind, static_cast<std::uint32_t>(index)}); };
     if (Is(s, "v")) {
-        double c[3];
-        ReadNumbers(s.rest, c);
-        event(Kind::Vertex, r.vertices.size());
-        r.vertices.emplace_back(c[0], c[1], c[2]);
+        if (out) {
+            double c[3];
+            ReadNumbers(s.rest, c);
+            out->vertices[at.v] = ON_3dPoint(c[0], c[1], c[2]);
+        }
+        ++at.v;
     } else if (Is(s, "vt")) {
-        double c[2];
-        ReadNumbers(s.rest, c);
-        event(Kind::Texture, r.textures.size());
-        r.textures.emplace_back(c[0], c[1]);
+        if (out) {
+            double c[2];
+            ReadNumbers(s.rest, c);
+            out->textures[at.t] = ON_2dPoint(c[0], c[1]);
+        }
+        ++at.t;
     } else if (Is(s, "vn")) {
-        double c[3];
-        ReadNumbers(s.rest, c);
-        event(Kind::Normal, r.normals.size());
-        r.normals.emplace_back(c[0], c[1], c[2]);
+        if (out) {
+            double c[3];
+            ReadNumbers(s.rest, c);
+            out->normals[at.n] = ON_3dVector(c[0], c[1], c[2]);
+        }
+        ++at.n;
     } else if (Is(s, "f")) {
+        if (!out) {
+            at.c += CountTokens(s.rest);
+            ++at.f;
+            return;
+        }
         ObjFaces::Face face;
-        face.first = r.corners.size();
+        face.first = at.c;
+        face.counts[0] = static_cast<std::int32_t>(at.v);
+        face.counts[1] = static_cast<std::int32_t>(at.t);
+        face.counts[2] = static_cast<std::int32_t>(at.n);
         char* rest = s.rest;
         while (char* token = NextToken(rest)) {
             ObjFaces::Corner corner{{0, 0, 0}};
@@ -135,12 +170,11 @@ void ParseLine(char* line, ThreadRecords& r)
                 if (!slash) break;
                 part = slash + 1;
             }
-            r.corners.push_back(corner);
+            out->corners[at.c++] = corner;
             ++face.count;
         }
-        event(Kind::Face, r.faces.size());
-        r.faces.push_back(face);
-    } else if (*s.rest) {
+        out->faces[at.f++] = face;
+    } else if (out && *s.rest) {
         Kind kind;
         if (Is(s, "g"))
             kind = Kind::Group;
@@ -152,8 +186,7 @@ void ParseLine(char* line, ThreadRecords& r)
             kind = Kind::Comment;
         else
             return;
-        event(kind, r.texts.size());
-        r.texts.emplace_back(s.rest);
+        at.keywords.push_back({kind, at.f, s.rest});
     }
 }
 
@@ -262,36 +295,44 @@ bool KyxObjImporter::Import(const wchar_t* path, boost::intrusive_ptr<KymModel> 
     if (!reader.Read(Narrow(path))) return false;
     reader.ConnectLine('\\');
 
-    // Parse in parallel.
+    // Parse in parallel: count, then parse each run into its stretch of the arrays.
     const std::size_t lineCount = reader.GetLineNum();
     const int threads = std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(std::max<std::size_t>(lineCount / 256, 1))));
-    std::vector<ThreadRecords> records(static_cast<size_t>(threads));
+    std::vector<Cursor> cursors(static_cast<size_t>(threads) + 1);
     ForEachRun(lineCount, threads, [&](int t, std::size_t from, std::size_t to) {
-        auto& r = records[static_cast<size_t>(t)];
-        r.events.reserve(to - from);
-        for (std::size_t i = from; i < to; ++i) ParseLine(reader.GetModifiableLine(i), r);
+        Cursor& count = cursors[static_cast<size_t>(t) + 1];
+        for (std::size_t i = from; i < to; ++i) ParseLine(reader.GetModifiableLine(i), count, nullptr);
     });
+    for (std::size_t t = 1; t < cursors.size(); ++t) {
+        cursors[t].v += cursors[t - 1].v;
+        cursors[t].t += cursors[t - 1].t;
+        cursors[t].n += cursors[t - 1].n;
+        cursors[t].f += cursors[t - 1].f;
+        cursors[t].c += cursors[t - 1].c;
+    }
+    Records file;
+    file.vertices.resize(cursors.back().v);
+    file.textures.resize(cursors.back().t);
+    file.normals.resize(cursors.back().n);
+    file.faces.resize(cursors.back().f);
+    file.corners.resize(cursors.back().c);
+    ForEachRun(lineCount, threads, [&](int t, std::size_t from, std::size_t to) {
+        Cursor& at = cursors[static_cast<size_t>(t)];
+        for (std::size_t i = from; i < to; ++i) ParseLine(reader.GetModifiableLine(i), at, &file);
+    });
+    std::vector<Keyword> keywords;
+    for (auto& cursor : cursors)
+        for (auto& keyword : cursor.keywords) keywords.push_back(std::move(keyword));
 
     MtlTable state(*m_creator, model);
     const Entry defaultEntry{m_creator->OnCreateMaterial(model), nullptr};
-    auto vertices = std::make_shared<std::vector<ON_3dPoint>>();
-    auto textures = std::make_shared<std::vector<ON_2dPoint>>();
-    auto normals = std::make_shared<std::vector<ON_3dVector>>();
-    {
-        std::size_t nv = 0, nt = 0, nn = 0;
-        for (const auto& r : records) {
-            nv += r.vertices.size();
-            nt += r.textures.size();
-            nn += r.normals.size();
-        }
-        vertices->reserve(nv);
-        textures->reserve(nt);
-        normals->reserve(nn);
-    }
+    auto vertices = std::make_shared<std::vector<ON_3dPoint>>(std::move(file.vertices));
+    auto textures = std::make_shared<std::vector<ON_2dPoint>>(std::move(file.textures));
+    auto normals = std::make_shared<std::vector<ON_3dVector>>(std::move(file.normals));
+    const auto& faces = file.faces;
+    auto& corners = file.corners;
 
-    // Faces of every thread in one list; a mesh owns a run of it.
-    std::vector<ObjFaces::Face> faces;
-    std::vector<ObjFaces::Corner> corners;
+    // Every face belongs to the mesh created last before it; a face before any "g" or "usemtl" creates one.
     struct Range {
         boost::intrusive_ptr<KymMesh> mesh;
         boost::intrusive_ptr<KyaMesh> primitive;
@@ -302,8 +343,8 @@ bool KyxObjImporter::Import(const wchar_t* path, boost::intrusive_ptr<KymModel> 
     Entry current = defaultEntry;
     const std::wstring folder = FolderOf(path);
 
-    auto createMesh = [&] {
-        if (!ranges.empty()) ranges.back().end = faces.size();
+    auto createMesh = [&](std::size_t at) {
+        if (!ranges.empty()) ranges.back().end = at;
         auto mesh = m_creator->OnCreateMesh(model);
         mesh->SetName(Wide(group));
         boost::intrusive_ptr<KyaMesh> primitive(new KyaMesh);
@@ -318,44 +359,27 @@ bool KyxObjImporter::Import(const wchar_t* path, boost::intrusive_ptr<KymModel> 
         mesh->SetMaterial(current.material);
         mesh->SetTexture(current.texture);
         meshes.push_back(mesh);
-        ranges.push_back({mesh, primitive, faces.size(), faces.size()});
+        ranges.push_back({mesh, primitive, at, at});
     };
 
-    for (auto& r : records) {
-        for (const Event& e : r.events) {
-            switch (e.kind) {
-            case Kind::Vertex: vertices->push_back(r.vertices[e.index]); break;
-            case Kind::Texture: textures->push_back(r.textures[e.index]); break;
-            case Kind::Normal: normals->push_back(r.normals[e.index]); break;
-            case Kind::Face: {
-                if (ranges.empty()) createMesh();
-                ObjFaces::Face face = r.faces[e.index];
-                const std::size_t first = face.first;
-                face.first = corners.size();
-                corners.insert(corners.end(), r.corners.begin() + static_cast<std::ptrdiff_t>(first),
-                               r.corners.begin() + static_cast<std::ptrdiff_t>(first + face.count));
-                face.counts[0] = static_cast<std::int32_t>(vertices->size());
-                face.counts[1] = static_cast<std::int32_t>(textures->size());
-                face.counts[2] = static_cast<std::int32_t>(normals->size());
-                faces.push_back(face);
-                break;
-            }
-            case Kind::MtlLib: state.ReadMtl(folder + Wide(r.texts[e.index])); break;
-            case Kind::Group:
-                group = r.texts[e.index];
-                createMesh();
-                break;
-            case Kind::UseMtl: {
-                auto [it, added] = state.m_materials.try_emplace(r.texts[e.index]);
-                current = it->second;
-                createMesh();
-                break;
-            }
-            case Kind::Comment: m_comments.push_back(r.texts[e.index]); break;
-            }
+    for (auto& keyword : keywords) {
+        if (ranges.empty() && keyword.faceIndex > 0) createMesh(0);
+        switch (keyword.kind) {
+        case Kind::MtlLib: state.ReadMtl(folder + Wide(keyword.text)); break;
+        case Kind::Group:
+            group = keyword.text;
+            createMesh(keyword.faceIndex);
+            break;
+        case Kind::UseMtl: {
+            auto [it, added] = state.m_materials.try_emplace(keyword.text);
+            current = it->second;
+            createMesh(keyword.faceIndex);
+            break;
         }
-        r = ThreadRecords();
+        case Kind::Comment: m_comments.push_back(std::move(keyword.text)); break;
+        }
     }
+    if (ranges.empty() && !faces.empty()) createMesh(0);
     if (!ranges.empty()) ranges.back().end = faces.size();
 
     // Triangles, mesh by mesh.
@@ -365,9 +389,15 @@ bool KyxObjImporter::Import(const wchar_t* path, boost::intrusive_ptr<KymModel> 
         auto& v = *range.primitive->GetModifiableVertexIndexArray();
         auto& t = *range.primitive->GetModifiableTextureUVIndexArray();
         auto& n = boost::get<std::vector<KyaMeshPrimitive::TriangleIndex>>(*range.primitive->GetModifiableNormalIndexArray());
-        v.insert(v.end(), triangles.vertex.begin(), triangles.vertex.end());
-        t.insert(t.end(), triangles.uv.begin(), triangles.uv.end());
-        n.insert(n.end(), triangles.normal.begin(), triangles.normal.end());
+        auto append = [](KyaMeshPrimitive::TriangleArray& to, KyaMeshPrimitive::TriangleArray& from) {
+            if (to.empty())
+                to.swap(from);
+            else
+                to.insert(to.end(), from.begin(), from.end());
+        };
+        append(v, triangles.vertex);
+        append(t, triangles.uv);
+        append(n, triangles.normal);
     }
 
     // Meshes without triangles leave the list; incomplete normals are computed, incomplete UVs dropped.

@@ -189,7 +189,13 @@ void Triangulate(const std::vector<Face>& faces, std::size_t begin, std::size_t 
     for (int t = 0; t < threads; ++t) {
         const std::size_t from = begin + std::min(count, static_cast<size_t>(t) * chunk);
         const std::size_t to = begin + std::min(count, static_cast<size_t>(t + 1) * chunk);
-        for (std::size_t f = from; f < to; ++f) TriangulateFace(faces[f], corners, vertices, workers[t]);
+        std::size_t expected = 0;
+        for (std::size_t f = from; f < to; ++f) expected += faces[f].count > 2 ? faces[f].count - 2 : 0;
+        auto& w = workers[static_cast<size_t>(t)].triangles;
+        w.vertex.reserve(expected);
+        w.uv.reserve(expected);
+        w.normal.reserve(expected);
+        for (std::size_t f = from; f < to; ++f) TriangulateFace(faces[f], corners, vertices, workers[static_cast<size_t>(t)]);
     }
     // Added points take their indices in face order, after the file's vertices.
     std::size_t next = vertices.size();
@@ -200,6 +206,10 @@ void Triangulate(const std::vector<Face>& faces, std::size_t begin, std::size_t 
                 if (i & kAddedFlag) i = base + (i & ~kAddedFlag);
         vertices.insert(vertices.end(), worker.added.begin(), worker.added.end());
         next += worker.added.size();
+    }
+    if (workers.size() == 1 && out.vertex.empty() && out.uv.empty() && out.normal.empty()) {
+        out = std::move(workers.front().triangles);
+        return;
     }
     std::size_t total[3] = {0, 0, 0};
     for (const auto& w : workers) {
