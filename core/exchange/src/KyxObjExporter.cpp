@@ -1,6 +1,7 @@
 // The OBJ writer: groups by shape name, materials by value and texture object, arrays kept whole or merged by value.
 #include "kyexchange/KyxObjExporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -366,6 +367,24 @@ bool KyxObjExporter::Export(const wchar_t* path,
     Writer writer(keepArrays, indexMap);
     std::map<MaterialKey, std::string, MaterialKeyLess> materials;
     int nextMaterial = 1;
+
+    // Room for the text up front: growing buffers of this size would copy them over and over.
+    {
+        std::size_t points = 0, normals = 0, uvs = 0, triangles = 0;
+        for (const auto& [mesh, xform] : meshes)
+            if (auto primitive = mesh ? mesh->GetPrimitive() : nullptr) {
+                if (auto v = primitive->GetVertexArray()) points += v->size();
+                if (auto n = primitive->GetNormalArray()) normals += n->size();
+                if (auto t = primitive->GetTextureUVArray()) uvs += t->size();
+                if (auto f = primitive->GetVertexIndexArray()) triangles += f->size();
+            }
+        auto& b = writer.m_buffers;
+        b.vertices.reserve(std::min(points, 3 * triangles) * 56 + 64);
+        b.normals.reserve(std::min(normals, 3 * triangles) * 56 + 64);
+        b.textures.reserve(std::min(uvs, 3 * triangles) * 40 + 64);
+        b.faces.reserve(triangles * 48 + 64 * groups.size() + 64);
+    }
+
     auto& b = writer.m_buffers;
 
     // 2. Faces, group by group.
