@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,28 @@ TEST_F(ObjExport, TextureFilesOfOneNameGetFreeNames)
     EXPECT_EQ(maps[aFirst ? "mat.0003" : "mat.0001"], "wood_0.png");
     EXPECT_EQ(ReadText(m_tmp / "out" / "wood.png"), "from an earlier export");
     EXPECT_EQ(ReadText(m_tmp / "out" / "wood_0.png"), aFirst ? "b" : "a");
+}
+
+TEST_F(ObjExport, NumbersAreClassicWhateverTheLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma";
+    auto model = KymModel::CreateModel();
+    MeshData d = Triangle();
+    d.vertices[1] = ON_3dPoint(0.5, 0, 0);
+    auto mesh = MakeMesh(*model, d);
+    mesh->SetMaterial(MakeMaterial(*model, ON_Color(128, 0, 0)));
+    const bool written = KyxObjExporter().Export(Wide(m_tmp / "l.obj").c_str(), {mesh}, true, nullptr);
+    std::vector<intrusive_ptr<KymMesh>> back;
+    const bool read = KyxObjImporter().Import(Wide(m_tmp / "l.obj").c_str(), model, back);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_TRUE(written && read);
+    EXPECT_NE(ReadText(m_tmp / "l.obj").find("v 0.5 0 0\r\n"), std::string::npos);
+    EXPECT_NE(ReadText(m_tmp / "l.mtl").find("Kd 0.501961 0 0\r\n"), std::string::npos);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ((*back[0]->GetPrimitive()->GetVertexArray())[1], ON_3dPoint(0.5, 0, 0));
 }
 
 // --- reading ---
