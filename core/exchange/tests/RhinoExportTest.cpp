@@ -86,7 +86,9 @@ std::unique_ptr<Written> ExportAndRead(intrusive_ptr<KymModel> model, const fs::
 {
     auto w = std::make_unique<Written>();
     w->ok = KyxRhinoExporter().Export(model, Wide(file), version, guids, false);
-    if (w->ok) EXPECT_TRUE(w->onx.Read(file.string().c_str()));
+    if (w->ok) {
+        EXPECT_TRUE(w->onx.Read(file.string().c_str()));
+    }
     return w;
 }
 
@@ -146,7 +148,9 @@ TEST_F(RhinoExport, BoxesGroupsColoursAndIds)
             EXPECT_EQ((std::array<int, 3>{brep->m_F.Count(), brep->m_E.Count(), brep->m_V.Count()}), c.breps[b]);
             for (int e = 0; e < brep->m_E.Count(); ++e) {
                 EXPECT_EQ(brep->m_E[e].m_tolerance, 0.1);
-                if (c.breps.size() == 1) EXPECT_EQ(brep->m_E[e].TrimCount(), 2);
+                if (c.breps.size() == 1) {
+                    EXPECT_EQ(brep->m_E[e].TrimCount(), 2);
+                }
             }
             for (int t = 0; t < brep->m_T.Count(); ++t) EXPECT_EQ(brep->m_T[t].m_tolerance[0], 0.1);
             for (int v = 0; v < brep->m_V.Count(); ++v) EXPECT_EQ(brep->m_V[v].m_tolerance, 0.1);
@@ -158,9 +162,41 @@ TEST_F(RhinoExport, BoxesGroupsColoursAndIds)
             EXPECT_EQ(a.m_material_index, b);
             EXPECT_EQ(a.MaterialSource(), ON::material_from_object);
         }
-        if (c.breps.size() == 1) EXPECT_TRUE(BrepAt(onx, 0)->IsSolid());
+        if (c.breps.size() == 1) {
+            EXPECT_TRUE(BrepAt(onx, 0)->IsSolid());
+        }
         EXPECT_TRUE(guids.empty());  // B-reps add no pair
     }
+}
+
+// The sphere's loop runs pole, seam, pole, seam: each pole trim gets a point-like edge of its own at its vertex.
+TEST_F(RhinoExport, PoleTrimsGetPointLikeEdges)
+{
+    auto model = KymModel::CreateModel();
+    Place(*model, KyTest::MakeSphereSolid(*model, ON_3dPoint(1, 2, 3), 5).body, L"Ball");
+    auto w = ExportAndRead(model, m_tmp / "ball.3dm");
+    ASSERT_TRUE(w->ok);
+    ASSERT_EQ(w->onx.m_object_table.Count(), 1);
+    const ON_Brep* brep = BrepAt(w->onx, 0);
+    ASSERT_TRUE(brep);
+    EXPECT_EQ(brep->m_F.Count(), 1);
+    EXPECT_EQ(brep->m_V.Count(), 2);
+    ASSERT_EQ(brep->m_E.Count(), 3);
+    ASSERT_EQ(brep->m_T.Count(), 4);
+    EXPECT_EQ(brep->m_L[0].m_type, ON_BrepLoop::outer);
+    int singular = 0, pointLike = 0;
+    for (int t = 0; t < brep->m_T.Count(); ++t)
+        if (brep->m_T[t].m_type == ON_BrepTrim::singular) {
+            ++singular;
+            EXPECT_EQ(brep->m_T[t].m_ei, -1);
+        }
+    for (int e = 0; e < brep->m_E.Count(); ++e)
+        if (brep->m_E[e].m_c3i < 0) {
+            ++pointLike;
+            EXPECT_EQ(brep->m_E[e].m_vi[0], brep->m_E[e].m_vi[1]);
+        }
+    EXPECT_EQ(singular, 2);
+    EXPECT_EQ(pointLike, 2);
 }
 
 TEST_F(RhinoExport, ShapesOfEveryKindWithIdsAndColours)
