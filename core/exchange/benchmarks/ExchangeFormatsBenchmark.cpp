@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "ObjParse.h"
 #include "kyexchange/KyxObjExporter.h"
 #include "kyexchange/KyxObjImporter.h"
 #include "kyexchange/KyxRhinoExporter.h"
 #include "kyexchange/KyxRhinoIO.h"
 #include "kymodel/KyaVisitors.h"
 #include "kymodel/KymMesh.h"
+#include "kyfoundation/Strings.h"
+#include "kyfoundation/TextFile.h"
 #include "kymodel/KymModel.h"
 #include "kywin32/Utf16.h"
 
@@ -94,6 +97,32 @@ void BM_ObjRead(benchmark::State& state)
     SetMegabytes(state, file);
 }
 BENCHMARK(BM_ObjRead)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
+
+// The parallel parse alone (the lines read anew, outside the timing, since the parse ends tokens in place).
+void BM_ObjParse(benchmark::State& state)
+{
+    const auto& s = TheSample();
+    if (s.meshes.empty()) return state.SkipWithError("big-mesh-v4.3dm is absent");
+    const fs::path file = Temp("ky-bench-torus-parse.obj");
+    if (!Ky::KyxObjExporter().Export(kywin32::FromFsPath(file).c_str(), s.meshes, true, nullptr))
+        return state.SkipWithError("write failed");
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Ky::KyuTextFileReader reader;
+        if (!reader.Read(file.string())) state.SkipWithError("read failed");
+        state.ResumeTiming();
+        auto records = Ky::ObjParse::Parse(reader);
+        benchmark::DoNotOptimize(records.faces.size());
+        state.PauseTiming();
+        records = {};
+        state.ResumeTiming();
+    }
+    omp_set_num_threads(saved);
+    SetMegabytes(state, file);
+}
+BENCHMARK(BM_ObjParse)->ArgName("threads")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(2.0);
 
 void BM_RhinoExport(benchmark::State& state)
 {

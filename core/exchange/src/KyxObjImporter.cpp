@@ -10,7 +10,7 @@
 
 #include "KyaMeshPrimitive.h"
 #include "ObjFaces.h"
-#include "ObjText.h"
+#include "ObjParse.h"
 #include "kyfoundation/Path.h"
 #include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
@@ -38,157 +38,13 @@ boost::intrusive_ptr<KymMaterial> KyxObjElementCreator::OnCreateMaterial(boost::
 
 namespace {
 
-using ObjText::ReadDouble;
-using ObjText::ReadInt;
+using ObjParse::Is;
+using ObjParse::ReadNumbers;
+using ObjParse::Split;
+using ObjParse::SplitLine;
+using ObjParse::Kind;
 
 class DefaultCreator final : public KyxObjElementCreator {};
-
-// A line split at its first space: the keyword, and the rest after the run of spaces.
-struct SplitLine {
-    const char* keyword;
-    std::size_t keywordLength;
-    char* rest;
-};
-
-SplitLine Split(char* line)
-{
-    char* p = line;
-    while (*p && *p != ' ') ++p;
-    SplitLine s{line, static_cast<std::size_t>(p - line), p};
-    while (*s.rest == ' ') ++s.rest;
-    return s;
-}
-
-bool Is(const SplitLine& s, const char* keyword)
-{
-    return s.keywordLength == std::strlen(keyword) && std::memcmp(s.keyword, keyword, s.keywordLength) == 0;
-}
-
-// The next space-separated token, ended in place; null when none is left.
-char* NextToken(char*& p)
-{
-    while (*p == ' ') ++p;
-    if (!*p) return nullptr;
-    char* token = p;
-    while (*p && *p != ' ') ++p;
-    if (*p) *p++ = '\0';
-    return token;
-}
-
-template <int N>
-void ReadNumbers(char* rest, double (&out)[N])
-{
-    for (int i = 0; i < N; ++i) {
-        const char* token = NextToken(rest);
-        out[i] = token ? ReadDouble(token) : 0.0;
-    }
-}
-
-enum class Kind : std::uint8_t { MtlLib, Group, UseMtl, Comment };
-
-
-// A keyword line and the number of faces read before it.
-struct Keyword {
-    Kind kind;
-    std::size_t faceIndex;
-    std::string text;
-};
-
-// Records of each kind, file-wide; every thread writes its own stretch of each array.
-struct Records {
-    std::vector<ON_3dPoint> vertices;
-    std::vector<ON_2dPoint> textures;
-    std::vector<ON_3dVector> normals;
-    std::vector<ObjFaces::Face> faces;
-    std::vector<ObjFaces::Corner> corners;
-};
-
-// A thread's place in the arrays; counting only moves it.
-struct Cursor {
-    std::size_t v = 0, t = 0, n = 0, f = 0, c = 0;
-    std::vector<Keyword> keywords;
-};
-
-// The tokens of a face line.
-std::size_t CountTokens(const char* p)
-{
-    std::size_t count = 0;
-    while (*p) {
-        while (*p == ' ') ++p;
-        if (!*p) break;
-        ++count;
-        while (*p && *p != ' ') ++p;
-    }
-    return count;
-}
-
-// With `out` null the line is only counted: the counting pass sizes the arrays for the parsing pass.
-void ParseLine(char* line, Cursor& at, Records* out)
-{
-    const SplitLine s = Split(line);
-    if (s.keywordLength == 0) return;
-    if (Is(s, "v")) {
-        if (out) {
-            double c[3];
-            ReadNumbers(s.rest, c);
-            out->vertices[at.v] = ON_3dPoint(c[0], c[1], c[2]);
-        }
-        ++at.v;
-    } else if (Is(s, "vt")) {
-        if (out) {
-            double c[2];
-            ReadNumbers(s.rest, c);
-            out->textures[at.t] = ON_2dPoint(c[0], c[1]);
-        }
-        ++at.t;
-    } else if (Is(s, "vn")) {
-        if (out) {
-            double c[3];
-            ReadNumbers(s.rest, c);
-            out->normals[at.n] = ON_3dVector(c[0], c[1], c[2]);
-        }
-        ++at.n;
-    } else if (Is(s, "f")) {
-        if (!out) {
-            at.c += CountTokens(s.rest);
-            ++at.f;
-            return;
-        }
-        ObjFaces::Face face;
-        face.first = at.c;
-        face.counts[0] = static_cast<std::int32_t>(at.v);
-        face.counts[1] = static_cast<std::int32_t>(at.t);
-        face.counts[2] = static_cast<std::int32_t>(at.n);
-        char* rest = s.rest;
-        while (char* token = NextToken(rest)) {
-            ObjFaces::Corner corner{{0, 0, 0}};
-            char* part = token;
-            for (int kind = 0; kind < 3; ++kind) {
-                char* slash = std::strchr(part, '/');
-                if (slash) *slash = '\0';
-                corner.ref[kind] = ReadInt(part);
-                if (!slash) break;
-                part = slash + 1;
-            }
-            out->corners[at.c++] = corner;
-            ++face.count;
-        }
-        out->faces[at.f++] = face;
-    } else if (out && *s.rest) {
-        Kind kind;
-        if (Is(s, "g"))
-            kind = Kind::Group;
-        else if (Is(s, "usemtl"))
-            kind = Kind::UseMtl;
-        else if (Is(s, "mtllib"))
-            kind = Kind::MtlLib;
-        else if (Is(s, "#"))
-            kind = Kind::Comment;
-        else
-            return;
-        at.keywords.push_back({kind, at.f, s.rest});
-    }
-}
 
 // A file name the MTL file gives that stands on its own: "/x", "\x" or "C:x".
 bool IsAbsoluteName(const std::string& name)
@@ -250,13 +106,13 @@ public:
             if (!selected || !selected->material) continue;
             if (Is(s, "Ka") || Is(s, "Kd") || Is(s, "Ks")) {
                 double c[3];
-                ReadNumbers(s.rest, c);
+                ReadNumbers(s.rest, c, 3);
                 auto m = selected->material->GetModifiablePrimitive(0);
                 ON_Color& colour = s.keyword[1] == 'a' ? m->m_ambient : s.keyword[1] == 'd' ? m->m_diffuse : m->m_specular;
                 colour.SetFractionalRGB(c[0], c[1], c[2]);
             } else if (Is(s, "Ns")) {
                 double n[1];
-                ReadNumbers(s.rest, n);
+                ReadNumbers(s.rest, n, 1);
                 selected->material->GetModifiablePrimitive(0)->SetShine(ON_Material::MaxShine() * n[0] * 0.0078125);
             } else if (Is(s, "map_Kd")) {
                 if (!*s.rest) continue;
@@ -273,16 +129,6 @@ public:
     std::map<std::string, Entry> m_materials;
 };
 
-// Static runs of at most ceil(n / T) items, one per thread in thread order.
-template <class Body>
-void ForEachRun(std::size_t n, int threads, Body body)
-{
-    const std::size_t chunk = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
-#pragma omp parallel for schedule(static, 1) num_threads(threads)
-    for (int t = 0; t < threads; ++t)
-        body(t, std::min(n, static_cast<size_t>(t) * chunk), std::min(n, static_cast<size_t>(t + 1) * chunk));
-}
-
 }  // namespace
 
 KyxObjImporter::KyxObjImporter() : m_creator(std::make_shared<DefaultCreator>()) {}
@@ -295,34 +141,8 @@ bool KyxObjImporter::Import(const wchar_t* path, boost::intrusive_ptr<KymModel> 
     if (!reader.Read(Narrow(path))) return false;
     reader.ConnectLine('\\');
 
-    // Parse in parallel: count, then parse each run into its stretch of the arrays.
-    const std::size_t lineCount = reader.GetLineNum();
-    const int threads = std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(std::max<std::size_t>(lineCount / 256, 1))));
-    std::vector<Cursor> cursors(static_cast<size_t>(threads) + 1);
-    ForEachRun(lineCount, threads, [&](int t, std::size_t from, std::size_t to) {
-        Cursor& count = cursors[static_cast<size_t>(t) + 1];
-        for (std::size_t i = from; i < to; ++i) ParseLine(reader.GetModifiableLine(i), count, nullptr);
-    });
-    for (std::size_t t = 1; t < cursors.size(); ++t) {
-        cursors[t].v += cursors[t - 1].v;
-        cursors[t].t += cursors[t - 1].t;
-        cursors[t].n += cursors[t - 1].n;
-        cursors[t].f += cursors[t - 1].f;
-        cursors[t].c += cursors[t - 1].c;
-    }
-    Records file;
-    file.vertices.resize(cursors.back().v);
-    file.textures.resize(cursors.back().t);
-    file.normals.resize(cursors.back().n);
-    file.faces.resize(cursors.back().f);
-    file.corners.resize(cursors.back().c);
-    ForEachRun(lineCount, threads, [&](int t, std::size_t from, std::size_t to) {
-        Cursor& at = cursors[static_cast<size_t>(t)];
-        for (std::size_t i = from; i < to; ++i) ParseLine(reader.GetModifiableLine(i), at, &file);
-    });
-    std::vector<Keyword> keywords;
-    for (auto& cursor : cursors)
-        for (auto& keyword : cursor.keywords) keywords.push_back(std::move(keyword));
+    ObjParse::Records file = ObjParse::Parse(reader);
+    auto& keywords = file.keywords;
 
     MtlTable state(*m_creator, model);
     const Entry defaultEntry{m_creator->OnCreateMaterial(model), nullptr};

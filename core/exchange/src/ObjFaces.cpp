@@ -191,11 +191,13 @@ void Triangulate(const std::vector<Face>& faces, std::size_t begin, std::size_t 
         const std::size_t to = begin + std::min(count, static_cast<size_t>(t + 1) * chunk);
         std::size_t expected = 0;
         for (std::size_t f = from; f < to; ++f) expected += faces[f].count > 2 ? faces[f].count - 2 : 0;
-        auto& w = workers[static_cast<size_t>(t)].triangles;
-        w.vertex.reserve(expected);
-        w.uv.reserve(expected);
-        w.normal.reserve(expected);
-        for (std::size_t f = from; f < to; ++f) TriangulateFace(faces[f], corners, vertices, workers[static_cast<size_t>(t)]);
+        // Each thread fills a worker of its own and hands it over at the end: neighbouring workers share cache lines.
+        Worker worker;
+        worker.triangles.vertex.reserve(expected);
+        worker.triangles.uv.reserve(expected);
+        worker.triangles.normal.reserve(expected);
+        for (std::size_t f = from; f < to; ++f) TriangulateFace(faces[f], corners, vertices, worker);
+        workers[static_cast<size_t>(t)] = std::move(worker);
     }
     // Added points take their indices in face order, after the file's vertices.
     std::size_t next = vertices.size();
