@@ -262,6 +262,68 @@ TEST_F(RhinoExport, ShapesOfEveryKindWithIdsAndColours)
     EXPECT_EQ(again.m_object_table[1].m_attributes.m_uuid, ids.at(points.get()));
 }
 
+// A cube with one normal per side is split into 24 vertices; the same cube with its normals on its vertices keeps
+// its 8 in their order; normals per triangle become face normals.
+TEST_F(RhinoExport, MeshesInPlaceOrSplit)
+{
+    using TriangleArray = KyaMeshPrimitive::TriangleArray;
+    auto model = KymModel::CreateModel();
+    auto body = model->Create<KymBody>();
+    std::vector<ON_3dPoint> corners;
+    for (int i = 0; i < 8; ++i) corners.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+    const size_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const ON_3dVector sides[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    TriangleArray triangles, perSide;
+    std::vector<size_t> perTriangle;
+    for (size_t f = 0; f < 6; ++f) {
+        triangles.push_back({{quads[f][0], quads[f][1], quads[f][2]}});
+        triangles.push_back({{quads[f][0], quads[f][2], quads[f][3]}});
+        perSide.push_back({{f, f, f}});
+        perSide.push_back({{f, f, f}});
+        perTriangle.push_back(f);
+        perTriangle.push_back(f);
+    }
+    auto make = [&](std::vector<ON_3dVector> normals, KyaMeshPrimitive::IndexArray index) {
+        auto mesh = model->Create<KymMesh>();
+        intrusive_ptr<KyaMesh> p(new KyaMesh);
+        p->SetVertexArray(std::make_shared<std::vector<ON_3dPoint>>(corners));
+        p->SetVertexIndexArray(std::make_shared<TriangleArray>(triangles));
+        p->SetNormalArray(std::make_shared<std::vector<ON_3dVector>>(std::move(normals)));
+        p->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(std::move(index)));
+        mesh->SetPrimitive(p);
+        body->AddShape(mesh);
+    };
+    std::vector<ON_3dVector> radial;
+    for (const auto& c : corners) radial.push_back(ON_3dVector(c.x - 0.5, c.y - 0.5, c.z - 0.5));
+    make(std::vector<ON_3dVector>(sides, sides + 6), perSide);
+    make(radial, triangles);
+    make(std::vector<ON_3dVector>(sides, sides + 6), perTriangle);
+    Place(*model, body, L"Cubes");
+    // The meshes as handed to the model (face normals are not stored in the file).
+    struct Keeping : KyxRhinoExporter {
+        std::vector<ON_Mesh> meshes;
+        void ConvertKymMeshToRhino(boost::intrusive_ptr<const KymMesh> mesh, RhinoExportCrit& crit) override
+        {
+            KyxRhinoExporter::ConvertKymMeshToRhino(mesh, crit);
+            meshes.push_back(*crit.meshes.back().first);
+        }
+    } writer;
+    ASSERT_TRUE(writer.Export(model, Wide(m_tmp / "cubes.3dm"), 4, nullptr, false));
+    ASSERT_EQ(writer.meshes.size(), 3u);
+    const ON_Mesh* split = &writer.meshes[0];
+    const ON_Mesh* kept = &writer.meshes[1];
+    const ON_Mesh* faceNormals = &writer.meshes[2];
+    EXPECT_EQ(split->VertexCount(), 24);
+    EXPECT_EQ(split->m_N.Count(), 24);
+    EXPECT_EQ(split->FaceCount(), 12);
+    EXPECT_EQ(kept->VertexCount(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(ON_3dPoint(kept->m_V[i]), corners[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(faceNormals->VertexCount(), 8);
+    EXPECT_FALSE(faceNormals->HasVertexNormals());
+    ASSERT_EQ(faceNormals->m_FN.Count(), 12);
+    EXPECT_EQ(ON_3dVector(faceNormals->m_FN[11]), sides[5]);
+}
+
 TEST_F(RhinoExport, VersionsAndHiddenRoots)
 {
     auto model = KymModel::CreateModel();
