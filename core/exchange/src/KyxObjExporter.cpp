@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 
 #include "KyaMeshPrimitive.h"
 #include "ObjText.h"
@@ -177,6 +178,14 @@ bool IndicesValid(const MeshArrays& m)
     return true;
 }
 
+// Exact coordinates; -0.0 hashes as 0.0, which it equals.
+struct CoordinateHash {
+    static std::size_t Mix(std::size_t h, double c) { return h * 1000003u ^ std::hash<double>()(c + 0.0); }
+    std::size_t operator()(const ON_3dPoint& p) const { return Mix(Mix(Mix(0, p.x), p.y), p.z); }
+    std::size_t operator()(const ON_3dVector& v) const { return Mix(Mix(Mix(0, v.x), v.y), v.z); }
+    std::size_t operator()(const ON_2dPoint& p) const { return Mix(Mix(0, p.x), p.y); }
+};
+
 class Writer {
 public:
     Writer(bool keepArrays, KyxObjExporter::VertexIndexMap& indexMap) : m_keep(keepArrays), m_indexMap(indexMap) {}
@@ -232,7 +241,7 @@ private:
     }
 
     template <class Value, class Append>
-    static long long Number(std::map<Value, long long>& numbers, const Value& value, long long& next, std::string& out,
+    static long long Number(std::unordered_map<Value, long long, CoordinateHash>& numbers, const Value& value, long long& next, std::string& out,
                             Append append)
     {
         auto [it, added] = numbers.try_emplace(value, next);
@@ -279,9 +288,10 @@ private:
     bool m_keep;
     KyxObjExporter::VertexIndexMap& m_indexMap;
     std::map<const void*, std::pair<std::shared_ptr<const void>, long long>> m_vertexArrays, m_uvArrays, m_normalArrays;
-    std::map<ON_3dPoint, long long> m_points;
-    std::map<ON_2dPoint, long long> m_uvs;
-    std::map<ON_3dVector, long long> m_normals;
+    // Numbers go by first use, so the maps need no order.
+    std::unordered_map<ON_3dPoint, long long, CoordinateHash> m_points;
+    std::unordered_map<ON_2dPoint, long long, CoordinateHash> m_uvs;
+    std::unordered_map<ON_3dVector, long long, CoordinateHash> m_normals;
 };
 
 void AppendColor(std::string& out, const char* keyword, const ON_Color& c)
