@@ -43,6 +43,13 @@ public:
     double DistanceTo(ON_3dPoint const& p, double bound) const;
     double DistanceTo(MeshArrays const& mesh, ON_3dPoint const& p, double bound) const;
 
+    // The triangle's corners, kept by a tree beside its boxes; the same distances as DistanceTo.
+    struct Packed {
+        ON_3dPoint corner[3];
+    };
+    Packed Pack(MeshArrays const& mesh) const;
+    static double PackedDistance(Packed const& triangle, ON_3dPoint const& p);
+
 protected:
     void SetTriangleIndexImple(std::size_t triangle) { m_triangle = static_cast<std::uint32_t>(triangle); }
     // The triangle's box; std::out_of_range for a triangle or a corner outside the mesh.
