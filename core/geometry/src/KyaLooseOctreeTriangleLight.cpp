@@ -86,20 +86,18 @@ double KyaLooseOctreeTriangleLightBase::DistanceTo(ON_3dPoint const& p, double) 
 
 double KyaLooseOctreeTriangleLightBase::DistanceTo(MeshArrays const& mesh, ON_3dPoint const& p, double) const
 {
-    return PackedDistance(Pack(mesh), p);
+    return PackedDistance(mesh, Pack(mesh), p);
 }
 
 KyaLooseOctreeTriangleLightBase::Packed KyaLooseOctreeTriangleLightBase::Pack(MeshArrays const& mesh) const
 {
     auto const& t = TriangleOf(mesh, m_triangle);
-    auto const& v = *mesh.vertices;
-    return {{v[t.index[0]], v[t.index[1]], v[t.index[2]]}};
-}
-
-double KyaLooseOctreeTriangleLightBase::PackedDistance(Packed const& triangle, ON_3dPoint const& p)
-{
-    auto const& c = triangle.corner;
-    return KyaClosestPointOnTriangle(p, c[0], c[1], c[2], nullptr, nullptr).DistanceTo(p);
+    Packed packed;
+    for (int k = 0; k < 3; ++k) {
+        if (t.index[k] > 0xffffffffu) BadSubscript();
+        packed.corner[k] = static_cast<std::uint32_t>(t.index[k]);
+    }
+    return packed;
 }
 
 }  // namespace Ky

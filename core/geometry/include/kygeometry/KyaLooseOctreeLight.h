@@ -5,8 +5,8 @@
 // An item gives GetBoundingBox() and, for nearest searches, DistanceTo(point, bound). An item type that reaches
 // its geometry through a shared source declares `using Source = ...;` and `static Source CurrentSource();`,
 // and takes that source as the first argument of DistanceTo: the tree keeps the source it was built with.
-// An item may also give `Packed Pack(source) const` and `static double DistanceTo(Packed const&, point)` with
-// the same distances: the tree then keeps the packed geometry beside its boxes, in search order.
+// An item may also give `Packed Pack(source) const` and `static double PackedDistance(source, Packed const&,
+// point)` with the same distances: the tree then keeps the packed geometry beside its boxes, in search order.
 #include <boost/pool/object_pool.hpp>
 #include <opennurbs.h>
 
@@ -28,6 +28,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "kygeometry/HugePages.h"
 
 namespace Ky {
 
@@ -181,7 +183,8 @@ public:
         state.best = bestDistance;
         state.slack = kSlack * std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z), m_magnitude});
         state.Tighten();
-        Search(node->flat, p, state);
+        Prefetch(node->flat);
+        Search(node->flat, m_flatGridBoxes[node->flat], p, state);
         if (state.winner == kNone) return;
         best = m_flatItems[state.winner];
         bestDistance = state.best;
@@ -195,8 +198,12 @@ public:
         if (!node || box.IsDisjoint(node->box)) return;
         std::vector<Item> const& items = *m_items;
         FlatNode const& f = m_flat[node->flat];
-        for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i)
-            if (!box.IsDisjoint(m_flatBoxes[i])) test(items[m_flatItems[i]]);
+        const Grid<ItemCode> grid(m_flatGridBoxes[node->flat]);
+        for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i) {
+            if (box.IsDisjoint(grid.Box(m_flatBoxes[i]))) continue;
+            Item const& item = items[m_flatItems[i]];
+            if (!box.IsDisjoint(item.GetBoundingBox())) test(item);
+        }
         for (Node const* child : node->children)
             if (child) QueryBox(child, box, test);
     }
@@ -209,10 +216,65 @@ private:
     // Own items of a node searched nearest box first; a node with more takes them in order.
     static constexpr int kSortedItems = 64;
 
-    // A node of the search arrays: the tight box of its subtree's items, its own items and its children, which
-    // follow one another in octant order.
+    // A node of the search arrays: its own items and its children, which follow one another in octant order.
+    // Boxes in steps of an enclosing box, rounded outwards by a step so that they hold what they stand for:
+    // children in 16-bit steps of their parent, items in 8-bit steps of their node.
+    template <class Code>
+    struct QuantizedBox {
+        Code lo[3], hi[3];
+    };
+    using NodeCode = std::uint16_t;
+    using ItemCode = std::uint8_t;
+    template <class Code>
+    struct Grid {
+        static constexpr double kSteps = double(std::numeric_limits<Code>::max()) - 1.0;
+        explicit Grid(ON_BoundingBox const& box)
+        {
+            for (int k = 0; k < 3; ++k) {
+                base[k] = box.m_min[k];
+                step[k] = (box.m_max[k] - box.m_min[k]) / kSteps;
+            }
+        }
+        QuantizedBox<Code> Quantize(ON_BoundingBox const& b) const
+        {
+            QuantizedBox<Code> q;
+            for (int k = 0; k < 3; ++k) {
+                const double lo = step[k] > 0.0 ? std::floor((b.m_min[k] - base[k]) / step[k]) - 1.0 : 0.0;
+                const double hi = step[k] > 0.0 ? std::ceil((b.m_max[k] - base[k]) / step[k]) + 1.0 : 0.0;
+                q.lo[k] = static_cast<Code>(std::clamp(lo, 0.0, kSteps + 1.0));
+                q.hi[k] = static_cast<Code>(std::clamp(hi, 0.0, kSteps + 1.0));
+            }
+            return q;
+        }
+        ON_BoundingBox Box(QuantizedBox<Code> const& q) const
+        {
+            ON_BoundingBox b;
+            for (int k = 0; k < 3; ++k) {
+                b.m_min[k] = base[k] + q.lo[k] * step[k];
+                b.m_max[k] = base[k] + q.hi[k] * step[k];
+            }
+            return b;
+        }
+        double SquaredGap(QuantizedBox<Code> const& q, ON_3dPoint const& p) const
+        {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double lo = base[k] + q.lo[k] * step[k], hi = base[k] + q.hi[k] * step[k];
+                const double g = p[k] < lo ? lo - p[k] : (p[k] > hi ? p[k] - hi : 0.0);
+                sum += g * g;
+            }
+            return sum;
+        }
+        double base[3], step[3];
+    };
+
+    // A box gap and what it leads to; left uninitialised in the search's short lists.
+    struct Ranked {
+        double first;
+        std::uint32_t second;
+    };
+
     struct FlatNode {
-        ON_BoundingBox box;
         std::uint32_t itemBegin = 0;
         std::uint32_t itemEnd = 0;
         std::uint32_t firstChild = 0;
@@ -235,7 +297,7 @@ private:
     static constexpr bool kPacked = requires(Item const& item, Source const& source, ON_3dPoint const& p) {
         typename Item::Packed;
         { item.Pack(source) } -> std::same_as<typename Item::Packed>;
-        { Item::PackedDistance(std::declval<typename Item::Packed const&>(), p) } -> std::convertible_to<double>;
+        { Item::PackedDistance(source, std::declval<typename Item::Packed const&>(), p) } -> std::convertible_to<double>;
     };
     struct NoPacked {};
     template <class I, bool packed>
@@ -259,35 +321,64 @@ private:
         return sum;
     }
 
-    // Nearest box first, each box only while it may hold an item as near as the best so far.
-    void Search(std::uint32_t n, ON_3dPoint const& p, Nearest& state) const
+    // Nearest box first, each box only while it may hold an item as near as the best so far. `box` holds the
+    // node's subtree.
+    void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, Nearest& state) const
     {
         FlatNode const& node = m_flat[n];
         const std::uint32_t count = node.itemEnd - node.itemBegin;
-        if (count <= kSortedItems) {
-            std::pair<double, std::uint32_t> order[kSortedItems];
-            int kept = 0;
-            for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i) {
-                const double g = SquaredGap(m_flatBoxes[i], p);
-                if (g <= state.bound) Insert(order, kept, {g, i});
+        if (count) {
+            const Grid<ItemCode> grid(box);
+            if (count <= kSortedItems) {
+                Ranked order[kSortedItems];
+                int kept = 0;
+                for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i) {
+                    const double g = grid.SquaredGap(m_flatBoxes[i], p);
+                    if (g <= state.bound) Insert(order, kept, {g, i});
+                }
+                if constexpr (kPacked)
+                    for (int k = 0; k < kept; ++k) PrefetchRange(&m_flatPacked[order[k].second], 1);
+                for (int k = 0; k < kept && order[k].first <= state.bound; ++k) Offer(order[k].second, p, state);
+            } else {
+                for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i)
+                    if (grid.SquaredGap(m_flatBoxes[i], p) <= state.bound) Offer(i, p, state);
             }
-            for (int k = 0; k < kept && order[k].first <= state.bound; ++k) Offer(order[k].second, p, state);
-        } else {
-            for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i)
-                if (SquaredGap(m_flatBoxes[i], p) <= state.bound) Offer(i, p, state);
         }
-        std::pair<double, std::uint32_t> children[8];
+        if (!node.childCount) return;
+        const Grid<NodeCode> grid(box);
+        Ranked children[8];
         int kept = 0;
         for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
-            const double g = SquaredGap(m_flat[c].box, p);
+            const double g = grid.SquaredGap(m_flatNodeBoxes[c], p);
             if (g <= state.bound) Insert(children, kept, {g, c});
         }
+        for (int k = 0; k < kept; ++k) Prefetch(children[k].second);
         for (int k = 0; k < kept; ++k)
-            if (children[k].first <= state.bound) Search(children[k].second, p, state);
+            if (children[k].first <= state.bound)
+                Search(children[k].second, grid.Box(m_flatNodeBoxes[children[k].second]), p, state);
+    }
+
+    // The search touches few scattered lines per node: asking for them together overlaps their misses.
+    template <class T>
+    static void PrefetchRange(T const* first, std::size_t count)
+    {
+        char const* begin = reinterpret_cast<char const*>(first);
+        char const* end = reinterpret_cast<char const*>(first + count);
+        for (char const* line = begin; line < end; line += 64) __builtin_prefetch(line);
+        if (count) __builtin_prefetch(end - 1);
+    }
+
+    // A node's item boxes and children, before it is searched.
+    void Prefetch(std::uint32_t n) const
+    {
+        FlatNode const& f = m_flat[n];
+        PrefetchRange(m_flatBoxes.data() + f.itemBegin, std::min<std::size_t>(f.itemEnd - f.itemBegin, kSortedItems));
+        PrefetchRange(m_flat.data() + f.firstChild, f.childCount);
+        PrefetchRange(m_flatNodeBoxes.data() + f.firstChild, f.childCount);
     }
 
     // Insertion into a short list kept in ascending order; equal keys keep their arrival order.
-    static void Insert(std::pair<double, std::uint32_t>* list, int& size, std::pair<double, std::uint32_t> entry)
+    static void Insert(Ranked* list, int& size, Ranked entry)
     {
         int k = size++;
         while (k > 0 && list[k - 1].first > entry.first) {
@@ -312,7 +403,7 @@ private:
     double ItemDistance(std::uint32_t i, ON_3dPoint const& p, double bound) const
     {
         if constexpr (kPacked)
-            return Item::PackedDistance(m_flatPacked[i], p);
+            return Item::PackedDistance(m_source, m_flatPacked[i], p);
         else
             return Distance((*m_items)[m_flatItems[i]], p, bound);
     }
@@ -354,6 +445,8 @@ private:
     void Flatten()
     {
         m_flat.clear();
+        m_flatNodeBoxes.clear();
+        m_flatGridBoxes.clear();
         m_flatNodes.clear();
         m_flatParent.clear();
         m_flatDepth.clear();
@@ -364,37 +457,65 @@ private:
         m_flatPacked.clear();
         m_magnitude = 0.0;
         if (!m_root) return;
+        // Searches jump through these arrays at random: in huge pages they miss the TLB far less.
         const std::size_t n = m_items ? m_items->size() : 0;
-        m_flatItems.reserve(n);
-        m_flatBoxes.reserve(n);
-        m_flatItemNode.reserve(n);
-        if constexpr (kPacked) m_flatPacked.reserve(n);
+        const std::size_t nodes = CountNodes(m_root);
+        ReserveInHugePages(m_flat, nodes);
+        ReserveInHugePages(m_flatNodeBoxes, nodes);
+        ReserveInHugePages(m_flatGridBoxes, nodes);
+        ReserveInHugePages(m_flatItems, n);
+        ReserveInHugePages(m_flatBoxes, n);
+        ReserveInHugePages(m_flatItemNode, n);
+        if constexpr (kPacked) ReserveInHugePages(m_flatPacked, n);
         AddFlatNode(m_root, kNone, 0, 0);
-        FlattenNode(0);
-        ON_BoundingBox const& all = m_flat[0].box;
+        const ON_BoundingBox all = FlattenNode(0);
         if (all.m_min.x <= all.m_max.x)
             for (int k = 0; k < 3; ++k)
                 m_magnitude = std::max({m_magnitude, std::abs(all.m_min[k]), std::abs(all.m_max[k])});
+        // Boxes from the root down, each in steps of the one above as the search rebuilds them.
+        const Grid<NodeCode> self(all);
+        m_flatNodeBoxes[0] = self.Quantize(all);
+        m_flatGridBoxes[0] = self.Box(m_flatNodeBoxes[0]);
+        for (std::uint32_t n = 0; n < m_flat.size(); ++n) {
+            FlatNode const& f = m_flat[n];
+            const Grid<NodeCode> grid(m_flatGridBoxes[n]);
+            for (std::uint32_t c = f.firstChild; c < f.firstChild + f.childCount; ++c) {
+                m_flatNodeBoxes[c] = grid.Quantize(m_flatGridBoxes[c]);
+                m_flatGridBoxes[c] = grid.Box(m_flatNodeBoxes[c]);
+            }
+            const Grid<ItemCode> items(m_flatGridBoxes[n]);
+            for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i) m_flatBoxes[i] = items.Quantize(BoxOf(m_flatItems[i]));
+        }
+    }
+
+    static std::size_t CountNodes(Node const* node)
+    {
+        std::size_t count = 1;
+        for (Node const* child : node->children)
+            if (child) count += CountNodes(child);
+        return count;
     }
 
     void AddFlatNode(Node* node, std::uint32_t parent, int depth, int octant)
     {
         node->flat = static_cast<std::uint32_t>(m_flat.size());
         m_flat.emplace_back();
+        m_flatNodeBoxes.emplace_back();
+        m_flatGridBoxes.emplace_back();
         m_flatNodes.push_back(node);
         m_flatParent.push_back(parent);
         m_flatDepth.push_back(static_cast<std::uint8_t>(depth));
         m_flatOctant.push_back(static_cast<std::uint8_t>(octant));
     }
 
-    void FlattenNode(std::uint32_t n)
+    // Lays out the node's subtree; returns its tight box, kept in m_flatGridBoxes until quantized.
+    ON_BoundingBox FlattenNode(std::uint32_t n)
     {
         Node* node = m_flatNodes[n];
         ON_BoundingBox tight;
         const auto begin = static_cast<std::uint32_t>(m_flatItems.size());
         for (std::uint32_t i : node->items) {
             m_flatItems.push_back(i);
-            m_flatBoxes.push_back(BoxOf(i));
             tight.Union(BoxOf(i));
             m_flatItemNode.push_back(n);
             if constexpr (kPacked) m_flatPacked.push_back((*m_items)[i].Pack(m_source));
@@ -405,15 +526,16 @@ private:
             if (node->children[k]) AddFlatNode(node->children[k], n, m_flatDepth[n] + 1, k);
         const auto last = static_cast<std::uint32_t>(m_flat.size());
         for (std::uint32_t c = first; c < last; ++c) {
-            FlattenNode(c);
-            tight.Union(m_flat[c].box);
+            m_flatGridBoxes[c] = FlattenNode(c);
+            tight.Union(m_flatGridBoxes[c]);
         }
         FlatNode& f = m_flat[n];
-        f.box = tight;
         f.itemBegin = begin;
         f.itemEnd = end;
         f.firstChild = first;
         f.childCount = last - first;
+        m_flatBoxes.resize(std::max<std::size_t>(m_flatBoxes.size(), end));
+        return tight;
     }
 
     void BuildTree(std::vector<Item> const* items, double ratio, Source source, unsigned taskLimit)
@@ -477,6 +599,9 @@ private:
 
     Node* m_root = nullptr;
     std::vector<FlatNode> m_flat;
+    std::vector<QuantizedBox<NodeCode>> m_flatNodeBoxes;
+    // The boxes the search rebuilds from those, for searches from a node and box queries.
+    std::vector<ON_BoundingBox> m_flatGridBoxes;
     // Per search node, read only to order equal distances.
     std::vector<Node*> m_flatNodes;
     std::vector<std::uint32_t> m_flatParent;
@@ -484,7 +609,7 @@ private:
     std::vector<std::uint8_t> m_flatOctant;
     // Per search item: its place in the item list, its box, its search node, its packed geometry.
     std::vector<std::uint32_t> m_flatItems;
-    std::vector<ON_BoundingBox> m_flatBoxes;
+    std::vector<QuantizedBox<ItemCode>> m_flatBoxes;
     std::vector<std::uint32_t> m_flatItemNode;
     std::vector<Packed> m_flatPacked;
     // The largest coordinate of the items' boxes.
