@@ -216,7 +216,6 @@ private:
     // Own items of a node searched nearest box first; a node with more takes them in order.
     static constexpr int kSortedItems = 64;
 
-    // A node of the search arrays: its own items and its children, which follow one another in octant order.
     // Boxes in steps of an enclosing box, rounded outwards by a step so that they hold what they stand for:
     // children in 16-bit steps of their parent, items in 8-bit steps of their node.
     template <class Code>
@@ -274,6 +273,7 @@ private:
         std::uint32_t second;
     };
 
+    // A node of the search arrays: its own items and its children, which follow one another in octant order.
     struct FlatNode {
         std::uint32_t itemBegin = 0;
         std::uint32_t itemEnd = 0;
