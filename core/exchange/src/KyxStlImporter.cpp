@@ -10,13 +10,15 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 #include <tuple>
 
 #include "StlFacet.h"
 #include "kyfoundation/BinaryFile.h"
+#include "kyfoundation/HugePages.h"
 #include "kywin32/Utf16.h"
 #include "ppl.h"
+#include "tbb/blocked_range.h"
+#include "tbb/parallel_for.h"
 #include "windows.h"
 
 namespace Ky {
@@ -35,19 +37,96 @@ std::uint32_t SortKey(const unsigned char* p)
     return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
 }
 
-// One corner of one record; Corner is wide enough for three times the record count.
-template <class Corner>
-struct WeldEntry {
-    std::uint64_t xy;
-    std::uint32_t z;
-    Corner corner;
-    bool operator<(const WeldEntry& o) const { return xy != o.xy ? xy < o.xy : z < o.z; }
-    // A NaN welds with nothing.
-    bool SamePoint(const WeldEntry& o) const
+// A corner's point as three sort keys; a point with a NaN key welds with nothing.
+struct PointKey {
+    std::uint32_t k[3];
+    bool HasNaN() const { return k[0] == kNaNKey || k[1] == kNaNKey || k[2] == kNaNKey; }
+    bool operator==(const PointKey& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2]; }
+    // Every key bit reaches the low bits that pick the slot (fmix64 over the three keys).
+    std::uint64_t Hash() const
     {
-        return xy == o.xy && z == o.z && z != kNaNKey && (xy >> 32) != kNaNKey && (xy & 0xFFFFFFFFu) != kNaNKey;
+        std::uint64_t h = (static_cast<std::uint64_t>(k[0]) << 32 | k[1]) ^ static_cast<std::uint64_t>(k[2]) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 33);
     }
 };
+
+const unsigned char* CornerBytes(const unsigned char* records, size_t corner)
+{
+    return records + (corner / 3) * Stl::kRecordSize + 12 + 12 * (corner % 3);
+}
+
+PointKey KeyOf(const unsigned char* p) { return {{SortKey(p), SortKey(p + 4), SortKey(p + 8)}}; }
+
+// A distinct point: its key and the first corner that has it (corners with a NaN are each their own point).
+template <class Corner>
+struct DistinctPoint {
+    PointKey key;
+    Corner corner;
+    // The points' order: by x, then y, then z, NaNs last; points with NaNs by their corner.
+    bool operator<(const DistinctPoint& o) const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (key.k[i] != o.key.k[i]) return key.k[i] < o.key.k[i];
+        return corner < o.corner;
+    }
+};
+
+// The distinct points of the corners, in order of first appearance, and each corner's point number. Open
+// addressing over point numbers, at most half full; a corner usually meets its point again a few triangles
+// later, while its slot is still in the cache.
+template <class Corner>
+void NumberDistinctPoints(const unsigned char* records, size_t corners, std::vector<DistinctPoint<Corner>>& points,
+                          std::unique_ptr<Corner[]>& numbers)
+{
+    size_t capacity = 1024;
+    // A closed mesh has about half as many points as triangles.
+    while (capacity < corners / 3) capacity *= 2;
+    auto slots = NewOnHugePages<Corner>(capacity);
+    std::fill(slots.get(), slots.get() + capacity, Corner{0});
+    size_t mask = capacity - 1;
+    points.reserve(capacity / 2);
+    AdviseHugePages(points.data(), capacity / 2 * sizeof(points[0]));
+    numbers = NewOnHugePages<Corner>(corners);
+    for (size_t c = 0; c < corners; ++c) {
+        const PointKey key = KeyOf(CornerBytes(records, c));
+        if (key.HasNaN()) {
+            numbers[c] = static_cast<Corner>(points.size());
+            points.push_back({key, static_cast<Corner>(c)});
+            continue;
+        }
+        size_t slot = key.Hash() & mask;
+        for (;;) {
+            const Corner entry = slots[slot];
+            if (entry == 0) {
+                numbers[c] = static_cast<Corner>(points.size());
+                points.push_back({key, static_cast<Corner>(c)});
+                slots[slot] = static_cast<Corner>(points.size());
+                break;
+            }
+            if (points[entry - 1].key == key) {
+                numbers[c] = entry - 1;
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+        if (2 * points.size() > capacity) {
+            capacity *= 2;
+            mask = capacity - 1;
+            slots = NewOnHugePages<Corner>(capacity);
+            std::fill(slots.get(), slots.get() + capacity, Corner{0});
+            for (size_t i = 0; i < points.size(); ++i) {
+                if (points[i].key.HasNaN()) continue;
+                size_t s = points[i].key.Hash() & mask;
+                while (slots[s] != 0) s = (s + 1) & mask;
+                slots[s] = static_cast<Corner>(i + 1);
+            }
+        }
+    }
+}
 
 struct MeshArrays {
     std::shared_ptr<KyaMeshPrimitive::VertexArray> vertices = std::make_shared<KyaMeshPrimitive::VertexArray>();
@@ -72,58 +151,52 @@ template <class Corner>
 void Weld(const unsigned char* records, size_t n, MeshArrays& mesh)
 {
     const size_t corners = 3 * n;
-    std::unique_ptr<WeldEntry<Corner>[]> entries(new WeldEntry<Corner>[corners]);
-    const long long count = static_cast<long long>(corners);
-#pragma omp parallel for schedule(static)
-    for (long long k = 0; k < count; ++k) {
-        const unsigned char* p = records + (static_cast<size_t>(k) / 3) * Stl::kRecordSize + 12 + 12 * (k % 3);
-        entries[k] = {static_cast<std::uint64_t>(SortKey(p)) << 32 | SortKey(p + 4), SortKey(p + 8),
-                      static_cast<Corner>(k)};
-    }
-    if (corners > 2048 && std::thread::hardware_concurrency() >= 2)
-        concurrency::parallel_buffered_sort(entries.get(), entries.get() + corners, std::less<>(), 2048);
-    else
-        std::sort(entries.get(), entries.get() + corners);
-
-    // Numbers the sorted corners while the normals are copied.
-    std::unique_ptr<Corner[]> numbers(new Corner[corners]);
-    auto numbering = concurrency::create_task([&] {
-        Corner number = 0;
-        numbers[0] = 0;
-        for (size_t i = 1; i < corners; ++i) {
-            if (!entries[i].SamePoint(entries[i - 1])) ++number;
-            numbers[i] = number;
-        }
-    });
     auto& normals = *mesh.normals;
     auto& normalIndices = mesh.PerTriangle();
-    normals.resize(n);
-    normalIndices.resize(n);
-    mesh.triangles->resize(n);
-    const long long records64 = static_cast<long long>(n);
-#pragma omp parallel for schedule(static)
-    for (long long i = 0; i < records64; ++i) {
-        const unsigned char* p = records + static_cast<size_t>(i) * Stl::kRecordSize;
-        normals[i] = ON_3dVector(Stl::GetFloat(p), Stl::GetFloat(p + 4), Stl::GetFloat(p + 8));
-        normalIndices[i] = static_cast<size_t>(i);
-    }
-    numbering.wait();
+    // The normals are copied while the points are numbered.
+    auto copying = concurrency::create_task([&] {
+        ResizeOnHugePages(normals, n);
+        ResizeOnHugePages(normalIndices, n);
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1 << 14), [&](const tbb::blocked_range<size_t>& range) {
+            for (size_t i = range.begin(); i < range.end(); ++i) {
+                const unsigned char* p = records + i * Stl::kRecordSize;
+                normals[i] = ON_3dVector(Stl::GetFloat(p), Stl::GetFloat(p + 4), Stl::GetFloat(p + 8));
+                normalIndices[i] = i;
+            }
+        });
+    });
+    std::vector<DistinctPoint<Corner>> points;
+    std::unique_ptr<Corner[]> numbers;
+    NumberDistinctPoints(records, corners, points, numbers);
 
+    // Points in coordinate order: the rank of each distinct point.
+    std::vector<DistinctPoint<Corner>> sorted;
+    ResizeOnHugePages(sorted, points.size());
+    auto rank = NewOnHugePages<Corner>(points.size());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, points.size(), 1 << 14),
+                      [&](const tbb::blocked_range<size_t>& range) {
+                          for (size_t i = range.begin(); i < range.end(); ++i)
+                              sorted[i] = {points[i].key, static_cast<Corner>(i)};
+                      });
+    concurrency::parallel_buffered_sort(sorted.begin(), sorted.end(), std::less<>(), 2048);
     auto& vertices = *mesh.vertices;
+    ResizeOnHugePages(vertices, sorted.size());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, sorted.size(), 1 << 14),
+                      [&](const tbb::blocked_range<size_t>& range) {
+                          for (size_t i = range.begin(); i < range.end(); ++i) {
+                              const Corner distinct = sorted[i].corner;
+                              rank[distinct] = static_cast<Corner>(i);
+                              const unsigned char* p = CornerBytes(records, points[distinct].corner);
+                              vertices[i] = ON_3dPoint(Stl::GetFloat(p), Stl::GetFloat(p + 4), Stl::GetFloat(p + 8));
+                          }
+                      });
     auto& triangles = *mesh.triangles;
-    vertices.resize(static_cast<size_t>(numbers[corners - 1]) + 1);
-    auto point = [&](size_t corner) {
-        const unsigned char* p = records + (corner / 3) * Stl::kRecordSize + 12 + 12 * (corner % 3);
-        return ON_3dPoint(Stl::GetFloat(p), Stl::GetFloat(p + 4), Stl::GetFloat(p + 8));
-    };
-    vertices[0] = point(entries[0].corner);
-    triangles[entries[0].corner / 3].index[entries[0].corner % 3] = 0;
-#pragma omp parallel for schedule(static)
-    for (long long i = 1; i < count; ++i) {
-        const auto& e = entries[i];
-        triangles[e.corner / 3].index[e.corner % 3] = numbers[i];
-        if (numbers[i] != numbers[i - 1]) vertices[numbers[i]] = point(e.corner);
-    }
+    ResizeOnHugePages(triangles, n);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1 << 14), [&](const tbb::blocked_range<size_t>& range) {
+        for (size_t t = range.begin(); t < range.end(); ++t)
+            for (size_t c = 0; c < 3; ++c) triangles[t].index[c] = rank[numbers[3 * t + c]];
+    });
+    copying.wait();
 }
 
 // ASCII reading --------------------------------------------------------------------------------------------------
@@ -285,7 +358,7 @@ bool KyxStlImporter::TryToReadSTLAsBinary(wchar_t const* path, std::vector<boost
     if (size != Stl::kPreambleSize + Stl::kRecordSize * n) return false;
     MeshArrays mesh;
     if (n > 0) {
-        std::unique_ptr<unsigned char[]> records(new unsigned char[Stl::kRecordSize * n]);
+        auto records = NewOnHugePages<unsigned char>(Stl::kRecordSize * n);
         BinaryFile::Read(file, records.get(), Stl::kRecordSize * n);
         if (3 * n <= std::numeric_limits<std::uint32_t>::max())
             Weld<std::uint32_t>(records.get(), static_cast<size_t>(n), mesh);
