@@ -61,72 +61,168 @@ const unsigned char* CornerBytes(const unsigned char* records, size_t corner)
 
 PointKey KeyOf(const unsigned char* p) { return {{SortKey(p), SortKey(p + 4), SortKey(p + 8)}}; }
 
-// A distinct point: its key and the first corner that has it (corners with a NaN are each their own point).
+// A corner's key with, first, the corner, and after numbering, its point's number within its partition.
 template <class Corner>
-struct DistinctPoint {
+struct KeyedCorner {
     PointKey key;
     Corner corner;
-    // The points' order: by x, then y, then z, NaNs last; points with NaNs by their corner.
-    bool operator<(const DistinctPoint& o) const
+};
+
+// A distinct point in coordinate order: by x, then y, then z, a NaN after every number; points with NaNs (each a
+// corner of its own) by their number, which follows their corners' order.
+template <class Corner>
+struct SortedPoint {
+    PointKey key;
+    Corner number;
+    bool operator<(const SortedPoint& o) const
     {
         for (int i = 0; i < 3; ++i)
             if (key.k[i] != o.key.k[i]) return key.k[i] < o.key.k[i];
-        return corner < o.corner;
+        return number < o.number;
     }
 };
 
-// The distinct points of the corners, in order of first appearance, and each corner's point number. Open
-// addressing over point numbers, at most half full; a corner usually meets its point again a few triangles
-// later, while its slot is still in the cache.
+// Numbers the distinct points of the corners. The corners are split by hash into partitions small enough for a
+// processor's cache, each numbered on its own (open addressing, at most half full) in corner order; a point's
+// number is its partition's base plus its number there. Giving every corner its point's number replays the split.
 template <class Corner>
-void NumberDistinctPoints(const unsigned char* records, size_t corners, std::vector<DistinctPoint<Corner>>& points,
-                          std::unique_ptr<Corner[]>& numbers)
-{
-    size_t capacity = 1024;
-    // A closed mesh has about half as many points as triangles.
-    while (capacity < corners / 3) capacity *= 2;
-    auto slots = NewOnHugePages<Corner>(capacity);
-    std::fill(slots.get(), slots.get() + capacity, Corner{0});
-    size_t mask = capacity - 1;
-    points.reserve(capacity / 2);
-    AdviseHugePages(points.data(), capacity / 2 * sizeof(points[0]));
-    numbers = NewOnHugePages<Corner>(corners);
-    for (size_t c = 0; c < corners; ++c) {
-        const PointKey key = KeyOf(CornerBytes(records, c));
-        if (key.HasNaN()) {
-            numbers[c] = static_cast<Corner>(points.size());
-            points.push_back({key, static_cast<Corner>(c)});
-            continue;
-        }
-        size_t slot = key.Hash() & mask;
-        for (;;) {
-            const Corner entry = slots[slot];
-            if (entry == 0) {
-                numbers[c] = static_cast<Corner>(points.size());
-                points.push_back({key, static_cast<Corner>(c)});
-                slots[slot] = static_cast<Corner>(points.size());
-                break;
-            }
-            if (points[entry - 1].key == key) {
-                numbers[c] = entry - 1;
-                break;
-            }
-            slot = (slot + 1) & mask;
-        }
-        if (2 * points.size() > capacity) {
-            capacity *= 2;
-            mask = capacity - 1;
-            slots = NewOnHugePages<Corner>(capacity);
-            std::fill(slots.get(), slots.get() + capacity, Corner{0});
-            for (size_t i = 0; i < points.size(); ++i) {
-                if (points[i].key.HasNaN()) continue;
-                size_t s = points[i].key.Hash() & mask;
-                while (slots[s] != 0) s = (s + 1) & mask;
-                slots[s] = static_cast<Corner>(i + 1);
+class PointNumbering {
+public:
+    PointNumbering(const unsigned char* records, size_t n) : m_records(records), m_triangles(n)
+    {
+        const size_t corners = 3 * n;
+        m_partitionBits = corners < (size_t{1} << 16) ? 0 : 6;
+        const size_t partitions = size_t{1} << m_partitionBits;
+        m_chunks = std::max<size_t>(1, std::min<size_t>(256, n / 8192));
+        m_starts.assign(m_chunks * partitions, 0);
+        m_partitionOf = NewOnHugePages<std::uint8_t>(corners);
+        // Corners per chunk and partition, then where each chunk's corners of each partition begin.
+        tbb::parallel_for(size_t{0}, m_chunks, [&](size_t chunk) {
+            size_t* count = &m_starts[chunk * partitions];
+            ForCorners(chunk, [&](size_t c, const PointKey& key) {
+                const std::uint8_t p = Partition(key);
+                m_partitionOf[c] = p;
+                ++count[p];
+            });
+        });
+        m_partitionStart.assign(partitions + 1, 0);
+        size_t position = 0;
+        for (size_t p = 0; p < partitions; ++p) {
+            m_partitionStart[p] = position;
+            for (size_t chunk = 0; chunk < m_chunks; ++chunk) {
+                const size_t count = m_starts[chunk * partitions + p];
+                m_starts[chunk * partitions + p] = position;
+                position += count;
             }
         }
+        m_partitionStart[partitions] = position;
+        m_entries = NewOnHugePages<KeyedCorner<Corner>>(corners);
+        tbb::parallel_for(size_t{0}, m_chunks, [&](size_t chunk) {
+            std::vector<size_t> at(m_starts.begin() + static_cast<std::ptrdiff_t>(chunk * partitions),
+                                   m_starts.begin() + static_cast<std::ptrdiff_t>((chunk + 1) * partitions));
+            ForCorners(chunk, [&](size_t c, const PointKey& key) {
+                m_entries[at[m_partitionOf[c]]++] = {key, static_cast<Corner>(c)};
+            });
+        });
+        m_base.assign(partitions + 1, 0);
+        m_points.resize(partitions);
+        tbb::parallel_for(size_t{0}, partitions, [&](size_t p) { m_base[p + 1] = NumberPartition(p); });
+        for (size_t p = 0; p < partitions; ++p) m_base[p + 1] += m_base[p];
     }
-}
+
+    size_t PointCount() const { return m_base.back(); }
+
+    // Every distinct point's key and first corner, by number.
+    void Points(SortedPoint<Corner>* sorted, Corner* firstCorner) const
+    {
+        tbb::parallel_for(size_t{0}, m_points.size(), [&](size_t p) {
+            for (size_t k = 0; k < m_points[p].size(); ++k) {
+                const Corner number = static_cast<Corner>(m_base[p] + k);
+                sorted[number] = {m_points[p][k].key, number};
+                firstCorner[number] = m_points[p][k].corner;
+            }
+        });
+    }
+
+    // f(triangle, corner of the triangle, point number) for every corner, on the scheduler's threads.
+    template <class F>
+    void ForEachCorner(const F& f) const
+    {
+        const size_t partitions = m_base.size() - 1;
+        tbb::parallel_for(size_t{0}, m_chunks, [&](size_t chunk) {
+            std::vector<size_t> at(m_starts.begin() + static_cast<std::ptrdiff_t>(chunk * partitions),
+                                   m_starts.begin() + static_cast<std::ptrdiff_t>((chunk + 1) * partitions));
+            const size_t first = m_triangles * chunk / m_chunks, last = m_triangles * (chunk + 1) / m_chunks;
+            for (size_t c = 3 * first; c < 3 * last; ++c) {
+                const size_t p = m_partitionOf[c];
+                f(c / 3, c % 3, static_cast<Corner>(m_base[p] + m_entries[at[p]++].corner));
+            }
+        });
+    }
+
+private:
+    std::uint8_t Partition(const PointKey& key) const
+    {
+        return m_partitionBits ? static_cast<std::uint8_t>(key.Hash() >> (64 - m_partitionBits)) : 0;
+    }
+
+    template <class F>
+    void ForCorners(size_t chunk, const F& f) const
+    {
+        const size_t first = m_triangles * chunk / m_chunks, last = m_triangles * (chunk + 1) / m_chunks;
+        for (size_t c = 3 * first; c < 3 * last; ++c) f(c, KeyOf(CornerBytes(m_records, c)));
+    }
+
+    // Numbers partition p's points in corner order: each entry's corner becomes its point's number, and the
+    // partition's points (key and first corner) are kept by number. Answers the point count.
+    size_t NumberPartition(size_t p)
+    {
+        const size_t begin = m_partitionStart[p], end = m_partitionStart[p + 1];
+        auto& points = m_points[p];
+        // A closed mesh has about a sixth as many points as corners.
+        points.reserve((end - begin) / 5 + 16);
+        size_t capacity = 16;
+        while (capacity < (end - begin) / 3) capacity *= 2;
+        std::vector<Corner> slots(capacity, 0);  // point number + 1; 0 when empty
+        auto slotOf = [&](const PointKey& key) { return static_cast<size_t>(key.Hash()) & (capacity - 1); };
+        for (size_t i = begin; i < end; ++i) {
+            KeyedCorner<Corner>& e = m_entries[i];
+            if (!e.key.HasNaN()) {
+                size_t s = slotOf(e.key);
+                while (slots[s] != 0 && !(points[slots[s] - 1].key == e.key)) s = (s + 1) & (capacity - 1);
+                if (slots[s] != 0) {
+                    e.corner = slots[s] - 1;
+                    continue;
+                }
+                slots[s] = static_cast<Corner>(points.size() + 1);
+            }
+            points.push_back(e);
+            e.corner = static_cast<Corner>(points.size() - 1);
+            if (2 * points.size() > capacity) {
+                capacity *= 2;
+                slots.assign(capacity, 0);
+                for (size_t k = 0; k < points.size(); ++k) {
+                    if (points[k].key.HasNaN()) continue;
+                    size_t s = slotOf(points[k].key);
+                    while (slots[s] != 0) s = (s + 1) & (capacity - 1);
+                    slots[s] = static_cast<Corner>(k + 1);
+                }
+            }
+        }
+        return points.size();
+    }
+
+    const unsigned char* m_records;
+    size_t m_triangles;
+    int m_partitionBits = 0;
+    size_t m_chunks = 1;
+    std::vector<size_t> m_starts;          // chunk-major: where each chunk's corners of each partition begin
+    std::vector<size_t> m_partitionStart;  // where each partition's entries begin
+    std::vector<size_t> m_base;            // each partition's first point number
+    std::unique_ptr<std::uint8_t[]> m_partitionOf;  // by corner
+    std::unique_ptr<KeyedCorner<Corner>[]> m_entries;
+    std::vector<std::vector<KeyedCorner<Corner>>> m_points;  // per partition, by number: key and first corner
+};
 
 struct MeshArrays {
     std::shared_ptr<KyaMeshPrimitive::VertexArray> vertices = std::make_shared<KyaMeshPrimitive::VertexArray>();
@@ -150,7 +246,6 @@ struct MeshArrays {
 template <class Corner>
 void Weld(const unsigned char* records, size_t n, MeshArrays& mesh)
 {
-    const size_t corners = 3 * n;
     auto& normals = *mesh.normals;
     auto& normalIndices = mesh.PerTriangle();
     // The normals are copied while the points are numbered.
@@ -165,37 +260,28 @@ void Weld(const unsigned char* records, size_t n, MeshArrays& mesh)
             }
         });
     });
-    std::vector<DistinctPoint<Corner>> points;
-    std::unique_ptr<Corner[]> numbers;
-    NumberDistinctPoints(records, corners, points, numbers);
+    const PointNumbering<Corner> numbering(records, n);
 
     // Points in coordinate order: the rank of each distinct point.
-    std::vector<DistinctPoint<Corner>> sorted;
-    ResizeOnHugePages(sorted, points.size());
-    auto rank = NewOnHugePages<Corner>(points.size());
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, points.size(), 1 << 14),
-                      [&](const tbb::blocked_range<size_t>& range) {
-                          for (size_t i = range.begin(); i < range.end(); ++i)
-                              sorted[i] = {points[i].key, static_cast<Corner>(i)};
-                      });
-    concurrency::parallel_buffered_sort(sorted.begin(), sorted.end(), std::less<>(), 2048);
+    const size_t count = numbering.PointCount();
+    auto sorted = NewOnHugePages<SortedPoint<Corner>>(count);
+    auto firstCorner = NewOnHugePages<Corner>(count);
+    numbering.Points(sorted.get(), firstCorner.get());
+    concurrency::parallel_buffered_sort(sorted.get(), sorted.get() + count, std::less<>(), 2048);
+    auto rank = NewOnHugePages<Corner>(count);
     auto& vertices = *mesh.vertices;
-    ResizeOnHugePages(vertices, sorted.size());
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, sorted.size(), 1 << 14),
-                      [&](const tbb::blocked_range<size_t>& range) {
-                          for (size_t i = range.begin(); i < range.end(); ++i) {
-                              const Corner distinct = sorted[i].corner;
-                              rank[distinct] = static_cast<Corner>(i);
-                              const unsigned char* p = CornerBytes(records, points[distinct].corner);
-                              vertices[i] = ON_3dPoint(Stl::GetFloat(p), Stl::GetFloat(p + 4), Stl::GetFloat(p + 8));
-                          }
-                      });
+    ResizeOnHugePages(vertices, count);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1 << 14), [&](const tbb::blocked_range<size_t>& range) {
+        for (size_t i = range.begin(); i < range.end(); ++i) {
+            const Corner number = sorted[i].number;
+            rank[number] = static_cast<Corner>(i);
+            const unsigned char* p = CornerBytes(records, firstCorner[number]);
+            vertices[i] = ON_3dPoint(Stl::GetFloat(p), Stl::GetFloat(p + 4), Stl::GetFloat(p + 8));
+        }
+    });
     auto& triangles = *mesh.triangles;
     ResizeOnHugePages(triangles, n);
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1 << 14), [&](const tbb::blocked_range<size_t>& range) {
-        for (size_t t = range.begin(); t < range.end(); ++t)
-            for (size_t c = 0; c < 3; ++c) triangles[t].index[c] = rank[numbers[3 * t + c]];
-    });
+    numbering.ForEachCorner([&](size_t t, size_t c, Corner number) { triangles[t].index[c] = rank[number]; });
     copying.wait();
 }
 
