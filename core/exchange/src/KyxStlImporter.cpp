@@ -11,10 +11,12 @@
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "StlFacet.h"
 #include "kyfoundation/BinaryFile.h"
-#include "kyfoundation/HugePages.h"
+#include "kygeometry/HugePages.h"
 #include "kywin32/Utf16.h"
 #include "ppl.h"
 #include "tbb/blocked_range.h"
@@ -24,6 +26,24 @@
 namespace Ky {
 
 namespace {
+
+// n uninitialized elements; their pages are advised before the caller writes them.
+template <class T>
+std::unique_ptr<T[]> NewOnHugePages(size_t n)
+{
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    std::unique_ptr<T[]> p(new T[n]);
+    AdviseHugePages(p.get(), n * sizeof(T));
+    return p;
+}
+
+// An empty vector sized to n value-initialized elements on advised pages.
+template <class T>
+void ResizeOnHugePages(std::vector<T>& v, size_t n)
+{
+    ReserveInHugePages(v, n);
+    v.resize(n);
+}
 
 // A float's sort key: the order of the values, 0.0 and -0.0 one key, NaNs after everything.
 constexpr std::uint32_t kNaNKey = 0xFFFFFFFFu;
