@@ -13,6 +13,7 @@
 #include "StlFacet.h"
 #include "kyfoundation/BinaryFile.h"
 #include "kyfoundation/Strings.h"
+#include "kygeometry/HugePages.h"
 #include "kywin32/Utf16.h"
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_pipeline.h>
@@ -121,7 +122,11 @@ struct Block {
 void WriteBlocks(const std::shared_ptr<BinaryFile::FileHandle>& file, const std::vector<Block>& blocks)
 {
     const size_t tokens = 2 * static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
-    std::unique_ptr<unsigned char[]> ring(new unsigned char[tokens * kBlockRecords * Stl::kRecordSize]);
+    // Fresh pages cost a fault each: the ring lies on huge pages where the system has them.
+    const size_t ringBytes = tokens * kBlockRecords * Stl::kRecordSize;
+    const auto release = [ringBytes](unsigned char* p) { ReleaseLargeBlock(p, ringBytes, 1); };
+    std::unique_ptr<unsigned char, decltype(release)> ring(
+        static_cast<unsigned char*>(AllocateLargeBlock(ringBytes, 1)), release);
     size_t next = 0;
     struct Item {
         const Block* block;
