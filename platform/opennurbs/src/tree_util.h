@@ -23,16 +23,9 @@ class BlockCache {
 public:
     static constexpr int Sizes = 9;
     static constexpr std::size_t Huge = std::size_t(2) << 20;
-    // align 0: a plain allocation (the small blocks: an aligned one costs more).
     struct Free {
         std::size_t align;
-        void operator()(std::max_align_t* p) const
-        {
-            if (align)
-                ::operator delete(p, std::align_val_t(align));
-            else
-                ::operator delete(p);
-        }
+        void operator()(std::max_align_t* p) const { ::operator delete(p, std::align_val_t(align)); }
     };
     using Block = std::unique_ptr<std::max_align_t, Free>;
 
@@ -51,10 +44,10 @@ public:
             }
         }
         const std::size_t size = BlockSize(size_class);
-        if (size < Huge)
-            return Block(static_cast<std::max_align_t*>(::operator new(size)), Free{0});
-        Block block(static_cast<std::max_align_t*>(::operator new(size, std::align_val_t(Huge))), Free{Huge});
-        madvise(block.get(), size, MADV_HUGEPAGE);
+        const std::size_t align = size >= Huge ? Huge : alignof(std::max_align_t);
+        Block block(static_cast<std::max_align_t*>(::operator new(size, std::align_val_t(align))), Free{align});
+        if (size >= Huge)
+            madvise(block.get(), size, MADV_HUGEPAGE);
         return block;
     }
 

@@ -30,7 +30,7 @@ public:
     {
         for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
             for (std::size_t i = block->used; i-- > 0;) block->At(i)->~T();
-            Release(block->storage, block->size * sizeof(T));
+            ReleaseLargeBlock(block->storage, block->size * sizeof(T), alignof(T));
         }
     }
     template <class... Args>
@@ -54,21 +54,8 @@ private:
     {
         const std::size_t n = m_blocks.empty() ? 32 : std::min<std::size_t>(1 << 16, 2 * m_blocks.back().size);
         m_blocks.reserve(m_blocks.size() + 1);
-        auto* storage = static_cast<unsigned char*>(Allocate(n * sizeof(T)));
+        auto* storage = static_cast<unsigned char*>(AllocateLargeBlock(n * sizeof(T), alignof(T)));
         m_blocks.push_back({storage, n, 0});
-    }
-    // Plain allocations for the many small blocks (an aligned one costs more); huge pages for the large.
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    static void* Allocate(std::size_t bytes)
-    {
-        return bytes >= kHugePageSize ? AllocateLargeBlock(bytes, alignof(T)) : ::operator new(bytes);
-    }
-    static void Release(void* p, std::size_t bytes)
-    {
-        if (bytes >= kHugePageSize)
-            ReleaseLargeBlock(p, bytes, alignof(T));
-        else
-            ::operator delete(p);
     }
     std::vector<Block> m_blocks;
 };
