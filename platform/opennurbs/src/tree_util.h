@@ -3,8 +3,6 @@
 //
 // A tree's nodes live in its arena, so refinement allocates per block of nodes, and a whole tree goes with a
 // few frees.
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -17,17 +15,11 @@
 namespace on_tree {
 
 // Arena blocks of trees gone, kept for the next trees: fresh memory costs a page fault per page, far more
-// than the refinement that fills it. Blocks double from 16 KB to 4 MB; each size has its own list. Blocks of
-// 2 MB and more start on a huge page and ask for huge pages, one fault where 4 KB pages take 512.
+// than the refinement that fills it. Blocks double from 16 KB to 1 MB; each size has its own list.
 class BlockCache {
 public:
-    static constexpr int Sizes = 9;
-    static constexpr std::size_t Huge = std::size_t(2) << 20;
-    struct Free {
-        std::size_t align;
-        void operator()(std::max_align_t* p) const { ::operator delete(p, std::align_val_t(align)); }
-    };
-    using Block = std::unique_ptr<std::max_align_t, Free>;
+    static constexpr int Sizes = 7;
+    using Block = std::unique_ptr<std::max_align_t[]>;
 
     static constexpr std::size_t BlockSize(int size_class) { return (std::size_t(16) << 10) << size_class; }
 
@@ -43,12 +35,7 @@ public:
                 return b;
             }
         }
-        const std::size_t size = BlockSize(size_class);
-        const std::size_t align = size >= Huge ? Huge : alignof(std::max_align_t);
-        Block block(static_cast<std::max_align_t*>(::operator new(size, std::align_val_t(align))), Free{align});
-        if (size >= Huge)
-            madvise(block.get(), size, MADV_HUGEPAGE);
-        return block;
+        return Block(new std::max_align_t[BlockSize(size_class) / sizeof(std::max_align_t)]);
     }
 
     static void Give(int size_class, Block b)

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "kygeometry/HugePages.h"
 #include "kytessellation/TessellatorBoundary.h"
 #include "kytessellation/TessellatorCell.h"
 #include "kytessellation/TessellatorVertex.h"
@@ -20,8 +19,7 @@
 namespace Ky::Tessellator {
 
 // Objects of one type made one after another and destroyed together, newest first. Blocks double in size, so a
-// surface's thousands of cells and vertices cost a few allocations and nothing is threaded through free lists;
-// the large blocks of a fine tessellation lie on huge pages.
+// surface's thousands of cells and vertices cost a few allocations and nothing is threaded through free lists.
 template <class T>
 class ObjectArena : boost::noncopyable {
 public:
@@ -30,7 +28,7 @@ public:
     {
         for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
             for (std::size_t i = block->used; i-- > 0;) block->At(i)->~T();
-            ReleaseLargeBlock(block->storage, block->size * sizeof(T), alignof(T));
+            ::operator delete(block->storage, std::align_val_t(alignof(T)));
         }
     }
     template <class... Args>
@@ -52,9 +50,9 @@ private:
     };
     void Grow()
     {
-        const std::size_t n = m_blocks.empty() ? 32 : std::min<std::size_t>(1 << 16, 2 * m_blocks.back().size);
+        const std::size_t n = m_blocks.empty() ? 32 : std::min<std::size_t>(4096, 2 * m_blocks.back().size);
         m_blocks.reserve(m_blocks.size() + 1);
-        auto* storage = static_cast<unsigned char*>(AllocateLargeBlock(n * sizeof(T), alignof(T)));
+        auto* storage = static_cast<unsigned char*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
         m_blocks.push_back({storage, n, 0});
     }
     std::vector<Block> m_blocks;
