@@ -1,6 +1,8 @@
 // model-facts [OPTIONS] FILE.3dm: imports a 3dm file into a fresh model as the program's import does (tolerance
 // 0.01, surfaces meshed, body records and layers taken) and prints, in the facts format of the 3dm oracle, one line
 // per body and one per instance holding a body. Options add fields to the body lines.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -19,12 +21,13 @@
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymVertex.h"
+#include "kytessellation/KyaMeshBody.h"
 #include "kywin32/Utf16.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: model-facts [--help] FILE.3dm\n"
+    "usage: model-facts [--help] [--tessellate] FILE.3dm\n"
     "\n"
     "Imports FILE.3dm into a new model as the program's import does and prints:\n"
     "  body N name=TEXT layer=L shapes=S faces=F edges=E vertices=V mesh_vertices=MV triangles=T bbox=X0,Y0,Z0,X1,Y1,Z1\n"
@@ -34,6 +37,11 @@ const char kUsage[] =
     "  instance K path=A/B body=N xform=M00,M01,...,M33\n"
     "      per instance holding a body: the instance names below the root joined by '/', its body's number and the\n"
     "      product of the transforms on its path, row by row\n"
+    "\n"
+    "--tessellate  tessellates every body at the program's values (distance 0.0002 x the largest side of the box of\n"
+    "      all bodies, angle pi/12, curve tolerance 8) and appends to its line: tess_triangles (0 without a mesh),\n"
+    "      failed_faces (faces without a face mesh), free_edges, area (of the triangles), volume (signed, enclosed,\n"
+    "      about the origin) and seconds (wall time of the tessellation)\n"
     "\n"
     "Exit code 0; 1 when the import fails (its message on standard error); 2 for bad arguments.\n";
 
@@ -53,6 +61,7 @@ std::string Number(double v)
 
 struct Options {
     std::string file;
+    bool tessellate = false;
 };
 
 // One body's fields, in order; options may append more.
@@ -95,10 +104,44 @@ Fields BodyFields(Ky::KymBody& body, const std::map<Ky::KymBody*, Ky::KyxRhinoIO
             {"bbox", bbox}};
 }
 
+// The fields of a body's tessellation at the given distance tolerance.
+Fields TessellationFields(Ky::KymBody& body, double distance)
+{
+    constexpr double kCreaseAngle = 0.2617993877991494;  // pi / 12
+    constexpr double kCurveTolerance = 8.0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto shape = body.Tessellate(distance, kCreaseAngle, kCurveTolerance, nullptr);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto* mesh = shape ? dynamic_cast<const Ky::KyaMeshBody*>(shape->GetPrimitive().get()) : nullptr;
+    size_t triangles = 0, failed = 0;
+    std::vector<std::pair<size_t, size_t>> freeEdges;
+    double area = 0.0, volume = 0.0;
+    if (mesh) {
+        if (auto t = mesh->GetVertexIndexArray()) triangles = t->size();
+        for (size_t t = 0; t < triangles; ++t) area += mesh->GetTriangleArea(t);
+        mesh->GetFreeEdges(freeEdges);
+        volume = mesh->CalcVolume(ON_3dPoint(0, 0, 0));
+    }
+    Ky::KyaElementCollectVisitor<Ky::KymFace> faceWalk;
+    body.Traverse(faceWalk);
+    std::set<const Ky::KymFace*> faces;
+    for (const auto& f : faceWalk.m_elements) faces.insert(f.get());
+    for (const Ky::KymFace* face : faces) failed += !mesh || !mesh->GetTessellatedFace(face);
+    char time[32];
+    std::snprintf(time, sizeof time, "%.6f", seconds);
+    return {{"tess_triangles", std::to_string(triangles)},
+            {"failed_faces", std::to_string(failed)},
+            {"free_edges", std::to_string(freeEdges.size())},
+            {"area", Number(area)},
+            {"volume", Number(volume)},
+            {"seconds", time}};
+}
+
 struct Walk {
     const std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo>& extra;
     std::map<const Ky::KymBody*, size_t> bodyNumbers;
-    std::vector<std::string> bodyLines;
+    std::vector<boost::intrusive_ptr<Ky::KymBody>> bodies;
+    std::vector<Fields> bodyFields;
     std::vector<std::string> instanceLines;
 
     void Instance(const Ky::KymInstance& instance, const std::string& parentPath, const ON_Xform& parentXform,
@@ -112,9 +155,8 @@ struct Walk {
             auto found = bodyNumbers.find(body.get());
             if (found == bodyNumbers.end()) {
                 found = bodyNumbers.emplace(body.get(), bodyNumbers.size()).first;
-                std::string line = "body " + std::to_string(found->second);
-                for (const auto& [key, value] : BodyFields(*body, extra)) line += " " + key + "=" + value;
-                bodyLines.push_back(line);
+                bodies.push_back(body);
+                bodyFields.push_back(BodyFields(*body, extra));
             }
             std::string matrix;
             for (int r = 0; r < 4; ++r)
@@ -124,6 +166,22 @@ struct Walk {
         }
         if (auto assembly = instance.GetChildAssembly())
             for (const auto& child : assembly->GetChildInstances()) Instance(*child, path, xform, false);
+    }
+
+    // Every listed body tessellated at 0.0002 x the largest side of their common box.
+    void Tessellate()
+    {
+        ON_BoundingBox box;
+        for (const auto& body : bodies) {
+            ON_BoundingBox b;
+            if (body->GetBoundingBox(b, false, false) && b.IsValid()) box.Union(b);
+        }
+        const ON_3dVector sides = box.IsValid() ? box.Diagonal() : ON_3dVector(0, 0, 0);
+        const double distance = 0.0002 * std::max({sides.x, sides.y, sides.z});
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const Fields more = TessellationFields(*bodies[i], distance);
+            bodyFields[i].insert(bodyFields[i].end(), more.begin(), more.end());
+        }
     }
 };
 
@@ -137,6 +195,10 @@ int main(int argc, char** argv)
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (arg == "--tessellate") {
+            options.tessellate = true;
+            continue;
         }
         if (arg.rfind("--", 0) == 0 || !options.file.empty()) {
             std::fprintf(stderr, "model-facts: unexpected argument %s\n%s", arg.c_str(), kUsage);
@@ -159,9 +221,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    Walk walk{extra, {}, {}, {}};
+    Walk walk{extra, {}, {}, {}, {}};
     if (auto root = model->GetRootInstance()) walk.Instance(*root, "", ON_Xform::IdentityTransformation, true);
-    for (const auto& line : walk.bodyLines) std::printf("%s\n", line.c_str());
+    if (options.tessellate) walk.Tessellate();
+    for (size_t i = 0; i < walk.bodyFields.size(); ++i) {
+        std::string line = "body " + std::to_string(i);
+        for (const auto& [key, value] : walk.bodyFields[i]) line += " " + key + "=" + value;
+        std::printf("%s\n", line.c_str());
+    }
     for (const auto& line : walk.instanceLines) std::printf("%s\n", line.c_str());
     return 0;
 }

@@ -88,7 +88,7 @@ void BM_StlWriteBinary(benchmark::State& state)
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * std::filesystem::file_size(kywin32::ToFsPath(path))));
 }
-BENCHMARK(BM_StlWriteBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StlWriteBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 
 // The bytes alone, as the reader takes them in: the part of the read that is not the weld.
 void BM_StlReadBytes(benchmark::State& state)
@@ -131,6 +131,6 @@ void BM_StlReadBinaryWithWeld(benchmark::State& state)
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * std::filesystem::file_size(kywin32::ToFsPath(path))));
 }
-BENCHMARK(BM_StlReadBinaryWithWeld)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StlReadBinaryWithWeld)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

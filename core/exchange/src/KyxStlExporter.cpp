@@ -6,18 +6,42 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "StlFacet.h"
 #include "kyfoundation/BinaryFile.h"
 #include "kyfoundation/Strings.h"
+#include "kygeometry/HugePages.h"
 #include "kywin32/Utf16.h"
-#include "ppl.h"
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_pipeline.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
 #include "windows.h"
 
 namespace Ky {
 
 namespace Stl {
+
+namespace {
+
+// Whether the first n items pass; checked on the scheduler's threads (the same ones that fill the records), as the
+// arrays may hold millions.
+template <class Array, class Test>
+bool AllOf(const Array& items, size_t n, const Test& test)
+{
+    return tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, n, 1 << 14), true,
+        [&](const tbb::blocked_range<size_t>& range, bool ok) {
+            for (size_t i = range.begin(); ok && i < range.end(); ++i) ok = test(items[i]);
+            return ok;
+        },
+        [](bool a, bool b) { return a && b; });
+}
+
+}  // namespace
 
 FacetSource::FacetSource(const KyaMeshPrimitive& mesh)
     : m_vertexHolder(mesh.GetVertexArray()),
@@ -25,64 +49,39 @@ FacetSource::FacetSource(const KyaMeshPrimitive& mesh)
       m_normalHolder(mesh.GetNormalArray()),
       m_indexHolder(mesh.GetNormalIndexArray())
 {
-    m_triangles = m_triangleHolder.get();
-    if (!m_triangles || m_triangles->empty()) {
-        m_triangles = nullptr;
-        return;
-    }
-    m_vertices = m_vertexHolder.get();
-    const size_t vertexCount = m_vertices ? m_vertices->size() : 0;
-    for (const auto& t : *m_triangles)
-        if (t.index[0] >= vertexCount || t.index[1] >= vertexCount || t.index[2] >= vertexCount) {
-            m_valid = false;
-            return;
-        }
-    if (!m_indexHolder) return;
+    const auto* triangles = m_triangleHolder.get();
+    if (!triangles || triangles->empty()) return;
+    m_triangleCount = triangles->size();
+    m_triangles = triangles->data();
+    const size_t vertexCount = m_vertexHolder ? m_vertexHolder->size() : 0;
+    if (vertexCount) m_vertices = m_vertexHolder->data();
+    m_valid = AllOf(*triangles, m_triangleCount, [&](const KyaMeshPrimitive::TriangleIndex& t) {
+        return t.index[0] < vertexCount && t.index[1] < vertexCount && t.index[2] < vertexCount;
+    });
+    if (!m_valid || !m_indexHolder) return;
     const size_t normalCount = m_normalHolder ? m_normalHolder->size() : 0;
-    m_normals = m_normalHolder.get();
+    if (normalCount) m_normals = m_normalHolder->data();
     if (const auto* perTriangle = boost::get<std::vector<size_t>>(m_indexHolder.get())) {
-        m_valid = perTriangle->size() >= m_triangles->size() &&
-                  std::all_of(perTriangle->begin(), perTriangle->begin() + static_cast<std::ptrdiff_t>(m_triangles->size()),
-                              [&](size_t i) { return i < normalCount; });
-        m_perTriangle = perTriangle;
+        m_valid = perTriangle->size() >= m_triangleCount &&
+                  AllOf(*perTriangle, m_triangleCount, [&](size_t i) { return i < normalCount; });
+        m_perTriangle = perTriangle->data();
     } else {
         const auto& perCorner = boost::get<KyaMeshPrimitive::TriangleArray>(*m_indexHolder);
-        m_valid = perCorner.size() >= m_triangles->size() &&
-                  std::all_of(perCorner.begin(), perCorner.begin() + static_cast<std::ptrdiff_t>(m_triangles->size()),
-                              [&](const KyaMeshPrimitive::TriangleIndex& t) {
-                                  return t.index[0] < normalCount && t.index[1] < normalCount &&
-                                         t.index[2] < normalCount;
-                              });
-        m_perCorner = &perCorner;
+        m_valid = perCorner.size() >= m_triangleCount &&
+                  AllOf(perCorner, m_triangleCount, [&](const KyaMeshPrimitive::TriangleIndex& t) {
+                      return t.index[0] < normalCount && t.index[1] < normalCount && t.index[2] < normalCount;
+                  });
+        m_perCorner = perCorner.data();
     }
-}
-
-ON_3dVector FacetSource::Normal(size_t triangle, bool unitizeStored) const
-{
-    if (m_perTriangle) {
-        ON_3dVector n = (*m_normals)[(*m_perTriangle)[triangle]];
-        if (unitizeStored) n.Unitize();
-        return n;
-    }
-    if (m_perCorner) {
-        const auto& t = (*m_perCorner)[triangle];
-        ON_3dVector n = (*m_normals)[t.index[0]] + (*m_normals)[t.index[1]] + (*m_normals)[t.index[2]];
-        n.Unitize();
-        return n;
-    }
-    const ON_3dPoint& p0 = Corner(triangle, 0);
-    const ON_3dPoint& p1 = Corner(triangle, 1);
-    const ON_3dPoint& p2 = Corner(triangle, 2);
-    ON_3dVector n = ON_CrossProduct(p1 - p0, p2 - p1);
-    n.Unitize();
-    return n;
 }
 
 }  // namespace Stl
 
 namespace {
 
-constexpr size_t kChunkLimit = size_t{1} << 20;
+// Records are filled and written in blocks: a block per thread at a time stays in its cache until the write copies
+// it, and the writes overlap the filling from the first block on.
+constexpr size_t kBlockRecords = size_t{1} << 12;
 
 template <class Mesh>
 std::vector<boost::intrusive_ptr<KyaMeshPrimitive const>> AsPrimitives(
@@ -93,23 +92,66 @@ std::vector<boost::intrusive_ptr<KyaMeshPrimitive const>> AsPrimitives(
 
 void FillRecords(const Stl::FacetSource& source, size_t first, size_t count, unsigned char* out)
 {
-    const long long n = static_cast<long long>(count);
-#pragma omp parallel for schedule(static)
-    for (long long k = 0; k < n; ++k) {
-        const size_t t = first + static_cast<size_t>(k);
-        unsigned char* record = out + static_cast<size_t>(k) * Stl::kRecordSize;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t t = first + k;
+        float values[12];
         const ON_3dVector normal = source.Normal(t, false);
-        Stl::PutFloat(record + 0, normal.x);
-        Stl::PutFloat(record + 4, normal.y);
-        Stl::PutFloat(record + 8, normal.z);
+        values[0] = Stl::ToFloat(normal.x);
+        values[1] = Stl::ToFloat(normal.y);
+        values[2] = Stl::ToFloat(normal.z);
         for (int c = 0; c < 3; ++c) {
             const ON_3dPoint& p = source.Corner(t, c);
-            Stl::PutFloat(record + 12 + 12 * c, p.x);
-            Stl::PutFloat(record + 16 + 12 * c, p.y);
-            Stl::PutFloat(record + 20 + 12 * c, p.z);
+            values[3 + 3 * c] = Stl::ToFloat(p.x);
+            values[4 + 3 * c] = Stl::ToFloat(p.y);
+            values[5 + 3 * c] = Stl::ToFloat(p.z);
         }
+        unsigned char* record = out + k * Stl::kRecordSize;
+        Stl::PutFloats(record, values);
         record[48] = record[49] = 0;
     }
+}
+
+struct Block {
+    const Stl::FacetSource* source;
+    size_t first;
+    size_t count;
+};
+
+// The blocks in file order: filled on the scheduler's threads, written in order by one stage, at most two blocks
+// per thread in flight (the ring of buffers cannot be overtaken: a block ends after its write, in order).
+void WriteBlocks(const std::shared_ptr<BinaryFile::FileHandle>& file, const std::vector<Block>& blocks)
+{
+    const size_t tokens = 2 * static_cast<size_t>(std::max(1, tbb::this_task_arena::max_concurrency()));
+    // Fresh pages cost a fault each: the ring lies on huge pages where the system has them.
+    const size_t ringBytes = tokens * kBlockRecords * Stl::kRecordSize;
+    const auto release = [ringBytes](unsigned char* p) { ReleaseLargeBlock(p, ringBytes, 1); };
+    std::unique_ptr<unsigned char, decltype(release)> ring(
+        static_cast<unsigned char*>(AllocateLargeBlock(ringBytes, 1)), release);
+    size_t next = 0;
+    struct Item {
+        const Block* block;
+        unsigned char* buffer;
+    };
+    tbb::parallel_pipeline(
+        tokens,
+        tbb::make_filter<void, Item>(tbb::filter_mode::serial_in_order,
+                                     [&](tbb::flow_control& flow) -> Item {
+                                         if (next == blocks.size()) {
+                                             flow.stop();
+                                             return {};
+                                         }
+                                         const size_t b = next++;
+                                         return {&blocks[b], ring.get() + (b % tokens) * kBlockRecords * Stl::kRecordSize};
+                                     }) &
+            tbb::make_filter<Item, Item>(tbb::filter_mode::parallel,
+                                         [](Item item) {
+                                             FillRecords(*item.block->source, item.block->first, item.block->count,
+                                                         item.buffer);
+                                             return item;
+                                         }) &
+            tbb::make_filter<Item, void>(tbb::filter_mode::serial_in_order, [&](Item item) {
+                BinaryFile::Write(file, item.buffer, item.block->count * Stl::kRecordSize);
+            }));
 }
 
 // The stream's default float format (six significant digits, the shorter notation), always with '.'.
@@ -159,33 +201,13 @@ bool KyxStlExporter::ExportSTL_binary(wchar_t const* path,
         for (int i = 0; i < 4; ++i) preamble[Stl::kHeaderSize + i] = static_cast<unsigned char>(count >> (8 * i));
         BinaryFile::Write(file, preamble, sizeof preamble);
 
-        size_t largest = 0;
-        for (const auto& source : sources) {
-            const size_t t = source.TriangleCount();
-            if (t == 0) continue;
-            const size_t chunks = (t + kChunkLimit - 1) / kChunkLimit;
-            largest = std::max(largest, (t + chunks - 1) / chunks);
-        }
-        std::unique_ptr<unsigned char[]> buffers[2] = {
-            std::unique_ptr<unsigned char[]>(new unsigned char[largest * Stl::kRecordSize]),
-            std::unique_ptr<unsigned char[]>(new unsigned char[largest * Stl::kRecordSize])};
-        concurrency::task<void> writing;
-        size_t chunkNumber = 0;
-        for (const auto& source : sources) {
-            const size_t t = source.TriangleCount();
-            if (t == 0) continue;
-            const size_t chunks = (t + kChunkLimit - 1) / kChunkLimit;
-            const size_t perChunk = (t + chunks - 1) / chunks;
-            for (size_t first = 0; first < t; first += perChunk, ++chunkNumber) {
-                const size_t n = std::min(perChunk, t - first);
-                unsigned char* buffer = buffers[chunkNumber % 2].get();
-                FillRecords(source, first, n, buffer);
-                writing.wait();
-                writing = concurrency::create_task(
-                    [file, buffer, n] { BinaryFile::Write(file, buffer, n * Stl::kRecordSize); });
-            }
-        }
-        writing.wait();
+        std::vector<Block> blocks;
+        for (const auto& source : sources)
+            for (size_t first = 0; first < source.TriangleCount(); first += kBlockRecords)
+                blocks.push_back({&source, first, std::min(kBlockRecords, source.TriangleCount() - first)});
+        WriteBlocks(file, blocks);
+        // The buffered rest goes out here, where its failure can still be answered.
+        if (std::fflush(file->m_stream) != 0) return false;
         return true;
     } catch (...) {
         return false;

@@ -10,18 +10,40 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 #include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "StlFacet.h"
 #include "kyfoundation/BinaryFile.h"
+#include "kygeometry/HugePages.h"
 #include "kywin32/Utf16.h"
 #include "ppl.h"
+#include "tbb/blocked_range.h"
+#include "tbb/parallel_for.h"
 #include "windows.h"
 
 namespace Ky {
 
 namespace {
+
+// n uninitialized elements; their pages are advised before the caller writes them.
+template <class T>
+std::unique_ptr<T[]> NewOnHugePages(size_t n)
+{
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    std::unique_ptr<T[]> p(new T[n]);
+    AdviseHugePages(p.get(), n * sizeof(T));
+    return p;
+}
+
+// An empty vector sized to n value-initialized elements on advised pages.
+template <class T>
+void ResizeOnHugePages(std::vector<T>& v, size_t n)
+{
+    ReserveInHugePages(v, n);
+    v.resize(n);
+}
 
 // A float's sort key: the order of the values, 0.0 and -0.0 one key, NaNs after everything.
 constexpr std::uint32_t kNaNKey = 0xFFFFFFFFu;
@@ -35,18 +57,191 @@ std::uint32_t SortKey(const unsigned char* p)
     return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
 }
 
-// One corner of one record; Corner is wide enough for three times the record count.
-template <class Corner>
-struct WeldEntry {
-    std::uint64_t xy;
-    std::uint32_t z;
-    Corner corner;
-    bool operator<(const WeldEntry& o) const { return xy != o.xy ? xy < o.xy : z < o.z; }
-    // A NaN welds with nothing.
-    bool SamePoint(const WeldEntry& o) const
+// A corner's point as three sort keys; a point with a NaN key welds with nothing.
+struct PointKey {
+    std::uint32_t k[3];
+    bool HasNaN() const { return k[0] == kNaNKey || k[1] == kNaNKey || k[2] == kNaNKey; }
+    bool operator==(const PointKey& o) const { return k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2]; }
+    // Every key bit reaches the low bits that pick the slot (fmix64 over the three keys).
+    std::uint64_t Hash() const
     {
-        return xy == o.xy && z == o.z && z != kNaNKey && (xy >> 32) != kNaNKey && (xy & 0xFFFFFFFFu) != kNaNKey;
+        std::uint64_t h = (static_cast<std::uint64_t>(k[0]) << 32 | k[1]) ^ static_cast<std::uint64_t>(k[2]) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 33);
     }
+};
+
+const unsigned char* CornerBytes(const unsigned char* records, size_t corner)
+{
+    return records + (corner / 3) * Stl::kRecordSize + 12 + 12 * (corner % 3);
+}
+
+PointKey KeyOf(const unsigned char* p) { return {{SortKey(p), SortKey(p + 4), SortKey(p + 8)}}; }
+
+// A corner's key with, first, the corner, and after numbering, its point's number within its partition.
+template <class Corner>
+struct KeyedCorner {
+    PointKey key;
+    Corner corner;
+};
+
+// A distinct point in coordinate order: by x, then y, then z, a NaN after every number; points with NaNs (each a
+// corner of its own) by their number, which follows their corners' order.
+template <class Corner>
+struct SortedPoint {
+    PointKey key;
+    Corner number;
+    bool operator<(const SortedPoint& o) const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (key.k[i] != o.key.k[i]) return key.k[i] < o.key.k[i];
+        return number < o.number;
+    }
+};
+
+// Numbers the distinct points of the corners. The corners are split by hash into partitions small enough for a
+// processor's cache, each numbered on its own (open addressing, at most half full) in corner order; a point's
+// number is its partition's base plus its number there. Giving every corner its point's number replays the split.
+template <class Corner>
+class PointNumbering {
+public:
+    PointNumbering(const unsigned char* records, size_t n) : m_records(records), m_triangles(n)
+    {
+        const size_t corners = 3 * n;
+        m_partitionBits = corners < (size_t{1} << 16) ? 0 : 6;
+        const size_t partitions = size_t{1} << m_partitionBits;
+        m_chunks = std::max<size_t>(1, std::min<size_t>(256, n / 8192));
+        m_starts.assign(m_chunks * partitions, 0);
+        m_partitionOf = NewOnHugePages<std::uint8_t>(corners);
+        // Corners per chunk and partition, then where each chunk's corners of each partition begin.
+        tbb::parallel_for(size_t{0}, m_chunks, [&](size_t chunk) {
+            size_t* count = &m_starts[chunk * partitions];
+            ForCorners(chunk, [&](size_t c, const PointKey& key) {
+                const std::uint8_t p = Partition(key);
+                m_partitionOf[c] = p;
+                ++count[p];
+            });
+        });
+        m_partitionStart.assign(partitions + 1, 0);
+        size_t position = 0;
+        for (size_t p = 0; p < partitions; ++p) {
+            m_partitionStart[p] = position;
+            for (size_t chunk = 0; chunk < m_chunks; ++chunk) {
+                const size_t count = m_starts[chunk * partitions + p];
+                m_starts[chunk * partitions + p] = position;
+                position += count;
+            }
+        }
+        m_partitionStart[partitions] = position;
+        m_entries = NewOnHugePages<KeyedCorner<Corner>>(corners);
+        tbb::parallel_for(size_t{0}, m_chunks, [&](size_t chunk) {
+            std::vector<size_t> at(m_starts.begin() + static_cast<std::ptrdiff_t>(chunk * partitions),
+                                   m_starts.begin() + static_cast<std::ptrdiff_t>((chunk + 1) * partitions));
+            ForCorners(chunk, [&](size_t c, const PointKey& key) {
+                m_entries[at[m_partitionOf[c]]++] = {key, static_cast<Corner>(c)};
+            });
+        });
+        m_base.assign(partitions + 1, 0);
+        m_points.resize(partitions);
+        tbb::parallel_for(size_t{0}, partitions, [&](size_t p) { m_base[p + 1] = NumberPartition(p); });
+        for (size_t p = 0; p < partitions; ++p) m_base[p + 1] += m_base[p];
+    }
+
+    size_t PointCount() const { return m_base.back(); }
+
+    // Every distinct point's key and first corner, by number.
+    void Points(SortedPoint<Corner>* sorted, Corner* firstCorner) const
+    {
+        tbb::parallel_for(size_t{0}, m_points.size(), [&](size_t p) {
+            for (size_t k = 0; k < m_points[p].size(); ++k) {
+                const Corner number = static_cast<Corner>(m_base[p] + k);
+                sorted[number] = {m_points[p][k].key, number};
+                firstCorner[number] = m_points[p][k].corner;
+            }
+        });
+    }
+
+    // f(triangle, corner of the triangle, point number) for every corner, on the scheduler's threads.
+    template <class F>
+    void ForEachCorner(const F& f) const
+    {
+        const size_t partitions = m_base.size() - 1;
+        tbb::parallel_for(size_t{0}, m_chunks, [&](size_t chunk) {
+            std::vector<size_t> at(m_starts.begin() + static_cast<std::ptrdiff_t>(chunk * partitions),
+                                   m_starts.begin() + static_cast<std::ptrdiff_t>((chunk + 1) * partitions));
+            const size_t first = m_triangles * chunk / m_chunks, last = m_triangles * (chunk + 1) / m_chunks;
+            for (size_t c = 3 * first; c < 3 * last; ++c) {
+                const size_t p = m_partitionOf[c];
+                f(c / 3, c % 3, static_cast<Corner>(m_base[p] + m_entries[at[p]++].corner));
+            }
+        });
+    }
+
+private:
+    std::uint8_t Partition(const PointKey& key) const
+    {
+        return m_partitionBits ? static_cast<std::uint8_t>(key.Hash() >> (64 - m_partitionBits)) : 0;
+    }
+
+    template <class F>
+    void ForCorners(size_t chunk, const F& f) const
+    {
+        const size_t first = m_triangles * chunk / m_chunks, last = m_triangles * (chunk + 1) / m_chunks;
+        for (size_t c = 3 * first; c < 3 * last; ++c) f(c, KeyOf(CornerBytes(m_records, c)));
+    }
+
+    // Numbers partition p's points in corner order: each entry's corner becomes its point's number, and the
+    // partition's points (key and first corner) are kept by number. Answers the point count.
+    size_t NumberPartition(size_t p)
+    {
+        const size_t begin = m_partitionStart[p], end = m_partitionStart[p + 1];
+        auto& points = m_points[p];
+        // A closed mesh has about a sixth as many points as corners.
+        points.reserve((end - begin) / 5 + 16);
+        size_t capacity = 16;
+        while (capacity < (end - begin) / 3) capacity *= 2;
+        std::vector<Corner> slots(capacity, 0);  // point number + 1; 0 when empty
+        auto slotOf = [&](const PointKey& key) { return static_cast<size_t>(key.Hash()) & (capacity - 1); };
+        for (size_t i = begin; i < end; ++i) {
+            KeyedCorner<Corner>& e = m_entries[i];
+            if (!e.key.HasNaN()) {
+                size_t s = slotOf(e.key);
+                while (slots[s] != 0 && !(points[slots[s] - 1].key == e.key)) s = (s + 1) & (capacity - 1);
+                if (slots[s] != 0) {
+                    e.corner = slots[s] - 1;
+                    continue;
+                }
+                slots[s] = static_cast<Corner>(points.size() + 1);
+            }
+            points.push_back(e);
+            e.corner = static_cast<Corner>(points.size() - 1);
+            if (2 * points.size() > capacity) {
+                capacity *= 2;
+                slots.assign(capacity, 0);
+                for (size_t k = 0; k < points.size(); ++k) {
+                    if (points[k].key.HasNaN()) continue;
+                    size_t s = slotOf(points[k].key);
+                    while (slots[s] != 0) s = (s + 1) & (capacity - 1);
+                    slots[s] = static_cast<Corner>(k + 1);
+                }
+            }
+        }
+        return points.size();
+    }
+
+    const unsigned char* m_records;
+    size_t m_triangles;
+    int m_partitionBits = 0;
+    size_t m_chunks = 1;
+    std::vector<size_t> m_starts;          // chunk-major: where each chunk's corners of each partition begin
+    std::vector<size_t> m_partitionStart;  // where each partition's entries begin
+    std::vector<size_t> m_base;            // each partition's first point number
+    std::unique_ptr<std::uint8_t[]> m_partitionOf;  // by corner
+    std::unique_ptr<KeyedCorner<Corner>[]> m_entries;
+    std::vector<std::vector<KeyedCorner<Corner>>> m_points;  // per partition, by number: key and first corner
 };
 
 struct MeshArrays {
@@ -71,59 +266,43 @@ struct MeshArrays {
 template <class Corner>
 void Weld(const unsigned char* records, size_t n, MeshArrays& mesh)
 {
-    const size_t corners = 3 * n;
-    std::unique_ptr<WeldEntry<Corner>[]> entries(new WeldEntry<Corner>[corners]);
-    const long long count = static_cast<long long>(corners);
-#pragma omp parallel for schedule(static)
-    for (long long k = 0; k < count; ++k) {
-        const unsigned char* p = records + (static_cast<size_t>(k) / 3) * Stl::kRecordSize + 12 + 12 * (k % 3);
-        entries[k] = {static_cast<std::uint64_t>(SortKey(p)) << 32 | SortKey(p + 4), SortKey(p + 8),
-                      static_cast<Corner>(k)};
-    }
-    if (corners > 2048 && std::thread::hardware_concurrency() >= 2)
-        concurrency::parallel_buffered_sort(entries.get(), entries.get() + corners, std::less<>(), 2048);
-    else
-        std::sort(entries.get(), entries.get() + corners);
-
-    // Numbers the sorted corners while the normals are copied.
-    std::unique_ptr<Corner[]> numbers(new Corner[corners]);
-    auto numbering = concurrency::create_task([&] {
-        Corner number = 0;
-        numbers[0] = 0;
-        for (size_t i = 1; i < corners; ++i) {
-            if (!entries[i].SamePoint(entries[i - 1])) ++number;
-            numbers[i] = number;
-        }
-    });
     auto& normals = *mesh.normals;
     auto& normalIndices = mesh.PerTriangle();
-    normals.resize(n);
-    normalIndices.resize(n);
-    mesh.triangles->resize(n);
-    const long long records64 = static_cast<long long>(n);
-#pragma omp parallel for schedule(static)
-    for (long long i = 0; i < records64; ++i) {
-        const unsigned char* p = records + static_cast<size_t>(i) * Stl::kRecordSize;
-        normals[i] = ON_3dVector(Stl::GetFloat(p), Stl::GetFloat(p + 4), Stl::GetFloat(p + 8));
-        normalIndices[i] = static_cast<size_t>(i);
-    }
-    numbering.wait();
+    // The normals are copied while the points are numbered.
+    auto copying = concurrency::create_task([&] {
+        ResizeOnHugePages(normals, n);
+        ResizeOnHugePages(normalIndices, n);
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1 << 14), [&](const tbb::blocked_range<size_t>& range) {
+            for (size_t i = range.begin(); i < range.end(); ++i) {
+                const unsigned char* p = records + i * Stl::kRecordSize;
+                normals[i] = ON_3dVector(Stl::GetFloat(p), Stl::GetFloat(p + 4), Stl::GetFloat(p + 8));
+                normalIndices[i] = i;
+            }
+        });
+    });
+    const PointNumbering<Corner> numbering(records, n);
 
+    // Points in coordinate order: the rank of each distinct point.
+    const size_t count = numbering.PointCount();
+    auto sorted = NewOnHugePages<SortedPoint<Corner>>(count);
+    auto firstCorner = NewOnHugePages<Corner>(count);
+    numbering.Points(sorted.get(), firstCorner.get());
+    concurrency::parallel_buffered_sort(sorted.get(), sorted.get() + count, std::less<>(), 2048);
+    auto rank = NewOnHugePages<Corner>(count);
     auto& vertices = *mesh.vertices;
+    ResizeOnHugePages(vertices, count);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 1 << 14), [&](const tbb::blocked_range<size_t>& range) {
+        for (size_t i = range.begin(); i < range.end(); ++i) {
+            const Corner number = sorted[i].number;
+            rank[number] = static_cast<Corner>(i);
+            const unsigned char* p = CornerBytes(records, firstCorner[number]);
+            vertices[i] = ON_3dPoint(Stl::GetFloat(p), Stl::GetFloat(p + 4), Stl::GetFloat(p + 8));
+        }
+    });
     auto& triangles = *mesh.triangles;
-    vertices.resize(static_cast<size_t>(numbers[corners - 1]) + 1);
-    auto point = [&](size_t corner) {
-        const unsigned char* p = records + (corner / 3) * Stl::kRecordSize + 12 + 12 * (corner % 3);
-        return ON_3dPoint(Stl::GetFloat(p), Stl::GetFloat(p + 4), Stl::GetFloat(p + 8));
-    };
-    vertices[0] = point(entries[0].corner);
-    triangles[entries[0].corner / 3].index[entries[0].corner % 3] = 0;
-#pragma omp parallel for schedule(static)
-    for (long long i = 1; i < count; ++i) {
-        const auto& e = entries[i];
-        triangles[e.corner / 3].index[e.corner % 3] = numbers[i];
-        if (numbers[i] != numbers[i - 1]) vertices[numbers[i]] = point(e.corner);
-    }
+    ResizeOnHugePages(triangles, n);
+    numbering.ForEachCorner([&](size_t t, size_t c, Corner number) { triangles[t].index[c] = rank[number]; });
+    copying.wait();
 }
 
 // ASCII reading --------------------------------------------------------------------------------------------------
@@ -285,7 +464,7 @@ bool KyxStlImporter::TryToReadSTLAsBinary(wchar_t const* path, std::vector<boost
     if (size != Stl::kPreambleSize + Stl::kRecordSize * n) return false;
     MeshArrays mesh;
     if (n > 0) {
-        std::unique_ptr<unsigned char[]> records(new unsigned char[Stl::kRecordSize * n]);
+        auto records = NewOnHugePages<unsigned char>(Stl::kRecordSize * n);
         BinaryFile::Read(file, records.get(), Stl::kRecordSize * n);
         if (3 * n <= std::numeric_limits<std::uint32_t>::max())
             Weld<std::uint32_t>(records.get(), static_cast<size_t>(n), mesh);

@@ -1,7 +1,9 @@
 #pragma once
 // What both STL forms write of one triangle, and the binary form's fixed layout.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "KyaMeshPrimitive.h"
 #include "opennurbs.h"
@@ -12,27 +14,65 @@ constexpr size_t kHeaderSize = 80;
 constexpr size_t kPreambleSize = kHeaderSize + 4;
 constexpr size_t kRecordSize = 50;
 
+// ON_3dVector::Unitize inline: the same operations in the same order, so the same bits, without three calls into
+// the library per facet. The rare vectors that are tiny, zero or not finite go to the library itself.
+inline ON_3dVector Unitized(ON_3dVector v)
+{
+    double a = std::fabs(v.x), b = std::fabs(v.y), c = std::fabs(v.z);
+    if (b >= a && b >= c)
+        std::swap(a, b);
+    else if (c >= a && c >= b)
+        std::swap(a, c);
+    if (a > ON_DBL_MIN && std::isfinite(a)) {
+        b /= a;
+        c /= a;
+        const double d = a * std::sqrt(1.0 + b * b + c * c);
+        if (std::isfinite(d) && d > ON_DBL_MIN) return ON_3dVector(v.x / d, v.y / d, v.z / d);
+    }
+    v.Unitize();
+    return v;
+}
+
 // The meshes' arrays checked once, so that the facets can be read without further tests.
 class FacetSource {
 public:
     explicit FacetSource(const KyaMeshPrimitive& mesh);
     // False when a triangle names a vertex or normal that is not there.
     bool IsValid() const { return m_valid; }
-    size_t TriangleCount() const { return m_triangles ? m_triangles->size() : 0; }
+    size_t TriangleCount() const { return m_triangleCount; }
     // The facet normal: the stored one of the triangle (unitized when asked), the unitized sum of its corners'
     // normals, or the unitized cross product of its sides when the mesh has no normal index array.
-    ON_3dVector Normal(size_t triangle, bool unitizeStored) const;
+    ON_3dVector Normal(size_t triangle, bool unitizeStored) const
+    {
+        if (m_perTriangle) {
+            const ON_3dVector& n = m_normals[m_perTriangle[triangle]];
+            return unitizeStored ? Unitized(n) : n;
+        }
+        if (m_perCorner) {
+            const auto& t = m_perCorner[triangle];
+            const ON_3dVector& a = m_normals[t.index[0]];
+            const ON_3dVector& b = m_normals[t.index[1]];
+            const ON_3dVector& c = m_normals[t.index[2]];
+            return Unitized(ON_3dVector(a.x + b.x + c.x, a.y + b.y + c.y, a.z + b.z + c.z));
+        }
+        const ON_3dPoint& p0 = Corner(triangle, 0);
+        const ON_3dPoint& p1 = Corner(triangle, 1);
+        const ON_3dPoint& p2 = Corner(triangle, 2);
+        return Unitized(ON_CrossProduct(p1 - p0, p2 - p1));
+    }
     const ON_3dPoint& Corner(size_t triangle, int corner) const
     {
-        return (*m_vertices)[(*m_triangles)[triangle].index[corner]];
+        return m_vertices[m_triangles[triangle].index[corner]];
     }
 
 private:
-    const KyaMeshPrimitive::VertexArray* m_vertices = nullptr;
-    const KyaMeshPrimitive::TriangleArray* m_triangles = nullptr;
-    const KyaMeshPrimitive::NormalArray* m_normals = nullptr;
-    const std::vector<size_t>* m_perTriangle = nullptr;
-    const KyaMeshPrimitive::TriangleArray* m_perCorner = nullptr;
+    // The arrays' data, read for every facet.
+    const ON_3dPoint* m_vertices = nullptr;
+    const KyaMeshPrimitive::TriangleIndex* m_triangles = nullptr;
+    const ON_3dVector* m_normals = nullptr;
+    const size_t* m_perTriangle = nullptr;
+    const KyaMeshPrimitive::TriangleIndex* m_perCorner = nullptr;
+    size_t m_triangleCount = 0;
     bool m_valid = true;
     // Held so that the arrays outlive the source.
     std::shared_ptr<const KyaMeshPrimitive::VertexArray> m_vertexHolder;
@@ -51,17 +91,11 @@ inline float ToFloat(double value)
     return static_cast<float>(value);
 }
 
-// Little-endian 32-bit float and integer stores of the binary records.
-inline void PutFloat(unsigned char* p, double value)
+// Twelve floats as the 48 bytes of a record's normal and corners (the machine is little-endian).
+inline void PutFloats(unsigned char* p, const float (&values)[12])
 {
-    const float f = ToFloat(value);
-    std::uint32_t bits;
-    static_assert(sizeof bits == sizeof f);
-    __builtin_memcpy(&bits, &f, sizeof bits);
-    p[0] = static_cast<unsigned char>(bits);
-    p[1] = static_cast<unsigned char>(bits >> 8);
-    p[2] = static_cast<unsigned char>(bits >> 16);
-    p[3] = static_cast<unsigned char>(bits >> 24);
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    __builtin_memcpy(p, values, sizeof values);
 }
 
 inline std::uint32_t GetUint32(const unsigned char* p)

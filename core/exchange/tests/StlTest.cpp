@@ -215,6 +215,107 @@ TEST_F(StlTest, BinaryWeldOrdersPointsAndKeepsCornerOrder)
     EXPECT_EQ((*meshes[0]->GetNormalArray())[1], ON_3dVector(0, 0, 3));
 }
 
+// The weld over many facets whose corners repeat a small set of points, with signed zeros and NaNs among them:
+// every corner keeps its point, equal points share one vertex, a corner with a NaN has its own, and vertices
+// ascend by x, then y, then z.
+TEST_F(StlTest, BinaryWeldOfManyRepeatedPoints)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> values = {0.0f, -0.0f, 3.0e-39f, -1.0e30f, nan};
+    for (int k = -12; k <= 12; ++k) values.push_back(0.5f * static_cast<float>(k));
+    std::vector<Facet> facets(30000);
+    std::uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    auto value = [&] { return values[next() % values.size()]; };
+    for (auto& f : facets) {
+        f.n[0] = f.n[1] = 0.0f;
+        f.n[2] = static_cast<float>(next() % 5);
+        for (auto& v : f.v)
+            for (float& x : v) x = value();
+    }
+    const fs::path file = m_tmp / "many.stl";
+    WriteBytes(file, BinaryStl(facets));
+    MeshList meshes;
+    ASSERT_TRUE(Ky::KyxStlImporter::TryToReadSTLAsBinary(Wide(file).c_str(), meshes));
+    const auto& points = *meshes[0]->GetVertexArray();
+    const auto& triangles = *meshes[0]->GetVertexIndexArray();
+    ASSERT_EQ(triangles.size(), facets.size());
+
+    auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    auto hasNaN = [](const ON_3dPoint& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); };
+    std::set<std::tuple<double, double, double>> distinct;
+    size_t nanCorners = 0;
+    std::vector<int> uses(points.size(), 0);
+    for (size_t t = 0; t < facets.size(); ++t)
+        for (int c = 0; c < 3; ++c) {
+            const size_t i = triangles[t].index[c];
+            ASSERT_LT(i, points.size());
+            ++uses[i];
+            const float* v = facets[t].v[c];
+            ASSERT_TRUE(same(points[i].x, v[0]) && same(points[i].y, v[1]) && same(points[i].z, v[2])) << t;
+            if (std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2]))
+                ++nanCorners;
+            else
+                distinct.insert({v[0] + 0.0, v[1] + 0.0, v[2] + 0.0});
+        }
+    EXPECT_GT(nanCorners, 100u);
+    EXPECT_GT(distinct.size(), 5000u);
+    EXPECT_EQ(points.size(), distinct.size() + nanCorners);
+    // A NaN coordinate sorts after every number; points equal up to NaNs may come in either order.
+    auto key = [](const ON_3dPoint& p) {
+        auto k = [](double v) { return std::isnan(v) ? std::make_pair(1, 0.0) : std::make_pair(0, v + 0.0); };
+        return std::make_tuple(k(p.x), k(p.y), k(p.z));
+    };
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (hasNaN(points[i])) {
+            EXPECT_EQ(uses[i], 1) << i;
+        }
+        if (i == 0) continue;
+        if (hasNaN(points[i]) || hasNaN(points[i - 1]))
+            ASSERT_LE(key(points[i - 1]), key(points[i])) << i;
+        else
+            ASSERT_LT(key(points[i - 1]), key(points[i])) << i;
+    }
+}
+
+// The binary facet normal of corner normals is the unitized sum exactly as the library unitizes, also for sums
+// that are tiny, denormal, huge or zero.
+TEST_F(StlTest, CornerNormalsUnitizeAsTheLibraryDoes)
+{
+    const std::vector<ON_3dVector> sums = {{0.3, -0.4, 12.0}, {1e-310, 2e-310, 0}, {1e-160, 0, 1e-170},
+                                           {1e300, 1e300, 1e300}, {0, 0, 0}, {-3, 1e-20, 5}};
+    std::vector<ON_3dPoint> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    std::vector<KyaMeshPrimitive::TriangleIndex> triangles(sums.size(), {{0, 1, 2}});
+    std::vector<ON_3dVector> normals;
+    std::vector<KyaMeshPrimitive::TriangleIndex> corners;
+    for (const auto& s : sums) {
+        // Three corner normals whose sum is exactly s.
+        const size_t base = normals.size();
+        normals.push_back(s);
+        normals.push_back(ON_3dVector(0, 0, 0));
+        normals.push_back(ON_3dVector(0, 0, 0));
+        corners.push_back({{base, base + 1, base + 2}});
+    }
+    boost::intrusive_ptr<KyaMesh> mesh(new KyaMesh);
+    mesh->SetVertexArray(std::make_shared<KyaMeshPrimitive::VertexArray>(points));
+    mesh->SetVertexIndexArray(std::make_shared<KyaMeshPrimitive::TriangleArray>(triangles));
+    mesh->SetNormalArray(std::make_shared<KyaMeshPrimitive::NormalArray>(normals));
+    mesh->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(corners));
+    const fs::path file = m_tmp / "n.stl";
+    ASSERT_TRUE(Ky::KyxStlExporter::ExportSTL_binary(Wide(file).c_str(), ConstMeshList{mesh}));
+    const std::string bytes = ReadBytes(file);
+    ASSERT_EQ(bytes.size(), 84 + 50 * sums.size());
+    for (size_t t = 0; t < sums.size(); ++t) {
+        ON_3dVector u = sums[t];
+        u.Unitize();
+        const float expected[3] = {float(u.x), float(u.y), float(u.z)};
+        EXPECT_EQ(std::memcmp(bytes.data() + 84 + 50 * t, expected, 12), 0) << t;
+    }
+}
+
 TEST_F(StlTest, ExportWritesTheFormsExactly)
 {
     const std::vector<ON_3dPoint> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};

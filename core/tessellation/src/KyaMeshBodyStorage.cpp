@@ -68,6 +68,18 @@ std::shared_ptr<KyaMeshPrimitive::TriangleArray> KyaMeshBody::GetVertexIndexArra
     return joined->empty() ? nullptr : joined;
 }
 
+double KyaMeshBody::GetTriangleArea(size_t nTriangle) const
+{
+    // Triangles are numbered as in the joined array: the faces' in map order.
+    for (const auto& [face, mesh] : m_faces) {
+        const auto part = mesh->GetVertexIndexArray();
+        const size_t count = part ? part->size() : 0;
+        if (nTriangle < count) return mesh->GetTriangleArea(nTriangle);
+        nTriangle -= count;
+    }
+    return -1.0;
+}
+
 std::shared_ptr<KyaMeshPrimitive::IndexArray> KyaMeshBody::GetNormalIndexArray_impl() const
 {
     return JoinIndexArrays(m_faces, IsNormalPerVertex(), [](const KyaMeshFace& f) { return f.GetNormalIndexArray(); });

@@ -17,20 +17,6 @@ Factory::Factory(double creaseAngle, ON_NurbsSurface const& surface, std::vector
 
 Factory::~Factory() = default;
 
-template <class T, class... Args>
-T* Factory::Make(boost::object_pool<T>& pool, Args&&... args)
-{
-    T* storage = pool.malloc();
-    if (!storage)
-        throw std::bad_alloc();
-    try {
-        return new (storage) T(std::forward<Args>(args)...);
-    } catch (...) {
-        pool.free(storage);
-        throw;
-    }
-}
-
 template <template <class> class Variant>
 Vertex* Factory::CreateVertex(ON_2dPoint const& uv)
 {
@@ -46,7 +32,7 @@ Vertex* Factory::CreateVertex(ON_2dPoint const& uv)
             else
                 return m_degenFree;
         }();
-        vertex = Make(pool, index, uv, core);
+        vertex = pool.Make(index, uv, core);
     } else if (IsCusp(uv)) {
         auto& pool = [this]() -> auto& {
             if constexpr (std::is_same_v<Variant<VertexCusp>, VertexCuspGrid>)
@@ -54,7 +40,7 @@ Vertex* Factory::CreateVertex(ON_2dPoint const& uv)
             else
                 return m_cuspFree;
         }();
-        vertex = Make(pool, index, uv);
+        vertex = pool.Make(index, uv);
     } else {
         auto& pool = [this]() -> auto& {
             if constexpr (std::is_same_v<Variant<VertexRegular>, VertexRegularGrid>)
@@ -62,7 +48,7 @@ Vertex* Factory::CreateVertex(ON_2dPoint const& uv)
             else
                 return m_regularFree;
         }();
-        vertex = Make(pool, index, uv);
+        vertex = pool.Make(index, uv);
     }
     return vertex;
 }
@@ -84,12 +70,12 @@ Vertex* Factory::CreateFreeVertex(ON_2dPoint const& uv, ON_SurfaceTreeNode const
 
 Boundary* Factory::CreateBoundary(Vertex* start, Vertex* end)
 {
-    return Make(m_boundaryPool, start, end);
+    return m_boundaryPool.Make(start, end);
 }
 
 Cell* Factory::CreateCell(ON_SurfaceTreeNode* node)
 {
-    return Make(m_cellPool, node);
+    return m_cellPool.Make(node);
 }
 
 VertexDegenCore* Factory::FindDegenCore(ON_2dPoint const& uv) const
@@ -128,7 +114,7 @@ void Factory::CollectCreaseKnots(ON_NurbsSurface const& surface)
 
 VertexDegenCore* Factory::NewCore()
 {
-    return Make(m_degenCores);
+    return m_degenCores.Make();
 }
 
 void Factory::CollectCollapsedSides(ON_NurbsSurface const& surface)

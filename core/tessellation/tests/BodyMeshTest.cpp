@@ -235,6 +235,27 @@ TEST(BodyMesh, MergedFacesShareTheBodyArraysAndTheBodyComputesItsIndices)
     EXPECT_EQ(fromMesh.m_max, own.m_max);
 }
 
+// The body's triangle areas are those of its joined arrays, triangle by triangle (answered by the face meshes),
+// and -1 past the last triangle.
+TEST(BodyMesh, TriangleAreasAreThoseOfTheJoinedArrays)
+{
+    auto model = Ky::KymModel::CreateModel();
+    const KyTest::SolidBody cylinder = KyTest::MakeCylinderSolid(*model, ON_3dPoint(1, 2, 3), 2.0, 5.0);
+    const auto shape = cylinder.body->Tessellate(0.002, kCreaseAngle, kCurveTole, nullptr);
+    ASSERT_TRUE(shape);
+    const KyaMeshBody& mesh = BodyMeshOf(*shape);
+    ASSERT_GT(mesh.GetAllTessellatedFaces().size(), 1u);
+    const auto triangles = mesh.GetVertexIndexArray();
+    const auto& p = *mesh.GetVertexArray();
+    ASSERT_TRUE(triangles);
+    for (size_t t = 0; t < triangles->size(); ++t) {
+        const auto& i = (*triangles)[t].index;
+        const double expected = 0.5 * ON_CrossProduct(p[i[1]] - p[i[0]], p[i[2]] - p[i[0]]).Length();
+        ASSERT_EQ(mesh.GetTriangleArea(t), expected) << t;
+    }
+    EXPECT_EQ(mesh.GetTriangleArea(triangles->size()), -1.0);
+}
+
 TEST(BodyMesh, AnEmptyBodyMeshAnswersForNoFaces)
 {
     auto model = Ky::KymModel::CreateModel();

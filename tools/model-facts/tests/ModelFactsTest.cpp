@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +73,72 @@ TEST(ModelFacts, Gearbox)
     EXPECT_NE(result.output.find(" name=Bolt 1 layer=11 shapes=3 faces=3 edges=3 vertices=2 mesh_vertices=0 "
                                  "triangles=0 bbox=7,7,92,17,17,96"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::map<std::string, std::string> FieldsOf(const std::string& line)
+{
+    std::map<std::string, std::string> fields;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word)
+        if (const size_t eq = word.find('='); eq != std::string::npos) fields[word.substr(0, eq)] = word.substr(eq + 1);
+    return fields;
+}
+
+// --tessellate appends the tessellation of every body, in any argument position: the housing box exactly, closed
+// solids without free edges and of positive volume, the two gears whose end-face loops cross in the file with
+// their failed faces and open borders, bodies without faces with no mesh.
+TEST(ModelFacts, Tessellate)
+{
+    KY_REQUIRE_TESTDATA(file, "3dm/samples/gearbox-v4.3dm");
+    const auto plain = KyTest::RunProcess({KY_MODEL_FACTS_TOOL, file.string()});
+    const auto result = KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "--tessellate", file.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, file.string(), "--tessellate"}).exitCode, 0);
+    const auto bodies = Lines(result.output, "body ");
+    const auto plainBodies = Lines(plain.output, "body ");
+    ASSERT_EQ(bodies.size(), 26u);
+    ASSERT_EQ(plainBodies.size(), bodies.size());
+    EXPECT_EQ(Lines(result.output, "instance "), Lines(plain.output, "instance "));
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(bodies[i]);
+        // The plain line, then the tessellation's fields in order.
+        ASSERT_EQ(bodies[i].rfind(plainBodies[i] + " tess_triangles=", 0), 0u);
+        const std::string tail = bodies[i].substr(plainBodies[i].size());
+        const size_t f = tail.find(" failed_faces="), e = tail.find(" free_edges="), a = tail.find(" area="),
+                     v = tail.find(" volume="), s = tail.find(" seconds=");
+        EXPECT_TRUE(f < e && e < a && a < v && v < s && s != std::string::npos);
+        auto fields = FieldsOf(bodies[i]);
+        EXPECT_GE(std::stod(fields["seconds"]), 0.0);
+        if (fields["faces"] == "0") {
+            EXPECT_EQ(fields["tess_triangles"], "0");
+            EXPECT_EQ(fields["area"], "0");
+            continue;
+        }
+        EXPECT_GT(std::stoul(fields["tess_triangles"]), 0u);
+        if (bodies[i].find(" name=Pinion z12 ") != std::string::npos ||
+            bodies[i].find(" name=\xe3\x82\xae\xe3\x82\xa2 z30 ") != std::string::npos) {
+            EXPECT_NE(fields["free_edges"], "0");
+            continue;
+        }
+        EXPECT_EQ(fields["failed_faces"], "0");
+        EXPECT_EQ(fields["free_edges"], "0");
+        EXPECT_GT(std::stod(fields["volume"]), 0.0);
+        EXPECT_GT(std::stod(fields["area"]), 0.0);
+    }
+    const auto housing = FieldsOf(bodies[1]);
+    EXPECT_EQ(housing.at("name"), "Housing");  // the line's name field stops at the first blank
+    EXPECT_EQ(housing.at("tess_triangles"), "12");
+    EXPECT_EQ(housing.at("area"), "99200");
+    EXPECT_EQ(housing.at("volume"), "1920000");
+    size_t pinionFailed = 0;
+    for (const auto& line : bodies)
+        if (line.find(" name=Pinion z12 ") != std::string::npos) pinionFailed = std::stoul(FieldsOf(line)["failed_faces"]);
+    EXPECT_EQ(pinionFailed, 2u);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ public:
     void SetColorIndexArray(std::shared_ptr<IndexArray> p) override;
     std::shared_ptr<const IndexArray> GetColorIndexArray() const override;
     std::shared_ptr<IndexArray> GetModifiableColorIndexArray() override;
+    // The triangle's own face mesh answers, so that summing over the body does not join its arrays per triangle.
+    double GetTriangleArea(size_t nTriangle) const override;
 
     bool DeepCopy(boost::intrusive_ptr<KyaMeshBody> target, KyuDuplicateMap& map) const;
 

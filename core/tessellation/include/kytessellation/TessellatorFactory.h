@@ -3,7 +3,8 @@
 // owns every vertex, boundary and cell made for the surface (released together with the workspace),
 // keeps the vertices in creation order and carries the output arrays the vertices write into.
 #include <boost/noncopyable.hpp>
-#include <boost/pool/object_pool.hpp>
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <new>
 #include <set>
@@ -16,6 +17,46 @@
 #include "kytessellation/TolerantTable.h"
 
 namespace Ky::Tessellator {
+
+// Objects of one type made one after another and destroyed together, newest first. Blocks double in size, so a
+// surface's thousands of cells and vertices cost a few allocations and nothing is threaded through free lists.
+template <class T>
+class ObjectArena : boost::noncopyable {
+public:
+    ObjectArena() = default;
+    ~ObjectArena()
+    {
+        for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
+            for (std::size_t i = block->used; i-- > 0;) block->At(i)->~T();
+            ::operator delete(block->storage, std::align_val_t(alignof(T)));
+        }
+    }
+    template <class... Args>
+    T* Make(Args&&... args)
+    {
+        if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().size) Grow();
+        Block& block = m_blocks.back();
+        T* object = new (block.storage + block.used * sizeof(T)) T(std::forward<Args>(args)...);
+        ++block.used;
+        return object;
+    }
+
+private:
+    struct Block {
+        unsigned char* storage;
+        std::size_t size;
+        std::size_t used;
+        T* At(std::size_t i) { return std::launder(reinterpret_cast<T*>(storage + i * sizeof(T))); }
+    };
+    void Grow()
+    {
+        const std::size_t n = m_blocks.empty() ? 32 : std::min<std::size_t>(4096, 2 * m_blocks.back().size);
+        m_blocks.reserve(m_blocks.size() + 1);
+        auto* storage = static_cast<unsigned char*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
+        m_blocks.push_back({storage, n, 0});
+    }
+    std::vector<Block> m_blocks;
+};
 
 class Factory : boost::noncopyable {
 public:
@@ -49,22 +90,20 @@ public:
 private:
     template <template <class> class Variant>
     Vertex* CreateVertex(ON_2dPoint const& uv);
-    template <class T, class... Args>
-    T* Make(boost::object_pool<T>& pool, Args&&... args);
     void CollectCreaseKnots(ON_NurbsSurface const& surface);
     void CollectCollapsedSides(ON_NurbsSurface const& surface);
     VertexDegenCore* NewCore();
 
     // Destroyed in reverse order: cells, boundaries, vertices, then the pole cores.
-    boost::object_pool<VertexDegenCore> m_degenCores;
-    boost::object_pool<VertexDegenGrid> m_degenGrid;
-    boost::object_pool<VertexCuspGrid> m_cuspGrid;
-    boost::object_pool<VertexRegularGrid> m_regularGrid;
-    boost::object_pool<VertexDegenFree> m_degenFree;
-    boost::object_pool<VertexCuspFree> m_cuspFree;
-    boost::object_pool<VertexRegularFree> m_regularFree;
-    boost::object_pool<Boundary> m_boundaryPool;
-    boost::object_pool<Cell> m_cellPool;
+    ObjectArena<VertexDegenCore> m_degenCores;
+    ObjectArena<VertexDegenGrid> m_degenGrid;
+    ObjectArena<VertexCuspGrid> m_cuspGrid;
+    ObjectArena<VertexRegularGrid> m_regularGrid;
+    ObjectArena<VertexDegenFree> m_degenFree;
+    ObjectArena<VertexCuspFree> m_cuspFree;
+    ObjectArena<VertexRegularFree> m_regularFree;
+    ObjectArena<Boundary> m_boundaryPool;
+    ObjectArena<Cell> m_cellPool;
 };
 
 }  // namespace Ky::Tessellator
