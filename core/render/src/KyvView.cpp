@@ -212,7 +212,7 @@ void KyvView::DrawScreenOverlay(KyvRenderingContext* rc, bool lockBitmap) const
     const std::wstring& text = !m_strErrorText.empty() ? m_strErrorText : m_strDebugText;
     if (!text.empty()) {
         const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        rc->DrawScreenText(text.c_str(), 0, 0, black, true, nullptr);
+        rc->DrawScreenText(text.c_str(), 0, 0, black, false, nullptr);
     }
     m_bOverlayDrawn = true;
 }

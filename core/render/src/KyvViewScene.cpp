@@ -130,9 +130,9 @@ bool KyvView::OnDrawAxis(KyvRenderingContext* rc) const
         px.emplace_back(static_cast<int>(std::lround(((p.x + 1) * vp.right + (1 - p.x) * vp.left) * 0.5)),
                         static_cast<int>(std::lround(((p.y + 1) * vp.top + (1 - p.y) * vp.bottom) * 0.5)));
     const float label[4] = {1.0f, 1.0f, 1.0f, 0.5f};
-    rc->DrawScreenText(L"X", px[1].x, px[1].y, label, true, nullptr);
-    rc->DrawScreenText(L"Y", px[2].x, px[2].y, label, true, nullptr);
-    rc->DrawScreenText(L"Z", px[3].x, px[3].y, label, true, nullptr);
+    rc->DrawScreenText(L"X", px[1].x, px[1].y, label, false, nullptr);
+    rc->DrawScreenText(L"Y", px[2].x, px[2].y, label, false, nullptr);
+    rc->DrawScreenText(L"Z", px[3].x, px[3].y, label, false, nullptr);
     rc->DisableTexture2D();
     glLineWidth(1.0f);
     rc->DrawScreenLines({{px[0], px[1]}, {px[0], px[2]}, {px[0], px[3]}},
