@@ -16,6 +16,7 @@
 #include "kyfoundation/WindowsHelpers.h"
 #include "kygl/Wgl.h"
 #include "kyinteraction/KycTool.h"
+#include "kyinteraction/KyvWidgetHolder.h"
 #include "kymodel/KymModel.h"
 #include "kyrender/KyvLockImageFBO.h"
 #include "kyrender/KyvModelDrawer.h"
@@ -117,6 +118,8 @@ void KyvView::OnInitialUpdate()
 {
     CView::OnInitialUpdate();
     SetTimer(1, 10, nullptr);
+    m_pWidgetHolder.reset(OnCreateWidgetHolder());
+    if (m_pWidgetHolder) m_pWidgetHolder->SetView(this);
     m_pRenderingContext.reset();
     m_pRenderingContext.reset(OnCreateRenderingContext(false, m_nMSAASamples));
     {
@@ -432,6 +435,7 @@ BOOL KyvView::DestroyWindow()
     }
     if (m_pGLResourceOwner != this) m_pGLResourceOwner->m_sharedGLResourceViews.erase(this);
     SetCurrentTool(nullptr);
+    if (m_pWidgetHolder) m_pWidgetHolder->SetView(nullptr);
     m_pLockImage.reset();
     if (m_pRenderingContext) {
         auto dc = GetAutoReleaseDC(this);

@@ -12,6 +12,7 @@
 #include "kyfoundation/RigidTransform.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyinteraction/KycTool.h"
+#include "kyinteraction/KyvWidgetHolder.h"
 #include "kymodel/KyaVisitors.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"
@@ -127,6 +128,13 @@ bool KyvView::OnCalcModelBoundingBox(ON_BoundingBox& box) const
             any = true;
         }
     }
+    if (m_pWidgetHolder) {
+        part.Destroy();
+        if (m_pWidgetHolder->OnGet3DBox(part)) {
+            box.Union(part);
+            any = true;
+        }
+    }
     if (m_pCurrentTool) {
         ON_BoundingBox out;
         if (m_pCurrentTool->OnCalcBoundingBox(box, out)) {
@@ -148,6 +156,10 @@ void KyvView::OnGetModelBoundingPoints(std::vector<ON_3fPoint>& points) const
         KyaBoundingPointsCollectVisitor visitor;
         m_pSymbolModel->Traverse(visitor);
         points.insert(points.end(), visitor.GetPoints().begin(), visitor.GetPoints().end());
+    }
+    if (m_pWidgetHolder) {
+        ON_BoundingBox box;
+        if (m_pWidgetHolder->OnGet3DBox(box)) AppendCorners(box, points);
     }
     if (m_pCurrentTool) {
         ON_BoundingBox out;

@@ -3,6 +3,7 @@
 
 #include "kyfoundation/CoreModule.h"
 #include "kyinteraction/KycTool.h"
+#include "kyinteraction/KyvWidgetHolder.h"
 
 namespace Ky {
 
@@ -29,6 +30,48 @@ UINT CursorOf(ETrackMode mode)
 bool Down(int key) { return ::GetKeyState(key) < 0; }
 
 }  // namespace
+
+template <class Call>
+bool KyvView::Offer(Call call)
+{
+    if (const std::shared_ptr<KyvWidget> capture = m_pCaptureWidget.lock()) {
+        call(*capture);
+        return true;
+    }
+    if (m_pWidgetHolder && call(*m_pWidgetHolder)) return true;
+    return m_pCurrentTool && call(*m_pCurrentTool);
+}
+
+// Widgets and tools share the names of their handlers.
+#define KY_OFFER(name, ...) Offer([&](auto& target) { return target.name(__VA_ARGS__); })
+
+const std::list<std::shared_ptr<KyvWidget>>& KyvView::GetWidgetList() const
+{
+    static const std::list<std::shared_ptr<KyvWidget>> none;
+    return m_pWidgetHolder ? m_pWidgetHolder->GetWidgetList() : none;
+}
+
+void KyvView::AddWidget(std::shared_ptr<KyvWidget> widget)
+{
+    if (m_pWidgetHolder) m_pWidgetHolder->AddWidget(std::move(widget));
+}
+
+void KyvView::RemoveWidget(std::shared_ptr<KyvWidget> widget)
+{
+    if (m_pWidgetHolder) m_pWidgetHolder->RemoveWidget(std::move(widget));
+}
+
+void KyvView::SetCaptureWidget(std::shared_ptr<KyvWidget> widget)
+{
+    m_pCaptureWidget = widget;
+    SetCapture();
+}
+
+void KyvView::ReleaseCaptureWidget()
+{
+    m_pCaptureWidget.reset();
+    ::ReleaseCapture();
+}
 
 void KyvView::SetCurrentTool(std::shared_ptr<KycTool> tool)
 {
@@ -75,6 +118,10 @@ void KyvView::Track(const CPoint& point)
 void KyvView::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (point == m_ptTrackPrev) return;
+    if (const std::shared_ptr<KyvWidget> capture = m_pCaptureWidget.lock()) {
+        capture->OnMouseMove(nFlags, point);
+        return;
+    }
     OnChangeTrackMode(point);
     if (m_bNowViewTracking) {
         OnChangeCursor();
@@ -83,29 +130,30 @@ void KyvView::OnMouseMove(UINT nFlags, CPoint point)
         m_ptTrackPrev = point;
         return;
     }
+    if (m_pWidgetHolder && m_pWidgetHolder->OnMouseMove(nFlags, point)) return;
     if (m_pCurrentTool) m_pCurrentTool->OnMouseMove(nFlags, point);
 }
 
 void KyvView::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (m_pCurrentTool) m_pCurrentTool->OnLButtonDown(nFlags, point);
+    KY_OFFER(OnLButtonDown, nFlags, point);
 }
 
 void KyvView::OnLButtonUp(UINT nFlags, CPoint point)
 {
-    if (m_pCurrentTool && m_pCurrentTool->OnLButtonUp(nFlags, point)) return;
+    if (KY_OFFER(OnLButtonUp, nFlags, point)) return;
     Default();
     InvalidateRect(nullptr, TRUE);
 }
 
 void KyvView::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    if (m_pCurrentTool) m_pCurrentTool->OnLButtonDblClk(nFlags, point);
+    KY_OFFER(OnLButtonDblClk, nFlags, point);
 }
 
 void KyvView::OnRButtonDown(UINT nFlags, CPoint point)
 {
-    if (m_pCurrentTool && m_pCurrentTool->OnRButtonDown(nFlags, point)) return;
+    if (KY_OFFER(OnRButtonDown, nFlags, point)) return;
     if (!m_bEnableViewTracking) return;
     m_bNowViewTracking = true;
     m_ptTrackPrev = point;
@@ -115,18 +163,18 @@ void KyvView::OnRButtonDown(UINT nFlags, CPoint point)
 
 void KyvView::OnRButtonUp(UINT nFlags, CPoint point)
 {
-    if (m_pCurrentTool && m_pCurrentTool->OnRButtonUp(nFlags, point)) return;
+    if (KY_OFFER(OnRButtonUp, nFlags, point)) return;
     if (m_bEnableViewTracking) EndTracking();
 }
 
 void KyvView::OnRButtonDblClk(UINT nFlags, CPoint point)
 {
-    if (m_pCurrentTool) m_pCurrentTool->OnRButtonDblClk(nFlags, point);
+    KY_OFFER(OnRButtonDblClk, nFlags, point);
 }
 
 void KyvView::OnMButtonDown(UINT nFlags, CPoint point)
 {
-    if (m_pCurrentTool && m_pCurrentTool->OnMButtonDown(nFlags, point)) return;
+    if (KY_OFFER(OnMButtonDown, nFlags, point)) return;
     if (!m_bEnableViewTracking) return;
     m_eTrackMode = TRACK_PAN;
     m_bNowViewTracking = true;
@@ -137,34 +185,34 @@ void KyvView::OnMButtonDown(UINT nFlags, CPoint point)
 
 void KyvView::OnMButtonUp(UINT nFlags, CPoint point)
 {
-    if (m_pCurrentTool && m_pCurrentTool->OnMButtonUp(nFlags, point)) return;
+    if (KY_OFFER(OnMButtonUp, nFlags, point)) return;
     if (m_bEnableViewTracking) EndTracking();
 }
 
 BOOL KyvView::OnMouseWheel(UINT nFlags, short zDelta, CPoint point)
 {
-    if (m_pCurrentTool && m_pCurrentTool->OnMouseWheel(nFlags, zDelta, point)) return TRUE;
+    if (KY_OFFER(OnMouseWheel, nFlags, zDelta, point)) return TRUE;
     OnZoomByMouseWheel(zDelta);
     return static_cast<BOOL>(Default());
 }
 
 void KyvView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if (m_pCurrentTool && m_pCurrentTool->OnKeyDown(nChar, nRepCnt, nFlags)) return;
+    if (KY_OFFER(OnKeyDown, nChar, nRepCnt, nFlags)) return;
     OnKeyEvent();
     Default();
 }
 
 void KyvView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if (m_pCurrentTool && m_pCurrentTool->OnKeyUp(nChar, nRepCnt, nFlags)) return;
+    if (KY_OFFER(OnKeyUp, nChar, nRepCnt, nFlags)) return;
     OnKeyEvent();
     Default();
 }
 
 BOOL KyvView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
-    if (m_pCurrentTool && m_pCurrentTool->OnSetCursor(pWnd, nHitTest, message)) return TRUE;
+    if (KY_OFFER(OnSetCursor, pWnd, nHitTest, message)) return TRUE;
     OnChangeCursor();
     return TRUE;
 }

@@ -7,6 +7,7 @@
 
 #include "kyfoundation/RigidTransform.h"
 #include "kyinteraction/KycTool.h"
+#include "kyinteraction/KyvWidgetHolder.h"
 #include "kyinteraction/KyvSelectionInfo.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymShape.h"
@@ -23,7 +24,7 @@ KyvRenderingContext* KyvView::OnCreateRenderingContext(bool bitmap, int samples)
     return new KyvRenderingContext(bitmap, samples, this);
 }
 
-KyvWidgetHolder* KyvView::OnCreateWidgetHolder() { return nullptr; }
+KyvWidgetHolder* KyvView::OnCreateWidgetHolder() { return new KyvWidgetHolder(CRect()); }
 
 boost::intrusive_ptr<KymModel> KyvView::OnCreateSymbolModel() const
 {
@@ -71,7 +72,11 @@ bool KyvView::OnDrawTool(KyvRenderingContext* rc) const
     return true;
 }
 
-bool KyvView::OnDrawWidget(KyvRenderingContext*) const { return true; }
+bool KyvView::OnDrawWidget(KyvRenderingContext* rc) const
+{
+    if (m_pWidgetHolder) m_pWidgetHolder->OnDraw(rc);
+    return true;
+}
 
 bool KyvView::OnDrawFocusPoint(KyvRenderingContext* rc, const ON_3dPoint& point) const
 {

@@ -9,6 +9,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/optional.hpp>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <set>
 #include <string>
@@ -177,6 +178,12 @@ public:
     double IsVisibleXYZAxis() const { return m_bVisibleXYZAxis ? 1.0 : 0.0; }
     void SetVisibleXYZAxis(bool visible) { m_bVisibleXYZAxis = visible; }
     KyvWidgetHolder* GetWidgetHolder() const { return m_pWidgetHolder.get(); }
+    const std::list<std::shared_ptr<KyvWidget>>& GetWidgetList() const;
+    void AddWidget(std::shared_ptr<KyvWidget> widget);
+    void RemoveWidget(std::shared_ptr<KyvWidget> widget);
+    // Every mouse message goes to the widget until it is released; the window holds the capture meanwhile.
+    void SetCaptureWidget(std::shared_ptr<KyvWidget> widget);
+    void ReleaseCaptureWidget();
     const std::shared_ptr<FBOCache>& GetFBOCache() const { return m_pFBOCache; }
 
     // Camera.
@@ -247,6 +254,9 @@ protected:
 
 private:
     void OnKeyEvent();
+    // The message for the capture widget, else the holder, else the tool; true when one of them took it.
+    template <class Call>
+    bool Offer(Call call);
     void EndTracking();
     // The operation of the current track mode from the last tracking position.
     void Track(const CPoint& point);

@@ -22,6 +22,9 @@
 #include "kyfoundation/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyinteraction/KycTool.h"
+#include "kyinteraction/KyvWidgetHandler.h"
+#include "kyinteraction/KyvWidgetHolder.h"
+#include "kywin32/TimingOverride.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
@@ -730,6 +733,146 @@ TEST(ViewChild, AutoReleaseFramebuffersAndSharedResources)
     EXPECT_FALSE(::IsWindow(sharerWindow));
 }
 
+
+// A widget filling its rectangle in one colour, counting what reaches it.
+class TestWidget : public Ky::KyvWidget {
+public:
+    TestWidget(const CRect& rect, Ky::vector4 colour, bool takes) : KyvWidget(rect), colour(colour), takes(takes) {}
+    Ky::vector4 colour;
+    bool takes;
+    int downs = 0, draws = 0, begins = 0, ends = 0;
+    bool OnLButtonDown(UINT, CPoint) override
+    {
+        ++downs;
+        return takes;
+    }
+    void OnDraw(Ky::KyvRenderingContext* rc) override
+    {
+        ++draws;
+        rc->FillScreenRect(GetRect(), colour);
+    }
+    void OnBeginWidget() override { ++begins; }
+    void OnEndWidget() override
+    {
+        ++ends;
+        KyvWidget::OnEndWidget();
+    }
+};
+
+DWORD g_now = 1000;
+DWORD TestClock() { return g_now; }
+
+TEST(ViewChild, WidgetsFadeOrderRouteAndDraw)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    kywin32::SetTimeGetTimeOverride(&TestClock);
+    ViewFixture fx;
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetWidgetHolder(), nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+
+    // Fades at set times.
+    auto fading = std::make_shared<TestWidget>(CRect(0, 0, 10, 10), Ky::vector4(1, 0, 0, 1), true);
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 1.0f);
+    fading->ChangeVisibility(0.0f, 400);
+    g_now = 1200;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 0.5f);
+    EXPECT_FLOAT_EQ(fading->StopChangeVisibility(), 0.5f);
+    g_now = 1500;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 0.5f) << "kept after the stop";
+    fading->ChangeVisibility(2.0f, 100);
+    g_now = 1600;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 1.0f);
+    fading->ChangeVisibility(-1.0f, 100);
+    fading->ChangeVisibility(1.0f, 100);  // queued after the fade out
+    g_now = 1700;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 0.0f);
+    g_now = 1750;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 0.5f);
+    g_now = 1800;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 1.0f);
+    fading->ChangeVisibility(0.0f, 0);
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 0.0f);
+    EXPECT_FALSE(fading->IsValid());
+
+    // Depth order, stable for equal depths; SetDepth counts at the next add.
+    auto a = std::make_shared<TestWidget>(CRect(50, 50, 150, 150), Ky::vector4(1, 0, 0, 1), false);
+    auto b = std::make_shared<TestWidget>(CRect(100, 100, 200, 200), Ky::vector4(0, 1, 0, 1), true);
+    auto c = std::make_shared<TestWidget>(CRect(120, 20, 140, 40), Ky::vector4(0, 0, 1, 1), true);
+    a->SetDepth(1.0);
+    b->SetDepth(1.0);
+    c->SetDepth(0.5);
+    view->AddWidget(a);
+    view->AddWidget(b);
+    view->AddWidget(c);
+    view->AddWidget(fading);
+    const std::vector<Ky::KyvWidget*> order(
+        {view->GetWidgetList().begin()->get(), std::next(view->GetWidgetList().begin())->get()});
+    EXPECT_EQ(view->GetWidgetList().front().get(), fading.get()) << "depth 0";
+    EXPECT_EQ(order[1], c.get());
+    EXPECT_EQ(view->GetWidgetList().back().get(), b.get());
+    EXPECT_EQ(a->GetView(), view);
+    EXPECT_EQ(a->begins, 1);
+
+    // Drawn largest depth first, so the smallest ends on top; visibility 0 is neither drawn nor activated.
+    ViewFixture::Paint(view);
+    EXPECT_GE(a->draws, 1);
+    EXPECT_EQ(fading->draws, 0);
+    const QImage shot = ViewFixture::Grab(view, "view-widgets");
+    EXPECT_EQ(shot.pixel(120, 120) & 0xFFFFFF, 0xFF0000u) << "a over b: a comes earlier in the list";
+    EXPECT_EQ(shot.pixel(180, 180) & 0xFFFFFF, 0x00FF00u);
+
+    // Hover activates the valid widgets under the cursor; a click goes to the first active one that takes it.
+    auto tool = std::make_shared<LineTool>();
+    view->SetCurrentTool(tool);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(fading->IsActive());
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(120, 120));
+    EXPECT_TRUE(a->IsActive());
+    EXPECT_TRUE(b->IsActive());
+    EXPECT_FALSE(c->IsActive());
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 120));
+    EXPECT_EQ(a->downs, 1);
+    EXPECT_EQ(b->downs, 1);
+    EXPECT_EQ(tool->leftDowns, 0) << "b took it";
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(300, 250));
+    EXPECT_FALSE(a->IsActive());
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 250));
+    EXPECT_EQ(tool->leftDowns, 1) << "nobody under the cursor: the tool";
+
+    // A capture widget takes a click even when it answers false.
+    view->SetCaptureWidget(a);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 250));
+    EXPECT_EQ(a->downs, 2);
+    EXPECT_EQ(tool->leftDowns, 1);
+    view->ReleaseCaptureWidget();
+
+    // A nested holder left by the cursor deactivates its children.
+    auto nested = std::make_shared<Ky::KyvWidgetHolder>(CRect(200, 0, 300, 100));
+    auto inner = std::make_shared<TestWidget>(CRect(210, 10, 250, 50), Ky::vector4(1, 1, 0, 1), true);
+    view->AddWidget(nested);
+    nested->AddWidget(inner);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(220, 20));
+    EXPECT_TRUE(nested->IsActive());
+    EXPECT_TRUE(inner->IsActive());
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(350, 250));
+    EXPECT_FALSE(nested->IsActive());
+    EXPECT_FALSE(inner->IsActive());
+
+    // Removing a widget that is not a child still detaches it; a handler goes with the detach.
+    auto stray = std::make_shared<TestWidget>(CRect(0, 0, 1, 1), Ky::vector4(0, 0, 0, 1), false);
+    view->AddWidget(stray);
+    stray->SetHandler(std::make_shared<Ky::KyvWidgetHandler>());
+    view->RemoveWidget(stray);
+    EXPECT_EQ(stray->GetView(), nullptr);
+    EXPECT_FALSE(stray->GetHandler());
+    view->RemoveWidget(stray);
+    EXPECT_EQ(stray->ends, 1);
+    view->SetCurrentTool(nullptr);
+    kywin32::SetTimeGetTimeOverride(nullptr);
+}
+
 class ViewTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ViewTest, UnderX)
@@ -747,6 +890,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewTest,
                                            "BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripodAndTheTool",
                                            "CameraDirectionsFitAndProjector", "CameraDragsAndWheelZoom",
                                            "ScreenLockImagesAndTheAllViewLocker",
-                                           "AutoReleaseFramebuffersAndSharedResources"));
+                                           "AutoReleaseFramebuffersAndSharedResources", "WidgetsFadeOrderRouteAndDraw"));
 
 }  // namespace
