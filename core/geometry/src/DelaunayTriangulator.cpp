@@ -450,8 +450,18 @@ void DelaunayTriangulator::InsertPoints()
 {
     WalkLocator locator(points);
     const double locate = epsilon * epsilon;
-    for (std::size_t i : InsertionOrder(points.size(), shufflePoints)) {
-        VertexT* v = factory.vertices[i];
+    const std::vector<std::size_t> order = InsertionOrder(points.size(), shufflePoints);
+    // Prefetch distances in points: the vertex's slot in the list, the vertex, then the walk's first reads.
+    constexpr std::size_t kSlot = 16, kVertex = 12, kCell = 8, kStart = 5, kNode = 2;
+    auto const& list = factory.vertices;
+    auto ahead = [&](std::size_t k, std::size_t d) { return k + d < order.size() ? list[order[k + d]] : nullptr; };
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k + kSlot < order.size()) __builtin_prefetch(&list[order[k + kSlot]]);
+        if (VertexT const* w = ahead(k, kVertex)) __builtin_prefetch(w);
+        if (VertexT const* w = ahead(k, kCell)) locator.PrefetchCell(w->point);
+        if (VertexT const* w = ahead(k, kStart)) locator.PrefetchStart(w->point);
+        if (VertexT const* w = ahead(k, kNode)) locator.PrefetchNode(w->point);
+        VertexT* v = list[order[k]];
         if (TriangleNode* leaf = locator.Locate(v->point, locate))
             InsertPointInLeaf(leaf, PointRelation::Inside, locate, squaredTolerance, v);
         else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&

@@ -70,6 +70,31 @@ public:
         return nullptr;
     }
 
+    // Points go in at random places: asking early for what the walk of a point a few places ahead reads first
+    // overlaps its cache misses with the work on the points before it. The stages follow one another: the
+    // finest grid cell, then the start triangle, then its node and first half-edge.
+    void PrefetchCell(ON_2dPoint const& p) const
+    {
+        if (!m_enabled) return;
+        std::size_t ix, iy;
+        Cell(p, ix, iy);
+        const std::size_t finest = m_cells.size() - (std::size_t(1) << (2 * m_levels));
+        __builtin_prefetch(&m_cells[finest + (iy << m_levels) + ix]);
+    }
+    void PrefetchStart(ON_2dPoint const& p) const
+    {
+        if (!m_enabled) return;
+        if (FaceT const* face = Hint(p)) __builtin_prefetch(face);
+    }
+    void PrefetchNode(ON_2dPoint const& p) const
+    {
+        if (!m_enabled) return;
+        if (FaceT const* face = Hint(p)) {
+            __builtin_prefetch(face->attribute);
+            __builtin_prefetch(face->edge);
+        }
+    }
+
     // v is in the triangulation: a triangle at v becomes the start for points near it. Faces are never
     // dropped while points go in, and the splits and flips that reuse one keep it close to where it was.
     void Add(VertexT* v)

@@ -86,7 +86,18 @@ double KyaLooseOctreeTriangleLightBase::DistanceTo(ON_3dPoint const& p, double) 
 
 double KyaLooseOctreeTriangleLightBase::DistanceTo(MeshArrays const& mesh, ON_3dPoint const& p, double) const
 {
-    return CalcClosestPointOnTriangle(mesh, p).DistanceTo(p);
+    return PackedDistance(mesh, Pack(mesh), p);
+}
+
+KyaLooseOctreeTriangleLightBase::Packed KyaLooseOctreeTriangleLightBase::Pack(MeshArrays const& mesh) const
+{
+    auto const& t = TriangleOf(mesh, m_triangle);
+    Packed packed;
+    for (int k = 0; k < 3; ++k) {
+        if (t.index[k] > 0xffffffffu) BadSubscript();
+        packed.corner[k] = static_cast<std::uint32_t>(t.index[k]);
+    }
+    return packed;
 }
 
 }  // namespace Ky

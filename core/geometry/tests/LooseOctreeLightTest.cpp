@@ -249,6 +249,128 @@ TEST(LooseOctreeLight, FindNearestEqualsALinearSearchFromManyThreads)
     EXPECT_EQ(d, 2.0);
 }
 
+namespace {
+
+// The plain depth-first walk that FindNearest's ties follow, over the build's nodes and boxes: the children
+// holding p in octant order, the node's own items in order, then the other children nearest box first.
+struct ReferenceWalk {
+    std::vector<TriangleItem> const& items;
+    KyaLooseOctreeTriangleLightBase::MeshArrays const& mesh;
+
+    static double SquaredGap(ON_BoundingBox const& box, ON_3dPoint const& p)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double g = p[k] < box.m_min[k] ? box.m_min[k] - p[k] : (p[k] > box.m_max[k] ? p[k] - box.m_max[k] : 0.0);
+            sum += g * g;
+        }
+        return sum;
+    }
+
+    void Search(TriangleTree::Node const* node, ON_3dPoint const& p, uint32_t& best, double& d) const
+    {
+        std::vector<TriangleTree::Node const*> later;
+        for (auto const* child : node->children) {
+            if (!child) continue;
+            if (SquaredGap(child->box, p) == 0.0)
+                Search(child, p, best, d);
+            else
+                later.push_back(child);
+        }
+        for (uint32_t i : node->items) {
+            const double e = items[i].DistanceTo(mesh, p, d);
+            if (e < d) {
+                d = e;
+                best = i;
+            }
+        }
+        std::stable_sort(later.begin(), later.end(),
+                         [&](auto* a, auto* b) { return SquaredGap(a->box, p) < SquaredGap(b->box, p); });
+        for (auto const* child : later) Search(child, p, best, d);
+    }
+};
+
+// Unit squares of two triangles on the six faces of [0, n]^3, and copies of some of them: lattice points lie at
+// one distance from many triangles.
+boost::intrusive_ptr<Ky::KyaMesh> TiedBox(int n)
+{
+    std::vector<ON_3dPoint> points;
+    KyTest::Triangles triangles;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const size_t first = points.size();
+                    for (int c = 0; c < 4; ++c) {
+                        double xyz[3];
+                        xyz[axis] = side ? n : 0;
+                        xyz[(axis + 1) % 3] = i + (c == 1 || c == 2);
+                        xyz[(axis + 2) % 3] = j + (c >= 2);
+                        points.emplace_back(xyz[0], xyz[1], xyz[2]);
+                    }
+                    triangles.push_back({{first, first + 1, first + 2}});
+                    triangles.push_back({{first, first + 2, first + 3}});
+                    if ((i + j) % 3 == 0) triangles.push_back({{first + 2, first + 1, first}});
+                }
+    return KyTest::MakeMesh(points, triangles);
+}
+
+}  // namespace
+
+TEST(LooseOctreeLight, TiesGoToTheFirstItemOfTheDepthFirstWalk)
+{
+    struct Case {
+        boost::intrusive_ptr<Ky::KyaMesh> mesh;
+        double lo, hi;
+        bool lattice;
+    };
+    const Case cases[] = {{TiedBox(3), -1.0, 4.0, true},
+                          {TiedBox(12), -2.0, 14.0, true},
+                          {KyTest::MakeTriangleSoup(3000, 5), -1.0, 11.0, false},
+                          {KyTest::MakeTriangleSoup(3000, 6, 0.05), -1.0, 11.0, false}};
+    for (auto const& c : cases) {
+        const auto arrays = KyaLooseOctreeTriangleLightBase::MeshArrays::Of(c.mesh.get());
+        const auto items = ItemsOf(arrays);
+        TriangleTree tree(&items, 0.001, arrays);
+        const ReferenceWalk walk{items, arrays};
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> u(c.lo, c.hi);
+        std::vector<ON_3dPoint> queries;
+        for (int q = 0; q < 1000; ++q) queries.emplace_back(u(rng), u(rng), u(rng));
+        if (c.lattice)
+            for (int q = 0; q < 1000; ++q)
+                queries.emplace_back(std::round(2 * u(rng)) / 2, std::round(2 * u(rng)) / 2, std::round(2 * u(rng)) / 2);
+        for (size_t v = 0; v < arrays.vertices->size(); v += 7) queries.push_back((*arrays.vertices)[v]);
+        size_t ties = 0;
+        for (size_t q = 0; q < queries.size(); ++q) {
+            uint32_t expected = 0, best = 0;
+            double e = std::numeric_limits<double>::max(), d = e;
+            walk.Search(tree.GetRoot(), queries[q], expected, e);
+            tree.FindNearest(tree.GetRoot(), queries[q], best, d);
+            ASSERT_EQ(best, expected) << q;
+            ASSERT_EQ(d, e) << q;
+            if (q % 4 == 0) {
+                size_t at = 0;
+                for (auto const& item : items) at += item.DistanceTo(arrays, queries[q], e) == e;
+                ties += at > 1;
+            }
+            // From a node below the root with a bound: only nearer items count, and the walk's first wins.
+            for (auto const* child : tree.GetRoot()->children) {
+                if (!child) continue;
+                uint32_t b1 = 7, b2 = 7;
+                double bound1 = 1.5, bound2 = 1.5;
+                walk.Search(child, queries[q], b1, bound1);
+                tree.FindNearest(child, queries[q], b2, bound2);
+                ASSERT_EQ(b2, b1) << q;
+                ASSERT_EQ(bound2, bound1) << q;
+            }
+        }
+        if (c.lattice) {
+            EXPECT_GT(ties, queries.size() / 16);
+        }
+    }
+}
+
 TEST(LooseOctreeLight, TreesKeepTheirOwnMesh)
 {
     auto near = KyTest::MakeCube(0.0, 1.0), far = KyTest::MakeCube(10.0, 11.0);

@@ -5,12 +5,16 @@
 // An item gives GetBoundingBox() and, for nearest searches, DistanceTo(point, bound). An item type that reaches
 // its geometry through a shared source declares `using Source = ...;` and `static Source CurrentSource();`,
 // and takes that source as the first argument of DistanceTo: the tree keeps the source it was built with.
+// An item may also give `Packed Pack(source) const` and `static double PackedDistance(source, Packed const&,
+// point)` with the same distances: the tree then keeps the packed geometry beside its boxes, in search order.
 #include <boost/pool/object_pool.hpp>
 #include <opennurbs.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -20,8 +24,12 @@
 #include <mutex>
 #include <numeric>
 #include <thread>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "kygeometry/HugePages.h"
 
 namespace Ky {
 
@@ -49,8 +57,8 @@ struct KyaLooseOctreeLightNode {
     KyaLooseOctreeLightNode* children[8] = {};
     ON_BoundingBox box;
     KyaLooseOctreeLight<Item>* tree = nullptr;
-    // The boxes of `items`, in the same order.
-    std::vector<ON_BoundingBox> boxes;
+    // The node's place in the tree's search arrays.
+    std::uint32_t flat = 0;
 };
 
 template <class Item>
@@ -97,7 +105,6 @@ public:
     {
         if (list.size() <= kLeafSize) {
             node->items = std::move(list);
-            Seal(node);
             return;
         }
         if (depth > 0) node->box = UnionBox(list);
@@ -105,7 +112,6 @@ public:
         // A box without extent would divide into itself for ever.
         if (squared < threshold || !(squared > 0.0) || depth >= kMaxDepth) {
             node->items = std::move(list);
-            Seal(node);
             return;
         }
         ON_BoundingBox octants[8];
@@ -122,7 +128,6 @@ public:
                 node->items.push_back(i);
         }
         std::vector<std::uint32_t>().swap(list);
-        Seal(node);
 
         std::array<std::pair<std::size_t, int>, 8> order;
         for (int k = 0; k < 8; ++k) order[k] = {lists[k].size(), k};
@@ -168,11 +173,21 @@ public:
         if (failure) std::rethrow_exception(failure);
     }
 
-    // The nearest item below `node` closer than bestDistance: its position in the item list and distance.
+    // The nearest item below `node` closer than bestDistance: its position in the item list and distance. Of
+    // items at one distance, the first of this walk wins: at each node, the children whose boxes hold p in
+    // octant order, then the node's own items in order, then the other children nearest box first.
     void FindNearest(Node const* node, ON_3dPoint const& p, std::uint32_t& best, double& bestDistance) const
     {
-        double bestSquared = bestDistance * bestDistance;
-        Search(node, p, best, bestDistance, bestSquared);
+        if (!node || node->flat >= m_flat.size()) return;
+        Nearest state;
+        state.best = bestDistance;
+        state.slack = kSlack * std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z), m_magnitude});
+        state.Tighten();
+        Prefetch(node->flat);
+        Search(node->flat, m_flatGridBoxes[node->flat], p, state);
+        if (state.winner == kNone) return;
+        best = m_flatItems[state.winner];
+        bestDistance = state.best;
     }
 
     // Calls test(item) for every item below `node` whose box meets `box`: a node's own items in order, then its
@@ -182,13 +197,119 @@ public:
     {
         if (!node || box.IsDisjoint(node->box)) return;
         std::vector<Item> const& items = *m_items;
-        for (std::size_t j = 0; j < node->items.size(); ++j)
-            if (!box.IsDisjoint(node->boxes[j])) test(items[node->items[j]]);
+        FlatNode const& f = m_flat[node->flat];
+        const Grid<ItemCode> grid(m_flatGridBoxes[node->flat]);
+        for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i) {
+            if (box.IsDisjoint(grid.Box(m_flatBoxes[i]))) continue;
+            Item const& item = items[m_flatItems[i]];
+            if (!box.IsDisjoint(item.GetBoundingBox())) test(item);
+        }
         for (Node const* child : node->children)
             if (child) QueryBox(child, box, test);
     }
 
 private:
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+    // Computed item distances stay within this share of the coordinates' size of the exact ones, far above
+    // rounding: a box farther than the best distance by more than that cannot hold an item as near.
+    static constexpr double kSlack = 1e-12;
+    // Own items of a node searched nearest box first; a node with more takes them in order.
+    static constexpr int kSortedItems = 64;
+
+    // Boxes in steps of an enclosing box, rounded outwards by a step so that they hold what they stand for:
+    // children in 16-bit steps of their parent, items in 8-bit steps of their node.
+    template <class Code>
+    struct QuantizedBox {
+        Code lo[3], hi[3];
+    };
+    using NodeCode = std::uint16_t;
+    using ItemCode = std::uint8_t;
+    template <class Code>
+    struct Grid {
+        static constexpr double kSteps = double(std::numeric_limits<Code>::max()) - 1.0;
+        explicit Grid(ON_BoundingBox const& box)
+        {
+            for (int k = 0; k < 3; ++k) {
+                base[k] = box.m_min[k];
+                step[k] = (box.m_max[k] - box.m_min[k]) / kSteps;
+            }
+        }
+        QuantizedBox<Code> Quantize(ON_BoundingBox const& b) const
+        {
+            QuantizedBox<Code> q;
+            for (int k = 0; k < 3; ++k) {
+                const double lo = step[k] > 0.0 ? std::floor((b.m_min[k] - base[k]) / step[k]) - 1.0 : 0.0;
+                const double hi = step[k] > 0.0 ? std::ceil((b.m_max[k] - base[k]) / step[k]) + 1.0 : 0.0;
+                q.lo[k] = static_cast<Code>(std::clamp(lo, 0.0, kSteps + 1.0));
+                q.hi[k] = static_cast<Code>(std::clamp(hi, 0.0, kSteps + 1.0));
+            }
+            return q;
+        }
+        ON_BoundingBox Box(QuantizedBox<Code> const& q) const
+        {
+            ON_BoundingBox b;
+            for (int k = 0; k < 3; ++k) {
+                b.m_min[k] = base[k] + q.lo[k] * step[k];
+                b.m_max[k] = base[k] + q.hi[k] * step[k];
+            }
+            return b;
+        }
+        double SquaredGap(QuantizedBox<Code> const& q, ON_3dPoint const& p) const
+        {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double lo = base[k] + q.lo[k] * step[k], hi = base[k] + q.hi[k] * step[k];
+                const double g = p[k] < lo ? lo - p[k] : (p[k] > hi ? p[k] - hi : 0.0);
+                sum += g * g;
+            }
+            return sum;
+        }
+        double base[3], step[3];
+    };
+
+    // A box gap and what it leads to; left uninitialised in the search's short lists.
+    struct Ranked {
+        double first;
+        std::uint32_t second;
+    };
+
+    // A node of the search arrays: its own items and its children, which follow one another in octant order.
+    struct FlatNode {
+        std::uint32_t itemBegin = 0;
+        std::uint32_t itemEnd = 0;
+        std::uint32_t firstChild = 0;
+        std::uint32_t childCount = 0;
+    };
+
+    struct Nearest {
+        double best = 0.0;
+        double slack = 0.0;
+        // Squared box gaps above this hold nothing at the best distance or nearer.
+        double bound = 0.0;
+        std::uint32_t winner = kNone;
+        void Tighten()
+        {
+            const double reach = best + slack;
+            bound = reach * reach;
+        }
+    };
+
+    static constexpr bool kPacked = requires(Item const& item, Source const& source, ON_3dPoint const& p) {
+        typename Item::Packed;
+        { item.Pack(source) } -> std::same_as<typename Item::Packed>;
+        { Item::PackedDistance(source, std::declval<typename Item::Packed const&>(), p) } -> std::convertible_to<double>;
+    };
+    struct NoPacked {};
+    template <class I, bool packed>
+    struct PackedOf {
+        using type = NoPacked;
+    };
+    template <class I>
+    struct PackedOf<I, true> {
+        using type = typename I::Packed;
+    };
+    using Packed = typename PackedOf<Item, kPacked>::type;
+
     // Box distances are compared squared: the order is that of the distances, without a root per box.
     static double SquaredGap(ON_BoundingBox const& box, ON_3dPoint const& p)
     {
@@ -200,66 +321,221 @@ private:
         return sum;
     }
 
-    void Search(Node const* node, ON_3dPoint const& p, std::uint32_t& best, double& bestDistance,
-                double& bestSquared) const
+    // Nearest box first, each box only while it may hold an item as near as the best so far. `box` holds the
+    // node's subtree.
+    void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, Nearest& state) const
     {
-        if (bestDistance == 0.0) return;
-        std::pair<double, Node const*> candidates[8];
-        int count = 0;
-        for (Node const* child : node->children) {
-            if (!child) continue;
-            const double d = SquaredGap(child->box, p);
-            if (d == 0.0)
-                Search(child, p, best, bestDistance, bestSquared);
-            else if (d < bestSquared)
-                candidates[count++] = {d, child};
-        }
-        SearchItems(node, p, best, bestDistance, bestSquared);
-        std::stable_sort(candidates, candidates + count,
-                         [](auto const& a, auto const& b) { return a.first < b.first; });
-        for (int k = 0; k < count; ++k) {
-            if (!(candidates[k].first < bestSquared)) break;
-            Search(candidates[k].second, p, best, bestDistance, bestSquared);
-        }
-    }
-
-    // A node's own items nearest box first. The best after the node, and the winner among equal distances
-    // (the first in the node's order), are those of taking the items in the node's order.
-    void SearchItems(Node const* node, ON_3dPoint const& p, std::uint32_t& best, double& bestDistance,
-                     double& bestSquared) const
-    {
-        if (node->items.empty()) return;
-        thread_local std::vector<std::pair<double, std::uint32_t>> order;
-        order.clear();
-        for (std::uint32_t j = 0; j < node->items.size(); ++j) {
-            const double g = SquaredGap(node->boxes[j], p);
-            if (g < bestSquared) order.emplace_back(g, j);
-        }
-        std::sort(order.begin(), order.end());
-        std::vector<Item> const& items = *m_items;
-        bool here = false;
-        std::uint32_t bestHere = 0;
-        for (auto const& [g, j] : order) {
-            if (g > bestSquared) break;
-            const bool earlier = here && j < bestHere;
-            if (g == bestSquared && !earlier) continue;
-            const std::uint32_t i = node->items[j];
-            const double e = Distance(items[i], p, bestDistance);
-            if (e < bestDistance || (earlier && e == bestDistance)) {
-                bestDistance = e;
-                bestSquared = e * e;
-                best = i;
-                here = true;
-                bestHere = j;
+        FlatNode const& node = m_flat[n];
+        const std::uint32_t count = node.itemEnd - node.itemBegin;
+        if (count) {
+            const Grid<ItemCode> grid(box);
+            if (count <= kSortedItems) {
+                Ranked order[kSortedItems];
+                int kept = 0;
+                for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i) {
+                    const double g = grid.SquaredGap(m_flatBoxes[i], p);
+                    if (g <= state.bound) Insert(order, kept, {g, i});
+                }
+                if constexpr (kPacked)
+                    for (int k = 0; k < kept; ++k) PrefetchRange(&m_flatPacked[order[k].second], 1);
+                for (int k = 0; k < kept && order[k].first <= state.bound; ++k) Offer(order[k].second, p, state);
+            } else {
+                for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i)
+                    if (grid.SquaredGap(m_flatBoxes[i], p) <= state.bound) Offer(i, p, state);
             }
         }
+        if (!node.childCount) return;
+        const Grid<NodeCode> grid(box);
+        Ranked children[8];
+        int kept = 0;
+        for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
+            const double g = grid.SquaredGap(m_flatNodeBoxes[c], p);
+            if (g <= state.bound) Insert(children, kept, {g, c});
+        }
+        for (int k = 0; k < kept; ++k) Prefetch(children[k].second);
+        for (int k = 0; k < kept; ++k)
+            if (children[k].first <= state.bound)
+                Search(children[k].second, grid.Box(m_flatNodeBoxes[children[k].second]), p, state);
     }
 
-    // The node's item boxes beside its items, so that a search reads them in one run.
-    void Seal(Node* node) const
+    // The search touches few scattered lines per node: asking for them together overlaps their misses.
+    template <class T>
+    static void PrefetchRange(T const* first, std::size_t count)
     {
-        node->boxes.resize(node->items.size());
-        for (std::size_t j = 0; j < node->items.size(); ++j) node->boxes[j] = BoxOf(node->items[j]);
+        char const* begin = reinterpret_cast<char const*>(first);
+        char const* end = reinterpret_cast<char const*>(first + count);
+        for (char const* line = begin; line < end; line += 64) __builtin_prefetch(line);
+        if (count) __builtin_prefetch(end - 1);
+    }
+
+    // A node's item boxes and children, before it is searched.
+    void Prefetch(std::uint32_t n) const
+    {
+        FlatNode const& f = m_flat[n];
+        PrefetchRange(m_flatBoxes.data() + f.itemBegin, std::min<std::size_t>(f.itemEnd - f.itemBegin, kSortedItems));
+        PrefetchRange(m_flat.data() + f.firstChild, f.childCount);
+        PrefetchRange(m_flatNodeBoxes.data() + f.firstChild, f.childCount);
+    }
+
+    // Insertion into a short list kept in ascending order; equal keys keep their arrival order.
+    static void Insert(Ranked* list, int& size, Ranked entry)
+    {
+        int k = size++;
+        while (k > 0 && list[k - 1].first > entry.first) {
+            list[k] = list[k - 1];
+            --k;
+        }
+        list[k] = entry;
+    }
+
+    void Offer(std::uint32_t i, ON_3dPoint const& p, Nearest& state) const
+    {
+        const double e = ItemDistance(i, p, state.best);
+        if (e < state.best) {
+            state.best = e;
+            state.winner = i;
+            state.Tighten();
+        } else if (e == state.best && state.winner != kNone && Precedes(i, state.winner, p)) {
+            state.winner = i;
+        }
+    }
+
+    double ItemDistance(std::uint32_t i, ON_3dPoint const& p, double bound) const
+    {
+        if constexpr (kPacked)
+            return Item::PackedDistance(m_source, m_flatPacked[i], p);
+        else
+            return Distance((*m_items)[m_flatItems[i]], p, bound);
+    }
+
+    // Whether search item a comes before b in the walk that FindNearest's ties follow.
+    bool Precedes(std::uint32_t a, std::uint32_t b, ON_3dPoint const& p) const
+    {
+        std::uint32_t na = m_flatItemNode[a], nb = m_flatItemNode[b];
+        if (na == nb) return a < b;
+        // Up to the lowest common node, with the child each item is reached through (kNone: an own item).
+        std::uint32_t ca = kNone, cb = kNone;
+        while (m_flatDepth[na] > m_flatDepth[nb]) {
+            ca = na;
+            na = m_flatParent[na];
+        }
+        while (m_flatDepth[nb] > m_flatDepth[na]) {
+            cb = nb;
+            nb = m_flatParent[nb];
+        }
+        while (na != nb) {
+            ca = na;
+            na = m_flatParent[na];
+            cb = nb;
+            nb = m_flatParent[nb];
+        }
+        return WalkKey(ca, p) < WalkKey(cb, p);
+    }
+
+    // A branch's place among its node's branches in the walk.
+    std::tuple<int, double, int> WalkKey(std::uint32_t child, ON_3dPoint const& p) const
+    {
+        if (child == kNone) return {1, 0.0, 0};
+        const double g = SquaredGap(m_flatNodes[child]->box, p);
+        const int octant = m_flatOctant[child];
+        return g == 0.0 ? std::tuple<int, double, int>{0, 0.0, octant} : std::tuple<int, double, int>{2, g, octant};
+    }
+
+    // The search arrays: nodes depth first with each node's children side by side, items in node order.
+    void Flatten()
+    {
+        m_flat.clear();
+        m_flatNodeBoxes.clear();
+        m_flatGridBoxes.clear();
+        m_flatNodes.clear();
+        m_flatParent.clear();
+        m_flatDepth.clear();
+        m_flatOctant.clear();
+        m_flatItems.clear();
+        m_flatBoxes.clear();
+        m_flatItemNode.clear();
+        m_flatPacked.clear();
+        m_magnitude = 0.0;
+        if (!m_root) return;
+        // Searches jump through these arrays at random: in huge pages they miss the TLB far less.
+        const std::size_t n = m_items ? m_items->size() : 0;
+        const std::size_t nodes = CountNodes(m_root);
+        ReserveInHugePages(m_flat, nodes);
+        ReserveInHugePages(m_flatNodeBoxes, nodes);
+        ReserveInHugePages(m_flatGridBoxes, nodes);
+        ReserveInHugePages(m_flatItems, n);
+        ReserveInHugePages(m_flatBoxes, n);
+        ReserveInHugePages(m_flatItemNode, n);
+        if constexpr (kPacked) ReserveInHugePages(m_flatPacked, n);
+        AddFlatNode(m_root, kNone, 0, 0);
+        const ON_BoundingBox all = FlattenNode(0);
+        if (all.m_min.x <= all.m_max.x)
+            for (int k = 0; k < 3; ++k)
+                m_magnitude = std::max({m_magnitude, std::abs(all.m_min[k]), std::abs(all.m_max[k])});
+        // Boxes from the root down, each in steps of the one above as the search rebuilds them.
+        const Grid<NodeCode> self(all);
+        m_flatNodeBoxes[0] = self.Quantize(all);
+        m_flatGridBoxes[0] = self.Box(m_flatNodeBoxes[0]);
+        for (std::uint32_t n = 0; n < m_flat.size(); ++n) {
+            FlatNode const& f = m_flat[n];
+            const Grid<NodeCode> grid(m_flatGridBoxes[n]);
+            for (std::uint32_t c = f.firstChild; c < f.firstChild + f.childCount; ++c) {
+                m_flatNodeBoxes[c] = grid.Quantize(m_flatGridBoxes[c]);
+                m_flatGridBoxes[c] = grid.Box(m_flatNodeBoxes[c]);
+            }
+            const Grid<ItemCode> items(m_flatGridBoxes[n]);
+            for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i) m_flatBoxes[i] = items.Quantize(BoxOf(m_flatItems[i]));
+        }
+    }
+
+    static std::size_t CountNodes(Node const* node)
+    {
+        std::size_t count = 1;
+        for (Node const* child : node->children)
+            if (child) count += CountNodes(child);
+        return count;
+    }
+
+    void AddFlatNode(Node* node, std::uint32_t parent, int depth, int octant)
+    {
+        node->flat = static_cast<std::uint32_t>(m_flat.size());
+        m_flat.emplace_back();
+        m_flatNodeBoxes.emplace_back();
+        m_flatGridBoxes.emplace_back();
+        m_flatNodes.push_back(node);
+        m_flatParent.push_back(parent);
+        m_flatDepth.push_back(static_cast<std::uint8_t>(depth));
+        m_flatOctant.push_back(static_cast<std::uint8_t>(octant));
+    }
+
+    // Lays out the node's subtree; returns its tight box, kept in m_flatGridBoxes until quantized.
+    ON_BoundingBox FlattenNode(std::uint32_t n)
+    {
+        Node* node = m_flatNodes[n];
+        ON_BoundingBox tight;
+        const auto begin = static_cast<std::uint32_t>(m_flatItems.size());
+        for (std::uint32_t i : node->items) {
+            m_flatItems.push_back(i);
+            tight.Union(BoxOf(i));
+            m_flatItemNode.push_back(n);
+            if constexpr (kPacked) m_flatPacked.push_back((*m_items)[i].Pack(m_source));
+        }
+        const auto end = static_cast<std::uint32_t>(m_flatItems.size());
+        const auto first = static_cast<std::uint32_t>(m_flat.size());
+        for (int k = 0; k < 8; ++k)
+            if (node->children[k]) AddFlatNode(node->children[k], n, m_flatDepth[n] + 1, k);
+        const auto last = static_cast<std::uint32_t>(m_flat.size());
+        for (std::uint32_t c = first; c < last; ++c) {
+            m_flatGridBoxes[c] = FlattenNode(c);
+            tight.Union(m_flatGridBoxes[c]);
+        }
+        FlatNode& f = m_flat[n];
+        f.itemBegin = begin;
+        f.itemEnd = end;
+        f.firstChild = first;
+        f.childCount = last - first;
+        m_flatBoxes.resize(std::max<std::size_t>(m_flatBoxes.size(), end));
+        return tight;
     }
 
     void BuildTree(std::vector<Item> const* items, double ratio, Source source, unsigned taskLimit)
@@ -276,6 +552,7 @@ private:
         const double diagonal = m_root->box.Diagonal().Length() * ratio;
         std::atomic<std::size_t> running{0};
         BuildNode(m_root, diagonal * diagonal, list, m_lock, running, 0);
+        Flatten();
     }
 
     Node* NewNode(std::mutex& lock)
@@ -321,6 +598,22 @@ private:
     }
 
     Node* m_root = nullptr;
+    std::vector<FlatNode> m_flat;
+    std::vector<QuantizedBox<NodeCode>> m_flatNodeBoxes;
+    // The boxes the search rebuilds from those, for searches from a node and box queries.
+    std::vector<ON_BoundingBox> m_flatGridBoxes;
+    // Per search node, read only to order equal distances.
+    std::vector<Node*> m_flatNodes;
+    std::vector<std::uint32_t> m_flatParent;
+    std::vector<std::uint8_t> m_flatDepth;
+    std::vector<std::uint8_t> m_flatOctant;
+    // Per search item: its place in the item list, its box, its search node, its packed geometry.
+    std::vector<std::uint32_t> m_flatItems;
+    std::vector<QuantizedBox<ItemCode>> m_flatBoxes;
+    std::vector<std::uint32_t> m_flatItemNode;
+    std::vector<Packed> m_flatPacked;
+    // The largest coordinate of the items' boxes.
+    double m_magnitude = 0.0;
     std::mutex m_lock;
     boost::object_pool<Node> m_pool{32};
     std::vector<Item> const* m_items = nullptr;

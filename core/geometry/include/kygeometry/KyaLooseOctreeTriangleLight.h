@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KyaMeshPrimitive.h"
+#include "kygeometry/TriangleClosestPoint.h"
 
 namespace Ky {
 
@@ -42,6 +43,17 @@ public:
     // The bound does not change the result.
     double DistanceTo(ON_3dPoint const& p, double bound) const;
     double DistanceTo(MeshArrays const& mesh, ON_3dPoint const& p, double bound) const;
+
+    // The triangle's corner indices, kept by a tree beside its boxes; the same distances as DistanceTo.
+    struct Packed {
+        std::uint32_t corner[3];
+    };
+    Packed Pack(MeshArrays const& mesh) const;
+    static double PackedDistance(MeshArrays const& mesh, Packed const& triangle, ON_3dPoint const& p)
+    {
+        ON_3dPoint const* v = mesh.vertices->data();
+        return KyaDistanceToTriangle(p, v[triangle.corner[0]], v[triangle.corner[1]], v[triangle.corner[2]]);
+    }
 
 protected:
     void SetTriangleIndexImple(std::size_t triangle) { m_triangle = static_cast<std::uint32_t>(triangle); }

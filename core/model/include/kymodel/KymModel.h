@@ -66,6 +66,8 @@ public:
 
     void OnPreModify() override;
     void OnDeleteObject() override;
+    // Back to the default structure (root instance, assembly, work body), without user objects.
+    virtual void Initialize();
 
 protected:
     KymModel();
@@ -74,7 +76,6 @@ protected:
     void OnTraverseChildren(KyaVisitor& visitor) const override;
     bool CalcBoundingBox_impl(ON_BoundingBox& box, bool bVisibleOnly, bool bFromProxyMesh) const;
 
-    virtual void Initialize();
     virtual void OnCreateModelObject(KymModelObject* pObject);
     virtual void OnDeleteModelObject(KymModelObject* pObject);
     virtual void OnPreModifyModelObject(KymModelObject* pObject);

@@ -1,0 +1,46 @@
+#pragma once
+// Meshes for the mesh tool tests: the million-triangle torus sample as a KyaMesh, and small hand-made sets.
+#include <KyaMeshPrimitive.h>
+#include <opennurbs.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace KyMeshToolsTest {
+
+using TriangleIndex = Ky::KyaMeshPrimitive::TriangleIndex;
+
+// The sample "3dm/samples/big-mesh-v4.3dm": a torus about the z axis, major radius 100, minor radius 30.
+inline constexpr char kTorusSample[] = "3dm/samples/big-mesh-v4.3dm";
+inline constexpr double kTorusMajor = 100.0;
+inline constexpr double kTorusMinor = 30.0;
+
+// The first mesh of the file as a KyaMesh (quads split along their first diagonal), with its vertex normals as
+// per-corner normals; null when the file cannot be read. Read once per process; callers must not change it.
+boost::intrusive_ptr<Ky::KyaMesh> LoadSampleMesh(std::filesystem::path const& file);
+
+inline boost::intrusive_ptr<Ky::KyaMesh> MakeMesh(std::vector<ON_3dPoint> vertices, std::vector<TriangleIndex> triangles)
+{
+    boost::intrusive_ptr<Ky::KyaMesh> mesh(new Ky::KyaMesh());
+    mesh->SetVertexArray(std::make_shared<std::vector<ON_3dPoint>>(std::move(vertices)));
+    mesh->SetVertexIndexArray(std::make_shared<std::vector<TriangleIndex>>(std::move(triangles)));
+    return mesh;
+}
+
+// Six times the signed enclosed volume about the origin.
+inline double SixfoldVolume(Ky::KyaMeshPrimitive const& mesh)
+{
+    double sum = 0.0;
+    // A body mesh computes its triangles afresh: the array is held for the loop.
+    const auto vertices = mesh.GetVertexArray();
+    const auto triangles = mesh.GetVertexIndexArray();
+    const auto& p = *vertices;
+    for (const auto& t : *triangles)
+        sum += ON_DotProduct(ON_3dVector(p[t.index[0]]), ON_CrossProduct(ON_3dVector(p[t.index[1]]), ON_3dVector(p[t.index[2]])));
+    return sum;
+}
+
+}  // namespace KyMeshToolsTest
