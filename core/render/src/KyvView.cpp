@@ -16,6 +16,7 @@
 #include "kyfoundation/WindowsHelpers.h"
 #include "kygl/Wgl.h"
 #include "kyinteraction/KycTool.h"
+#include "kyinteraction/KywDocument.h"
 #include "kyinteraction/KyvWidgetHolder.h"
 #include "kymodel/KymModel.h"
 #include "kyrender/KyvLockImageFBO.h"
@@ -456,6 +457,6 @@ BOOL KyvView::DestroyWindow()
     return CWnd::DestroyWindow();
 }
 
-KywDocument* KyvView::GetKywDocument() const { return nullptr; }
+KywDocument* KyvView::GetKywDocument() const { return dynamic_cast<KywDocument*>(GetDocument()); }
 
 }  // namespace Ky

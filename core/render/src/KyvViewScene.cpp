@@ -7,6 +7,7 @@
 
 #include "kyfoundation/RigidTransform.h"
 #include "kyinteraction/KycTool.h"
+#include "kyinteraction/KywDocument.h"
 #include "kyinteraction/KyvWidgetHolder.h"
 #include "kyinteraction/KyvSelectionInfo.h"
 #include "kymodel/KymModel.h"
@@ -35,7 +36,11 @@ boost::intrusive_ptr<KymModel> KyvView::OnCreateSymbolModel() const
     return model;
 }
 
-boost::intrusive_ptr<KymModel> KyvView::OnGetModel() const { return nullptr; }
+boost::intrusive_ptr<KymModel> KyvView::OnGetModel() const
+{
+    const KywDocument* document = GetKywDocument();
+    return document ? document->GetKymModel() : nullptr;
+}
 
 bool KyvView::OnIsDrawTarget(KymModel* model) const { return model && model == OnGetModel().get(); }
 

@@ -22,6 +22,7 @@
 #include "kyfoundation/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyinteraction/KycTool.h"
+#include "kyinteraction/KywDocument.h"
 #include "kyinteraction/KyvWidgetHandler.h"
 #include "kyinteraction/KyvWidgetHolder.h"
 #include "kywin32/TimingOverride.h"
@@ -72,11 +73,6 @@ public:
     }
 };
 
-class TestDoc : public CDocument {
-    DECLARE_DYNCREATE(TestDoc)
-};
-IMPLEMENT_DYNCREATE(TestDoc, CDocument)
-
 class TestChild : public CMDIChildWnd {
     DECLARE_DYNCREATE(TestChild)
 };
@@ -85,7 +81,6 @@ IMPLEMENT_DYNCREATE(TestChild, CMDIChildWnd)
 class TestView : public KyvView {
     DECLARE_DYNCREATE(TestView)
 public:
-    boost::intrusive_ptr<Ky::KymModel> OnGetModel() const override { return TheModel(); }
     Ky::KyvModelDrawer* OnCreateModelDrawer() override { return new CountingDrawer; }
     CountingDrawer& Drawer() const { return *static_cast<CountingDrawer*>(GetModelDrawer()); }
     int Draws() const { return Drawer().draws; }
@@ -133,7 +128,7 @@ public:
         KyTest::QtApp();
         KyRegisterMenuResource(nullptr, IDR_VIEWTEST, {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
         docTemplate =
-            new CMultiDocTemplate(IDR_VIEWTEST, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView));
+            new CMultiDocTemplate(IDR_VIEWTEST, RUNTIME_CLASS(Ky::KywDocument), RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView));
         theApp.AddDocTemplate(docTemplate);
         frame = new CMDIFrameWnd;
         frame->LoadFrame(IDR_VIEWTEST);
@@ -157,6 +152,8 @@ public:
         CDocument* d = docTemplate->OpenDocumentFile(nullptr);
         if (!d) return nullptr;
         if (doc) *doc = d;
+        // The document shows the test's model.
+        static_cast<Ky::KywDocument*>(d)->SetKymModel(TheModel());
         POSITION pos = d->GetFirstViewPosition();
         auto* view = dynamic_cast<TestView*>(d->GetNextView(pos));
         if (view) Size(view, 400, 300);
@@ -657,6 +654,7 @@ TEST(ViewChild, ScreenLockImagesAndTheAllViewLocker)
     ASSERT_NE(frameA2, nullptr);
     ASSERT_NE(frameB2, nullptr);
     fx.docTemplate->InitialUpdateFrame(frameA2, docA);
+    EXPECT_EQ(static_cast<KyvView*>(frameA2->GetActiveView())->GetModel(), TheModel()) << "the document's model";
     fx.docTemplate->InitialUpdateFrame(frameB2, docB);
     Pump(100);
     std::vector<KyvView*> all;
