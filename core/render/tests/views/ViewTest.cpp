@@ -732,6 +732,47 @@ TEST(ViewChild, AutoReleaseFramebuffersAndSharedResources)
 }
 
 
+TEST(ViewChild, OcclusionBranchesAgree)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    view->SetAnimateTime(0);
+    struct Case {
+        const char* what;
+        ON_BoundingBox box;
+        bool culled;
+    };
+    const std::vector<Case> cases = {
+        {"inside", ON_BoundingBox(ON_3dPoint(-0.2, -0.2, -0.2), ON_3dPoint(0.2, 0.2, 0.2)), false},
+        {"far to the left", ON_BoundingBox(ON_3dPoint(-90, -0.2, -0.2), ON_3dPoint(-80, 0.2, 0.2)), true},
+        {"covering the view", ON_BoundingBox(ON_3dPoint(-50, -50, -0.1), ON_3dPoint(50, 50, 0.1)), false},
+    };
+    for (bool perspective : {false, true}) {
+        view->SetPerspectiveMode(perspective, true);
+        ViewFixture::Paint(view);
+        Ky::KyvRenderingContext* rc = view->GetWindowRenderingContext();
+        auto dc = Ky::GetAutoReleaseDC(view);
+        ASSERT_TRUE(rc->BeginDraw(dc.get(), true));
+        CRect client;
+        view->GetClientRect(&client);
+        ON_Xform projection;
+        ASSERT_TRUE(view->OnCalcProjectionMatrix(view->GetModelViewMatrix(), projection, client));
+        rc->SetupMatrix(view->GetModelViewMatrix(), projection, client, nullptr);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        for (const Case& c : cases) {
+            Ky::KyaMesh mesh;
+            mesh.SetDataAsBox(c.box);
+            EXPECT_EQ(rc->IsOcclusionCulled(mesh, false), c.culled) << c.what << " perspective " << perspective;
+            EXPECT_EQ(rc->IsOcclusionCulled(mesh, true), c.culled) << c.what << " (query) perspective " << perspective;
+        }
+        EXPECT_TRUE(rc->EndDraw(dc.get(), false));
+    }
+}
+
 // A widget filling its rectangle in one colour, counting what reaches it.
 class TestWidget : public Ky::KyvWidget {
 public:
@@ -888,6 +929,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewTest,
                                            "BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripodAndTheTool",
                                            "CameraDirectionsFitAndProjector", "CameraDragsAndWheelZoom",
                                            "ScreenLockImagesAndTheAllViewLocker",
-                                           "AutoReleaseFramebuffersAndSharedResources", "WidgetsFadeOrderRouteAndDraw"));
+                                           "AutoReleaseFramebuffersAndSharedResources", "WidgetsFadeOrderRouteAndDraw", "OcclusionBranchesAgree"));
 
 }  // namespace
