@@ -21,6 +21,7 @@
 #include "../RenderTestSupport.h"
 #include "kyfoundation/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
+#include "kyhlr/HLRCalcSilhouette.h"
 #include "kyinteraction/KycTool.h"
 #include "kyinteraction/KywDocument.h"
 #include "kyinteraction/KyvWidgetHandler.h"
@@ -773,6 +774,40 @@ TEST(ViewChild, OcclusionBranchesAgree)
     }
 }
 
+TEST(ViewChild, SilhouetteOfTheLiveViewEqualsTheViewInformationOverload)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    auto box = AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    view->SetAnimateTime(0);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_ISO));
+    KyHLR::ProjectorCriteria criteria;
+    criteria.m_bSilhouette = true;
+    criteria.m_bConvexSharpEdge = true;
+    criteria.m_bHiddenLine = true;
+    const std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes{box};
+    std::vector<KyHLR::StrokeLine> live, given;
+    ASSERT_TRUE(KyHLR::CalcSilhouette(criteria, view, meshes, {}, live, nullptr));
+    KyHLR::ViewInfoCriteria info;
+    CRect client;
+    view->GetClientRect(&client);
+    info.m_viewport = client;
+    ASSERT_TRUE(view->GetProjector(info.m_modelView, info.m_projection, info.m_dNear, info.m_dFar, nullptr));
+    ASSERT_TRUE(KyHLR::CalcSilhouette(criteria, info, meshes, {}, given, nullptr));
+    ASSERT_FALSE(live.empty());
+    ASSERT_EQ(live.size(), given.size());
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        EXPECT_EQ(live[i].m_type, given[i].m_type);
+        ASSERT_EQ(live[i].m_points.size(), given[i].m_points.size());
+        for (std::size_t k = 0; k < live[i].m_points.size(); ++k) EXPECT_EQ(live[i].m_points[k], given[i].m_points[k]);
+    }
+    // An empty mesh list is done at once and leaves the strokes as they were.
+    EXPECT_TRUE(KyHLR::CalcSilhouette(criteria, view, {}, {}, live, nullptr));
+    EXPECT_EQ(live.size(), given.size());
+}
+
 // A widget filling its rectangle in one colour, counting what reaches it.
 class TestWidget : public Ky::KyvWidget {
 public:
@@ -929,6 +964,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewTest,
                                            "BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripodAndTheTool",
                                            "CameraDirectionsFitAndProjector", "CameraDragsAndWheelZoom",
                                            "ScreenLockImagesAndTheAllViewLocker",
-                                           "AutoReleaseFramebuffersAndSharedResources", "WidgetsFadeOrderRouteAndDraw", "OcclusionBranchesAgree"));
+                                           "AutoReleaseFramebuffersAndSharedResources", "WidgetsFadeOrderRouteAndDraw", "OcclusionBranchesAgree",
+                                           "SilhouetteOfTheLiveViewEqualsTheViewInformationOverload"));
 
 }  // namespace
