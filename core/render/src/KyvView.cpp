@@ -115,8 +115,11 @@ KyvView::KyvView()
 
 KyvView::~KyvView() = default;
 
+void RegisterViewCursors();
+
 void KyvView::OnInitialUpdate()
 {
+    RegisterViewCursors();
     CView::OnInitialUpdate();
     SetTimer(1, 10, nullptr);
     m_pWidgetHolder.reset(OnCreateWidgetHolder());

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "../RenderTestSupport.h"
+#include "kyfoundation/CoreModule.h"
 #include "kyfoundation/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyhlr/HLRCalcSilhouette.h"
@@ -575,6 +576,12 @@ TEST(ViewChild, CameraDragsAndWheelZoom)
     EXPECT_TRUE(view->IsNowViewTracking());
     view->SendMessage(WM_MOUSEMOVE, MK_MBUTTON, MAKELPARAM(140, 100));
     EXPECT_EQ(view->GetViewTrackMode(), Ky::TRACK_PAN);
+    {
+        Ky::ResourceHandleSwapper swap(Ky::GetKyrandelCoreInstanceHandle());
+        const HCURSOR pan = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(7020));
+        EXPECT_NE(pan, nullptr);
+        EXPECT_EQ(::GetCursor(), pan) << "the pan cursor while dragging";
+    }
     EXPECT_GT((view->GetModelViewMatrix() * ON_3dPoint(0, 0, 0)).x, 0.0);
     EXPECT_TRUE(view->IsViewTracked());
     // The repeated position is ignored.
