@@ -454,7 +454,8 @@ BOOL KyvView::DestroyWindow()
             if (m_pGLResourceOwner == this && m_pModelDrawer) m_pModelDrawer->Terminate(rc);
             if (m_pSymbolModelDrawer && m_pSymbolModelDrawer != m_pModelDrawer) m_pSymbolModelDrawer->Terminate(rc);
         }
-        if (m_pGLResourceOwner == this) rc->Terminate(dc.get());
+        // A sharing view ends its own GL context too; the shared objects stay with the owner.
+        rc->Terminate(dc.get());
         m_pRenderingContext.reset();
     }
     return CWnd::DestroyWindow();
