@@ -59,12 +59,13 @@ void KyvView::OnDrawModel(KyvRenderingContext* rc, KyvPickOperation* pick) const
     rc->SetupDefaultLight();
     rc->SetupDefaultMaterial();
     rc->EnableLighting();
-    m_pModelDrawer->Draw(OnGetModel(), rc, pick);
+    // Without a document model there is nothing to draw.
+    if (const boost::intrusive_ptr<KymModel> model = OnGetModel()) m_pModelDrawer->Draw(model, rc, pick);
 }
 
 void KyvView::OnDrawSymbolModel(KyvRenderingContext* rc, KyvPickOperation* pick) const
 {
-    if (!m_pSymbolModelDrawer) return;
+    if (!m_pSymbolModelDrawer || !m_pSymbolModel) return;
     rc->SetupDefaultLight();
     rc->SetupDefaultMaterial();
     rc->EnableLighting();

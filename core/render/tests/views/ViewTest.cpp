@@ -388,6 +388,28 @@ TEST(ViewChild, BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripo
     ViewFixture::Paint(view);
     EXPECT_EQ(reddish(ViewFixture::Grab(view, nullptr)), 0);
     view->SetVisibleXYZAxis(true);
+    // In perspective with the world origin behind the camera the tripod is not drawn.
+    view->SetPerspectiveMode(true, false);
+    const ON_Xform front = view->GetModelViewMatrix();
+    view->SetModelViewMatrix(Ky::TranslateMatrix(0, 0, 5) * front);
+    ViewFixture::Paint(view);
+    EXPECT_EQ(reddish(ViewFixture::Grab(view, "view-origin-behind")), 0);
+    view->SetModelViewMatrix(front);
+    view->SetPerspectiveMode(false, false);
+
+    // A symbol-model mesh is drawn over the cached image in every frame: a box right of the model's outline.
+    ViewFixture::Paint(view);
+    const QImage plain = ViewFixture::Grab(view, nullptr);
+    AddBox(*view->GetSymbolModel(), ON_BoundingBox(ON_3dPoint(-1.7, 1.3, -0.2), ON_3dPoint(-1.3, 1.7, 0.2)));
+    // Its box widens the depth range, so the projection changes once.
+    ViewFixture::Paint(view);
+    const int cached = view->Draws();
+    ViewFixture::Paint(view);
+    EXPECT_EQ(view->Draws(), cached) << "then served by the cache";
+    const QImage withSymbol = ViewFixture::Grab(view, "view-symbol-model");
+    int changed = 0;
+    for (int x = 320; x < 400; ++x) changed += withSymbol.pixel(x, 150) != plain.pixel(x, 150);
+    EXPECT_GT(changed, 5) << "the symbol box over the background";
 
     // A tool's lines are drawn over the cached image in every frame.
     auto tool = std::make_shared<LineTool>();
@@ -674,6 +696,12 @@ TEST(ViewChild, ScreenLockImagesAndTheAllViewLocker)
     std::vector<KyvView*> listed;
     EXPECT_TRUE(Ky::GetAllKyViews(listed));
     EXPECT_EQ(listed.size(), 4u);
+    // Under a main window that is not an MDI frame there are none.
+    theApp.m_pMainWnd = view;
+    std::vector<KyvView*> none;
+    EXPECT_FALSE(Ky::GetAllKyViews(none));
+    EXPECT_TRUE(none.empty());
+    theApp.m_pMainWnd = fx.frame;
     {
         Ky::KyvAllViewLocker locker;
         EXPECT_EQ(locker.GetLockedViews().size(), 4u);
