@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "kyrender/KyvRenderingContext.h"
+#include "kyrender/KyvView.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "kyrender/KyvVboManager.h"
 
 namespace Ky {
+
+bool IsOcclusionCulledOnProcessor(const KyvRenderingContext& rc, const KyaMeshPrimitive& mesh, bool perspective);
 
 namespace {
 
@@ -317,8 +320,9 @@ KyvRenderingContext::CullState KyvRenderingContext::CullObject(const ON_Bounding
 bool KyvRenderingContext::IsOcclusionCulled(const KyaMeshPrimitive& mesh, bool query)
 {
     if (!query) {
-        // The test on the processor depends on the owning view's projection.
-        throw std::logic_error("IsOcclusionCulled without a query needs the owning view");
+        // The conversion depends on the owning view's projection.
+        if (!m_view) throw std::logic_error("IsOcclusionCulled without a query needs the owning view");
+        return IsOcclusionCulledOnProcessor(*this, mesh, m_view->IsPerspectiveMode());
     }
     // The depth test stays on while the samples are counted: without it every sample passes and a hidden mesh
     // would count as visible.

@@ -10,6 +10,7 @@
 
 namespace Ky {
 class KymMesh;
+class KyvView;
 }  // namespace Ky
 
 namespace KyHLR {
@@ -27,6 +28,12 @@ bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& v
 
 // Appends to strokes; the meshes are split per face when the criteria ask for it. False when cancelled.
 bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& viewInfo,
+                    std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshes,
+                    std::vector<UserPolyline> const& userLines, std::vector<StrokeLine>& strokes,
+                    HLRProgressCallback callback);
+
+// As above, seen through the live view: its client rectangle and its projector.
+bool CalcSilhouette(ProjectorCriteria const& criteria, Ky::KyvView* view,
                     std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshes,
                     std::vector<UserPolyline> const& userLines, std::vector<StrokeLine>& strokes,
                     HLRProgressCallback callback);

@@ -1,4 +1,5 @@
 #include "kywin32/Timing.h"
+#include "kywin32/TimingOverride.h"
 
 #include <chrono>
 #include <thread>
@@ -14,7 +15,15 @@ ULONGLONG GetTickCount64()
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 
-DWORD timeGetTime() { return static_cast<DWORD>(GetTickCount64()); }
+namespace {
+DWORD (*g_timeGetTimeOverride)() = nullptr;
+}
+
+namespace kywin32 {
+void SetTimeGetTimeOverride(DWORD (*clock)()) { g_timeGetTimeOverride = clock; }
+}  // namespace kywin32
+
+DWORD timeGetTime() { return g_timeGetTimeOverride ? g_timeGetTimeOverride() : static_cast<DWORD>(GetTickCount64()); }
 
 UINT timeBeginPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
 UINT timeEndPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }

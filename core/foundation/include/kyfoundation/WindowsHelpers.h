@@ -14,6 +14,8 @@ class CWnd;
 
 namespace Ky {
 
+class KyvView;
+
 // Truevision TGA: types 1 (colour-mapped, 24-bit map), 2 (true colour), 3 (grey), 9 and 10 (run-length).
 // On failure the image is left as it was.
 bool LoadTGA(const std::wstring& path, ATL::CImage& image);
@@ -25,6 +27,10 @@ bool SaveTGA(const std::wstring& path, const ATL::CImage& image);
 std::shared_ptr<HDC__> GetAutoReleaseDC(const ATL::CImage& image);
 // The window's device context, released with ReleaseDC with the last holder.
 std::shared_ptr<CDC> GetAutoReleaseDC(CWnd* window);
+
+// Appends the 3D view of every MDI child frame of the calling thread's main window (an MDI frame); true when
+// any was appended.
+bool GetAllKyViews(std::vector<KyvView*>& views);
 
 // The index of the first encoder whose MIME type equals `mimeType` (case-sensitive), its class id in
 // `clsid`; -1 when none does.

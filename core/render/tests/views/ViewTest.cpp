@@ -1,0 +1,1005 @@
+// The 3D view in an MDI frame under an X server (Xvfb in the test run): each case runs in a child process on Qt's
+// xcb platform, and what the window shows is grabbed from the X server (saved as PNG beside the test binary).
+#include <GL/glew.h>
+
+#undef __GLEW_H__
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+#define __GLEW_H__
+
+#include <atlimage.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "../RenderTestSupport.h"
+#include "kyfoundation/CoreModule.h"
+#include "kyfoundation/WindowsHelpers.h"
+#include "kyfoundation/XformBuilders.h"
+#include "kyhlr/HLRCalcSilhouette.h"
+#include "kyinteraction/KycTool.h"
+#include "kyinteraction/KywDocument.h"
+#include "kyinteraction/KyvWidgetHandler.h"
+#include "kyinteraction/KyvWidgetHolder.h"
+#include "kywin32/TimingOverride.h"
+#include "kymodel/KymBody.h"
+#include "kymodel/KymInstance.h"
+#include "kymodel/KymMesh.h"
+#include "kymodel/KymModel.h"
+#include "kyrender/KyvAllViewLocker.h"
+#include "kyrender/KyvLockImageFBO.h"
+#include "kyrender/KyvModelDrawer.h"
+#include "kyrender/KyvView.h"
+#include "kyrender/KyvViewOperation.h"
+#include "kytest/QtTest.h"
+#include "kywin32/StringTable.h"
+
+namespace {
+
+using namespace KyRenderTest;
+using Ky::KyvView;
+
+constexpr UINT IDR_VIEWTEST = 129;
+const kywin32::StringResource kStrings[] = {{IDR_VIEWTEST, L"ViewTest", L"ViewTest"}};
+KY_REGISTER_STRING_TABLE(kStrings);
+
+class CViewTestApp : public CWinApp {
+public:
+    CViewTestApp() : CWinApp(L"ViewTest") {}
+};
+CViewTestApp theApp;
+
+// The model every test view shows.
+boost::intrusive_ptr<Ky::KymModel>& TheModel()
+{
+    static boost::intrusive_ptr<Ky::KymModel> model;
+    return model;
+}
+
+class CountingDrawer : public Ky::KyvModelDrawer {
+public:
+    int draws = 0;
+    bool fail = false;
+    void Draw(boost::intrusive_ptr<Ky::KymModel> model, Ky::KyvRenderingContext* rc,
+              Ky::KyvPickOperation* pick) override
+    {
+        ++draws;
+        if (fail) throw std::runtime_error("drawer broke");
+        KyvModelDrawer::Draw(model, rc, pick);
+    }
+};
+
+class TestChild : public CMDIChildWnd {
+    DECLARE_DYNCREATE(TestChild)
+};
+IMPLEMENT_DYNCREATE(TestChild, CMDIChildWnd)
+
+class TestView : public KyvView {
+    DECLARE_DYNCREATE(TestView)
+public:
+    Ky::KyvModelDrawer* OnCreateModelDrawer() override { return new CountingDrawer; }
+    CountingDrawer& Drawer() const { return *static_cast<CountingDrawer*>(GetModelDrawer()); }
+    int Draws() const { return Drawer().draws; }
+    int cameraHooks = 0;
+    void OnCameraChanged(const ON_Xform*, const double*, const double*) override { ++cameraHooks; }
+};
+IMPLEMENT_DYNCREATE(TestView, KyvView)
+
+// A tool drawing a black diagonal over everything.
+class LineTool : public Ky::KycTool {
+public:
+    int begins = 0, ends = 0, leftDowns = 0;
+    void OnBeginTool() override { ++begins; }
+    void OnEndTool() override { ++ends; }
+    bool OnLButtonDown(UINT, CPoint) override { return ++leftDowns > 0; }
+    void OnDraw(Ky::KyvRenderingContext* rc) override
+    {
+        const CRect& vp = rc->GetViewport();
+        rc->DrawScreenLines({{CPoint(vp.left, vp.top), CPoint(vp.right, vp.bottom)}}, {Ky::vector4(0, 0, 0, 1)},
+                            nullptr);
+    }
+};
+
+void Pump(int ms = 30)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    } while (timer.elapsed() < ms);
+}
+
+class ViewFixture {
+public:
+    CMDIFrameWnd* frame = nullptr;
+    CMultiDocTemplate* docTemplate = nullptr;
+
+    ViewFixture()
+    {
+        KyTest::QtApp();
+        KyRegisterMenuResource(nullptr, IDR_VIEWTEST, {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
+        docTemplate =
+            new CMultiDocTemplate(IDR_VIEWTEST, RUNTIME_CLASS(Ky::KywDocument), RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView));
+        theApp.AddDocTemplate(docTemplate);
+        frame = new CMDIFrameWnd;
+        frame->LoadFrame(IDR_VIEWTEST);
+        theApp.m_pMainWnd = frame;
+        frame->MoveWindow(0, 0, 1100, 900);
+        frame->ShowWindow(SW_SHOW);
+        TheModel() = Ky::KymModel::CreateModel();
+    }
+    ~ViewFixture()
+    {
+        theApp.CloseAllDocuments(TRUE);
+        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        theApp.m_pMainWnd = nullptr;
+        delete theApp.m_pDocManager;
+        theApp.m_pDocManager = nullptr;
+        TheModel().reset();
+    }
+
+    TestView* Open(CDocument** doc = nullptr)
+    {
+        CDocument* d = docTemplate->OpenDocumentFile(nullptr);
+        if (!d) return nullptr;
+        if (doc) *doc = d;
+        // The document shows the test's model.
+        static_cast<Ky::KywDocument*>(d)->SetKymModel(TheModel());
+        POSITION pos = d->GetFirstViewPosition();
+        auto* view = dynamic_cast<TestView*>(d->GetNextView(pos));
+        if (view) Size(view, 400, 300);
+        return view;
+    }
+    // Sizes the view's client area through its child frame.
+    static void Size(KyvView* view, int width, int height)
+    {
+        CFrameWnd* child = view->GetParentFrame();
+        CRect outer, client;
+        child->GetWindowRect(&outer);
+        view->GetClientRect(&client);
+        child->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
+                            outer.Height() + height - client.Height(), SWP_NOMOVE | SWP_NOZORDER);
+        Pump(60);
+    }
+    static void Paint(KyvView* view)
+    {
+        view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    static bool Exposed(KyvView* view)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 3000) {
+            Pump(20);
+            QWindow* hosted = view->KyHostedWindow();
+            if (hosted && hosted->isExposed()) return true;
+        }
+        return false;
+    }
+    // The X server's copy of the view's GL window, also saved as <name>.png in the working folder.
+    static QImage Grab(KyvView* view, const char* name, bool pump = true)
+    {
+        if (pump) Pump(50);
+        QWindow* hosted = view->KyHostedWindow();
+        if (!hosted) return {};
+        const QImage image = QGuiApplication::primaryScreen()->grabWindow(hosted->winId()).toImage();
+        if (name) image.save(QString::fromUtf8(name) + QStringLiteral(".png"));
+        return image;
+    }
+};
+
+boost::intrusive_ptr<Ky::KymMesh> AddBox(Ky::KymModel& model, const ON_BoundingBox& box)
+{
+    auto body = model.Create<Ky::KymBody>();
+    auto instance = model.Create<Ky::KymInstance>();
+    instance->SetChildBody(body);
+    model.GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+    auto mesh = model.Create<Ky::KymMesh>();
+    boost::intrusive_ptr<Ky::KyaMesh> primitive(new Ky::KyaMesh);
+    primitive->SetDataAsBox(box);
+    mesh->SetPrimitive(primitive);
+    body->AddShape(mesh);
+    return mesh;
+}
+
+int Red(QRgb c) { return qRed(c); }
+int Green(QRgb c) { return qGreen(c); }
+int Blue(QRgb c) { return qBlue(c); }
+bool Grey(QRgb c) { return std::abs(Red(c) - Green(c)) < 4 && std::abs(Green(c) - Blue(c)) < 4; }
+
+TEST(ViewChild, FrameCacheDrawsTheModelOnlyWhenItsKeyChanges)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(KyvView::IsFBOUsed()) << "llvmpipe has GL 3.0 and more";
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    ViewFixture::Paint(view);
+    const int first = view->Draws();
+    ASSERT_GE(first, 1);
+    ViewFixture::Paint(view);
+    EXPECT_EQ(view->Draws(), first) << "served by the cache";
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"background", [&] {
+             auto bg = view->GetBGColor();
+             bg[0].x = 0.1f;
+             view->SetBGColor(bg);
+         }},
+        {"drawer status", [&] { view->GetModelDrawer()->SetShowFacetEdges(!view->GetModelDrawer()->IsShowFacetEdges()); }},
+        {"model-view matrix", [&] { view->SetModelViewMatrix(Ky::TranslateMatrix(0.1, 0, 0)); }},
+        {"projection", [&] { view->SetScale(0.8); }},
+        {"model change", [&] { AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(2, 2, 2), ON_3dPoint(3, 3, 3))); }},
+        {"window size", [&] { ViewFixture::Size(view, 380, 300); }},
+    };
+    for (const Change& change : changes) {
+        const int before = view->Draws();
+        change.apply();
+        ViewFixture::Paint(view);
+        EXPECT_EQ(view->Draws(), before + 1) << change.what;
+        ViewFixture::Paint(view);
+        EXPECT_EQ(view->Draws(), before + 1) << change.what << ": cached again";
+    }
+
+    // Growing past the power of two replaces the frame buffer; shrinking keeps it.
+    ASSERT_TRUE(view->GetFBOCache());
+    EXPECT_EQ(view->GetFBOCache()->GetFBO().width, 512);
+    EXPECT_EQ(view->GetFBOCache()->GetFBO().height, 512);
+    ViewFixture::Size(view, 600, 300);
+    ViewFixture::Paint(view);
+    EXPECT_EQ(view->GetFBOCache()->GetFBO().width, 1024);
+    const unsigned grown = view->GetFBOCache()->GetFBO().frameBuffer;
+    ViewFixture::Size(view, 300, 200);
+    ViewFixture::Paint(view);
+    EXPECT_EQ(view->GetFBOCache()->GetFBO().width, 1024);
+    EXPECT_EQ(view->GetFBOCache()->GetFBO().frameBuffer, grown);
+
+    // After drawing into a caller's frame buffer the cache is gone and the next paint draws the model.
+    {
+        Ky::KyvLockImageFBO image(view, 1, CSize(64, 64), view->GetBGColor(), false);
+        EXPECT_FALSE(view->GetFBOCache());
+    }
+    int before = view->Draws();
+    ViewFixture::Paint(view);
+    EXPECT_EQ(view->Draws(), before + 1);
+
+    // Ten requests within one tick give one paint.
+    before = view->Draws();
+    view->SetBGColor(view->GetBGColor());  // unchanged key: a paint would not draw
+    auto bg = view->GetBGColor();
+    bg[3].y = 0.2f;
+    view->SetBGColor(bg);
+    for (int i = 0; i < 10; ++i) view->InvalidateEX();
+    Pump(80);
+    EXPECT_EQ(view->Draws(), before + 1);
+}
+
+TEST(ViewChild, PolicyZeroDrawsEveryPaint)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    KyvView::SetFBOUsePolicy(KyvView::FBO_NEVER);
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(KyvView::IsFBOUsed());
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    for (int i = 0; i < 3; ++i) {
+        const int before = view->Draws();
+        ViewFixture::Paint(view);
+        EXPECT_GT(view->Draws(), before) << i;
+    }
+    EXPECT_FALSE(view->GetFBOCache());
+    KyvView::SetFBOUsePolicy(KyvView::FBO_WHEN_GL30);
+}
+
+TEST(ViewChild, FailureTextStaysUntilAFrameDrawsTheModel)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    ViewFixture::Paint(view);
+    view->Drawer().fail = true;
+    auto bg = view->GetBGColor();
+    bg[0].x = 0.3f;
+    view->SetBGColor(bg);
+    ViewFixture::Paint(view);
+    EXPECT_EQ(view->GetErrorText(), L"failed to draw. drawer broke");
+    EXPECT_FALSE(view->GetWindowRenderingContext()->IsDrawing()) << "the failed frame was closed";
+    const QImage shot = ViewFixture::Grab(view, "view-failure-text");
+    int dark = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 120; ++x) dark += qGray(shot.pixel(x, y)) < 60;
+    EXPECT_GT(dark, 10) << "the text at the top left";
+    view->Drawer().fail = false;
+    const int draws = view->Draws();
+    ViewFixture::Paint(view);
+    EXPECT_EQ(view->Draws(), draws) << "served by the cache";
+    EXPECT_FALSE(view->GetErrorText().empty()) << "a cached frame does not clear the text";
+    bg[0].x = 0.4f;
+    view->SetBGColor(bg);
+    ViewFixture::Paint(view);
+    EXPECT_TRUE(view->GetErrorText().empty());
+}
+
+TEST(ViewChild, BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripodAndTheTool)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    view->SetAnimateTime(0);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_ISO));
+    ViewFixture::Paint(view);
+    QImage shot = ViewFixture::Grab(view, "view-box-direction6");
+    ASSERT_EQ(shot.width(), 400);
+    ASSERT_EQ(shot.height(), 300);
+    // The gradient: light at the top, dark at the bottom, grey.
+    // Corners top-left, top-right, bottom-left, bottom-right: 0.9, 0.7, 0.7, 0.5.
+    const QRgb top = shot.pixel(2, 2), bottom = shot.pixel(397, 297);
+    EXPECT_TRUE(Grey(top) && Grey(bottom));
+    EXPECT_NEAR(Red(top), 0.9 * 255, 4);
+    EXPECT_NEAR(Red(bottom), 0.5 * 255, 4);
+    // Three faces around the centre, each lit differently and none the background.
+    const QRgb upper = shot.pixel(200, 110), left = shot.pixel(175, 175), right = shot.pixel(225, 175);
+    EXPECT_NE(upper, left);
+    EXPECT_NE(left, right);
+    EXPECT_NE(upper, right);
+    for (QRgb face : {upper, left, right}) EXPECT_GT(Red(face) + Green(face) + Blue(face), 0);
+
+    // The tripod's X line (red, alpha 0.5) leaves the origin toward the screen's lower left in direction 6.
+    auto reddish = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                n += Red(c) > Green(c) + 40 && Red(c) > Blue(c) + 40;
+            }
+        return n;
+    };
+    const int withAxis = reddish(shot);
+    EXPECT_GT(withAxis, 5);
+    view->SetVisibleXYZAxis(false);
+    EXPECT_EQ(view->IsVisibleXYZAxis(), 0.0);
+    ViewFixture::Paint(view);
+    EXPECT_EQ(reddish(ViewFixture::Grab(view, nullptr)), 0);
+    view->SetVisibleXYZAxis(true);
+    // In perspective with the world origin behind the camera the tripod is not drawn.
+    view->SetPerspectiveMode(true, false);
+    const ON_Xform front = view->GetModelViewMatrix();
+    view->SetModelViewMatrix(Ky::TranslateMatrix(0, 0, 5) * front);
+    ViewFixture::Paint(view);
+    EXPECT_EQ(reddish(ViewFixture::Grab(view, "view-origin-behind")), 0);
+    view->SetModelViewMatrix(front);
+    view->SetPerspectiveMode(false, false);
+
+    // A symbol-model mesh is drawn over the cached image in every frame: a box right of the model's outline.
+    ViewFixture::Paint(view);
+    const QImage plain = ViewFixture::Grab(view, nullptr);
+    AddBox(*view->GetSymbolModel(), ON_BoundingBox(ON_3dPoint(-1.7, 1.3, -0.2), ON_3dPoint(-1.3, 1.7, 0.2)));
+    // Its box widens the depth range, so the projection changes once.
+    ViewFixture::Paint(view);
+    const int cached = view->Draws();
+    ViewFixture::Paint(view);
+    EXPECT_EQ(view->Draws(), cached) << "then served by the cache";
+    const QImage withSymbol = ViewFixture::Grab(view, "view-symbol-model");
+    int changed = 0;
+    for (int x = 320; x < 400; ++x) changed += withSymbol.pixel(x, 150) != plain.pixel(x, 150);
+    EXPECT_GT(changed, 5) << "the symbol box over the background";
+
+    // A tool's lines are drawn over the cached image in every frame.
+    auto tool = std::make_shared<LineTool>();
+    view->SetCurrentTool(tool);
+    EXPECT_EQ(tool->begins, 1);
+    EXPECT_EQ(tool->GetView(), view);
+    const int draws = view->Draws();
+    ViewFixture::Paint(view);
+    EXPECT_EQ(view->Draws(), draws) << "the tool does not change the cache key";
+    shot = ViewFixture::Grab(view, "view-box-tool");
+    EXPECT_EQ(shot.pixel(100, 75) & 0xFFFFFF, 0u) << "the diagonal";
+    view->SetCurrentTool(tool);
+    EXPECT_EQ(tool->ends, 1);
+    EXPECT_EQ(tool->begins, 2) << "the same tool again ends and begins it";
+    view->SetCurrentTool(nullptr);
+    EXPECT_EQ(tool->ends, 2);
+}
+
+TEST(ViewChild, CameraDirectionsFitAndProjector)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -2, -3), ON_3dPoint(1, 2, 3)));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    view->SetAnimateTime(0);
+    // Screen right and up of each direction: the first two rows of the camera's rotation.
+    const double h = std::sqrt(0.5), s = std::sqrt(1.0 / 6.0), t = std::sqrt(2.0 / 3.0);
+    const double table[15][6] = {{1, 0, 0, 0, 1, 0},   {0, 1, 0, 1, 0, 0},    {0, 1, 0, 0, 0, 1},  {0, 0, 1, 0, 1, 0},
+                                 {0, 0, 1, 1, 0, 0},   {1, 0, 0, 0, 0, 1},    {-h, h, 0, -s, -s, t}, {h, -h, 0, -s, -s, t},
+                                 {h, -h, 0, s, s, t},  {-h, -h, 0, s, -s, t}, {-h, h, 0, -s, -s, t}, {h, h, 0, -s, s, t},
+                                 {1, 0, 0, 0, -1, 0},  {0, -1, 0, 0, 0, 1},   {-1, 0, 0, 0, 0, 1}};
+    for (int d = 0; d < 15; ++d) {
+        ASSERT_TRUE(view->ChangeViewDirection(static_cast<Ky::EViewDirection>(d))) << d;
+        const ON_Xform& m = view->GetModelViewMatrix();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(m.m_xform[0][k], table[d][k], 1e-9) << d;
+            EXPECT_NEAR(m.m_xform[1][k], table[d][3 + k], 1e-9) << d;
+        }
+    }
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_ISO));
+    const ON_Xform six = view->GetModelViewMatrix();
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_ISO_SAME));
+    EXPECT_EQ(view->GetModelViewMatrix().Compare(six), 0);
+    const ON_Xform before = view->GetModelViewMatrix();
+    EXPECT_FALSE(view->ChangeViewDirection(static_cast<Ky::EViewDirection>(15)));
+    EXPECT_FALSE(view->ChangeViewDirection(static_cast<Ky::EViewDirection>(-1)));
+    EXPECT_EQ(view->GetModelViewMatrix().Compare(before), 0);
+
+    // Orthographic fit from the front: the box centred, its 6 units of height filling 2 / scale.
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_FRONT));
+    ASSERT_TRUE(view->Fit(false, 0.0, boost::none));
+    const ON_3dPoint centre = view->GetModelViewMatrix() * ON_3dPoint(0, 0, 0);
+    EXPECT_NEAR(centre.x, 0, 1e-9);
+    EXPECT_NEAR(centre.y, 0, 1e-9);
+    EXPECT_NEAR(view->GetScale(), 2.0 / 6.0, 1e-9);
+
+    // Perspective fit keeps the scale and puts every corner inside the viewport.
+    view->SetPerspectiveMode(true, false);
+    view->SetScale(0.7);
+    ASSERT_TRUE(view->Fit(false, 0.0, boost::none));
+    EXPECT_DOUBLE_EQ(view->GetScale(), 0.7);
+    ON_Xform mv, proj;
+    double n, f;
+    ASSERT_TRUE(view->GetProjector(mv, proj, n, f, nullptr));
+    EXPECT_GT(n, 0);
+    for (int i = 0; i < 8; ++i) {
+        const ON_3dPoint corner((i & 1) ? 1 : -1, (i & 2) ? 2 : -2, (i & 4) ? 3 : -3);
+        const ON_4dPoint clip = proj * (mv * ON_4dPoint(corner.x, corner.y, corner.z, 1.0));
+        EXPECT_LE(std::fabs(clip.x / clip.w), 1.0 + 1e-6) << i;
+        EXPECT_LE(std::fabs(clip.y / clip.w), 1.0 + 1e-6) << i;
+    }
+
+    // Orthographic with the model behind the camera: near 0.001, the camera moved back.
+    view->SetPerspectiveMode(false, false);
+    view->SetModelViewMatrix(Ky::TranslateMatrix(0, 0, 10));
+    double l, r, b, tp, rawNear, rawFar;
+    CRect client;
+    view->GetClientRect(&client);
+    ASSERT_TRUE(view->OnCalcProjectionParams(view->GetModelViewMatrix(), l, r, b, tp, rawNear, rawFar, client));
+    ASSERT_LT(rawNear, 0);
+    ASSERT_TRUE(view->GetProjector(mv, proj, n, f, nullptr));
+    EXPECT_DOUBLE_EQ(n, 0.001);
+    EXPECT_NEAR(mv.m_xform[2][3], 10 - (0.001 - rawNear), 1e-9);
+    EXPECT_NEAR(f, rawFar + (0.001 - rawNear), 1e-9);
+
+    // Near and far.
+    double an = -5, af = -4;
+    view->OnAdjustNearFar(an, af);
+    EXPECT_DOUBLE_EQ(an, 0.01);
+    EXPECT_DOUBLE_EQ(af, 0.02);
+
+    // The view operations.
+    Ky::KyvViewOperationFit fit;
+    Ky::KyvViewOperationChangeViewDirection bad(static_cast<Ky::EViewDirection>(20));
+    Ky::KyvViewOperationChangePerseMode toggle;
+    EXPECT_FALSE(fit.Execute(nullptr));
+    EXPECT_FALSE(fit.IsEnable(nullptr));
+    EXPECT_TRUE(bad.Execute(view));
+    EXPECT_TRUE(toggle.Execute(view));
+    EXPECT_TRUE(toggle.IsRunning(view));
+    EXPECT_TRUE(toggle.Execute(view));
+    EXPECT_FALSE(view->IsPerspectiveMode());
+
+    // Animation: a locked view jumps to the target at once.
+    view->SetAnimateTime(400);
+    view->LockScreen();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_TOP));
+    EXPECT_LT(timer.elapsed(), 200);
+    view->UnlockScreen();
+}
+
+TEST(ViewChild, CameraDragsAndWheelZoom)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    CRect client;
+    view->GetClientRect(&client);
+    const double w = client.Width();
+    // A move of dx pixels turns by 2π·dx/w about the pivot.
+    view->SetModelViewMatrix(ON_Xform(1.0));
+    ASSERT_TRUE(view->OnRotate3D(CPoint(100, 100), CPoint(110, 100)));
+    const double a = 2 * ON_PI * 10 / w;
+    const ON_3dVector z = view->GetModelViewMatrix() * ON_3dVector(0, 0, 1);
+    EXPECT_NEAR(z.x, std::sin(a), 1e-9);
+    EXPECT_NEAR(z.y, 0, 1e-9);
+    // Rolls ignore one component each.
+    view->SetModelViewMatrix(ON_Xform(1.0));
+    view->OnRollX(CPoint(100, 100), CPoint(150, 100));
+    EXPECT_EQ(view->GetModelViewMatrix().Compare(ON_Xform(1.0)), 0);
+    view->OnRollY(CPoint(100, 100), CPoint(100, 150));
+    EXPECT_EQ(view->GetModelViewMatrix().Compare(ON_Xform(1.0)), 0);
+    // Roll about the centre refuses the centre itself.
+    EXPECT_FALSE(view->OnRollZ(client.CenterPoint(), CPoint(10, 10)));
+    // Wheel: one notch zooms by 2^0.2.
+    view->SetScale(1.0);
+    ASSERT_TRUE(view->OnZoomByMouseWheel(120));
+    EXPECT_NEAR(view->GetScale(), std::pow(2.0, 0.2), 1e-12);
+    EXPECT_FALSE(view->OnZoom(0));
+    // The zoom limit: 0.1 over the box diagonal.
+    for (int i = 0; i < 40; ++i) view->OnZoom(0.5);
+    EXPECT_NEAR(view->GetScale(), 0.1 / std::sqrt(12.0), 1e-12);
+    // View angle: only in perspective, clamped to [0.01, 90].
+    EXPECT_FALSE(view->OnChangeViewAngleByMouseMove(CPoint(0, 0), CPoint(0, 10)));
+    view->SetPerspectiveMode(true, false);
+    view->OnChangeViewAngleByMouseMove(CPoint(0, 0), CPoint(0, 10000));
+    EXPECT_DOUBLE_EQ(view->GetViewAngle(), 90.0);
+    view->OnChangeViewAngleByMouseMove(CPoint(0, 10000), CPoint(0, 0));
+    EXPECT_DOUBLE_EQ(view->GetViewAngle(), 0.01);
+    view->SetPerspectiveMode(false, false);
+
+    // Bird view without going below the horizon: a long downward drag stops at a horizontal view.
+    view->SetModelViewMatrix(ON_Xform(1.0));
+    view->OnRoatateBirdView(CPoint(200, 0), CPoint(200, 60), false);
+    view->OnRoatateBirdView(CPoint(200, 0), CPoint(200, 60), false);
+    const ON_3dVector up = view->GetModelViewMatrix() * ON_3dVector(0, 0, 1);
+    EXPECT_GE(up.z, -1e-9);
+
+    // Track modes by the window thirds and the modifier keys, through real messages.
+    struct Case {
+        CPoint at;
+        int shift, ctrl;
+        Ky::ETrackMode mode;
+    };
+    const int W = client.Width(), H = client.Height();
+    for (const Case& c : {Case{{W / 2, H / 2}, 0, 0, Ky::TRACK_ROTATE}, Case{{W / 2, 5}, 0, 0, Ky::TRACK_ROLL_X},
+                          Case{{5, H / 2}, 0, 0, Ky::TRACK_ROLL_Y}, Case{{5, 5}, 0, 0, Ky::TRACK_ROLL_Z},
+                          Case{{5, 5}, 1, 0, Ky::TRACK_PAN}, Case{{5, 5}, 0, 1, Ky::TRACK_ZOOM}}) {
+        KySetKeyState(VK_SHIFT, c.shift);
+        KySetKeyState(VK_CONTROL, c.ctrl);
+        view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(c.at.x, c.at.y));
+        EXPECT_EQ(view->GetViewTrackMode(), c.mode) << c.at.x << "," << c.at.y;
+        view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(c.at.x + 1, c.at.y));
+    }
+    KySetKeyState(VK_SHIFT, FALSE);
+    // A middle drag pans even with Ctrl held.
+    KySetKeyState(VK_CONTROL, TRUE);
+    KySetKeyState(VK_MBUTTON, TRUE);
+    view->SetModelViewMatrix(ON_Xform(1.0));
+    view->SendMessage(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(100, 100));
+    EXPECT_TRUE(view->IsNowViewTracking());
+    view->SendMessage(WM_MOUSEMOVE, MK_MBUTTON, MAKELPARAM(140, 100));
+    EXPECT_EQ(view->GetViewTrackMode(), Ky::TRACK_PAN);
+    {
+        Ky::ResourceHandleSwapper swap(Ky::GetKyrandelCoreInstanceHandle());
+        const HCURSOR pan = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(7020));
+        EXPECT_NE(pan, nullptr);
+        EXPECT_EQ(::GetCursor(), pan) << "the pan cursor while dragging";
+    }
+    EXPECT_GT((view->GetModelViewMatrix() * ON_3dPoint(0, 0, 0)).x, 0.0);
+    EXPECT_TRUE(view->IsViewTracked());
+    // The repeated position is ignored.
+    const ON_Xform panned = view->GetModelViewMatrix();
+    view->SendMessage(WM_MOUSEMOVE, MK_MBUTTON, MAKELPARAM(140, 100));
+    EXPECT_EQ(view->GetModelViewMatrix().Compare(panned), 0);
+    view->SendMessage(WM_MBUTTONUP, 0, MAKELPARAM(140, 100));
+    EXPECT_FALSE(view->IsNowViewTracking());
+    KySetKeyState(VK_CONTROL, FALSE);
+    KySetKeyState(VK_MBUTTON, FALSE);
+    // A tool that takes the left button sees it; the view does not track.
+    auto tool = std::make_shared<LineTool>();
+    view->SetCurrentTool(tool);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(tool->leftDowns, 1);
+    view->SetCurrentTool(nullptr);
+}
+
+TEST(ViewChild, ScreenLockImagesAndTheAllViewLocker)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    auto box = AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    CDocument* docA = nullptr;
+    TestView* view = fx.Open(&docA);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    ViewFixture::Size(view, 1000, 700);
+    view->SetAnimateTime(0);
+    view->ChangeViewDirection(Ky::VIEW_FRONT);
+    ViewFixture::Paint(view);
+    const QImage unlocked = ViewFixture::Grab(view, "view-unlocked");
+
+    // Nested locks: only the outermost pair captures and releases.
+    EXPECT_TRUE(view->LockScreen());
+    EXPECT_FALSE(view->LockScreen());
+    const int draws = view->Draws();
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-0.2, -0.2, 2), ON_3dPoint(0.2, 0.2, 3)));
+    view->SetBGColor({Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1)});
+    ViewFixture::Paint(view);
+    EXPECT_EQ(view->Draws(), draws) << "a locked view draws no model";
+    const QImage locked = ViewFixture::Grab(view, "view-locked");
+    EXPECT_EQ(locked.pixel(3, 3), unlocked.pixel(3, 3));
+    EXPECT_FALSE(view->UnlockScreen());
+    EXPECT_TRUE(view->IsScreenLocked());
+    EXPECT_TRUE(view->UnlockScreen());
+    EXPECT_FALSE(view->IsScreenLocked());
+
+    // An 800 × 600 image fills the 1000 × 700 window; CreateImage's first row is the frame's top.
+    {
+        const std::array<Ky::vector4, 4> bg{Ky::vector4(1, 0, 0, 1), Ky::vector4(1, 0, 0, 1), Ky::vector4(0, 0, 1, 1),
+                                            Ky::vector4(0, 0, 1, 1)};
+        Ky::KyvLockImageFBO image(view, 1, CSize(800, 600), bg, false);
+        const std::shared_ptr<ATL::CImage> copy = image.CreateImage();
+        ASSERT_TRUE(copy && !copy->IsNull());
+        EXPECT_EQ(copy->GetWidth(), 800);
+        const auto* topRow = static_cast<const unsigned char*>(copy->GetPixelAddress(0, 0));
+        const auto* lastRow = static_cast<const unsigned char*>(copy->GetPixelAddress(0, 599));
+        EXPECT_GT(topRow[2], 200) << "red at the top (BGRA)";
+        EXPECT_GT(lastRow[0], 200) << "blue at the bottom";
+        view->ValidateRect(nullptr);
+        image.Draw();
+        // Grabbed before a pending paint could draw over it.
+        const QImage shown = ViewFixture::Grab(view, "view-lock-image-stretched", false);
+        ASSERT_EQ(shown.width(), 1000);
+        EXPECT_GT(Red(shown.pixel(995, 2)), 200);
+        EXPECT_GT(Blue(shown.pixel(995, 697)), 200);
+        EXPECT_GT(Blue(shown.pixel(2, 697)), 200);
+    }
+
+    // All-view locker over two documents of two views each, one closed before UnlockAll.
+    TestView* second = fx.Open();
+    ASSERT_NE(second, nullptr);
+    CDocument* docB = second->GetDocument();
+    // A second view of each document in a frame of its own.
+    CFrameWnd* frameA2 = fx.docTemplate->CreateNewFrame(docA, nullptr);
+    CFrameWnd* frameB2 = fx.docTemplate->CreateNewFrame(docB, nullptr);
+    ASSERT_NE(frameA2, nullptr);
+    ASSERT_NE(frameB2, nullptr);
+    fx.docTemplate->InitialUpdateFrame(frameA2, docA);
+    EXPECT_EQ(static_cast<KyvView*>(frameA2->GetActiveView())->GetModel(), TheModel()) << "the document's model";
+    fx.docTemplate->InitialUpdateFrame(frameB2, docB);
+    Pump(100);
+    std::vector<KyvView*> all;
+    for (CDocument* doc : {docA, docB}) {
+        POSITION pos = doc->GetFirstViewPosition();
+        while (pos) all.push_back(static_cast<KyvView*>(doc->GetNextView(pos)));
+    }
+    ASSERT_EQ(all.size(), 4u);
+    std::vector<KyvView*> listed;
+    EXPECT_TRUE(Ky::GetAllKyViews(listed));
+    EXPECT_EQ(listed.size(), 4u);
+    // Under a main window that is not an MDI frame there are none.
+    theApp.m_pMainWnd = view;
+    std::vector<KyvView*> none;
+    EXPECT_FALSE(Ky::GetAllKyViews(none));
+    EXPECT_TRUE(none.empty());
+    theApp.m_pMainWnd = fx.frame;
+    {
+        Ky::KyvAllViewLocker locker;
+        EXPECT_EQ(locker.GetLockedViews().size(), 4u);
+        for (KyvView* v : all) EXPECT_TRUE(v->IsScreenLocked());
+        KyvView* closed = static_cast<KyvView*>(frameB2->GetActiveView());
+        ASSERT_NE(closed, nullptr);
+        frameB2->SendMessage(WM_CLOSE);
+        Pump(50);
+        std::vector<KyvView*> rest;
+        for (KyvView* v : all)
+            if (v != closed) rest.push_back(v);
+        locker.UnlockAll();
+        for (KyvView* v : rest) EXPECT_FALSE(v->IsScreenLocked());
+        locker.UnlockAll();
+    }
+    box.reset();
+}
+
+TEST(ViewChild, AutoReleaseFramebuffersAndSharedResources)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    auto outside = Ky::CreateAutoReleaseFBO(view, 1, false, CSize(1000, 700));
+    EXPECT_EQ(outside->width, 1024);
+    EXPECT_EQ(outside->height, 1024);
+    EXPECT_NE(outside->frameBuffer, 0u);
+    Ky::KyvRenderingContext* rc = view->GetWindowRenderingContext();
+    {
+        auto dc = Ky::GetAutoReleaseDC(view);
+        ASSERT_TRUE(rc->BeginDraw(dc.get(), true));
+        auto inside = Ky::CreateAutoReleaseFBO(view, 1, false, CSize(1000, 700));
+        EXPECT_EQ(inside->width, 1024);
+        EXPECT_EQ(inside->height, 1024);
+        inside.reset();
+        EXPECT_TRUE(rc->EndDraw(dc.get(), false));
+    }
+    outside.reset();
+    EXPECT_FALSE(rc->IsDrawing()) << "the release closed its own frame";
+
+    // A view sharing the first one's GL resources draws with its drawer; closing the owner closes the sharer.
+    CDocument* doc = view->GetDocument();
+    CFrameWnd* sharerFrame = fx.docTemplate->CreateNewFrame(doc, nullptr);
+    ASSERT_NE(sharerFrame, nullptr);
+    auto* sharer = static_cast<TestView*>(sharerFrame->GetActiveView());
+    if (!sharer) {
+        POSITION pos = doc->GetFirstViewPosition();
+        while (pos) {
+            CView* v = doc->GetNextView(pos);
+            if (v != view) sharer = static_cast<TestView*>(v);
+        }
+    }
+    ASSERT_NE(sharer, nullptr);
+    sharer->ShareGLResource(view);
+    fx.docTemplate->InitialUpdateFrame(sharerFrame, doc);
+    Pump(60);
+    EXPECT_EQ(sharer->GetModelDrawer(), view->GetModelDrawer());
+    EXPECT_EQ(sharer->GetWindowRenderingContext()->GetVboMan(), rc->GetVboMan());
+    const HWND sharerWindow = sharer->m_hWnd;
+    EXPECT_TRUE(view->DestroyWindow());
+    EXPECT_FALSE(::IsWindow(sharerWindow));
+}
+
+
+TEST(ViewChild, OcclusionBranchesAgree)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    view->SetAnimateTime(0);
+    struct Case {
+        const char* what;
+        ON_BoundingBox box;
+        bool culled;
+    };
+    const std::vector<Case> cases = {
+        {"inside", ON_BoundingBox(ON_3dPoint(-0.2, -0.2, -0.2), ON_3dPoint(0.2, 0.2, 0.2)), false},
+        {"far to the left", ON_BoundingBox(ON_3dPoint(-90, -0.2, -0.2), ON_3dPoint(-80, 0.2, 0.2)), true},
+        {"covering the view", ON_BoundingBox(ON_3dPoint(-50, -50, -0.1), ON_3dPoint(50, 50, 0.1)), false},
+    };
+    for (bool perspective : {false, true}) {
+        view->SetPerspectiveMode(perspective, true);
+        ViewFixture::Paint(view);
+        Ky::KyvRenderingContext* rc = view->GetWindowRenderingContext();
+        auto dc = Ky::GetAutoReleaseDC(view);
+        ASSERT_TRUE(rc->BeginDraw(dc.get(), true));
+        CRect client;
+        view->GetClientRect(&client);
+        ON_Xform projection;
+        ASSERT_TRUE(view->OnCalcProjectionMatrix(view->GetModelViewMatrix(), projection, client));
+        rc->SetupMatrix(view->GetModelViewMatrix(), projection, client, nullptr);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        for (const Case& c : cases) {
+            Ky::KyaMesh mesh;
+            mesh.SetDataAsBox(c.box);
+            EXPECT_EQ(rc->IsOcclusionCulled(mesh, false), c.culled) << c.what << " perspective " << perspective;
+            EXPECT_EQ(rc->IsOcclusionCulled(mesh, true), c.culled) << c.what << " (query) perspective " << perspective;
+        }
+        EXPECT_TRUE(rc->EndDraw(dc.get(), false));
+    }
+}
+
+TEST(ViewChild, SilhouetteOfTheLiveViewEqualsTheViewInformationOverload)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    auto box = AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    view->SetAnimateTime(0);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_ISO));
+    KyHLR::ProjectorCriteria criteria;
+    criteria.m_bSilhouette = true;
+    criteria.m_bConvexSharpEdge = true;
+    criteria.m_bHiddenLine = true;
+    const std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes{box};
+    std::vector<KyHLR::StrokeLine> live, given;
+    ASSERT_TRUE(KyHLR::CalcSilhouette(criteria, view, meshes, {}, live, nullptr));
+    KyHLR::ViewInfoCriteria info;
+    CRect client;
+    view->GetClientRect(&client);
+    info.m_viewport = client;
+    ASSERT_TRUE(view->GetProjector(info.m_modelView, info.m_projection, info.m_dNear, info.m_dFar, nullptr));
+    ASSERT_TRUE(KyHLR::CalcSilhouette(criteria, info, meshes, {}, given, nullptr));
+    ASSERT_FALSE(live.empty());
+    ASSERT_EQ(live.size(), given.size());
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        EXPECT_EQ(live[i].m_type, given[i].m_type);
+        ASSERT_EQ(live[i].m_points.size(), given[i].m_points.size());
+        for (std::size_t k = 0; k < live[i].m_points.size(); ++k) EXPECT_EQ(live[i].m_points[k], given[i].m_points[k]);
+    }
+    // An empty mesh list is done at once and leaves the strokes as they were.
+    EXPECT_TRUE(KyHLR::CalcSilhouette(criteria, view, {}, {}, live, nullptr));
+    EXPECT_EQ(live.size(), given.size());
+}
+
+// A widget filling its rectangle in one colour, counting what reaches it.
+class TestWidget : public Ky::KyvWidget {
+public:
+    TestWidget(const CRect& rect, Ky::vector4 colour, bool takes) : KyvWidget(rect), colour(colour), takes(takes) {}
+    Ky::vector4 colour;
+    bool takes;
+    int downs = 0, draws = 0, begins = 0, ends = 0;
+    bool OnLButtonDown(UINT, CPoint) override
+    {
+        ++downs;
+        return takes;
+    }
+    void OnDraw(Ky::KyvRenderingContext* rc) override
+    {
+        ++draws;
+        rc->FillScreenRect(GetRect(), colour);
+    }
+    void OnBeginWidget() override { ++begins; }
+    void OnEndWidget() override
+    {
+        ++ends;
+        KyvWidget::OnEndWidget();
+    }
+};
+
+DWORD g_now = 1000;
+DWORD TestClock() { return g_now; }
+
+TEST(ViewChild, WidgetsFadeOrderRouteAndDraw)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    kywin32::SetTimeGetTimeOverride(&TestClock);
+    ViewFixture fx;
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetWidgetHolder(), nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+
+    // Fades at set times.
+    auto fading = std::make_shared<TestWidget>(CRect(0, 0, 10, 10), Ky::vector4(1, 0, 0, 1), true);
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 1.0f);
+    fading->ChangeVisibility(0.0f, 400);
+    g_now = 1200;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 0.5f);
+    EXPECT_FLOAT_EQ(fading->StopChangeVisibility(), 0.5f);
+    g_now = 1500;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 0.5f) << "kept after the stop";
+    fading->ChangeVisibility(2.0f, 100);
+    g_now = 1600;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 1.0f);
+    fading->ChangeVisibility(-1.0f, 100);
+    fading->ChangeVisibility(1.0f, 100);  // queued after the fade out
+    g_now = 1700;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 0.0f);
+    g_now = 1750;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 0.5f);
+    g_now = 1800;
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 1.0f);
+    fading->ChangeVisibility(0.0f, 0);
+    EXPECT_FLOAT_EQ(fading->GetVisibility(), 0.0f);
+    EXPECT_FALSE(fading->IsValid());
+
+    // Depth order, stable for equal depths; SetDepth counts at the next add.
+    auto a = std::make_shared<TestWidget>(CRect(50, 50, 150, 150), Ky::vector4(1, 0, 0, 1), false);
+    auto b = std::make_shared<TestWidget>(CRect(100, 100, 200, 200), Ky::vector4(0, 1, 0, 1), true);
+    auto c = std::make_shared<TestWidget>(CRect(120, 20, 140, 40), Ky::vector4(0, 0, 1, 1), true);
+    a->SetDepth(1.0);
+    b->SetDepth(1.0);
+    c->SetDepth(0.5);
+    view->AddWidget(a);
+    view->AddWidget(b);
+    view->AddWidget(c);
+    view->AddWidget(fading);
+    const std::vector<Ky::KyvWidget*> order(
+        {view->GetWidgetList().begin()->get(), std::next(view->GetWidgetList().begin())->get()});
+    EXPECT_EQ(view->GetWidgetList().front().get(), fading.get()) << "depth 0";
+    EXPECT_EQ(order[1], c.get());
+    EXPECT_EQ(view->GetWidgetList().back().get(), b.get());
+    EXPECT_EQ(a->GetView(), view);
+    EXPECT_EQ(a->begins, 1);
+
+    // Drawn largest depth first, so the smallest ends on top; visibility 0 is neither drawn nor activated.
+    ViewFixture::Paint(view);
+    EXPECT_GE(a->draws, 1);
+    EXPECT_EQ(fading->draws, 0);
+    const QImage shot = ViewFixture::Grab(view, "view-widgets");
+    EXPECT_EQ(shot.pixel(120, 120) & 0xFFFFFF, 0xFF0000u) << "a over b: a comes earlier in the list";
+    EXPECT_EQ(shot.pixel(180, 180) & 0xFFFFFF, 0x00FF00u);
+
+    // Hover activates the valid widgets under the cursor; a click goes to the first active one that takes it.
+    auto tool = std::make_shared<LineTool>();
+    view->SetCurrentTool(tool);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(fading->IsActive());
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(120, 120));
+    EXPECT_TRUE(a->IsActive());
+    EXPECT_TRUE(b->IsActive());
+    EXPECT_FALSE(c->IsActive());
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 120));
+    EXPECT_EQ(a->downs, 1);
+    EXPECT_EQ(b->downs, 1);
+    EXPECT_EQ(tool->leftDowns, 0) << "b took it";
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(300, 250));
+    EXPECT_FALSE(a->IsActive());
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 250));
+    EXPECT_EQ(tool->leftDowns, 1) << "nobody under the cursor: the tool";
+
+    // A capture widget takes a click even when it answers false.
+    view->SetCaptureWidget(a);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 250));
+    EXPECT_EQ(a->downs, 2);
+    EXPECT_EQ(tool->leftDowns, 1);
+    view->ReleaseCaptureWidget();
+
+    // A nested holder left by the cursor deactivates its children.
+    auto nested = std::make_shared<Ky::KyvWidgetHolder>(CRect(200, 0, 300, 100));
+    auto inner = std::make_shared<TestWidget>(CRect(210, 10, 250, 50), Ky::vector4(1, 1, 0, 1), true);
+    view->AddWidget(nested);
+    nested->AddWidget(inner);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(220, 20));
+    EXPECT_TRUE(nested->IsActive());
+    EXPECT_TRUE(inner->IsActive());
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(350, 250));
+    EXPECT_FALSE(nested->IsActive());
+    EXPECT_FALSE(inner->IsActive());
+
+    // Removing a widget that is not a child still detaches it; a handler goes with the detach.
+    auto stray = std::make_shared<TestWidget>(CRect(0, 0, 1, 1), Ky::vector4(0, 0, 0, 1), false);
+    view->AddWidget(stray);
+    stray->SetHandler(std::make_shared<Ky::KyvWidgetHandler>());
+    view->RemoveWidget(stray);
+    EXPECT_EQ(stray->GetView(), nullptr);
+    EXPECT_FALSE(stray->GetHandler());
+    view->RemoveWidget(stray);
+    EXPECT_EQ(stray->ends, 1);
+    view->SetCurrentTool(nullptr);
+    kywin32::SetTimeGetTimeOverride(nullptr);
+}
+
+class ViewTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ViewTest, UnderX)
+{
+    if (IsChild()) GTEST_SKIP();
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    KyTest::ProcessResult result;
+    EXPECT_TRUE(RunChildTest(std::string("ViewChild.") + GetParam(), {{"QT_QPA_PLATFORM", "xcb"}}, &result))
+        << result.output << result.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewTest,
+                         ::testing::Values("FrameCacheDrawsTheModelOnlyWhenItsKeyChanges",
+                                           "PolicyZeroDrawsEveryPaint", "FailureTextStaysUntilAFrameDrawsTheModel",
+                                           "BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripodAndTheTool",
+                                           "CameraDirectionsFitAndProjector", "CameraDragsAndWheelZoom",
+                                           "ScreenLockImagesAndTheAllViewLocker",
+                                           "AutoReleaseFramebuffersAndSharedResources", "WidgetsFadeOrderRouteAndDraw", "OcclusionBranchesAgree",
+                                           "SilhouetteOfTheLiveViewEqualsTheViewInformationOverload"));
+
+}  // namespace
