@@ -2,6 +2,7 @@
 #include <kygeometry/ProjectedArea.h>
 #include <kygeometry/ProjectedLoops.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "MeshFixtures.h"
@@ -171,6 +172,76 @@ TEST(ProjectedLoopsTest, TorusAlongItsAxisHasOneHole)
     const auto alongX = Loops({torus}, ON_Plane(ON_3dPoint::Origin, ON_3dVector::XAxis));
     ASSERT_EQ(alongX.size(), 1u);
     EXPECT_TRUE(alongX[0].inners().empty());
+}
+
+// The oil plug of the gearbox sample (a UV sphere of radius 8), quads split, or nothing when absent.
+boost::intrusive_ptr<Ky::KyaMesh> ReadOilPlug()
+{
+    const auto file = KyTest::FindTestData("3dm/samples/gearbox-v4.3dm");
+    if (!file) return nullptr;
+    ONX_Model model;
+    if (!model.Read(file->string().c_str())) return nullptr;
+    for (int i = 0; i < model.m_object_table.Count(); ++i) {
+        const ON_Mesh* on = ON_Mesh::Cast(model.m_object_table[i].m_object);
+        if (!on || model.m_object_table[i].m_attributes.m_name != ON_wString(L"Oil plug")) continue;
+        std::vector<ON_3dPoint> p;
+        for (int v = 0; v < on->VertexCount(); ++v) p.emplace_back(on->m_V[v]);
+        KyTest::Triangles t;
+        for (int f = 0; f < on->FaceCount(); ++f) {
+            const ON_MeshFace& face = on->m_F[f];
+            t.push_back({{size_t(face.vi[0]), size_t(face.vi[1]), size_t(face.vi[2])}});
+            if (face.IsQuad()) t.push_back({{size_t(face.vi[0]), size_t(face.vi[2]), size_t(face.vi[3])}});
+        }
+        return KyTest::MakeMesh(std::move(p), std::move(t));
+    }
+    return nullptr;
+}
+
+TEST(ProjectedAreaTest, SphereAlongItsPoleAxisGivesItsWidestRing)
+{
+    const auto sphere = ReadOilPlug();
+    if (!sphere) GTEST_SKIP() << "gearbox-v4.3dm not found";
+    const auto& points = *sphere->GetVertexArray();
+    // The pole axis is the one along which the vertices take the fewest distinct values (one per ring).
+    int axis = 0;
+    size_t fewest = SIZE_MAX;
+    for (int a = 0; a < 3; ++a) {
+        std::vector<double> values;
+        for (const auto& p : points) values.push_back(std::round(p[a] * 1e6));
+        std::sort(values.begin(), values.end());
+        const size_t distinct = size_t(std::unique(values.begin(), values.end()) - values.begin());
+        if (distinct < fewest) fewest = distinct, axis = a;
+    }
+    ON_3dPoint centre(0, 0, 0);
+    for (const auto& p : points) centre += p;
+    centre /= double(points.size());
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    double widest = 0.0, ringLevel = 0.0;
+    for (const auto& p : points) {
+        const double r = std::hypot(p[u] - centre[u], p[v] - centre[v]);
+        if (r > widest) widest = r, ringLevel = p[axis];
+    }
+    std::vector<std::pair<double, ON_2dPoint>> ring;
+    for (const auto& p : points)
+        if (std::abs(p[axis] - ringLevel) < 1e-6)
+            ring.push_back({std::atan2(p[v] - centre[v], p[u] - centre[u]), ON_2dPoint(p[u], p[v])});
+    std::sort(ring.begin(), ring.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_GE(ring.size(), 8u);
+    double expected = 0.0, perimeter = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const ON_2dPoint& a = ring[i].second;
+        const ON_2dPoint& b = ring[(i + 1) % ring.size()].second;
+        expected += 0.5 * ((a.x - centre[u]) * (b.y - centre[v]) - (b.x - centre[u]) * (a.y - centre[v]));
+        perimeter += a.DistanceTo(b);
+    }
+    EXPECT_NEAR(expected, ON_PI * 64.0, 0.03 * ON_PI * 64.0);  // an inscribed polygon of the radius-8 circle
+    ON_3dVector direction(0, 0, 0);
+    direction[axis] = 1.0;
+    const MeshList meshes = {sphere};
+    EXPECT_NEAR(Ky::KyaCalcProjectionArea(direction, meshes), expected, 1e-9 * expected);
+    const CSize bitmap(400, 400);
+    const double side = 2.0 * 8.0 / 400.0;  // a pixel's edge, the box being the sphere's 16 x 16 shadow
+    EXPECT_NEAR(Ky::KyaCalcProjectionAreaByRasterize(bitmap, direction, meshes), expected, 2.0 * perimeter * side);
 }
 
 TEST(ProjectedAreaTest, ExactAndRasterAreas)
