@@ -56,6 +56,11 @@ public:
         return std::static_pointer_cast<T>(slot);
     }
     void AtEndOfLoad(std::function<void()> work) { m_atEndOfLoad.push_back(std::move(work)); }
+    // Whether `pObject` is the object this load began with: the one handed to the reader.
+    bool IsOutermostLoaded(const CObject* pObject) const
+    {
+        return !m_loading.empty() && m_loading.front().first == pObject;
+    }
 
 protected:
     // An object this archive holds stays held (it is released when the load ends); any other is deleted.

@@ -8,11 +8,30 @@
 #include "kymodel/KymModel.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Ky {
 
 IMPLEMENT_SERIAL(KymInstance, KymModelObject, KymSchema)
 IMPLEMENT_SERIAL(KymAssembly, KymModelObject, KymSchema)
+
+struct KymInstance::LoadedTree {
+    std::vector<KymInstance*> instances;
+    std::vector<KymAssembly*> assemblies;
+};
+
+KymInstance::LoadedTree& KymInstance::TrackLoadedTree(CArchive& ar)
+{
+    auto& archive = AsKymArchive(ar);
+    return *archive.GetLoadState<LoadedTree>([&archive] {
+        auto made = std::make_shared<LoadedTree>();
+        archive.AtEndOfLoad([made, &archive] {
+            CutOwnershipCycles(made->instances);
+            ReleaseUnownedAssemblies(made->instances, made->assemblies, archive);
+        });
+        return made;
+    });
+}
 
 KymInstance::KymInstance() : m_childBody(this), m_childAssembly(this) {}
 
@@ -102,6 +121,27 @@ void KymInstance::CutOwnershipCycles(const std::vector<KymInstance*>& instances)
     }
 }
 
+void KymInstance::ReleaseUnownedAssemblies(const std::vector<KymInstance*>& instances,
+                                           const std::vector<KymAssembly*>& assemblies, const KymArchive& archive)
+{
+    // A damaged document can name, as an instance's parent, an assembly that no instance owns: only plain pointers
+    // refer to it, so the load would leave it to the reader, who never takes it, and it would keep its children
+    // alive. Unlink it from both sides and mark it taken, so that the end of the load lets it go.
+    std::unordered_set<const KymAssembly*> owned;
+    for (const KymInstance* instance : instances)
+        if (const auto& child = instance->m_childAssembly.Get()) owned.insert(child.get());
+    for (KymAssembly* assembly : assemblies) {
+        if (owned.count(assembly) || archive.IsOutermostLoaded(assembly)) continue;
+        for (KymInstance* instance : instances)
+            if (instance->m_pParentAssembly.Get() == assembly) instance->m_pParentAssembly.GetUncounted() = nullptr;
+        for (const auto& child : assembly->m_childInstances.Get())
+            if (child && child->m_pParentAssembly.Get() == assembly) child->m_pParentAssembly.GetUncounted() = nullptr;
+        assembly->m_childInstances.GetUncounted().clear();  // the load still holds the children
+        assembly->m_parentInstances.GetUncounted().clear();
+        boost::intrusive_ptr<KymAssembly> taken(assembly);  // taken while held: the load's end deletes it
+    }
+}
+
 void KymInstance::CutChildAssemblyWhileLoading()
 {
     // The parent links are not resolved yet: drop this one from the child's list by value. The load still holds
@@ -161,18 +201,7 @@ void KymInstance::Serialize(CArchive& ar)
     SerializeReference(ar, m_pParentAssembly.GetUncounted());
     SerializeReference(ar, m_childAssembly.GetUncounted());
     SerializeReference(ar, m_childBody.GetUncounted());
-    if (ar.IsLoading()) {
-        struct LoadedInstances {
-            std::vector<KymInstance*> instances;
-        };
-        auto& archive = AsKymArchive(ar);
-        const auto loaded = archive.GetLoadState<LoadedInstances>([&archive] {
-            auto made = std::make_shared<LoadedInstances>();
-            archive.AtEndOfLoad([made] { CutOwnershipCycles(made->instances); });
-            return made;
-        });
-        loaded->instances.push_back(this);
-    }
+    if (ar.IsLoading()) TrackLoadedTree(ar).instances.push_back(this);
     SerializeFlag(ar, m_bVisible.GetUncounted());
     auto& xform = m_transform.GetUncounted();
     if (ar.IsStoring()) {
@@ -283,6 +312,7 @@ void KymAssembly::OnFinishDeserialize()
 void KymAssembly::Serialize(CArchive& ar)
 {
     KymModelObject::Serialize(ar);
+    if (ar.IsLoading()) KymInstance::TrackLoadedTree(ar).assemblies.push_back(this);
     SerializeReferenceList(ar, m_childInstances.GetUncounted());
     SerializeReferenceList(ar, m_parentInstances.GetUncounted());
 }

@@ -21,7 +21,7 @@ TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
         SCOPED_TRACE(entry.path().filename().string());
         KyFuzz::ReadAndRelease(entry.path());
     }
-    EXPECT_GE(files, 22);
+    EXPECT_GE(files, 23);
 }
 
 // Assemblies owning each other through their instances: the load cuts the link that closes the loop (else neither
@@ -59,3 +59,27 @@ TEST(DamagedDocument, ALoopOfOwnershipIsCutWhereItCloses)
 }
 
 }  // namespace
+
+// An instance naming as its parent an assembly no instance owns: the load lets the assembly go (else it would keep
+// the instance alive) and the instance keeps its place and its children.
+TEST(DamagedDocument, AnUnownedParentAssemblyIsLetGo)
+{
+    using namespace KyModelTest;
+    const auto path = std::filesystem::temp_directory_path() / "ky-unowned-parent.kyd";
+    {
+        auto model = KymModel::CreateModel();
+        auto unowned = model->Create<KymAssembly>();
+        unowned->AddChildInstance(model->GetRootInstance(), false);
+        StoreObject(path.wstring(), *model);
+        unowned->EraseAllChildInstances();
+    }
+    const auto loaded = LoadObject<KymModel>(path.wstring());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    const auto root = loaded->GetRootInstance();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetParentAssembly(), nullptr);
+    ASSERT_TRUE(root->GetChildAssembly());
+    EXPECT_EQ(root->GetChildAssembly()->GetChildInstances().size(), 1u);
+    EXPECT_EQ(root->GetChildAssembly()->GetParentInstances(), (KymParentInstanceList{root.get()}));
+}

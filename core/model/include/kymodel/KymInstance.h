@@ -12,6 +12,7 @@
 
 namespace Ky {
 
+class KymArchive;
 class KymAssembly;
 class KymBody;
 class KymInstance;
@@ -58,6 +59,12 @@ private:
     // Once a load has read everything: cuts each child link of these instances that closes a loop of ownership.
     static void CutOwnershipCycles(const std::vector<KymInstance*>& instances);
     void CutChildAssemblyWhileLoading();
+    // What one load read of the tree, settled when everything is read.
+    struct LoadedTree;
+    static LoadedTree& TrackLoadedTree(CArchive& ar);
+    // Once a load has read everything: lets go of the assemblies no instance owns (but the one handed to the reader).
+    static void ReleaseUnownedAssemblies(const std::vector<KymInstance*>& instances,
+                                         const std::vector<KymAssembly*>& assemblies, const KymArchive& archive);
 
     KymMemberWrapper<KymAssembly*> m_pParentAssembly{this, nullptr};
     KymMemberWrapper<KymInstanceList::iterator> m_itInParentAssembly{this};
