@@ -1,5 +1,7 @@
 #include "kytessellation/KyaMeshEdgeTable.h"
 
+#include <kygeometry/HugePages.h>
+
 #include <boost/numeric/conversion/cast.hpp>
 
 #include <stdexcept>
@@ -17,6 +19,9 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
         throw std::out_of_range("too many triangles for an edge table");
     const auto& tri = *triangles;
     const std::int64_t n = std::int64_t(tri.size());
+    // Tens of megabytes for a big mesh: in huge pages, filling them costs a fault per 2 MB, not per 4 KB.
+    ReserveInHugePages(m_edges, tri.size());
+    ReserveInHugePages(m_sorted, 3 * tri.size());
     m_edges.resize(tri.size());
     m_sorted.resize(3 * tri.size());
     std::uint32_t largest = 0;
