@@ -65,48 +65,50 @@ void AddSymmetricDifference(const KyvSelectionInfo& info, std::vector<KyvSelecti
     it->SetPortion(std::move(portion));
 }
 
-void SetUnion(const std::vector<KyvSelectionInfo>& a, const std::vector<KyvSelectionInfo>& b,
-              std::vector<KyvSelectionInfo>& out)
+namespace {
+
+// Merges two sorted selections into out: a record of one side only is copied, two records of one element go to
+// `both(recordOfA, recordOfB, out)`.
+template <class Both>
+void MergeSelections(const std::vector<KyvSelectionInfo>& a, const std::vector<KyvSelectionInfo>& b,
+                     std::vector<KyvSelectionInfo>& out, Both both)
 {
     out.reserve(out.size() + a.size() + b.size());
     auto ia = a.begin(), ib = b.begin();
     while (ia != a.end() && ib != b.end()) {
-        if (*ia < *ib) {
+        if (*ia < *ib)
             out.push_back(*ia++);
-        } else if (*ib < *ia) {
+        else if (*ib < *ia)
             out.push_back(*ib++);
-        } else {
-            // Appended first: when combining throws, the record stays with its own portion.
-            out.push_back(*ia);
-            out.back().SetPortion(UnitePortions(*ia, *ib));
-            ++ia, ++ib;
-        }
+        else
+            both(*ia++, *ib++, out);
     }
     out.insert(out.end(), ia, a.end());
     out.insert(out.end(), ib, b.end());
 }
 
+}  // namespace
+
+void SetUnion(const std::vector<KyvSelectionInfo>& a, const std::vector<KyvSelectionInfo>& b,
+              std::vector<KyvSelectionInfo>& out)
+{
+    MergeSelections(a, b, out, [](const KyvSelectionInfo& x, const KyvSelectionInfo& y, auto& merged) {
+        // Appended first: when combining throws, the record stays with its own portion.
+        merged.push_back(x);
+        merged.back().SetPortion(UnitePortions(x, y));
+    });
+}
+
 void SetSymmetricDifference(const std::vector<KyvSelectionInfo>& a, const std::vector<KyvSelectionInfo>& b,
                             std::vector<KyvSelectionInfo>& out)
 {
-    out.reserve(out.size() + a.size() + b.size());
-    auto ia = a.begin(), ib = b.begin();
-    while (ia != a.end() && ib != b.end()) {
-        if (*ia < *ib) {
-            out.push_back(*ia++);
-        } else if (*ib < *ia) {
-            out.push_back(*ib++);
-        } else {
-            if (const KyvSelectionInfo* owner = ToggleOwner(*ia, *ib)) {
-                out.push_back(*owner);
-                out.back().SetPortion(TogglePortions(*ia, *ib, *owner));
-                if (out.back().GetPortion()->IsEmpty(owner->GetElement())) out.pop_back();
-            }
-            ++ia, ++ib;
-        }
-    }
-    out.insert(out.end(), ia, a.end());
-    out.insert(out.end(), ib, b.end());
+    MergeSelections(a, b, out, [](const KyvSelectionInfo& x, const KyvSelectionInfo& y, auto& merged) {
+        const KyvSelectionInfo* owner = ToggleOwner(x, y);
+        if (!owner) return;
+        merged.push_back(*owner);
+        merged.back().SetPortion(TogglePortions(x, y, *owner));
+        if (merged.back().GetPortion()->IsEmpty(owner->GetElement())) merged.pop_back();
+    });
 }
 
 }  // namespace Ky
