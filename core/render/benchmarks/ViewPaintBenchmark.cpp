@@ -32,6 +32,8 @@
 #include "kywin32/StringTable.h"
 #include "opennurbs.h"
 
+#include "RenderBenchSupport.h"
+
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
@@ -76,18 +78,8 @@ public:
 };
 IMPLEMENT_DYNCREATE(BenchView, Ky::KyvView)
 
-std::string BigMesh()
-{
-    if (const char* p = std::getenv("KY_BIG_MESH")) return p;
-    return KY_BIG_MESH;
-}
-
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
+using KyBench::BigMesh;
+using KyBench::ProcessCpuSeconds;
 
 void Pump(int rounds)
 {
