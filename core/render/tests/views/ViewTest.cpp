@@ -214,6 +214,12 @@ boost::intrusive_ptr<Ky::KymMesh> AddBox(Ky::KymModel& model, const ON_BoundingB
     return mesh;
 }
 
+// The 2-unit box about the origin most cases look at, in the test model.
+boost::intrusive_ptr<Ky::KymMesh> AddUnitBox()
+{
+    return AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+}
+
 int Red(QRgb c) { return qRed(c); }
 int Green(QRgb c) { return qGreen(c); }
 int Blue(QRgb c) { return qBlue(c); }
@@ -224,7 +230,7 @@ TEST(ViewChild, FrameCacheDrawsTheModelOnlyWhenItsKeyChanges)
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    AddUnitBox();
     TestView* view = fx.Open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(KyvView::IsFBOUsed()) << "llvmpipe has GL 3.0 and more";
@@ -298,7 +304,7 @@ TEST(ViewChild, PolicyZeroDrawsEveryPaint)
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
     KyvView::SetFBOUsePolicy(KyvView::FBO_NEVER);
-    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    AddUnitBox();
     TestView* view = fx.Open();
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(KyvView::IsFBOUsed());
@@ -316,7 +322,7 @@ TEST(ViewChild, FailureTextStaysUntilAFrameDrawsTheModel)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    AddUnitBox();
     TestView* view = fx.Open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(ViewFixture::Exposed(view));
@@ -348,7 +354,7 @@ TEST(ViewChild, BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripo
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    AddUnitBox();
     TestView* view = fx.Open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(ViewFixture::Exposed(view));
@@ -528,7 +534,7 @@ TEST(ViewChild, CameraDragsAndWheelZoom)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    AddUnitBox();
     TestView* view = fx.Open();
     ASSERT_NE(view, nullptr);
     CRect client;
@@ -626,7 +632,7 @@ TEST(ViewChild, ScreenLockImagesAndTheAllViewLocker)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    auto box = AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    auto box = AddUnitBox();
     CDocument* docA = nullptr;
     TestView* view = fx.Open(&docA);
     ASSERT_NE(view, nullptr);
@@ -772,7 +778,7 @@ TEST(ViewChild, OcclusionBranchesAgree)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    AddUnitBox();
     TestView* view = fx.Open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(ViewFixture::Exposed(view));
@@ -813,7 +819,7 @@ TEST(ViewChild, SilhouetteOfTheLiveViewEqualsTheViewInformationOverload)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    auto box = AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+    auto box = AddUnitBox();
     TestView* view = fx.Open();
     ASSERT_NE(view, nullptr);
     view->SetAnimateTime(0);
