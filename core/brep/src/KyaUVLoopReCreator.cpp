@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "kybrep/CurvePolyline.h"
+#include <cstdio>
+#include <cstdlib>
+#define DBG(...) do { if (std::getenv("KY_DEBUG_UV")) std::fprintf(stderr, __VA_ARGS__); } while (0)
 
 namespace Ky {
 
@@ -76,6 +79,23 @@ KyaUVLoopReCreator::KyaUVLoopReCreator(bool forceReCreate, bool useExistUVTermin
 
 KyaUVLoopReCreator::~KyaUVLoopReCreator() = default;
 
+void KyaUVLoopReCreator::KeepSideOfSeam(ON_2dPoint const& previous, ON_2dPoint& uv) const
+{
+    ON_SurfaceTreeNode const* root = Root();
+    const double tolerance[2] = {m_uTolerance, m_vTolerance};
+    for (int d = 0; d < 2; ++d) {
+        if (!m_nodeFinder.IsClosed(d)) continue;
+        ON_Interval const& bounds = root->m_domain[d];
+        double& c = d == 0 ? uv.x : uv.y;
+        const double before = d == 0 ? previous.x : previous.y;
+        if (!(std::abs(c - before) > 0.5 * bounds.Length())) continue;
+        if (std::abs(c - bounds[0]) <= 5.0 * tolerance[d])
+            c = bounds[1];
+        else if (std::abs(c - bounds[1]) <= 5.0 * tolerance[d])
+            c = bounds[0];
+    }
+}
+
 ON_SurfaceTreeNode const* KyaUVLoopReCreator::Root() const { return TreeRoot(m_surface.get()); }
 
 int KyaUVLoopReCreator::IsDegenerate(ON_2dPoint const& uv) const
@@ -119,6 +139,7 @@ double KyaUVLoopReCreator::CalcLoopArea(std::list<BothTEdge> const& candidate) c
         DirectedTEdge const& p = b.Selected();
         if (p.uvCurve) {
             auto const& q = p.uvCurve->GetPolyline();
+            DBG(" entry rev %d:", p.isReverse); for (auto& x : q) DBG(" (%.3g,%.3g)", x.x, x.y); DBG("\n");
             for (std::size_t i = 0; i + 1 < q.size(); ++i) sum += Cross(q[i].x, q[i].y, q[i + 1].x, q[i + 1].y);
         } else {
             sum += Cross(p.startUV.x, p.startUV.y, p.endUV.x, p.endUV.y);
@@ -159,6 +180,7 @@ bool KyaUVLoopReCreator::ValidateLoop(bool isOuter, std::list<BothTEdge> const& 
             if (!prev.tedge->IsDegenerate() && poleAtEnd) {
                 const int side = IsDegenerate(p.endUV);
                 if (side == 0 || !model) {
+                    DBG("k=%d pole gap: side 0 at (%g, %g)\n", k, p.endUV.x, p.endUV.y);
                     failed = true;
                     break;
                 }
@@ -172,6 +194,7 @@ bool KyaUVLoopReCreator::ValidateLoop(bool isOuter, std::list<BothTEdge> const& 
                     if (d.isUsable && std::abs(gap) < tolerance) found = i;
                 }
                 if (found < 0) {
+                    DBG("k=%d pole gap: no match\n", k);
                     failed = true;
                     break;
                 }
@@ -202,6 +225,9 @@ bool KyaUVLoopReCreator::ValidateLoop(bool isOuter, std::list<BothTEdge> const& 
                     accepted = i;
             }
             if (accepted < 0) {
+                DBG("k=%d junction failed: p (%g,%g)->(%g,%g) shared=%d c0 %d (%g,%g)->(%g,%g) c1 %d (%g,%g)->(%g,%g)\n", k, p.startUV.x, p.startUV.y, p.endUV.x, p.endUV.y, shared,
+                    current.directed[0].isUsable, current.directed[0].startUV.x, current.directed[0].startUV.y, current.directed[0].endUV.x, current.directed[0].endUV.y,
+                    current.directed[1].isUsable, current.directed[1].startUV.x, current.directed[1].startUV.y, current.directed[1].endUV.x, current.directed[1].endUV.y);
                 failed = true;
                 break;
             }
@@ -310,6 +336,7 @@ bool KyaUVLoopReCreator::CalcTerminalUVForNonDegenTEdge(bool isOuter, BothTEdge&
         }
     }
 
+    for (int e = 0; e < 2; ++e) for (size_t i = 0; i < at[e].size(); ++i) DBG("end %d cand %zu near (%g,%g) vertex (%g,%g)\n", e, i, near[e][i].x, near[e][i].y, at[e][i].x, at[e][i].y);
     auto place = [&](DirectedTEdge& d, std::size_t j) {
         d.isUsable = true;
         const int from = d.isReverse ? 1 : 0;
@@ -395,6 +422,7 @@ bool KyaUVLoopReCreator::CreateUVCurve(BothTEdge& b) const
             auto hint = m_useExistUVTerminal ? nullptr : CachedUVCurve(*b.tedge);
             auto c3 = std::dynamic_pointer_cast<KyaNurbsCurve const>(curve->GetPrimitive());
             ON_SurfaceTreeNode const* node = LeafOrRoot(p.startUV, root, root);
+            ON_2dPoint previous = p.startUV;
             for (std::size_t i = 1; i + 1 < points.size(); ++i) {
                 ON_2dPoint g(0.0, 0.0);
                 if (hint) {
@@ -409,6 +437,8 @@ bool KyaUVLoopReCreator::CreateUVCurve(BothTEdge& b) const
                     uv = g;
                     distance = kFar;
                 }
+                KeepSideOfSeam(previous, uv);
+                previous = uv;
                 node = LeafOrRoot(uv, node, root);
                 double t = positions[i];
                 if (distance > 5.0 * m_tolerance && c3 && node->m_bez) {
@@ -474,7 +504,7 @@ KyaUVLoopReCreator::Error KyaUVLoopReCreator::Execute(bool isOuter, boost::intru
             if (!CalcTerminalUVForNonDegenTEdge(isOuter, b)) return TerminalUVNotFound;
             chain.push_back(std::move(b));
         }
-        if (!ValidateLoop(isOuter, chain, candidates)) return WrongDirection;
+        if (!ValidateLoop(isOuter, chain, candidates)) { DBG("validate failed (%zu entries)\n", chain.size()); for (auto& b : chain) for (auto& d : b.directed) DBG("  %d rev %d (%g,%g)->(%g,%g) sd %d ed %d\n", d.isUsable, d.isReverse, d.startUV.x, d.startUV.y, d.endUV.x, d.endUV.y, b.isStartDegenerate, b.isEndDegenerate); return WrongDirection; }
     } else {
         for (auto const& t : tedges) {
             BothTEdge b(t);
@@ -510,6 +540,7 @@ KyaUVLoopReCreator::Error KyaUVLoopReCreator::Execute(bool isOuter, boost::intru
             if (!b.Selected().uvCurve && !CreateUVCurve(b)) return CurveNotAvailable;
         }
         const double area = CalcLoopArea(candidates[k]);
+        DBG("candidate %d: %zu entries area %g\n", k, candidates[k].size(), area);
         suits[k] = isOuter ? area > 0.0 : area < 0.0;
     }
 

@@ -75,6 +75,9 @@ private:
     void UpdateUVCurve(BothTEdge const& b) const;
     // 0, or 1 west, 2 east, 3 south, 4 north: the pole side uv lies on.
     int IsDegenerate(ON_2dPoint const& uv) const;
+    // A point projected onto the far copy of a seam goes back to the side of the sample before it: at a
+    // seam both copies are equally near, and the search may answer either.
+    void KeepSideOfSeam(ON_2dPoint const& previous, ON_2dPoint& uv) const;
     ON_SurfaceTreeNode const* Root() const;
 
     bool m_forceReCreate;
