@@ -13,9 +13,6 @@
 #include <vector>
 
 #include "kybrep/CurvePolyline.h"
-#include <cstdio>
-#include <cstdlib>
-#define DBG(...) do { if (std::getenv("KY_DEBUG_UV")) std::fprintf(stderr, __VA_ARGS__); } while (0)
 
 namespace Ky {
 
@@ -139,7 +136,6 @@ double KyaUVLoopReCreator::CalcLoopArea(std::list<BothTEdge> const& candidate) c
         DirectedTEdge const& p = b.Selected();
         if (p.uvCurve) {
             auto const& q = p.uvCurve->GetPolyline();
-            DBG(" entry rev %d:", p.isReverse); for (auto& x : q) DBG(" (%.3g,%.3g)", x.x, x.y); DBG("\n");
             for (std::size_t i = 0; i + 1 < q.size(); ++i) sum += Cross(q[i].x, q[i].y, q[i + 1].x, q[i + 1].y);
         } else {
             sum += Cross(p.startUV.x, p.startUV.y, p.endUV.x, p.endUV.y);
@@ -180,7 +176,6 @@ bool KyaUVLoopReCreator::ValidateLoop(bool isOuter, std::list<BothTEdge> const& 
             if (!prev.tedge->IsDegenerate() && poleAtEnd) {
                 const int side = IsDegenerate(p.endUV);
                 if (side == 0 || !model) {
-                    DBG("k=%d pole gap: side 0 at (%g, %g)\n", k, p.endUV.x, p.endUV.y);
                     failed = true;
                     break;
                 }
@@ -194,7 +189,6 @@ bool KyaUVLoopReCreator::ValidateLoop(bool isOuter, std::list<BothTEdge> const& 
                     if (d.isUsable && std::abs(gap) < tolerance) found = i;
                 }
                 if (found < 0) {
-                    DBG("k=%d pole gap: no match\n", k);
                     failed = true;
                     break;
                 }
@@ -225,9 +219,6 @@ bool KyaUVLoopReCreator::ValidateLoop(bool isOuter, std::list<BothTEdge> const& 
                     accepted = i;
             }
             if (accepted < 0) {
-                DBG("k=%d junction failed: p (%g,%g)->(%g,%g) shared=%d c0 %d (%g,%g)->(%g,%g) c1 %d (%g,%g)->(%g,%g)\n", k, p.startUV.x, p.startUV.y, p.endUV.x, p.endUV.y, shared,
-                    current.directed[0].isUsable, current.directed[0].startUV.x, current.directed[0].startUV.y, current.directed[0].endUV.x, current.directed[0].endUV.y,
-                    current.directed[1].isUsable, current.directed[1].startUV.x, current.directed[1].startUV.y, current.directed[1].endUV.x, current.directed[1].endUV.y);
                 failed = true;
                 break;
             }
@@ -336,7 +327,6 @@ bool KyaUVLoopReCreator::CalcTerminalUVForNonDegenTEdge(bool isOuter, BothTEdge&
         }
     }
 
-    for (int e = 0; e < 2; ++e) for (size_t i = 0; i < at[e].size(); ++i) DBG("end %d cand %zu near (%g,%g) vertex (%g,%g)\n", e, i, near[e][i].x, near[e][i].y, at[e][i].x, at[e][i].y);
     auto place = [&](DirectedTEdge& d, std::size_t j) {
         d.isUsable = true;
         const int from = d.isReverse ? 1 : 0;
@@ -504,7 +494,7 @@ KyaUVLoopReCreator::Error KyaUVLoopReCreator::Execute(bool isOuter, boost::intru
             if (!CalcTerminalUVForNonDegenTEdge(isOuter, b)) return TerminalUVNotFound;
             chain.push_back(std::move(b));
         }
-        if (!ValidateLoop(isOuter, chain, candidates)) { DBG("validate failed (%zu entries)\n", chain.size()); for (auto& b : chain) for (auto& d : b.directed) DBG("  %d rev %d (%g,%g)->(%g,%g) sd %d ed %d\n", d.isUsable, d.isReverse, d.startUV.x, d.startUV.y, d.endUV.x, d.endUV.y, b.isStartDegenerate, b.isEndDegenerate); return WrongDirection; }
+        if (!ValidateLoop(isOuter, chain, candidates)) return WrongDirection;
     } else {
         for (auto const& t : tedges) {
             BothTEdge b(t);
@@ -540,7 +530,6 @@ KyaUVLoopReCreator::Error KyaUVLoopReCreator::Execute(bool isOuter, boost::intru
             if (!b.Selected().uvCurve && !CreateUVCurve(b)) return CurveNotAvailable;
         }
         const double area = CalcLoopArea(candidates[k]);
-        DBG("candidate %d: %zu entries area %g\n", k, candidates[k].size(), area);
         suits[k] = isOuter ? area > 0.0 : area < 0.0;
     }
 
