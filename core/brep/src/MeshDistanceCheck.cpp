@@ -4,6 +4,7 @@
 #include <kygeometry/KyaLooseOctreeTriangleLight.h>
 #include <kygeometry/TriangleClosestPoint.h>
 #include <omp.h>
+#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -157,7 +158,7 @@ void CheckMeshDist(double tolerance, boost::intrusive_ptr<const KyaMeshPrimitive
                 const std::size_t a = triangle.index[k], b = triangle.index[(k + 1) % 3];
                 edges.emplace_back(std::min(a, b), std::max(a, b));
             }
-        std::sort(edges.begin(), edges.end());
+        tbb::parallel_sort(edges.begin(), edges.end());
         edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
         ParallelPass(edges.size(), found, [&](std::size_t e, std::vector<MeshDiff>& own) {
             const auto [a, b] = edges[e];
