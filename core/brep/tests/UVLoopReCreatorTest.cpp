@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -133,9 +134,14 @@ TEST(UVLoopReCreator, FullBoundaryFacesOfClosedSurfaces)
         ASSERT_TRUE(c.surface);
         intrusive_ptr<Ky::KymFace> face;
         ASSERT_TRUE(Ky::CreateFullBoundaryFace(*c.surface, model, face));
+        // Held, so that no new trim can take a former one's address.
+        const Ky::KymTEdge::List before = face->GetLoops().front()->GetTEdges();
         ExpectFaceReCreated(*face, 1e-3);
         auto const& loop = *face->GetLoops().front();
         EXPECT_EQ(DegenerateCount(loop), c.poles);
+        for (auto const& tedge : loop.GetTEdges())
+            if (tedge->IsDegenerate())
+                EXPECT_EQ(std::find(before.begin(), before.end(), tedge), before.end()) << "a former degenerate trim stayed";
         // Rebuilt degenerate trims are new ones, each with a UV curve along its pole side.
         for (auto const& tedge : loop.GetTEdges()) {
             ASSERT_TRUE(tedge->GetUVCurve());
