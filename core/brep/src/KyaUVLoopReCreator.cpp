@@ -427,6 +427,17 @@ bool KyaUVLoopReCreator::CreateUVCurve(BothTEdge& b) const
                     uv = g;
                     distance = kFar;
                 }
+                // The walk over neighbouring leaves can settle in a local minimum away from the edge: a sample
+                // that far off is searched for once more over the whole tree.
+                if (distance > 5.0 * m_tolerance) {
+                    ON_2dPoint global(0.0, 0.0);
+                    double globalDistance = kFar;
+                    if (CalcNearestPointOnSurface(m_tolerance, points[i], root, global, globalDistance, &m_nodeFinder, kFar) &&
+                        globalDistance < distance) {
+                        uv = global;
+                        distance = globalDistance;
+                    }
+                }
                 KeepSideOfSeam(previous, uv);
                 previous = uv;
                 node = LeafOrRoot(uv, node, root);

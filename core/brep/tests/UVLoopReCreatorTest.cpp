@@ -83,18 +83,15 @@ size_t DegenerateCount(Ky::KymLoop const& loop)
     return count;
 }
 
-// Every loop of the sample B-reps, forced, ends NoError; every rebuilt loop is a fine UV loop at ten times
-// the file's tolerance except these two, where the nearest-point search on the surface tree settles a
-// sample or two on a leaf border away from the edge (0.13 and 0.07 off it in the tangent plane).
-const std::set<std::string> kNotFineLoops = {"v4_WishBone.3dm object 0 face 2 loop 0",
-                                             "v4_example_file.3dm object 20 face 0 loop 0"};
-
+// Every loop of the sample B-reps, forced, ends NoError and is a fine UV loop at ten times the file's
+// tolerance. On two of them (v4_WishBone object 0 face 2, v4_example_file object 20 face 0) the search from
+// the previous sample's leaf settles a sample 0.08 to 0.3 off the edge, which only the search over the
+// whole tree mends.
 TEST(UVLoopReCreator, EveryLoopOfTheSampleBrepsIsRebuilt)
 {
     const auto files = KyTest::BrepSampleFiles();
     if (files.empty()) GTEST_SKIP() << "no 3dm samples in " << KyTest::TestDataDir();
     size_t loops = 0;
-    std::set<std::string> notFine;
     for (auto const& file : files) {
         auto model = Ky::KymModel::CreateModel();
         for (auto const& sample : KyTest::LoadBrepBodiesWithEdgePerTrim(*model, file)) {
@@ -107,14 +104,13 @@ TEST(UVLoopReCreator, EveryLoopOfTheSampleBrepsIsRebuilt)
                 const FaceResult result = ReCreateFace(*face, sample.tolerance);
                 for (size_t i = 0; i < result.errors.size(); ++i) {
                     EXPECT_EQ(result.errors[i], KyaUVLoopReCreator::NoError) << name << " loop " << i;
-                    if (!result.fine[i]) notFine.insert(name + " loop " + std::to_string(i));
+                    EXPECT_TRUE(result.fine[i]) << name << " loop " << i;
                     ++loops;
                 }
             }
         }
     }
     EXPECT_GT(loops, 0u);
-    for (auto const& name : notFine) EXPECT_TRUE(kNotFineLoops.count(name)) << name << " is not a fine UV loop";
     RecordProperty("loops", static_cast<int>(loops));
 }
 
