@@ -145,6 +145,36 @@ TEST(UVLoopReCreator, FullBoundaryFacesOfClosedSurfaces)
     }
 }
 
+// On the borders of an open surface only the placement running counter-clockwise round the rectangle stays:
+// the west side downwards, whichever way its edge runs.
+TEST(UVLoopReCreator, BorderEdgesRunRoundTheRectangle)
+{
+    auto model = Ky::KymModel::CreateModel();
+    intrusive_ptr<Ky::KymFace> face;
+    ASSERT_TRUE(Ky::CreateFullBoundaryFace(*PlaneSurface(4.0, 3.0), model, face));
+    auto loop = face->GetLoops().front();
+    // Store the west edge the other way round, its trim flagged the opposite way.
+    auto west = loop->GetTEdges().back();
+    auto edge = west->GetEdge();
+    auto v0 = edge->GetVertex(0), v1 = edge->GetVertex(1);
+    edge->SetVertex(0, v1);
+    edge->SetVertex(1, v0);
+    edge->GetCurve()->GetModifiablePrimitive()->Reverse();
+    west->SetReverse3D(!west->IsReverse3D());
+    ExpectFaceReCreated(*face, 1e-3);
+    ASSERT_EQ(loop->GetTEdges().size(), 4u);
+    size_t westSides = 0;
+    for (auto const& tedge : loop->GetTEdges()) {
+        auto const& points = std::dynamic_pointer_cast<Ky::KyaNurbsCurve const>(tedge->GetUVCurve()->GetPrimitive())->GetPolyline();
+        if (std::abs(points.front().x) < 1e-9 && std::abs(points.back().x) < 1e-9) {
+            EXPECT_GT(points.front().y, points.back().y) << "the west side runs downwards";
+            EXPECT_EQ(tedge->GetEdge(), edge);
+            ++westSides;
+        }
+    }
+    EXPECT_EQ(westSides, 1u);
+}
+
 TEST(UVLoopReCreator, FacesMadeBySweepsWithoutUVCurves)
 {
     auto model = Ky::KymModel::CreateModel();
