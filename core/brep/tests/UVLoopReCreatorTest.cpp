@@ -134,9 +134,11 @@ TEST(UVLoopReCreator, FullBoundaryFacesOfClosedSurfaces)
         ExpectFaceReCreated(*face, 1e-3);
         auto const& loop = *face->GetLoops().front();
         EXPECT_EQ(DegenerateCount(loop), c.poles);
-        for (auto const& tedge : loop.GetTEdges())
-            if (tedge->IsDegenerate())
+        for (auto const& tedge : loop.GetTEdges()) {
+            if (tedge->IsDegenerate()) {
                 EXPECT_EQ(std::find(before.begin(), before.end(), tedge), before.end()) << "a former degenerate trim stayed";
+            }
+        }
         // Rebuilt degenerate trims are new ones, each with a UV curve along its pole side.
         for (auto const& tedge : loop.GetTEdges()) {
             ASSERT_TRUE(tedge->GetUVCurve());

@@ -45,10 +45,12 @@ void ExpectMapsAndContinues(std::vector<Point> const& points, ON_NurbsSurface co
     for (size_t i = 0; i < points.size(); ++i) {
         EXPECT_LT(surface.PointAt(points[i].uv.x, points[i].uv.y).DistanceTo(points[i].point), 10 * kTolerance) << i;
         ON_2dPoint const& next = points[(i + 1) % points.size()].uv;
-        for (int d = 0; d < 2; ++d)
-            if (base[d] != surface.Domain(d))
+        for (int d = 0; d < 2; ++d) {
+            if (base[d] != surface.Domain(d)) {
                 EXPECT_LT(std::abs((d ? next.y : next.x) - (d ? points[i].uv.y : points[i].uv.x)), 0.5 * base[d].Length())
                     << i;
+            }
+        }
     }
 }
 
