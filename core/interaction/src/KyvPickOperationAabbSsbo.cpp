@@ -149,7 +149,12 @@ const char* const kTriangleClip =
     "v.d[3] = 1.0 - p.x;\n"
     "v.d[4] = 1.0 - p.y;\n"
     "v.d[5] = 1.0 - p.z;\n"
-    "for (int k = 0; k < 6; ++k) v.d[6 + k] = gl_in[i].gl_ClipDistance[k];\n"
+    "v.d[6] = gl_in[i].gl_ClipDistance[0];\n"
+    "v.d[7] = gl_in[i].gl_ClipDistance[1];\n"
+    "v.d[8] = gl_in[i].gl_ClipDistance[2];\n"
+    "v.d[9] = gl_in[i].gl_ClipDistance[3];\n"
+    "v.d[10] = gl_in[i].gl_ClipDistance[4];\n"
+    "v.d[11] = gl_in[i].gl_ClipDistance[5];\n"
     "return v;\n"
     "}\n"
     "ClipVertex Cut(ClipVertex v, ClipVertex w, float p, float q)\n"
@@ -204,12 +209,6 @@ std::string GeometrySource(const GeometryVariant& variant)
     s += std::string("layout(") + variant.input + ") in;\n";
     s += kCommon;
     s += "in vec4 vert_color[" + std::to_string(variant.vertices) + "];\n";
-    // Sized, so that the clip distances can be indexed in loops.
-    if (variant.clip)
-        s += "in gl_PerVertex {\n"
-             "vec4 gl_Position;\n"
-             "float gl_ClipDistance[6];\n"
-             "} gl_in[];\n";
     s += kWrite;
     s += kTests;
     if (variant.clip && variant.vertices == 2)
@@ -232,16 +231,18 @@ std::string GeometrySource(const GeometryVariant& variant)
     switch (variant.vertices) {
     case 1:
         s += "if (!TestPointAABB(gl_in[0].gl_Position.xyz)) return;\n";
-        if (variant.clip)
-            s += "for (int k = 0; k < 6; ++k)\n"
-                 "if (gl_in[0].gl_ClipDistance[k] < 0.0) return;\n";
+        // The built-in clip distances are indexed by constants only: their size is not declared here.
+        for (int k = 0; variant.clip && k < 6; ++k)
+            s += "if (gl_in[0].gl_ClipDistance[" + std::to_string(k) + "] < 0.0) return;\n";
         break;
     case 2:
         s += "vec3 p0 = gl_in[0].gl_Position.xyz;\n"
              "vec3 p1 = gl_in[1].gl_Position.xyz;\n";
-        if (variant.clip)
-            s += "for (int k = 0; k < 6; ++k)\n"
-                 "if (!ClipSegment(p0, p1, gl_in[0].gl_ClipDistance[k], gl_in[1].gl_ClipDistance[k])) return;\n";
+        for (int k = 0; variant.clip && k < 6; ++k) {
+            const std::string i = std::to_string(k);
+            s += "if (!ClipSegment(p0, p1, gl_in[0].gl_ClipDistance[" + i + "], gl_in[1].gl_ClipDistance[" + i +
+                 "])) return;\n";
+        }
         s += "if (!TestSegmentAABB(p0, p1)) return;\n";
         break;
     default:
