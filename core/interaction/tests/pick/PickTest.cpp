@@ -565,15 +565,17 @@ TEST(PickChild, RectanglePicksAgreeByStorageBufferAndAllHitGLSelection)
 }
 
 // Near the left and the bottom edge, a point pick's rectangle crosses the window. The frame buffer of the colour
-// pass covers the clipped part only; its pixels must line up with the depth copied under that part.
+// pass covers the clipped part only; its pixels must line up with the depth copied under that part. The
+// rectangles are 4 pixels wide and high, so that their centres fall on pixel corners and the pass samples pixel
+// centres exactly.
 TEST(PickChild, PointPicksOnePixelFromTheLeftAndBottomEdges)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    // A quad behind everything; P1 in front from pixel column 3 rightwards, P2 in front down to pixel row 296.
+    // A quad behind everything; P1 in front from pixel column 2 rightwards, P2 in front down to pixel row 297.
     const Item q = AddMesh(*TheModel(), Quad(-5, -4, 5, 4, -3));
-    const Item p1 = AddMesh(*TheModel(), Quad(-3.94, -1, -3, 1, 0));
-    const Item p2 = AddMesh(*TheModel(), Quad(1, -2.94, 2, -2, 0));
+    const Item p1 = AddMesh(*TheModel(), Quad(-3.96, -1, -3, 1, 0));
+    const Item p2 = AddMesh(*TheModel(), Quad(1, -2.96, 2, -2, 0));
     TestView* view = fx.Open();
     ASSERT_NE(view, nullptr);
     view->SetModelViewMatrix(Ky::TranslateMatrix(0, 0, -10));
@@ -581,20 +583,21 @@ TEST(PickChild, PointPicksOnePixelFromTheLeftAndBottomEdges)
     Kinds kinds(view);
     struct Case {
         const char* name;
-        CPoint point;
+        CRect rect;
         Item expected;
         unsigned triangle;
     };
+    // P1 and P2 lie in the last column and the top row of the clipped rectangles.
     const Case cases[] = {
-        {"left edge", CPoint(1, 150), p1, 1},
-        {"bottom edge", CPoint(275, 298), p2, 0},
-        {"inside", CPoint(250, 150), q, 0},
+        {"left edge", CRect(-1, 148, 3, 152), p1, 1},
+        {"bottom edge", CRect(273, 297, 277, 301), p2, 0},
+        {"inside", CRect(248, 148, 252, 152), q, 0},
     };
     for (const Case& c : cases) {
         for (bool perTriangle : {false, true}) {
             const Hit expected = perTriangle ? Triangles(c.expected, {c.triangle}) : Whole(c.expected);
             for (auto* op : {kinds.colour.get(), kinds.frontSelect.get()}) {
-                const auto hits = Hits(Pick(*op, view, Around(c.point), [&](KyvPickOperation& o) {
+                const auto hits = Hits(Pick(*op, view, c.rect, [&](KyvPickOperation& o) {
                     DrawItems(o, view, {q, p1, p2}, perTriangle);
                 }));
                 EXPECT_EQ(hits, std::vector<Hit>{expected})
