@@ -822,6 +822,90 @@ TEST(PickChild, StorageBufferGrowsSkipsWholeElementsAndLosesNoIds)
     EXPECT_EQ(twoBatches(4194304), std::vector<Hit>{Triangles(s.a, every)}) << "the list continues after a read-back";
 }
 
+// With a user clip plane on, the storage buffer's clipping programs and GL selection drop the same primitives:
+// triangles, lines and points of box A cut by a plane, and all of A when the plane leaves nothing of it.
+TEST(PickChild, UserClipPlanesCutHitsAlike)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    const Scene s = MakeScene();
+    TestView* view = OpenOblique(fx);
+    ASSERT_NE(view, nullptr);
+    Kinds kinds(view);
+    ASSERT_TRUE(Is<Ky::KyvPickOperationAabbSsbo>(kinds.ssbo));
+    Ky::KyvRenderingContext* rc = view->GetWindowRenderingContext();
+    Ky::KyvModelDrawer* drawer = view->GetModelDrawer();
+    const auto primitive = s.a.mesh->GetPrimitive();
+    const auto& vertices = *primitive->GetVertexArray();
+    std::vector<ON_Line> lines;
+    for (const auto& t : *primitive->GetVertexIndexArray())
+        for (int c = 0; c < 3; ++c) lines.emplace_back(vertices[t.index[c]], vertices[t.index[(c + 1) % 3]]);
+
+    // One batch of A's primitives of one kind, per primitive.
+    const auto drawA = [&](KyvPickOperation& o, KyvPickOperation::Primitive kind) {
+        const unsigned n = kind == KyvPickOperation::PrimitivePoint  ? static_cast<unsigned>(vertices.size())
+                           : kind == KyvPickOperation::PrimitiveLine ? static_cast<unsigned>(lines.size())
+                                                                     : static_cast<unsigned>(TriangleCount(s.a));
+        if (!o.PickShape(s.a.mesh, kind, n, drawer, 0)) return;
+        const auto one = [&](unsigned first, unsigned last) {
+            const auto range = std::make_pair(first, last);
+            if (kind == KyvPickOperation::PrimitivePoint)
+                rc->DrawPointSet(vertices, boost::none, boost::none, boost::none, boost::none, boost::none, range);
+            else if (kind == KyvPickOperation::PrimitiveLine)
+                rc->DrawLineSet(lines, boost::optional<const std::vector<ON_Color>&>(), boost::none, boost::none,
+                                boost::none, range);
+            else
+                rc->DrawMesh(primitive.get(), boost::none, boost::none, boost::none, range);
+        };
+        if (!o.IsGLSelect()) return one(0, n);
+        for (unsigned i = 0; i < n; ++i) {
+            glPushName(i);
+            one(i, i + 1);
+            glPopName();
+        }
+    };
+    const CRect all(0, 0, 400, 300);
+    struct Case {
+        const char* name;
+        KyvPickOperation::Primitive kind;
+        double plane[4];  // world coordinates, kept where a x + b y + c z + d >= 0
+        bool some;        // some of A remains
+    };
+    const Case cases[] = {
+        {"triangles cut", KyvPickOperation::PrimitiveTriangle, {1, 0, 0, 1}, true},
+        {"triangles cut obliquely", KyvPickOperation::PrimitiveTriangle, {1, 1, 0.5, 0.7}, true},
+        {"triangles gone", KyvPickOperation::PrimitiveTriangle, {1, 0, 0, -0.5}, false},
+        {"lines cut", KyvPickOperation::PrimitiveLine, {1, 1, 0.5, 0.7}, true},
+        {"lines gone", KyvPickOperation::PrimitiveLine, {0, 1, 0, -1.5}, false},
+        {"points cut", KyvPickOperation::PrimitivePoint, {1, 0, 0, 1}, true},
+        {"points gone", KyvPickOperation::PrimitivePoint, {-1, 0, 0, -2.5}, false},
+    };
+    for (const Case& c : cases) {
+        std::map<bool, std::vector<Hit>> byKind;
+        std::vector<Hit> unclipped;
+        for (auto* op : {kinds.ssbo.get(), kinds.allSelect.get()}) {
+            unclipped = Hits(Pick(*op, view, all, [&](KyvPickOperation& o) { drawA(o, c.kind); }));
+            byKind[op->IsGLSelect()] = Hits(Pick(*op, view, all, [&](KyvPickOperation& o) {
+                glClipPlane(GL_CLIP_PLANE0, c.plane);
+                glEnable(GL_CLIP_PLANE0);
+                o.SyncClipSetting();
+                drawA(o, c.kind);
+                glDisable(GL_CLIP_PLANE0);
+                o.SyncClipSetting();
+            }));
+        }
+        EXPECT_EQ(byKind[false], byKind[true]) << c.name;
+        ASSERT_EQ(unclipped.size(), 1u) << c.name;
+        if (!c.some) {
+            EXPECT_TRUE(byKind[false].empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(byKind[false].size(), 1u) << c.name;
+        EXPECT_LT(byKind[false][0].ids->size(), unclipped[0].ids->size()) << c.name << ": some are cut away";
+        EXPECT_FALSE(byKind[false][0].ids->empty()) << c.name;
+    }
+}
+
 TEST(PickChild, ColourBufferAgainstTheFramesDepth)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
@@ -989,6 +1073,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChildCase{"GLSelectionDoublesItsBufferAndKeepsTheFrontRecordOnly", {}},
                       ChildCase{"StorageBufferGrowsSkipsWholeElementsAndLosesNoIds", {}},
                       ChildCase{"ColourBufferAgainstTheFramesDepth", {}},
+                      ChildCase{"UserClipPlanesCutHitsAlike", {}},
                       ChildCase{"FailedPassesLeaveTheContextFree", {}},
                       ChildCase{"CreateChoosesByVersion", {}},
                       ChildCase{"CreateChoosesByVersion", Override("4.2COMPAT", "420")},
