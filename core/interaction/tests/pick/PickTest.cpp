@@ -37,6 +37,7 @@
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
+#include "kymodel/KymPointSetGrid.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvGLSL.h"
 #include "kyrender/KyvModelDrawer.h"
@@ -906,6 +907,60 @@ TEST(PickChild, UserClipPlanesCutHitsAlike)
     }
 }
 
+// A point-set grid shown as voxels is picked by its cells through the grid programs; shown as points, by its
+// points only.
+TEST(PickChild, ColourBufferPicksGridCells)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    auto body = TheModel()->Create<Ky::KymBody>();
+    auto instance = TheModel()->Create<Ky::KymInstance>();
+    instance->SetChildBody(body);
+    TheModel()->GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+    auto grid = TheModel()->Create<Ky::KymPointSetGrid>();
+    grid->SetGridAxis({ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1)});
+    grid->SetPoints({ON_3fPoint(0, 0, 0), ON_3fPoint(1, 0, 0), ON_3fPoint(2, 0, 0)});
+    body->AddShape(grid);
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    view->SetModelViewMatrix(Ky::TranslateMatrix(0, 0, -10));
+    fx.Paint();
+    auto colour = KyvPickOperation::Create(view, true, false);
+    ASSERT_TRUE(Is<Ky::KyvPickOperationColorFbo>(colour));
+    Ky::KyvPickOperationColorFbo::SetTransformPrevDepthBuffer(false);
+    Ky::KyvRenderingContext* rc = view->GetWindowRenderingContext();
+    // Inside the cell of point 1, away from the point itself.
+    const CRect rect = Around(PixelOf(view, ON_3dPoint(1.3, 0.3, 0)));
+    const auto pick = [&](bool clip) {
+        std::vector<Ky::KyvSelectionInfo> out = Pick(*colour, view, rect, [&](KyvPickOperation& o) {
+            const double keep[4] = {0, 0, 1, 5};
+            if (clip) {
+                glClipPlane(GL_CLIP_PLANE0, keep);
+                glEnable(GL_CLIP_PLANE0);
+                o.SyncClipSetting();
+            }
+            glColor4f(1, 1, 1, 1);
+            o.PickShape(grid, KyvPickOperation::PrimitivePoint, 3, view->GetModelDrawer(), 0);
+            rc->DrawPointSet(grid->GetPoints(), boost::none, boost::none, boost::none, boost::none, boost::none,
+                             boost::none);
+            if (clip) {
+                glDisable(GL_CLIP_PLANE0);
+                o.SyncClipSetting();
+            }
+        });
+        return Hits(out);
+    };
+    Hit cell;
+    cell.element = grid.get();
+    cell.ids = std::vector<unsigned>{1};
+    view->GetModelDrawer()->SetDrawPointSetGridAsVoxel(true);
+    EXPECT_EQ(pick(false), std::vector<Hit>{cell});
+    EXPECT_EQ(pick(true), std::vector<Hit>{cell}) << "the clipping grid program";
+    view->GetModelDrawer()->SetDrawPointSetGridAsVoxel(false);
+    EXPECT_TRUE(pick(false).empty()) << "as points";
+    Ky::KyvPickOperationColorFbo::SetTransformPrevDepthBuffer(true);
+}
+
 TEST(PickChild, ColourBufferAgainstTheFramesDepth)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
@@ -1074,6 +1129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChildCase{"StorageBufferGrowsSkipsWholeElementsAndLosesNoIds", {}},
                       ChildCase{"ColourBufferAgainstTheFramesDepth", {}},
                       ChildCase{"UserClipPlanesCutHitsAlike", {}},
+                      ChildCase{"ColourBufferPicksGridCells", {}},
                       ChildCase{"FailedPassesLeaveTheContextFree", {}},
                       ChildCase{"CreateChoosesByVersion", {}},
                       ChildCase{"CreateChoosesByVersion", Override("4.2COMPAT", "420")},
