@@ -172,7 +172,7 @@ public:
         Pump(60);
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 3000) {
+        while (timer.elapsed() < 10000) {
             Pump(20);
             QWindow* hosted = view->KyHostedWindow();
             if (hosted && hosted->isExposed()) break;
@@ -182,14 +182,21 @@ public:
         Paint();
         return view;
     }
-    // A frame with the model drawn (the background change defeats the frame cache).
+    // A frame with the model drawn (the background change defeats the frame cache); waits for it on a busy
+    // machine, as the depth it leaves in the window is what the front-only picks compare with.
     void Paint()
     {
         auto bg = view->GetBGColor();
         bg[0].x = bg[0].x > 0.5f ? 0.3f : 0.7f;
         view->SetBGColor(bg);
-        view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const int before = view->Drawer().draws;
+        QElapsedTimer timer;
+        timer.start();
+        while (view->Drawer().draws == before && timer.elapsed() < 10000) {
+            view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            Pump(20);
+        }
+        EXPECT_GT(view->Drawer().draws, before) << "the view painted";
     }
 };
 
