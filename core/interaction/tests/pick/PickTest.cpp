@@ -414,6 +414,7 @@ public:
 class SsboProbe : public Probe<Ky::KyvPickOperationAabbSsbo> {
 public:
     using Ky::KyvPickOperationAabbSsbo::m_capacity;
+    using Ky::KyvPickOperationAabbSsbo::m_storageBuffer;
 };
 
 class SelectProbe : public Probe<Ky::KyvPickOperationGLSelect> {
@@ -1040,11 +1041,33 @@ TEST(PickChild, PrimitiveTestsIdsAndFrameBufferReuse)
     ASSERT_TRUE(probe.m_fbo);
     EXPECT_EQ(probe.m_fbo->width, 5);
     Pick(probe, view, Around(over.CenterPoint(), 10), drawA);
-    const auto grown = probe.m_fbo;
+    auto grown = probe.m_fbo;
     EXPECT_EQ(grown->width, 21);
     EXPECT_EQ(Hits(Pick(probe, view, over, drawA)), std::vector<Hit>{Whole(s.a)});
     EXPECT_EQ(probe.m_fbo, grown);
     Ky::KyvPickOperationColorFbo::SetTransformPrevDepthBuffer(true);
+
+    // Released outside a frame, the frame buffer and the storage buffers are deleted in a frame opened for it.
+    const unsigned frameBuffer = grown->frameBuffer;
+    SsboProbe ssbo;
+    ssbo.Init(view);
+    const unsigned storage = *ssbo.m_storageBuffer;
+    Ky::KyvRenderingContext* rc = view->GetWindowRenderingContext();
+    const auto isObject = [&](unsigned name, bool frameBufferName) {
+        auto dc = Ky::GetAutoReleaseDC(view);
+        EXPECT_TRUE(rc->BeginDraw(dc.get(), true));
+        const bool is = frameBufferName ? glIsFramebuffer(name) : glIsBuffer(name);
+        rc->EndDraw(nullptr, false);
+        return is;
+    };
+    EXPECT_TRUE(isObject(frameBuffer, true));
+    EXPECT_TRUE(isObject(storage, false));
+    probe.m_fbo.reset();
+    grown.reset();
+    ssbo.m_storageBuffer.reset();
+    EXPECT_FALSE(rc->IsDrawing());
+    EXPECT_FALSE(isObject(frameBuffer, true));
+    EXPECT_FALSE(isObject(storage, false));
 }
 
 TEST(PickChild, ColourBufferAgainstTheFramesDepth)
