@@ -338,6 +338,7 @@ private:
     };
 
     static constexpr double kCylinderSteps = 250.0;
+    static constexpr std::uint32_t kCylinderItems = 1024;
     static constexpr std::uint8_t kNoCylinder = 255;
     static double CylinderUnit(ON_BoundingBox const& box)
     {
@@ -643,13 +644,18 @@ private:
             subtreeEnd[n] = f.childCount ? subtreeEnd[f.firstChild + f.childCount - 1] : f.itemEnd;
         }
         const auto count = static_cast<std::int64_t>(m_flat.size());
-#pragma omp parallel for schedule(dynamic, 64)
+        const int threads = static_cast<int>(std::max(1u, m_taskLimit));
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads)
         for (std::int64_t k = 0; k < count; ++k) {
             const auto n = static_cast<std::uint32_t>(k);
             FlatNode const& f = m_flat[n];
             ON_BoundingBox const& box = m_flatGridBoxes[n];
-            m_flat[n].cylinder = MakeCylinder(f.itemBegin, subtreeEnd[n], Normal(f.itemBegin, subtreeEnd[n]),
-                                              Mid(box), CylinderUnit(box));
+            // Large nodes span curved surface, their cylinders are wide: not worth reading all their items.
+            if (subtreeEnd[n] - f.itemBegin <= kCylinderItems)
+                m_flat[n].cylinder = MakeCylinder(f.itemBegin, subtreeEnd[n], Normal(f.itemBegin, subtreeEnd[n]),
+                                                  Mid(box), CylinderUnit(box));
+            else
+                m_flat[n].cylinder = CylinderCode{{0, 0, 127}, kNoCylinder, 0, 0};
             const Grid<ItemCode> grid(box);
             for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i) {
                 ON_BoundingBox const b = grid.Box(m_flatBoxes[i].box);
