@@ -6,7 +6,7 @@
 // its geometry through a shared source declares `using Source = ...;` and `static Source CurrentSource();`,
 // and takes that source as the first argument of DistanceTo: the tree keeps the source it was built with.
 // An item may also give `Packed Pack(source) const` and `static double PackedDistance(source, Packed const&,
-// point)` with the same distances: the tree then keeps the packed geometry beside its boxes, in search order;
+// point)` with the same distances: the tree then keeps the packed geometry beside its boxes, in search order.
 // An item that also gives `Corners(source)`, points whose hull it is, gets a cylinder around it and around
 // each node's items (axis along the mean normal): a lower bound far tighter than a box beside a surface,
 // which spares exact distances and nodes that cannot be nearer.
@@ -375,7 +375,7 @@ private:
         const double m = std::max({std::abs(normal.x), std::abs(normal.y), std::abs(normal.z)});
         if (m > 0.0 && std::isfinite(m))
             for (int k = 0; k < 3; ++k) code.axis[k] = static_cast<std::int8_t>(std::lround(normal[k] / m * 127.0));
-        if (!(unit > 0.0) || !std::isfinite(unit)) return code;
+        if (first >= last || !(unit > 0.0) || !std::isfinite(unit)) return code;
         double radius = 0.0, low = std::numeric_limits<double>::infinity(), high = -low;
         for (std::uint32_t i = first; i < last; ++i)
             for (ON_3dPoint const& corner : (*m_items)[m_flatItems[i]].Corners(m_source)) {
@@ -387,7 +387,8 @@ private:
         // A whole step beyond the rounding of Place.
         const double r = std::ceil(radius / unit) + 1.0;
         const double l = std::floor(low / unit) - 1.0, h = std::ceil(high / unit) + 1.0;
-        if (!(r < kNoCylinder) || !(l >= -127.0) || !(h <= 127.0)) return code;
+        // Too wide for its box's steps, or not a number: no cylinder.
+        if (!(r < kNoCylinder) || !(l >= -127.0 && l <= 127.0) || !(h >= -127.0 && h <= 127.0)) return code;
         code.radius = static_cast<std::uint8_t>(r);
         code.low = static_cast<std::int8_t>(l);
         code.high = static_cast<std::int8_t>(h);
