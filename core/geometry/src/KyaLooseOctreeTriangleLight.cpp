@@ -89,6 +89,13 @@ double KyaLooseOctreeTriangleLightBase::DistanceTo(MeshArrays const& mesh, ON_3d
     return PackedDistance(mesh, Pack(mesh), p);
 }
 
+std::array<ON_3dPoint, 3> KyaLooseOctreeTriangleLightBase::Corners(MeshArrays const& mesh) const
+{
+    auto const& t = TriangleOf(mesh, m_triangle);
+    auto const& v = *mesh.vertices;
+    return {v[t.index[0]], v[t.index[1]], v[t.index[2]]};
+}
+
 KyaLooseOctreeTriangleLightBase::Packed KyaLooseOctreeTriangleLightBase::Pack(MeshArrays const& mesh) const
 {
     auto const& t = TriangleOf(mesh, m_triangle);

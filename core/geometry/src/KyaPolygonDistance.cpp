@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "GeometryStrings.h"
+#include "kygeometry/HugePages.h"
 #include "kygeometry/TriangleClosestPoint.h"
 
 namespace Ky {
@@ -60,7 +61,11 @@ void KyaPolygonDistance::SetupAreaAndNormal(bool withNormals)
 {
     auto const& triangles = *m_triangles;
     auto const& v = *m_vertices;
-    if (withNormals) m_normals.assign(triangles.size(), ON_3dVector(0.0, 0.0, 0.0));
+    // Queries read these at random: huge pages spare most of their TLB misses.
+    if (withNormals) {
+        ReserveInHugePages(m_normals, triangles.size());
+        m_normals.assign(triangles.size(), ON_3dVector(0.0, 0.0, 0.0));
+    }
     m_areas.assign(triangles.size(), 0.0);
     const auto n = static_cast<std::int64_t>(triangles.size());
 #pragma omp parallel for schedule(static)
@@ -103,16 +108,25 @@ void KyaPolygonDistance::SetupEdgeTable()
 void KyaPolygonDistance::SetupVertexTable()
 {
     auto const& triangles = *m_triangles;
+    ReserveInHugePages(m_vertexConvexities, m_vertices->size());
+    ReserveInHugePages(m_pseudoNormals, m_vertices->size());
+    ReserveInHugePages(m_edgeConvexities, 3 * triangles.size());
     m_vertexConvexities.assign(m_vertices->size(), 0.0);
     m_pseudoNormals.assign(m_vertices->size(), ON_3dVector(0.0, 0.0, 0.0));
-    for (TriangleIndex const& t : triangles)
+    m_edgeConvexities.assign(3 * triangles.size(), 0.0);
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        TriangleIndex const& t = triangles[i];
         for (int k = 0; k < 3; ++k) {
             const std::size_t a = t.index[k], b = t.index[(k + 1) % 3];
             auto it = m_edges.find(EdgeKey(a, b));
             const double convexity = it == m_edges.end() ? 0.0 : it->second.convexity;
+            m_edgeConvexities[3 * i + k] = convexity;
             m_vertexConvexities[a] += convexity;
             m_vertexConvexities[b] += convexity;
         }
+    }
+    // The per-corner table answers the queries; the map is large and slow to search.
+    std::unordered_map<std::uint64_t, EdgeRecord>().swap(m_edges);
     for (std::size_t i = 0; i < triangles.size(); ++i)
         for (std::size_t c : triangles[i].index) m_pseudoNormals[c] += m_areas[i] * m_normals[i];
 }
@@ -172,7 +186,8 @@ double KyaPolygonDistance::CalcDist(ON_3dPoint const& p, boost::optional<ON_3dPo
     case PointRelation::OnEdge01:
     case PointRelation::OnEdge12:
     case PointRelation::OnEdge20:
-        outside = IsOutsideEdge(p, q, normal, t, static_cast<int>(where) - static_cast<int>(PointRelation::OnEdge01));
+        outside =
+            IsOutsideEdge(p, q, normal, triangle, static_cast<int>(where) - static_cast<int>(PointRelation::OnEdge01));
         break;
     default: throw std::runtime_error("invalid triangle pos");
     }
@@ -186,10 +201,9 @@ bool KyaPolygonDistance::IsOutsidePlane(ON_3dPoint const& p, ON_3dPoint const& c
 }
 
 bool KyaPolygonDistance::IsOutsideEdge(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const& normal,
-                                       TriangleIndex const& triangle, int k) const
+                                       std::size_t triangle, int k) const
 {
-    auto it = m_edges.find(EdgeKey(triangle.index[k], triangle.index[(k + 1) % 3]));
-    const double c = it == m_edges.end() ? 0.0 : it->second.convexity;
+    const double c = m_edgeConvexities[3 * triangle + static_cast<std::size_t>(k)];
     if (std::abs(c) >= 1e-12) return c > 0.0;
     return IsOutsidePlane(p, closest, normal);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
@@ -367,6 +368,67 @@ TEST(LooseOctreeLight, TiesGoToTheFirstItemOfTheDepthFirstWalk)
         }
         if (c.lattice) {
             EXPECT_GT(ties, queries.size() / 16);
+        }
+    }
+}
+
+namespace {
+
+// A wavy height field of 2 n^2 small triangles over [0, n]^2, moved by `offset`, with slivers, collinear
+// and repeated-corner triangles along one row: near it the searches prune by the items' cylinders.
+boost::intrusive_ptr<Ky::KyaMesh> WavySheet(int n, ON_3dVector const& offset)
+{
+    std::vector<ON_3dPoint> points;
+    KyTest::Triangles triangles;
+    auto at = [&](int i, int j) { return size_t(i) * size_t(n + 1) + size_t(j); };
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            points.push_back(ON_3dPoint(i, j, 0.4 * std::sin(0.3 * i) * std::cos(0.2 * j)) + offset);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            triangles.push_back({{at(i, j), at(i + 1, j), at(i + 1, j + 1)}});
+            triangles.push_back({{at(i, j), at(i + 1, j + 1), at(i, j + 1)}});
+        }
+    for (int j = 0; j < n; ++j) {
+        const size_t a = at(n / 2, j), b = at(n / 2, j + 1);
+        points.push_back(0.5 * (points[a] + points[b]));
+        triangles.push_back({{a, points.size() - 1, b}});
+        triangles.push_back({{a, a, b}});
+        points.push_back(points[a] + ON_3dVector(1e-9, 0.7, 1e-9));
+        triangles.push_back({{a, b, points.size() - 1}});
+    }
+    return KyTest::MakeMesh(points, triangles);
+}
+
+}  // namespace
+
+TEST(LooseOctreeLight, NearASurfaceTheWalksAnswerStandsAlsoFarFromTheOrigin)
+{
+    for (double far : {0.0, 1e4}) {
+        const ON_3dVector offset(far, -far, 0.5 * far);
+        auto mesh = WavySheet(60, offset);
+        const auto arrays = KyaLooseOctreeTriangleLightBase::MeshArrays::Of(mesh.get());
+        const auto items = ItemsOf(arrays);
+        TriangleTree tree(&items, 0.001, arrays);
+        const ReferenceWalk walk{items, arrays};
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<double> u(-1.0, 61.0), z(-0.6, 0.6), tiny(-1e-7, 1e-7);
+        std::vector<ON_3dPoint> queries;
+        for (int q = 0; q < 3000; ++q) queries.push_back(ON_3dPoint(u(rng), u(rng), z(rng)) + offset);
+        // On and just off the mesh: its corners, and its edges' midpoints.
+        for (size_t v = 0; v < arrays.vertices->size(); v += 11)
+            queries.push_back((*arrays.vertices)[v] + ON_3dVector(tiny(rng), tiny(rng), tiny(rng)));
+        for (size_t t = 0; t < arrays.triangles->size(); t += 13) {
+            auto const& c = (*arrays.triangles)[t].index;
+            queries.push_back(0.5 * ((*arrays.vertices)[c[0]] + (*arrays.vertices)[c[1]]));
+        }
+        for (size_t q = 0; q < queries.size(); ++q) {
+            uint32_t expected = 0, best = 0;
+            double e = std::numeric_limits<double>::max(), d = e;
+            walk.Search(tree.GetRoot(), queries[q], expected, e);
+            tree.FindNearest(tree.GetRoot(), queries[q], best, d);
+            ASSERT_EQ(best, expected) << far << " " << q;
+            ASSERT_EQ(d, e) << far << " " << q;
         }
     }
 }

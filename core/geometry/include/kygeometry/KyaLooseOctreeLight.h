@@ -7,6 +7,9 @@
 // and takes that source as the first argument of DistanceTo: the tree keeps the source it was built with.
 // An item may also give `Packed Pack(source) const` and `static double PackedDistance(source, Packed const&,
 // point)` with the same distances: the tree then keeps the packed geometry beside its boxes, in search order.
+// An item that also gives `Corners(source)`, points whose hull it is, gets a cylinder around it and around
+// each node's items (axis along the mean normal): a lower bound far tighter than a box beside a surface,
+// which spares exact distances and nodes that cannot be nearer.
 #include <boost/pool/object_pool.hpp>
 #include <opennurbs.h>
 
@@ -183,6 +186,9 @@ public:
         state.best = bestDistance;
         state.slack = kSlack * std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z), m_magnitude});
         state.Tighten();
+        // The result is the least distance and, among equals, the first item of the walk, whatever the order
+        // of the search: a leaf near p first gives a small bound before the upper nodes' own items are met.
+        Seed(node->flat, p, state);
         Prefetch(node->flat);
         Search(node->flat, m_flatGridBoxes[node->flat], p, state);
         if (state.winner == kNone) return;
@@ -200,7 +206,7 @@ public:
         FlatNode const& f = m_flat[node->flat];
         const Grid<ItemCode> grid(m_flatGridBoxes[node->flat]);
         for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i) {
-            if (box.IsDisjoint(grid.Box(m_flatBoxes[i]))) continue;
+            if (box.IsDisjoint(grid.Box(m_flatBoxes[i].box))) continue;
             Item const& item = items[m_flatItems[i]];
             if (!box.IsDisjoint(item.GetBoundingBox())) test(item);
         }
@@ -273,12 +279,28 @@ private:
         std::uint32_t second;
     };
 
-    // A node of the search arrays: its own items and its children, which follow one another in octant order.
+    // A cylinder holding a box's item or items: its axis in 8-bit steps of a cube (any axis holds, the radius
+    // and heights are taken about it) through the box's centre, its radius and its ends along the axis in
+    // 1/kCylinderSteps of the box's largest side, rounded outwards by a step. Radius kNoCylinder: none.
+    struct CylinderCode {
+        std::int8_t axis[3];
+        std::uint8_t radius;
+        std::int8_t low, high;
+    };
+    // A node of the search arrays: its own items and its children, which follow one another in octant order;
+    // with its box and cylinder, so that ranking a node's children reads their records and nothing else.
     struct FlatNode {
         std::uint32_t itemBegin = 0;
         std::uint32_t itemEnd = 0;
         std::uint32_t firstChild = 0;
-        std::uint32_t childCount = 0;
+        QuantizedBox<NodeCode> box{};
+        CylinderCode cylinder{};
+        std::uint8_t childCount = 0;
+    };
+    // An item's box and cylinder side by side.
+    struct FlatItem {
+        QuantizedBox<ItemCode> box;
+        CylinderCode cylinder;
     };
 
     struct Nearest {
@@ -287,6 +309,8 @@ private:
         // Squared box gaps above this hold nothing at the best distance or nearer.
         double bound = 0.0;
         std::uint32_t winner = kNone;
+        // The leaf whose items are searched already.
+        std::uint32_t seeded = kNone;
         void Tighten()
         {
             const double reach = best + slack;
@@ -309,6 +333,78 @@ private:
         using type = typename I::Packed;
     };
     using Packed = typename PackedOf<Item, kPacked>::type;
+    static constexpr bool kBounded = requires(Item const& item, Source const& source) {
+        { item.Corners(source)[0] } -> std::convertible_to<ON_3dPoint>;
+    };
+
+    static constexpr double kCylinderSteps = 250.0;
+    static constexpr std::uint32_t kCylinderItems = 1024;
+    static constexpr std::uint8_t kNoCylinder = 255;
+    static double CylinderUnit(ON_BoundingBox const& box)
+    {
+        return std::max({box.m_max.x - box.m_min.x, box.m_max.y - box.m_min.y, box.m_max.z - box.m_min.z}) /
+               kCylinderSteps;
+    }
+    // The squared distance from p to the cylinder, in the same arithmetic as its making.
+    struct CylinderPlace {
+        double along, across;
+    };
+    static CylinderPlace Place(CylinderCode const& code, ON_3dPoint const& centre, ON_3dPoint const& p)
+    {
+        const double ax = code.axis[0], ay = code.axis[1], az = code.axis[2];
+        const double dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
+        const double nn = ax * ax + ay * ay + az * az;
+        const double hn = dx * ax + dy * ay + dz * az;
+        const double s = hn / nn;
+        const double ux = dx - s * ax, uy = dy - s * ay, uz = dz - s * az;
+        return {hn / std::sqrt(nn), std::sqrt(ux * ux + uy * uy + uz * uz)};
+    }
+    static double CylinderGap(CylinderCode const& code, ON_3dPoint const& centre, double unit, ON_3dPoint const& p)
+    {
+        if (code.radius == kNoCylinder) return 0.0;
+        const CylinderPlace q = Place(code, centre, p);
+        const double along = std::max({0.0, q.along - code.high * unit, code.low * unit - q.along});
+        const double across = std::max(0.0, q.across - code.radius * unit);
+        return along * along + across * across;
+    }
+    // The cylinder about `normal` through `centre` holding the items [first, last) of the search order.
+    CylinderCode MakeCylinder(std::uint32_t first, std::uint32_t last, ON_3dVector normal, ON_3dPoint const& centre,
+                              double unit) const
+    {
+        CylinderCode code{{0, 0, 127}, kNoCylinder, 0, 0};
+        const double m = std::max({std::abs(normal.x), std::abs(normal.y), std::abs(normal.z)});
+        if (m > 0.0 && std::isfinite(m))
+            for (int k = 0; k < 3; ++k) code.axis[k] = static_cast<std::int8_t>(std::lround(normal[k] / m * 127.0));
+        if (first >= last || !(unit > 0.0) || !std::isfinite(unit)) return code;
+        double radius = 0.0, low = std::numeric_limits<double>::infinity(), high = -low;
+        for (std::uint32_t i = first; i < last; ++i)
+            for (ON_3dPoint const& corner : (*m_items)[m_flatItems[i]].Corners(m_source)) {
+                const CylinderPlace q = Place(code, centre, corner);
+                radius = std::max(radius, q.across);
+                low = std::min(low, q.along);
+                high = std::max(high, q.along);
+            }
+        // A whole step beyond the rounding of Place.
+        const double r = std::ceil(radius / unit) + 1.0;
+        const double l = std::floor(low / unit) - 1.0, h = std::ceil(high / unit) + 1.0;
+        // Too wide for its box's steps, or not a number: no cylinder.
+        if (!(r < kNoCylinder) || !(l >= -127.0 && l <= 127.0) || !(h >= -127.0 && h <= 127.0)) return code;
+        code.radius = static_cast<std::uint8_t>(r);
+        code.low = static_cast<std::int8_t>(l);
+        code.high = static_cast<std::int8_t>(h);
+        return code;
+    }
+    // The items' summed normals (their corners' first three points).
+    ON_3dVector Normal(std::uint32_t first, std::uint32_t last) const
+    {
+        ON_3dVector sum(0.0, 0.0, 0.0);
+        for (std::uint32_t i = first; i < last; ++i) {
+            auto const c = (*m_items)[m_flatItems[i]].Corners(m_source);
+            ON_3dVector n = ON_CrossProduct(c[1] - c[0], c[2] - c[0]);
+            if (n.Unitize()) sum += n;
+        }
+        return sum;
+    }
 
     // Box distances are compared squared: the order is that of the distances, without a root per box.
     static double SquaredGap(ON_BoundingBox const& box, ON_3dPoint const& p)
@@ -326,36 +422,90 @@ private:
     void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, Nearest& state) const
     {
         FlatNode const& node = m_flat[n];
-        const std::uint32_t count = node.itemEnd - node.itemBegin;
-        if (count) {
-            const Grid<ItemCode> grid(box);
-            if (count <= kSortedItems) {
-                Ranked order[kSortedItems];
-                int kept = 0;
-                for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i) {
-                    const double g = grid.SquaredGap(m_flatBoxes[i], p);
-                    if (g <= state.bound) Insert(order, kept, {g, i});
-                }
-                if constexpr (kPacked)
-                    for (int k = 0; k < kept; ++k) PrefetchRange(&m_flatPacked[order[k].second], 1);
-                for (int k = 0; k < kept && order[k].first <= state.bound; ++k) Offer(order[k].second, p, state);
-            } else {
-                for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i)
-                    if (grid.SquaredGap(m_flatBoxes[i], p) <= state.bound) Offer(i, p, state);
-            }
-        }
+        if (n != state.seeded) SearchItems(n, box, p, state);
         if (!node.childCount) return;
         const Grid<NodeCode> grid(box);
         Ranked children[8];
         int kept = 0;
         for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
-            const double g = grid.SquaredGap(m_flatNodeBoxes[c], p);
+            const double g = grid.SquaredGap(m_flat[c].box, p);
             if (g <= state.bound) Insert(children, kept, {g, c});
         }
         for (int k = 0; k < kept; ++k) Prefetch(children[k].second);
-        for (int k = 0; k < kept; ++k)
-            if (children[k].first <= state.bound)
-                Search(children[k].second, grid.Box(m_flatNodeBoxes[children[k].second]), p, state);
+        for (int k = 0; k < kept; ++k) {
+            if (children[k].first > state.bound) continue;
+            const std::uint32_t c = children[k].second;
+            const ON_BoundingBox b = grid.Box(m_flat[c].box);
+            // The cylinder only for what the box lets through, when it is its turn.
+            if constexpr (kBounded)
+                if (CylinderGap(m_flat[c].cylinder, Mid(b), CylinderUnit(b), p) > state.bound) continue;
+            Search(c, b, p, state);
+        }
+    }
+
+    // A node's own items, nearest bound first.
+    void SearchItems(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, Nearest& state) const
+    {
+        FlatNode const& node = m_flat[n];
+        const std::uint32_t count = node.itemEnd - node.itemBegin;
+        if (!count) return;
+        const Grid<ItemCode> grid(box);
+        if (count <= kSortedItems) {
+            Ranked order[kSortedItems];
+            int kept = 0;
+            for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i) {
+                const double g = grid.SquaredGap(m_flatBoxes[i].box, p);
+                if (g <= state.bound) Insert(order, kept, {g, i});
+            }
+            if constexpr (kPacked)
+                for (int k = 0; k < kept; ++k) PrefetchRange(&m_flatPacked[order[k].second], 1);
+            for (int k = 0; k < kept && order[k].first <= state.bound; ++k)
+                if (!BeyondCylinder(grid, order[k].second, p, state)) Offer(order[k].second, p, state);
+        } else {
+            for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i)
+                if (grid.SquaredGap(m_flatBoxes[i].box, p) <= state.bound && !BeyondCylinder(grid, i, p, state))
+                    Offer(i, p, state);
+        }
+    }
+
+    // Whether the item's cylinder is beyond the best distance: then its exact distance is not needed.
+    bool BeyondCylinder(Grid<ItemCode> const& grid, std::uint32_t i, ON_3dPoint const& p, Nearest const& state) const
+    {
+        if constexpr (kBounded) {
+            const ON_BoundingBox b = grid.Box(m_flatBoxes[i].box);
+            return CylinderGap(m_flatBoxes[i].cylinder, Mid(b), CylinderUnit(b), p) > state.bound;
+        }
+        return false;
+    }
+
+    // The centre of a box, as cylinders are made and searched.
+    static ON_3dPoint Mid(ON_BoundingBox const& b)
+    {
+        return ON_3dPoint(0.5 * (b.m_min.x + b.m_max.x), 0.5 * (b.m_min.y + b.m_max.y), 0.5 * (b.m_min.z + b.m_max.z));
+    }
+
+    // Down the nearest box at each level to a leaf, whose items are searched first.
+    void Seed(std::uint32_t n, ON_3dPoint const& p, Nearest& state) const
+    {
+        ON_BoundingBox box = m_flatGridBoxes[n];
+        while (m_flat[n].childCount) {
+            FlatNode const& node = m_flat[n];
+            const Grid<NodeCode> grid(box);
+            std::uint32_t nearest = node.firstChild;
+            double gap = std::numeric_limits<double>::infinity();
+            for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
+                const double g = grid.SquaredGap(m_flat[c].box, p);
+                if (g < gap) {
+                    gap = g;
+                    nearest = c;
+                }
+            }
+            box = grid.Box(m_flat[nearest].box);
+            n = nearest;
+        }
+        Prefetch(n);
+        SearchItems(n, box, p, state);
+        state.seeded = n;
     }
 
     // The search touches few scattered lines per node: asking for them together overlaps their misses.
@@ -374,7 +524,6 @@ private:
         FlatNode const& f = m_flat[n];
         PrefetchRange(m_flatBoxes.data() + f.itemBegin, std::min<std::size_t>(f.itemEnd - f.itemBegin, kSortedItems));
         PrefetchRange(m_flat.data() + f.firstChild, f.childCount);
-        PrefetchRange(m_flatNodeBoxes.data() + f.firstChild, f.childCount);
     }
 
     // Insertion into a short list kept in ascending order; equal keys keep their arrival order.
@@ -445,7 +594,6 @@ private:
     void Flatten()
     {
         m_flat.clear();
-        m_flatNodeBoxes.clear();
         m_flatGridBoxes.clear();
         m_flatNodes.clear();
         m_flatParent.clear();
@@ -461,7 +609,6 @@ private:
         const std::size_t n = m_items ? m_items->size() : 0;
         const std::size_t nodes = CountNodes(m_root);
         ReserveInHugePages(m_flat, nodes);
-        ReserveInHugePages(m_flatNodeBoxes, nodes);
         ReserveInHugePages(m_flatGridBoxes, nodes);
         ReserveInHugePages(m_flatItems, n);
         ReserveInHugePages(m_flatBoxes, n);
@@ -474,17 +621,47 @@ private:
                 m_magnitude = std::max({m_magnitude, std::abs(all.m_min[k]), std::abs(all.m_max[k])});
         // Boxes from the root down, each in steps of the one above as the search rebuilds them.
         const Grid<NodeCode> self(all);
-        m_flatNodeBoxes[0] = self.Quantize(all);
-        m_flatGridBoxes[0] = self.Box(m_flatNodeBoxes[0]);
+        m_flat[0].box = self.Quantize(all);
+        m_flatGridBoxes[0] = self.Box(m_flat[0].box);
         for (std::uint32_t n = 0; n < m_flat.size(); ++n) {
             FlatNode const& f = m_flat[n];
             const Grid<NodeCode> grid(m_flatGridBoxes[n]);
             for (std::uint32_t c = f.firstChild; c < f.firstChild + f.childCount; ++c) {
-                m_flatNodeBoxes[c] = grid.Quantize(m_flatGridBoxes[c]);
-                m_flatGridBoxes[c] = grid.Box(m_flatNodeBoxes[c]);
+                m_flat[c].box = grid.Quantize(m_flatGridBoxes[c]);
+                m_flatGridBoxes[c] = grid.Box(m_flat[c].box);
             }
             const Grid<ItemCode> items(m_flatGridBoxes[n]);
-            for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i) m_flatBoxes[i] = items.Quantize(BoxOf(m_flatItems[i]));
+            for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i) m_flatBoxes[i].box = items.Quantize(BoxOf(m_flatItems[i]));
+        }
+        if constexpr (kBounded) MakeCylinders();
+    }
+
+    // Each item's cylinder about its own normal, each node's about its items' mean normal.
+    void MakeCylinders()
+    {
+        std::vector<std::uint32_t> subtreeEnd(m_flat.size());
+        for (std::uint32_t n = static_cast<std::uint32_t>(m_flat.size()); n-- > 0;) {
+            FlatNode const& f = m_flat[n];
+            subtreeEnd[n] = f.childCount ? subtreeEnd[f.firstChild + f.childCount - 1] : f.itemEnd;
+        }
+        const auto count = static_cast<std::int64_t>(m_flat.size());
+        const int threads = static_cast<int>(std::max(1u, m_taskLimit));
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads)
+        for (std::int64_t k = 0; k < count; ++k) {
+            const auto n = static_cast<std::uint32_t>(k);
+            FlatNode const& f = m_flat[n];
+            ON_BoundingBox const& box = m_flatGridBoxes[n];
+            // Large nodes span curved surface, their cylinders are wide: not worth reading all their items.
+            if (subtreeEnd[n] - f.itemBegin <= kCylinderItems)
+                m_flat[n].cylinder = MakeCylinder(f.itemBegin, subtreeEnd[n], Normal(f.itemBegin, subtreeEnd[n]),
+                                                  Mid(box), CylinderUnit(box));
+            else
+                m_flat[n].cylinder = CylinderCode{{0, 0, 127}, kNoCylinder, 0, 0};
+            const Grid<ItemCode> grid(box);
+            for (std::uint32_t i = f.itemBegin; i < f.itemEnd; ++i) {
+                ON_BoundingBox const b = grid.Box(m_flatBoxes[i].box);
+                m_flatBoxes[i].cylinder = MakeCylinder(i, i + 1, Normal(i, i + 1), Mid(b), CylinderUnit(b));
+            }
         }
     }
 
@@ -500,7 +677,6 @@ private:
     {
         node->flat = static_cast<std::uint32_t>(m_flat.size());
         m_flat.emplace_back();
-        m_flatNodeBoxes.emplace_back();
         m_flatGridBoxes.emplace_back();
         m_flatNodes.push_back(node);
         m_flatParent.push_back(parent);
@@ -533,7 +709,7 @@ private:
         f.itemBegin = begin;
         f.itemEnd = end;
         f.firstChild = first;
-        f.childCount = last - first;
+        f.childCount = static_cast<std::uint8_t>(last - first);
         m_flatBoxes.resize(std::max<std::size_t>(m_flatBoxes.size(), end));
         return tight;
     }
@@ -599,7 +775,6 @@ private:
 
     Node* m_root = nullptr;
     std::vector<FlatNode> m_flat;
-    std::vector<QuantizedBox<NodeCode>> m_flatNodeBoxes;
     // The boxes the search rebuilds from those, for searches from a node and box queries.
     std::vector<ON_BoundingBox> m_flatGridBoxes;
     // Per search node, read only to order equal distances.
@@ -609,7 +784,7 @@ private:
     std::vector<std::uint8_t> m_flatOctant;
     // Per search item: its place in the item list, its box, its search node, its packed geometry.
     std::vector<std::uint32_t> m_flatItems;
-    std::vector<QuantizedBox<ItemCode>> m_flatBoxes;
+    std::vector<FlatItem> m_flatBoxes;
     std::vector<std::uint32_t> m_flatItemNode;
     std::vector<Packed> m_flatPacked;
     // The largest coordinate of the items' boxes.

@@ -4,6 +4,7 @@
 // serves callers that ask an item directly.
 #include <opennurbs.h>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,8 @@ public:
         std::uint32_t corner[3];
     };
     Packed Pack(MeshArrays const& mesh) const;
+    // The points whose hull is the item, for the bounds a tree keeps beside its boxes.
+    std::array<ON_3dPoint, 3> Corners(MeshArrays const& mesh) const;
     static double PackedDistance(MeshArrays const& mesh, Packed const& triangle, ON_3dPoint const& p)
     {
         ON_3dPoint const* v = mesh.vertices->data();

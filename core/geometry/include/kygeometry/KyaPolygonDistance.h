@@ -48,7 +48,7 @@ private:
     void SetupLooseOctree();
     bool IsOutsidePlane(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const& normal) const;
     bool IsOutsideEdge(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const& normal,
-                       KyaMeshPrimitive::TriangleIndex const& triangle, int k) const;
+                       std::size_t triangle, int k) const;
     bool IsOutsideVertex(ON_3dPoint const& p, ON_3dPoint const& closest, ON_3dVector const& normal,
                          KyaMeshPrimitive::TriangleIndex const& triangle, int k) const;
 
@@ -58,7 +58,10 @@ private:
     std::vector<ON_3dVector> m_normals;
     std::vector<double> m_areas;
     std::vector<ON_3dVector> m_pseudoNormals;
+    // Only while the tables are made.
     std::unordered_map<std::uint64_t, EdgeRecord> m_edges;
+    // Per triangle corner k: the convexity of the edge from corner k to the next, read once per query.
+    std::vector<double> m_edgeConvexities;
     std::vector<double> m_vertexConvexities;
     std::shared_ptr<std::vector<Item>> m_items;
     std::shared_ptr<Tree> m_tree;
