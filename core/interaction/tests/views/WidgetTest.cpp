@@ -20,6 +20,7 @@
 #include <string>
 
 #include "RenderTestSupport.h"
+#include "ViewFixture.h"
 #include "kyfoundation/CoreModule.h"
 #include "kyinteraction/KyvTextureWidget.h"
 #include "kyinteraction/KyvWidgetBar.h"
@@ -37,111 +38,8 @@
 namespace {
 
 using namespace KyRenderTest;
+using namespace KyInteractionTest;
 using Ky::KyvView;
-
-constexpr UINT IDR_WIDGETTEST = 129;
-const kywin32::StringResource kStrings[] = {{IDR_WIDGETTEST, L"WidgetTest", L"WidgetTest"}};
-KY_REGISTER_STRING_TABLE(kStrings);
-
-class CWidgetTestApp : public CWinApp {
-public:
-    CWidgetTestApp() : CWinApp(L"WidgetTest") {}
-};
-CWidgetTestApp theApp;
-
-class TestChild : public CMDIChildWnd {
-    DECLARE_DYNCREATE(TestChild)
-};
-IMPLEMENT_DYNCREATE(TestChild, CMDIChildWnd)
-
-class TestView : public KyvView {
-    DECLARE_DYNCREATE(TestView)
-};
-IMPLEMENT_DYNCREATE(TestView, KyvView)
-
-void Pump(int ms = 30)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    } while (timer.elapsed() < ms);
-}
-
-class ViewFixture {
-public:
-    CMDIFrameWnd* frame = nullptr;
-    CMultiDocTemplate* docTemplate = nullptr;
-    TestView* view = nullptr;
-
-    ViewFixture()
-    {
-        KyTest::QtApp();
-        KyRegisterMenuResource(nullptr, IDR_WIDGETTEST, {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
-        docTemplate = new CMultiDocTemplate(IDR_WIDGETTEST, RUNTIME_CLASS(Ky::KywDocument), RUNTIME_CLASS(TestChild),
-                                            RUNTIME_CLASS(TestView));
-        theApp.AddDocTemplate(docTemplate);
-        frame = new CMDIFrameWnd;
-        frame->LoadFrame(IDR_WIDGETTEST);
-        theApp.m_pMainWnd = frame;
-        frame->MoveWindow(0, 0, 700, 600);
-        frame->ShowWindow(SW_SHOW);
-        CDocument* d = docTemplate->OpenDocumentFile(nullptr);
-        if (!d) return;
-        static_cast<Ky::KywDocument*>(d)->SetKymModel(Ky::KymModel::CreateModel());
-        POSITION pos = d->GetFirstViewPosition();
-        view = dynamic_cast<TestView*>(d->GetNextView(pos));
-        if (!view) return;
-        CFrameWnd* child = view->GetParentFrame();
-        CRect outer, client;
-        child->GetWindowRect(&outer);
-        view->GetClientRect(&client);
-        child->SetWindowPos(nullptr, 0, 0, outer.Width() + 400 - client.Width(), outer.Height() + 300 - client.Height(),
-                            SWP_NOMOVE | SWP_NOZORDER);
-        Pump(60);
-    }
-    ~ViewFixture()
-    {
-        theApp.CloseAllDocuments(TRUE);
-        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        delete theApp.m_pDocManager;
-        theApp.m_pDocManager = nullptr;
-    }
-    bool Exposed() const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 3000) {
-            Pump(20);
-            QWindow* hosted = view->KyHostedWindow();
-            if (hosted && hosted->isExposed()) return true;
-        }
-        return false;
-    }
-    // The cursor over a point of the view's client area.
-    void Cursor(int x, int y) const
-    {
-        CPoint p(x, y);
-        view->ClientToScreen(&p);
-        SetCursorPos(p.x, p.y);
-        Pump(20);
-    }
-    QImage Grab() const
-    {
-        view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        Pump(60);
-        QWindow* hosted = view->KyHostedWindow();
-        if (!hosted) return {};
-        return QGuiApplication::primaryScreen()->grabWindow(hosted->winId()).toImage();
-    }
-    void Send(UINT message, int x, int y, WPARAM flags = 0) const { view->SendMessage(message, flags, MAKELPARAM(x, y)); }
-};
 
 QRgb Rgb(int r, int g, int b) { return qRgb(r, g, b) & 0xFFFFFF; }
 QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
