@@ -183,11 +183,26 @@ TEST_F(PumpTest, CloseOfTheMainFrameWaitsForTheLoop)
     ::PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(pump.DoModal(), Status::MESSAGE_PUMP_END_NORMAL) << "the status of the earlier end";
     EXPECT_TRUE(IsWindow(frame));
-    KywModalMessagePump second;
-    ::PostMessageW(frame, WM_CLOSE, 0, 0);
-    EXPECT_EQ(second.DoModal(), Status::MESSAGE_PUMP_END_ABORT);
+    // Inside a command: the loop ends aborted, the command completes, and only then does the frame close.
+    struct Waiting : Ky::KycUninterruptCommand {
+        HWND frame = nullptr;
+        Status::MESSAGE_PUMP_END_STATUS status = Status::MESSAGE_PUMP_END_NORMAL;
+        bool frameAliveAtTheEnd = false;
+        void OnCommand() override
+        {
+            KywModalMessagePump second;
+            ::PostMessageW(frame, WM_CLOSE, 0, 0);
+            status = second.DoModal();
+            frameAliveAtTheEnd = IsWindow(frame) != FALSE;
+        }
+    } command;
+    command.frame = frame;
+    command.DoCommand();
+    EXPECT_EQ(command.status, Status::MESSAGE_PUMP_END_ABORT);
+    EXPECT_TRUE(command.frameAliveAtTheEnd);
     EXPECT_TRUE(IsWindow(frame));
     EXPECT_FALSE(Frame()->IsCommandRunning());
+    EXPECT_TRUE(Boxes().empty());
     // Back in the outer loop the posted close goes through.
     KyInteractionTest::Pump(100);
     EXPECT_FALSE(IsWindow(frame));
