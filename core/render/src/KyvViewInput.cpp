@@ -31,23 +31,6 @@ bool Down(int key) { return ::GetKeyState(key) < 0; }
 
 }  // namespace
 
-// The drag cursors of the core library, stood in for by the windowing system's shapes (Qt's cursor shape numbers).
-void RegisterViewCursors()
-{
-    static const bool registered = [] {
-        const HINSTANCE core = GetKyrandelCoreInstanceHandle();
-        const std::pair<UINT, int> shapes[] = {{7001, 11}, {7002, 12}, {7003, 2}, {7004, 7},
-                                               {7020, 18}, {7021, 9}, {7022, 5}};
-        for (const auto& [id, shape] : shapes) KyRegisterCursor(core, id, KyCursorFromShape(shape));
-        return true;
-    }();
-    (void)registered;
-}
-
-namespace {
-
-}  // namespace
-
 template <class Call>
 bool KyvView::Offer(Call call)
 {

@@ -1,6 +1,9 @@
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 
 #include <array>
 #include <atomic>
@@ -183,6 +186,36 @@ HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR name)
     return it == t.resources.end() ? nullptr : it->second;
 }
 
+HCURSOR CreateCursor(HINSTANCE, int xHotSpot, int yHotSpot, int nWidth, int nHeight, const void* pvANDPlane,
+                     const void* pvXORPlane)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > 256 || nHeight > 256 || !pvANDPlane || !pvXORPlane) return nullptr;
+    if (xHotSpot < 0 || yHotSpot < 0 || xHotSpot >= nWidth || yHotSpot >= nHeight) return nullptr;
+    const auto* andBits = static_cast<const BYTE*>(pvANDPlane);
+    const auto* xorBits = static_cast<const BYTE*>(pvXORPlane);
+    const int stride = (nWidth + 15) / 16 * 2;
+    QImage image(nWidth, nHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x) {
+            const BYTE mask = static_cast<BYTE>(0x80 >> (x % 8));
+            const bool see = andBits[y * stride + x / 8] & mask, light = xorBits[y * stride + x / 8] & mask;
+            image.setPixel(x, y, see ? (light ? 0xFF000000u : 0u) : (light ? 0xFFFFFFFFu : 0xFF000000u));
+        }
+    CursorTable& t = Cursors();
+    std::lock_guard lock(t.mutex);
+    return t.Add(QCursor(QPixmap::fromImage(image), xHotSpot, yHotSpot));
+}
+
+BOOL DestroyCursor(HCURSOR hCursor)
+{
+    CursorTable& t = Cursors();
+    std::lock_guard lock(t.mutex);
+    for (const auto& entry : t.resources)
+        if (entry.second == hCursor) return TRUE;
+    return t.cursors.erase(hCursor) ? TRUE : FALSE;
+}
+
 namespace KyWin {
 bool CursorOf(HCURSOR h, QCursor& out)
 {
@@ -194,6 +227,8 @@ bool CursorOf(HCURSOR h, QCursor& out)
     return true;
 }
 }  // namespace KyWin
+
+bool KyQtCursor(HCURSOR hCursor, QCursor& cursor) { return KyWin::CursorOf(hCursor, cursor); }
 
 HCURSOR SetCursor(HCURSOR hCursor)
 {
@@ -207,11 +242,16 @@ HCURSOR SetCursor(HCURSOR hCursor)
     CWnd* wnd = KyWin::CursorWindow();
     QWidget* widget = wnd ? wnd->KyWidget() : nullptr;
     QCursor cursor;
+    // A hosted native window (a GL view's) shows its own cursor, not its container's.
+    QWindow* hosted = wnd ? wnd->KyHostedWindow() : nullptr;
     if (widget) {
-        if (hCursor && KyWin::CursorOf(hCursor, cursor))
+        if (hCursor && KyWin::CursorOf(hCursor, cursor)) {
             widget->setCursor(cursor);
-        else if (!hCursor)
+            if (hosted) hosted->setCursor(cursor);
+        } else if (!hCursor) {
             widget->setCursor(Qt::BlankCursor);
+            if (hosted) hosted->setCursor(Qt::BlankCursor);
+        }
     }
     return previous;
 }

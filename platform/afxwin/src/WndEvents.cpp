@@ -63,6 +63,15 @@ UINT ButtonMessage(Qt::MouseButton b, QEvent::Type type)
     return static_cast<UINT>(base + 2);
 }
 
+// An input event carries the modifier state of its moment; GetKeyState reports it from then on, also when the
+// keys went down while a widget without a window had the focus.
+void NoteModifiers(Qt::KeyboardModifiers mods, UINT except = 0)
+{
+    if (except != VK_SHIFT) NoteKey(VK_SHIFT, (mods & Qt::ShiftModifier) != 0);
+    if (except != VK_CONTROL) NoteKey(VK_CONTROL, (mods & Qt::ControlModifier) != 0);
+    if (except != VK_MENU) NoteKey(VK_MENU, (mods & Qt::AltModifier) != 0);
+}
+
 struct DropFiles {
     std::vector<std::wstring> files;
 };
@@ -110,6 +119,7 @@ public:
             const QPoint g = we->globalPosition().toPoint();
             const UINT flags = MouseFlags(we->buttons(), we->modifiers());
             const short delta = static_cast<short>(we->angleDelta().y());
+            NoteModifiers(we->modifiers());
             Deliver(wnd, WM_MOUSEWHEEL, MAKEWPARAM(flags, static_cast<WORD>(delta)), MAKELPARAM(g.x(), g.y()), g);
             return true;
         }
@@ -130,7 +140,8 @@ public:
             return false;
         }
         case QEvent::Paint: {
-            if (hosted || !wnd->KyWantsPaint()) return false;
+            // A hosted native window covers the client area and paints it: one WM_PAINT per invalidation.
+            if (hosted || !wnd->KyWantsPaint() || wnd->KyHostedWindow()) return false;
             const QRect r = static_cast<QPaintEvent*>(event)->rect();
             Paint(wnd, RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
             return true;
@@ -140,6 +151,8 @@ public:
             if (!hosted) return false;
             QWindow* window = wnd->KyHostedWindow();
             if (!window->isExposed()) return false;
+            // An update whose invalidation was painted at once (UpdateWindow) or validated has nothing left to do.
+            if (event->type() == QEvent::UpdateRequest && !wnd->GetUpdateRect(nullptr, FALSE)) return true;
             Paint(wnd, RECT{0, 0, window->width(), window->height()});
             return event->type() == QEvent::UpdateRequest;
         }
@@ -220,6 +233,7 @@ private:
             if (!message) return false;
             if (me->type() != QEvent::MouseButtonDblClick) NoteKey(ButtonVk(me->button()), me->type() == QEvent::MouseButtonPress);
         }
+        NoteModifiers(me->modifiers());
         NoteCursorWindow(target);
         const HWND hTarget = target->m_hWnd;
         if (!::GetCapture()) target->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(hTarget), MAKELPARAM(HTCLIENT, message));
@@ -234,11 +248,7 @@ private:
         const bool down = ke->type() == QEvent::KeyPress;
         if (!vk && !ke->text().isEmpty()) vk = ke->text().toUpper().at(0).unicode();
         if (vk) NoteKey(vk, down);
-        // A key event carries the modifier state of its moment; GetKeyState reports it from then on.
-        const Qt::KeyboardModifiers mods = ke->modifiers();
-        if (vk != VK_SHIFT) NoteKey(VK_SHIFT, (mods & Qt::ShiftModifier) != 0);
-        if (vk != VK_CONTROL) NoteKey(VK_CONTROL, (mods & Qt::ControlModifier) != 0);
-        if (vk != VK_MENU) NoteKey(VK_MENU, (mods & Qt::AltModifier) != 0);
+        NoteModifiers(ke->modifiers(), vk);
         const bool alt = (ke->modifiers() & Qt::AltModifier) || vk == VK_F10;
         LPARAM lParam = 1 | (static_cast<LPARAM>(ke->nativeScanCode() & 0xFF) << 16);
         if (down && ke->isAutoRepeat()) lParam |= 1L << 30;

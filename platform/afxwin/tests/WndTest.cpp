@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMessageBox>
@@ -341,6 +346,111 @@ TEST_F(CProbeTest, NativeWindowHostedInTheClientAreaSendsItsInputToTheSameHandle
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QCoreApplication::sendEvent(window, &key);
     EXPECT_EQ(wnd.keys, std::vector<UINT>{VK_RETURN});
+}
+
+TEST_F(CProbeTest, MouseAndWheelEventsCarryTheModifierStateIntoGetKeyState)
+{
+    // The keys went down while a widget without a window had the focus: only the mouse events tell.
+    SHORT shiftInHandler = 0;
+    Mouse(QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton, Qt::ShiftModifier | Qt::ControlModifier);
+    shiftInHandler = GetKeyState(VK_SHIFT);
+    EXPECT_LT(shiftInHandler, 0);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    QWidget* w = wnd.KyWidget();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    Mouse(QEvent::MouseButtonPress, QPoint(6, 6), Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_LT(GetKeyState(VK_MENU), 0);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    Mouse(QEvent::MouseButtonRelease, QPoint(6, 6), Qt::LeftButton, Qt::NoButton);
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    ASSERT_EQ(wnd.calls.size(), 4u);
+    EXPECT_EQ(wnd.calls[0].flags, static_cast<UINT>(MK_SHIFT | MK_CONTROL));
+}
+
+TEST_F(CProbeTest, CursorsDrawnFromPlanesKeepPixelsAndHotSpotAndShowInAHostedWindow)
+{
+    // 20 pixels wide: rows of 4 bytes. Row 0: white, then black; row 1: see-through, then inverted (black here),
+    // and its first pixel white.
+    const BYTE andPlane[] = {0x00, 0x00, 0x00, 0x00, 0x7F, 0xFF, 0xF0, 0x00};
+    const BYTE xorPlane[] = {0xFF, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x00, 0x00};
+    const HCURSOR h = CreateCursor(nullptr, 3, 1, 20, 2, andPlane, xorPlane);
+    ASSERT_NE(h, nullptr);
+    QCursor cursor;
+    ASSERT_TRUE(KyQtCursor(h, cursor));
+    EXPECT_EQ(cursor.hotSpot(), QPoint(3, 1));
+    const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(20, 2));
+    EXPECT_EQ(image.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(7, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(8, 0), 0xFF000000u);
+    EXPECT_EQ(image.pixel(19, 0), 0xFF000000u);
+    EXPECT_EQ(image.pixel(0, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
+    EXPECT_EQ(image.pixel(8, 1), 0xFF000000u) << "inverted: black";
+    EXPECT_EQ(image.pixel(15, 1), 0xFF000000u);
+    EXPECT_EQ(qAlpha(image.pixel(16, 1)), 0);
+    EXPECT_EQ(CreateCursor(nullptr, 20, 0, 20, 2, andPlane, xorPlane), nullptr) << "hot spot outside";
+    EXPECT_EQ(CreateCursor(nullptr, 0, 0, 0, 2, andPlane, xorPlane), nullptr);
+    EXPECT_EQ(CreateCursor(nullptr, 0, 0, 20, 2, nullptr, xorPlane), nullptr);
+
+    // The window under the mouse shows it, and so does a native window hosted in it.
+    auto* window = new QWindow;
+    ASSERT_NE(wnd.KyHostNativeWindow(window), nullptr);
+    QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), QPointF(window->mapToGlobal(QPoint(4, 4))), Qt::NoButton,
+                     Qt::NoButton, {});
+    QCoreApplication::sendEvent(window, &move);
+    SetCursor(h);
+    EXPECT_EQ(GetCursor(), h);
+    EXPECT_EQ(wnd.KyWidget()->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32), image);
+    EXPECT_EQ(window->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32), image);
+    EXPECT_EQ(window->cursor().hotSpot(), QPoint(3, 1));
+
+    // Destroyed, it is gone; one registered for a resource is shared and stays.
+    EXPECT_TRUE(DestroyCursor(h));
+    EXPECT_FALSE(KyQtCursor(h, cursor));
+    EXPECT_FALSE(DestroyCursor(h));
+    const HCURSOR shared = CreateCursor(nullptr, 0, 0, 20, 2, andPlane, xorPlane);
+    const auto module = reinterpret_cast<HINSTANCE>(0x5150);
+    KyRegisterCursor(module, 42, shared);
+    EXPECT_EQ(LoadCursorW(module, MAKEINTRESOURCEW(42)), shared);
+    EXPECT_TRUE(DestroyCursor(shared));
+    EXPECT_TRUE(KyQtCursor(shared, cursor));
+}
+
+TEST_F(CProbeTest, AWindowHostingANativeWindowGetsOnePaintPerInvalidationLeftUnpainted)
+{
+    auto* window = new QWindow;
+    ASSERT_NE(wnd.KyHostNativeWindow(window), nullptr);
+    // The hosted window's update request comes by a timer.
+    auto settle = [] {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 80) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    settle();
+    ASSERT_TRUE(window->isExposed());
+    for (int round = 0; round < 3; ++round) {
+        const int before = wnd.paints;
+        wnd.Invalidate();
+        settle();
+        EXPECT_EQ(wnd.paints, before + 1) << round;
+    }
+    // Painted at once, or validated, the invalidation leaves no paint behind.
+    int before = wnd.paints;
+    wnd.Invalidate();
+    wnd.UpdateWindow();
+    EXPECT_EQ(wnd.paints, before + 1);
+    settle();
+    EXPECT_EQ(wnd.paints, before + 1);
+    before = wnd.paints;
+    wnd.Invalidate();
+    wnd.ValidateRect(nullptr);
+    settle();
+    EXPECT_EQ(wnd.paints, before);
 }
 
 TEST_F(CProbeTest, MessageBoxDialogAnswersWithTheButtonPressedAndKeepsThePumpRunning)

@@ -15,6 +15,7 @@ class CWnd;
 namespace Ky {
 
 class KyvView;
+class KywMDIChildWnd;
 
 // Truevision TGA: types 1 (colour-mapped, 24-bit map), 2 (true colour), 3 (grey), 9 and 10 (run-length).
 // On failure the image is left as it was.
@@ -31,6 +32,10 @@ std::shared_ptr<CDC> GetAutoReleaseDC(CWnd* window);
 // Appends the 3D view of every MDI child frame of the calling thread's main window (an MDI frame); true when
 // any was appended.
 bool GetAllKyViews(std::vector<KyvView*>& views);
+// The active MDI child of the calling thread's main window (an MDI frame) when it is a KywMDIChildWnd, and
+// that child's active view when it is a KyvView; null otherwise.
+KywMDIChildWnd* GetActiveKyChildFrame();
+KyvView* GetActiveKyView();
 
 // The index of the first encoder whose MIME type equals `mimeType` (case-sensitive), its class id in
 // `clsid`; -1 when none does.

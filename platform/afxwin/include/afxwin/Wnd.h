@@ -11,6 +11,7 @@
 #define LoadCursor LoadCursorW
 #define DragQueryFile DragQueryFileW
 
+class QCursor;
 class QObject;
 class QWidget;
 class QWindow;
@@ -473,3 +474,11 @@ void KyResetKeyState();
 // Cursors drawn for the program's resources, found by LoadCursor with the module and id.
 void KyRegisterCursor(HINSTANCE hInstance, UINT nID, HCURSOR hCursor);
 HCURSOR KyCursorFromShape(int qtCursorShape);
+// A cursor drawn in code from monochrome planes (rows padded to 16 bits), as Win32's: AND 0 is opaque, white where
+// XOR is 1 and black where it is 0; AND 1 shows the screen, and with XOR 1 inverts it, which Qt cannot: black.
+HCURSOR CreateCursor(HINSTANCE hInst, int xHotSpot, int yHotSpot, int nWidth, int nHeight, const void* pvANDPlane,
+                     const void* pvXORPlane);
+// A cursor registered for a resource is shared and stays.
+BOOL DestroyCursor(HCURSOR hCursor);
+// Qt side: the cursor a handle stands for; false for one unknown or destroyed.
+bool KyQtCursor(HCURSOR hCursor, QCursor& cursor);
