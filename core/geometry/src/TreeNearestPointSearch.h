@@ -92,6 +92,7 @@ public:
         : m_tolerance(tolerance), m_point(point), m_bound(maxDistance), m_arena(m_buffer, sizeof(m_buffer)),
           m_solved(&m_arena), m_candidates(&m_arena)
     {
+        m_candidates.reserve(128);
     }
 
     bool Run(Node const* start, typename Tree::Finder const& finder, Param& param, double& distance)
@@ -132,17 +133,16 @@ private:
         return false;
     }
 
-    // A leaf worth solving: its box distance and its place in breadth-first order (depth, then the path of
-    // child indices), which is the order ties were taken in when the walk went level by level.
+    // A leaf worth solving: its box distance and its place in breadth-first order (depth in the top bits,
+    // then the path of child indices), which is the order ties were taken in when the walk went level by level.
     struct Candidate {
         double key;
-        std::uint64_t depth, path;
+        std::uint64_t rank;
         Node const* leaf;
-        bool operator<(Candidate const& o) const
-        {
-            return key != o.key ? key < o.key : depth != o.depth ? depth < o.depth : path < o.path;
-        }
+        bool operator<(Candidate const& o) const { return key != o.key ? key < o.key : rank < o.rank; }
     };
+    static constexpr std::uint64_t MaxDepth = 57;
+    static constexpr int DepthShift = 58;
 
     bool IsSkipped(Node const* node) const { return !m_solved.empty() && m_solved.count(node); }
 
@@ -177,10 +177,10 @@ private:
                 continue;
             Node const* const* down = e.node->m_down;
             if (!down[0]) {
-                m_candidates.push_back({std::sqrt(e.nearSquared), e.depth, e.path, e.node});
+                m_candidates.push_back({std::sqrt(e.nearSquared), (e.depth << DepthShift) | e.path, e.node});
                 continue;
             }
-            if (e.depth >= 63)
+            if (e.depth >= MaxDepth)
                 return false;
             // The child links lie on another cache line than the boxes: fetch them while the box is compared.
             __builtin_prefetch(down[0]->m_down);
@@ -217,7 +217,7 @@ private:
                 if (node->m_down[1])
                     queue.push(node->m_down[1]);
             } else {
-                m_candidates.push_back({std::sqrt(nearSquared), 0, m_candidates.size(), node});
+                m_candidates.push_back({std::sqrt(nearSquared), m_candidates.size(), node});
             }
         }
     }
@@ -242,7 +242,7 @@ private:
         std::erase_if(m_candidates, [&](Candidate const& c) { return c.key > distance; });
         std::sort(m_candidates.begin(), m_candidates.end());
         bool found = false;
-        for (auto const& [key, depth, path, leaf] : m_candidates) {
+        for (auto const& [key, rank, leaf] : m_candidates) {
             if (key > distance)
                 break;
             typename Tree::Local local{};
