@@ -2,9 +2,8 @@
 
 #include <kygeometry/KyaNurbsCurve.h>
 
-#include <map>
+#include <algorithm>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -27,12 +26,29 @@ struct Entry {
 };
 
 using VertexKey = std::pair<boost::intrusive_ptr<KymVertex>, boost::intrusive_ptr<KymVertex>>;
-using EdgeGroups = std::map<VertexKey, std::set<Entry>>;
 
-// The body edge walk: files every edge reached through the faces' trimming edges by its vertex pair.
+// An edge reached by the walk, filed under its vertex pair (lower vertex first).
+struct Filed {
+    VertexKey key;
+    Entry entry;
+    bool operator<(Filed const& other) const
+    {
+        if (key != other.key)
+            return key < other.key;
+        return entry < other.entry;
+    }
+    bool operator==(Filed const& other) const
+    {
+        return key == other.key && entry.edge == other.entry.edge && entry.forward == other.entry.forward;
+    }
+};
+
+// The body edge walk: files every edge reached through the faces' trimming edges by its vertex pair. An
+// edge is met once per trimming edge; sorted and made unique, the runs of one key are the groups, each in
+// edge order.
 struct EdgeGrouping : KyaTypedVisitorBase {
-    EdgeGroups& groups;
-    explicit EdgeGrouping(EdgeGroups& g) : groups(g) {}
+    std::vector<Filed>& filed;
+    explicit EdgeGrouping(std::vector<Filed>& f) : filed(f) {}
 
     template <class T>
     bool Visit(boost::intrusive_ptr<T> const& node)
@@ -40,8 +56,9 @@ struct EdgeGrouping : KyaTypedVisitorBase {
         if constexpr (std::is_same_v<T, KymEdge>) {
             auto v0 = node->GetVertex(0), v1 = node->GetVertex(1);
             const bool forward = v0 < v1;
-            VertexKey key = forward ? VertexKey(v0, v1) : VertexKey(v1, v0);
-            groups[key].insert(Entry{node, forward});
+            filed.push_back(Filed{forward ? VertexKey(std::move(v0), std::move(v1))
+                                          : VertexKey(std::move(v1), std::move(v0)),
+                                  Entry{node, forward}});
             return false;
         }
         return true;
@@ -54,15 +71,15 @@ struct Candidate {
     KyaNurbsCurve const* nurbs = nullptr;
 };
 
-void MergeGroup(double tolerance, double secondBound, std::set<Entry> const& group)
+void MergeGroup(double tolerance, double secondBound, Filed const* begin, Filed const* end)
 {
-    if (group.size() < 2)
+    if (end - begin < 2)
         return;
     std::vector<Candidate> candidates;
-    candidates.reserve(group.size());
-    for (Entry const& entry : group) {
-        Candidate candidate{entry, nullptr, nullptr};
-        if (auto curve = entry.edge->GetCurve()) {
+    candidates.reserve(std::size_t(end - begin));
+    for (Filed const* filed = begin; filed != end; ++filed) {
+        Candidate candidate{filed->entry, nullptr, nullptr};
+        if (auto curve = filed->entry.edge->GetCurve()) {
             if (GetPolylineAndUpdatePrimitive(tolerance, secondBound, curve, nullptr, nullptr)) {
                 std::shared_ptr<ON_Curve> geometry = curve->GetModifiablePrimitive();
                 candidate.nurbs = dynamic_cast<KyaNurbsCurve const*>(geometry.get());
@@ -102,11 +119,18 @@ void MergeGroup(double tolerance, double secondBound, std::set<Entry> const& gro
 
 void KyaEdgeMerger::operator()(boost::intrusive_ptr<KymBody> const& body) const
 {
-    EdgeGroups groups;
-    EdgeGrouping grouping(groups);
+    std::vector<Filed> filed;
+    EdgeGrouping grouping(filed);
     TypedTraverse(body, grouping);
-    for (auto const& entry : groups)
-        MergeGroup(m_tolerance, m_secondBound, entry.second);
+    std::sort(filed.begin(), filed.end());
+    filed.erase(std::unique(filed.begin(), filed.end()), filed.end());
+    for (std::size_t i = 0; i < filed.size();) {
+        std::size_t j = i + 1;
+        while (j < filed.size() && filed[j].key == filed[i].key)
+            ++j;
+        MergeGroup(m_tolerance, m_secondBound, filed.data() + i, filed.data() + j);
+        i = j;
+    }
 }
 
 }  // namespace Ky

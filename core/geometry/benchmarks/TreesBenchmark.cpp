@@ -1,10 +1,24 @@
 // Refinement of curve and surface trees on cubic waves: every size repeats one wave every few spans and is
 // refined to 1e-4 of the size of one wave, so leaves grow with the control points and the time per leaf
 // should stay flat over the sizes.
+//
+// The first tree of a size fills memory the process never had, and on a virtual machine a fresh page costs
+// more than the refinement that fills it; the large sizes would otherwise be timed on that first tree alone
+// and the small ones on reused memory. So the first tree is timed apart ("first" counters: thread CPU time;
+// cold only for a size run alone, --benchmark_filter=CurveTree/100000$) and the timed iterations all run on
+// memory earlier trees gave back. glibc would hand the freed top of the
+// heap back to the kernel once a tree goes (sizes near 10^3 and 10^5 control points then fault every
+// iteration), so the benchmark keeps it.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "kygeometry/CurveTree.h"
 #include "kygeometry/SurfaceTree.h"
@@ -54,21 +68,62 @@ double Tolerance(Shape const& waveOnly)
     return 1e-4 * waveOnly.BoundingBox().Diagonal().Length();
 }
 
+// Freed memory stays with the process, and temporary arrays up to 64 MB come from the heap, not fresh maps.
+[[maybe_unused]] const bool kKeepFreedMemory = mallopt(M_TRIM_THRESHOLD, 1 << 30) && mallopt(M_MMAP_THRESHOLD, 64 << 20);
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
+// The first refinement of the process at a size, on fresh memory, is timed; later runs of the benchmark
+// (Google Benchmark calls it again to settle the iterations) build untimed.
+struct ColdBuild {
+    double seconds = 0.0;
+    bool done = false;
+
+    template <class Build>
+    void Run(Build&& build)
+    {
+        const double start = ThreadCpuSeconds();
+        build();
+        if (!done)
+            seconds = ThreadCpuSeconds() - start;
+        done = true;
+    }
+
+    static ColdBuild& Of(char const* kind, std::int64_t size)
+    {
+        static std::map<std::pair<std::string, std::int64_t>, ColdBuild> builds;
+        return builds[{kind, size}];
+    }
+};
+
+void SetCounters(benchmark::State& state, double controlPoints, int leaves, ColdBuild const& cold)
+{
+    state.counters["control points"] = controlPoints;
+    state.counters["leaves"] = leaves;
+    state.counters["leaves/s"] = benchmark::Counter(double(leaves), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["first ms"] = 1e3 * cold.seconds;
+    state.counters["first leaves/s"] = cold.seconds > 0.0 ? leaves / cold.seconds : 0.0;
+}
+
 void CurveTree(benchmark::State& state)
 {
     ON_NurbsCurve curve = CubicWave(int(state.range(0)));
     const double tolerance = Tolerance(CubicWave(WaveLength + 1));
-    int leaves = 0;
+    ColdBuild& first = ColdBuild::Of("curve", state.range(0));
+    first.Run([&] { Ky::CreateCurveTree(tolerance, curve, 1.0); });
+    const int leaves = curve.CurveTree()->LeafCount();
     for (auto _ : state) {
         state.PauseTiming();
         curve.DestroyCurveTree();
         state.ResumeTiming();
         Ky::CreateCurveTree(tolerance, curve, 1.0);
-        leaves = curve.CurveTree()->LeafCount();
     }
-    state.counters["control points"] = double(state.range(0));
-    state.counters["leaves"] = leaves;
-    state.counters["leaves/s"] = benchmark::Counter(double(leaves), benchmark::Counter::kIsIterationInvariantRate);
+    SetCounters(state, double(state.range(0)), leaves, first);
 }
 
 void SurfaceTree(benchmark::State& state)
@@ -76,20 +131,21 @@ void SurfaceTree(benchmark::State& state)
     const int side = int(state.range(0));
     ON_NurbsSurface surface = BicubicWave(side);
     const double tolerance = Tolerance(BicubicWave(WaveLength + 1));
-    int leaves = 0;
+    ColdBuild& first = ColdBuild::Of("surface", side);
+    first.Run([&] {
+        Ky::Tessellator::Factory factory(0.2, surface, nullptr, nullptr);
+        Ky::CreateSurfaceTree(tolerance, surface, &factory);
+    });
+    const int leaves = surface.SurfaceTree()->LeafCount();
     for (auto _ : state) {
         state.PauseTiming();
         surface.DestroySurfaceTree();
         state.ResumeTiming();
+        // The workspace goes with each iteration, as the tree does: its release is part of the work.
         Ky::Tessellator::Factory factory(0.2, surface, nullptr, nullptr);
         Ky::CreateSurfaceTree(tolerance, surface, &factory);
-        state.PauseTiming();
-        leaves = surface.SurfaceTree()->LeafCount();
-        state.ResumeTiming();
     }
-    state.counters["control points"] = double(side) * side;
-    state.counters["leaves"] = leaves;
-    state.counters["leaves/s"] = benchmark::Counter(double(leaves), benchmark::Counter::kIsIterationInvariantRate);
+    SetCounters(state, double(side) * side, leaves, first);
 }
 
 }  // namespace

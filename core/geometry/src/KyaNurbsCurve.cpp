@@ -183,7 +183,43 @@ void KyaNurbsCurve::GetPolylineParam(std::vector<double>& params) const
     params.back() = 1.0;
 }
 
+std::size_t KyaNurbsCurve::LastChordAtOrBelow(double s, std::size_t* hint) const
+{
+    auto const& c = m_chordLengths;
+    const std::size_t n = c.size(), none = std::size_t(-1);
+    // A few steps from the guess, else bisection: both give the last k with c[k] <= s (none when c[0] > s).
+    std::size_t k = hint ? *hint : none;
+    if (k < n) {
+        constexpr int Steps = 8;
+        int step = 0;
+        if (c[k] <= s) {
+            while (step < Steps && k + 1 < n && c[k + 1] <= s)
+                ++k, ++step;
+            if (k + 1 >= n || c[k + 1] > s)
+                return *hint = k;
+        } else {
+            while (step < Steps && k > 0 && c[k] > s)
+                --k, ++step;
+            if (c[k] <= s)
+                return *hint = k;
+            if (k == 0) {
+                *hint = 0;
+                return none;
+            }
+        }
+    }
+    k = std::size_t(std::upper_bound(c.begin(), c.end(), s) - c.begin()) - 1;
+    if (hint)
+        *hint = k < n ? k : 0;
+    return k;
+}
+
 void KyaNurbsCurve::ConvertToLocalParam(double t, std::size_t& index, double& local) const
+{
+    ConvertToLocalParam(t, index, local, nullptr);
+}
+
+void KyaNurbsCurve::ConvertToLocalParam(double t, std::size_t& index, double& local, std::size_t* hint) const
 {
     const std::size_t n = m_polyline.size();
     if (m_bDegenerate || n < 2 || t <= 0.0) {
@@ -196,8 +232,7 @@ void KyaNurbsCurve::ConvertToLocalParam(double t, std::size_t& index, double& lo
     }
     const double length = Length();
     const double s = std::clamp(t * length, 0.0, length);
-    const std::size_t k = std::size_t(std::upper_bound(m_chordLengths.begin(), m_chordLengths.end(), s) -
-                                      m_chordLengths.begin()) - 1;
+    const std::size_t k = LastChordAtOrBelow(s, hint);
     if (k >= n - 1) {
         index = n - 2, local = 1.0;
         return;
@@ -225,6 +260,16 @@ ON_3dPoint KyaNurbsCurve::GetPointByPolyline(double t, ON_3dVector* tangent) con
     return (1.0 - u) * m_polyline[i] + u * m_polyline[i + 1];
 }
 
+ON_3dPoint KyaNurbsCurve::PointByPolyline(double t, std::size_t* hint) const
+{
+    if (!HasCaches())
+        return GetPointByPolyline(t);
+    std::size_t i = 0;
+    double u = 0.0;
+    ConvertToLocalParam(t, i, u, hint);
+    return (1.0 - u) * m_polyline[i] + u * m_polyline[i + 1];
+}
+
 ON_3dPoint KyaNurbsCurve::GetPointByBezier(double t) const
 {
     if (m_bezierSpans.empty())
@@ -237,15 +282,21 @@ ON_3dPoint KyaNurbsCurve::GetPointByBezier(double t) const
 
 bool KyaNurbsCurve::CalcLocalClosestPointByPolyline(ON_3dPoint const p, double seed, double* t) const
 {
+    ClosestByPolyline(p, seed, t, nullptr);
+    return true;
+}
+
+void KyaNurbsCurve::ClosestByPolyline(ON_3dPoint const& p, double seed, double* t, std::size_t* hint) const
+{
     if (m_bDegenerate || !HasCaches()) {
         *t = 0.5;
-        return true;
+        return;
     }
     const std::size_t last = m_polyline.size() - 2;
     const double length = Length();
     std::size_t i = 0;
     double u = 0.0;
-    ConvertToLocalParam(seed, i, u);
+    ConvertToLocalParam(seed, i, u, hint);
     double previous = std::clamp(seed * length, 0.0, length);
     for (bool first = true;; first = false) {
         const ON_3dVector d = m_polyline[i + 1] - m_polyline[i];
@@ -254,19 +305,19 @@ bool KyaNurbsCurve::CalcLocalClosestPointByPolyline(ON_3dPoint const p, double s
         const double s = u * m_chordLengths[i + 1] + (1.0 - u) * m_chordLengths[i];
         if ((!first && std::abs(s - previous) < 1e-16) || (u > 0.0 && u < 1.0)) {
             *t = s / length;
-            return true;
+            return;
         }
         previous = s;
         if (u == 0.0) {
             if (i == 0) {
                 *t = 0.0;
-                return true;
+                return;
             }
             --i;
         } else {
             if (i == last) {
                 *t = 1.0;
-                return true;
+                return;
             }
             ++i;
         }
@@ -331,12 +382,13 @@ bool KyaNurbsCurve::IsSameGeometry(KyaNurbsCurve const& other, double* maxDeviat
     // the two run apart.
     auto oneSide = [&](KyaNurbsCurve const& from, KyaNurbsCurve const& onto) {
         const double length = from.Length();
+        std::size_t seedHint = std::size_t(-1), pointHint = std::size_t(-1);
         for (std::size_t j = 1; j + 1 < from.m_polyline.size(); ++j) {
             const ON_3dPoint q = from.m_polyline[j];
             const double seed = length == 0.0 ? 0.0 : from.m_chordLengths[j] / length;
             double t = 0.0;
-            onto.CalcLocalClosestPointByPolyline(q, bOtherReversed ? 1.0 - seed : seed, &t);
-            if (!fold(q.DistanceTo(onto.GetPointByPolyline(t))))
+            onto.ClosestByPolyline(q, bOtherReversed ? 1.0 - seed : seed, &t, &seedHint);
+            if (!fold(q.DistanceTo(onto.PointByPolyline(t, &pointHint))))
                 return false;
         }
         return true;

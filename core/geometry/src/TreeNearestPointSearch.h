@@ -7,9 +7,10 @@
 #include <deque>
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
 #include <memory_resource>
 #include <set>
+#include <vector>
 #include <stdexcept>
 
 #include "opennurbs.h"
@@ -91,6 +92,7 @@ public:
         : m_tolerance(tolerance), m_point(point), m_bound(maxDistance), m_arena(m_buffer, sizeof(m_buffer)),
           m_solved(&m_arena), m_candidates(&m_arena)
     {
+        m_candidates.reserve(128);
     }
 
     bool Run(Node const* start, typename Tree::Finder const& finder, Param& param, double& distance)
@@ -131,47 +133,116 @@ private:
         return false;
     }
 
+    // A leaf worth solving: its box distance and its place in breadth-first order (depth in the top bits,
+    // then the path of child indices), which is the order ties were taken in when the walk went level by level.
+    struct Candidate {
+        double key;
+        std::uint64_t rank;
+        Node const* leaf;
+        bool operator<(Candidate const& o) const { return key != o.key ? key < o.key : rank < o.rank; }
+    };
+    static constexpr std::uint64_t MaxDepth = 57;
+    static constexpr int DepthShift = 58;
+
+    bool IsSkipped(Node const* node) const { return !m_solved.empty() && m_solved.count(node); }
+
+    // Visits a node of the walk; false when its box lies beyond the bound.
+    bool Visit(Node const* node, double nearSquared)
+    {
+        // Compared squared: the bound's square follows the bound.
+        if (nearSquared > m_bound * m_bound)
+            return false;
+        const double farSquared = FarSquared(node->m_bbox, m_point);
+        if (farSquared < m_bound * m_bound)
+            m_bound = std::sqrt(farSquared);
+        return true;
+    }
+
+    // The leaves whose boxes come within the bound, the bound lowered to the least far distance of the boxes
+    // met. Depth first, nearer child first, so the bound falls early and few boxes are opened; the bound and
+    // the leaves are those of any walk order, ties kept in breadth-first order. False when too deep to
+    // number the paths.
+    bool WalkDepthFirst(Node const* start)
+    {
+        struct Entry {
+            Node const* node;
+            double nearSquared;
+            std::uint64_t depth, path;
+        };
+        boost::container::small_vector<Entry, 128> stack{{start, NearSquared(start->m_bbox, m_point), 0, 0}};
+        while (!stack.empty()) {
+            const Entry e = stack.back();
+            stack.pop_back();
+            if (IsSkipped(e.node) || !Visit(e.node, e.nearSquared))
+                continue;
+            Node const* const* down = e.node->m_down;
+            if (!down[0]) {
+                m_candidates.push_back({std::sqrt(e.nearSquared), (e.depth << DepthShift) | e.path, e.node});
+                continue;
+            }
+            if (e.depth >= MaxDepth)
+                return false;
+            // The child links lie on another cache line than the boxes: fetch them while the box is compared.
+            __builtin_prefetch(down[0]->m_down);
+            if (down[1])
+                __builtin_prefetch(down[1]->m_down);
+            Entry c0{down[0], NearSquared(down[0]->m_bbox, m_point), e.depth + 1, e.path << 1};
+            if (!down[1]) {
+                stack.push_back(c0);
+                continue;
+            }
+            Entry c1{down[1], NearSquared(down[1]->m_bbox, m_point), e.depth + 1, (e.path << 1) | 1};
+            if (c1.nearSquared < c0.nearSquared)
+                std::swap(c0, c1);
+            stack.push_back(c1);
+            stack.push_back(c0);
+        }
+        return true;
+    }
+
+    // Level by level, for trees too deep for WalkDepthFirst; the order of discovery ranks ties.
     template <class Queue>
-    void Walk(Node const* start, Queue& queue)
+    void WalkBreadthFirst(Node const* start, Queue& queue)
     {
         queue.push(start);
         while (!queue.empty()) {
             Node const* node = queue.pop();
-            if (m_solved.count(node))
+            if (IsSkipped(node))
                 continue;
-            // Compared squared: the bound's square follows the bound.
             const double nearSquared = NearSquared(node->m_bbox, m_point);
-            if (nearSquared > m_bound * m_bound)
+            if (!Visit(node, nearSquared))
                 continue;
-            const double farSquared = FarSquared(node->m_bbox, m_point);
-            if (farSquared < m_bound * m_bound) {
-                m_bound = std::sqrt(farSquared);
-                m_candidates.erase(m_candidates.upper_bound(m_bound), m_candidates.end());
-            }
             if (node->m_down[0]) {
                 queue.push(node->m_down[0]);
                 if (node->m_down[1])
                     queue.push(node->m_down[1]);
             } else {
-                m_candidates.emplace(std::sqrt(nearSquared), node);
+                m_candidates.push_back({std::sqrt(nearSquared), m_candidates.size(), node});
             }
         }
     }
 
     bool SolveNode(Node const* node, Param& param, double& distance)
     {
+        const double bound = m_bound;
         m_candidates.clear();
-        try {
-            NodeRing<Node> ring;
-            Walk(node, ring);
-        } catch (std::runtime_error const&) {
-            // Too wide for the ring: walk again with a queue that grows; bound and candidates carry over.
-            NodeDeque<Node> queue;
-            Walk(node, queue);
+        if (!WalkDepthFirst(node)) {
+            m_bound = bound;
+            m_candidates.clear();
+            try {
+                NodeRing<Node> ring;
+                WalkBreadthFirst(node, ring);
+            } catch (std::runtime_error const&) {
+                // Too wide for the ring: walk again with a queue that grows; bound and candidates carry over.
+                NodeDeque<Node> queue;
+                WalkBreadthFirst(node, queue);
+            }
         }
         distance = m_bound;
+        std::erase_if(m_candidates, [&](Candidate const& c) { return c.key > distance; });
+        std::sort(m_candidates.begin(), m_candidates.end());
         bool found = false;
-        for (auto const& [key, leaf] : m_candidates) {
+        for (auto const& [key, rank, leaf] : m_candidates) {
             if (key > distance)
                 break;
             typename Tree::Local local{};
@@ -194,7 +265,7 @@ private:
     std::byte m_buffer[16384];
     std::pmr::monotonic_buffer_resource m_arena;
     std::pmr::set<Node const*> m_solved;
-    std::pmr::multimap<double, Node const*> m_candidates;
+    std::pmr::vector<Candidate> m_candidates;
 };
 
 }  // namespace Ky::Detail

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/TreeNearestPointSearch.h"
 #include "DenseSearch.h"
 #include "kygeometry/CurveNearestPoint.h"
 #include "kygeometry/CurveTree.h"
@@ -310,8 +312,8 @@ TEST(SurfaceNearestPoint, LeafCornersSidesAndInside)
 
 TEST(CurveNearestPoint, WideSearchOutgrowsTheRing)
 {
-    // From the centre every leaf of a finely refined circle stays a candidate: the breadth-first walk
-    // overflows its ring and goes on in a growing queue.
+    // From the centre every leaf of a finely refined circle stays a candidate: more than the level-by-level
+    // walk's ring holds, and every one of them kept by the depth-first walk.
     ON_NurbsCurve circle;
     ASSERT_TRUE(ON_Circle(ON_Plane::World_xy, 1.0).GetNurbForm(circle));
     ASSERT_TRUE(Ky::CreateCurveTree(1e-8, circle, 1.0));
@@ -321,4 +323,71 @@ TEST(CurveNearestPoint, WideSearchOutgrowsTheRing)
                                             nullptr, 1e12));
     EXPECT_NEAR(distance, 1.0, 1e-8);
     EXPECT_NEAR(circle.PointAt(t).DistanceTo(ON_3dPoint(0, 0, 0)), 1.0, 1e-8);
+}
+
+namespace {
+
+// A tree of boxes on the x axis for the search itself: each chain node [0, w] halves into the chain node
+// [0, w/2] and the leaf [w/2, w]; a leaf's nearest point is the nearest point of its box.
+struct AxisNode {
+    ON_BoundingBox m_bbox;
+    AxisNode* m_parent = nullptr;
+    AxisNode* m_down[2] = {nullptr, nullptr};
+};
+
+struct AxisTreeKind {
+    using Node = AxisNode;
+    using Param = double;
+    using Local = double;
+    struct Finder {};
+
+    static bool SolveLeaf(double, ON_3dPoint const& point, Node const* leaf, double& x, double& distance, double bound)
+    {
+        x = std::clamp(point.x, leaf->m_bbox.m_min.x, leaf->m_bbox.m_max.x);
+        distance = point.DistanceTo(ON_3dPoint(x, 0, 0));
+        return distance <= bound;
+    }
+    static double ToRoot(Node const*, double x) { return x; }
+    static Node const* Neighbour(Finder const&, Node const*, double) { return nullptr; }
+};
+
+std::vector<std::unique_ptr<AxisNode>> AxisChain(int depth)
+{
+    std::vector<std::unique_ptr<AxisNode>> nodes;
+    nodes.push_back(std::make_unique<AxisNode>());
+    nodes.back()->m_bbox = ON_BoundingBox(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0));
+    AxisNode* chain = nodes.back().get();
+    for (int k = 1; k <= depth; ++k) {
+        const double w = std::ldexp(1.0, -k);
+        for (int i = 0; i < 2; ++i) {
+            nodes.push_back(std::make_unique<AxisNode>());
+            nodes.back()->m_bbox = ON_BoundingBox(ON_3dPoint(i * w, 0, 0), ON_3dPoint((i + 1) * w, 0, 0));
+            nodes.back()->m_parent = chain;
+            chain->m_down[i] = nodes.back().get();
+        }
+        chain = chain->m_down[0];
+    }
+    return nodes;
+}
+
+}  // namespace
+
+TEST(TreeNearestPointSearch, TreesTooDeepToNumberWalkLevelByLevel)
+{
+    // Below a depth the depth-first walk cannot number its paths and walks level by level instead: the
+    // same nearest leaves either way.
+    for (int depth : {40, 80}) {
+        const auto nodes = AxisChain(depth);
+        struct Query {
+            double x, nearest;
+        };
+        for (Query const& q : {Query{-1e-30, 0.0}, Query{0.7, 0.7}, Query{3.0, 1.0},
+                               Query{std::ldexp(3.0, -depth), std::ldexp(3.0, -depth)}}) {
+            Ky::Detail::TreeNearestPointSearch<AxisTreeKind> search(0.0, ON_3dPoint(q.x, 0, 0), 1e12);
+            double x = -1.0, distance = -1.0;
+            ASSERT_TRUE(search.Run(nodes.front().get(), AxisTreeKind::Finder{}, x, distance)) << depth << " " << q.x;
+            EXPECT_EQ(x, q.nearest) << depth << " " << q.x;
+            EXPECT_EQ(distance, std::abs(q.x - q.nearest)) << depth << " " << q.x;
+        }
+    }
 }

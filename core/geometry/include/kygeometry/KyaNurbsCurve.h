@@ -86,6 +86,12 @@ private:
     static bool CopyKyaNurbsCurve(ON_Object const* src, ON_Object* dst);
     void ClearCaches();
     double Length() const { return m_chordLengths.empty() ? 0.0 : m_chordLengths.back(); }
+    // The polyline searches with the segment the previous search ended on as a guess (IsSameGeometry walks
+    // along the curve); the same answers as without one.
+    std::size_t LastChordAtOrBelow(double s, std::size_t* hint) const;
+    void ConvertToLocalParam(double t, std::size_t& index, double& local, std::size_t* hint) const;
+    ON_3dPoint PointByPolyline(double t, std::size_t* hint) const;
+    void ClosestByPolyline(ON_3dPoint const& p, double seed, double* t, std::size_t* hint) const;
 };
 
 // A curve in a surface's parameter plane (u, v in x, y) through given points, one parameter per point.
