@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -114,6 +117,19 @@ bool RenderTest::BeginFrame()
 void RenderTest::EndFrame() { EXPECT_TRUE(m_context->EndDraw(m_target->Dc(), false)); }
 
 bool IsChild() { return std::getenv("KY_RENDER_CHILD") != nullptr; }
+
+void HoldXPointer()
+{
+    static const int fd = [] {
+        const char* display = std::getenv("DISPLAY");
+        std::string name = "/tmp/ky-xpointer";
+        for (const char* c = display ? display : ""; *c; ++c) name += (*c == '/' ? '_' : *c);
+        const int f = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (f >= 0) ::flock(f, LOCK_EX);
+        return f;
+    }();
+    (void)fd;
+}
 
 bool RunChildTest(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env,
                   KyTest::ProcessResult* result)

@@ -11,6 +11,7 @@
 #include <QWindow>
 #define __GLEW_H__
 
+#include "RenderTestSupport.h"
 #include "kyinteraction/KywDocument.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kymodel/KymModel.h"
@@ -120,6 +121,7 @@ void ViewFixture::Cursor(int x, int y) const
 {
     CPoint p(x, y);
     view->ClientToScreen(&p);
+    KyRenderTest::HoldXPointer();
     SetCursorPos(p.x, p.y);
     Pump(20);
 }
