@@ -90,6 +90,26 @@ void BM_StlWriteBinary(benchmark::State& state)
 }
 BENCHMARK(BM_StlWriteBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 
+// The same into a file that does not exist yet (removed outside the timing).
+void BM_StlWriteBinaryNewFile(benchmark::State& state)
+{
+    auto torus = Torus();
+    if (!torus) {
+        state.SkipWithError("big-mesh-v4.3dm is absent");
+        return;
+    }
+    const std::wstring path = StlPath();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(kywin32::ToFsPath(path));
+        state.ResumeTiming();
+        if (!Ky::KyxStlExporter::ExportSTL_binary(path.c_str(), std::vector<boost::intrusive_ptr<const Ky::KyaMesh>>{torus})) state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * std::filesystem::file_size(kywin32::ToFsPath(path))));
+}
+BENCHMARK(BM_StlWriteBinaryNewFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
+
 // The bytes alone, as the reader takes them in: the part of the read that is not the weld.
 void BM_StlReadBytes(benchmark::State& state)
 {

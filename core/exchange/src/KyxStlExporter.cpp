@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
@@ -20,6 +21,7 @@
 #include <tbb/parallel_reduce.h>
 #include <tbb/task_arena.h>
 #include "windows.h"
+#include <io.h>
 
 namespace Ky {
 
@@ -154,6 +156,17 @@ void WriteBlocks(const std::shared_ptr<BinaryFile::FileHandle>& file, const std:
             }));
 }
 
+// An existing file is written over in place and then cut to its new length: truncating it at the open frees its
+// pages and blocks only to take them again, and ext4 writes a truncated and rewritten file back at its close.
+std::shared_ptr<BinaryFile::FileHandle> OpenToOverwrite(wchar_t const* path)
+{
+    const std::filesystem::path name = kywin32::ToFsPath(path);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(name, error))
+        if (FILE* stream = _wfopen(path, L"r+b")) return std::make_shared<BinaryFile::FileHandle>(stream, 0);
+    return BinaryFile::Open(name, BinaryFile::Mode::Write);
+}
+
 // The stream's default float format (six significant digits, the shorter notation), always with '.'.
 void AppendNumber(std::string& out, double value)
 {
@@ -194,7 +207,7 @@ bool KyxStlExporter::ExportSTL_binary(wchar_t const* path,
             if (!sources.back().IsValid()) return false;
         }
 
-        auto file = BinaryFile::Open(kywin32::ToFsPath(path), BinaryFile::Mode::Write);
+        auto file = OpenToOverwrite(path);
         unsigned char preamble[Stl::kPreambleSize] = {};
         std::memcpy(preamble, "stl binary output", 17);
         const std::uint32_t count = static_cast<std::uint32_t>(total);
@@ -208,7 +221,8 @@ bool KyxStlExporter::ExportSTL_binary(wchar_t const* path,
         WriteBlocks(file, blocks);
         // The buffered rest goes out here, where its failure can still be answered.
         if (std::fflush(file->m_stream) != 0) return false;
-        return true;
+        const std::uint64_t length = Stl::kPreambleSize + Stl::kRecordSize * total;
+        return _chsize_s(_fileno(file->m_stream), static_cast<long long>(length)) == 0;
     } catch (...) {
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include "ObjText.h"
 #include "kyfoundation/TextFile.h"
+#include "kygeometry/HugePages.h"
 
 namespace Ky::ObjParse {
 
@@ -171,11 +172,17 @@ Records Parse(KyuTextFileReader& reader)
         cursors[t].c += cursors[t - 1].c;
     }
     Records file;
-    file.vertices.resize(cursors.back().v);
-    file.textures.resize(cursors.back().t);
-    file.normals.resize(cursors.back().n);
-    file.faces.resize(cursors.back().f);
-    file.corners.resize(cursors.back().c);
+    // Sizing fills the arrays with zeros, the one serial step between the passes: on 4 KB pages it costs a fault
+    // per page, dearly on virtual machines, so the arrays lie on huge pages where the system has them.
+    const auto size = [](auto& array, std::size_t n) {
+        ReserveInHugePages(array, n);
+        array.resize(n);
+    };
+    size(file.vertices, cursors.back().v);
+    size(file.textures, cursors.back().t);
+    size(file.normals, cursors.back().n);
+    size(file.faces, cursors.back().f);
+    size(file.corners, cursors.back().c);
     ForEachRun(lineCount, threads, [&](int t, std::size_t from, std::size_t to) {
         Cursor at = cursors[static_cast<size_t>(t)];
         for (std::size_t i = from; i < to; ++i) ParseLine(reader.GetModifiableLine(i), at, &file);

@@ -400,6 +400,29 @@ TEST_F(StlTest, ExportFailures)
     EXPECT_FALSE(fs::exists(file));
 }
 
+// An existing file is written over: longer or shorter, it ends with the bytes of a fresh export.
+TEST_F(StlTest, ExportOverAnExistingFileGivesTheBytesOfAFreshOne)
+{
+    auto one = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}}});
+    auto three = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, {{{0, 1, 2}}, {{1, 3, 2}}, {{0, 3, 1}}});
+    for (const auto& mesh : {one, three}) {
+        const fs::path fresh = m_tmp / "fresh.stl";
+        fs::remove(fresh);
+        ASSERT_TRUE(Ky::KyxStlExporter::ExportSTL_binary(Wide(fresh).c_str(), ConstMeshList{mesh}));
+        const std::string expected = ReadBytes(fresh);
+        for (const std::string& old : {std::string(10000, 'x'), std::string(90, 'y'), std::string()}) {
+            const fs::path file = m_tmp / "over.stl";
+            WriteBytes(file, old);
+            ASSERT_TRUE(Ky::KyxStlExporter::ExportSTL_binary(Wide(file).c_str(), ConstMeshList{mesh}));
+            EXPECT_EQ(ReadBytes(file), expected) << old.size();
+        }
+        // Written over itself.
+        ASSERT_TRUE(Ky::KyxStlExporter::ExportSTL_binary(Wide(fresh).c_str(), ConstMeshList{one}));
+        ASSERT_TRUE(Ky::KyxStlExporter::ExportSTL_binary(Wide(fresh).c_str(), ConstMeshList{mesh}));
+        EXPECT_EQ(ReadBytes(fresh), expected);
+    }
+}
+
 // A triangle count past the 32-bit field is refused before anything is written. The arrays are shared, so the
 // mesh list costs one small mesh.
 TEST_F(StlTest, ACountPastThirtyTwoBitsIsRefused)

@@ -2,6 +2,12 @@
 
 #include <afxmsgbox.h>
 
+#include <vector>
+
+#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/KyvRenderingContext.h"
+#include "kyrender/KyvView.h"
+
 namespace Ky {
 
 KyuDeveloperMessageBox& KyuDeveloperMessageBox::Instance()
@@ -14,9 +20,10 @@ void KyuDeveloperMessageBox::SetDeveloper(bool isDeveloper) { m_isDeveloper = is
 
 bool KyuDeveloperMessageBox::IsViewDrawing()
 {
-    // The views are found among the main frame's MDI children; until this library has 3D views there is none,
-    // so nothing is drawing and every message shows at once.
-    return false;
+    std::vector<KyvView*> views;
+    if (!GetAllKyViews(views)) return false;
+    const KyvRenderingContext* rc = views.front()->GetWindowRenderingContext();
+    return rc && rc->IsDrawing();
 }
 
 void KyuDeveloperMessageBox::ShowMessageBox(const CString& text)

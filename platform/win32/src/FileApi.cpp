@@ -1,5 +1,7 @@
 #include "kywin32/FileApi.h"
 
+#include <io.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -366,3 +368,11 @@ FILE* _wfopen(const wchar_t* fileName, const wchar_t* mode)
 }
 
 FILE* _wfsopen(const wchar_t* fileName, const wchar_t* mode, int) { return _wfopen(fileName, mode); }
+
+int _fileno(FILE* stream) { return stream ? ::fileno(stream) : -1; }
+
+errno_t _chsize_s(int fd, long long size)
+{
+    if (size < 0) return EINVAL;
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}

@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QCursor>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
@@ -20,6 +24,7 @@
 
 #include "../RenderTestSupport.h"
 #include "kyfoundation/CoreModule.h"
+#include "kyfoundation/KyuDeveloperMessageBox.h"
 #include "kyfoundation/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyhlr/HLRCalcSilhouette.h"
@@ -88,6 +93,21 @@ public:
     int Draws() const { return Drawer().draws; }
     int cameraHooks = 0;
     void OnCameraChanged(const ON_Xform*, const double*, const double*) override { ++cameraHooks; }
+    // A derived view's own track mode (the default never chooses 8, 9 or 10); -1 keeps the default.
+    int forcedMode = -1;
+    void OnChangeTrackMode(const CPoint& point) override
+    {
+        if (forcedMode < 0)
+            KyvView::OnChangeTrackMode(point);
+        else
+            m_eTrackMode = static_cast<Ky::ETrackMode>(forcedMode);
+    }
+    int frames = 0;
+    void OnDraw(CDC* pDC) override
+    {
+        KyvView::OnDraw(pDC);
+        ++frames;
+    }
 };
 IMPLEMENT_DYNCREATE(TestView, KyvView)
 
@@ -988,6 +1008,418 @@ TEST(ViewChild, WidgetsFadeOrderRouteAndDraw)
     kywin32::SetTimeGetTimeOverride(nullptr);
 }
 
+// Input as the windowing system delivers it: Qt events sent to the view's GL window, turned into window messages by
+// the platform layer.
+class QtInput {
+public:
+    explicit QtInput(KyvView* view) : m_window(view->KyHostedWindow()) {}
+    bool Ready() const { return m_window != nullptr; }
+    void Move(QPoint p, Qt::MouseButtons held, Qt::KeyboardModifiers mods = {})
+    {
+        Send(QEvent::MouseMove, p, Qt::NoButton, held, mods);
+    }
+    void Press(QPoint p, Qt::MouseButton b, Qt::KeyboardModifiers mods = {})
+    {
+        m_held |= b;
+        Send(QEvent::MouseButtonPress, p, b, m_held, mods);
+    }
+    void Release(QPoint p, Qt::MouseButton b, Qt::KeyboardModifiers mods = {})
+    {
+        m_held &= ~Qt::MouseButtons(b);
+        Send(QEvent::MouseButtonRelease, p, b, m_held, mods);
+    }
+    // A drag of the button from `from` through each point, after hovering at `from`.
+    void Drag(Qt::MouseButton b, QPoint from, const std::vector<QPoint>& through, Qt::KeyboardModifiers mods = {})
+    {
+        Move(from, m_held, mods);
+        Press(from, b, mods);
+        for (const QPoint& p : through) Move(p, m_held, mods);
+        Release(through.empty() ? from : through.back(), b, mods);
+    }
+    void Wheel(QPoint p, int delta, Qt::KeyboardModifiers mods = {})
+    {
+        QWheelEvent e(QPointF(p), QPointF(m_window->mapToGlobal(p)), QPoint(), QPoint(0, delta), m_held, mods,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window, &e);
+    }
+    void Key(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods)
+    {
+        QKeyEvent e(type, key, mods);
+        QCoreApplication::sendEvent(m_window, &e);
+    }
+    QWindow* Window() const { return m_window; }
+
+private:
+    void Send(QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held, Qt::KeyboardModifiers mods)
+    {
+        QMouseEvent e(type, QPointF(p), QPointF(m_window->mapToGlobal(p)), b, held, mods);
+        QCoreApplication::sendEvent(m_window, &e);
+    }
+    QWindow* m_window;
+    Qt::MouseButtons m_held;
+};
+
+HCURSOR CoreCursor(UINT id)
+{
+    Ky::ResourceHandleSwapper swap(Ky::GetKyrandelCoreInstanceHandle());
+    return ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+}
+
+QImage CursorImage(const QCursor& cursor) { return cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+TEST(ViewChild, DragCursorsAreDrawnAndRegisteredForTheCoreLibrary)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    struct Expected {
+        UINT id;
+        QPoint hot;
+    };
+    const Expected cursors[] = {{7001, {16, 16}}, {7002, {16, 16}}, {7003, {16, 16}}, {7004, {16, 16}},
+                                {7020, {16, 16}}, {7021, {16, 16}}, {7022, {12, 12}}};
+    std::vector<QImage> images;
+    for (const Expected& e : cursors) {
+        SCOPED_TRACE(e.id);
+        const HCURSOR h = CoreCursor(e.id);
+        ASSERT_NE(h, nullptr);
+        EXPECT_NE(h, ::LoadCursorW(nullptr, IDC_ARROW));
+        QCursor cursor;
+        ASSERT_TRUE(KyQtCursor(h, cursor));
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+        EXPECT_EQ(cursor.hotSpot(), e.hot);
+        const QImage image = CursorImage(cursor);
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        image.save(QStringLiteral("view-cursor-%1.png").arg(e.id));
+        int white = 0, black = 0, clear = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const QRgb c = image.pixel(x, y);
+                white += c == 0xFFFFFFFFu;
+                black += c == 0xFF000000u;
+                clear += qAlpha(c) == 0;
+            }
+        EXPECT_GT(white, 40) << "the strokes";
+        EXPECT_GT(black, 60) << "their rim";
+        EXPECT_EQ(white + black + clear, 32 * 32) << "monochrome";
+        for (QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(0, 31), QPoint(31, 31)})
+            EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
+        // Every white stroke pixel is enclosed by rim or stroke: the cursor shows on white and on black.
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (image.pixel(x, y) == 0xFFFFFFFFu) {
+                    ASSERT_TRUE(x > 0 && y > 0 && x < 31 && y < 31);
+                    for (QPoint n : {QPoint(x - 1, y), QPoint(x + 1, y), QPoint(x, y - 1), QPoint(x, y + 1)})
+                        EXPECT_EQ(qAlpha(image.pixel(n)), 255) << x << "," << y;
+                }
+        for (const QImage& other : images) EXPECT_NE(image, other) << "each drag has its own picture";
+        images.push_back(image);
+    }
+    // Registered once: a second view finds the same handles.
+    const HCURSOR pan = CoreCursor(7020);
+    ASSERT_NE(fx.Open(), nullptr);
+    EXPECT_EQ(CoreCursor(7020), pan);
+}
+
+TEST(ViewChild, RealQtEventsDriveTheCameraTheTrackModesAndTheCursors)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddUnitBox();
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    QtInput input(view);
+    ASSERT_TRUE(input.Ready());
+    view->SetAnimateTime(0);
+    CRect client;
+    view->GetClientRect(&client);
+    const int W = client.Width(), H = client.Height();
+    ASSERT_EQ(W, 400);
+    ASSERT_EQ(H, 300);
+    auto z = [&] { return view->GetModelViewMatrix() * ON_3dVector(0, 0, 1); };
+    auto origin = [&] { return view->GetModelViewMatrix() * ON_3dPoint(0, 0, 0); };
+    auto unchanged = [&](const ON_Xform& m) { return view->GetModelViewMatrix().Compare(m) == 0; };
+
+    // The cursor of the drag under way, as the view set it and as its GL window shows it.
+    UINT cursorDuringDrag = 0;
+    Ky::ETrackMode modeDuringDrag = Ky::TRACK_NONE;
+    auto noteDrag = [&] {
+        modeDuringDrag = view->GetViewTrackMode();
+        cursorDuringDrag = 0;
+        QCursor shown;
+        for (UINT id : {7001u, 7002u, 7003u, 7004u, 7020u, 7021u, 7022u})
+            if (::GetCursor() == CoreCursor(id) && KyQtCursor(CoreCursor(id), shown) &&
+                CursorImage(input.Window()->cursor()) == CursorImage(shown))
+                cursorDuringDrag = id;
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::function<void()> input;
+        Ky::ETrackMode mode;
+        UINT cursor;
+        std::function<void()> check;
+    };
+    ON_Xform before;
+    double scaleBefore = 0, angleBefore = 0;
+    const QPoint centre(W / 2, H / 2);
+    // Each drag ends with a move while the button is still held, so the mode and the cursor can be seen.
+    auto drag = [&](Qt::MouseButton b, QPoint from, std::vector<QPoint> through, Qt::KeyboardModifiers mods = {}) {
+        input.Move(from, {}, mods);
+        input.Press(from, b, mods);
+        for (const QPoint& p : through) input.Move(p, b, mods);
+        noteDrag();
+        input.Release(through.back(), b, mods);
+    };
+    const std::vector<Case> cases = {
+        {"a right drag in the middle turns by 2 pi dx / w", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
+         [&] { drag(Qt::RightButton, centre, {centre + QPoint(10, 0)}); }, Ky::TRACK_ROTATE, 7021,
+         [&] {
+             const double a = 2 * ON_PI * 10 / W;
+             EXPECT_NEAR(z().x, std::sin(a), 1e-9);
+             EXPECT_NEAR(z().y, 0, 1e-9);
+             EXPECT_NEAR(z().z, std::cos(a), 1e-9);
+         }},
+        {"roll X ignores the horizontal move", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
+         [&] { drag(Qt::RightButton, {W / 2, 5}, {{W / 2 + 40, 5}}); }, Ky::TRACK_ROLL_X, 7001,
+         [&] { EXPECT_TRUE(unchanged(ON_Xform(1.0))); }},
+        {"roll X follows the vertical move", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
+         [&] { drag(Qt::RightButton, {W / 2, 5}, {{W / 2, 45}}); }, Ky::TRACK_ROLL_X, 7001,
+         [&] { EXPECT_FALSE(unchanged(ON_Xform(1.0))); }},
+        {"roll Y ignores the vertical move", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
+         [&] { drag(Qt::RightButton, {5, H / 2}, {{5, H / 2 + 40}}); }, Ky::TRACK_ROLL_Y, 7002,
+         [&] { EXPECT_TRUE(unchanged(ON_Xform(1.0))); }},
+        {"roll Z in a corner", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
+         [&] { drag(Qt::RightButton, {5, 5}, {{5, 60}}); }, Ky::TRACK_ROLL_Z, 7003,
+         [&] {
+             EXPECT_NEAR(z().z, 1, 1e-9) << "about the view axis";
+             EXPECT_FALSE(unchanged(ON_Xform(1.0)));
+         }},
+        {"bird view stops at the horizon",
+         [&] {
+             view->ChangeViewDirection(Ky::VIEW_ISO);
+             EXPECT_GT(z().z, 0.3) << "seen from above";
+             view->forcedMode = Ky::TRACK_BIRD_VIEW;
+         },
+         [&] { drag(Qt::RightButton, {200, 250}, {{200, 220}, {200, 190}, {200, 160}, {200, 130}, {200, 100}}); },
+         Ky::TRACK_BIRD_VIEW, 7021,
+         [&] {
+             EXPECT_NEAR(z().z, 0, 1e-9);
+             EXPECT_NEAR(z().y, 1, 1e-9) << "world Z straight up the screen";
+         }},
+        {"free bird view goes below it",
+         [&] {
+             view->ChangeViewDirection(Ky::VIEW_ISO);
+             EXPECT_GT(z().z, 0.3) << "seen from above";
+             view->forcedMode = Ky::TRACK_BIRD_VIEW_FREE;
+         },
+         [&] { drag(Qt::RightButton, {200, 250}, {{200, 220}, {200, 190}}); }, Ky::TRACK_BIRD_VIEW_FREE, 7021,
+         [&] { EXPECT_LT(z().z, -0.5); }},
+        {"view angle in perspective",
+         [&] {
+             view->SetPerspectiveMode(true, false);
+             angleBefore = view->GetViewAngle();
+             view->forcedMode = Ky::TRACK_VIEW_ANGLE;
+         },
+         [&] { drag(Qt::RightButton, {200, 100}, {{200, 130}}); }, Ky::TRACK_VIEW_ANGLE, 7004,
+         [&] {
+             EXPECT_NEAR(view->GetViewAngle(), angleBefore + 30.0 * 90 / H, 1e-9);
+             view->SetPerspectiveMode(false, false);
+         }},
+        {"Ctrl held: a right drag zooms",
+         [&] {
+             view->SetModelViewMatrix(ON_Xform(1.0));
+             view->SetScale(1.0);
+             input.Key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+         },
+         [&] { drag(Qt::RightButton, centre, {centre + QPoint(0, -30)}, Qt::ControlModifier); }, Ky::TRACK_ZOOM, 7022,
+         [&] {
+             EXPECT_NEAR(view->GetScale(), std::pow(10.0, 30.0 / H), 1e-9);
+             input.Key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+         }},
+        {"Shift carried by the mouse events alone switches to pan", [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
+         [&] { drag(Qt::RightButton, centre, {centre + QPoint(40, 0)}, Qt::ShiftModifier); }, Ky::TRACK_PAN, 7020,
+         [&] {
+             EXPECT_GT(origin().x, 0.0);
+             EXPECT_NEAR(z().z, 1, 1e-12) << "moved, not turned";
+             input.Move(centre, {});  // Shift let go
+         }},
+        {"pressing Shift during a rotation switches to pan at once",
+         [&] { view->SetModelViewMatrix(ON_Xform(1.0)); },
+         [&] {
+             QCursor::setPos(input.Window()->mapToGlobal(centre));
+             input.Move(centre, {});
+             input.Press(centre, Qt::RightButton);
+             input.Move(centre + QPoint(1, 0), Qt::RightButton);
+             EXPECT_EQ(view->GetViewTrackMode(), Ky::TRACK_ROTATE);
+             input.Key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+             noteDrag();
+             before = view->GetModelViewMatrix();
+             input.Move(centre + QPoint(41, 0), Qt::RightButton, Qt::ShiftModifier);
+             input.Key(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+             input.Release(centre + QPoint(41, 0), Qt::RightButton);
+         },
+         Ky::TRACK_PAN, 7020,
+         [&] {
+             const ON_3dPoint moved = view->GetModelViewMatrix() * ON_3dPoint(0, 0, 0),
+                              was = before * ON_3dPoint(0, 0, 0);
+             EXPECT_GT(moved.x, was.x);
+             EXPECT_NEAR(moved.y, was.y, 1e-12);
+         }},
+        {"a middle drag pans with Ctrl held",
+         [&] {
+             view->SetModelViewMatrix(ON_Xform(1.0));
+             input.Key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+         },
+         [&] { drag(Qt::MiddleButton, {100, 100}, {{140, 100}}, Qt::ControlModifier); }, Ky::TRACK_PAN, 7020,
+         [&] {
+             EXPECT_GT(origin().x, 0.0);
+             EXPECT_NEAR(origin().y, 0.0, 1e-12);
+             EXPECT_TRUE(view->IsViewTracked());
+             input.Key(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+         }},
+        {"one wheel notch zooms by 2^0.2",
+         [&] {
+             view->SetModelViewMatrix(ON_Xform(1.0));
+             scaleBefore = 1.0;
+             view->SetScale(scaleBefore);
+         },
+         [&] {
+             input.Wheel(centre, 120);
+             noteDrag();
+         },
+         Ky::TRACK_NONE, 0, [&] { EXPECT_NEAR(view->GetScale(), scaleBefore * std::pow(2.0, 0.2), 1e-12); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->forcedMode = -1;
+        c.setUp();
+        c.input();
+        EXPECT_FALSE(view->IsNowViewTracking()) << "the drag ended with its button";
+        if (c.mode != Ky::TRACK_NONE) {
+            EXPECT_EQ(modeDuringDrag, c.mode);
+        }
+        EXPECT_EQ(cursorDuringDrag, c.cursor);
+        c.check();
+        EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+        EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    }
+    view->forcedMode = -1;
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_ARROW)) << "the arrow after the last drag";
+
+    // A capture widget takes a real click wherever it lands, even when it answers false; then the tool has it.
+    auto tool = std::make_shared<LineTool>();
+    view->SetCurrentTool(tool);
+    auto capture = std::make_shared<TestWidget>(CRect(0, 0, 10, 10), Ky::vector4(1, 0, 0, 1), false);
+    view->AddWidget(capture);
+    view->SetCaptureWidget(capture);
+    input.Press({300, 250}, Qt::LeftButton);
+    input.Release({300, 250}, Qt::LeftButton);
+    EXPECT_EQ(capture->downs, 1);
+    EXPECT_EQ(tool->leftDowns, 0);
+    view->ReleaseCaptureWidget();
+    input.Press({300, 250}, Qt::LeftButton);
+    input.Release({300, 250}, Qt::LeftButton);
+    EXPECT_EQ(capture->downs, 1);
+    EXPECT_EQ(tool->leftDowns, 1);
+    view->SetCurrentTool(nullptr);
+}
+
+// Yellow pixels of the focus cross.
+int YellowPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += Red(c) > 200 && Green(c) > 200 && Blue(c) < 80;
+        }
+    return n;
+}
+
+TEST(ViewChild, AWheelZoomShowsTheFocusCrossInOneFrame)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddUnitBox();
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    QtInput input(view);
+    view->SetAnimateTime(0);
+    view->ChangeViewDirection(Ky::VIEW_FRONT);
+    view->SetFocusPoint(ON_3dPoint(0, 0, 0));
+    ViewFixture::Paint(view);
+    EXPECT_EQ(YellowPixels(ViewFixture::Grab(view, nullptr)), 0) << "no cross before the wheel";
+
+    // The wheel's own repaint is the one frame with the cross.
+    int frames = view->frames;
+    input.Wheel({200, 150}, 120);
+    const QImage zoomed = ViewFixture::Grab(view, "view-focus-cross");
+    EXPECT_EQ(view->frames, frames + 1);
+    const int cross = YellowPixels(zoomed);
+    EXPECT_GT(cross, 100) << "a cross of size 20, five pixels wide";
+    const QRgb arm = zoomed.pixel(194, 144);
+    EXPECT_TRUE(Red(arm) > 200 && Green(arm) > 200 && Blue(arm) < 80) << "on the cross through the focus point";
+    ViewFixture::Paint(view);
+    EXPECT_EQ(YellowPixels(ViewFixture::Grab(view, nullptr)), 0) << "gone in the next frame";
+
+    // Without a focus point the request waits until one is set.
+    view->ClearFocusPoint();
+    input.Wheel({200, 150}, -120);
+    EXPECT_EQ(YellowPixels(ViewFixture::Grab(view, nullptr)), 0);
+    view->SetFocusPoint(ON_3dPoint(0, 0, 0));
+    ViewFixture::Paint(view);
+    EXPECT_GT(YellowPixels(ViewFixture::Grab(view, nullptr)), 100);
+    ViewFixture::Paint(view);
+    EXPECT_EQ(YellowPixels(ViewFixture::Grab(view, nullptr)), 0);
+    frames = view->frames;
+    EXPECT_GT(frames, 0);
+}
+
+// A tool sending developer messages while the frame draws it.
+class MessageTool : public Ky::KycTool {
+public:
+    explicit MessageTool(const KyRenderTest::MessageRecorder& recorder) : recorder(recorder) {}
+    const KyRenderTest::MessageRecorder& recorder;
+    std::vector<std::size_t> shownWhileDrawing;
+    int sends = 1;
+    void OnDraw(Ky::KyvRenderingContext*) override
+    {
+        if (sends <= 0) return;
+        --sends;
+        Ky::KyuDeveloperMessageBox::Instance().ShowMessageBox(CString(L"first"));
+        Ky::KyuDeveloperMessageBox::Instance().ShowMessageBox(CString(L"sent in a frame"));
+        shownWhileDrawing.push_back(recorder.Texts().size());
+    }
+};
+
+TEST(ViewChild, ADeveloperMessageSentInAFrameShowsOnceAfterIt)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    KyRenderTest::MessageRecorder recorder;
+    auto tool = std::make_shared<MessageTool>(recorder);
+    view->SetCurrentTool(tool);
+    ViewFixture::Paint(view);
+    Pump(50);
+    ASSERT_FALSE(tool->shownWhileDrawing.empty());
+    EXPECT_EQ(tool->shownWhileDrawing.front(), 0u) << "held back while the frame draws";
+    EXPECT_EQ(recorder.Texts(), std::vector<std::wstring>{L"sent in a frame"}) << "the later one, once";
+    ViewFixture::Paint(view);
+    EXPECT_EQ(recorder.Texts().size(), 1u) << "not again with the next frame";
+    // Outside a frame a message shows at once.
+    Ky::KyuDeveloperMessageBox::Instance().ShowMessageBox(CString(L"now"));
+    EXPECT_EQ(recorder.Texts().back(), L"now");
+    view->SetCurrentTool(nullptr);
+}
+
 class ViewTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ViewTest, UnderX)
@@ -1006,6 +1438,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewTest,
                                            "CameraDirectionsFitAndProjector", "CameraDragsAndWheelZoom",
                                            "ScreenLockImagesAndTheAllViewLocker",
                                            "AutoReleaseFramebuffersAndSharedResources", "WidgetsFadeOrderRouteAndDraw", "OcclusionBranchesAgree",
-                                           "SilhouetteOfTheLiveViewEqualsTheViewInformationOverload"));
+                                           "SilhouetteOfTheLiveViewEqualsTheViewInformationOverload",
+                                           "DragCursorsAreDrawnAndRegisteredForTheCoreLibrary",
+                                           "RealQtEventsDriveTheCameraTheTrackModesAndTheCursors",
+                                           "AWheelZoomShowsTheFocusCrossInOneFrame",
+                                           "ADeveloperMessageSentInAFrameShowsOnceAfterIt"));
 
 }  // namespace
