@@ -1125,6 +1125,7 @@ TEST(ViewChild, DragCursorsAreDrawnAndRegisteredForTheCoreLibrary)
 TEST(ViewChild, RealQtEventsDriveTheCameraTheTrackModesAndTheCursors)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    HoldXPointer();
     ViewFixture fx;
     AddUnitBox();
     TestView* view = fx.Open();
