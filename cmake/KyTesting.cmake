@@ -14,6 +14,7 @@ function(ky_add_test_folder)
   endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} kytesting_main)
+  ky_unity_build(${target})
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}:"
     DISCOVERY_MODE PRE_TEST
