@@ -1,4 +1,6 @@
-# Sources that stay outside the batches of a unity build (see KyBuildSpeed.cmake), with the reason.
+# Sources compiled alone, outside the batches of a unity build (see KyBuildSpeed.cmake): each defines a file-local
+# name that an earlier source of its target also defines, or meets a name another source's using-directive brings in.
+# Add a line here when a new source clashes with one of its batch.
 ky_unity_alone(kyafxwin platform/afxwin/src/Image.cpp)
 ky_unity_alone(kyafxwin platform/afxwin/src/ComboBox.cpp)
 ky_unity_alone(test_platform_afxwin platform/afxwin/tests/DialogTest.cpp)
