@@ -14,6 +14,9 @@ function(ky_unity_build)
   foreach(t ${ARGN})
     if(TARGET ${t})
       set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KY_UNITY_BATCH_SIZE})
+      # GCC takes a source included by its batch file for a header, and a test fixture in an anonymous namespace
+      # then looks like a header's type with internal linkage.
+      target_compile_options(${t} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
   endforeach()
 endfunction()
