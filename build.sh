@@ -18,7 +18,7 @@ done
 case $verb in test|run) ;; *) echo "usage: $0 test|run [--asan]" >&2; exit 2 ;; esac
 
 packages=(
-  cmake ninja-build ccache pkg-config g++ binutils python3
+  cmake ninja-build ccache pkg-config g++ binutils lld python3
   libboost-dev libboost-serialization-dev libboost-thread-dev libboost-system-dev libboost-stacktrace-dev libboost-timer-dev
   libtbb-dev zlib1g-dev libminizip-dev liblapack-dev libblas-dev liblapacke-dev libpugixml-dev uuid-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglew-dev
