@@ -76,8 +76,12 @@ void KyvModelDrawer::OnDrawLineSet_impl(KymLineSet* lineSet)
             KyvVboManager* vbo;
             ~Unignore() { vbo->SetIgnorePointer(GL_COLOR_ARRAY, false); }
         } unignore{rc.GetVboMan()};
-        rc.DrawLineSet(lines, boost::optional<const std::vector<ON_Color>&>(), subset, cache->geometry, boost::none,
-                       boost::none);
+        // The colours are ignored; given, a buffer made here has the records a frame would make.
+        if (lineSet->GetColors().size() == lines.size())
+            rc.DrawLineSet(lines, lineSet->GetColors(), subset, cache->geometry, boost::none, boost::none);
+        else
+            rc.DrawLineSet(lines, boost::optional<const std::vector<ON_Color>&>(), subset, cache->geometry,
+                           boost::none, boost::none);
     } else if (lineSet->GetColors().size() == lines.size()) {
         rc.DrawLineSet(lines, lineSet->GetColors(), boost::none, cache->geometry, boost::none, boost::none);
     } else {

@@ -180,14 +180,15 @@ void KyvModelDrawer::OnDrawPointSet(boost::intrusive_ptr<KymPointSet> pointSet)
         glColor4fv(m_selectionColor);
         if (grid) BeginPointSetGridShader(m_pointSetGridGuard, &rc, grid->GetGridAxis());
         if (!portion) {
-            if (!cache->DrawScreened(this, 1, n)) drawChunks(boost::none);
+            if (!cache->DrawScreened(this, 1, n)) drawChunks(colours);
         } else {
             if (holders && holders->empty()) holders->resize(chunks);
             for (std::size_t i = 0; i < chunks; ++i) {
                 if (!elements && !(holders && (*holders)[i].IsValid())) continue;
                 boost::optional<KyvVboHolder&> index;
                 if (holders) index = (*holders)[i];
-                rc.DrawPointSet(points, normals, boost::none, elements, cache->chunkHolders[i], index,
+                // The colours are ignored; given, a buffer made here has the records a frame would make.
+                rc.DrawPointSet(points, normals, colours, elements, cache->chunkHolders[i], index,
                                 cache->DrawRange(i, n));
             }
         }
