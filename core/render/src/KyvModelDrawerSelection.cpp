@@ -180,7 +180,7 @@ KyvModelDrawer::Portion KyvModelDrawer::OnCreateMeshSelectionPortion(boost::intr
                                                                      const KycPickFilter& filter)
 {
     using Triangle = KyaMeshPrimitive::TriangleIndex;
-    const auto primitive = mesh->GetPrimitive();
+    const auto primitive = mesh ? mesh->GetPrimitive() : nullptr;
     if (filter.m_bMeshVertex)
         return MakePortion<KyvMeshSelectionVertexPortion>(MapCorners<unsigned>(
             primitive.get(), ids, [](const Triangle& t, unsigned k) { return static_cast<unsigned>(t.index[k]); }));
