@@ -67,7 +67,14 @@ void KyvModelDrawer::OnDrawLineSet_impl(KymLineSet* lineSet)
         rc.SetColor(lineSet->GetColor());
     }
     glLineWidth(width);
-    if (m_pDrawingSelection) {
+    if (picking && IsGLSelectPick() && GetPickFilter()->m_bLineSetSegment) {
+        // GL selection tells segments apart only by names of their own, as it does points and mesh elements.
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            glPushName(static_cast<GLuint>(i));
+            rc.DrawLine(lines[i].from, lines[i].to);
+            glPopName();
+        }
+    } else if (m_pDrawingSelection) {
         const auto* portion = dynamic_cast<const KyvLineSetSelectionPortion*>(m_pDrawingSelection->GetPortion().get());
         boost::optional<const std::vector<unsigned>&> subset;
         if (portion) subset = portion->GetIds();
