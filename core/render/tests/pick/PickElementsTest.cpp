@@ -540,6 +540,11 @@ TEST(PickChild, PointSegmentAnnotationAndFaceIds)
     points->GetModifiablePoints() = {{-3, 2, 0}, {-2, 2, 0}, {-1, 2, 0}};
     points->SetColor(ON_Color(255, 255, 255, 255));
     const Item pointItem = Place(*TheModel(), points);
+    // Every colour at alpha 0: neither drawn nor picked.
+    auto hidden = TheModel()->Create<Ky::KymPointSet>();
+    hidden->GetModifiablePoints() = {{-3, 0, 0}};
+    hidden->GetModifiableColors() = {ON_Color(255, 255, 255, 0)};
+    Place(*TheModel(), hidden);
     auto lines = TheModel()->Create<Ky::KymLineSet>();
     lines->SetLines({ON_Line(ON_3dPoint(1, 2.5, 0), ON_3dPoint(3, 2.5, 0)), ON_Line(ON_3dPoint(1, 2, 0), ON_3dPoint(3, 2, 0)),
                      ON_Line(ON_3dPoint(1, 1.5, 0), ON_3dPoint(3, 1.5, 0))});
@@ -575,6 +580,8 @@ TEST(PickChild, PointSegmentAnnotationAndFaceIds)
     for (bool onlyFront : {true, false})
         for (bool glSelect : {false, true}) {
             const char* kind = KindName(onlyFront, glSelect);
+            EXPECT_TRUE(Pick(view, Around(PixelOf(view, ON_3dPoint(-3, 0, 0)), 3), Filter(), onlyFront, glSelect).empty())
+                << kind;
             if (depthMatched(onlyFront, glSelect)) {
                 EXPECT_EQ(Hits(Pick(view, Around(PixelOf(view, ON_3dPoint(-2, 2, 0))), pointFilter, onlyFront, glSelect)),
                           std::vector<Hit>{With(pointItem, {1})})
