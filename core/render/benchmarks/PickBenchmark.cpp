@@ -103,6 +103,8 @@ struct Scene {
     CMDIFrameWnd* frame = nullptr;
     BenchView* view = nullptr;
     std::string error;
+    // A point over the torus (its middle is the hole), found by picking along the middle row.
+    CPoint over{kWidth / 2, kHeight / 2};
 
     Scene()
     {
@@ -156,6 +158,15 @@ struct Scene {
         view->SetAnimateTime(0);
         view->ChangeViewDirection(Ky::VIEW_ISO);
         view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Ky::KycPickFilter filter;
+        std::vector<Ky::KyvSelectionInfo> out;
+        for (int x = 0; x < kWidth / 2; x += 8) {
+            view->PickElements(CRect(x, kHeight / 2, x + 1, kHeight / 2 + 1), &filter, out, true, false);
+            if (out.empty()) continue;
+            over = CPoint(x + 40, kHeight / 2);
+            return;
+        }
+        error = "the torus is not under the middle row";
     }
 };
 
@@ -165,10 +176,10 @@ Scene& TheScene()
     return scene;
 }
 
-CRect Centre(int size)
+CRect Around(const CPoint& p, int size)
 {
-    const int x = kWidth / 2, y = kHeight / 2;
-    return size <= 0 ? CRect(0, 0, kWidth, kHeight) : CRect(x - size / 2, y - size / 2, x + size / 2 + 1, y + size / 2 + 1);
+    return size <= 0 ? CRect(0, 0, kWidth, kHeight)
+                     : CRect(p.x - size / 2, p.y - size / 2, p.x + size / 2 + 1, p.y + size / 2 + 1);
 }
 
 // How one benchmark picks: through the view, or by the bare pass of the same operation.
@@ -188,7 +199,7 @@ void Run(benchmark::State& state, const Way& way, bool bare)
     }
     Ky::KycPickFilter filter;
     filter.m_bMeshFace = way.perTriangle;
-    const CRect rect = Centre(way.size);
+    const CRect rect = Around(scene.over, way.size);
     std::vector<Ky::KyvSelectionInfo> out;
     // Warm: the operation exists, its shaders and the mesh's buffers are made.
     scene.view->PickElements(rect, &filter, out, way.onlyFront, way.glSelect);
