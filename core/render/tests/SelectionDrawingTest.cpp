@@ -333,6 +333,26 @@ TEST_F(SelectionDrawingTest, PortionBuffersAboveTheThresholdAndThinnedOncePerOpe
     EXPECT_GT(Green(), half + half / 2);
 }
 
+TEST_F(SelectionDrawingTest, HighlightedPointsAreTwoSizesLarger)
+{
+    auto points = m_model->Create<Ky::KymPointSet>();
+    // Pixel centres, so that odd sizes cover whole pixels.
+    auto at = [](int k) { return static_cast<float>((k + 0.5) / 16.0 - 2.0); };
+    points->GetModifiablePoints() = {{at(16), at(32), 0}, {at(32), at(32), 0}, {at(48), at(32), 0}};
+    points->GetModifiableColors() = std::vector<ON_Color>(3, ON_Color(255, 0, 0, 255));
+    AddBody()->AddShape(points);
+    points->SetVisible(false);
+    Highlight(Record(points), false, [] {
+        float size = 0;
+        glGetFloatv(GL_POINT_SIZE, &size);
+        EXPECT_EQ(size, 1.0f);
+    });
+    EXPECT_EQ(Green(), 3 * 9);
+    Highlight(Record(points, Portion<Ky::KyvPointSetSelectionPortion>({1})));
+    EXPECT_EQ(Green(), 9);
+    EXPECT_EQ(m_target->Rgb(32, 32), kGreen);
+}
+
 TEST_F(SelectionDrawingTest, HighlightedLineSetIsTwoPixelsWiderWithoutItsColours)
 {
     auto lines = m_model->Create<Ky::KymLineSet>();
