@@ -68,7 +68,7 @@ void ResetPassState()
     if (mode != GL_RENDER) glRenderMode(GL_RENDER);
     if (glBindFramebuffer) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (glUseProgramObjectARB) glUseProgramObjectARB(0);
-    while (glGetError() != GL_NO_ERROR) {
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
 }
 
@@ -80,24 +80,27 @@ const KycPickFilter& DefaultFilter()
 
 }  // namespace
 
-void RunInViewFrame(KyvView* view, const std::function<void()>& release)
+void RunInViewFrame(KyvView* view, const std::function<void()>& release) noexcept
 {
     KyvRenderingContext* rc = view ? view->GetWindowRenderingContext() : nullptr;
     if (!rc) return;
-    if (rc->IsDrawing()) {
-        release();
-        return;
-    }
-    if (!::IsWindow(view->GetSafeHwnd())) return;
-    auto dc = GetAutoReleaseDC(view);
-    if (!rc->BeginDraw(dc.get(), true)) return;
+    bool opened = false;
+    // Releasing is best effort: it runs in deleters, which must not throw.
     try {
+        if (!rc->IsDrawing()) {
+            if (!::IsWindow(view->GetSafeHwnd())) return;
+            auto dc = GetAutoReleaseDC(view);
+            opened = rc->BeginDraw(dc.get(), true);
+            if (!opened) return;
+        }
         release();
     } catch (...) {
-        rc->EndDraw(nullptr, false);
-        throw;
     }
-    rc->EndDraw(nullptr, false);
+    if (!opened) return;
+    try {
+        rc->EndDraw(nullptr, false);
+    } catch (...) {
+    }
 }
 
 KyvPickOperation::~KyvPickOperation() = default;

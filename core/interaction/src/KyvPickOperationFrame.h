@@ -7,7 +7,7 @@ namespace Ky {
 class KyvView;
 
 // Runs `release` with the view's context current: in the open frame, else in a frame opened for it while the
-// window exists; dropped when neither (the context goes with its objects then).
-void RunInViewFrame(KyvView* view, const std::function<void()>& release);
+// window exists; dropped when neither (the context goes with its objects then). Never throws.
+void RunInViewFrame(KyvView* view, const std::function<void()>& release) noexcept;
 
 }  // namespace Ky

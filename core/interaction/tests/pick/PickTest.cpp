@@ -172,7 +172,7 @@ public:
         Pump(60);
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 3000) {
+        while (timer.elapsed() < 10000) {
             Pump(20);
             QWindow* hosted = view->KyHostedWindow();
             if (hosted && hosted->isExposed()) break;
@@ -182,14 +182,21 @@ public:
         Paint();
         return view;
     }
-    // A frame with the model drawn (the background change defeats the frame cache).
+    // A frame with the model drawn (the background change defeats the frame cache); waits for it on a busy
+    // machine, as the depth it leaves in the window is what the front-only picks compare with.
     void Paint()
     {
         auto bg = view->GetBGColor();
         bg[0].x = bg[0].x > 0.5f ? 0.3f : 0.7f;
         view->SetBGColor(bg);
-        view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const int before = view->Drawer().draws;
+        QElapsedTimer timer;
+        timer.start();
+        while (view->Drawer().draws == before && timer.elapsed() < 10000) {
+            view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            Pump(20);
+        }
+        EXPECT_GT(view->Drawer().draws, before) << "the view painted";
     }
 };
 
@@ -407,6 +414,7 @@ public:
 class SsboProbe : public Probe<Ky::KyvPickOperationAabbSsbo> {
 public:
     using Ky::KyvPickOperationAabbSsbo::m_capacity;
+    using Ky::KyvPickOperationAabbSsbo::m_storageBuffer;
 };
 
 class SelectProbe : public Probe<Ky::KyvPickOperationGLSelect> {
@@ -961,6 +969,107 @@ TEST(PickChild, ColourBufferPicksGridCells)
     Ky::KyvPickOperationColorFbo::SetTransformPrevDepthBuffer(true);
 }
 
+class ColourProbe : public Probe<Ky::KyvPickOperationColorFbo> {
+public:
+    using Ky::KyvPickOperationColorFbo::m_fbo;
+};
+
+// Single primitives against the pick box, the alpha rule, large primitive ids and the reuse of the colour pass's
+// frame buffer.
+TEST(PickChild, PrimitiveTestsIdsAndFrameBufferReuse)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    const Scene s = MakeScene();
+    TestView* view = OpenOblique(fx);
+    ASSERT_NE(view, nullptr);
+    Kinds kinds(view);
+    Ky::KyvModelDrawer* drawer = view->GetModelDrawer();
+    const CRect over = Around(PixelOf(view, ON_3dPoint(-1.0, 0.2, 1.0)));
+    Ky::KyvPickOperationColorFbo::SetTransformPrevDepthBuffer(false);
+    struct Case {
+        const char* name;
+        ON_3dPoint corners[3];
+        float alpha;
+        bool bySsbo;
+        std::optional<bool> byColour;  // degenerate triangles are not rasterised
+    };
+    const Case cases[] = {
+        {"a large triangle over the box, no corner in it", {{-6, -4.8, 1}, {4, -4.8, 1}, {-1, 5.2, 1}}, 1, true, true},
+        {"the same, transparent", {{-6, -4.8, 1}, {4, -4.8, 1}, {-1, 5.2, 1}}, 0, false, false},
+        {"degenerate, its longest edge through the box", {{-3, 0.2, 1}, {-3, 0.2, 1}, {1, 0.2, 1}}, 1, true, {}},
+        {"degenerate, beside the box", {{-3, 2, 1}, {-3, 2, 1}, {1, 2, 1}}, 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        for (auto* op : {kinds.ssbo.get(), kinds.colour.get()}) {
+            const std::optional<bool> expected = op == kinds.ssbo.get() ? std::optional<bool>(c.bySsbo) : c.byColour;
+            if (!expected) continue;
+            const auto hits = Hits(Pick(*op, view, over, [&](KyvPickOperation& o) {
+                o.PickShape(s.a.mesh, KyvPickOperation::PrimitiveTriangle, 1, drawer, 5);
+                glColor4f(1, 1, 1, c.alpha);
+                glBegin(GL_TRIANGLES);
+                for (const ON_3dPoint& p : c.corners) glVertex3d(p.x, p.y, p.z);
+                glEnd();
+            }));
+            EXPECT_EQ(hits, *expected ? std::vector<Hit>{Triangles(s.a, {5})} : std::vector<Hit>{})
+                << c.name << (op == kinds.ssbo.get() ? ", storage buffer" : ", colour");
+        }
+    }
+
+    // Primitive ids above 16 bits survive the colour channels; offsets apply per batch.
+    const unsigned front = TriangleAt(s.a, -1.0, 0.2);
+    const unsigned offset = 0x12345;
+    const auto drawOffset = [&](KyvPickOperation& o) {
+        glColor4f(1, 1, 1, 1);
+        o.PickShape(s.a.mesh, KyvPickOperation::PrimitiveTriangle, 12, drawer, offset);
+        view->GetWindowRenderingContext()->DrawMesh(s.a.mesh->GetPrimitive().get(), boost::none, boost::none,
+                                                    boost::none, boost::none);
+    };
+    EXPECT_EQ(Hits(Pick(*kinds.colour, view, over, drawOffset)), std::vector<Hit>{Triangles(s.a, {offset + front})});
+    const auto bySsbo = Hits(Pick(*kinds.ssbo, view, over, drawOffset));
+    ASSERT_EQ(bySsbo.size(), 1u);
+    const std::vector<unsigned>& ids = *bySsbo[0].ids;
+    EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), offset + front));
+    EXPECT_GE(ids.front(), offset);
+    EXPECT_LT(ids.back(), offset + 12);
+
+    // The frame buffer grows for a larger rectangle and is kept for a smaller one.
+    ColourProbe probe;
+    probe.Init(view);
+    const auto drawA = [&](KyvPickOperation& o) { DrawItems(o, view, {s.a}, false); };
+    Pick(probe, view, over, drawA);
+    ASSERT_TRUE(probe.m_fbo);
+    EXPECT_EQ(probe.m_fbo->width, 5);
+    Pick(probe, view, Around(over.CenterPoint(), 10), drawA);
+    auto grown = probe.m_fbo;
+    EXPECT_EQ(grown->width, 21);
+    EXPECT_EQ(Hits(Pick(probe, view, over, drawA)), std::vector<Hit>{Whole(s.a)});
+    EXPECT_EQ(probe.m_fbo, grown);
+    Ky::KyvPickOperationColorFbo::SetTransformPrevDepthBuffer(true);
+
+    // Released outside a frame, the frame buffer and the storage buffers are deleted in a frame opened for it.
+    const unsigned frameBuffer = grown->frameBuffer;
+    SsboProbe ssbo;
+    ssbo.Init(view);
+    const unsigned storage = *ssbo.m_storageBuffer;
+    Ky::KyvRenderingContext* rc = view->GetWindowRenderingContext();
+    const auto isObject = [&](unsigned name, bool frameBufferName) {
+        auto dc = Ky::GetAutoReleaseDC(view);
+        EXPECT_TRUE(rc->BeginDraw(dc.get(), true));
+        const bool is = frameBufferName ? glIsFramebuffer(name) : glIsBuffer(name);
+        rc->EndDraw(nullptr, false);
+        return is;
+    };
+    EXPECT_TRUE(isObject(frameBuffer, true));
+    EXPECT_TRUE(isObject(storage, false));
+    probe.m_fbo.reset();
+    grown.reset();
+    ssbo.m_storageBuffer.reset();
+    EXPECT_FALSE(rc->IsDrawing());
+    EXPECT_FALSE(isObject(frameBuffer, true));
+    EXPECT_FALSE(isObject(storage, false));
+}
+
 TEST(PickChild, ColourBufferAgainstTheFramesDepth)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
@@ -1130,6 +1239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChildCase{"ColourBufferAgainstTheFramesDepth", {}},
                       ChildCase{"UserClipPlanesCutHitsAlike", {}},
                       ChildCase{"ColourBufferPicksGridCells", {}},
+                      ChildCase{"PrimitiveTestsIdsAndFrameBufferReuse", {}},
                       ChildCase{"FailedPassesLeaveTheContextFree", {}},
                       ChildCase{"CreateChoosesByVersion", {}},
                       ChildCase{"CreateChoosesByVersion", Override("4.2COMPAT", "420")},
