@@ -458,7 +458,9 @@ TEST(PickChild, AllHitsAgreeByStorageBufferAndGLSelection)
         EXPECT_EQ(bySsbo[2].path, std::vector<const Ky::KymInstance*>{s.c.instance.get()});
         for (const Hit& hit : bySsbo) {
             EXPECT_EQ(hit.ids.has_value(), perTriangle);
-            if (hit.ids) EXPECT_TRUE(std::is_sorted(hit.ids->begin(), hit.ids->end()));
+            if (hit.ids) {
+                EXPECT_TRUE(std::is_sorted(hit.ids->begin(), hit.ids->end()));
+            }
         }
     }
 }
@@ -591,13 +593,14 @@ TEST(PickChild, PointSegmentAnnotationAndFaceIds)
                     std::vector<Hit>{With(lineItem, {1})})
                     << kind;
             }
-            // The annotation's arrow (kind 1) finds the annotation. The storage buffer reads a batch's hits before
-            // the shader's writes of an immediate-mode line are visible, and gives them to the next element.
-            if (depthMatched(onlyFront, glSelect) && (onlyFront || glSelect))
+            // The annotation's arrow (kind 1) finds the annotation. The storage buffer gives the hit of that
+            // immediate-mode line to the element announced after it, so it is not asked here.
+            if (depthMatched(onlyFront, glSelect) && (onlyFront || glSelect)) {
                 EXPECT_EQ(
                     Hits(Pick(view, Around(PixelOf(view, ON_3dPoint(-1.6, -2, 0)), 1), Filter(), onlyFront, glSelect)),
                     std::vector<Hit>{Whole(noteItem)})
                     << kind << ", arrow";
+            }
             // The face's iso-curves count for the face, with or without pickable edges.
             for (bool edgesToo : {false, true}) {
                 const auto faces = Filter([&](KycPickFilter& f) {
@@ -633,10 +636,11 @@ TEST(PickChild, PointSegmentAnnotationAndFaceIds)
     ASSERT_FALSE(box.IsRectEmpty());
     for (bool onlyFront : {true, false})
         for (bool glSelect : {false, true})
-            if (depthMatched(onlyFront, glSelect))
-            EXPECT_EQ(Hits(Pick(view, Around(box.CenterPoint(), 1), Filter(), onlyFront, glSelect)),
-                      std::vector<Hit>{Whole(noteItem)})
-                << KindName(onlyFront, glSelect) << ", text box";
+            if (depthMatched(onlyFront, glSelect)) {
+                EXPECT_EQ(Hits(Pick(view, Around(box.CenterPoint(), 1), Filter(), onlyFront, glSelect)),
+                          std::vector<Hit>{Whole(noteItem)})
+                    << KindName(onlyFront, glSelect) << ", text box";
+            }
 }
 
 TEST(PickChild, PickElementsFiltersOperationsAndFailures)
