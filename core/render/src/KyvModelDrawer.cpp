@@ -144,27 +144,14 @@ void KyvModelDrawer::Terminate(KyvRenderingContext* rc)
     m_pRC = nullptr;
 }
 
-void KyvModelDrawer::DrawSelectedElement(const KyvSelectionInfo&, const ON_Color&, KyvRenderingContext*, bool, bool) {}
 
 void KyvModelDrawer::DestroyUnusedTextures()
 {
     if (m_pTextureManager) m_pTextureManager->DestroyUnusedTextures(m_pRC);
 }
 
-std::wstring KyvModelDrawer::CreateHighligtedElementText(const KyvSelectionInfo&, bool, int&) const { return {}; }
 
-void KyvModelDrawer::GetHighlightedElementTextColor(const KyvSelectionInfo&, std::array<float, 4>& backColor,
-                                                    std::array<float, 4>& textColor) const
-{
-    backColor = {0.0f, 0.0f, 0.0f, 0.5f};
-    textColor = {1.0f, 1.0f, 1.0f, 1.0f};
-}
 
-KyvModelDrawer::Portion KyvModelDrawer::OnCreateShapeSelectionPortion(boost::intrusive_ptr<KymShape>,
-                                                                      const std::vector<unsigned>&, const KycPickFilter&)
-{
-    return nullptr;
-}
 
 KyvModelDrawer::Portion KyvModelDrawer::CreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel>,
                                                                             const std::vector<unsigned>&, bool,
@@ -202,12 +189,14 @@ void KyvModelDrawer::OnDrawInstance(boost::intrusive_ptr<KymInstance> instance)
         normalize = glIsEnabled(GL_NORMALIZE);
         glEnable(GL_NORMALIZE);
         m_xform = savedXform * *transform;
+        if (m_pPickOperation) PickInstance(instance, true);
     }
     auto restore = [&] {
         if (!transform) return;
         m_pRC->SetModelViewMatrix(savedModelView);
         m_xform = savedXform;
         if (!normalize) glDisable(GL_NORMALIZE);
+        if (m_pPickOperation) PickInstance(instance, false);
     };
     ExitScope exit(restore);
     if (auto body = instance->GetChildBody())
@@ -243,40 +232,13 @@ void KyvModelDrawer::OnDrawShape(boost::intrusive_ptr<KymShape> shape)
     if (auto p = ShapeDowncast<KymIVoxel>(shape)) return OnDrawVolume(p);
 }
 
-// The kinds drawn by later work: nothing yet.
-void KyvModelDrawer::OnDrawFace(boost::intrusive_ptr<KymFace>) {}
-void KyvModelDrawer::OnDrawSurface(boost::intrusive_ptr<KymSurface>) {}
-void KyvModelDrawer::OnDrawEdge(boost::intrusive_ptr<KymEdge>) {}
-void KyvModelDrawer::OnDrawVertex(boost::intrusive_ptr<KymVertex>) {}
-void KyvModelDrawer::OnDrawPolyline(boost::intrusive_ptr<KymPolyline>) {}
-void KyvModelDrawer::OnDrawLineSet(boost::intrusive_ptr<KymLineSet>) {}
-void KyvModelDrawer::OnDrawPointSet(boost::intrusive_ptr<KymPointSet>) {}
+// The voxel kinds belong to the voxel display.
 void KyvModelDrawer::OnDrawVolume(boost::intrusive_ptr<KymIVoxel>) {}
 void KyvModelDrawer::OnDrawVolumeAsVoxel(boost::intrusive_ptr<KymIVoxel>) {}
 void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel>) {}
 void KyvModelDrawer::OnDrawVoxelFrame(const ON_3dPoint&, const std::array<ON_3dVector, 3>&) {}
 void KyvModelDrawer::OnDrawOctreeLines(boost::intrusive_ptr<const KymIVoxel>) {}
-void KyvModelDrawer::OnDrawAnnotation(boost::intrusive_ptr<KymAnnotation>) {}
-void KyvModelDrawer::OnDrawPolyline_impl(KymPolyline*) {}
-void KyvModelDrawer::OnDrawLineSet_impl(KymLineSet*) {}
 
-KyvModelDrawer::Portion KyvModelDrawer::OnCreateMeshSelectionPortion(boost::intrusive_ptr<KymMesh>,
-                                                                     const std::vector<unsigned>&, const KycPickFilter&)
-{
-    return nullptr;
-}
-KyvModelDrawer::Portion KyvModelDrawer::OnCreatePointSetSelectionPortion(boost::intrusive_ptr<KymPointSet>,
-                                                                         const std::vector<unsigned>&,
-                                                                         const KycPickFilter&)
-{
-    return nullptr;
-}
-KyvModelDrawer::Portion KyvModelDrawer::OnCreateLineSetSelectionPortion(boost::intrusive_ptr<KymLineSet>,
-                                                                        const std::vector<unsigned>&,
-                                                                        const KycPickFilter&)
-{
-    return nullptr;
-}
 KyvModelDrawer::Portion KyvModelDrawer::OnCreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel>,
                                                                               const std::vector<unsigned>&, bool,
                                                                               KyvRenderingContext*)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kyinteraction/KycPickFilter.h"
 #include "kymodel/KymMesh.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
@@ -82,6 +83,13 @@ void KyvModelDrawer::OnDrawMesh_impl(KymMesh* mesh)
     if (mesh->IsEqualLastDrawer(this, m_drawID)) return;
     mesh->SetLastDrawer(this, m_drawID);
     const boost::intrusive_ptr<const KyaMesh> primitive = mesh->GetPrimitive();
+    if (m_pPickOperation && !m_pDrawingSelection) {
+        const KycPickFilter& filter = *GetPickFilter();
+        if (!filter.m_bMesh && !filter.m_bBody) return;
+        const auto faces = primitive ? primitive->GetVertexIndexArray() : nullptr;
+        const auto [kind, count] = MeshPickKind(faces ? faces->size() : 0);
+        if (!PickShape(mesh, kind, count, 0)) return;
+    }
     if (!primitive) return;
     DisplayCache* cache = FindLinkedDisplayCache(mesh);
     if (!dynamic_cast<MeshDisplayCache*>(cache)) {
@@ -96,8 +104,8 @@ void KyvModelDrawer::OnDrawMeshPrimitiveWithShadingAttr(KymShadingShape* shape, 
 {
     auto* mesh = dynamic_cast<MeshDisplayCache*>(cache);
     if (!mesh || mesh->chunkHolders.empty() || !primitive) return;
-    // Highlight and pick passes draw the mesh their own way, with the pick operations.
-    if (m_pDrawingSelection || m_pPickOperation) return;
+    if (m_pDrawingSelection) return DrawMeshPrimitiveSelection(shape, primitive, *mesh);
+    if (m_pPickOperation) return DrawMeshPrimitivePick(primitive, *mesh);
     const auto faces = primitive->GetVertexIndexArray();
     const unsigned n = boost::numeric_cast<unsigned>(faces ? faces->size() : 0);
     const bool screening = IsScreening();

@@ -47,6 +47,7 @@ class KymIVoxel;
 class KymAnnotation;
 class KyvRenderingContext;
 class KyvTextureManager;
+class KyvVboHolder;
 class KyvModelDrawerStatus;
 class KyvPickOperation;
 class KyvSelectionInfo;
@@ -169,6 +170,14 @@ public:
     virtual void OnDrawPolyline_impl(KymPolyline* polyline);
     virtual void OnDrawLineSet_impl(KymLineSet* lineSet);
 
+    // A face from its body's tessellation; false when there is none to draw it from.
+    bool TryToDrawPolygonFace(boost::intrusive_ptr<KymFace> face);
+    // An edge as the polyline of a tessellated face it bounds; false when no tessellation has it.
+    bool TryToDrawPolylineEdge(boost::intrusive_ptr<KymEdge> edge, KyvVboHolder& holder);
+    // The body's tessellation that faces and edges are drawn from: the first meeting the render tolerance,
+    // else the first of any; null when the body has none.
+    boost::intrusive_ptr<KymMesh> FindProxyMesh(const KymBody& body) const;
+
     KyvRenderingContext* GetRC() const { return m_pRC; }
     KyvTextureManager* GetTextureManager() const { return m_pTextureManager; }
     std::uint64_t GetDrawID() const { return m_drawID; }
@@ -272,7 +281,23 @@ public:
     static ON_Color GetOctreeLinesColor() { return ON_Color(255, 255, 255, 60); }
     static float GetOctreeLinesWidth() { return 1.0f; }
 
+    // The pick pass's filter; null outside a pick pass.
+    const KycPickFilter* GetPickFilter() const;
+
 protected:
+    // The pick pass: announces a shape (null: the next batch of the current one) with the kind of its
+    // primitives (0 points, 1 lines, 2 triangles) and their count and first id; false skips the batch.
+    bool PickShape(boost::intrusive_ptr<KymShape> shape, unsigned primitive, unsigned count, unsigned offset);
+    bool IsGLSelectPick() const;
+    // Pushes (or pops) an instance that carries a transform on the pick pass's instance path.
+    void PickInstance(boost::intrusive_ptr<KymInstance> instance, bool push);
+    // The mesh kind and count of a mesh of n triangles by the filter's mesh-element flags; the count checked
+    // to fit 32 bits.
+    std::pair<unsigned, unsigned> MeshPickKind(std::size_t n) const;
+    // The highlight and the pick pass of a mesh primitive drawn through its cache.
+    void DrawMeshPrimitiveSelection(KymShadingShape* shape, const KyaMeshPrimitive* primitive, MeshDisplayCache& cache);
+    void DrawMeshPrimitivePick(const KyaMeshPrimitive* primitive, MeshDisplayCache& cache);
+
     // A length in pixels as a length in the model; unchanged without a view.
     double ScreenLengthToWorld(double pixels) const;
     KyvModelDrawerStatus& Status() const { return *m_status; }

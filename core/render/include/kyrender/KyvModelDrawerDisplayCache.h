@@ -83,6 +83,8 @@ struct KyvModelDrawer::MeshDisplayCache : NormalScreeningDisplayCache {
 struct KyvModelDrawer::PointSetDisplayCache : NormalScreeningDisplayCache {
     static constexpr std::uint64_t kBytesPerPoint = 28;
 
+    // The point set's normals, drawn lit; null while its normal vectors are shown.
+    const std::vector<ON_3fVector>* normals = nullptr;
     boost::optional<std::vector<ON_Color>&> individualColors;
     std::vector<ON_Color> colors;
     ON_Color commonColor;

@@ -37,6 +37,7 @@ class KyvLockImageFBO;
 class KyvWidget;
 class KyvWidgetHolder;
 class KycTool;
+class KycPickFilter;
 class KywDocument;
 
 // What a camera drag does.
@@ -142,6 +143,15 @@ public:
                           const KyvRenderingContext::FBO* target, bool drawHUD) const;
     virtual bool OnIsDrawTarget(KymModel* model) const;
     virtual bool OnIsSymbolDrawTarget(KymModel* model) const;
+
+    // The elements under the rectangle (client pixels, y down) that the filter takes, in drawing order; true also
+    // when the rectangle lies outside the client area (nothing picked). A body filter with a part flag throws
+    // "invalid pick filter".
+    bool PickElements(const CRect& rect, KycPickFilter* filter, std::vector<KyvSelectionInfo>& out, bool onlyFront,
+                      bool glSelect);
+    // The operation PickElements uses for the flag pair, kept by the view owning the GL resources; null before
+    // the first such pick.
+    std::shared_ptr<KyvPickOperation> GetPickOperation(bool onlyFront, bool glSelect) const;
 
     // Frames.
     void InvalidateEX();
