@@ -110,3 +110,4 @@ ky_unity_alone(test_core_interaction_tests_views core/interaction/tests/views/Fr
 ky_unity_alone(Kyrandel_core core/interaction/src/KyvPickOperationAabbSsbo.cpp)
 ky_unity_alone(Kyrandel_core core/brep/src/KyaUVPolylineLoopCreator.cpp)
 ky_unity_alone(Kyrandel_core core/brep/src/MeshDistanceCheck.cpp)
+ky_unity_alone(Kyrandel_core core/render/src/KyvModelDrawerLines.cpp)
