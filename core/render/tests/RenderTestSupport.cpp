@@ -2,6 +2,10 @@
 
 #include <GL/glew.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <afxwin.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -117,6 +121,20 @@ bool RenderTest::BeginFrame()
 void RenderTest::EndFrame() { EXPECT_TRUE(m_context->EndDraw(m_target->Dc(), false)); }
 
 bool IsChild() { return std::getenv("KY_RENDER_CHILD") != nullptr; }
+
+void Pump(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    } while (timer.elapsed() < ms);
+}
 
 void HoldXPointer()
 {

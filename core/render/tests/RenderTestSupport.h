@@ -78,6 +78,9 @@ bool RunChildTest(const std::string& test, const std::vector<std::pair<std::stri
                   KyTest::ProcessResult* result = nullptr);
 bool IsChild();
 
+// Runs Qt's events and the window messages for at least ms milliseconds.
+void Pump(int ms = 30);
+
 // The X pointer is one for the whole display, and tests run in parallel on one Xvfb: a test that moves it holds
 // this lock (a file lock per display) until its process ends.
 void HoldXPointer();

@@ -110,20 +110,6 @@ public:
 };
 IMPLEMENT_DYNCREATE(TestView, KyvView)
 
-void Pump(int ms = 30)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    } while (timer.elapsed() < ms);
-}
-
 class ViewFixture {
 public:
     CMDIFrameWnd* frame = nullptr;

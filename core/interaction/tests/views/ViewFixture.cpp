@@ -43,20 +43,6 @@ IMPLEMENT_DYNCREATE(ClosableChild, Ky::KywMDIChildWnd)
 
 CWinApp& TheApp() { return theApp; }
 
-void Pump(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    } while (timer.elapsed() < ms);
-}
-
 ViewFixture::ViewFixture(Kind kind, bool openView)
 {
     KyTest::QtApp();

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "kyinteraction/KywMDIChildWnd.h"
+#include "RenderTestSupport.h"
 #include "kyrender/KyvView.h"
 
 namespace KyInteractionTest {
@@ -30,7 +31,7 @@ public:
 };
 
 CWinApp& TheApp();
-void Pump(int ms = 30);
+using KyRenderTest::Pump;
 
 class ViewFixture {
 public:
