@@ -287,6 +287,9 @@ void SyncShaderWrites() { glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT | GL_ATOM
 
 std::uint32_t ReadCounter()
 {
+    // The driver may still hold primitives from glBegin/glEnd: neither the barrier nor the buffer read below
+    // draws them, so they would be drawn later with the next batch's counter and parameters.
+    glFlush();
     SyncShaderWrites();
     GLuint value = 0;
     glGetBufferSubData(GL_ATOMIC_COUNTER_BUFFER, 0, sizeof value, &value);

@@ -559,6 +559,37 @@ TEST(PickChild, RectanglePicksAgreeByStorageBufferAndAllHitGLSelection)
     view->Drawer().refuse = nullptr;
 }
 
+// A line drawn in immediate mode as a null-shape batch of A, between A's own batch (nothing of it in the
+// rectangle) and B's announcement: the GL may still hold the line when B is announced; it counts for A.
+TEST(PickChild, ImmediateModeLineBetweenTwoShapesCountsForTheFirst)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    const Scene s = MakeScene();
+    TestView* view = OpenOblique(fx);
+    ASSERT_NE(view, nullptr);
+    Kinds kinds(view);
+    ASSERT_TRUE(Is<Ky::KyvPickOperationAabbSsbo>(kinds.ssbo));
+    Ky::KyvModelDrawer* drawer = view->GetModelDrawer();
+    const CRect all(0, 0, 400, 300);
+    for (auto* op : {kinds.ssbo.get(), kinds.allSelect.get()})
+        for (unsigned bCount : {0u, 12u}) {
+            const auto hits = Hits(Pick(*op, view, all, [&](KyvPickOperation& o) {
+                glColor4f(1, 1, 1, 1);
+                o.PickShape(s.a.mesh, KyvPickOperation::PrimitiveTriangle, 0, drawer, 0);
+                if (o.PickShape(nullptr, KyvPickOperation::PrimitiveLine, 0, drawer, 0)) {
+                    glBegin(GL_LINES);
+                    glVertex3d(-1, 0, 0);
+                    glVertex3d(1, 0, 0);
+                    glEnd();
+                }
+                // B is announced and draws nothing.
+                o.PickShape(s.b.mesh, KyvPickOperation::PrimitiveTriangle, bCount, drawer, 0);
+            }));
+            EXPECT_EQ(hits, std::vector<Hit>{Whole(s.a)}) << op->IsGLSelect() << " " << bCount;
+        }
+}
+
 // Near the left and the bottom edge, a point pick's rectangle crosses the window. The frame buffer of the colour
 // pass covers the clipped part only; its pixels must line up with the depth copied under that part. The
 // rectangles are 4 pixels wide and high, so that their centres fall on pixel corners and the pass samples pixel
@@ -1221,6 +1252,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChildCase{"PointPicksOnePixelFromTheLeftAndBottomEdges", {}},
                       ChildCase{"PassRecordsAndRetrieve", {}},
                       ChildCase{"GLSelectionDoublesItsBufferAndKeepsTheFrontRecordOnly", {}},
+                      ChildCase{"ImmediateModeLineBetweenTwoShapesCountsForTheFirst", {}},
                       ChildCase{"StorageBufferGrowsSkipsWholeElementsAndLosesNoIds", {}},
                       ChildCase{"ColourBufferAgainstTheFramesDepth", {}},
                       ChildCase{"UserClipPlanesCutHitsAlike", {}},

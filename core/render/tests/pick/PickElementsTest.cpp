@@ -579,9 +579,8 @@ TEST(PickChild, PointSegmentAnnotationAndFaceIds)
                     std::vector<Hit>{With(lineItem, {1})})
                     << kind;
             }
-            // The annotation's arrow (kind 1) finds the annotation. The storage buffer gives the hit of that
-            // immediate-mode line to the element announced after it, so it is not asked here.
-            if (depthMatched(onlyFront, glSelect) && (onlyFront || glSelect)) {
+            // The annotation's arrow (kind 1) finds the annotation, not the element announced after it.
+            if (depthMatched(onlyFront, glSelect)) {
                 EXPECT_EQ(
                     Hits(Pick(view, Around(PixelOf(view, ON_3dPoint(-1.6, -2, 0)), 1), Filter(), onlyFront, glSelect)),
                     std::vector<Hit>{Whole(noteItem)})
