@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "PickHits.h"
 #include "RenderTestSupport.h"
 #include "kyfoundation/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
@@ -291,26 +292,6 @@ std::vector<Ky::KyvSelectionInfo> Pick(KyvPickOperation& op, KyvView* view, cons
     return out;
 }
 
-// A record as the tests compare it.
-struct Hit {
-    const Ky::KymShape* element = nullptr;
-    std::vector<const Ky::KymInstance*> path;
-    std::optional<std::vector<unsigned>> ids;  // none: the whole element
-    bool operator==(const Hit&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Hit& hit)
-{
-    os << "{" << static_cast<const void*>(hit.element) << " path " << hit.path.size();
-    if (hit.ids) {
-        os << " ids";
-        for (unsigned id : *hit.ids) os << " " << id;
-    } else {
-        os << " whole";
-    }
-    return os << "}";
-}
-
 std::vector<Hit> Hits(const std::vector<Ky::KyvSelectionInfo>& infos)
 {
     std::vector<Hit> hits;
@@ -341,18 +322,6 @@ Hit Triangles(const Item& item, std::vector<unsigned> ids)
     hit.ids = std::move(ids);
     return hit;
 }
-
-// The client pixel (y down) of a world point in the view's camera.
-CPoint PixelOf(KyvView* view, const ON_3dPoint& world)
-{
-    ON_Xform modelView, projection;
-    double n, f;
-    view->GetProjector(modelView, projection, n, f, nullptr);
-    const ON_3dPoint ndc = (projection * modelView) * world;
-    return CPoint(static_cast<int>(std::floor((ndc.x + 1) * 0.5 * 400)), static_cast<int>(std::floor((1 - ndc.y) * 0.5 * 300)));
-}
-
-CRect Around(const CPoint& p, int r = 2) { return CRect(p.x - r, p.y - r, p.x + r + 1, p.y + r + 1); }
 
 // The triangle of a mesh whose projection holds the world point's projection along z (for faces facing +z).
 unsigned TriangleAt(const Item& item, double x, double y)
