@@ -37,10 +37,15 @@ public:
 class ReportingDocument : public KywDocument {
 public:
     unsigned long long count = 0;
+    std::atomic<size_t> reads{0};  // the reader's count; halfway the reports wait for its first read
     BOOL OnOpenDocumentWithObserver(wchar_t const*, KywSerializeObserver* observer) override
     {
         auto* thread = dynamic_cast<KywSerializeThread*>(observer);
-        for (unsigned long long k = 1; k <= count; ++k) thread->OnProgress(k, k);
+        for (unsigned long long k = 1; k <= count; ++k) {
+            if (k == count / 2)
+                while (reads.load() == 0) std::this_thread::yield();
+            thread->OnProgress(k, k);
+        }
         return TRUE;
     }
 };
@@ -124,6 +129,7 @@ TEST(SerializeThread, ProgressPairsAreReadWhole)
         ULONGLONG current = 0, total = 0;
         thread->GetProgress(current, total);
         ++reads;
+        doc.reads = reads;
         if (current != total) ++torn;
         if (current < last) monotonic = false;
         last = current;
