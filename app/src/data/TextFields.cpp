@@ -42,20 +42,35 @@ locale_t ClassicCLocale()
     return locale;
 }
 
-// The ASCII start of text, where every number a conversion could take lies.
-bool NarrowAscii(std::wstring_view text, std::string& out, bool whole)
-{
-    out.clear();
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        if (c <= 0 || c >= 0x80) {
-            if (whole) return false;
-            break;
+// The ASCII start of text, where every number a conversion could take lies, in a buffer that needs no
+// allocation for the numbers of a data line. False when `whole` and a character is not ASCII.
+class AsciiText {
+public:
+    AsciiText(std::wstring_view text, bool whole)
+    {
+        std::size_t n = 0;
+        while (n < text.size() && text[n] > 0 && text[n] < 0x80) ++n;
+        m_ok = !whole || n == text.size();
+        char* out = m_buffer;
+        if (n >= sizeof m_buffer) {
+            m_long.resize(n);
+            out = m_long.data();
         }
-        out += static_cast<char>(c);
+        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(text[i]);
+        out[n] = '\0';
+        m_text = std::string_view(out, n);
     }
-    return true;
-}
+    AsciiText(const AsciiText&) = delete;
+    AsciiText& operator=(const AsciiText&) = delete;
+    bool Ok() const { return m_ok; }
+    std::string_view View() const { return m_text; }
+
+private:
+    char m_buffer[64];
+    std::string m_long;
+    std::string_view m_text;
+    bool m_ok = true;
+};
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -159,15 +174,15 @@ double WToFClassic(std::wstring_view text)
 {
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) ++i;
-    std::string narrow;
-    NarrowAscii(text.substr(i), narrow, false);
-    return strtod_l(narrow.c_str(), nullptr, ClassicCLocale());
+    const AsciiText narrow(text.substr(i), false);
+    return strtod_l(narrow.View().data(), nullptr, ClassicCLocale());
 }
 
 double StrictDouble(std::wstring_view text)
 {
-    std::string s;
-    if (text.empty() || !NarrowAscii(text, s, true)) BadNumber();
+    const AsciiText ascii(text, true);
+    if (text.empty() || !ascii.Ok()) BadNumber();
+    const std::string_view s = ascii.View();
     double value = 0;
     if (InfNan(s, value)) return value;
     std::size_t start = 0;
@@ -183,7 +198,7 @@ double StrictDouble(std::wstring_view text)
     if (end != last) BadNumber();
     if (error == std::errc::result_out_of_range) {
         // Too small is taken as the nearest value, too large refused, as the stream does.
-        value = strtod_l(first, nullptr, ClassicCLocale());
+        value = strtod_l(first, nullptr, ClassicCLocale());  // the view ends with a NUL
         if (value == std::numeric_limits<double>::infinity()) BadNumber();
     } else if (error != std::errc()) {
         BadNumber();
