@@ -2,6 +2,7 @@
 
 #include <afxmsgbox.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "kyfoundation/Strings.h"
@@ -19,8 +20,14 @@ protected:
     std::size_t OnGetLineNum() const override { return m_count; }
     std::string OnGetLine(std::size_t i) const override
     {
+        const std::wstring line = m_line(i);
         std::string out;
-        if (!Ky::ConvertUnicode2MBS(m_line(i), out)) throw std::runtime_error("cannot convert line");
+        // ASCII is the same in every code page the program writes: no conversion needed.
+        if (std::all_of(line.begin(), line.end(), [](wchar_t c) { return c > 0 && c < 0x80; })) {
+            out.assign(line.begin(), line.end());
+            return out;
+        }
+        if (!Ky::ConvertUnicode2MBS(line, out)) throw std::runtime_error("cannot convert line");
         return out;
     }
 
