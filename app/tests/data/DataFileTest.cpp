@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
 #include <iterator>
 
 #include "FileBytes.h"
@@ -331,14 +332,30 @@ TEST_F(DataFile, WriteReadWriteGivesTheSameBytes)
 TEST_F(DataFile, WritersKeepTheOldFileWhenTheyCannotWrite)
 {
     const C3DPlaceDataList records = SampleDocument();
-    WriteBytes(m_tmp / "PartsList.csv", "old");
-    // A line that cannot be made is the writer's failure: the old file stays.
-    auto broken = std::make_shared<PartsAssy>();
-    broken->m_id = std::wstring(L"bad") + wchar_t(0xD800);
-    auto instance = Instance(L"bad", L"i");
-    instance->m_pPartsAssy = broken;
-    KySetAnsiCodePage(932);
-    EXPECT_TRUE(WritePartsListFile(Path("PartsList.csv"), {instance}, {}, false)) << "a lone surrogate becomes '?'";
+    // A line that cannot be made is the writer's failure: the old file stays, no temporary one is left.
+    struct Broken : C3DPlaceData {
+        Broken() : C3DPlaceData(7) {}
+        bool Parse(const FieldList&) override { return false; }
+        std::wstring ToText() const override { throw std::runtime_error("broken record"); }
+    };
+    WriteBytes(m_tmp / "PlaceInfo.csv", "old");
+    C3DPlaceDataList withBroken = records;
+    withBroken.push_back(std::make_shared<Broken>());
+    EXPECT_FALSE(WritePlaceInfoFile(Path("PlaceInfo.csv"), withBroken));
+    EXPECT_EQ(ReadBytes(m_tmp / "PlaceInfo.csv"), "old");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_tmp.Path())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+    // A target that is a folder is not replaced.
+    std::filesystem::create_directory(m_tmp / "folder.csv");
+    EXPECT_FALSE(WritePartsListFile(Path("folder.csv"), records, {}, false));
+    EXPECT_TRUE(std::filesystem::is_directory(m_tmp / "folder.csv"));
+
+    // Characters the code page lacks become its default character.
+    KySetAnsiCodePage(1252);
+    auto japanese = Instance(L"\u90e8\u54c1", L"caf\u00e9");
+    ASSERT_TRUE(WritePlaceInfoFile(Path("Latin.csv"), {japanese}));
+    EXPECT_NE(ReadBytes(m_tmp / "Latin.csv").find("1,1,??,caf\xe9,"), std::string::npos);
     KySetAnsiCodePage(0);
     EXPECT_FALSE(WritePartsListFile(Path("missing/PartsList.csv"), records, {}, false));
     EXPECT_FALSE(WritePlaceInfoFile(Path("missing/PlaceInfo.csv"), records));

@@ -28,6 +28,13 @@ TEST_F(SharedText, WritesTheTextWithItsNulAndSharesItByName)
     ASSERT_TRUE(other.WriteText("a"));
     EXPECT_EQ(memory.ReadText(), "a") << "the NUL ends the shorter text";
 
+    // A mapping that cannot be made says why and takes no text.
+    SharedMemory bad(L"a/b");
+    EXPECT_FALSE(bad.IsValid());
+    EXPECT_FALSE(bad.GetErrorText().empty());
+    EXPECT_FALSE(bad.WriteText("x"));
+    EXPECT_EQ(bad.ReadText(), "");
+
     EXPECT_TRUE(GetSharedMemory());
     EXPECT_TRUE(GetSharedMemory()->IsValid()) << "the process's block is made before main";
 }
