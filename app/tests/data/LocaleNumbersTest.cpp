@@ -1,5 +1,8 @@
 // Numbers in the files keep "." and no grouping when the user's locale writes "1.234,5" (made by localedef).
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <clocale>
 #include <cstdlib>
@@ -17,9 +20,17 @@ namespace {
 TEST(LocaleNumbers, FilesKeepTheClassicFormatUnderACommaLocale)
 {
     if (const char* out = std::getenv("KY_LOCALE_OUT")) {
-        // As the program's start-up does, and the C run time in the user's locale in every category.
-        ASSERT_TRUE(std::setlocale(LC_ALL, ""));
+        // As the program's start-up does, and the C run time in the user's locale in every category. glibc
+        // keeps what it allocates for LOCPATH in its locale cache for the life of the process.
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+        const bool set = std::setlocale(LC_ALL, "") != nullptr;
         std::locale::global(std::locale(""));
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+        ASSERT_TRUE(set);
         char probe[16];
         std::snprintf(probe, sizeof probe, "%.1f", 1.5);
         ASSERT_STREQ(probe, "1,5") << "the locale writes a decimal comma";
