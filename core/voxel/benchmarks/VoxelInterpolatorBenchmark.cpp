@@ -93,8 +93,8 @@ void BM_Copy(benchmark::State& state)
 }
 
 #define KY_RESAMPLE(T, N)                                                                              \
-    BENCHMARK(BM_Resample<T, N, false>)->Name("trilinear/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond); \
-    BENCHMARK(BM_Resample<T, N, true>)->Name("nearest/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_Resample<T, N, false>)->Name("trilinear/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_Resample<T, N, true>)->Name("nearest/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 KY_RESAMPLE(unsigned char, 1)
 KY_RESAMPLE(unsigned char, 4)
 KY_RESAMPLE(unsigned char, 16)
@@ -104,6 +104,6 @@ KY_RESAMPLE(unsigned short, 16)
 KY_RESAMPLE(float, 1)
 KY_RESAMPLE(float, 4)
 KY_RESAMPLE(float, 16)
-BENCHMARK(BM_Copy)->Name("copy/float/16")->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy)->Name("copy/float/16")->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
