@@ -53,8 +53,14 @@ KY_VOXEL_INLINE C ConvertChannel(double v)
         constexpr double top = std::numeric_limits<C>::max();
         // Selects rather than branches, so that channel loops stay straight: NaN and negative
         // values give 0, values above the top the top.
+#if defined(__SSE2__)
+        // maxsd gives its second operand for NaN; the compiler would branch on the selects below.
+        const double clamped =
+            _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(top)));
+#else
         const double low = v >= 0.0 ? v : 0.0;
         const double clamped = low > top ? top : low;
+#endif
         // lround on [0, top]: the fraction after truncation is exact.
         const auto whole = static_cast<std::int32_t>(clamped);
         return static_cast<C>(whole + (clamped - static_cast<double>(whole) >= 0.5 ? 1 : 0));
