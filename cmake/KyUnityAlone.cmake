@@ -72,6 +72,10 @@ ky_unity_alone(test_core_tessellation core/tessellation/tests/TorusMeshToolsTest
 ky_unity_alone(test_core_tessellation core/tessellation/tests/TraceLoopTest.cpp)
 ky_unity_alone(test_core_voxel core/voxel/tests/InterpolatorExamplesTest.cpp)
 ky_unity_alone(test_core_voxel core/voxel/tests/InterpolatorTest.cpp)
+# Each instantiates a value type's volumes or interpolators (10-15 CPU-s); batched together they exceed 45 s.
+ky_unity_alone(Kyrandel_core core/voxel/src/KyaVoxelFloat.cpp core/voxel/src/KyaVoxelUnsignedChar.cpp
+  core/voxel/src/KyaVoxelUnsignedShort.cpp core/voxel/src/VoxelInterpolatorsFloat.cpp
+  core/voxel/src/VoxelInterpolatorsUnsignedChar.cpp core/voxel/src/VoxelInterpolatorsUnsignedShort.cpp)
 ky_unity_alone(Kyrandel_HLR hlr/src/HLRCalcSilhouetteView.cpp)
 ky_unity_alone(Kyrandel_HLR hlr/src/HLRProjectedTriangleEdge.cpp)
 ky_unity_alone(test_hlr hlr/tests/HLRStrokeGroupTest.cpp)

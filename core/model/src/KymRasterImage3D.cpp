@@ -37,7 +37,8 @@ const std::type_info& KymRasterImage3D::GetSegmentType() const
 std::array<std::size_t, 3> KymRasterImage3D::Position(std::size_t index) const
 {
     const auto [nx, ny, nz] = VoxelShape();
-    (void)nz;
+    // A volume without cells has no positions (and a zero layer would divide by zero).
+    if (nx == 0 || ny == 0 || nz == 0) throw std::runtime_error("empty voxel");
     const std::size_t layer = nx * ny;
     const std::size_t r = index % layer;
     return {r % nx, r / nx, index / layer};

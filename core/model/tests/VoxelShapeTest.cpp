@@ -64,6 +64,21 @@ TEST(RasterImage3D, NewImageAndItsVolumes)
         }
     }
 
+    // A volume without cells has no positions either (its layer of nx * ny cells is empty).
+    for (const std::array<std::size_t, 3> extents : {std::array<std::size_t, 3>{0, 0, 0}, {4, 0, 2}, {4, 3, 0}}) {
+        auto bare = MakeVoxel<unsigned char, 1>();
+        bare->Resize(extents);
+        s.image->SetAnyVolumes(bare);
+        EXPECT_EQ(image.VoxelShape(), extents);
+        try {
+            image.Position(5);
+            ADD_FAILURE() << "no throw for " << extents[0] << " x " << extents[1] << " x " << extents[2];
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "empty voxel");
+        }
+    }
+    s.image->SetAnyVolumes(nullptr);
+
     s.image->SetAnyVolumes(FloatVolume());
     auto segments = MakeVoxel<unsigned short, 2>();
     s.image->SetAnySegments(segments);
@@ -73,7 +88,7 @@ TEST(RasterImage3D, NewImageAndItsVolumes)
     EXPECT_EQ(image.VoxelShape(), (std::array<std::size_t, 3>{4, 3, 2}));
     EXPECT_EQ(image.Position(13), (std::array<std::size_t, 3>{1, 0, 1}));
     EXPECT_EQ(image.Position(23), (std::array<std::size_t, 3>{3, 2, 1}));
-    EXPECT_EQ(image.GetVolumeChangedCount(), 2u);
+    EXPECT_EQ(image.GetVolumeChangedCount(), 6u);
     EXPECT_EQ(image.GetAnySegments().get(), segments.get());
 }
 
@@ -121,6 +136,35 @@ TEST(RasterImage3D, EverySetterAndHandOutCountsAndNotifies)
     EXPECT_EQ(image.GetOffset(), 7);
     EXPECT_EQ(image.GetChannelNames(), names);
     EXPECT_FALSE(image.GetAnyVolumes());
+}
+
+namespace {
+
+// An image whose notice moves a point elsewhere, as a listener reacting to the change might.
+class MovingImage : public KymRasterImage3D {
+public:
+    ON_3dPoint* m_moved = nullptr;
+
+protected:
+    void OnPreModify() override
+    {
+        KymRasterImage3D::OnPreModify();
+        if (m_moved) *m_moved = ON_3dPoint(9, 9, 9);
+    }
+};
+
+}  // namespace
+
+TEST(RasterImage3D, SetOriginStoresThePointAsItWasBeforeTheNotice)
+{
+    intrusive_ptr<MovingImage> image(new MovingImage);
+    ON_3dPoint point(1, 2, 3);
+    image->m_moved = &point;
+    const long long before = image->GetChangedCount();
+    image->SetOrigin(point);
+    EXPECT_EQ(image->GetChangedCount() - before, 1);
+    EXPECT_EQ(point, ON_3dPoint(9, 9, 9));
+    EXPECT_EQ(image->GetOrigin(), ON_3dPoint(1, 2, 3));
 }
 
 TEST(RasterImage3D, BoxAndTransform)

@@ -72,8 +72,8 @@ void BM_Resample(benchmark::State& state)
     }
     const double samples = double(n) * double(n) * double(n);
     state.counters["samples/s"] = benchmark::Counter(samples, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["GB/s"] =
-        benchmark::Counter(samples * 2.0 * sizeof(E) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+    // Input plus output element bytes per sample.
+    state.counters["bytes/s"] = benchmark::Counter(samples * 2.0 * sizeof(E), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Read plus written bytes per second of a parallel copy of a 16-channel float volume.
@@ -89,12 +89,12 @@ void BM_Copy(benchmark::State& state)
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
-    state.counters["GB/s"] = benchmark::Counter(2.0 * double(bytes) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/s"] = benchmark::Counter(2.0 * double(bytes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 #define KY_RESAMPLE(T, N)                                                                              \
-    BENCHMARK(BM_Resample<T, N, false>)->Name("trilinear/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond); \
-    BENCHMARK(BM_Resample<T, N, true>)->Name("nearest/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_Resample<T, N, false>)->Name("trilinear/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_Resample<T, N, true>)->Name("nearest/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 KY_RESAMPLE(unsigned char, 1)
 KY_RESAMPLE(unsigned char, 4)
 KY_RESAMPLE(unsigned char, 16)
@@ -104,6 +104,6 @@ KY_RESAMPLE(unsigned short, 16)
 KY_RESAMPLE(float, 1)
 KY_RESAMPLE(float, 4)
 KY_RESAMPLE(float, 16)
-BENCHMARK(BM_Copy)->Name("copy/float/16")->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy)->Name("copy/float/16")->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace Ky {
 
 void VoxelPrimitiveQuantizerLinear::SetRange(const ON_Interval& range, bool halfStep)
 {
-    // A NaN or infinite end would make every later Quantize meaningless (NaN to integer).
+    // A NaN or infinite end or width would make later Quantize calls turn NaN into an integer
+    // ((value - minimum) * 0 with an infinite term), so such a range is refused whole.
     const double lo = range.Min(), hi = range.Max();
     if (lo > hi) throw std::runtime_error("invalid range");
     float minimum = static_cast<float>(lo);
@@ -22,6 +23,8 @@ void VoxelPrimitiveQuantizerLinear::SetRange(const ON_Interval& range, bool half
         maximum = pad + maximum;
         width = maximum - minimum;
     }
+    if (!std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(width))
+        throw std::runtime_error("invalid range");
     m_min = minimum;
     m_max = maximum;
     m_width = width;

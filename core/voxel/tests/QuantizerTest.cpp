@@ -100,9 +100,12 @@ TEST(VoxelPrimitiveQuantizerLinear, DeQuantizeAndRanges)
 TEST(VoxelPrimitiveQuantizerLinear, RefusesRangesThatAreNotFiniteFloats)
 {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double top = std::numeric_limits<float>::max();
     const Range refused[] = {
         {nan, 1, false}, {0, nan, true},   {nan, nan, false}, {0, inf, false},         {-inf, 0, true},
         {-inf, inf, false}, {0, 1e39, false}, {-1e39, 0, true}, {ON_UNSET_VALUE, 1, false},
+        // Finite ends whose width overflows, or that the half step widens beyond the floats.
+        {-3e38, 3e38, false}, {-3e38, 3e38, true}, {0, top, true}, {-top, 0, true},
     };
     for (const Range& r : refused) {
         VoxelPrimitiveQuantizerLinear q;
@@ -118,4 +121,17 @@ TEST(VoxelPrimitiveQuantizerLinear, RefusesRangesThatAreNotFiniteFloats)
         EXPECT_EQ(q.GetRange().Max(), 3.0);
         EXPECT_EQ(q.Quantize(0.5f), 32768);
     }
+}
+
+TEST(VoxelPrimitiveQuantizerLinear, TheWidestFiniteRangeStillWorks)
+{
+    const float top = std::numeric_limits<float>::max();
+    VoxelPrimitiveQuantizerLinear q;
+    q.SetRange(ON_Interval(0, top), false);
+    EXPECT_EQ(q.GetChangedCount(), 1u);
+    EXPECT_EQ(q.Quantize(0.0f), 0);
+    EXPECT_EQ(q.Quantize(top), 65535);
+    EXPECT_NEAR(q.Quantize(top / 2), 32768, 1);
+    EXPECT_EQ(q.Quantize(std::nextafter(top, 0.0f)), 65535);
+    EXPECT_NEAR(q.DeQuantize(32768), top / 2, top / 60000);
 }

@@ -30,7 +30,7 @@ public:
     const std::type_info& GetSegmentType() const override;
     std::uint32_t GetVolumeChangedCount() const override { return m_volumes.GetChangedCount(); }
     std::uint32_t GetSegmentChangedCount() const override { return m_segments.GetChangedCount(); }
-    // The x-fastest index decoded to (x, y, z).
+    // The x-fastest index decoded to (x, y, z); "empty voxel" without volumes or cells.
     std::array<std::size_t, 3> Position(std::size_t index) const override;
     std::wstring GetShapeName() const override { return L"Voxel"; }
 

@@ -14,6 +14,10 @@
 #include "kyvoxel/InterpolationType.h"
 #include "kyvoxel/KyArray.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The per-sample helpers are expanded into every kernel: out-of-line copies in a shared library
 // would be called through the PLT on every stage.
 #define KY_VOXEL_INLINE [[gnu::always_inline]] inline
@@ -49,8 +53,14 @@ KY_VOXEL_INLINE C ConvertChannel(double v)
         constexpr double top = std::numeric_limits<C>::max();
         // Selects rather than branches, so that channel loops stay straight: NaN and negative
         // values give 0, values above the top the top.
+#if defined(__SSE2__)
+        // maxsd gives its second operand for NaN; the compiler would branch on the selects below.
+        const double clamped =
+            _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(top)));
+#else
         const double low = v >= 0.0 ? v : 0.0;
         const double clamped = low > top ? top : low;
+#endif
         // lround on [0, top]: the fraction after truncation is exact.
         const auto whole = static_cast<std::int32_t>(clamped);
         return static_cast<C>(whole + (clamped - static_cast<double>(whole) >= 0.5 ? 1 : 0));
@@ -80,6 +90,27 @@ KY_VOXEL_INLINE LinearTaps OneAxisLinearTaps(double x, double limit)
     return {whole, d < 0.0 ? whole + 1 : whole - 1, 0.5 - std::fabs(d)};
 }
 
+#if defined(__SSE2__)
+// Two integer channels of a linear stage at once, lane for lane the scalar formula and
+// ConvertChannel: the compiler does not vectorize the selects of the saturation itself.
+// maxpd gives its second operand for NaN, so NaN and negative values become 0.
+template <class C>
+KY_VOXEL_INLINE void BlendIntegerPair(const C* a, const C* b, __m128d s, __m128d t, C* r)
+{
+    const __m128d va = _mm_cvtepi32_pd(_mm_setr_epi32(a[0], a[1], 0, 0));
+    const __m128d vb = _mm_cvtepi32_pd(_mm_setr_epi32(b[0], b[1], 0, 0));
+    const __m128d v = _mm_add_pd(_mm_mul_pd(s, va), _mm_mul_pd(t, vb));
+    const __m128d top = _mm_set1_pd(static_cast<double>(std::numeric_limits<C>::max()));
+    const __m128d clamped = _mm_min_pd(_mm_max_pd(v, _mm_setzero_pd()), top);
+    const __m128i whole = _mm_cvttpd_epi32(clamped);
+    const __m128d up = _mm_cmpge_pd(_mm_sub_pd(clamped, _mm_cvtepi32_pd(whole)), _mm_set1_pd(0.5));
+    // The all-ones lanes of `up` are -1 as integers: subtracting them adds the rounding step.
+    const __m128i rounded = _mm_sub_epi32(whole, _mm_shuffle_epi32(_mm_castpd_si128(up), _MM_SHUFFLE(3, 3, 2, 0)));
+    r[0] = static_cast<C>(_mm_cvtsi128_si32(rounded));
+    r[1] = static_cast<C>(_mm_cvtsi128_si32(_mm_srli_si128(rounded, 4)));
+}
+#endif
+
 // (1 - t) * a + t * b per channel in double, two rounded products and one sum, then converted.
 template <class In, class Out>
 KY_VOXEL_INLINE Out BlendLinear(const In& a, const In& b, double t)
@@ -92,9 +123,17 @@ KY_VOXEL_INLINE Out BlendLinear(const In& a, const In& b, double t)
     const auto* cb = InTraits::Channels(b);
     auto* cr = OutTraits::Channels(result);
     const double s = 1.0 - t;
+    std::size_t first = 0;
+#if defined(__SSE2__)
+    using Channel = typename InTraits::Channel;
+    if constexpr (std::is_integral_v<Channel> && std::is_same_v<In, Out> && InTraits::N >= 2) {
+        const __m128d vs = _mm_set1_pd(s), vt = _mm_set1_pd(t);
+        for (; first + 2 <= InTraits::N; first += 2) BlendIntegerPair(ca + first, cb + first, vs, vt, cr + first);
+    }
+#endif
     // One lane per channel: each lane keeps the order of the scalar formula.
 #pragma omp simd
-    for (std::size_t k = 0; k < InTraits::N; ++k) {
+    for (std::size_t k = first; k < InTraits::N; ++k) {
         const double lower = s * static_cast<double>(ca[k]);
         const double upper = t * static_cast<double>(cb[k]);
         cr[k] = ConvertChannel<typename OutTraits::Channel>(lower + upper);
