@@ -216,21 +216,31 @@ TEST(TopologyChild, EscAtTheFreeEdgesSkipsTheMultipleEdges)
     ::SetThreadUILanguage(0x0409);
     // Three triangles on one edge: six free edges and one multiple edge.
     const std::vector<ON_3dPoint> points{{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {0.5, -1, 0}, {0.5, 0, 1}};
-    const std::vector<std::vector<int>> cycles{{0, 1, 2}, {1, 0, 3}, {0, 1, 4}};
+    const std::vector<std::vector<int>> fan{{0, 1, 2}, {1, 0, 3}, {0, 1, 4}};
+    // Two triangles running the same way along their shared edge, and the fan beside them.
+    const std::vector<ON_3dPoint> twoPoints{{5, 0, 0}, {6, 0, 0}, {5.5, 1, 0}, {5.5, -1, 0}};
+    const std::vector<std::vector<int>> sameWay{{0, 1, 2}, {0, 1, 3}};
     struct Row {
         const char* what;
+        bool withSameWay;
         std::vector<Qt::Key> keys;
         std::vector<std::wstring> messages;
     };
+    const std::wstring free6 = L"6 Free edges found." + kPrompt, free10 = L"10 Free edges found." + kPrompt,
+                       multiple = L"1 multiple edges found." + kPrompt,
+                       same = L"1  edges found which used to twice toward same direction." + kPrompt;
     const Row rows[] = {
-        {"ESC", {Qt::Key_Escape}, {L"6 Free edges found." + kPrompt}},
-        {"Enter", {Qt::Key_Return, Qt::Key_Escape}, {L"6 Free edges found." + kPrompt, L"1 multiple edges found." + kPrompt}},
+        {"ESC at the free edges", false, {Qt::Key_Escape}, {free6}},
+        {"Enter at the free edges", false, {Qt::Key_Return, Qt::Key_Escape}, {free6, multiple}},
+        {"ESC at the same-direction edges", true, {Qt::Key_Return, Qt::Key_Escape}, {free10, same}},
+        {"Enter throughout", true, {Qt::Key_Return, Qt::Key_Return, Qt::Key_Return}, {free10, same, multiple}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Fixture fx;
         ASSERT_NE(fx.view, nullptr);
-        fx.Place(points, cycles);
+        fx.Place(points, fan);
+        if (row.withSameWay) fx.Place(twoPoints, sameWay);
         std::vector<std::wstring> messages;
         for (const Shown& s : fx.Run(row.keys)) messages.push_back(s.message);
         EXPECT_EQ(messages, row.messages);
