@@ -213,10 +213,19 @@ public:
     std::vector<CRect> pickRects;
     std::vector<CRect> labelRects;
     bool lastPickWasRegion = false;
+    int fontHeightAfterDraw = 0;
     const Ky::KyvSelectionInfo& Highlighted() const { return m_highlighted; }
+    std::wstring OnCreateHighlightedElementText(const Ky::KyvSelectionInfo& info, int& fontHeight) override
+    {
+        // A creator that wants a bigger label font.
+        GetView()->GetWindowRenderingContext()->SetScreenFontHeight(40);
+        return KycPickTool::OnCreateHighlightedElementText(info, fontHeight);
+    }
     void OnDraw(Ky::KyvRenderingContext* rc) override
     {
+        const int fontHeight = rc->GetScreenFontHeight();
         KycPickTool::OnDraw(rc);
+        fontHeightAfterDraw = rc->GetScreenFontHeight() == fontHeight ? fontHeight : -1;
         labelRects = {OnCalcRectForPointLabel(CPoint(390, 100), L"Label", rc),
                       OnCalcRectForPointLabel(CPoint(10, 100), std::wstring(200, L'W'), rc),
                       OnCalcRectForPointLabel(CPoint(100, 298), L"Label", rc),
@@ -298,6 +307,20 @@ TEST(PickToolChild, CtrlTableBandsHighlightAndDrawing)
     EXPECT_EQ(t.Elements(tool->GetSelectedElements()), (Set{B}));
     tool->EnabledRegionalPick(false);
 
+    // During a drag the selection is not drawn; it is again after the release.
+    tool->EnabledRegionalPick(true);
+    t.Move({260, 120});
+    t.Mouse(QEvent::MouseButtonPress, {260, 120}, Qt::LeftButton, Qt::LeftButton, {});
+    t.Mouse(QEvent::MouseMove, {300, 160}, Qt::NoButton, Qt::LeftButton, {});
+    tool->selectedDraws = 0;
+    t.Grab();
+    EXPECT_EQ(tool->selectedDraws, 0);
+    t.Mouse(QEvent::MouseButtonRelease, {340, 180}, Qt::LeftButton, {}, {});
+    tool->selectedDraws = 0;
+    t.Grab();
+    EXPECT_EQ(tool->selectedDraws, 1);
+    tool->EnabledRegionalPick(false);
+
     // One draw per body with body granularity: C's three shapes and A.
     std::vector<Ky::KyvSelectionInfo> records;
     for (const auto& shape : std::vector<intrusive_ptr<Ky::KymMesh>>{t.c[0], t.c[1], t.c[2], t.a}) {
@@ -327,6 +350,11 @@ TEST(PickToolChild, CtrlTableBandsHighlightAndDrawing)
     t.Grab();
     EXPECT_GE(tool->highlightDraws, 1);
     EXPECT_EQ(tool->labelDraws, tool->highlightDraws);
+    EXPECT_GT(tool->fontHeightAfterDraw, 0) << "the label's font height is put back";
+    // A move by zero pixels picks nothing.
+    const std::size_t picks = tool->pickRects.size();
+    t.Move(t.kA + QPoint(1, 0));
+    EXPECT_EQ(tool->pickRects.size(), picks);
     t.view->SetModelViewMatrix(Ky::TranslateMatrix(0, 0, -10) * Ky::RotateRadMatrix('y', 0.05));
     tool->highlightDraws = 0;
     t.Grab();
