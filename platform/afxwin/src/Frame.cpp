@@ -238,6 +238,8 @@ void CFrameWnd::OnClose()
     if (app && app->m_pMainWnd == this) {
         if (!doc && !app->SaveAllModified()) return;
         app->CloseAllDocuments(FALSE);
+        // The active document went with the others.
+        doc = nullptr;
         if (!app->m_pMainWnd) {
             ::PostQuitMessage(0);
             return;

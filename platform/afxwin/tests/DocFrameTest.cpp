@@ -306,6 +306,18 @@ TEST_F(DocFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
     EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
 }
 
+TEST_F(DocFrameTest, ClosingTheMainFrameClosesItsDocumentsAndThenItself)
+{
+    MakeFrame();
+    ASSERT_NE(docTemplate->OpenDocumentFile(nullptr), nullptr);
+    ASSERT_NE(docTemplate->OpenDocumentFile(nullptr), nullptr);
+    // The active document is among those closed: the frame goes on without it.
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
+    EXPECT_FALSE(IsWindow(hFrame));
+    frame = nullptr;
+}
+
 TEST_F(DocFrameTest, DocumentSavesAndOpensThroughItsSerialize)
 {
     KyTest::TempDir dir;

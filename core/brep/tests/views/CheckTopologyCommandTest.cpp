@@ -1,0 +1,267 @@
+// The topology-check command over a model in a 3D view under an X server (Xvfb in the test run): each case runs in
+// a child process on Qt's xcb platform; message boxes are answered through the MessageBox hook and the highlight
+// is ended by Qt key events sent to the view's GL window.
+#include <GL/glew.h>
+
+#undef __GLEW_H__
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWindow>
+#define __GLEW_H__
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PolyhedronBodies.h"
+#include "RenderTestSupport.h"
+#include "kybrep/KyxCheckBrepTopologyCommand.h"
+#include "kyinteraction/KycHighlightTool.h"
+#include "kyinteraction/KycPickFilter.h"
+#include "kyinteraction/KywDocument.h"
+#include "kyinteraction/KywMDIChildWnd.h"
+#include "kyinteraction/KywMDIFrameWnd.h"
+#include "kymodel/KymInstance.h"
+#include "kymodel/KymModel.h"
+#include "kyrender/KyvView.h"
+#include "kytest/QtTest.h"
+#include "kywin32/MessageBox.h"
+#include "kywin32/StringTable.h"
+
+namespace {
+
+using boost::intrusive_ptr;
+using KyRenderTest::IsChild;
+using KyRenderTest::Pump;
+
+constexpr UINT IDR_TOPOLOGYTEST = 129;
+const kywin32::StringResource kStrings[] = {{IDR_TOPOLOGYTEST, L"TopologyTest", L"TopologyTest"}};
+KY_REGISTER_STRING_TABLE(kStrings);
+
+class CTopologyTestApp : public CWinApp {
+public:
+    CTopologyTestApp() : CWinApp(L"TopologyTest") {}
+};
+CTopologyTestApp theApp;
+
+class TestView : public Ky::KyvView {
+    DECLARE_DYNCREATE(TestView)
+};
+IMPLEMENT_DYNCREATE(TestView, Ky::KyvView)
+
+std::vector<std::wstring>& Boxes()
+{
+    static std::vector<std::wstring> boxes;
+    return boxes;
+}
+
+int RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT)
+{
+    Boxes().push_back(text ? text : L"");
+    return IDOK;
+}
+
+// What one highlight showed: its message and its curves.
+struct Shown {
+    std::wstring message;
+    std::size_t polylines = 0;
+    bool allRed = true;
+    bool pickingOff = false;
+};
+
+// A framework MDI frame with one document showing a 3D view of the model.
+class Fixture {
+public:
+    Ky::KywMDIFrameWnd* frame = nullptr;
+    TestView* view = nullptr;
+    intrusive_ptr<Ky::KymModel> model = Ky::KymModel::CreateModel();
+
+    Fixture()
+    {
+        KyTest::QtApp();
+        previous = kywin32::SetMessageBoxHook(&RecordBox);
+        Boxes().clear();
+        KyRegisterMenuResource(nullptr, IDR_TOPOLOGYTEST, {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
+        docTemplate = new CMultiDocTemplate(IDR_TOPOLOGYTEST, RUNTIME_CLASS(Ky::KywDocument),
+                                            RUNTIME_CLASS(Ky::KywMDIChildWnd), RUNTIME_CLASS(TestView));
+        theApp.AddDocTemplate(docTemplate);
+        frame = new Ky::KywMDIFrameWnd;
+        frame->LoadFrame(IDR_TOPOLOGYTEST);
+        theApp.m_pMainWnd = frame;
+        frame->MoveWindow(0, 0, 700, 600);
+        frame->ShowWindow(SW_SHOW);
+        CDocument* d = docTemplate->OpenDocumentFile(nullptr);
+        if (!d) return;
+        static_cast<Ky::KywDocument*>(d)->SetKymModel(model);
+        POSITION pos = d->GetFirstViewPosition();
+        view = dynamic_cast<TestView*>(d->GetNextView(pos));
+        QElapsedTimer timer;
+        timer.start();
+        while (view && timer.elapsed() < 5000) {
+            Pump(20);
+            if (view->KyHostedWindow() && view->KyHostedWindow()->isExposed()) return;
+        }
+        view = nullptr;
+    }
+    ~Fixture()
+    {
+        theApp.CloseAllDocuments(TRUE);
+        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        theApp.m_pMainWnd = nullptr;
+        delete theApp.m_pDocManager;
+        theApp.m_pDocManager = nullptr;
+        kywin32::SetMessageBoxHook(previous);
+    }
+
+    // A body of faces given as vertex cycles, placed by one instance.
+    void Place(const std::vector<ON_3dPoint>& points, const std::vector<std::vector<int>>& cycles, bool visible = true,
+               KyBrepTest::Polyhedron* into = nullptr)
+    {
+        KyBrepTest::Polyhedron local;
+        KyBrepTest::Polyhedron& p = into ? *into : local;
+        if (!cycles.empty()) KyBrepTest::AddFaces(*model, p, points, cycles);
+        auto instance = model->Create<Ky::KymInstance>();
+        instance->SetChildBody(p.body);
+        instance->SetVisible(visible);
+        model->GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+    }
+
+    // Runs the command; every highlight it shows is noted and answered with the keys in turn.
+    std::vector<Shown> Run(std::vector<Qt::Key> keys)
+    {
+        std::vector<Shown> shown;
+        QObject context;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &context, [&] {
+            auto tool = std::dynamic_pointer_cast<Ky::KycHighlightTool>(view->GetCurrentTool());
+            if (!tool || !tool->IsRunning() || tool->GetGuideMessage().empty()) return;
+            Shown s;
+            s.message = tool->GetGuideMessage();
+            s.polylines = tool->GetPolylines().size();
+            for (const auto& polyline : tool->GetPolylines())
+                s.allRed = s.allRed && static_cast<unsigned>(polyline.second) == static_cast<unsigned>(ON_Color(255, 0, 0, 255));
+            const Ky::KycPickFilter& filter = *tool->GetPickFilter();
+            s.pickingOff = !filter.m_bFace && !filter.m_bEdge && !filter.m_bMesh;
+            shown.push_back(s);
+            // The tool is not cleared between lists of one run: the message tells them apart.
+            tool->SetGuideMessage(L"");
+            const Qt::Key key = shown.size() <= keys.size() ? keys[shown.size() - 1] : Qt::Key_Escape;
+            if (shown.size() > keys.size()) ADD_FAILURE() << "more highlights than expected";
+            QWindow* window = view->KyHostedWindow();
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &down);
+        });
+        poll.start(50);
+        Ky::KyxCheckBrepTopologyCommand command(view);
+        command.DoCommand();
+        EXPECT_TRUE(command.GetError().empty());
+        return shown;
+    }
+
+private:
+    CMultiDocTemplate* docTemplate = nullptr;
+    kywin32::MessageBoxHook previous = nullptr;
+};
+
+const std::wstring kPrompt = L"\nPress Enter to continue. Press ESC to exit.";
+
+// A closed unit box, faces outward.
+void PlaceBox(Fixture& fx, bool visible = true, ON_3dPoint origin = ON_3dPoint::Origin)
+{
+    KyBrepTest::Polyhedron box;
+    KyBrepTest::AddBox(*fx.model, box, origin);
+    fx.Place({}, {}, visible, &box);
+}
+
+TEST(TopologyChild, ClosedBoxAndHiddenOpenFaceShowTheNoFaultBox)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ::SetThreadUILanguage(0x0409);
+    Fixture fx;
+    ASSERT_NE(fx.view, nullptr);
+    PlaceBox(fx);
+    // An open face under an invisible instance is skipped.
+    fx.Place({{3, 0, 0}, {4, 0, 0}, {4, 1, 0}, {3, 1, 0}}, {{0, 1, 2, 3}}, false);
+    EXPECT_TRUE(fx.Run({}).empty());
+    EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"No free edges and multipled edges found."});
+}
+
+TEST(TopologyChild, OpenFaceShowsFourRedFreeEdgesUntilEnter)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ::SetThreadUILanguage(0x0409);
+    Fixture fx;
+    ASSERT_NE(fx.view, nullptr);
+    fx.Place({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    auto previousTool = std::make_shared<Ky::KycTool>();
+    fx.view->SetCurrentTool(previousTool);
+    const std::vector<Shown> shown = fx.Run({Qt::Key_Return});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, L"4 Free edges found." + kPrompt);
+    EXPECT_EQ(shown[0].polylines, 4u);
+    EXPECT_TRUE(shown[0].allRed);
+    EXPECT_TRUE(shown[0].pickingOff);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(fx.view->GetCurrentTool(), previousTool);
+}
+
+TEST(TopologyChild, EscAtTheFreeEdgesSkipsTheMultipleEdges)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ::SetThreadUILanguage(0x0409);
+    // Three triangles on one edge: six free edges and one multiple edge.
+    const std::vector<ON_3dPoint> points{{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {0.5, -1, 0}, {0.5, 0, 1}};
+    const std::vector<std::vector<int>> fan{{0, 1, 2}, {1, 0, 3}, {0, 1, 4}};
+    // Two triangles running the same way along their shared edge, and the fan beside them.
+    const std::vector<ON_3dPoint> twoPoints{{5, 0, 0}, {6, 0, 0}, {5.5, 1, 0}, {5.5, -1, 0}};
+    const std::vector<std::vector<int>> sameWay{{0, 1, 2}, {0, 1, 3}};
+    struct Row {
+        const char* what;
+        bool withSameWay;
+        std::vector<Qt::Key> keys;
+        std::vector<std::wstring> messages;
+    };
+    const std::wstring free6 = L"6 Free edges found." + kPrompt, free10 = L"10 Free edges found." + kPrompt,
+                       multiple = L"1 multiple edges found." + kPrompt,
+                       same = L"1  edges found which used to twice toward same direction." + kPrompt;
+    const Row rows[] = {
+        {"ESC at the free edges", false, {Qt::Key_Escape}, {free6}},
+        {"Enter at the free edges", false, {Qt::Key_Return, Qt::Key_Escape}, {free6, multiple}},
+        {"ESC at the same-direction edges", true, {Qt::Key_Return, Qt::Key_Escape}, {free10, same}},
+        {"Enter throughout", true, {Qt::Key_Return, Qt::Key_Return, Qt::Key_Return}, {free10, same, multiple}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fixture fx;
+        ASSERT_NE(fx.view, nullptr);
+        fx.Place(points, fan);
+        if (row.withSameWay) fx.Place(twoPoints, sameWay);
+        std::vector<std::wstring> messages;
+        for (const Shown& s : fx.Run(row.keys)) messages.push_back(s.message);
+        EXPECT_EQ(messages, row.messages);
+        EXPECT_TRUE(Boxes().empty());
+    }
+}
+
+class TopologyTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TopologyTest, UnderX)
+{
+    if (IsChild()) GTEST_SKIP();
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    KyTest::ProcessResult result;
+    EXPECT_TRUE(KyRenderTest::RunChildTest(std::string("TopologyChild.") + GetParam(), {{"QT_QPA_PLATFORM", "xcb"}}, &result))
+        << result.output << result.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TopologyTest,
+                         ::testing::Values("ClosedBoxAndHiddenOpenFaceShowTheNoFaultBox",
+                                           "OpenFaceShowsFourRedFreeEdgesUntilEnter",
+                                           "EscAtTheFreeEdgesSkipsTheMultipleEdges"));
+
+}  // namespace
