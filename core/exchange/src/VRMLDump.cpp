@@ -10,10 +10,7 @@ namespace {
 
 class VRMLDumpWriter {
 public:
-    VRMLDumpWriter(std::wostream& out, const VRMLImporter& importer, std::uint64_t budget)
-        : m_out(out), m_importer(importer), m_budget(budget)
-    {
-    }
+    VRMLDumpWriter(std::wostream& out, const VRMLImporter& importer) : m_out(out), m_importer(importer) {}
 
     void Indent(unsigned level)
     {
@@ -40,13 +37,6 @@ public:
 
     void PrintNode(const Node& node, unsigned level)
     {
-        // The dump of a DEF/USE graph stops where its expansion passes the conversion's limit.
-        const std::uint64_t cost = OwnSize(node);
-        if (cost > m_budget) {
-            m_budget = 0;
-            return;
-        }
-        m_budget -= cost;
         Indent(level);
         m_out << "<" << node.m_typeName << ">\n";
         for (const auto& [name, value] : node.m_fields) {
@@ -98,12 +88,9 @@ public:
         }
     }
 
-    bool Exhausted() const { return m_budget == 0; }
-
 private:
     std::wostream& m_out;
     const VRMLImporter& m_importer;
-    std::uint64_t m_budget;
 };
 
 }  // namespace
@@ -112,10 +99,11 @@ void VRMLImporter::Print(std::wostream& out) const
 {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
     out << "<vrml>\n";
-    VRMLDumpWriter writer(out, *this, ExpansionLimit(*this));
-    for (const auto& root : m_rootNodes) {
-        if (writer.Exhausted()) break;
-        writer.Child(root, 1);
+    // A DEF/USE graph that would expand past the conversion's limit is not dumped.
+    const std::uint64_t limit = ExpansionLimit(*this);
+    if (ExpandedSize(m_rootNodes, limit + 1) <= limit) {
+        VRMLDumpWriter writer(out, *this);
+        for (const auto& root : m_rootNodes) writer.Child(root, 1);
     }
     out << "</vrml>\n";
 }

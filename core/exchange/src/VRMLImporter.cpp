@@ -66,7 +66,13 @@ InflateResult InflateFile(const char* path, std::uint64_t limit, std::vector<cha
         const int count = gzread(in, out.data() + used, static_cast<unsigned>(ask));
         out.resize(used + static_cast<std::size_t>(std::max(count, 0)));
         if (count < 0) return InflateResult::corrupt;
-        if (count == 0) return out.size() > limit ? InflateResult::tooLarge : InflateResult::ok;
+        if (count == 0) {
+            // A truncated stream ends like a complete one, with its error kept aside.
+            int error = Z_OK;
+            gzerror(in, &error);
+            if (error != Z_OK && error != Z_STREAM_END) return InflateResult::corrupt;
+            return out.size() > limit ? InflateResult::tooLarge : InflateResult::ok;
+        }
     }
 }
 
