@@ -25,32 +25,8 @@ using namespace Ky;
 using namespace Ky::VRMLImporterNS;
 using TriangleIndex = KyaMeshPrimitive::TriangleIndex;
 
-struct Shapes {
-    std::vector<boost::intrusive_ptr<KymMesh>> meshes;
-    std::vector<boost::intrusive_ptr<KymPolyline>> polylines;
-    std::vector<boost::intrusive_ptr<KymPointSet>> pointSets;
-    size_t triangles = 0;
-    size_t transforms = 0;
-};
-
-void Collect(const boost::intrusive_ptr<KymInstance>& instance, Shapes& shapes)
-{
-    if (instance->GetTransform()) ++shapes.transforms;
-    if (const auto assembly = instance->GetChildAssembly())
-        for (const auto& child : assembly->GetChildInstances()) Collect(child, shapes);
-    if (const auto body = instance->GetChildBody()) {
-        for (const auto& shape : body->GetShapes()) {
-            if (auto* mesh = dynamic_cast<KymMesh*>(shape.get())) {
-                shapes.meshes.emplace_back(mesh);
-                if (const auto t = mesh->GetPrimitive()->GetVertexIndexArray()) shapes.triangles += t->size();
-            } else if (auto* line = dynamic_cast<KymPolyline*>(shape.get())) {
-                shapes.polylines.emplace_back(line);
-            } else if (auto* points = dynamic_cast<KymPointSet*>(shape.get())) {
-                shapes.pointSets.emplace_back(points);
-            }
-        }
-    }
-}
+using VrmlTest::Collect;
+using VrmlTest::Shapes;
 
 class VrmlConvert : public KyTest::TempDirTest {
 protected:
