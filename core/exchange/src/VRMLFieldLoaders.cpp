@@ -44,11 +44,18 @@ double ParseVRMLDouble(const std::wstring& token)
 {
     std::size_t k = 0;
     while (k < token.size() && IsCSpace(token[k])) ++k;
-    std::string narrow;
-    narrow.reserve(token.size() - k);
-    for (; k < token.size() && token[k] > 0 && token[k] < 128; ++k) narrow.push_back(static_cast<char>(token[k]));
-    const char* p = narrow.data();
-    const char* end = p + narrow.size();
+    char small[64];
+    std::string large;
+    char* narrow = small;
+    if (token.size() - k >= sizeof(small)) {
+        large.resize(token.size() - k + 1);
+        narrow = large.data();
+    }
+    std::size_t n = 0;
+    for (; k < token.size() && token[k] > 0 && token[k] < 128; ++k) narrow[n++] = static_cast<char>(token[k]);
+    narrow[n] = '\0';
+    const char* p = narrow;
+    const char* end = p + n;
     bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     double value = 0.0;
@@ -92,18 +99,21 @@ void VRMLImporter::Announce(VRMLTokenizer& tokenizer)
         throw cancel_exception();
 }
 
+// Numbers are converted in place and their tokens skipped: the tokenizer then reuses their buffers.
 double VRMLImporter::LoadSFFloat(VRMLTokenizer& tokenizer)
 {
-    const std::wstring token = tokenizer.Next();
+    const double value = ParseVRMLDouble(tokenizer.PeekRef());
+    tokenizer.Skip();
     Announce(tokenizer);
-    return ParseVRMLDouble(token);
+    return value;
 }
 
 int VRMLImporter::LoadSFInt32(VRMLTokenizer& tokenizer)
 {
-    const std::wstring token = tokenizer.Next();
+    const int value = ParseVRMLInt(tokenizer.PeekRef());
+    tokenizer.Skip();
     Announce(tokenizer);
-    return ParseVRMLInt(token);
+    return value;
 }
 
 std::wstring VRMLImporter::LoadSFString(VRMLTokenizer& tokenizer)

@@ -38,7 +38,12 @@ void VRMLTokenizer::BuildTokenizer()
 void VRMLTokenizer::Fill()
 {
     if (!m_tokenizer || m_current == m_tokenizer->end()) throw reach_eof();
-    m_lookahead.push_back(*m_current);
+    // The iterator's token moves into the queue and the iterator reads the next one into a recycled buffer, so
+    // that tokens consumed by Skip cost no allocation.
+    auto& held = const_cast<std::wstring&>(*m_current);
+    m_lookahead.emplace_back();
+    m_lookahead.back().swap(held);
+    held.swap(m_recycled);
     ++m_current;
 }
 
@@ -75,6 +80,7 @@ std::wstring VRMLTokenizer::Next()
 void VRMLTokenizer::Skip()
 {
     if (m_lookahead.empty()) Fill();
+    m_recycled.swap(m_lookahead.front());
     m_lookahead.pop_front();
 }
 

@@ -157,6 +157,7 @@ private:
     std::shared_ptr<Tokenizer> m_tokenizer;
     Tokenizer::iterator m_current;
     std::vector<char> m_data;
+    std::wstring m_recycled;
 };
 
 }  // namespace Ky::VRMLImporterNS
