@@ -14,9 +14,12 @@ namespace Ky::VRMLImporterNS {
 
 namespace {
 
+// Truncated; out-of-range and not-a-number fractions are clamped before the conversion.
 int ToColorByte(double fraction)
 {
-    return std::clamp(static_cast<int>(fraction * 255.0), 0, 255);
+    if (!(fraction > 0.0)) return 0;
+    if (fraction >= 1.0) return 255;
+    return static_cast<int>(fraction * 255.0);
 }
 
 // Relative references resolve in the VRML file's folder; "http://" stays as written.
@@ -58,7 +61,10 @@ boost::intrusive_ptr<KymMaterial> ConvertMaterial(const VRMLImporter* importer, 
     const int alpha = ToColorByte(1.0 - transparency);
     const ON_Color diffuseColor(ToColorByte(diffuse.r), ToColorByte(diffuse.g), ToColorByte(diffuse.b), alpha);
     front->SetDiffuse(diffuseColor);
-    const auto ambient = [&](int c) { return std::clamp(static_cast<int>(c * ambientIntensity), 0, 255); };
+    const auto ambient = [&](int c) {
+        const double v = c * ambientIntensity;
+        return !(v > 0.0) ? 0 : v >= 255.0 ? 255 : static_cast<int>(v);
+    };
     front->SetAmbient(ON_Color(ambient(diffuseColor.Red()), ambient(diffuseColor.Green()), ambient(diffuseColor.Blue()), alpha));
     front->SetEmission(ON_Color(ToColorByte(emissive.r), ToColorByte(emissive.g), ToColorByte(emissive.b), alpha));
     front->SetSpecular(ON_Color(ToColorByte(specular.r), ToColorByte(specular.g), ToColorByte(specular.b), alpha));

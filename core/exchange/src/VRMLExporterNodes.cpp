@@ -1,5 +1,6 @@
 // The VRML writer's node writers: shared arrays introduced by DEF, Shape nodes with face sets, line sets and point
 // sets, materials, and texture URLs with the PNG files behind them.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -209,8 +210,15 @@ bool VRMLExporter::OnWriteTexturePath(boost::intrusive_ptr<const KymTexture> tex
 
 void VRMLExporter::WriteIndexLine(const TriangleIndex& t, bool last)
 {
-    BeginLine(3) << t.index[0] << ',' << t.index[1] << ',' << t.index[2] << ",-1";
-    if (!last) m_crit->m_stream.put(',');
+    char text[80];
+    char* p = text;
+    for (int c = 0; c < 3; ++c) {
+        p = std::to_chars(p, text + sizeof(text), t.index[c]).ptr;
+        *p++ = ',';
+    }
+    std::memcpy(p, "-1,", 3);
+    p += last ? 2 : 3;
+    BeginLine(3).write(text, p - text);
     EndLine();
 }
 

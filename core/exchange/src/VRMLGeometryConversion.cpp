@@ -3,6 +3,7 @@
 // An index outside its list drops the triangle (coordinates) or the attribute (the others), never reads past it.
 #include <KyaMeshPrimitive.h>
 
+#include <cmath>
 #include <limits>
 
 #include "kyexchange/VRMLImporter.h"
@@ -55,8 +56,10 @@ VRMLCompactor<Source, Out, Make> MakeCompactor(const std::vector<Source>& values
 
 ON_Color ToONColor(const SFColor& c)
 {
+    // Not-a-number components would reach an integer conversion: they count as 0.
+    const auto finite = [](double v) { return std::isnan(v) ? 0.0 : v; };
     ON_Color color;
-    color.SetFractionalRGBA(c.r, c.g, c.b, 1.0);
+    color.SetFractionalRGBA(finite(c.r), finite(c.g), finite(c.b), 1.0);
     return color;
 }
 
