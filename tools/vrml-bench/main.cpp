@@ -4,6 +4,7 @@
 // observer), the conversion of the parsed scene into a model and the export of that model, with the bytes per
 // second of the file (inflated bytes for gzip) and the peak resident memory of each step.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <omp.h>
 #include <tbb/global_control.h>
 
@@ -126,6 +127,7 @@ const Files& TheFiles()
 // Peak resident memory since the last reset (the kernel's high-water mark).
 void ResetPeak()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 double PeakMB()
@@ -157,8 +159,8 @@ void BM_Import(benchmark::State& state)
     double base = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        base = CurrentMB();
         ResetPeak();
+        base = CurrentMB();
         auto importer = std::make_unique<VRMLImporter>();
         state.ResumeTiming();
         NoProgress observer;
@@ -189,8 +191,8 @@ void BM_Convert(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto model = Ky::KymModel::CreateModel();
-        base = CurrentMB();
         ResetPeak();
+        base = CurrentMB();
         state.ResumeTiming();
         VRMLToKyModelConverter().Convert(&importer, model);
         peak = PeakMB();
@@ -209,8 +211,8 @@ void BM_Export(benchmark::State& state)
     double base = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        base = CurrentMB();
         ResetPeak();
+        base = CurrentMB();
         state.ResumeTiming();
         if (!Ky::VRMLExporter().Export(boost::intrusive_ptr<const Ky::KymModel>(model), out.wstring().c_str(), nullptr))
             state.SkipWithError("export failed");

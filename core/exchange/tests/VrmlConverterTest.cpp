@@ -3,7 +3,7 @@
 #include <KyaMeshPrimitive.h>
 
 #include <chrono>
-#include <regex>
+#include <cstdio>
 #include <stdexcept>
 
 #include "VrmlTestSupport.h"
@@ -307,8 +307,12 @@ TEST_F(VrmlConvert, FixturesGiveTheirCounts)
         if (entry.path().extension() != ".wrl") continue;
         ++fixtures;
         const std::string text = VrmlTest::ReadFile(entry.path());
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(# expect: meshes=(\d+) triangles=(\d+) polylines=(\d+) pointsets=(\d+))")))
+        const auto noted = text.find("# expect: ");
+        ASSERT_NE(noted, std::string::npos) << entry.path();
+        unsigned long m[5] = {};
+        ASSERT_EQ(std::sscanf(text.c_str() + noted, "# expect: meshes=%lu triangles=%lu polylines=%lu pointsets=%lu", &m[1],
+                              &m[2], &m[3], &m[4]),
+                  4)
             << entry.path();
         const auto packed = m_tmp / (entry.path().stem().string() + ".wrz");
         ASSERT_TRUE(Ky::GZipCompress(entry.path().string(), packed.string(), 6));
@@ -317,10 +321,10 @@ TEST_F(VrmlConvert, FixturesGiveTheirCounts)
             VrmlTest::CountingObserver observer;
             ASSERT_TRUE(m_importer.Import(path.string().c_str(), observer)) << m_importer.GetErrLog();
             const auto shapes = ConvertImported();
-            EXPECT_EQ(shapes.meshes.size(), std::stoul(m[1]));
-            EXPECT_EQ(shapes.triangles, std::stoul(m[2]));
-            EXPECT_EQ(shapes.polylines.size(), std::stoul(m[3]));
-            EXPECT_EQ(shapes.pointSets.size(), std::stoul(m[4]));
+            EXPECT_EQ(shapes.meshes.size(), m[1]);
+            EXPECT_EQ(shapes.triangles, m[2]);
+            EXPECT_EQ(shapes.polylines.size(), m[3]);
+            EXPECT_EQ(shapes.pointSets.size(), m[4]);
             if (entry.path().stem() == "japanese-texture") {
                 const auto* texture = dynamic_cast<KymFileTexture*>(shapes.meshes.at(0)->GetTexture().get());
                 ASSERT_TRUE(texture);

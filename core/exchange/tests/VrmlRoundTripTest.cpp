@@ -191,9 +191,15 @@ protected:
                 for (int c = 0; c < 3; ++c) {
                     const int o = (c + 1) % 3;
                     ASSERT_LE(back.corners[t][c].DistanceTo(e.corners[t][o]), tolerance) << "triangle " << t;
-                    if (!e.normals.empty()) EXPECT_LE((back.normals[t][c] - e.normals[t][o]).Length(), 1e-5);
-                    if (!e.colors.empty()) EXPECT_EQ(back.colors[t][c].WindowsRGB(), e.colors[t][o].WindowsRGB());
-                    if (!e.uvs.empty()) EXPECT_LE(back.uvs[t][c].DistanceTo(e.uvs[t][o]), 1e-5);
+                    if (!e.normals.empty()) {
+                        EXPECT_LE((back.normals[t][c] - e.normals[t][o]).Length(), 1e-5);
+                    }
+                    if (!e.colors.empty()) {
+                        EXPECT_EQ(back.colors[t][c].WindowsRGB(), e.colors[t][o].WindowsRGB());
+                    }
+                    if (!e.uvs.empty()) {
+                        EXPECT_LE(back.uvs[t][c].DistanceTo(e.uvs[t][o]), 1e-5);
+                    }
                 }
             }
             EXPECT_EQ(back.colors.empty(), e.colors.empty());
