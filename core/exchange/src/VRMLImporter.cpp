@@ -32,15 +32,17 @@ std::wstring WidePath(const std::string& path)
 enum class InflateResult { ok, corrupt, tooLarge };
 
 // The uncompressed size that a single-member gzip file records in its trailer (modulo 4 GiB): a hint for the
-// buffer, never trusted as the size.
+// buffer, never trusted as the size, and no more than deflate's largest ratio (1032:1) allows.
 std::size_t GzipSizeHint(const char* path)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() < 18) return 0;
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size < 18) return 0;
     in.seekg(-4, std::ios::end);
     unsigned char b[4] = {};
     if (!in.read(reinterpret_cast<char*>(b), 4)) return 0;
-    return static_cast<std::size_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t{b[3]} << 24));
+    const std::uint64_t recorded = b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint64_t{b[3]} << 24);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(recorded, 1032 * static_cast<std::uint64_t>(size)));
 }
 
 // Inflates the whole file into `out`, refusing more than `limit` bytes.
@@ -54,14 +56,15 @@ InflateResult InflateFile(const char* path, std::uint64_t limit, std::vector<cha
         ~Closer() { gzclose(f); }
     } closer{in};
     gzbuffer(in, 1 << 16);
-    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(hint, limit)) + 1);
+    // Room for the recorded size and the read that finds the end, so that a file of the size it records is read
+    // without growing the buffer.
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(hint, limit)) + (1u << 16));
     for (;;) {
         const std::size_t used = out.size();
         if (used > limit) return InflateResult::tooLarge;
-        std::size_t room = out.capacity() - used;
-        if (room < (1u << 16)) room = std::max<std::size_t>(1u << 16, used);
+        if (out.capacity() == used) out.reserve(std::max<std::size_t>(2 * used, 1u << 16));
         const auto ask = static_cast<std::size_t>(
-            std::min<std::uint64_t>({room, limit + 1 - used, std::uint64_t{1} << 30}));
+            std::min<std::uint64_t>({out.capacity() - used, limit + 1 - used, std::uint64_t{1} << 20}));
         out.resize(used + ask);
         const int count = gzread(in, out.data() + used, static_cast<unsigned>(ask));
         out.resize(used + static_cast<std::size_t>(std::max(count, 0)));
