@@ -8,6 +8,7 @@
 #include "FuzzFile.h"
 #include "kyexchange/VRMLImporter.h"
 #include "kyexchange/VRMLToKyModelConverter.h"
+#include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"
 
 namespace {
