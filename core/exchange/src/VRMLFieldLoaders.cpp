@@ -1,0 +1,341 @@
+// The VRML reader's field values: each number and string is announced to the progress observer, then converted in
+// the "C" locale (a full stop is the decimal point whatever the process's locale).
+#include <locale.h>
+
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "VRMLTokenizer.h"
+#include "kyexchange/VRMLImporter.h"
+
+namespace Ky::VRMLImporterNS {
+
+namespace {
+
+enum class FieldType {
+    SFBool, SFInt32, SFFloat, SFString, SFVec2f, SFVec3f, SFColor, SFRotation, SFImage, SFNode,
+    MFInt32, MFFloat, MFString, MFVec2f, MFVec3f, MFColor, MFRotation, MFNode
+};
+
+const std::map<std::wstring, FieldType>& FieldTypes()
+{
+    static const std::map<std::wstring, FieldType> types = {
+        {L"SFBool", FieldType::SFBool},       {L"SFInt32", FieldType::SFInt32},   {L"SFFloat", FieldType::SFFloat},
+        {L"SFTime", FieldType::SFFloat},      {L"SFString", FieldType::SFString}, {L"SFVec2f", FieldType::SFVec2f},
+        {L"SFVec3f", FieldType::SFVec3f},     {L"SFColor", FieldType::SFColor},   {L"SFRotation", FieldType::SFRotation},
+        {L"SFImage", FieldType::SFImage},     {L"SFNode", FieldType::SFNode},     {L"MFInt32", FieldType::MFInt32},
+        {L"MFFloat", FieldType::MFFloat},     {L"MFString", FieldType::MFString}, {L"MFVec2f", FieldType::MFVec2f},
+        {L"MFVec3f", FieldType::MFVec3f},     {L"MFColor", FieldType::MFColor},   {L"MFRotation", FieldType::MFRotation},
+        {L"MFNode", FieldType::MFNode},
+    };
+    return types;
+}
+
+bool IsCSpace(wchar_t c)
+{
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
+
+// The longest leading number of the token, as wcstod reads it in the "C" locale; 0 when there is none.
+double ParseVRMLDouble(const std::wstring& token)
+{
+    std::size_t k = 0;
+    while (k < token.size() && IsCSpace(token[k])) ++k;
+    char small[64];
+    std::string large;
+    char* narrow = small;
+    if (token.size() - k >= sizeof(small)) {
+        large.resize(token.size() - k + 1);
+        narrow = large.data();
+    }
+    std::size_t n = 0;
+    for (; k < token.size() && token[k] > 0 && token[k] < 128; ++k) narrow[n++] = static_cast<char>(token[k]);
+    narrow[n] = '\0';
+    const char* p = narrow;
+    const char* end = p + n;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    double value = 0.0;
+    std::from_chars_result result{};
+    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && p[2] != '+' && p[2] != '-') {
+        result = std::from_chars(p + 2, end, value, std::chars_format::hex);
+        if (result.ec == std::errc::invalid_argument) value = 0.0;
+    } else {
+        result = std::from_chars(p, end, value);
+        if (result.ec == std::errc::invalid_argument) value = 0.0;
+    }
+    if (result.ec == std::errc::result_out_of_range) {
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+        value = std::abs(strtod_l(p, nullptr, cLocale));
+    }
+    return negative ? -value : value;
+}
+
+// Optional sign and decimal digits, as wcstol in base 10, clamped to 32 bits.
+int ParseVRMLInt(const std::wstring& token)
+{
+    std::size_t k = 0;
+    while (k < token.size() && IsCSpace(token[k])) ++k;
+    bool negative = false;
+    if (k < token.size() && (token[k] == L'+' || token[k] == L'-')) negative = token[k++] == L'-';
+    long long value = 0;
+    for (; k < token.size() && token[k] >= L'0' && token[k] <= L'9'; ++k) {
+        value = value * 10 + (token[k] - L'0');
+        if (value > 1LL << 32) value = 1LL << 32;
+    }
+    if (negative) value = -value;
+    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
+}
+
+}  // namespace
+
+void VRMLImporter::Announce(VRMLTokenizer& tokenizer)
+{
+    ++m_parsedCount;
+    if (m_observer && !m_observer->OnProgress({tokenizer.GetReadOffset(), tokenizer.GetDataSize()}))
+        throw cancel_exception();
+}
+
+// Numbers are converted in place and their tokens skipped: the tokenizer then reuses their buffers.
+double VRMLImporter::LoadSFFloat(VRMLTokenizer& tokenizer)
+{
+    const double value = ParseVRMLDouble(tokenizer.PeekRef());
+    tokenizer.Skip();
+    Announce(tokenizer);
+    return value;
+}
+
+int VRMLImporter::LoadSFInt32(VRMLTokenizer& tokenizer)
+{
+    const int value = ParseVRMLInt(tokenizer.PeekRef());
+    tokenizer.Skip();
+    Announce(tokenizer);
+    return value;
+}
+
+std::wstring VRMLImporter::LoadSFString(VRMLTokenizer& tokenizer)
+{
+    std::wstring token = tokenizer.Next();
+    Announce(tokenizer);
+    return token;
+}
+
+void VRMLImporter::LoadSFColor(VRMLTokenizer& tokenizer, SFColor& value)
+{
+    value.r = LoadSFFloat(tokenizer);
+    value.g = LoadSFFloat(tokenizer);
+    value.b = LoadSFFloat(tokenizer);
+}
+
+void VRMLImporter::LoadSFVec3f(VRMLTokenizer& tokenizer, SFVec3f& value)
+{
+    value.x = LoadSFFloat(tokenizer);
+    value.y = LoadSFFloat(tokenizer);
+    value.z = LoadSFFloat(tokenizer);
+}
+
+void VRMLImporter::LoadSFRotation(VRMLTokenizer& tokenizer, SFRotation& value)
+{
+    value.x = LoadSFFloat(tokenizer);
+    value.y = LoadSFFloat(tokenizer);
+    value.z = LoadSFFloat(tokenizer);
+    value.angle = LoadSFFloat(tokenizer);
+}
+
+void VRMLImporter::LoadSFVec2f(VRMLTokenizer& tokenizer, SFVec2f& value)
+{
+    value.x = LoadSFFloat(tokenizer);
+    value.y = LoadSFFloat(tokenizer);
+}
+
+void VRMLImporter::LoadSFNode(VRMLTokenizer& tokenizer, NodePtr& value)
+{
+    if (!LoadNodeDeclaration(tokenizer, value)) throw invalid_SFNode_value{tokenizer.Peek()};
+}
+
+template <class T, class ReadOne>
+void VRMLImporter::LoadList(VRMLTokenizer& tokenizer, std::vector<T>& values, ReadOne readOne)
+{
+    if (tokenizer.PeekRef() != L"[") {
+        values.push_back(readOne());
+        return;
+    }
+    tokenizer.Skip();
+    while (tokenizer.PeekRef() != L"]") values.push_back(readOne());
+    tokenizer.Skip();
+}
+
+void VRMLImporter::LoadMFFloat(VRMLTokenizer& tokenizer, std::vector<double>& values)
+{
+    LoadList(tokenizer, values, [&] { return LoadSFFloat(tokenizer); });
+}
+
+void VRMLImporter::LoadMFInt32(VRMLTokenizer& tokenizer, std::vector<int>& values)
+{
+    LoadList(tokenizer, values, [&] { return LoadSFInt32(tokenizer); });
+}
+
+void VRMLImporter::LoadMFString(VRMLTokenizer& tokenizer, std::vector<std::wstring>& values)
+{
+    LoadList(tokenizer, values, [&] { return LoadSFString(tokenizer); });
+}
+
+void VRMLImporter::LoadMFVec2f(VRMLTokenizer& tokenizer, std::vector<SFVec2f>& values)
+{
+    LoadList(tokenizer, values, [&] {
+        SFVec2f v;
+        LoadSFVec2f(tokenizer, v);
+        return v;
+    });
+}
+
+void VRMLImporter::LoadMFVec3f(VRMLTokenizer& tokenizer, std::vector<SFVec3f>& values)
+{
+    LoadList(tokenizer, values, [&] {
+        SFVec3f v;
+        LoadSFVec3f(tokenizer, v);
+        return v;
+    });
+}
+
+void VRMLImporter::LoadMFColor(VRMLTokenizer& tokenizer, std::vector<SFColor>& values)
+{
+    LoadList(tokenizer, values, [&] {
+        SFColor v;
+        LoadSFColor(tokenizer, v);
+        return v;
+    });
+}
+
+void VRMLImporter::LoadMFRotation(VRMLTokenizer& tokenizer, std::vector<SFRotation>& values)
+{
+    LoadList(tokenizer, values, [&] {
+        SFRotation v;
+        LoadSFRotation(tokenizer, v);
+        return v;
+    });
+}
+
+void VRMLImporter::LoadMFNode(VRMLTokenizer& tokenizer, std::vector<NodePtr>& values)
+{
+    LoadList(tokenizer, values, [&] {
+        NodePtr node;
+        if (!LoadNodeDeclaration(tokenizer, node)) throw invalid_SFNode_value{tokenizer.Peek()};
+        return node;
+    });
+}
+
+void VRMLImporter::LoadSFImage(VRMLTokenizer& tokenizer, std::vector<int>& values)
+{
+    const int width = LoadSFInt32(tokenizer);
+    const int height = LoadSFInt32(tokenizer);
+    LoadSFInt32(tokenizer);
+    if (width <= 0 || height <= 0) return;
+    const auto count = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    // Every pixel takes at least two bytes of the content (a digit and a separator).
+    const std::uint64_t left = (tokenizer.GetDataSize() - tokenizer.GetReadOffset()) / 2 + 1;
+    values.reserve(static_cast<std::size_t>(std::min(count, left)));
+    for (std::uint64_t k = 0; k < count; ++k) values.push_back(LoadSFInt32(tokenizer));
+}
+
+void VRMLImporter::LoadFieldValue(const std::wstring& type, VRMLTokenizer& tokenizer, boost::any& value)
+{
+    const auto& types = FieldTypes();
+    const auto found = types.find(type);
+    if (found == types.end()) throw illegal_field_type{type};
+    switch (found->second) {
+    case FieldType::SFBool: value = LoadSFString(tokenizer) == L"TRUE"; return;
+    case FieldType::SFInt32: value = LoadSFInt32(tokenizer); return;
+    case FieldType::SFFloat: value = LoadSFFloat(tokenizer); return;
+    case FieldType::SFString: value = LoadSFString(tokenizer); return;
+    case FieldType::SFVec2f: {
+        SFVec2f v;
+        LoadSFVec2f(tokenizer, v);
+        value = v;
+        return;
+    }
+    case FieldType::SFVec3f: {
+        SFVec3f v;
+        LoadSFVec3f(tokenizer, v);
+        value = v;
+        return;
+    }
+    case FieldType::SFColor: {
+        SFColor v;
+        LoadSFColor(tokenizer, v);
+        value = v;
+        return;
+    }
+    case FieldType::SFRotation: {
+        SFRotation v;
+        LoadSFRotation(tokenizer, v);
+        value = v;
+        return;
+    }
+    case FieldType::SFImage: {
+        std::vector<int> pixels;
+        LoadSFImage(tokenizer, pixels);
+        value = std::move(pixels);
+        return;
+    }
+    case FieldType::SFNode: {
+        NodePtr node;
+        LoadSFNode(tokenizer, node);
+        value = std::move(node);
+        return;
+    }
+    case FieldType::MFInt32: {
+        std::vector<int> v;
+        LoadMFInt32(tokenizer, v);
+        value = std::move(v);
+        return;
+    }
+    case FieldType::MFFloat: {
+        std::vector<double> v;
+        LoadMFFloat(tokenizer, v);
+        value = std::move(v);
+        return;
+    }
+    case FieldType::MFString: {
+        std::vector<std::wstring> v;
+        LoadMFString(tokenizer, v);
+        value = std::move(v);
+        return;
+    }
+    case FieldType::MFVec2f: {
+        std::vector<SFVec2f> v;
+        LoadMFVec2f(tokenizer, v);
+        value = std::move(v);
+        return;
+    }
+    case FieldType::MFVec3f: {
+        std::vector<SFVec3f> v;
+        LoadMFVec3f(tokenizer, v);
+        value = std::move(v);
+        return;
+    }
+    case FieldType::MFColor: {
+        std::vector<SFColor> v;
+        LoadMFColor(tokenizer, v);
+        value = std::move(v);
+        return;
+    }
+    case FieldType::MFRotation: {
+        std::vector<SFRotation> v;
+        LoadMFRotation(tokenizer, v);
+        value = std::move(v);
+        return;
+    }
+    case FieldType::MFNode: {
+        std::vector<NodePtr> v;
+        LoadMFNode(tokenizer, v);
+        value = std::move(v);
+        return;
+    }
+    }
+}
+
+}  // namespace Ky::VRMLImporterNS
