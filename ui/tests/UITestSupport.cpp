@@ -90,11 +90,11 @@ void Press(QWidget* target, QPoint at, Qt::MouseButton button, Qt::KeyboardModif
     }
 }
 
-void Key(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers)
+void Key(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers, const QString& text)
 {
-    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers);
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
     QApplication::sendEvent(target, &release);
 }
 

@@ -80,7 +80,7 @@ inline QPoint Center(const RECT& r) { return QPoint((r.left + r.right) / 2, (r.t
 // posted first, so that a nested loop of the press handler receives them. The cursor follows.
 void Press(QWidget* target, QPoint at, Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier, std::vector<QPoint> moves = {}, bool release = true);
-void Key(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void Key(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString());
 // Posts a key press and release (for a nested loop).
 void PostKey(QWidget* target, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
