@@ -180,10 +180,32 @@ TEST_F(DragableTreeTest, ADragDrawsTheInsertionLineAndDropsThroughTheHook)
     CRect client2;
     tree.GetClientRect(&client2);
     EXPECT_EQ(tree.Line(), CRect(16 + w, 2 * h, client2.right, 2 * h));
+    const HINSTANCE ui = KyUI::GetKyrandelUIInstanceHandle();
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(ui, MAKEINTRESOURCEW(134))) << "Ctrl held: the copy cursor";
     QCursor cursor;
-    ASSERT_TRUE(KyQtCursor(::LoadCursorW(KyUI::GetKyrandelUIInstanceHandle(), MAKEINTRESOURCEW(134)), cursor));
+    ASSERT_TRUE(KyQtCursor(::LoadCursorW(ui, MAKEINTRESOURCEW(134)), cursor));
     EXPECT_EQ(cursor.hotSpot(), QPoint(2, 4));
+    ASSERT_TRUE(KyQtCursor(::LoadCursorW(ui, MAKEINTRESOURCEW(135)), cursor));
+    EXPECT_EQ(cursor.hotSpot(), QPoint(0, 0));
+    const QImage no = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    int red = 0;
+    for (int y = 0; y < no.height(); ++y)
+        for (int x = 0; x < no.width(); ++x) red += qRed(no.pixel(x, y)) > 200 && qGreen(no.pixel(x, y)) < 50;
+    EXPECT_GT(red, 10) << "the red cross";
     const QImage image = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    {
+        // Over the dragged item's own place nothing can be dropped: the refusing cursor; without Ctrl the arrow.
+        const QPoint own(60, Row(b).CenterPoint().y);
+        QMouseEvent onto(QEvent::MouseMove, QPointF(own), QPointF(client->mapToGlobal(own)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(client, &onto);
+        EXPECT_EQ(::GetCursor(), ::LoadCursorW(ui, MAKEINTRESOURCEW(135)));
+        QMouseEvent plain(QEvent::MouseMove, QPointF(between), QPointF(client->mapToGlobal(between)), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &plain);
+        EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_ARROW));
+        QApplication::sendEvent(client, &move);
+    }
     // Three pixels thick, black, from x1 to the right edge.
     for (int x : {16 + w + 2, 150, static_cast<int>(client2.right) - 3})
         for (int dy : {-1, 0, 1}) EXPECT_EQ(image.pixel(x, 2 * h + dy) & 0xFFFFFF, 0u) << x << "," << dy;
