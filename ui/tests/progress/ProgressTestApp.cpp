@@ -71,7 +71,7 @@ struct DialogWatcher::Impl {
 
 DialogWatcher::DialogWatcher(std::function<void(KyUI::ShowProgressDialog*)> onDialog) : m_impl(new Impl)
 {
-    m_impl->timer.setInterval(2);
+    m_impl->timer.setInterval(0);
     QObject::connect(&m_impl->timer, &QTimer::timeout, [onDialog] { onDialog(FindProgressDialog()); });
     m_impl->timer.start();
 }
