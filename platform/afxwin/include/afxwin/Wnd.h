@@ -88,6 +88,7 @@ typedef struct tagWINDOWPLACEMENT {
 #define WS_CHILDWINDOW WS_CHILD
 #define WS_EX_ACCEPTFILES 0x00000010L
 #define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_APPWINDOW 0x00040000L
 #define FWS_ADDTOTITLE 0x00008000L
 #define FWS_PREFIXTITLE 0x00004000L
 
@@ -238,6 +239,8 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // A message for this window or one of its descendants is pre-translated (dialog keys) and dispatched: TRUE.
+    BOOL IsDialogMessage(LPMSG lpMsg);
     static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
     LRESULT KyWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
