@@ -242,6 +242,8 @@ void CFrameWnd::OnClose()
             ::PostQuitMessage(0);
             return;
         }
+        // The active child's document went with the others.
+        doc = nullptr;
     }
     if (doc && doc->m_bAutoDelete) {
         // The last frame of a document closes the document, which destroys its frames.

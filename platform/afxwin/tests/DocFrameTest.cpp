@@ -392,6 +392,29 @@ TEST_F(DocFrameTest, CommandLineTextAndShellCommand)
     EXPECT_NE(frame->MDIGetActive(), nullptr);
 }
 
+TEST_F(DocFrameTest, SlashStartsAFlagOnlyWithoutAFurtherSlash)
+{
+    struct Recorder : CCommandLineInfo {
+        std::vector<std::pair<CString, BOOL>> params;
+        void ParseParam(const wchar_t* pszParam, BOOL bFlag, BOOL bLast) override
+        {
+            params.emplace_back(pszParam, bFlag);
+            CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
+        }
+    } info;
+    char prog[] = "prog", v[] = "/V", minus[] = "-v", print[] = "/p", file[] = "/home/u/a.dat", vault[] = "-vault/a.dat";
+    char* argv[] = {prog, v, minus, print, file, vault};
+    TheApp().KySetCommandLine(6, argv);
+    TheApp().ParseCommandLine(info);
+    const std::vector<std::pair<CString, BOOL>> expected = {
+        {L"V", TRUE}, {L"v", TRUE}, {L"p", TRUE}, {L"/home/u/a.dat", FALSE}, {L"vault/a.dat", TRUE}};
+    EXPECT_EQ(info.params, expected);
+    EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FilePrint);
+    EXPECT_EQ(info.m_strFileName, CString(L"/home/u/a.dat"));
+    char* only[] = {prog};
+    TheApp().KySetCommandLine(1, only);
+}
+
 TEST_F(DocFrameTest, ProfileAndRecentFilesLiveUnderTheRegistryKey)
 {
     TheApp().SetRegistryKey(L"Orvane");
