@@ -46,6 +46,8 @@ CTarvikApp& TheTarvikApp()
     return *app;
 }
 
+void SetAppSetting(const AppSetting& setting) { TheTarvikApp().GetSettings() = setting; }
+
 bool HasCommandLineViewerSwitch(CWinApp& app)
 {
     ViewerSwitchInfo info;
@@ -68,6 +70,8 @@ void CTarvikApp::SetUpLocales()
         std::fputs("warning: the user's stream locale cannot be made; the classic locale is used\n", stderr);
     }
     m_previousLocale = std::locale::global(std::locale(user, std::locale::classic(), std::locale::numeric));
+    // Making a named locale global also set the C run time's: back to the user's in every category.
+    std::setlocale(LC_ALL, "");
 }
 
 BOOL CTarvikApp::InitInstance()

@@ -149,3 +149,15 @@ TEST(Program, SigintEndsItLikeTheCloseBox)
     ASSERT_EQ(::kill(program.Pid(), SIGINT), 0);
     EXPECT_EQ(program.Wait(30), 0);
 }
+
+TEST(Program, ALocaleThatIsNotInstalledFallsBackToTheClassicOne)
+{
+    KyTest::TempDir tmp;
+    UseAnyPlatform();
+    ::setenv("LC_ALL", "xx_XX.UTF-8", 1);
+    const auto run = KyTest::RunProcess({KY_MEROVANT_PATH, "--screenshot", (tmp / "shot.png").string()});
+    ::unsetenv("LC_ALL");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.errors.find("warning: the user's locale is not available"), std::string::npos) << run.errors;
+    EXPECT_TRUE(std::filesystem::exists(tmp / "shot.png"));
+}

@@ -42,6 +42,8 @@ private:
 };
 
 CTarvikApp& TheTarvikApp();
+// Copies every field of the record into the application object's settings (the settings dialogs).
+void SetAppSetting(const AppSetting& setting);
 
 // The viewer switch: an argument that is exactly /V, /v, -V or -v (a path through a folder named -v... or /v...
 // is not one).

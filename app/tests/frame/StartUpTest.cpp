@@ -9,7 +9,11 @@
 #include <afxwin.h>
 #include <kywin32/StringTable.h>
 
+#include <clocale>
+#include <cstdio>
 #include <filesystem>
+#include <locale>
+#include <sstream>
 
 #include "AppChild.h"
 #include "merovant/CMainFrame.h"
@@ -225,4 +229,29 @@ TEST(StartUp, ModifiedDocumentAsksBeforeClosing)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     RunChild("StartUpChild.ModifiedDocumentAsksBeforeClosing");
+}
+
+APP_CHILD_TEST(StartUpChild, StreamsKeepClassicNumbersInTheUsersLocale)
+{
+    const std::locale before;
+    ASSERT_TRUE(StartApp({}));
+    // Streams: a full stop and no grouping; the C run time: the user's comma.
+    std::wostringstream stream;
+    stream << 12345.5;
+    EXPECT_EQ(stream.str(), L"12345.5");
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.1f", 2.5);
+    EXPECT_STREQ(text, "2,5");
+    EXPECT_NE(std::locale().name(), "C");
+    StopApp();
+    // The stream locale of before comes back; the C run time's stays.
+    EXPECT_EQ(std::locale().name(), before.name());
+}
+
+TEST(StartUp, StreamsKeepClassicNumbersInTheUsersLocale)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale";
+    std::setlocale(LC_ALL, "C");
+    RunChild("StartUpChild.StreamsKeepClassicNumbersInTheUsersLocale", {{"LC_ALL", "de_DE.UTF-8"}});
 }
