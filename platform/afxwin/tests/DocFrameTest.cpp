@@ -306,6 +306,21 @@ TEST_F(DocFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsIt)
     EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
 }
 
+TEST_F(DocFrameTest, ClosingTheMainFrameClosesItsDocumentsOnce)
+{
+    MakeFrame();
+    ASSERT_NE(docTemplate->OpenDocumentFile(nullptr), nullptr);
+    ASSERT_NE(frame->GetActiveDocument(), nullptr);
+    // The active child's document goes with the others before the frame itself.
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(hFrame));
+    EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
+    TheApp().m_pMainWnd = nullptr;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
 TEST_F(DocFrameTest, DocumentSavesAndOpensThroughItsSerialize)
 {
     KyTest::TempDir dir;
