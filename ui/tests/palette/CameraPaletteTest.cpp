@@ -13,6 +13,7 @@
 #include "kyui/CameraData.h"
 #include "kyui/CameraDialog.h"
 #include "kyui/CommonWorkspaceCamera.h"
+#include "kyfoundation/WindowsHelpers.h"
 #include "kywin32/MessageBox.h"
 
 namespace {
@@ -344,10 +345,17 @@ TEST_F(CameraPaletteTest, ContextMenu)
     Tree().AddCamera(camera);
     CameraTree& tree = Tree();
     auto rightClick = [&](HTREEITEM item) {
+        tree.EnsureVisible(item);
+        KyInteractionTest::Pump(10);
         CRect rc;
         tree.GetItemRect(item, &rc, TRUE);
         CPoint p = rc.CenterPoint();
+        UINT flags = 0;
+        EXPECT_EQ(tree.HitTest(p, &flags), item) << p.x << "," << p.y << " flags " << flags;
         tree.ClientToScreen(&p);
+        CPoint back = p;
+        tree.ScreenToClient(&back);
+        EXPECT_EQ(back, rc.CenterPoint());
         tree.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.m_hWnd), MAKELPARAM(p.x, p.y));
     };
     bool menuShown = false;
