@@ -47,4 +47,24 @@ void KyaBoundingPointsCollectVisitor::Leave(boost::intrusive_ptr<KymObject> obje
     m_pointStack.pop_back();
 }
 
+bool KyaBodyCollectVisitor::Visit(boost::intrusive_ptr<KymObject> object)
+{
+    if (IsKindOfModelClass(*object, RUNTIME_CLASS(KymInstance))) {
+        auto* instance = static_cast<KymInstance*>(object.get());
+        if (m_visibleOnly && !instance->IsVisible()) return false;
+        m_path.emplace_back(instance);
+        return true;
+    }
+    if (IsKindOfModelClass(*object, RUNTIME_CLASS(KymBody))) {
+        if (m_result) m_result->emplace_back(static_cast<KymBody*>(object.get()), m_path);
+        return false;
+    }
+    return true;
+}
+
+void KyaBodyCollectVisitor::Leave(boost::intrusive_ptr<KymObject> object)
+{
+    if (!m_path.empty() && m_path.back().get() == object.get()) m_path.pop_back();
+}
+
 }  // namespace Ky

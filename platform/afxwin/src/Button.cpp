@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -80,6 +81,8 @@ HICON CStatic::SetIcon(HICON hIcon)
 {
     HICON previous = m_hIcon;
     m_hIcon = hIcon;
+    QPixmap pixmap;
+    if (auto* label = qobject_cast<QLabel*>(m_pWidget); label && hIcon && KyQtIcon(hIcon, pixmap)) label->setPixmap(pixmap);
     return previous;
 }
 

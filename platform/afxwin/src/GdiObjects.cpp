@@ -782,6 +782,13 @@ DWORD GetSysColor(int nIndex)
     return colors[nIndex];
 }
 
+BOOL SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT)
+{
+    if (uiAction != SPI_GETGRADIENTCAPTIONS || !pvParam) return FALSE;
+    *static_cast<BOOL*>(pvParam) = TRUE;
+    return TRUE;
+}
+
 HBRUSH GetSysColorBrush(int nIndex)
 {
     static std::map<int, HBRUSH> brushes;

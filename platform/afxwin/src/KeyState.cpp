@@ -5,11 +5,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
 
+#include "GdiPrivate.h"
 #include "WndEvents.h"
 
 namespace {
@@ -261,4 +263,96 @@ HCURSOR GetCursor()
     CursorTable& t = Cursors();
     std::lock_guard lock(t.mutex);
     return t.current;
+}
+
+namespace {
+
+struct IconTable {
+    std::mutex mutex;
+    std::map<std::pair<HINSTANCE, UINT>, HICON> resources;
+};
+IconTable& Icons()
+{
+    static auto* table = new IconTable;
+    return *table;
+}
+
+}  // namespace
+
+HICON CreateIconIndirect(PICONINFO piconinfo)
+{
+    if (!piconinfo || !piconinfo->hbmColor || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    const auto* color = KyGdi::BitmapOf(piconinfo->hbmColor);
+    if (!color) return nullptr;
+    QImage image = color->Upright().convertToFormat(QImage::Format_ARGB32);
+    if (const auto* mask = piconinfo->hbmMask ? KyGdi::BitmapOf(piconinfo->hbmMask) : nullptr) {
+        const QImage m = mask->Upright();
+        for (int y = 0; y < std::min(image.height(), m.height()); ++y)
+            for (int x = 0; x < std::min(image.width(), m.width()); ++x)
+                if (qGray(m.pixel(x, y)) > 127) image.setPixel(x, y, 0u);
+    }
+    const int hotX = piconinfo->fIcon ? image.width() / 2 : static_cast<int>(piconinfo->xHotspot);
+    const int hotY = piconinfo->fIcon ? image.height() / 2 : static_cast<int>(piconinfo->yHotspot);
+    CursorTable& t = Cursors();
+    std::lock_guard lock(t.mutex);
+    return t.Add(QCursor(QPixmap::fromImage(image), hotX, hotY));
+}
+
+BOOL DestroyIcon(HICON hIcon)
+{
+    {
+        IconTable& icons = Icons();
+        std::lock_guard lock(icons.mutex);
+        for (const auto& entry : icons.resources)
+            if (entry.second == hIcon) return TRUE;
+    }
+    return DestroyCursor(hIcon);
+}
+
+void KyRegisterIcon(HINSTANCE hInstance, UINT nID, HICON hIcon)
+{
+    IconTable& t = Icons();
+    std::lock_guard lock(t.mutex);
+    t.resources[{hInstance, nID}] = hIcon;
+}
+
+HICON LoadIconW(HINSTANCE hInstance, LPCWSTR name)
+{
+    if (!IS_INTRESOURCE(name)) return nullptr;
+    const UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name));
+    if (!hInstance && id == 32512) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+        static HICON application = [] {
+            QPixmap pixmap = QGuiApplication::windowIcon().pixmap(32, 32);
+            if (pixmap.isNull()) {
+                pixmap = QPixmap(32, 32);
+                pixmap.fill(Qt::white);
+            }
+            CursorTable& t = Cursors();
+            std::lock_guard lock(t.mutex);
+            return t.Add(QCursor(pixmap, 16, 16));
+        }();
+        return application;
+    }
+    IconTable& t = Icons();
+    std::lock_guard lock(t.mutex);
+    auto it = t.resources.find({hInstance, id});
+    return it == t.resources.end() ? nullptr : it->second;
+}
+
+bool KyQtIcon(HICON hIcon, QPixmap& pixmap)
+{
+    QCursor cursor;
+    if (!KyWin::CursorOf(hIcon, cursor)) return false;
+    pixmap = cursor.pixmap();
+    return !pixmap.isNull();
+}
+
+int GetSystemMetrics(int nIndex)
+{
+    switch (nIndex) {
+    case SM_CXDRAG:
+    case SM_CYDRAG: return 4;
+    default: return 0;
+    }
 }

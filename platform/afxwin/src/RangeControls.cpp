@@ -323,48 +323,58 @@ QWidget* CProgressCtrl::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
     return bar;
 }
 
-void CProgressCtrl::SetRange32(int nLower, int nUpper)
+// As in MFC the members send the control's messages, so that a subclass's handlers see them.
+void CProgressCtrl::SetRange32(int nLower, int nUpper) { SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(nLower), nUpper); }
+
+void CProgressCtrl::GetRange(int& nLower, int& nUpper) const
+{
+    PBRANGE range{0, 0};
+    const_cast<CProgressCtrl*>(this)->SendMessage(PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+    nLower = range.iLow;
+    nUpper = range.iHigh;
+}
+
+int CProgressCtrl::GetPos() const { return static_cast<int>(const_cast<CProgressCtrl*>(this)->SendMessage(PBM_GETPOS)); }
+int CProgressCtrl::SetPos(int nPos) { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(nPos))); }
+int CProgressCtrl::OffsetPos(int nPos) { return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(nPos))); }
+int CProgressCtrl::SetStep(int nStep) { return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(nStep))); }
+int CProgressCtrl::StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT)); }
+COLORREF CProgressCtrl::SetBarColor(COLORREF clrBar) { return static_cast<COLORREF>(SendMessage(PBM_SETBARCOLOR, 0, static_cast<LPARAM>(clrBar))); }
+COLORREF CProgressCtrl::SetBkColor(COLORREF clrNew) { return static_cast<COLORREF>(SendMessage(PBM_SETBKCOLOR, 0, static_cast<LPARAM>(clrNew))); }
+
+void CProgressCtrl::KySetRange(int nLower, int nUpper)
 {
     if (QProgressBar* bar = BarOf(m_pWidget)) bar->setRange(nLower, std::max(nLower, nUpper));
 }
 
-void CProgressCtrl::GetRange(int& nLower, int& nUpper) const
+void CProgressCtrl::KyGetRange(int& nLower, int& nUpper) const
 {
     QProgressBar* bar = BarOf(m_pWidget);
     nLower = bar ? bar->minimum() : 0;
     nUpper = bar ? bar->maximum() : 0;
 }
 
-int CProgressCtrl::GetPos() const
+int CProgressCtrl::KyGetPos() const
 {
     QProgressBar* bar = BarOf(m_pWidget);
     return bar ? std::max(bar->value(), bar->minimum()) : 0;
 }
 
-int CProgressCtrl::SetPos(int nPos)
+int CProgressCtrl::KySetPos(int nPos)
 {
     QProgressBar* bar = BarOf(m_pWidget);
     if (!bar) return 0;
-    const int previous = GetPos();
+    const int previous = KyGetPos();
     bar->setValue(std::clamp(nPos, bar->minimum(), bar->maximum()));
     return previous;
 }
 
-int CProgressCtrl::OffsetPos(int nPos) { return SetPos(GetPos() + nPos); }
-
-int CProgressCtrl::SetStep(int nStep)
-{
-    const int previous = m_nStep;
-    m_nStep = nStep;
-    return previous;
-}
-
-int CProgressCtrl::StepIt()
+int CProgressCtrl::KyStepIt()
 {
     // Stepping past the end starts again from the beginning, as the control does.
     QProgressBar* bar = BarOf(m_pWidget);
     if (!bar) return 0;
-    const int previous = GetPos();
+    const int previous = KyGetPos();
     int next = previous + m_nStep;
     if (next > bar->maximum()) next = bar->minimum() + (next - bar->maximum());
     if (next < bar->minimum()) next = bar->maximum() - (bar->minimum() - next);
@@ -387,8 +397,6 @@ COLORREF SetBarPaletteColor(QWidget* bar, COLORREF& member, COLORREF clr, QPalet
 }
 }  // namespace
 
-COLORREF CProgressCtrl::SetBarColor(COLORREF clrBar) { return SetBarPaletteColor(m_pWidget, m_clrBar, clrBar, QPalette::Highlight); }
-COLORREF CProgressCtrl::SetBkColor(COLORREF clrNew) { return SetBarPaletteColor(m_pWidget, m_clrBk, clrNew, QPalette::Base); }
 
 BOOL CProgressCtrl::SetMarquee(BOOL fMarqueeMode, int)
 {
@@ -407,26 +415,33 @@ BOOL CProgressCtrl::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam,
     switch (message) {
     case PBM_SETRANGE: {
         int lo = 0, hi = 0;
-        GetRange(lo, hi);
+        KyGetRange(lo, hi);
         result = MAKELONG(lo, hi);
-        SetRange32(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        KySetRange(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return TRUE;
     }
-    case PBM_SETRANGE32: SetRange32(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
+    case PBM_SETRANGE32: KySetRange(static_cast<int>(wParam), static_cast<int>(lParam)); return TRUE;
     case PBM_GETRANGE: {
         int lo = 0, hi = 0;
-        GetRange(lo, hi);
+        KyGetRange(lo, hi);
         if (auto* r = reinterpret_cast<PBRANGE*>(lParam)) *r = PBRANGE{lo, hi};
         result = wParam ? lo : hi;
         return TRUE;
     }
-    case PBM_SETPOS: result = SetPos(static_cast<int>(wParam)); return TRUE;
-    case PBM_GETPOS: result = GetPos(); return TRUE;
-    case PBM_DELTAPOS: result = OffsetPos(static_cast<int>(wParam)); return TRUE;
-    case PBM_SETSTEP: result = SetStep(static_cast<int>(wParam)); return TRUE;
-    case PBM_STEPIT: result = StepIt(); return TRUE;
-    case PBM_SETBARCOLOR: result = static_cast<LRESULT>(SetBarColor(static_cast<COLORREF>(lParam))); return TRUE;
-    case PBM_SETBKCOLOR: result = static_cast<LRESULT>(SetBkColor(static_cast<COLORREF>(lParam))); return TRUE;
+    case PBM_SETPOS: result = KySetPos(static_cast<int>(wParam)); return TRUE;
+    case PBM_GETPOS: result = KyGetPos(); return TRUE;
+    case PBM_DELTAPOS: result = KySetPos(KyGetPos() + static_cast<int>(wParam)); return TRUE;
+    case PBM_SETSTEP:
+        result = m_nStep;
+        m_nStep = static_cast<int>(wParam);
+        return TRUE;
+    case PBM_STEPIT: result = KyStepIt(); return TRUE;
+    case PBM_SETBARCOLOR:
+        result = static_cast<LRESULT>(SetBarPaletteColor(m_pWidget, m_clrBar, static_cast<COLORREF>(lParam), QPalette::Highlight));
+        return TRUE;
+    case PBM_SETBKCOLOR:
+        result = static_cast<LRESULT>(SetBarPaletteColor(m_pWidget, m_clrBk, static_cast<COLORREF>(lParam), QPalette::Base));
+        return TRUE;
     default: return KyControl::KyControlMessage(message, wParam, lParam, result);
     }
 }

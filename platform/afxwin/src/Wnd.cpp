@@ -362,6 +362,15 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* pResult)
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
+BOOL CWnd::IsDialogMessage(LPMSG lpMsg)
+{
+    if (!lpMsg || !m_hWnd || !lpMsg->hwnd) return FALSE;
+    CWnd* target = FromHandle(lpMsg->hwnd);
+    if (!target || (target != this && !IsChild(target))) return FALSE;
+    if (!PreTranslateMessage(lpMsg)) ::DispatchMessageW(lpMsg);
+    return TRUE;
+}
+
 BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
 {
     for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {

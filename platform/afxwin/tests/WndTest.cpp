@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QWheelEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -419,6 +420,69 @@ TEST_F(CProbeTest, CursorsDrawnFromPlanesKeepPixelsAndHotSpotAndShowInAHostedWin
     EXPECT_EQ(LoadCursorW(module, MAKEINTRESOURCEW(42)), shared);
     EXPECT_TRUE(DestroyCursor(shared));
     EXPECT_TRUE(KyQtCursor(shared, cursor));
+}
+
+TEST_F(CProbeTest, IconsFromAColourBitmapAndMaskAreFoundByModuleAndIdAndShownByAStatic)
+{
+    // 4 × 2: red, with the mask's right half see-through.
+    CBitmap color, mask;
+    ASSERT_TRUE(color.CreateBitmap(4, 2, 1, 32, nullptr));
+    ASSERT_TRUE(mask.CreateBitmap(4, 2, 1, 1, nullptr));
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* old = dc.SelectObject(&color);
+        dc.FillSolidRect(0, 0, 4, 2, RGB(255, 0, 0));
+        dc.SelectObject(&mask);
+        dc.FillSolidRect(0, 0, 2, 2, RGB(0, 0, 0));
+        dc.FillSolidRect(2, 0, 2, 2, RGB(255, 255, 255));
+        dc.SelectObject(old);
+    }
+    ICONINFO info{TRUE, 0, 0, static_cast<HBITMAP>(mask.GetSafeHandle()), static_cast<HBITMAP>(color.GetSafeHandle())};
+    const HICON icon = CreateIconIndirect(&info);
+    ASSERT_NE(icon, nullptr);
+    QPixmap pixmap;
+    ASSERT_TRUE(KyQtIcon(icon, pixmap));
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(4, 2));
+    EXPECT_EQ(image.pixel(0, 1), 0xFFFF0000u);
+    EXPECT_EQ(qAlpha(image.pixel(3, 0)), 0);
+    QCursor cursor;
+    ASSERT_TRUE(KyQtCursor(icon, cursor));
+    EXPECT_EQ(cursor.hotSpot(), QPoint(2, 1)) << "an icon's hot spot is its centre";
+    info.fIcon = FALSE;
+    info.xHotspot = 1;
+    const HCURSOR colourCursor = CreateIconIndirect(&info);
+    ASSERT_TRUE(KyQtCursor(colourCursor, cursor));
+    EXPECT_EQ(cursor.hotSpot(), QPoint(1, 0));
+
+    const auto module = reinterpret_cast<HINSTANCE>(0x5151);
+    EXPECT_EQ(LoadIconW(module, MAKEINTRESOURCEW(7)), nullptr);
+    KyRegisterIcon(module, 7, icon);
+    EXPECT_EQ(LoadIcon(module, MAKEINTRESOURCEW(7)), icon);
+    EXPECT_EQ(LoadIconW(reinterpret_cast<HINSTANCE>(0x5152), MAKEINTRESOURCEW(7)), nullptr);
+    EXPECT_NE(LoadIconW(nullptr, IDI_APPLICATION), nullptr);
+    EXPECT_TRUE(DestroyIcon(icon)) << "registered: stays";
+    EXPECT_TRUE(KyQtIcon(icon, pixmap));
+    EXPECT_TRUE(DestroyIcon(colourCursor));
+    EXPECT_FALSE(KyQtIcon(colourCursor, pixmap));
+
+    CStatic label;
+    ASSERT_TRUE(label.Create(L"", WS_CHILD | WS_VISIBLE | SS_ICON, CRect(0, 0, 32, 32), &wnd, 5));
+    EXPECT_EQ(label.SetIcon(icon), nullptr);
+    EXPECT_EQ(label.GetIcon(), icon);
+    auto* qlabel = qobject_cast<QLabel*>(label.KyWidget());
+    ASSERT_NE(qlabel, nullptr);
+    EXPECT_EQ(qlabel->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), image);
+    label.DestroyWindow();
+}
+
+TEST(SystemMetrics, TheDragBoxIsFourPixelsAndUnknownIndicesGiveZero)
+{
+    EXPECT_EQ(GetSystemMetrics(SM_CXDRAG), 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CYDRAG), 4);
+    EXPECT_EQ(GetSystemMetrics(-1), 0);
+    EXPECT_EQ(GetSystemMetrics(9999), 0);
 }
 
 TEST_F(CProbeTest, AWindowHostingANativeWindowGetsOnePaintPerInvalidationLeftUnpainted)

@@ -1,8 +1,11 @@
 #pragma once
 #include <opennurbs.h>
 
+#include <utility>
 #include <vector>
 
+#include "kymodel/KymBody.h"
+#include "kymodel/KymInstance.h"
 #include "kymodel/KymObject.h"
 
 namespace Ky {
@@ -35,6 +38,24 @@ public:
     void Leave(boost::intrusive_ptr<KymObject>) override {}
 
     std::vector<boost::intrusive_ptr<T>> m_elements;
+};
+
+// Collects the bodies below the walk's start, each with the instances that lead to it (outermost first). With
+// m_visibleOnly a hidden instance is not entered. The walk does not enter bodies.
+class KyaBodyCollectVisitor : public KyaVisitor {
+public:
+    using InstancePath = std::vector<boost::intrusive_ptr<KymInstance>>;
+    using Result = std::vector<std::pair<boost::intrusive_ptr<KymBody>, InstancePath>>;
+
+    KyaBodyCollectVisitor(bool visibleOnly, Result* result, InstancePath path = {})
+        : m_visibleOnly(visibleOnly), m_path(std::move(path)), m_result(result) {}
+
+    bool Visit(boost::intrusive_ptr<KymObject> object) override;
+    void Leave(boost::intrusive_ptr<KymObject> object) override;
+
+    bool m_visibleOnly;
+    InstancePath m_path;
+    Result* m_result;
 };
 
 }  // namespace Ky

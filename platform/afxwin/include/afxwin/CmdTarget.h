@@ -59,6 +59,19 @@ protected:                                                  \
         typedef theClass ThisClass;                                                  \
         typedef baseClass TheBaseClass;                                              \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
+// The map of a class template: theClass<type_name> with base baseClass.
+#define BEGIN_TEMPLATE_MESSAGE_MAP(theClass, type_name, baseClass)                                     \
+    template <typename type_name>                                                                    \
+    const AFX_MSGMAP* theClass<type_name>::GetMessageMap() const                                     \
+    {                                                                                                \
+        return GetThisMessageMap();                                                                  \
+    }                                                                                                \
+    template <typename type_name>                                                                    \
+    const AFX_MSGMAP* theClass<type_name>::GetThisMessageMap()                                       \
+    {                                                                                                \
+        typedef theClass<type_name> ThisClass;                                                       \
+        typedef baseClass TheBaseClass;                                                              \
+        static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 #define END_MESSAGE_MAP()                                                   \
     {0, 0, 0, 0, nullptr, nullptr}                                          \
     }                                                                       \
@@ -207,6 +220,19 @@ public:
 protected:
     // The first entry of the map chain that matches; null when none does.
     static const AFX_MSGMAP_ENTRY* FindMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id);
+};
+
+// The wait cursor for the object's lifetime.
+class CWaitCursor {
+public:
+    CWaitCursor() { m_target.BeginWaitCursor(); }
+    ~CWaitCursor() { m_target.EndWaitCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    void Restore() { m_target.RestoreWaitCursor(); }
+
+private:
+    CCmdTarget m_target;
 };
 
 // The state of one user-interface item (menu item, bar button, pane) that a command-UI handler sets.

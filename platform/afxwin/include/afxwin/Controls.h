@@ -602,6 +602,12 @@ public:
 protected:
     QWidget* KyCreateWidget(CREATESTRUCT& cs, QWidget* parent) override;
     BOOL KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // What the messages do (the Qt bar's state).
+    void KySetRange(int nLower, int nUpper);
+    void KyGetRange(int& nLower, int& nUpper) const;
+    int KyGetPos() const;
+    int KySetPos(int nPos);
+    int KyStepIt();
     int m_nStep = 10;
     COLORREF m_clrBar = CLR_DEFAULT;
     COLORREF m_clrBk = CLR_DEFAULT;

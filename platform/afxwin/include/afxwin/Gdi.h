@@ -323,6 +323,7 @@ typedef struct tagDRAWTEXTPARAMS {
 #define DT_RASPRINTER 2
 #define RC_BITBLT 1
 #define RC_STRETCHBLT 0x0800
+#define RC_PALETTE 0x0100
 
 // Regions.
 #define ERROR 0
@@ -563,6 +564,10 @@ int GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
 // Colours and rectangles of user32.
 DWORD GetSysColor(int nIndex);
 HBRUSH GetSysColorBrush(int nIndex);
+// System settings: SPI_GETGRADIENTCAPTIONS only (gradient captions are on, as on Windows' default theme).
+#define SPI_GETGRADIENTCAPTIONS 0x1008
+BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+#define SystemParametersInfo SystemParametersInfoW
 BOOL SetRect(LPRECT lprc, int xLeft, int yTop, int xRight, int yBottom);
 BOOL SetRectEmpty(LPRECT lprc);
 BOOL CopyRect(LPRECT lprcDst, const RECT* lprcSrc);

@@ -12,6 +12,7 @@
 #define DragQueryFile DragQueryFileW
 
 class QCursor;
+class QPixmap;
 class QObject;
 class QWidget;
 class QWindow;
@@ -87,6 +88,7 @@ typedef struct tagWINDOWPLACEMENT {
 #define WS_CHILDWINDOW WS_CHILD
 #define WS_EX_ACCEPTFILES 0x00000010L
 #define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_APPWINDOW 0x00040000L
 #define FWS_ADDTOTITLE 0x00008000L
 #define FWS_PREFIXTITLE 0x00004000L
 
@@ -237,6 +239,8 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // A message for this window or one of its descendants is pre-translated (dialog keys) and dispatched: TRUE.
+    BOOL IsDialogMessage(LPMSG lpMsg);
     static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
     LRESULT KyWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -482,3 +486,29 @@ HCURSOR CreateCursor(HINSTANCE hInst, int xHotSpot, int yHotSpot, int nWidth, in
 BOOL DestroyCursor(HCURSOR hCursor);
 // Qt side: the cursor a handle stands for; false for one unknown or destroyed.
 bool KyQtCursor(HCURSOR hCursor, QCursor& cursor);
+
+// Icons and colour cursors from a colour bitmap and a monochrome mask (mask 1: transparent); an icon's hot spot is
+// its centre. Icons drawn for a module's resources are registered under its handle and id for LoadIcon.
+typedef struct _ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+} ICONINFO, *PICONINFO;
+HICON CreateIconIndirect(PICONINFO piconinfo);
+// A registered icon is shared and stays.
+BOOL DestroyIcon(HICON hIcon);
+void KyRegisterIcon(HINSTANCE hInstance, UINT nID, HICON hIcon);
+// The module's registered icon; with a null module IDI_APPLICATION (32512) gives Qt's application icon.
+HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+inline HICON LoadIcon(HINSTANCE hInstance, LPCWSTR lpIconName) { return LoadIconW(hInstance, lpIconName); }
+// Qt side: the picture of an icon (or cursor); false for one unknown or destroyed.
+bool KyQtIcon(HICON hIcon, QPixmap& pixmap);
+#define IDI_APPLICATION MAKEINTRESOURCEW(32512)
+
+// System metrics that the code asks for: the drag box (SM_CXDRAG, SM_CYDRAG: 4 pixels, Windows' default);
+// 0 for any other index, as for an unknown one.
+#define SM_CXDRAG 68
+#define SM_CYDRAG 69
+int GetSystemMetrics(int nIndex);

@@ -1,0 +1,83 @@
+#pragma once
+// KyUI::TessellateUtil: the meshes of a model's visible bodies (tessellating, with a progress dialog, what the
+// bodies' caches lack), the rebuild of every face loop's UV curves, and the pruning of cached tessellations.
+#include <kymodel/KymBody.h>
+#include <kytessellation/KyaTessellateObserver.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace Ky {
+class KymFace;
+class KymMesh;
+class KymModel;
+}  // namespace Ky
+
+namespace KyUI::TessellateUtil {
+
+// What the tessellation worker and the polling UI thread share.
+class TessllationStatus : public Ky::KyaTessellateObserver {
+public:
+    TessllationStatus(const std::vector<boost::intrusive_ptr<Ky::KymBody>>* bodies, double tolerance, double boundaryStep,
+                      double angle)
+        : m_pBodies(bodies), m_dTolerance(tolerance), m_dBoundaryStep(boundaryStep), m_dAngle(angle) {}
+
+    bool OnTessellated(double, Ky::KymBody*) override { return true; }
+    bool OnProgress(Ky::KymFace*, int, std::int64_t) override
+    {
+        ++m_nProgress;
+        return true;
+    }
+
+    const std::vector<boost::intrusive_ptr<Ky::KymBody>>* m_pBodies;
+    double m_dTolerance;
+    double m_dBoundaryStep;
+    double m_dAngle;
+    std::atomic<std::uint64_t> m_nProgress{0};  // faces done
+    std::atomic<bool> m_bFinished{false};
+};
+
+// What the UV-curve worker and the polling UI thread share.
+class CreateUVStatus {
+public:
+    CreateUVStatus(const std::vector<boost::intrusive_ptr<Ky::KymFace>>* faces, double tolerance, double secondTolerance,
+                   bool firstFlag, bool secondFlag)
+        : m_pFaces(faces), m_dTolerance(tolerance), m_dSecondTolerance(secondTolerance), m_bFirstFlag(firstFlag),
+          m_bSecondFlag(secondFlag) {}
+    virtual ~CreateUVStatus() = default;
+
+    // Once per loop: counts it and answers whether to go on.
+    virtual bool OnProgress()
+    {
+        ++m_nProgress;
+        return !m_bStop;
+    }
+
+    const std::vector<boost::intrusive_ptr<Ky::KymFace>>* m_pFaces;
+    double m_dTolerance;
+    double m_dSecondTolerance;
+    std::atomic<std::uint64_t> m_nProgress{0};  // loops done
+    bool m_bFirstFlag;
+    std::atomic<bool> m_bFinished{false};
+    bool m_bSecondFlag;
+    std::atomic<bool> m_bStop{false};
+};
+
+// Appends the meshes of every visible body (a cached one fitting (tolerance, boundary step) with keys not
+// below (minTolerance, boundaryStep), tessellated when missing) and every mesh shape of those bodies, once per
+// instance path, in body coordinates. Throws Ky::KymTessellationAbortException when the user stopped it; an
+// exception of a body's tessellation reaches the caller after the dialog is gone.
+bool CollectVisibleMeshes(double minTolerance, double tolerance, double angle, double boundaryStep,
+                          boost::intrusive_ptr<Ky::KymModel> model, std::vector<boost::intrusive_ptr<Ky::KymMesh>>& meshes);
+// Rebuilds the UV curves of every loop of every face; false when the user stopped it.
+bool CreateUVCurve(boost::intrusive_ptr<Ky::KymModel> model, double tolerance, double secondTolerance, bool firstFlag,
+                   bool secondFlag);
+// Keeps only the cached tessellations stored exactly under one of the keys.
+void EraseUnusedProxyMeshes(boost::intrusive_ptr<Ky::KymBody> body, const std::set<Ky::ProxyMeshMapKey>& keep);
+void EraseUnusedProxyMeshes(boost::intrusive_ptr<Ky::KymModel> model, const std::set<Ky::ProxyMeshMapKey>& keep);
+
+}  // namespace KyUI::TessellateUtil
