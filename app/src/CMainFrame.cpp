@@ -5,6 +5,7 @@
 #include <kyfoundation/RegistryUtil.h>
 #include <kyfoundation/VersionInfo.h>
 #include <kyrender/KyvView.h>
+#include <kyui/CameraDialog.h>
 
 #include <iterator>
 #include <stdexcept>
@@ -106,11 +107,12 @@ bool CMainFrame::CreatePaletteBar(CExtControlBar& bar, CFrameWnd* frame, LPCTSTR
     return bar.Create(title, frame, id, kBarStyle) != FALSE;
 }
 
-// The camera list's dialog (KyUI::CameraDialog on "CameraPreset.xml" of the settings folder) joins this bar when
-// the UI library has it.
+// The camera list of "CameraPreset.xml" in the settings folder, with the eight standard directions.
 bool CMainFrame::CreateCameraPalette()
 {
     if (!CreatePaletteBar(m_wndCameraBar, this, L"Camera", ID_VIEW_CAMERA_BAR)) return false;
+    m_pCameraDialog = std::make_shared<KyUI::CameraDialog>(GetSettingsFolder() + L"CameraPreset.xml", true, nullptr);
+    if (!m_pCameraDialog->Create(KyUI::CameraDialog::IDD, &m_wndCameraBar)) return false;
     m_wndCameraBar.EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndCameraBar, AFX_IDW_DOCKBAR_LEFT);
     return true;

@@ -2,6 +2,7 @@
 
 #include <kyfoundation/CrushDumper.h>
 
+#include <kyui/AboutDlg.h>
 #include <opennurbs.h>
 
 #include <clocale>
@@ -13,6 +14,7 @@
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
 #include "merovant/Resource.h"
+#include "merovant/Resources.h"
 
 namespace {
 
@@ -28,9 +30,9 @@ public:
 
 }  // namespace
 
-// The about box (57664) and the two settings dialogs (32820, 32829) arrive with their classes; until then MFC greys
-// them.
+// The two settings dialogs (32820, 32829) arrive with their classes; until then MFC greys them.
 BEGIN_MESSAGE_MAP(CTarvikApp, CWinApp)
+    ON_COMMAND(ID_APP_ABOUT, &CTarvikApp::OnAppAbout)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
@@ -38,6 +40,12 @@ END_MESSAGE_MAP()
 CTarvikApp::CTarvikApp() { m_settings.Reset(); }
 
 CTarvikApp::~CTarvikApp() = default;
+
+void CTarvikApp::OnAppAbout()
+{
+    KyUI::CExtAboutDlg about(IDR_MAINFRAME);
+    about.DoModal();
+}
 
 CTarvikApp& TheTarvikApp()
 {
@@ -84,6 +92,7 @@ BOOL CTarvikApp::InitInstance()
         Ky::KywCrushDumper::SetCrushDumpHandler(dumper);
     }
     ON::Begin();
+    RegisterProgramIcon();
 
     g_CmdManager->ProfileSetup(kCommandProfile);
     g_PaintManager.InstallPaintManager(RUNTIME_CLASS(CExtPaintManagerOffice2010_R2_Silver));

@@ -1,10 +1,12 @@
 // The program's menus, accelerators and strings.
 #include <afxwin.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "merovant/Resource.h"
+#include "merovant/Resources.h"
 
 namespace {
 
@@ -128,3 +130,23 @@ struct ResourceRegistration {
 const ResourceRegistration kResources;
 
 }  // namespace
+
+void RegisterProgramIcon()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // A blue tile with a light frame and a light centre bar, 32 pixels square.
+    constexpr int kSize = 32;
+    std::vector<std::uint32_t> pixels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool frame = x < 2 || y < 2 || x >= kSize - 2 || y >= kSize - 2;
+            const bool bar = y >= 14 && y < 18 && x >= 6 && x < kSize - 6;
+            pixels[static_cast<std::size_t>(y * kSize + x)] = frame || bar ? 0xFFE8F0FFu : 0xFF2050A0u;
+        }
+    CBitmap color;
+    color.CreateBitmap(kSize, kSize, 1, 32, pixels.data());
+    ICONINFO info{TRUE, 0, 0, nullptr, static_cast<HBITMAP>(color.GetSafeHandle())};
+    if (const HICON icon = ::CreateIconIndirect(&info)) KyRegisterIcon(AfxGetInstanceHandle(), IDR_MAINFRAME, icon);
+}

@@ -4,8 +4,14 @@
 #include <afxwin.h>
 #include <afxwin/ProfUIS.h>
 
+#include <memory>
+
 #include <kyinteraction/KywMDIChildWnd.h>
 #include <kyinteraction/KywMDIFrameWnd.h>
+
+namespace KyUI {
+class CameraDialog;
+}
 
 class CMainFrame : public CExtNCW<Ky::KywMDIFrameWnd> {
     DECLARE_DYNCREATE(CMainFrame)
@@ -22,6 +28,7 @@ public:
     CExtStatusControlBar& GetStatusBar() { return m_wndStatusBar; }
     CExtControlBar& GetCameraBar() { return m_wndCameraBar; }
     CExtControlBar& GetAssemblyBar() { return m_wndAssemblyBar; }
+    KyUI::CameraDialog* GetCameraDialog() const { return m_pCameraDialog.get(); }
 
     // The "ProductVersion" of the program's Japanese version block; std::runtime_error "cannot get version info"
     // when the program's path cannot be had.
@@ -45,6 +52,8 @@ private:
     CExtStatusControlBar m_wndStatusBar;
     CExtControlBar m_wndCameraBar;
     CExtControlBar m_wndAssemblyBar;
+    // The palettes' dialogs live as long as the frame.
+    std::shared_ptr<KyUI::CameraDialog> m_pCameraDialog;
     WINDOWPLACEMENT m_dataFrameWP{};
 };
 

@@ -29,6 +29,7 @@ public:
     bool IsViewerMode() const { return m_bViewerMode; }
 
 protected:
+    afx_msg void OnAppAbout();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -7,6 +7,8 @@
 #include <QStatusBar>
 
 #include <afxwin.h>
+#include <kyfoundation/CrushDumper.h>
+#include <kyfoundation/RegistryUtil.h>
 #include <kywin32/StringTable.h>
 
 #include <clocale>
@@ -16,6 +18,7 @@
 #include <sstream>
 
 #include "AppChild.h"
+#include "kyui/CameraDialog.h"
 #include "merovant/CMainFrame.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
@@ -98,6 +101,13 @@ APP_CHILD_TEST(StartUpChild, FrameBarsPalettesAndAnEmptyMaximisedDocument)
     EXPECT_EQ(main->dockWidgetArea(camera), Qt::LeftDockWidgetArea);
     EXPECT_EQ(main->dockWidgetArea(assembly), Qt::LeftDockWidgetArea);
     EXPECT_TRUE(main->tabifiedDockWidgets(camera).contains(assembly));
+    // The camera list lives in its bar.
+    ASSERT_NE(frame->GetCameraDialog(), nullptr);
+    EXPECT_EQ(frame->GetCameraDialog()->GetParent(), &frame->GetCameraBar());
+    EXPECT_TRUE(frame->GetCameraDialog()->KyWidget()->isVisibleTo(camera));
+    EXPECT_NE(frame->GetCameraDialog()->GetCameraTree(), nullptr);
+    // The about box shows the program's icon.
+    EXPECT_NE(::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(128)), nullptr);
 
     // One empty document, maximised, with the program's view.
     BOOL maximised = FALSE;
@@ -135,9 +145,19 @@ APP_CHILD_TEST(StartUpChild, FrameBarsPalettesAndAnEmptyMaximisedDocument)
         frame->SendMessage(WM_COMMAND, id, 0);
         EXPECT_TRUE(Shown(*bar)) << id;
     }
+    EXPECT_STREQ(AfxGetAppName(), L"Merovant");
+    // A crash from here on leaves its call stack in the settings folder.
+    const auto dumper = Ky::KywCrushDumper::GetCrushDumpHandler();
+    ASSERT_TRUE(dynamic_cast<Ky::KywCrushFileDumper*>(dumper.get()));
+    dumper->OnDump(nullptr);
+    EXPECT_GT(std::filesystem::file_size(GetSettingsFolder() + L"dump.txt"), 0u);
     StopApp();
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_TRUE(MessageBoxes().texts.empty());
+    // The frame kept the product version of the program's file (this test binary has none).
+    std::wstring version = L"unset";
+    EXPECT_TRUE(Ky::RegistryUtil::Load(L"ProfUIS300", L"Version", version));
+    EXPECT_EQ(version, CMainFrame::GetProductVersion().GetString());
     // The settings are written at exit.
     EXPECT_TRUE(std::filesystem::exists(GetSettingsFolder() + L"AppSetting.xml"));
 }
