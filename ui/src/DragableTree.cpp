@@ -249,6 +249,7 @@ void DragableTree::OnMouseMove(UINT nFlags, CPoint point)
         int row = 0, indent = 0;
         GetDropTarget(point, parent, after, m_bLineMode, row, indent);
         if (m_bLineMode) SetDrawLinePoints(row, indent);
+        RegisterControlCursors();  // a tree made before the application object gets them now
         const HINSTANCE ui = GetKyrandelUIInstanceHandle();
         if (CanDrop(m_hDrag, parent, after))
             ::SetCursor((nFlags & MK_CONTROL) ? ::LoadCursorW(ui, MAKEINTRESOURCEW(IDC_KYUI_DRAG_COPY))
