@@ -5,6 +5,7 @@
 #include <kyfoundation/RegistryUtil.h>
 #include <kyfoundation/VersionInfo.h>
 #include <kyrender/KyvView.h>
+#include <kyui/AssemblyDialog.h>
 #include <kyui/CameraDialog.h>
 
 #include <iterator>
@@ -118,11 +119,12 @@ bool CMainFrame::CreateCameraPalette()
     return true;
 }
 
-// The assembly tree's dialog (KyUI::AssemblyDialog with the program's tree) joins this bar when the UI library
-// has it.
+// The assembly tree; the program's own tree (its factory and handlers) comes with the tools that sync it.
 bool CMainFrame::CreateAssemblyPalette()
 {
     if (!CreatePaletteBar(m_wndAssemblyBar, this, L"Assembly", ID_VIEW_ASSEMBLY_BAR)) return false;
+    m_pAssemblyDialog = std::make_shared<KyUI::AssemblyDialog>(nullptr);
+    if (!m_pAssemblyDialog->Create(KyUI::AssemblyDialog::IDD, &m_wndAssemblyBar)) return false;
     m_wndAssemblyBar.EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndAssemblyBar, AFX_IDW_DOCKBAR_LEFT);
     return true;

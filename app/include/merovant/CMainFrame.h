@@ -10,6 +10,7 @@
 #include <kyinteraction/KywMDIFrameWnd.h>
 
 namespace KyUI {
+class AssemblyDialog;
 class CameraDialog;
 }
 
@@ -29,6 +30,8 @@ public:
     CExtControlBar& GetCameraBar() { return m_wndCameraBar; }
     CExtControlBar& GetAssemblyBar() { return m_wndAssemblyBar; }
     KyUI::CameraDialog* GetCameraDialog() const { return m_pCameraDialog.get(); }
+    // The assembly tree's palette; the view's tree-menu commands and the tools reach the tree through it.
+    KyUI::AssemblyDialog* GetAssemblyDialog() const { return m_pAssemblyDialog.get(); }
 
     // The "ProductVersion" of the program's Japanese version block; std::runtime_error "cannot get version info"
     // when the program's path cannot be had.
@@ -54,6 +57,7 @@ private:
     CExtControlBar m_wndAssemblyBar;
     // The palettes' dialogs live as long as the frame.
     std::shared_ptr<KyUI::CameraDialog> m_pCameraDialog;
+    std::shared_ptr<KyUI::AssemblyDialog> m_pAssemblyDialog;
     WINDOWPLACEMENT m_dataFrameWP{};
 };
 

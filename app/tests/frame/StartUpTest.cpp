@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "AppChild.h"
+#include "kyui/AssemblyDialog.h"
 #include "kyui/CameraDialog.h"
 #include "merovant/CMainFrame.h"
 #include "merovant/CTarvikDoc.h"
@@ -106,6 +107,10 @@ APP_CHILD_TEST(StartUpChild, FrameBarsPalettesAndAnEmptyMaximisedDocument)
     EXPECT_EQ(frame->GetCameraDialog()->GetParent(), &frame->GetCameraBar());
     EXPECT_TRUE(frame->GetCameraDialog()->KyWidget()->isVisibleTo(camera));
     EXPECT_NE(frame->GetCameraDialog()->GetCameraTree(), nullptr);
+    ASSERT_NE(frame->GetAssemblyDialog(), nullptr);
+    EXPECT_EQ(frame->GetAssemblyDialog()->GetParent(), &frame->GetAssemblyBar());
+    EXPECT_TRUE(frame->GetAssemblyDialog()->KyWidget()->isVisibleTo(assembly));
+    EXPECT_NE(frame->GetAssemblyDialog()->GetTreeCtrl(), nullptr);
     // The about box shows the program's icon.
     EXPECT_NE(::LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(128)), nullptr);
 
