@@ -42,9 +42,10 @@ void AfterNextPaint(QWidget* widget, int limitMs, std::function<void()> done)
             if (fired) return;
             fired = true;
             // After the paint has reached the window.
-            QTimer::singleShot(100, this, [this] {
+            // Gone before the loop ends: the program closes right after.
+            QTimer::singleShot(100, [this] {
                 done();
-                deleteLater();
+                delete this;
             });
         }
         bool eventFilter(QObject*, QEvent* event) override
