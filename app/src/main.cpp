@@ -1,39 +1,39 @@
-// Start-up of the program. Until the application object exists this shows the bare main window.
-#include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QTimer>
-
+// The program's entry: the test switches are taken out of the arguments, the rest goes to MFC.
 #include <cstdio>
-#include <cstring>
+#include <vector>
 
 #include "kygl/OffscreenContext.h"
+#include "merovant/CTarvikApp.h"
+#include "merovant/TestSwitches.h"
+
+namespace {
+
+TestSwitches g_switches;
+
+// The application object with the test switches around its start-up.
+class CTarvikProgram : public CTarvikApp {
+public:
+    BOOL InitInstance() override
+    {
+        g_switches.BeforeStart();
+        if (!CTarvikApp::InitInstance()) return FALSE;
+        g_switches.Schedule();
+        return TRUE;
+    }
+};
+
+CTarvikProgram theApp;
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    // "--screenshot FILE": show the window, save a picture of it and exit (headless runs).
-    const char* screenshot = nullptr;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--screenshot") == 0) screenshot = argv[i + 1];
-
-    kygl::SetDefaultSurfaceFormat();
-    QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle("Merovant");
-    frame.setCentralWidget(new QMdiArea(&frame));
-    frame.menuBar()->addMenu("&File");
-    frame.statusBar()->showMessage("Ready");
-    frame.resize(1024, 768);
-    frame.show();
-
-    if (screenshot) {
-        QTimer::singleShot(500, &frame, [&] {
-            const bool saved = frame.grab().save(QString::fromLocal8Bit(screenshot));
-            std::fprintf(saved ? stdout : stderr, saved ? "screenshot: %s\n" : "cannot save %s\n", screenshot);
-            app.exit(saved ? 0 : 1);
-        });
+    std::vector<char*> args = g_switches.Take(argc, argv);
+    if (!g_switches.GetError().empty()) {
+        std::fprintf(stderr, "merovant: %s\n", g_switches.GetError().c_str());
+        return 2;
     }
-    return app.exec();
+    kygl::SetDefaultSurfaceFormat();
+    const int code = AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
+    return g_switches.ExitCode(code);
 }

@@ -1,6 +1,7 @@
 // The bitmaps, cursors of the tree controls, drawn here and registered under the UI library's resource ids.
 #include "ControlImages.h"
 
+#include <afxwin.h>
 #include <atlimage.h>
 
 #include <array>

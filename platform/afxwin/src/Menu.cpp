@@ -1,5 +1,7 @@
 #include "afxwin/Menu.h"
 
+#include <afxmodule.h>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -242,7 +244,9 @@ BOOL CMenu::CreatePopupMenu() { return Attach(NewMenu(true)) && (m_bOwner = true
 
 BOOL CMenu::LoadMenu(UINT nIDResource)
 {
-    auto it = Resources().find(ResourceKey{nullptr, nIDResource});
+    // The resource module first (a library's own menus), then the program's, as dialog templates are found.
+    auto it = Resources().find(ResourceKey{AfxGetResourceHandle(), nIDResource});
+    if (it == Resources().end()) it = Resources().find(ResourceKey{nullptr, nIDResource});
     if (it == Resources().end()) return FALSE;
     HMENU h = NewMenu(false);
     Build(h, it->second);

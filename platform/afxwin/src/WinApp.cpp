@@ -267,7 +267,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 {
     for (size_t i = 0; i < m_args.size(); ++i) {
         const CString& arg = m_args[i];
-        const bool flag = arg.GetLength() > 0 && (arg[0] == L'-' || arg[0] == L'/');
+        // '/' starts a flag only when no further '/' follows: an absolute path is a file.
+        const bool flag = arg.GetLength() > 0 && (arg[0] == L'-' || (arg[0] == L'/' && arg.Find(L'/', 1) < 0));
         const bool last = i + 1 == m_args.size();
         rCmdInfo.ParseParam(flag ? arg.GetString() + 1 : arg.GetString(), flag ? TRUE : FALSE, last ? TRUE : FALSE);
     }

@@ -311,6 +311,7 @@ TEST_F(DocFrameTest, ClosingTheMainFrameClosesItsDocumentsAndThenItself)
     MakeFrame();
     ASSERT_NE(docTemplate->OpenDocumentFile(nullptr), nullptr);
     ASSERT_NE(docTemplate->OpenDocumentFile(nullptr), nullptr);
+    ASSERT_NE(frame->GetActiveDocument(), nullptr);
     // The active document is among those closed: the frame goes on without it.
     frame->SendMessage(WM_CLOSE);
     EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
@@ -402,6 +403,29 @@ TEST_F(DocFrameTest, CommandLineTextAndShellCommand)
     MakeFrame();
     EXPECT_TRUE(TheApp().ProcessShellCommand(none));
     EXPECT_NE(frame->MDIGetActive(), nullptr);
+}
+
+TEST_F(DocFrameTest, SlashStartsAFlagOnlyWithoutAFurtherSlash)
+{
+    struct Recorder : CCommandLineInfo {
+        std::vector<std::pair<CString, BOOL>> params;
+        void ParseParam(const wchar_t* pszParam, BOOL bFlag, BOOL bLast) override
+        {
+            params.emplace_back(pszParam, bFlag);
+            CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
+        }
+    } info;
+    char prog[] = "prog", v[] = "/V", minus[] = "-v", print[] = "/p", file[] = "/home/u/a.dat", vault[] = "-vault/a.dat";
+    char* argv[] = {prog, v, minus, print, file, vault};
+    TheApp().KySetCommandLine(6, argv);
+    TheApp().ParseCommandLine(info);
+    const std::vector<std::pair<CString, BOOL>> expected = {
+        {L"V", TRUE}, {L"v", TRUE}, {L"p", TRUE}, {L"/home/u/a.dat", FALSE}, {L"vault/a.dat", TRUE}};
+    EXPECT_EQ(info.params, expected);
+    EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FilePrint);
+    EXPECT_EQ(info.m_strFileName, CString(L"/home/u/a.dat"));
+    char* only[] = {prog};
+    TheApp().KySetCommandLine(1, only);
 }
 
 TEST_F(DocFrameTest, ProfileAndRecentFilesLiveUnderTheRegistryKey)

@@ -50,7 +50,8 @@ struct KyMenuItemTemplate {
     const wchar_t* text = nullptr;
     std::vector<KyMenuItemTemplate> items;
 };
-// Registers menu resource nID of a module (NULL: the program); LoadMenu finds it there.
+// Registers menu resource nID of a module (NULL: the program); LoadMenu looks in the resource module
+// (AfxGetResourceHandle) first, then in the program.
 void KyRegisterMenuResource(HINSTANCE hInstance, UINT nID, std::vector<KyMenuItemTemplate> items);
 
 class CMenu : public CObject {

@@ -25,7 +25,8 @@ public:
 
     CCommandLineInfo() = default;
     ~CCommandLineInfo() override = default;
-    // One argument: bFlag when it began with '-' or '/' (that character removed); bLast for the last one.
+    // One argument: bFlag when it began with '-', or with '/' and has no further '/' (that character removed);
+    // bLast for the last one.
     virtual void ParseParam(const wchar_t* pszParam, BOOL bFlag, BOOL bLast);
 
 private:

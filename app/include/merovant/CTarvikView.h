@@ -1,0 +1,56 @@
+#pragma once
+// CTarvikView: the program's 3D view. Every camera drag works from the camera at its start, Shift snaps rotations
+// to the settings' angle step, and a right click on a part opens the part menu.
+#include <kymodel/KymInstance.h>
+#include <kyrender/KyvView.h>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <vector>
+
+class CTarvikView : public Ky::KyvView {
+    DECLARE_DYNCREATE(CTarvikView)
+
+public:
+    CTarvikView();
+    ~CTarvikView() override;
+
+    bool OnRotate3D(const CPoint& from, const CPoint& to) override;
+    bool OnRollZ(const CPoint& from, const CPoint& to) override;
+    bool OnPan(const CPoint& from, const CPoint& to) override;
+    bool OnZoomByMouseMove(const CPoint& from, const CPoint& to) override;
+    Ky::KyvModelDrawer* OnCreateModelDrawer() override;
+    void OnChangeTrackMode(const CPoint& point) override;
+
+    afx_msg void OnMButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+
+    // The part under the last right click that opened the part menu.
+    boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }
+    const ON_Xform& GetDragStartCamera() const { return m_dragStartCamera; }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Popup 1 of menu 318 at the client point, owned by the main window.
+    void OpenPartsMenu(const CPoint& point);
+    void RememberDragStart();
+    // The angle step in radians, from the settings.
+    double RotateStep() const;
+    // Rotation about the rotation centre (or the point at the focus distance) turning `from` into `to` (view
+    // directions), applied after the drag-start camera.
+    void TurnFromDragStart(const ON_3dVector& from, const ON_3dVector& to);
+
+    ON_Xform m_dragStartCamera{1.0};
+    double m_dDragStartZoom = 1.0;
+    bool m_bShiftDown = false;
+    boost::intrusive_ptr<Ky::KymInstance> m_contextInstance;
+};
+
+// The views of the main frame's MDI children, topmost first; false when there is none.
+bool CollectKyvViews(std::vector<Ky::KyvView*>& views);
+// The first of them (the active document's view), or null.
+Ky::KyvView* GetActiveKyvView();

@@ -1,0 +1,37 @@
+#pragma once
+// The program's test switches, taken out of the arguments before MFC sees them:
+//   --batch             no message box waits (its text goes to standard error, its default button answers); "ready"
+//                       is printed on standard output once the start-up is done
+//   --screenshot FILE   --batch; after the view's next drawing the frame as the X server shows it is saved and the
+//                       program ends: exit 0, or 1 after a message box or when FILE is not saved
+#include <string>
+#include <vector>
+
+class TestSwitches {
+public:
+    // Takes the switches out of argv; the rest (the program name first, a null after the
+    // last) is what MFC gets. A switch without its
+    // value is an error.
+    std::vector<char*> Take(int argc, char** argv);
+    const std::string& GetError() const { return m_error; }
+    bool IsBatch() const { return m_bBatch; }
+    const std::string& GetScreenshotPath() const { return m_screenshot; }
+
+    // Before the start-up: message boxes stop waiting in batch runs.
+    void BeforeStart();
+    // After it: the switches' commands run in the message loop's first pass.
+    void Schedule();
+    // The program's exit code given the message loop's.
+    int ExitCode(int code) const;
+
+    static int MessageBoxesShown();
+
+private:
+    void TakeScreenshot();
+    void Finish();
+
+    bool m_bBatch = false;
+    std::string m_screenshot;
+    std::string m_error;
+    bool m_bShotFailed = false;
+};

@@ -1,0 +1,253 @@
+#include "merovant/CTarvikView.h"
+
+#include <kyfoundation/RigidTransform.h>
+#include <kyinteraction/KycPickFilter.h>
+#include <kyinteraction/KyvSelectionInfo.h>
+#include <kymodel/KymInstance.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "merovant/BOMInstance.h"
+#include "merovant/CTarvikApp.h"
+#include "merovant/Resource.h"
+#include "merovant/TarvikModelDrawer.h"
+
+namespace {
+
+ON_Xform Inverse(ON_Xform m)
+{
+    m.Invert();
+    return m;
+}
+
+// Directions are turned without the translation.
+ON_3dVector Apply(const ON_Xform& m, const ON_3dVector& v)
+{
+    return ON_3dVector(m.m_xform[0][0] * v.x + m.m_xform[0][1] * v.y + m.m_xform[0][2] * v.z,
+                       m.m_xform[1][0] * v.x + m.m_xform[1][1] * v.y + m.m_xform[1][2] * v.z,
+                       m.m_xform[2][0] * v.x + m.m_xform[2][1] * v.y + m.m_xform[2][2] * v.z);
+}
+
+// The nearest multiple of the step, halves rounded away from zero only on the positive side: the quotient is cut
+// toward zero.
+double Snap(double angle, double step) { return std::trunc((angle + step / 2) / step) * step; }
+
+bool Down(int key) { return ::GetKeyState(key) < 0; }
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CTarvikView, Ky::KyvView)
+
+// The tools (32601-32631) and the view's commands (fit, print data, undo and redo, balloons, numeric move, both
+// context menus) arrive with their classes; until then MFC greys them.
+BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
+    ON_WM_MBUTTONDOWN()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_RBUTTONUP()
+END_MESSAGE_MAP()
+
+CTarvikView::CTarvikView() = default;
+
+CTarvikView::~CTarvikView() = default;
+
+Ky::KyvModelDrawer* CTarvikView::OnCreateModelDrawer() { return new TarvikModelDrawer; }
+
+double CTarvikView::RotateStep() const { return TheTarvikApp().GetSettings().m_dViewRotateStep * ON_PI / 180.0; }
+
+void CTarvikView::RememberDragStart()
+{
+    m_dragStartCamera = GetModelViewMatrix();
+    m_dDragStartZoom = GetScale();
+}
+
+void CTarvikView::OnMButtonDown(UINT nFlags, CPoint point)
+{
+    RememberDragStart();
+    KyvView::OnMButtonDown(nFlags, point);
+}
+
+void CTarvikView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    RememberDragStart();
+    KyvView::OnRButtonDown(nFlags, point);
+}
+
+void CTarvikView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    // Every operation of a drag gets the drag's starting point and works from the drag-start camera.
+    const CPoint start = m_ptTrackPrev;
+    if (m_bNowViewTracking && point == start) {
+        // The framework skips a move onto its last point; the drag's operation still runs, so that back at the
+        // start the view is as it began.
+        OnChangeTrackMode(point);
+        switch (m_eTrackMode) {
+        case Ky::TRACK_PAN: OnPan(start, point); break;
+        case Ky::TRACK_ZOOM: OnZoomByMouseMove(start, point); break;
+        case Ky::TRACK_ROTATE:
+        case Ky::TRACK_ROLL_X:
+        case Ky::TRACK_ROLL_Y: OnRotate3D(start, point); break;
+        case Ky::TRACK_ROLL_Z: OnRollZ(start, point); break;
+        default: break;
+        }
+        return;
+    }
+    KyvView::OnMouseMove(nFlags, point);
+    m_ptTrackPrev = start;
+}
+
+void CTarvikView::OnChangeTrackMode(const CPoint& point)
+{
+    m_bShiftDown = Down(VK_SHIFT);
+    if (Down(VK_MBUTTON)) {
+        m_eTrackMode = Ky::TRACK_PAN;
+        return;
+    }
+    if (Down(VK_CONTROL)) {
+        m_eTrackMode = Ky::TRACK_ZOOM;
+        return;
+    }
+    if (m_bNowViewTracking && m_eTrackMode >= Ky::TRACK_IDLE) return;
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    if (w / 3 <= point.x && point.x <= 2 * w / 3)
+        m_eTrackMode = point.y < h / 3 || point.y > 2 * h / 3 ? Ky::TRACK_ROLL_X : Ky::TRACK_ROTATE;
+    else
+        m_eTrackMode = h / 3 <= point.y && point.y <= 2 * h / 3 ? Ky::TRACK_ROLL_Y : Ky::TRACK_ROLL_Z;
+}
+
+void CTarvikView::TurnFromDragStart(const ON_3dVector& from, const ON_3dVector& to)
+{
+    const ON_Xform inverse = Inverse(m_dragStartCamera);
+    ON_3dPoint centre;
+    if (!IsSetFocusPoint(&centre)) centre = inverse * ON_3dPoint(0, 0, GetScreenZ());
+    ON_Xform turn;
+    turn.Rotation(Apply(inverse, from), Apply(inverse, to), centre);
+    SetModelViewMatrix(m_dragStartCamera * turn);
+    InvalidateRect(nullptr, TRUE);
+}
+
+bool CTarvikView::OnRotate3D(const CPoint& from, const CPoint& to)
+{
+    CRect rect;
+    if (!OnCalcViewport(rect, nullptr) || rect.Width() == 0 || rect.Height() == 0) return false;
+    const double k = GetRotationSpeed();
+    double a = (to.x - from.x) * k / rect.Width();
+    double b = -(to.y - from.y) * k / rect.Height();
+    if (m_bShiftDown) {
+        const double s = RotateStep();
+        a = Snap(a, s);
+        b = Snap(b, s);
+    }
+    const double sa = std::sin(a), sb = std::sin(b);
+    ON_3dVector d(sa, sb, std::sqrt(std::max(0.0, 1.0 - sa * sa - sb * sb)));
+    d.Unitize();
+    if (std::cos(a) < 0 || std::cos(b) < 0) d.z = -d.z;
+    TurnFromDragStart(ON_3dVector(0, 0, 1), d);
+    return true;
+}
+
+bool CTarvikView::OnRollZ(const CPoint& from, const CPoint& to)
+{
+    CRect rect;
+    if (!OnCalcViewport(rect, nullptr) || rect.Width() == 0 || rect.Height() == 0) return false;
+    const int mx = (rect.left + rect.right) / 2, my = (rect.top + rect.bottom) / 2;
+    ON_3dVector u(from.x - mx, from.y - my, 0), v(to.x - mx, to.y - my, 0);
+    if (m_bShiftDown) {
+        const double s = RotateStep();
+        const double start = std::atan2(u.y, u.x);
+        const double angle = Snap(std::atan2(v.y, v.x) - start, s) + start;
+        v = ON_3dVector(std::cos(angle), std::sin(angle), 0);
+    }
+    if (!u.Unitize() || !v.Unitize()) return false;
+    TurnFromDragStart(v, u);
+    return true;
+}
+
+bool CTarvikView::OnPan(const CPoint& from, const CPoint& to)
+{
+    CRect rect;
+    if (!OnCalcViewport(rect, nullptr) || rect.Width() == 0 || rect.Height() == 0) return false;
+    const double width = rect.Width(), height = rect.Height();
+    ON_3dVector t;
+    Ky::quaternion q;
+    Ky::DecomposeMatrixTranslateAfterRotate(m_dragStartCamera, t, q);
+    const double visibleHeight =
+        IsPerspectiveMode() ? 2.0 * std::tan(GetViewAngle() * ON_PI / 180.0 / 2.0) * (-t.z) : 2.0 / GetScale();
+    const double visibleWidth = visibleHeight * (width / height);
+    t.x += visibleWidth * (to.x - from.x) / width;
+    t.y -= visibleHeight * (to.y - from.y) / height;
+    ON_Xform camera;
+    Ky::ComposeMatrixTranslateAfterRotate(t, q, camera);
+    SetModelViewMatrix(camera);
+    InvalidateRect(nullptr, TRUE);
+    return true;
+}
+
+bool CTarvikView::OnZoomByMouseMove(const CPoint& from, const CPoint& to)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() == 0 || client.Height() == 0) return false;
+    const double factor = std::pow(10.0, -static_cast<double>(to.y - from.y) / client.Height());
+    SetScale(m_dDragStartZoom);
+    return OnZoom(factor);
+}
+
+void CTarvikView::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    KyvView::OnRButtonUp(nFlags, point);
+    // A drag turned the camera: no menu.
+    if (!(GetModelViewMatrix() == m_dragStartCamera)) return;
+    m_contextInstance.reset();
+    Ky::KycPickFilter filter;
+    filter.SetAll(false);
+    filter.m_bFace = true;
+    filter.m_bMesh = true;
+    filter.m_bMeshFace = true;
+    std::vector<Ky::KyvSelectionInfo> picked;
+    CRect square(point, point);
+    square.InflateRect(2, 2);
+    if (!PickElements(square, &filter, picked, true, false)) return;
+    if (picked.size() == 1 && !picked.front().GetInstancePath().empty()) {
+        const auto& deepest = picked.front().GetInstancePath().back();
+        if (deepest && deepest->IsKindOf(RUNTIME_CLASS(BOMInstance))) m_contextInstance = deepest;
+    }
+    if (m_contextInstance) OpenPartsMenu(point);
+}
+
+void CTarvikView::OpenPartsMenu(const CPoint& point)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_POPUP_MENU)) return;
+    CMenu* parts = menu.GetSubMenu(1);
+    if (!parts) return;
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    parts->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, AfxGetMainWnd());
+}
+
+bool CollectKyvViews(std::vector<Ky::KyvView*>& views)
+{
+    CWnd* main = AfxGetMainWnd();
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(main);
+    if (!frame || !frame->m_hWndMDIClient) return false;
+    bool found = false;
+    for (HWND child = ::GetWindow(frame->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(child))) continue;
+        const HWND first = ::GetWindow(child, GW_CHILD);
+        if (auto* view = first ? dynamic_cast<Ky::KyvView*>(CWnd::FromHandlePermanent(first)) : nullptr) {
+            views.push_back(view);
+            found = true;
+        }
+    }
+    return found;
+}
+
+Ky::KyvView* GetActiveKyvView()
+{
+    std::vector<Ky::KyvView*> views;
+    return CollectKyvViews(views) ? views.front() : nullptr;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The program's start-up runs once per process: each case that starts it runs in a child process of this test
+// binary, on the X server of the test run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kytest/Process.h"
+#include "merovant/CTarvikApp.h"
+
+namespace AppTest {
+
+CTarvikApp& App();
+
+// Runs the named test of this binary in a child with the variables set; true when it ran and passed.
+bool RunChild(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env = {},
+              KyTest::ProcessResult* result = nullptr);
+bool IsChild();
+// Whether an X server is there for the children.
+bool HaveDisplay();
+
+// Starts the program in this process with the arguments (program name left out); false when InitInstance failed.
+bool StartApp(const std::vector<std::string>& args);
+// Closes the main frame as its close box does and runs the shut-down; the frame's handle is gone afterwards.
+void StopApp();
+// Runs the event loop for a while.
+void Pump(int milliseconds);
+
+// Message boxes of the child: recorded and answered.
+struct MessageBoxLog {
+    std::vector<std::wstring> texts;
+    int answer = 1;
+};
+MessageBoxLog& MessageBoxes();
+
+}  // namespace AppTest
+
+#define APP_CHILD_TEST(suite, name)                                                                 \
+    static void suite##_##name##_Body();                                                            \
+    TEST(suite, name)                                                                               \
+    {                                                                                               \
+        if (!AppTest::IsChild()) GTEST_SKIP() << "runs in a child process";                         \
+        suite##_##name##_Body();                                                                    \
+    }                                                                                               \
+    static void suite##_##name##_Body()

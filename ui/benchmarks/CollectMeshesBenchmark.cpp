@@ -1,0 +1,98 @@
+// The visible-mesh collection of the gearbox with its progress dialog, worker thread and 1 ms polling, beside the
+// same Tessellate calls made directly on this thread. Each iteration reads the model afresh (not timed). Real
+// time and the process's CPU time; the aim is an overhead within 5 %.
+#include <benchmark/benchmark.h>
+
+#include <afxwin.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "kyexchange/KyxRhinoIO.h"
+#include "kymodel/KyaVisitors.h"
+#include "kymodel/KymBody.h"
+#include "kymodel/KymMesh.h"
+#include "kymodel/KymModel.h"
+#include "kytest/QtTest.h"
+#include "kyui/TessellateUtil.h"
+
+namespace {
+
+class CBenchApp : public CWinApp {
+public:
+    CBenchApp() : CWinApp(L"KyUICollectBench") {}
+};
+CBenchApp theApp;
+
+constexpr double kAngle = 3.14159265358979323846 / 12.0;
+constexpr double kStep = 8.0;
+
+boost::intrusive_ptr<Ky::KymModel> ReadGearbox(double& tolerance)
+{
+    auto model = Ky::KymModel::CreateModel();
+    Ky::KyxRhinoIO reader(0.01, false, true, false, false);
+    reader.Import(std::filesystem::path(KY_GEARBOX).wstring().c_str(), model, nullptr, nullptr);
+    ON_BoundingBox box;
+    model->GetBoundingBox(box, false, false);
+    const ON_3dVector d = box.Diagonal();
+    tolerance = 0.0002 * std::max({d.x, d.y, d.z});
+    return model;
+}
+
+CFrameWnd* MainWindow()
+{
+    static CFrameWnd* frame = [] {
+        KyTest::QtApp();
+        auto* f = new CFrameWnd;
+        f->Create(nullptr, L"Bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300));
+        f->ShowWindow(SW_SHOW);
+        theApp.m_pMainWnd = f;
+        return f;
+    }();
+    return frame;
+}
+
+void BM_CollectVisibleMeshes(benchmark::State& state)
+{
+    MainWindow();
+    for (auto _ : state) {
+        state.PauseTiming();
+        double tolerance = 0;
+        auto model = ReadGearbox(tolerance);
+        std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;
+        state.ResumeTiming();
+        KyUI::TessellateUtil::CollectVisibleMeshes(tolerance, tolerance, kAngle, kStep, model, meshes);
+        state.PauseTiming();
+        if (meshes.size() != 25) state.SkipWithError("not 25 meshes");
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_DirectTessellate(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        double tolerance = 0;
+        auto model = ReadGearbox(tolerance);
+        Ky::KyaBodyCollectVisitor::Result bodies;
+        Ky::KyaBodyCollectVisitor visitor(true, &bodies);
+        model->Traverse(visitor);
+        state.ResumeTiming();
+        size_t made = 0;
+        for (const auto& entry : bodies)
+            if (auto mesh = entry.first->Tessellate(tolerance, kAngle, kStep, nullptr)) {
+                entry.first->AddProxyMesh(Ky::ProxyMeshMapKey(tolerance, kStep), mesh);
+                ++made;
+            }
+        state.PauseTiming();
+        if (made != 24) state.SkipWithError("not 24 tessellations");
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_DirectTessellate)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(10);
+BENCHMARK(BM_CollectVisibleMeshes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(10);
