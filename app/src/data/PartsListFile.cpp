@@ -22,7 +22,7 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
                      const std::vector<std::wstring>& titles, IsComment isComment, ToWide toWide,
                      C3DPlaceDataList& records)
 {
-    EntryList slots(count);
+    EntryList entries(count);
     const std::size_t error = ParseLinesInParallel(version >= 2 ? 1 : 0, count, [&](std::size_t i) {
         if (isComment(i)) return true;
         thread_local std::wstring line;
@@ -35,7 +35,7 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
             entry->ParseLineV1(fields, titles);
         else
             entry->ParseLine(fields);
-        slots[i] = std::move(entry);
+        entries[i] = std::move(entry);
         return true;
     });
     if (error != kNoError) {
@@ -44,9 +44,9 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
     }
 
     std::map<std::wstring, std::shared_ptr<PartsAssy>> byId;
-    for (const auto& slot : slots)
+    for (const auto& slot : entries)
         if (slot && !slot->m_id.empty()) byId[slot->m_id] = slot;
-    for (const auto& slot : slots) {
+    for (const auto& slot : entries) {
         if (!slot) continue;
         slot->m_children.clear();
         for (const std::wstring& childId : slot->m_childIds) {

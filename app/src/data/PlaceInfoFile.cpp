@@ -20,7 +20,7 @@ bool ParsePlaceLines(std::size_t count, int version, wchar_t separator, const st
         ShowDataMessage(L"unknown file version " + std::to_wstring(version) + L"\n" + where);
         return false;
     }
-    C3DPlaceDataList slots(count);
+    C3DPlaceDataList lines(count);
     const std::size_t error = ParseLinesInParallel(1, count, [&](std::size_t i) {
         if (isComment(i)) return true;
         thread_local std::wstring line;
@@ -30,14 +30,14 @@ bool ParsePlaceLines(std::size_t count, int version, wchar_t separator, const st
         auto record = CreatePlaceData(fields.empty() ? 0 : WToI(fields[0]));
         if (!record) return true;  // a kind the program does not know: dropped
         if (!record->Parse(fields)) return false;
-        slots[i] = std::move(record);
+        lines[i] = std::move(record);
         return true;
     });
     if (error != kNoError) {
         ShowDataMessage(L"error in line " + std::to_wstring(error) + L"\n" + where);
         return false;
     }
-    for (auto& slot : slots)
+    for (auto& slot : lines)
         if (slot) records.push_back(std::move(slot));
     if (records.empty()) {
         ShowDataMessage(L"3D place info is empty\n" + where);
