@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "kyfoundation/TemporaryPath.h"
 #include "kyfoundation/GZip.h"
 #include "kyfoundation/Path.h"
 #include "kyfoundation/Strings.h"
@@ -42,12 +43,6 @@ bool IsWrzPath(const std::wstring& path)
     std::wstring stem, extension;
     SplitFileExtension(path, stem, extension, true);
     return CreateCIString(extension, false) == L"wrz";
-}
-
-std::wstring TemporaryPathBeside(const std::wstring& path)
-{
-    static std::atomic<unsigned> counter{0};
-    return path + L".tmp-" + std::to_wstring(getpid()) + L"-" + std::to_wstring(counter++);
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST_F(VrmlWriter, WrzIsCompressedWhateverTheCase)
     for (const char* name : {"a.WRZ", "b.Wrz", "c.wrz"}) EXPECT_EQ(Export(instance, name).substr(0, 2), "\x1F\x8B") << name;
     for (const char* name : {"d.wrl", "e.wrz2", "x.wrz/scene"}) EXPECT_EQ(Export(instance, name).substr(0, 5), "#VRML") << name;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_tmp.Path()))
-        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().string().find(".~"), std::string::npos) << entry.path();
 }
 
 TEST_F(VrmlWriter, FailuresKeepTheOldFile)

@@ -1,4 +1,5 @@
 #include "kyfoundation/BoostXmlArchive.h"
+#include "kyfoundation/TemporaryPath.h"
 
 #include <boost/archive/basic_archive.hpp>
 #include <boost/archive/xml_wiarchive.hpp>
@@ -46,15 +47,6 @@ VersionDigits FindVersion(const std::wstring& text)
         return {begin, i};
     }
     return {};
-}
-
-std::filesystem::path TemporaryFileBeside(const std::filesystem::path& target)
-{
-    std::random_device device;
-    const unsigned long long tag = (static_cast<unsigned long long>(device()) << 32) ^ device();
-    std::filesystem::path temporary = target;
-    temporary += ".~" + std::to_string(tag);
-    return temporary;
 }
 
 }  // namespace
@@ -130,7 +122,7 @@ bool SaveBoostXmlArchive(const std::wstring& path, const std::function<void(boos
             bytes += c;
         }
         const std::filesystem::path target = kywin32::ToFsPath(path);
-        temporary = TemporaryFileBeside(target);
+        temporary = TemporaryPathBeside(target);
         {
             const auto file = BinaryFile::Open(temporary, BinaryFile::Mode::Write);
             BinaryFile::Write(file, bytes.data(), bytes.size());

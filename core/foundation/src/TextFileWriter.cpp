@@ -7,25 +7,12 @@
 
 #include "kyfoundation/BinaryFile.h"
 #include "kyfoundation/Strings.h"
+#include "kyfoundation/TemporaryPath.h"
 #include "kyfoundation/TextFile.h"
 #include "ThreadBlock.h"
 #include "windows.h"
 
 namespace Ky {
-
-namespace {
-
-// A fresh name beside the target, so that the rename replaces the target in one step.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target)
-{
-    std::random_device device;
-    const unsigned long long tag = (static_cast<unsigned long long>(device()) << 32) ^ device();
-    std::filesystem::path temporary = target;
-    temporary += ".~" + std::to_string(tag);
-    return temporary;
-}
-
-}  // namespace
 
 bool KyuTextFileWriter::Write(const std::string& path)
 {
@@ -45,7 +32,7 @@ bool KyuTextFileWriter::Write(const std::string& path)
         const std::size_t n = OnGetLineNum();
         const int blocks = Detail::BlockCount();
         std::vector<std::string> buffers(static_cast<std::size_t>(blocks));
-        temporary = TemporaryBeside(target);
+        temporary = TemporaryPathBeside(target);
         {
             const auto file = BinaryFile::Open(temporary, BinaryFile::Mode::Write);
             const std::size_t round = kLinesPerBlock * static_cast<std::size_t>(blocks);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "afx.h"
+#include "kyfoundation/TemporaryPath.h"
 #include "kyfoundation/WindowsHelpers.h"
 #include "kywin32/Utf16.h"
 
@@ -228,13 +229,6 @@ std::vector<BYTE> Encode(const ATL::CImage& image)
     return out;
 }
 
-// A fresh name beside the target, so that the rename replaces the target in one step.
-std::wstring TemporaryBeside(const std::wstring& target)
-{
-    std::random_device device;
-    return target + L".~" + std::to_wstring((static_cast<unsigned long long>(device()) << 32) ^ device());
-}
-
 }  // namespace
 
 bool LoadTGA(const std::wstring& path, ATL::CImage& image)
@@ -271,7 +265,7 @@ bool SaveTGA(const std::wstring& path, const ATL::CImage& image)
     if (image.IsNull() || (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)) return false;
     if (image.GetWidth() > 0xFFFF || image.GetHeight() > 0xFFFF) return false;
     const std::vector<BYTE> bytes = Encode(image);
-    const std::wstring temporaryPath = TemporaryBeside(path);
+    const std::wstring temporaryPath = TemporaryPathBeside(path);
     const std::filesystem::path target = kywin32::ToFsPath(path);
     const std::filesystem::path temporary = kywin32::ToFsPath(temporaryPath);
     CFile file;
