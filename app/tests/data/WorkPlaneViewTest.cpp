@@ -3,8 +3,6 @@
 
 #include <afxwin.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include "kyfoundation/XformBuilders.h"
 #include "kyinteraction/KywDocument.h"
@@ -13,6 +11,7 @@
 #include "kytest/QtTest.h"
 #include "kywin32/StringTable.h"
 #include "merovant/PlaceData.h"
+#include "RenderTestSupport.h"
 
 namespace {
 
@@ -35,20 +34,6 @@ class PlaneView : public Ky::KyvView {
     DECLARE_DYNCREATE(PlaneView)
 };
 IMPLEMENT_DYNCREATE(PlaneView, Ky::KyvView)
-
-void Pump(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    } while (timer.elapsed() < ms);
-}
 
 class WorkPlaneView : public KyTest::QtTest {
 protected:
@@ -78,7 +63,7 @@ protected:
         m_view->GetClientRect(&client);
         child->SetWindowPos(nullptr, 0, 0, outer.Width() + 400 - client.Width(), outer.Height() + 300 - client.Height(),
                             SWP_NOMOVE | SWP_NOZORDER);
-        Pump(60);
+        KyRenderTest::Pump(60);
     }
     void TearDown() override
     {
@@ -129,7 +114,7 @@ TEST_F(WorkPlaneView, CaptureThenApplyRestoresTheCamera)
     m_view->SetScale(1);
     const CSize before = MainSize();
     read.ApplyToView(*m_view);
-    Pump(30);
+    KyRenderTest::Pump(30);
     EXPECT_EQ(MainSize(), before) << "same client size: the window stays";
     EXPECT_EQ(m_view->GetScale(), 0.25);
     EXPECT_EQ(m_view->GetViewAngle(), 20);
@@ -146,7 +131,7 @@ TEST_F(WorkPlaneView, TheMainWindowFollowsOnlyASizeThatDiffersBothWays)
     // What the platform adds when a window is given its own outer size (frame margins offscreen, none on X).
     const CSize start = MainSize();
     m_frame->SetWindowPos(nullptr, 0, 0, start.cx, start.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
-    Pump(30);
+    KyRenderTest::Pump(30);
     const CSize drift = MainSize() - start;
     const Case cases[] = {{50, 0, {0, 0}}, {0, -20, {0, 0}}, {40, 30, {40, 30}}, {-60, -10, {-60, -10}}};
     for (const Case& c : cases) {
@@ -157,7 +142,7 @@ TEST_F(WorkPlaneView, TheMainWindowFollowsOnlyASizeThatDiffersBothWays)
         plane.m_dScale = 2.0 + c.dw;
         const CSize before = MainSize();
         plane.ApplyToView(*m_view);
-        Pump(30);
+        KyRenderTest::Pump(30);
         const CSize expected = c.growth == CSize(0, 0) ? before : before + c.growth + drift;
         EXPECT_EQ(MainSize(), expected) << c.dw << "," << c.dh;
         EXPECT_EQ(m_view->GetScale(), 2.0 + c.dw) << "the camera changes in every case";
