@@ -10,6 +10,7 @@
 
 #include "merovant/BOMInstance.h"
 #include "merovant/CTarvikApp.h"
+#include "merovant/MoveTool.h"
 #include "merovant/Resource.h"
 #include "merovant/TarvikModelDrawer.h"
 #include "merovant/UndoRedoBuffer.h"
@@ -47,6 +48,10 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_RBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
+    ON_COMMAND_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnMoveTool)
+    ON_COMMAND_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnMoveTool)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnUpdateMoveTool)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnUpdateMoveTool)
     ON_COMMAND(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUndoMove)
     ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUpdateUndoMove)
     ON_COMMAND(ID_EDIT_REDO_MOVE, &CTarvikView::OnRedoMove)
@@ -57,6 +62,14 @@ CTarvikView::CTarvikView() = default;
 
 // The buffer's entries keep raw pointers to their view: none may outlive it.
 CTarvikView::~CTarvikView() { UndoRedoBuffer::GetInstance()->DropCommandsOf(this); }
+
+void CTarvikView::OnMoveTool(UINT id) { SetCurrentTool(std::make_shared<MoveTool>(MoveToolModeOfCommand(id))); }
+
+void CTarvikView::OnUpdateMoveTool(CCmdUI* pCmdUI)
+{
+    const auto* tool = dynamic_cast<const MoveTool*>(GetCurrentTool().get());
+    pCmdUI->SetCheck(tool && tool->GetMode() == MoveToolModeOfCommand(pCmdUI->m_nID) ? 1 : 0);
+}
 
 void CTarvikView::OnUndoMove() { UndoRedoCommand(true).DoCommand(); }
 

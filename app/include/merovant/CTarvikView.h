@@ -26,6 +26,9 @@ public:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    // The move tools: 32602, 32603 and the plane modes 32605-32631; ticked while a tool of that mode is current.
+    afx_msg void OnMoveTool(UINT id);
+    afx_msg void OnUpdateMoveTool(CCmdUI* pCmdUI);
     afx_msg void OnUndoMove();
     afx_msg void OnUpdateUndoMove(CCmdUI* pCmdUI);
     afx_msg void OnRedoMove();
