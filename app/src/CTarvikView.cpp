@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "merovant/BOMInstance.h"
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/Resource.h"
 #include "merovant/TarvikModelDrawer.h"
@@ -46,9 +47,12 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_RBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
+    ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
+
+void CTarvikView::OnToolView() { SetCurrentTool(std::make_shared<BOMInstancePickTool>()); }
 
 CTarvikView::~CTarvikView() = default;
 
