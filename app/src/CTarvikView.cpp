@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "merovant/BOMInstance.h"
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/MoveTool.h"
 #include "merovant/Resource.h"
@@ -48,6 +49,7 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_RBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
+    ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
     ON_COMMAND_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnMoveTool)
     ON_COMMAND_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnMoveTool)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnUpdateMoveTool)
@@ -78,6 +80,8 @@ void CTarvikView::OnUpdateUndoMove(CCmdUI* pCmdUI) { UndoRedoCommand(true).DoUpd
 void CTarvikView::OnRedoMove() { UndoRedoCommand(false).DoCommand(); }
 
 void CTarvikView::OnUpdateRedoMove(CCmdUI* pCmdUI) { UndoRedoCommand(false).DoUpdateCommand(pCmdUI); }
+
+void CTarvikView::OnToolView() { SetCurrentTool(std::make_shared<BOMInstancePickTool>()); }
 
 Ky::KyvModelDrawer* CTarvikView::OnCreateModelDrawer() { return new TarvikModelDrawer; }
 

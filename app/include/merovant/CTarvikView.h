@@ -33,6 +33,8 @@ public:
     afx_msg void OnUpdateUndoMove(CCmdUI* pCmdUI);
     afx_msg void OnRedoMove();
     afx_msg void OnUpdateRedoMove(CCmdUI* pCmdUI);
+    // 32601: the default pick tool.
+    afx_msg void OnToolView();
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }
