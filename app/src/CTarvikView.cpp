@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "merovant/BOMInstance.h"
+#include "merovant/BalloonTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/Resource.h"
 #include "merovant/TarvikModelDrawer.h"
@@ -46,6 +47,7 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_RBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
+    ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
@@ -217,6 +219,8 @@ void CTarvikView::OnRButtonUp(UINT nFlags, CPoint point)
     }
     if (m_contextInstance) OpenPartsMenu(point);
 }
+
+void CTarvikView::OnToolBalloon() { SetCurrentTool(std::make_shared<BalloonTool>()); }
 
 void CTarvikView::OpenPartsMenu(const CPoint& point)
 {
