@@ -48,14 +48,11 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_RBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
-<<<<<<< HEAD
-    ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
-=======
     ON_COMMAND(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUndoMove)
     ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUpdateUndoMove)
     ON_COMMAND(ID_EDIT_REDO_MOVE, &CTarvikView::OnRedoMove)
     ON_UPDATE_COMMAND_UI(ID_EDIT_REDO_MOVE, &CTarvikView::OnUpdateRedoMove)
->>>>>>> main
+    ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;

@@ -26,15 +26,12 @@ public:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
-<<<<<<< HEAD
-    // Tool 32604: balloons.
-    afx_msg void OnToolBalloon();
-=======
     afx_msg void OnUndoMove();
     afx_msg void OnUpdateUndoMove(CCmdUI* pCmdUI);
     afx_msg void OnRedoMove();
     afx_msg void OnUpdateRedoMove(CCmdUI* pCmdUI);
->>>>>>> main
+    // Tool 32604: balloons.
+    afx_msg void OnToolBalloon();
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }
