@@ -10,6 +10,7 @@
 
 #include "merovant/BOMInstance.h"
 #include "merovant/BOMInstancePickTool.h"
+#include "merovant/BalloonTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/MoveTool.h"
 #include "merovant/Resource.h"
@@ -58,6 +59,7 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUpdateUndoMove)
     ON_COMMAND(ID_EDIT_REDO_MOVE, &CTarvikView::OnRedoMove)
     ON_UPDATE_COMMAND_UI(ID_EDIT_REDO_MOVE, &CTarvikView::OnUpdateRedoMove)
+    ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
@@ -248,6 +250,8 @@ void CTarvikView::OnRButtonUp(UINT nFlags, CPoint point)
     }
     if (m_contextInstance) OpenPartsMenu(point);
 }
+
+void CTarvikView::OnToolBalloon() { SetCurrentTool(std::make_shared<BalloonTool>()); }
 
 void CTarvikView::OpenPartsMenu(const CPoint& point)
 {
