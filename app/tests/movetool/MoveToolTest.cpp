@@ -78,6 +78,12 @@ void AnswerLevel(LevelDialog& seen, int row = -1)
     });
 }
 
+class Checked : public CCmdUI {
+public:
+    void SetCheck(int check) override { checked = check; }
+    int checked = -1;
+};
+
 MoveTool* Tool(Ky::KyvView* view) { return dynamic_cast<MoveTool*>(view->GetCurrentTool().get()); }
 
 void UseTool(Ky::KyvView* view, UINT id)
@@ -389,6 +395,66 @@ APP_CHILD_TEST(MoveToolChild, LevelsModesAndCutDrags)
              EXPECT_FALSE(tool->IsAxisKeyDown(0));
              Release(o.view, at);
              buffer->Undo();
+         }},
+        {"the oil plug in the shifted holder under the turned unit: ghost and line start where it is",
+         [&] {
+             UseTool(o.view, ID_TOOL_MOVE_LOCUS);
+             SelectLevel(o, g.oilPlug.get(), -1, seen);
+             EXPECT_EQ(seen.rows,
+                       (std::vector<std::wstring>{L"Gearbox", L"Output unit", L"Plug holder", L"Oil plug"}));
+             const ON_3dPoint centre = g.WorldBox(g.oilPlug.get()).Center();
+             Drag(o, g.oilPlug.get(), 30, [&] {
+                 MoveTool* tool = Tool(o.view);
+                 ASSERT_EQ(tool->GetGhosts().size(), 1u);
+                 // Placed as the plug is seen, outermost factor on the left, the drag on the right.
+                 ExpectNear(*tool->GetGhosts()[0]->GetTransform(),
+                            ComposeInstancePath(g.PathAbove(g.oilPlug.get()), g.oilPlug.get()) *
+                                tool->GetDragTransform());
+                 ExpectNear(tool->GetBasePoint(), centre);
+             });
+             ASSERT_EQ(g.oilPlug->GetMoveLines().size(), 1u);
+             ExpectNear(g.oilPlug->GetMoveLines()[0]->GetPoints()[0], centre);
+             const ON_3dVector v = TranslationOf(NewestMove()->GetTransform());
+             ExpectNear(g.oilPlug->GetMoveLines()[0]->GetPoints()[1], centre + v);
+         }},
+        {"several selected parts: a press on one drags them all and the selection stays",
+         [&] {
+             UseTool(o.view, ID_TOOL_MOVE_LOCUS);
+             SelectLevel(o, g.pinion.get(), -1, seen);
+             seen = {};
+             AnswerLevel(seen, -1);
+             Click(o.view, CentreOf(o.view, g, g.shaft.get()), MK_SHIFT);
+             ASSERT_TRUE(seen.shown);
+             const std::size_t selected = Tool(o.view)->GetSelectedElements().size();
+             EXPECT_EQ(selected, 3u);
+             const ON_Xform shaft = *g.shaft->GetTransform(), pinion = *g.pinion->GetTransform();
+             Drag(o, g.pinion.get(), 40);
+             const auto move = NewestMove();
+             ASSERT_TRUE(move);
+             EXPECT_EQ(move->GetTargets().size(), 2u);
+             ExpectNear(*g.shaft->GetTransform(), shaft * move->GetTransform());
+             ExpectNear(*g.pinion->GetTransform(), pinion * move->GetTransform());
+             EXPECT_EQ(Tool(o.view)->GetSelectedElements().size(), selected);
+             EXPECT_EQ(WorkLines(g), 2u);
+         }},
+        {"the menu ticks the mode of the current tool only",
+         [&] {
+             for (const UINT current : {UINT(ID_TOOL_MOVE), UINT(ID_TOOL_MOVE_LOCUS), UINT(ID_TOOL_MOVE_PLANE_FIRST),
+                                        UINT(ID_TOOL_MOVE_PLANE_LAST)}) {
+                 UseTool(o.view, current);
+                 for (UINT id = ID_TOOL_MOVE; id <= ID_TOOL_MOVE_PLANE_LAST; ++id) {
+                     if (id == ID_TOOL_BALLOON) continue;
+                     Checked ui;
+                     ui.m_nID = id;
+                     o.view->OnUpdateMoveTool(&ui);
+                     EXPECT_EQ(ui.checked, id == current ? 1 : 0) << current << " " << id;
+                 }
+             }
+             EXPECT_EQ(Tool(o.view)->GetMode(), 28u);
+             UseTool(o.view, ID_TOOL_MOVE_PLANE_FIRST + 9);
+             EXPECT_EQ(Tool(o.view)->GetMode(), 11u);
+             UseTool(o.view, ID_TOOL_MOVE_PLANE_FIRST + 18);
+             EXPECT_EQ(Tool(o.view)->GetMode(), 20u);
          }},
         {"a tool change during a drag ends it: capture, ghosts gone, nothing pushed",
          [&] {
