@@ -78,6 +78,12 @@ void AnswerLevel(LevelDialog& seen, int row = -1)
     });
 }
 
+class Enabled : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on != FALSE; }
+    bool enabled = false;
+};
+
 class Checked : public CCmdUI {
 public:
     void SetCheck(int check) override { checked = check; }
@@ -436,6 +442,23 @@ APP_CHILD_TEST(MoveToolChild, LevelsModesAndCutDrags)
              ExpectNear(*g.pinion->GetTransform(), pinion * move->GetTransform());
              EXPECT_EQ(Tool(o.view)->GetSelectedElements().size(), selected);
              EXPECT_EQ(WorkLines(g), 2u);
+         }},
+        {"the numeric move is enabled only while the pick tool has a selection; a line command always",
+         [&] {
+             UseTool(o.view, ID_TOOL_MOVE_LOCUS);
+             const auto enabled = [&](Ky::KycCommand& command) {
+                 Enabled ui;
+                 command.DoUpdateCommand(&ui);
+                 return ui.enabled;
+             };
+             MoveCommand numeric(o.view);
+             MoveAndCreateLineCommand lines(o.view);
+             EXPECT_FALSE(enabled(numeric));
+             EXPECT_TRUE(enabled(lines));
+             SelectLevel(o, g.pinion.get(), -1, seen);
+             EXPECT_TRUE(enabled(numeric));
+             Click(o.view, EmptySpot(o.view));
+             EXPECT_FALSE(enabled(numeric));
          }},
         {"the menu ticks the mode of the current tool only",
          [&] {
