@@ -10,6 +10,7 @@
 
 #include "merovant/BOMInstance.h"
 #include "merovant/BalloonTool.h"
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/Resource.h"
 #include "merovant/TarvikModelDrawer.h"
@@ -53,9 +54,12 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_COMMAND(ID_EDIT_REDO_MOVE, &CTarvikView::OnRedoMove)
     ON_UPDATE_COMMAND_UI(ID_EDIT_REDO_MOVE, &CTarvikView::OnUpdateRedoMove)
     ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
+    ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
+
+void CTarvikView::OnToolView() { SetCurrentTool(std::make_shared<BOMInstancePickTool>()); }
 
 // The buffer's entries keep raw pointers to their view: none may outlive it.
 CTarvikView::~CTarvikView() { UndoRedoBuffer::GetInstance()->DropCommandsOf(this); }

@@ -32,6 +32,8 @@ public:
     afx_msg void OnUpdateRedoMove(CCmdUI* pCmdUI);
     // Tool 32604: balloons.
     afx_msg void OnToolBalloon();
+    // 32601: the default pick tool.
+    afx_msg void OnToolView();
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }
