@@ -19,12 +19,6 @@
 
 namespace {
 
-class CBalloonTestApp : public CWinApp {
-public:
-    CBalloonTestApp() : CWinApp(L"BalloonTest") {}
-};
-CBalloonTestApp theApp;
-
 CString Caption(CWnd& wnd)
 {
     CString text;
