@@ -3,6 +3,9 @@
 // moves, deletion and the text edit through the view's own mouse messages, and a camera that stays put.
 #include <kyfoundation/Strings.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <cmath>
 #include <tuple>
 
@@ -77,6 +80,34 @@ void ExpectOnCircle(std::pair<int, int> end, CPoint centre, CPoint toward, doubl
     EXPECT_LE(std::abs(cross) / std::hypot(ux, uy), 1.5);
 }
 
+
+// The pointer of the X server over a client pixel: the tool reads the cursor when it draws.
+void PointAt(Ky::KyvView* view, CPoint client)
+{
+    CPoint screen = client;
+    view->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    AppTest::Pump(60);
+}
+
+enum class Tint { Blue, Red, Black };
+
+// Whether a pixel of the 5 x 5 square around `at` has the tint (the lines are one pixel wide).
+bool Shows(const QImage& image, CPoint at, Tint tint)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint p(at.x + dx, at.y + dy);
+            if (!image.rect().contains(p)) continue;
+            const QColor c = image.pixelColor(p);
+            const bool match = tint == Tint::Blue  ? c.blue() > 180 && c.red() < 90 && c.green() < 90
+                               : tint == Tint::Red ? c.red() > 180 && c.blue() < 90 && c.green() < 90
+                                                   : c.red() < 40 && c.green() < 40 && c.blue() < 40;
+            if (match) return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 APP_CHILD_TEST(BalloonChild, StartAsksForTheWorkPlaneAndRecordsIt)
@@ -90,6 +121,7 @@ APP_CHILD_TEST(BalloonChild, StartAsksForTheWorkPlaneAndRecordsIt)
     EXPECT_EQ(StartTool(o, IDNO), nullptr);
     ASSERT_EQ(MessageBoxes().texts.size(), 1u);
     EXPECT_EQ(MessageBoxes().texts.front(), Ky::LoadResourceString(IDS_BALLOON_START));
+    EXPECT_GT(MessageBoxes().texts.front().size(), 100u);
     EXPECT_TRUE(dynamic_cast<BOMInstancePickTool*>(o.view->GetCurrentTool().get()));
     EXPECT_EQ(o.doc->GetPlaceData(), before);
 
@@ -355,4 +387,57 @@ TEST(Balloon, WheelAndOtherButtonsLeaveTheCamera)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     RunChild("BalloonChild.WheelAndOtherButtonsLeaveTheCamera");
+}
+
+APP_CHILD_TEST(BalloonChild, DrawingShowsRecordsHoverAndTheRubberBand)
+{
+    OpenGearbox o;
+    ASSERT_TRUE(StartWithGearbox(o));
+    const Gearbox& g = o.g;
+    BalloonTool* tool = StartTool(o, IDYES);
+    ASSERT_NE(tool, nullptr);
+    const CPoint anchor = CentreOf(o.view, g, g.pinion.get());
+    const CPoint drop(anchor.x + 150, anchor.y - 100);
+    DragBalloon(o, anchor, drop);
+    const CPoint onCircle(drop.x, drop.y + 18);
+    const CPoint midLeader((anchor.x + drop.x) / 2, (anchor.y + drop.y) / 2);
+
+    // Away from every record: balloon and leader in blue, the guide band across the top.
+    PointAt(o.view, EmptySpot(o.view));
+    QImage image = Grab(o.view);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(Shows(image, onCircle, Tint::Blue));
+    EXPECT_TRUE(Shows(image, midLeader, Tint::Blue));
+    CRect client;
+    o.view->GetClientRect(&client);
+    const QColor band = image.pixelColor(client.right - 3, 3);
+    EXPECT_GT(band.blue(), band.red() + 20) << band.name().toStdString();
+
+    // The cursor over the balloon: it and its leader in red where they are.
+    PointAt(o.view, drop);
+    image = Grab(o.view);
+    EXPECT_TRUE(Shows(image, onCircle, Tint::Red));
+    EXPECT_TRUE(Shows(image, midLeader, Tint::Red));
+    EXPECT_TRUE(tool->m_selectedRecords.empty());
+
+    // A creation drag: the black rubber band from the anchor to the cursor.
+    const CPoint shaft = CentreOf(o.view, g, g.shaft.get());
+    const CPoint to(shaft.x + 10, client.top + client.Height() * 3 / 4);
+    Press(o.view, shaft);
+    ASSERT_TRUE(tool->m_bCreating);
+    PointAt(o.view, to);
+    MoveTo(o.view, to);
+    image = Grab(o.view);
+    EXPECT_TRUE(Shows(image, CPoint((tool->m_anchorPoint.x + to.x) / 2, (tool->m_anchorPoint.y + to.y) / 2), Tint::Black));
+    KyQueueDialogAnswer([](CDialog& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+    Release(o.view, to);
+    // Cancelled: nothing made.
+    EXPECT_EQ(RecordsOf<C3DPlaceData_Balloon>(tool->m_records).size(), 1u);
+    StopApp();
+}
+
+TEST(Balloon, DrawingShowsRecordsHoverAndTheRubberBand)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    RunChild("BalloonChild.DrawingShowsRecordsHoverAndTheRubberBand");
 }
