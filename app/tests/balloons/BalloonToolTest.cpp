@@ -6,13 +6,16 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 #include "ToolView.h"
 #include "merovant/BOMInstancePickTool.h"
 #include "merovant/BalloonTool.h"
 #include "merovant/EditLabelDialog.h"
+#include "merovant/PartsAssyCandidate.h"
 #include "merovant/Resource.h"
 #include "merovant/SelectPartsAssyDialog.h"
 
@@ -87,7 +90,13 @@ void PointAt(Ky::KyvView* view, CPoint client)
     CPoint screen = client;
     view->ClientToScreen(&screen);
     ::SetCursorPos(screen.x, screen.y);
-    AppTest::Pump(60);
+    // The server moves the pointer in its own time.
+    for (int i = 0; i < 100; ++i) {
+        AppTest::Pump(20);
+        CPoint now;
+        if (::GetCursorPos(&now) && now == screen) return;
+    }
+    ADD_FAILURE() << "the pointer did not arrive";
 }
 
 enum class Tint { Blue, Red, Black };
@@ -440,4 +449,94 @@ TEST(Balloon, DrawingShowsRecordsHoverAndTheRubberBand)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     RunChild("BalloonChild.DrawingShowsRecordsHoverAndTheRubberBand");
+}
+
+namespace {
+
+// The target dialog over the Pinion's chain, outermost first, as the balloon tool shows it.
+void ShowTargets(const OpenGearbox& o, std::function<void(SelectPartsAssyDialog&)> answer)
+{
+    Ky::KyvSelectionInfo picked;
+    picked.SetInstancePath(o.g.PickPath(o.g.pinion.get()));
+    SelectPartsAssyDialog dialog;
+    CollectBalloonTargets(*o.doc, picked, dialog.m_targets);
+    std::reverse(dialog.m_targets.begin(), dialog.m_targets.end());
+    KyQueueDialogAnswer([answer](CDialog& d) { answer(static_cast<SelectPartsAssyDialog&>(d)); });
+    dialog.DoModal();
+}
+
+void ChooseLine(SelectPartsAssyDialog& d, int line)
+{
+    d.m_listBox.SetCurSel(line);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PARTS_ASSY_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(d.m_listBox.GetSafeHwnd()));
+}
+
+std::size_t ShapeCount(const Gearbox& g, const BOMInstance* instance) { return g.ShapesOf(instance).size(); }
+
+}  // namespace
+
+APP_CHILD_TEST(BalloonChild, TargetDialogHighlightsTheLineUnderTheBar)
+{
+    OpenGearbox o;
+    ASSERT_TRUE(StartWithGearbox(o));
+    const Gearbox& g = o.g;
+    // With the pick tool: the line's shapes become its selection; the close box gives the old selection back.
+    Ky::KycPickTool* pick = PickTool(o.view);
+    ASSERT_NE(pick, nullptr);
+    Click(o.view, CentreOf(o.view, g, g.seal.get()));
+    const std::vector<Ky::KyvSelectionInfo> before = pick->GetSelectedElements();
+    ASSERT_EQ(before.size(), ShapeCount(g, g.seal.get()));
+    std::size_t opened = 0, gearbox = 0;
+    ShowTargets(o, [&](SelectPartsAssyDialog& d) {
+        EXPECT_EQ(d.m_savedSelection, before);
+        opened = pick->GetSelectedElements().size();
+        ChooseLine(d, 0);
+        gearbox = pick->GetSelectedElements().size();
+        d.SendMessage(WM_CLOSE);
+    });
+    EXPECT_EQ(opened, 2u);
+    EXPECT_EQ(gearbox, ShapeCount(g, g.gearbox.get()));
+    EXPECT_EQ(pick->GetSelectedElements(), before);
+    // Closed with Cancel, the last line's shapes stay.
+    ShowTargets(o, [&](SelectPartsAssyDialog& d) {
+        ChooseLine(d, 1);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(pick->GetSelectedElements().size(), ShapeCount(g, g.inputShaft.get()));
+
+    // With the balloon tool: its highlighted shapes; the close box clears them, Cancel keeps them.
+    BalloonTool* tool = StartTool(o, IDYES);
+    ASSERT_NE(tool, nullptr);
+    ShowTargets(o, [&](SelectPartsAssyDialog& d) {
+        opened = tool->m_highlightedElements.size();
+        d.SendMessage(WM_CLOSE);
+    });
+    EXPECT_EQ(opened, 2u);
+    EXPECT_TRUE(tool->m_highlightedElements.empty());
+    ShowTargets(o, [&](SelectPartsAssyDialog& d) {
+        ChooseLine(d, 1);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(tool->m_highlightedElements.size(), ShapeCount(g, g.inputShaft.get()));
+    // The highlight is drawn in the tool's half-transparent red over the Input shaft's parts.
+    PointAt(o.view, EmptySpot(o.view));
+    const CPoint onShaft = CentreOf(o.view, g, g.shaft.get());
+    const QColor lit = Grab(o.view).pixelColor(onShaft.x, onShaft.y);
+    const auto kept = tool->m_highlightedElements;
+    tool->ClearHighlightedElements();
+    const QColor plain = Grab(o.view).pixelColor(onShaft.x, onShaft.y);
+    EXPECT_LT(lit.green(), plain.green() - 40) << lit.name().toStdString() << " " << plain.name().toStdString();
+    EXPECT_GT(lit.red() - lit.green(), plain.red() - plain.green() + 20);
+    tool->m_highlightedElements = kept;
+    // A hidden line highlights nothing.
+    g.pinion->SetVisible(false);
+    ShowTargets(o, [&](SelectPartsAssyDialog&) { opened = tool->m_highlightedElements.size(); });
+    EXPECT_EQ(opened, 0u);
+    StopApp();
+}
+
+TEST(Balloon, TargetDialogHighlightsTheLineUnderTheBar)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    RunChild("BalloonChild.TargetDialogHighlightsTheLineUnderTheBar");
 }
