@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "merovant/BOMInstancePickTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
 #include "merovant/EditLabelDialog.h"
 #include "merovant/InstancePath.h"
 #include "merovant/PartsAssyCandidate.h"
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/Resource.h"
 #include "merovant/SelectPartsAssyDialog.h"
 #include "merovant/TextFields.h"
