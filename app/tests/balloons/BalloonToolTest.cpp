@@ -540,3 +540,38 @@ TEST(Balloon, TargetDialogHighlightsTheLineUnderTheBar)
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     RunChild("BalloonChild.TargetDialogHighlightsTheLineUnderTheBar");
 }
+
+// In viewer mode the records come with the peer's message: the tool neither asks nor reads or writes the document.
+APP_CHILD_TEST(BalloonChild, ViewerModeLeavesTheDocumentAlone)
+{
+    OpenGearbox o;
+    ASSERT_TRUE(StartWithGearbox(o, {"/V"}));
+    ASSERT_TRUE(App().IsViewerMode());
+    const C3DPlaceDataList before = o.doc->GetPlaceData();
+    auto tool = std::make_shared<BalloonTool>();
+    auto balloon = MakeBalloonRecord();
+    balloon->m_id = L"balloon_4";
+    balloon->m_text = L"4";
+    balloon->m_x = 100;
+    balloon->m_y = 100;
+    tool->m_records = {balloon};
+    tool->m_radius = 30.0;
+    MessageBoxes().texts.clear();
+    o.view->SetCurrentTool(tool);
+    EXPECT_TRUE(MessageBoxes().texts.empty());
+    EXPECT_EQ(tool->m_records.size(), 1u);
+    EXPECT_EQ(tool->m_radius, 30.0);
+    // Its radius decides the reach: 33 pixels.
+    Press(o.view, CPoint(133, 100));
+    Release(o.view, CPoint(143, 100));
+    EXPECT_EQ(balloon->m_x, 110);
+    SetDefaultPickTool(o.view);
+    EXPECT_EQ(o.doc->GetPlaceData(), before);
+    StopApp();
+}
+
+TEST(Balloon, ViewerModeLeavesTheDocumentAlone)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    RunChild("BalloonChild.ViewerModeLeavesTheDocumentAlone");
+}
