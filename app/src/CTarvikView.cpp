@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "merovant/BOMInstance.h"
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/Resource.h"
 #include "merovant/TarvikModelDrawer.h"
@@ -55,6 +56,7 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_UPDATE_COMMAND_UI_RANGE(ID_PARTS_LOCUS, ID_PARTS_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
     ON_COMMAND_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnPartsCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
+    ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
@@ -69,6 +71,8 @@ void CTarvikView::OnUpdateUndoMove(CCmdUI* pCmdUI) { UndoRedoCommand(true).DoUpd
 void CTarvikView::OnRedoMove() { UndoRedoCommand(false).DoCommand(); }
 
 void CTarvikView::OnUpdateRedoMove(CCmdUI* pCmdUI) { UndoRedoCommand(false).DoUpdateCommand(pCmdUI); }
+
+void CTarvikView::OnToolView() { SetCurrentTool(std::make_shared<BOMInstancePickTool>()); }
 
 Ky::KyvModelDrawer* CTarvikView::OnCreateModelDrawer() { return new TarvikModelDrawer; }
 

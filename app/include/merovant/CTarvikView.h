@@ -36,6 +36,8 @@ public:
     // step forward, step back, reset.
     afx_msg void OnPartsCommand(UINT nID);
     afx_msg void OnUpdatePartsCommand(CCmdUI* pCmdUI);
+    // 32601: the default pick tool.
+    afx_msg void OnToolView();
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }
