@@ -41,8 +41,8 @@ bool Down(int key) { return ::GetKeyState(key) < 0; }
 
 IMPLEMENT_DYNCREATE(CTarvikView, Ky::KyvView)
 
-// The tools (32601-32631) and the view's commands (fit, print data, balloons, numeric move, both context menus)
-// arrive with their classes; until then MFC greys them.
+// The tools (32601-32631) and the view's commands (fit, print data, balloons, the menus' properties) arrive with
+// their classes; until then MFC greys them. The exploded-view commands' handlers live with those commands.
 BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_MBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
@@ -57,6 +57,12 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_COMMAND_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnPartsCommand)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
     ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
+    ON_COMMAND(ID_EDIT_NUMERIC_MOVE, &CTarvikView::OnNumericMove)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_NUMERIC_MOVE, &CTarvikView::OnUpdateNumericMove)
+    ON_COMMAND(ID_TREE_NUMERIC_MOVE, &CTarvikView::OnNumericMove)
+    ON_UPDATE_COMMAND_UI(ID_TREE_NUMERIC_MOVE, &CTarvikView::OnUpdateNumericMove)
+    ON_COMMAND(ID_EDIT_RESET_BALLOON, &CTarvikView::OnResetBalloon)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_RESET_BALLOON, &CTarvikView::OnUpdateResetBalloon)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;

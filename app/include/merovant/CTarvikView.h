@@ -38,6 +38,11 @@ public:
     afx_msg void OnUpdatePartsCommand(CCmdUI* pCmdUI);
     // 32601: the default pick tool.
     afx_msg void OnToolView();
+    // The numeric move of the selection (32824, 32838) and the balloon reset (32816).
+    afx_msg void OnNumericMove();
+    afx_msg void OnUpdateNumericMove(CCmdUI* pCmdUI);
+    afx_msg void OnResetBalloon();
+    afx_msg void OnUpdateResetBalloon(CCmdUI* pCmdUI);
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "AppChild.h"
 #include "kytest/QtTest.h"
 #include "merovant/BOMInstance.h"
 #include "merovant/CTarvikApp.h"
@@ -21,12 +22,11 @@
 
 namespace {
 
-CTarvikApp theApp;
-
 class LocusDialogTest : public KyTest::QtTest {
 protected:
     void SetUp() override
     {
+        if (AppTest::IsChild()) GTEST_SKIP() << "runs in the test process itself";
         KyTest::QtTest::SetUp();
         // Commands run only under the program's kind of main frame.
         static Ky::KywMDIFrameWnd* frame = [] {
@@ -34,7 +34,7 @@ protected:
             made->LoadFrame(IDR_MAINFRAME);
             return made;
         }();
-        theApp.m_pMainWnd = frame;
+        AppTest::App().m_pMainWnd = frame;
         m_model = Ky::KymModel::CreateModel();
         m_part = m_model->Create<BOMInstance>();
         m_part->SetType(BOMInstance::Part);
@@ -140,7 +140,11 @@ TEST_F(LocusDialogTest, EnabledOnlyForATargetWithLines)
 {
     struct Recorder : CCmdUI {
         int enabled = -1;
-        void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+        void Enable(BOOL on) override
+        {
+            CCmdUI::Enable(on);
+            enabled = on ? 1 : 0;
+        }
     };
     Recorder none, empty, lines;
     PartsDispLocusCommand(nullptr, nullptr).DoUpdateCommand(&none);

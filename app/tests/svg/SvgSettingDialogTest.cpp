@@ -282,7 +282,11 @@ TEST_F(SvgSettingDialogTest, MenuItemIsEnabledAndOpensTheDialog)
 {
     struct Recorder : CCmdUI {
         int enabled = -1;
-        void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+        void Enable(BOOL on) override
+        {
+            CCmdUI::Enable(on);
+            enabled = on ? 1 : 0;
+        }
     } ui;
     ui.m_nID = ID_SVG_SETTING;
     ui.DoUpdate(&theApp, TRUE);

@@ -1,12 +1,18 @@
-// The view's handlers of the part menu and the tree menu: each builds its command for the menu's instance, runs it,
-// pushes it by its rule and lets the instance go.
+// The view's handlers of the exploded-view commands: the part menu's and the tree menu's (each builds its command
+// for the menu's instance, runs it, pushes it by its rule and lets the instance go), the numeric move and the
+// balloon reset.
 #include <afxwin.h>
 
 #include <memory>
 
 #include "merovant/BOMInstance.h"
+#include "merovant/BOMInstanceTree.h"
 #include "merovant/CTarvikView.h"
+#include "merovant/MoveCommand.h"
 #include "merovant/PartsDispLocusCommand.h"
+#include "merovant/PartsMove1StepCommand.h"
+#include "merovant/PartsResetMoveCommand.h"
+#include "merovant/ResetBalloonCommand.h"
 #include "merovant/Resource.h"
 #include "merovant/UndoRedoBuffer.h"
 
@@ -23,6 +29,9 @@ std::shared_ptr<UndoableCommand> MakePartsCommand(PartsCommandKind kind, CTarvik
 {
     switch (kind) {
     case kLocus: return std::make_shared<PartsDispLocusCommand>(view, std::move(target));
+    case kStepForward: return std::make_shared<PartsMove1StepCommand>(view, std::move(target), true);
+    case kStepBack: return std::make_shared<PartsMove1StepCommand>(view, std::move(target), false);
+    case kReset: return std::make_shared<PartsResetMoveCommand>(view, std::move(target));
     default: return nullptr;
     }
 }
@@ -38,13 +47,20 @@ bool ShouldPush(const UndoableCommand& command)
 
 boost::intrusive_ptr<BOMInstance> CTarvikView::TargetOfPartsCommand(UINT id) const
 {
-    if (IsTreeCommand(id)) return nullptr;
+    if (IsTreeCommand(id)) {
+        const BOMInstanceTree* tree = GetBOMInstanceTree();
+        return tree ? tree->m_popupInstance : nullptr;
+    }
     return boost::dynamic_pointer_cast<BOMInstance>(m_contextInstance);
 }
 
 void CTarvikView::ReleaseTargetOfPartsCommand(UINT id)
 {
-    if (!IsTreeCommand(id)) m_contextInstance.reset();
+    if (!IsTreeCommand(id)) {
+        m_contextInstance.reset();
+    } else if (BOMInstanceTree* tree = GetBOMInstanceTree()) {
+        tree->m_popupInstance.reset();
+    }
 }
 
 void CTarvikView::OnPartsCommand(UINT nID)
@@ -63,4 +79,29 @@ void CTarvikView::OnUpdatePartsCommand(CCmdUI* pCmdUI)
         command->DoUpdateCommand(pCmdUI);
     else
         pCmdUI->Enable(FALSE);
+}
+
+void CTarvikView::OnNumericMove()
+{
+    // Without targets the move command is the numeric-move dialog's entry; it is never pushed itself.
+    MoveCommand command(this);
+    command.DoCommand();
+}
+
+void CTarvikView::OnUpdateNumericMove(CCmdUI* pCmdUI)
+{
+    MoveCommand command(this);
+    command.DoUpdateCommand(pCmdUI);
+}
+
+void CTarvikView::OnResetBalloon()
+{
+    ResetBalloonCommand command;
+    command.DoCommand();
+}
+
+void CTarvikView::OnUpdateResetBalloon(CCmdUI* pCmdUI)
+{
+    ResetBalloonCommand command;
+    command.DoUpdateCommand(pCmdUI);
 }
