@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "FrameCommands.h"
 #include "ToolView.h"
 #include "merovant/BOMInstanceTree.h"
 #include "merovant/InputXYZDialog.h"
@@ -22,6 +23,7 @@
 
 using namespace AppTest;
 using namespace ToolFixture;
+using namespace ExplodeTest;
 
 namespace {
 
@@ -85,27 +87,7 @@ void TreeCommand(BOMInstance* instance, UINT id)
     Pump(20);
 }
 
-void Menu(UINT id)
-{
-    AfxGetMainWnd()->SendMessage(WM_COMMAND, id, 0);
-    Pump(20);
-}
 
-// Whether a command id is enabled where the frame routes it.
-bool Enabled(UINT id)
-{
-    struct Recorder : CCmdUI {
-        int enabled = -1;
-        void Enable(BOOL on) override
-        {
-            CCmdUI::Enable(on);
-            enabled = on ? 1 : 0;
-        }
-    } ui;
-    ui.m_nID = id;
-    ui.DoUpdate(AfxGetMainWnd(), TRUE);
-    return ui.enabled == 1;
-}
 
 // One move as the move tool makes it: lines visible, pushed.
 void Move(OpenGearbox& o, BOMInstance* instance, const ON_3dVector& by)
@@ -118,7 +100,6 @@ void Move(OpenGearbox& o, BOMInstance* instance, const ON_3dVector& by)
     UndoRedoBuffer::GetInstance()->Push(command);
 }
 
-ON_Xform TransformOf(const BOMInstance* instance) { return instance->GetTransform() ? *instance->GetTransform() : ON_Xform(1.0); }
 
 ON_3dVector Offset(const ON_Xform& m) { return ON_3dVector(m.m_xform[0][3], m.m_xform[1][3], m.m_xform[2][3]); }
 
