@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "merovant/BOMInstance.h"
+#include "merovant/BalloonTool.h"
 #include "merovant/BOMInstancePickTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/Resource.h"
@@ -63,6 +64,7 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_UPDATE_COMMAND_UI(ID_TREE_NUMERIC_MOVE, &CTarvikView::OnUpdateNumericMove)
     ON_COMMAND(ID_EDIT_RESET_BALLOON, &CTarvikView::OnResetBalloon)
     ON_UPDATE_COMMAND_UI(ID_EDIT_RESET_BALLOON, &CTarvikView::OnUpdateResetBalloon)
+    ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
@@ -245,6 +247,8 @@ void CTarvikView::OnRButtonUp(UINT nFlags, CPoint point)
     }
     if (m_contextInstance) OpenPartsMenu(point);
 }
+
+void CTarvikView::OnToolBalloon() { SetCurrentTool(std::make_shared<BalloonTool>()); }
 
 void CTarvikView::OpenPartsMenu(const CPoint& point)
 {

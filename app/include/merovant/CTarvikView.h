@@ -43,6 +43,8 @@ public:
     afx_msg void OnUpdateNumericMove(CCmdUI* pCmdUI);
     afx_msg void OnResetBalloon();
     afx_msg void OnUpdateResetBalloon(CCmdUI* pCmdUI);
+    // Tool 32604: balloons.
+    afx_msg void OnToolBalloon();
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }
