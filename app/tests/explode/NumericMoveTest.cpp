@@ -8,6 +8,7 @@
 #include "FrameCommands.h"
 #include "ToolView.h"
 #include "merovant/BOMInstancePickTool.h"
+#include "merovant/BalloonTool.h"
 #include "merovant/InputXYZDialog.h"
 #include "merovant/MoveCommand.h"
 #include "merovant/MoveLines.h"
@@ -223,4 +224,37 @@ TEST(BalloonReset, KeepsInstancesAndMoveLinesOnlyAfterTheConfirmation)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     RunChild("BalloonResetChild.KeepsInstancesAndMoveLinesOnlyAfterTheConfirmation");
+}
+
+APP_CHILD_TEST(BalloonResetChild, EndsARunningBalloonToolFirstAndDropsItsNewBalloons)
+{
+    OpenGearbox o;
+    ASSERT_TRUE(StartWithGearbox(o));
+    CTarvikDoc::PlaceDataList records = o.doc->GetPlaceData();
+    const auto plane = std::make_shared<C3DPlaceData_WorkPlane>();
+    plane->CaptureFromView(*o.view);
+    records.insert(records.begin() + 1, plane);
+    o.doc->SetPlaceData(records);
+    Menu(ID_TOOL_BALLOON);
+    auto* tool = dynamic_cast<BalloonTool*>(o.view->GetCurrentTool().get());
+    ASSERT_NE(tool, nullptr);
+    // A balloon made since the tool started lives in the tool's list only, until the tool ends.
+    auto fresh = MakeBalloonRecord();
+    fresh->m_text = L"1";
+    tool->m_records.push_back(fresh);
+    MessageBoxes().answer = IDOK;
+    Menu(ID_EDIT_RESET_BALLOON);
+    EXPECT_NE(dynamic_cast<BOMInstancePickTool*>(o.view->GetCurrentTool().get()), nullptr);
+    for (const auto& record : o.doc->GetPlaceData()) {
+        EXPECT_NE(record->GetType(), C3DPlaceData::TYPE_BALLOON);
+        EXPECT_NE(record->GetType(), C3DPlaceData::TYPE_WORKPLANE);
+    }
+    EXPECT_EQ(o.doc->GetPlaceData().size(), records.size() - 1);
+    StopApp();
+}
+
+TEST(BalloonReset, EndsARunningBalloonToolFirstAndDropsItsNewBalloons)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    RunChild("BalloonResetChild.EndsARunningBalloonToolFirstAndDropsItsNewBalloons");
 }
