@@ -357,6 +357,17 @@ APP_CHILD_TEST(PartsMenuChild, TrajectoryListFromThePartMenu)
     EXPECT_TRUE(shaft->GetMoveLines()[0]->IsVisible());
     Menu(ID_EDIT_REDO_MOVE);
     EXPECT_FALSE(shaft->GetMoveLines()[0]->IsVisible());
+
+    // The taken-back line's switch holds when a forward step brings it back.
+    KyQueueDialogAnswer([](CDialog& dialog) {
+        static_cast<PartsLocusDialog&>(dialog).GetList().SetCheck(1, 0);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    TreeCommand(shaft, ID_TREE_LOCUS);
+    TreeCommand(shaft, ID_TREE_STEP_FORWARD);
+    EXPECT_EQ(shaft->GetAppliedMoveCount(), 2);
+    EXPECT_TRUE(InWorkBody(o, shaft->GetMoveLines()[1]));
+    EXPECT_FALSE(shaft->GetMoveLines()[1]->IsVisible());
     StopApp();
 }
 
