@@ -26,6 +26,10 @@ public:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnUndoMove();
+    afx_msg void OnUpdateUndoMove(CCmdUI* pCmdUI);
+    afx_msg void OnRedoMove();
+    afx_msg void OnUpdateRedoMove(CCmdUI* pCmdUI);
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }
@@ -54,3 +58,6 @@ private:
 bool CollectKyvViews(std::vector<Ky::KyvView*>& views);
 // The first of them (the active document's view), or null.
 Ky::KyvView* GetActiveKyvView();
+// The program's view: the first CTarvikView among the first child windows of the MDI child frames, topmost first;
+// null when there is none.
+CTarvikView* GetActiveTarvikView();
