@@ -1,7 +1,7 @@
 // make-sample [--layers N] OUT.3dm: writes the project's own sample assembly as a version-4 3dm file through our
 // openNURBS. Without --layers it is a small gearbox: nested layers, a housing of planar faces, shafts, a gear ring
-// and bearings with curved faces, an oil plug mesh with a material, and bolts placed through a block that
-// references another block (one placement turned 90 degrees about Z). With --layers N it is a flat model of N part
+// and bearings with curved faces, an oil plug mesh with a material, and bolts: two placed directly (one turned 45
+// degrees about Z) and two pairs through a block that references the bolt block (one pair turned 90 degrees). With --layers N it is a flat model of N part
 // layers in groups of ten, one small body each, for timing the import. The same arguments give the same bytes.
 #include <cmath>
 #include <cstdio>
@@ -257,6 +257,8 @@ void MakeGearbox(SampleWriter& out)
     out.SetBlockBox(pair, pairBox);
     out.AddObject(out.Reference(pair, Move(100, 12, 92), pairBox), bolts, L"Front bolts");
     out.AddObject(out.Reference(pair, Move(180, 60, 92) * TurnAboutZ(90), pairBox), bolts, L"Side bolts");
+    out.AddObject(out.Reference(bolt, Move(12, 12, 92), boltBox), bolts, L"Corner bolt 1");
+    out.AddObject(out.Reference(bolt, Move(188, 108, 92) * TurnAboutZ(45), boltBox), bolts, L"Corner bolt 2");
 }
 
 void MakeLayers(SampleWriter& out, int count)

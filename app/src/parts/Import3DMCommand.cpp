@@ -25,6 +25,7 @@
 #include "merovant/PartsDataResource.h"
 #include "merovant/PlaceData.h"
 #include "merovant/PlaceInfoFile.h"
+#include "ToolServices.h"
 #include "merovant/UndoRedoBuffer.h"
 
 namespace {
@@ -111,18 +112,23 @@ boost::intrusive_ptr<Ky::KymModel> MakePartModel(const std::vector<Ky::KymBody*>
             std::reverse(route.begin(), route.end());
             const boost::intrusive_ptr<Ky::KymInstance> instance = part->Create<Ky::KymInstance>();
             root->GetChildAssembly()->AddChildInstance(instance, false);
-            instance->SetTransform(ComposeInstancePath(route));
+            // The 3dm writer puts bodies down in their own coordinates: the chain's transform goes into the copy,
+            // and its instance stays at the identity.
+            instance->SetTransform(ON_Xform::IdentityTransformation);
             const boost::intrusive_ptr<Ky::KymModelObject> copy = body->Duplicate(part);
-            if (auto* copiedBody = dynamic_cast<Ky::KymBody*>(copy.get()))
+            if (auto* copiedBody = dynamic_cast<Ky::KymBody*>(copy.get())) {
+                copiedBody->Transform(ComposeInstancePath(route));
                 instance->SetChildBody(boost::intrusive_ptr<Ky::KymBody>(copiedBody));
+            }
         }
     return part;
 }
 
 [[noreturn]] void CannotWrite(const std::wstring& path)
 {
+    // Exception texts are in the ANSI code page, as the command base reads them.
     std::string narrow;
-    Ky::ConvertUnicode2UTF8(path, narrow);
+    Ky::ConvertUnicode2MBS(path, narrow);
     throw std::runtime_error("cannot write file\n" + narrow);
 }
 
@@ -178,15 +184,21 @@ bool Import3DMCommand::ReadImportSourceModel()
 void Import3DMCommand::MakeLayerNamesUnique()
 {
     std::set<std::wstring> used;
+    // Names are only ever added, so a number once found taken stays taken: each base goes on from where it stopped.
+    std::map<std::wstring, int> nextNumber;
     for (Ky::KyxRhinoIO::LayerInfo& layer : m_layers) {
         std::wstring base = layer.name;
         if (!base.empty() && base.back() == L')')
             if (const auto open = base.rfind(L'('); open != std::wstring::npos) base.resize(open);
         base = AsWrittenField(base);
         std::wstring name = base;
-        for (int n = 1; used.count(name); ++n) {
-            if (n >= 10000) throw std::runtime_error("error layer number");
-            name = base + L'_' + std::to_wstring(n);
+        if (used.count(name)) {
+            int& n = nextNumber.try_emplace(base, 1).first->second;
+            for (;; ++n) {
+                if (n >= 10000) throw std::runtime_error("error layer number");
+                name = base + L'_' + std::to_wstring(n);
+                if (!used.count(name)) break;
+            }
         }
         layer.name = name;
         used.insert(name);

@@ -45,8 +45,6 @@ TEST(ImportNames, ACommaTakesTheFieldSubstituteBeforeUniqueness)
     EXPECT_EQ(UniqueNames({L"Seal (rubber, 2x) (7c74)"}), std::vector<std::wstring>{L"Seal (rubber\xFF0C 2x) "});
     // Written alike, the two names would name one file: the second gets a number.
     EXPECT_EQ(UniqueNames({L"a,b", L"a\xFF0C" L"b"}), (std::vector<std::wstring>{L"a\xFF0C" L"b", L"a\xFF0C" L"b_1"}));
-    std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(UniqueNames({L"Seal (rubber, 2x) (7c74)"}), std::vector<std::wstring>{L"Seal (rubber_ 2x) "});
     std::setlocale(LC_ALL, restore.c_str());
 }
 

@@ -10,6 +10,7 @@
 #include <kywin32/Utf16.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -72,12 +73,14 @@ inline std::vector<ON_BoundingBox> MeshWorldBoxes(const Ky::KymModel& model)
     return boxes;
 }
 
+// The bodies under the root instance but the model's own work body.
 inline std::size_t CountBodies(const Ky::KymModel& model)
 {
     Ky::KyaBodyCollectVisitor::Result bodies;
     Ky::KyaBodyCollectVisitor visitor(false, &bodies);
     model.GetRootInstance()->Traverse(visitor);
-    return bodies.size();
+    return std::count_if(bodies.begin(), bodies.end(),
+                         [&](const auto& entry) { return entry.first.get() != model.GetWorkBody(); });
 }
 
 inline bool SameBox(const ON_BoundingBox& a, const ON_BoundingBox& b, double tolerance = 1e-9)
