@@ -20,7 +20,7 @@
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
 #include "merovant/LoadSavePartsListCommand.h"
-#include "ToolServices.h"
+#include "merovant/MoveLines.h"
 #include "merovant/PartsAssy.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "merovant/PartsDataResource.h"
 #include "merovant/PlaceData.h"
 #include "merovant/PlaceInfoFile.h"
-#include "ToolServices.h"
+#include "merovant/HighlightCommand.h"
 #include "merovant/UndoRedoBuffer.h"
 
 namespace {

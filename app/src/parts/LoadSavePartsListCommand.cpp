@@ -18,7 +18,7 @@
 #include "merovant/PartsListFile.h"
 #include "merovant/PlaceInfoFile.h"
 #include "merovant/ReceivedPartsData.h"
-#include "ToolServices.h"
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/UndoRedoBuffer.h"
 
 namespace {
