@@ -4,6 +4,7 @@
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymModel.h>
 #include <kymodel/KymPolyline.h>
+#include <kyrender/KyvAllViewLocker.h>
 #include <kyrender/KyvView.h>
 #include <kyui/AssemblyDialog.h>
 #include <kyui/AssemblyTree.h>
@@ -110,6 +111,9 @@ bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstri
     CTarvikDoc::InstancesByPartsEntry byPartsEntry;
     PendingLinks links;
     PartGeometryCache cache;
+    // One lock for the whole build: each part's tessellation locks the views again, and only a first lock draws the
+    // shown model into its picture, which would cost a drawing of the old model per part file.
+    Ky::KyvAllViewLocker locker;
     for (const auto& record : records) {
         if (!record || record->GetType() != C3DPlaceData::TYPE_INSTANCE) continue;
         auto& placed = static_cast<C3DPlaceData_Instance&>(*record);
@@ -132,6 +136,7 @@ bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstri
     }
     HangInstances(links, byId, *root);
     AttachMoveLines(records, model, byId);
+    locker.UnlockAll();
 
     const bool titleChanged = std::wstring(doc->GetTitle().GetString()) != placeInfoPath;
     doc->ResetLookups();

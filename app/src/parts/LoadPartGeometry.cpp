@@ -56,6 +56,9 @@ void LoadRhinoPart(const std::wstring& file, const boost::intrusive_ptr<Ky::KymM
         if (step > 0) {
             std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;
             KyUI::TessellateUtil::CollectVisibleMeshes(step, step, ON_PI / 12.0, 8.0, model, meshes);
+            // The progress dialog's windows are freed at idle time, and a load is one long command: without this
+            // every later dialog and wait cursor walks the windows of all earlier parts.
+            if (CWinThread* thread = AfxGetThread()) thread->OnIdle(1);
         }
     }
     std::vector<boost::intrusive_ptr<Ky::KymInstance>> added;
