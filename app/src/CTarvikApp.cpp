@@ -144,7 +144,7 @@ BOOL CTarvikApp::InitInstance()
     frame->ActivateFrame(SW_SHOW);
     if (CMDIChildWnd* child = frame->MDIGetActive())
         ::SendMessageW(frame->m_hWndMDIClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->m_hWnd), 0);
-    SetDefaultPickTool(GetActiveKyvView());
+    SetDefaultPickTool(GetActiveTarvikView());
     return TRUE;
 }
 

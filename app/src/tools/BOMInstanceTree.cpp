@@ -13,26 +13,8 @@
 #include "merovant/BOMTreeSyncTool.h"
 #include "merovant/CMainFrame.h"
 #include "merovant/CTarvikView.h"
+#include "merovant/MoveLines.h"
 #include "merovant/Resource.h"
-
-namespace {
-
-constexpr const wchar_t* kWorkInstanceName = L"----****work_instance****----";
-
-// The move lines' instance: the first child of the root assembly with the work name; nothing is made.
-bool IsWorkInstance(const Ky::KymInstance* instance)
-{
-    const Ky::KymModel* model = instance ? instance->GetModel() : nullptr;
-    const auto root = model ? model->GetRootInstance() : nullptr;
-    const auto assembly = root ? root->GetChildAssembly() : nullptr;
-    if (!assembly) return false;
-    for (const auto& child : assembly->GetChildInstances())
-        if (child->GetName() == kWorkInstanceName) return child.get() == instance;
-    return false;
-}
-
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(BOMInstanceTree, KyUI::AssemblyTree)
     ON_WM_RBUTTONDOWN()
@@ -53,7 +35,8 @@ BOMInstanceTree* GetBOMInstanceTree()
 
 bool BOMInstanceTree::IsAddTreeTarget(boost::intrusive_ptr<Ky::KymInstance> instance) const
 {
-    if (!instance || IsWorkInstance(instance.get())) return false;
+    if (!instance) return false;
+    if (Ky::KymModel* model = instance->GetModel(); model && instance == GetWorkInstance(model, false)) return false;
     if (ToolContext::AsBOMInstance(instance.get())) return true;
     // The plain instances that hold a part's geometry get no item; those inside an assembly do.
     const Ky::KymAssembly* assembly = instance->GetParentAssembly();

@@ -15,16 +15,13 @@
 #include "merovant/BOMInstance.h"
 #include "merovant/BOMInstanceTree.h"
 #include "merovant/CTarvikDoc.h"
-#if __has_include("merovant/SelectPartsAssyDialog.h")
 #include "merovant/SelectPartsAssyDialog.h"
-#define MEROVANT_HAVE_LEVEL_DIALOG 1
-#endif
 
 using ToolContext::AsBOMInstance;
 
 namespace {
 
-[[maybe_unused]] constexpr const wchar_t* kLevelDialogTitle = L"移動対象を選択してください";
+constexpr const wchar_t* kLevelDialogTitle = L"移動対象を選択してください";
 
 
 // A sorted copy of a selection for membership tests.
@@ -213,10 +210,6 @@ MoveTarget BOMTreeSyncTool::ChooseTarget(const std::vector<Ky::KyvSelectionInfo>
     if (candidates.size() == 1) return candidates.front();
     if (!m_askTargetLevel) return candidates.back();
 
-#ifndef MEROVANT_HAVE_LEVEL_DIALOG
-    // Until the level dialog is there the innermost level is taken, as without asking.
-    return candidates.back();
-#else
     SelectPartsAssyDialog dialog;
     dialog.m_title = kLevelDialogTitle;
     const CTarvikDoc* doc = ToolContext::DocumentOf(GetView());
@@ -234,7 +227,6 @@ MoveTarget BOMTreeSyncTool::ChooseTarget(const std::vector<Ky::KyvSelectionInfo>
     if (dialog.DoModal() != IDOK) return {};
     if (dialog.m_selectedIndex < 0 || static_cast<std::size_t>(dialog.m_selectedIndex) >= candidates.size()) return {};
     return candidates[static_cast<std::size_t>(dialog.m_selectedIndex)];
-#endif
 }
 
 std::vector<MoveTarget> BOMTreeSyncTool::GetMoveTargets(const std::vector<Ky::KyvSelectionInfo>& selection)

@@ -7,6 +7,7 @@
 #include <kyrender/KyvRenderingContext.h>
 #include <kyrender/KyvView.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -70,7 +71,9 @@ void MoveTool::AbandonDrag()
     if (!m_bDragging) return;
     m_bDragging = false;
     ::ReleaseCapture();
-    if (GetView()) EndDrag();
+    if (!GetView()) return;
+    EndDrag();
+    Invalidate();
 }
 
 void MoveTool::Invalidate() const
@@ -92,16 +95,10 @@ bool MoveTool::OnLButtonDown(UINT nFlags, CPoint point)
         m_targets.clear();
         return true;
     }
-    bool kept = false;
-    for (const auto& old : before) {
-        for (const auto& now : m_selected)
-            if (old == now) {
-                kept = true;
-                break;
-            }
-        if (kept) break;
-    }
     // A click on a part that was not selected only selects it.
+    const bool kept = std::any_of(before.begin(), before.end(), [this](const Ky::KyvSelectionInfo& old) {
+        return std::find(m_selected.begin(), m_selected.end(), old) != m_selected.end();
+    });
     if (!kept) {
         m_targets.clear();
         return true;

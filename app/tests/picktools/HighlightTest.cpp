@@ -9,7 +9,9 @@
 
 #include "ToolView.h"
 #include "merovant/BOMInstancePickTool.h"
+#include "merovant/BalloonTool.h"
 #include "merovant/HighlightCommand.h"
+#include "merovant/MoveTool.h"
 
 using namespace AppTest;
 using namespace ToolFixture;
@@ -123,7 +125,8 @@ APP_CHILD_TEST(HighlightChild, OtherToolsGiveWayToAPickTool)
     Highlight(o.view, L"parts3", false);
     EXPECT_EQ(o.view->GetCurrentTool(), kept) << "a pick tool of the viewer is kept";
 
-    const std::vector<std::shared_ptr<Ky::KycTool>> others = {std::make_shared<OtherTool>(),
+    const std::vector<std::shared_ptr<Ky::KycTool>> others = {std::make_shared<BalloonTool>(), std::make_shared<MoveTool>(1),
+                                                              std::make_shared<OtherTool>(),
                                                               std::make_shared<BOMTreeSyncTool>()};
     for (const auto& other : others) {
         o.view->SetCurrentTool(other);

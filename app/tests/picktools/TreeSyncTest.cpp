@@ -13,6 +13,7 @@
 #include "ToolView.h"
 #include "merovant/BOMInstancePickTool.h"
 #include "merovant/BOMInstanceTree.h"
+#include "merovant/BOMTreeSyncTool.h"
 
 using namespace AppTest;
 using namespace ToolFixture;
@@ -179,7 +180,7 @@ APP_CHILD_TEST(TreeSyncChild, TreeItemsLookupsAndAssemblySelection)
     auto marker = g.model->Create<Ky::KymInstance>();
     marker->SetName(L"Marker");
     g.gearbox->GetChildAssembly()->AddChildInstance(marker, false);
-    tree->Invalidate(true, false);
+    tree->Invalidate(true, true);
 
     // One item per BOMInstance, the root's and the plain instance inside the assembly; no geometry holders.
     std::vector<Ky::KymInstance*> items;
@@ -281,4 +282,90 @@ TEST(TreeSync, TreeMenuOnlyForOneSelectedItem)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     RunChild("TreeSyncChild.TreeMenuOnlyForOneSelectedItem");
+}
+
+namespace {
+
+// What the level dialog showed, and the row it was answered with (-1: Cancel).
+struct LevelDialog {
+    std::wstring caption;
+    std::vector<std::wstring> lines;
+    int selected = -1;
+};
+
+void AnswerLevelDialog(LevelDialog& seen, int row)
+{
+    KyQueueDialogAnswer([&seen, row](CDialog& dialog) {
+        CString caption;
+        dialog.GetWindowText(caption);
+        seen.caption = caption.GetString();
+        auto* list = dynamic_cast<CListBox*>(dialog.GetDlgItem(1000));
+        if (!list) return;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CString line;
+            list->GetText(i, line);
+            seen.lines.push_back(line.GetString());
+        }
+        seen.selected = list->GetCurSel();
+        if (row < 0) {
+            dialog.EndDialog(IDCANCEL);
+            return;
+        }
+        list->SetCurSel(row);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+}
+
+}  // namespace
+
+// A tool that asks for the level: the dialog lists the outermost assembly first and the part last.
+APP_CHILD_TEST(TreeSyncChild, TheLevelDialogChoosesWhatAClickSelects)
+{
+    OpenGearbox o;
+    ASSERT_TRUE(StartWithGearbox(o));
+    const Gearbox& g = o.g;
+    auto tool = std::make_shared<BOMTreeSyncTool>();
+    o.view->SetCurrentTool(tool);
+    const CPoint pinion = CentreOf(o.view, g, g.pinion.get());
+
+    LevelDialog seen;
+    AnswerLevelDialog(seen, 1);
+    Click(o.view, pinion);
+    EXPECT_EQ(KyPendingDialogAnswers(), 0);
+    EXPECT_EQ(seen.caption, L"移動対象を選択してください");
+    EXPECT_EQ(seen.lines, (std::vector<std::wstring>{L"Gearbox(assy1 - instance1)", L"    └ Input shaft(assy2 - instance2)",
+                                                     L"        └ Pinion(parts3 - instance5)"}));
+    EXPECT_EQ(seen.selected, 2) << "the part is chosen first";
+    // The input shaft's shapes, with the paths a pick gives them.
+    EXPECT_EQ(Sorted(tool->GetSelectedElements()),
+              ShapesOf(g, {g.shaft.get(), g.pinion.get(), g.bearings[0].get(), g.bearings[1].get()}));
+    // The tree shows the parts the shapes belong to.
+    EXPECT_EQ(TreeSelection(), (std::set<Ky::KymInstance*>{g.shaft.get(), g.pinion.get(), g.bearings[0].get(),
+                                                           g.bearings[1].get()}));
+
+    // Cancelled: a Shift click keeps what was selected, a plain click empties the selection.
+    LevelDialog cancelled;
+    AnswerLevelDialog(cancelled, -1);
+    Click(o.view, CentreOf(o.view, g, g.oilPlug.get()), MK_SHIFT);
+    EXPECT_EQ(cancelled.lines.size(), 4u);
+    EXPECT_EQ(tool->GetSelectedElements().size(), 5u);
+    AnswerLevelDialog(cancelled, -1);
+    Click(o.view, CentreOf(o.view, g, g.oilPlug.get()));
+    EXPECT_TRUE(tool->GetSelectedElements().empty());
+    EXPECT_TRUE(TreeSelection().empty());
+
+    // The innermost row: the part alone.
+    LevelDialog part;
+    AnswerLevelDialog(part, 3);
+    Click(o.view, CentreOf(o.view, g, g.oilPlug.get()));
+    EXPECT_EQ(part.lines.back(), L"            └ Oil plug(parts9 - instance13)");
+    EXPECT_EQ(Sorted(tool->GetSelectedElements()), ShapesOf(g, {g.oilPlug.get()}));
+    KyClearDialogAnswers();
+    StopApp();
+}
+
+TEST(TreeSync, TheLevelDialogChoosesWhatAClickSelects)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    RunChild("TreeSyncChild.TheLevelDialogChoosesWhatAClickSelects");
 }

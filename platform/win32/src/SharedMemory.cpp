@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "ErrnoMapping.h"
 #include "KernelObject.h"
+#include "kywin32/SharedMemoryName.h"
 #include "kywin32/SpecialFolder.h"
 #include "kywin32/SystemInfo.h"
 #include "kywin32/Utf16.h"
@@ -79,6 +82,22 @@ std::map<const void*, View>& Views()
     return *views;
 }
 
+}  // namespace
+
+std::string kywin32::SharedMemoryObjectName(const std::string& plainName)
+{
+    const std::string folder = RuntimeFolder();
+    if (folder.empty()) return {};
+    // FNV-1a: the same value in every build, for peers built apart.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : folder) hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return "/Orvane-" + plainName + "-" + std::to_string(getuid()) + "-" + hex;
+}
+
+namespace {
+
 // The POSIX name of a mapping name; empty (with the last error set) when it cannot be one.
 std::string ObjectName(LPCWSTR name, std::string& plainName)
 {
@@ -90,7 +109,9 @@ std::string ObjectName(LPCWSTR name, std::string& plainName)
         return {};
     }
     plainName = kywin32::ToUtf8(wide);
-    return "/Orvane-" + plainName + "-" + std::to_string(getuid());
+    const std::string object = kywin32::SharedMemoryObjectName(plainName);
+    if (object.empty()) SetLastError(ERROR_ACCESS_DENIED);
+    return object;
 }
 
 // Opens (or with `create`, creates) a named section under the guard lock.

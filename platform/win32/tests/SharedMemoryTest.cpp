@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kywin32/SharedMemoryName.h"
 #include "windows.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST(SharedMemory, ViewsAreBoundedByTheRealSize)
 TEST(SharedMemory, AnObjectOthersCouldReadIsRefused)
 {
     const std::wstring name = UniqueName("Planted");
-    const std::string object = "/Orvane-" + kywin32::ToUtf8(name) + "-" + std::to_string(getuid());
+    const std::string object = kywin32::SharedMemoryObjectName(kywin32::ToUtf8(name));
     const int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
     ASSERT_GE(fd, 0);
     fchmod(fd, 0644);
