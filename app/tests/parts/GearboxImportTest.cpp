@@ -297,3 +297,22 @@ TEST(GearboxImport, TheTreeShowsTheRootTheGearboxAndItsThirteenEntries)
     if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
     AppTest::RunChild("GearboxChild.TheTreeShowsTheRootTheGearboxAndItsThirteenEntries");
 }
+
+TEST(GearboxImport, TheOpenSwitchLoadsAPairAndFailsOnABadOne)
+{
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    KyTest::TempDir tmp;
+    const fs::path out = tmp / "gearbox";
+    ASSERT_EQ(RunProgram({"--import", KY_SAMPLE_3DM, out.string(), "--screenshot", (tmp / "a.png").string()}).exitCode, 0);
+    const auto open = RunProgram({"--open", (out / "PartsList.csv").string(), (out / "PlaceInfo.csv").string(),
+                                  "--screenshot", (tmp / "b.png").string()});
+    EXPECT_EQ(open.exitCode, 0) << open.errors;
+    EXPECT_NE(open.output.find("screenshot:"), std::string::npos);
+    const auto bad = RunProgram({"--open", (out / "missing.csv").string(), (out / "PlaceInfo.csv").string(),
+                                 "--screenshot", (tmp / "c.png").string()});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.errors.find("cannot open file"), std::string::npos) << bad.errors;
+    EXPECT_FALSE(fs::exists(tmp / "c.png"));
+    const auto missingValue = RunProgram({"--open", (out / "PartsList.csv").string()});
+    EXPECT_EQ(missingValue.exitCode, 2);
+}
