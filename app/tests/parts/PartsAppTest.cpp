@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <afxwin.h>
+#include <kyfoundation/RegistryUtil.h>
 #include <kyrender/KyvView.h>
 
 #include <clocale>
@@ -458,6 +459,72 @@ APP_CHILD_TEST(PartsChild, ReceivedTextLoadsLikeTheFiles)
     StopApp();
 }
 
+APP_CHILD_TEST(PartsChild, TheDialogsChooseAndRememberTheirFolders)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    Fixture3dm file;
+    file.Cube(file.Layer(L"P"));
+    fs::create_directories(tmp / "models");
+    ASSERT_TRUE(file.Write(tmp / "models" / "model.3dm"));
+    fs::create_directories(tmp / "busy");
+    WriteText(tmp / "busy" / "other.txt", "stays");
+    const auto chooseFile = [](const fs::path& path) {
+        KyQueueDialogAnswer([path](CDialog& dialog) { static_cast<CFileDialog&>(dialog).KyChoose(Wide(path).c_str()); });
+    };
+    const auto chooseFolder = [](const fs::path& path) {
+        KyQueueDialogAnswer(
+            [path](CDialog& dialog) { static_cast<CFolderPickerDialog&>(dialog).KyChooseFolder(Wide(path).c_str()); });
+    };
+    const auto value = [](const wchar_t* section, const wchar_t* key) {
+        std::wstring text;
+        Ky::RegistryUtil::Load(section, key, text);
+        return text;
+    };
+
+    // The first dialog cancelled: nothing happens.
+    KyQueueDialogAnswer([](CDialog&) {});
+    Import3DMCommand().DoCommand();
+    EXPECT_EQ(value(L"Import3DMCommand", L"Old3DMFolder"), L"");
+
+    // A folder that holds files, and the question answered No: only the source's folder is remembered.
+    chooseFile(tmp / "models" / "model.3dm");
+    chooseFolder(tmp / "busy");
+    MessageBoxes().answer = IDNO;
+    MessageBoxes().texts.clear();
+    Import3DMCommand().DoCommand();
+    EXPECT_EQ(KyPendingDialogAnswers(), 0);
+    ASSERT_EQ(MessageBoxes().texts.size(), 1u);
+    EXPECT_EQ(value(L"Import3DMCommand", L"Old3DMFolder"), Wide(tmp / "models"));
+    EXPECT_EQ(value(L"Import3DMCommand", L"OldOutputFolder"), L"");
+    EXPECT_FALSE(fs::exists(tmp / "busy" / "PartsList.csv"));
+
+    // Yes: the files are written beside the other file, and both folders are remembered.
+    chooseFile(tmp / "models" / "model.3dm");
+    chooseFolder(tmp / "busy");
+    MessageBoxes().answer = IDYES;
+    Import3DMCommand().DoCommand();
+    EXPECT_TRUE(fs::exists(tmp / "busy" / "PartsList.csv"));
+    EXPECT_TRUE(fs::exists(tmp / "busy" / "other.txt"));
+    EXPECT_EQ(value(L"Import3DMCommand", L"OldOutputFolder"), Wide(tmp / "busy"));
+    EXPECT_EQ(value(L"LoadSavePartsListCommand", L"OldFolder"), Wide(tmp / "busy"));
+
+    // Save as into a new folder, then open that pair through the dialogs.
+    fs::create_directories(tmp / "copy");
+    chooseFile(tmp / "copy" / "Parts.csv");
+    chooseFile(tmp / "copy" / "Place.csv");
+    LoadSavePartsListCommand(false, L"", L"").DoCommand();
+    EXPECT_EQ(FileLines(tmp / "copy" / "Parts.csv"), FileLines(tmp / "busy" / "PartsList.csv"));
+    EXPECT_EQ(Doc()->GetPlaceInfoPath(), Wide(tmp / "copy" / "Place.csv"));
+    EXPECT_EQ(value(L"LoadSavePartsListCommand", L"OldFolder"), Wide(tmp / "copy"));
+    chooseFile(tmp / "busy" / "PartsList.csv");
+    chooseFile(tmp / "busy" / "PlaceInfo.csv");
+    LoadSavePartsListCommand(true, L"", L"").DoCommand();
+    EXPECT_EQ(std::wstring(Doc()->GetTitle().GetString()), Wide(tmp / "busy" / "PlaceInfo.csv"));
+    KyClearDialogAnswers();
+    StopApp();
+}
+
 #define PARTS_PARENT_TEST(name)                                          \
     TEST(Parts, name)                                                    \
     {                                                                    \
@@ -471,6 +538,7 @@ PARTS_PARENT_TEST(FailedWritesAndReadsStopTheImportNamingTheFile)
 PARTS_PARENT_TEST(LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
 PARTS_PARENT_TEST(SaveReportsFailedWritesAndKeepsTheModifiedFlag)
 PARTS_PARENT_TEST(ReceivedTextLoadsLikeTheFiles)
+PARTS_PARENT_TEST(TheDialogsChooseAndRememberTheirFolders)
 
 TEST(Parts, NamesUnderAUtf8Locale)
 {
