@@ -2,7 +2,8 @@
 // openNURBS. Without --layers it is a small gearbox: nested layers, a housing of planar faces, shafts, a gear ring
 // and bearings with curved faces, an oil plug mesh with a material, and bolts: two placed directly (one turned 45
 // degrees about Z) and two pairs through a block that references the bolt block (one pair turned 90 degrees). With --layers N it is a flat model of N part
-// layers in groups of ten, one small body each, for timing the import. The same arguments give the same bytes.
+// layers in groups of ten, one small body each, for timing the import. Ids are fixed: two files made alike differ
+// only in the writer's time stamps.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@ const char kUsage[] =
     "  curved faces, a mesh, materials) as a version-4 3dm file.\n"
     "  --layers N  a flat model of N part layers (groups of ten under one top layer) instead, for timings\n";
 
-// Fixed ids, so that a file made again is the same file.
+// Fixed ids, so that a file made again holds the same model.
 ON_UUID SampleId(unsigned serial)
 {
     char text[40];
