@@ -1,9 +1,9 @@
 // make-sample [--layers N] OUT.3dm: writes the project's own sample assembly as a version-4 3dm file through our
 // openNURBS. Without --layers it is a small gearbox: nested layers, a housing of planar faces, shafts, a gear ring
 // and bearings with curved faces, an oil plug mesh with a material, and bolts: two placed directly (one turned 45
-// degrees about Z) and two pairs through a block that references the bolt block (one pair turned 90 degrees). With --layers N it is a flat model of N part
-// layers in groups of ten, one small body each, for timing the import. Ids are fixed: two files made alike differ
-// only in the writer's time stamps.
+// degrees about Z) and two pairs through a block that references the bolt block (one pair turned 90 degrees).
+// With --layers N it is a flat model of N part layers in groups of ten, one small body each, for timing the import.
+// Ids are fixed: two files made alike differ only in the writer's time stamps.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
