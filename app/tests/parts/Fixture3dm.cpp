@@ -17,10 +17,11 @@ ON_UUID FixtureId(unsigned serial)
 
 Fixture3dm::Fixture3dm() { m_model.m_settings.m_ModelUnitsAndTolerances.m_unit_system = ON::LengthUnitSystem::Millimeters; }
 
-int Fixture3dm::Layer(const std::wstring& name, int parent)
+int Fixture3dm::Layer(const std::wstring& name, int parent, bool visible)
 {
     ON_Layer& layer = m_model.m_layer_table.AppendNew();
     layer.SetLayerName(name.c_str());
+    layer.SetVisible(visible);
     layer.m_layer_id = FixtureId(++m_serial);
     layer.m_parent_layer_id = parent >= 0 ? m_model.m_layer_table[parent].m_layer_id : ON_nil_uuid;
     layer.SetLayerIndex(m_model.m_layer_table.Count() - 1);

@@ -13,7 +13,7 @@ class Fixture3dm {
 public:
     Fixture3dm();
     // A layer under `parent` (-1: a top layer); its index.
-    int Layer(const std::wstring& name, int parent = -1);
+    int Layer(const std::wstring& name, int parent = -1, bool visible = true);
     // Makes the layer's parent id name `parent` afterwards (rings of parents).
     void SetParent(int layer, int parent);
     // A unit cube mesh with its lowest corner at `corner`, on the layer, in block `block` when >= 0.

@@ -21,6 +21,7 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
+#include "merovant/MoveLines.h"
 #include "merovant/PartsAssy.h"
 #include "KyaMeshPrimitive.h"
 
@@ -85,10 +86,10 @@ APP_CHILD_TEST(PartsChild, TheLayerTreeDecidesPartsAndAssemblies)
     KyTest::TempDir tmp;
 
     {
-        SCOPED_TRACE("all bodies on one layer");
+        SCOPED_TRACE("all bodies on one layer, a hidden one among them");
         Fixture3dm file;
-        file.Layer(L"Empty");
-        const int l = file.Layer(L"L");
+        file.Layer(L"Empty", -1, false);
+        const int l = file.Layer(L"L", -1, false);
         file.Cube(l);
         file.Cube(l, ON_3dPoint(2, 0, 0));
         ASSERT_TRUE(file.Write(tmp / "one.3dm"));
@@ -316,7 +317,7 @@ APP_CHILD_TEST(PartsChild, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
               "1\r\n" + Identity("assy1", "i1", "") + "\r\n" + Identity("p1", "i2", "i1") + "\r\n" +
                   "1,1,p1,i3,nobody,1,0,0,0,1,0,0,0,1,5,0,0,1\r\n" + Identity("p2", "i4", "i1") + "\r\n" +
                   Identity("p3", "i5", "i6") + "\r\n" + Identity("p3", "i6", "i5") + "\r\n" + Identity("p3", "i7", "i7") +
-                  "\r\n");
+                  "\r\n6,1,loose,0,0,0,0,1,1,1,1,nobody\r\n6,1,owned,0,0,0,0,2,2,2,1,i2\r\n");
     MessageBoxes().texts.clear();
     EXPECT_EQ(Open(tmp.Path()), L"");
     EXPECT_TRUE(MessageBoxes().texts.empty());
@@ -335,6 +336,14 @@ APP_CHILD_TEST(PartsChild, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
     EXPECT_EQ(dynamic_cast<BOMInstance*>(byId.at(L"i1").get())->GetType(), BOMInstance::Assembly);
     EXPECT_EQ(dynamic_cast<BOMInstance*>(byId.at(L"i2").get())->GetType(), BOMInstance::Part);
     EXPECT_EQ(doc->GetInstancesByPartsEntry().at(L"p1").size(), 2u);
+    // Move lines: one on its instance, one that belongs to none; both are shapes of the work body.
+    const auto work = GetOrCreateChildBody(doc->GetKymModel(), false);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->GetShapes().size(), 2u);
+    auto* owner = dynamic_cast<BOMInstance*>(byId.at(L"i2").get());
+    ASSERT_EQ(owner->GetMoveLines().size(), 1u);
+    EXPECT_EQ(owner->GetMoveLines()[0]->GetName(), L"owned");
+    EXPECT_EQ(owner->GetAppliedMoveCount(), 1);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(std::wstring(doc->GetTitle().GetString()), Wide(tmp / "PlaceInfo.csv"));
     EXPECT_TRUE(fs::equivalent(fs::current_path(), tmp.Path()));
