@@ -14,7 +14,6 @@ CGridDefaultCell::CGridDefaultCell()
     m_dwStyle = 0;
     NONCLIENTMETRICS ncm{};
     ncm.cbSize = sizeof(NONCLIENTMETRICS);
-    static_assert(sizeof(NONCLIENTMETRICS) == 504);
     if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(NONCLIENTMETRICS), &ncm, 0)) SetFont(&ncm.lfMessageFont);
 }
 

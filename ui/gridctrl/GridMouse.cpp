@@ -92,8 +92,9 @@ void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point)
             m_LeftClickDownCell.col--;
             if (!GetCellOrigin(0, m_LeftClickDownCell.col, &start)) return;
         }
-        // ClipCursor has no counterpart: the sizing point is kept inside the same rectangle instead.
-        m_rcSizingBounds.SetRect(start.x + 1, rect.top, start.x + 1 + rect.Width() - GetFixedColumnWidth(), rect.bottom);
+        // ClipCursor has no counterpart: the sizing point is kept inside the rectangle instead, from the column's
+        // start on, so that a drag to the left still hides it.
+        m_rcSizingBounds.SetRect(start.x, rect.top, start.x + 1 + rect.Width() - GetFixedColumnWidth(), rect.bottom);
         m_bSizingBounded = TRUE;
     } else if (m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
         m_MouseMode = MOUSE_SIZING_ROW;
@@ -126,7 +127,7 @@ void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point)
             m_LeftClickDownCell.row--;
             if (!GetCellOrigin(m_LeftClickDownCell.row, 0, &start)) return;
         }
-        m_rcSizingBounds.SetRect(rect.left, start.y + 1, rect.right, start.y + 1 + rect.Height() - GetFixedRowHeight());
+        m_rcSizingBounds.SetRect(rect.left, start.y, rect.right, start.y + 1 + rect.Height() - GetFixedRowHeight());
         m_bSizingBounded = TRUE;
     } else if (m_MouseMode != MOUSE_PREPARE_DRAG) {
         SendMessageToParent(m_LeftClickDownCell.row, m_LeftClickDownCell.col, static_cast<int>(LVN_ITEMCHANGING));

@@ -121,7 +121,7 @@ BOOL CGridCtrl::SortItems(PFNLVCOMPARE pfnCompare, int nCol, BOOL bAscending, LP
     return TRUE;
 }
 
-int CALLBACK pfnCellTextCompare(LPARAM lParam1, LPARAM lParam2, LPARAM)
+int pfnCellTextCompare(LPARAM lParam1, LPARAM lParam2, LPARAM)
 {
     auto* pCell1 = reinterpret_cast<CGridCellBase*>(lParam1);
     auto* pCell2 = reinterpret_cast<CGridCellBase*>(lParam2);
@@ -143,7 +143,7 @@ long WToL(const wchar_t* s)
 }
 }  // namespace
 
-int CALLBACK pfnCellNumericCompare(LPARAM lParam1, LPARAM lParam2, LPARAM)
+int pfnCellNumericCompare(LPARAM lParam1, LPARAM lParam2, LPARAM)
 {
     auto* pCell1 = reinterpret_cast<CGridCellBase*>(lParam1);
     auto* pCell2 = reinterpret_cast<CGridCellBase*>(lParam2);

@@ -4,6 +4,8 @@
 #include "afxwin/WndScroll.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QEvent>
 #include <QFont>
 #include <QFontInfo>
@@ -458,4 +460,12 @@ BOOL KyGetSizingBand(HWND hWnd, LPRECT lpRect)
 void KyEnableImeChar(HWND hWnd)
 {
     if (CWnd* wnd = CWnd::FromHandle(hWnd); wnd && wnd->KyWidget()) wnd->KyWidget()->setAttribute(Qt::WA_InputMethodEnabled);
+}
+
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    if (format != CF_TEXT && format != CF_UNICODETEXT) return FALSE;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return FALSE;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
 }

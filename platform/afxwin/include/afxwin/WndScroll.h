@@ -4,6 +4,7 @@
 // a control that draws outside its paint event needs here: such drawing is never shown, so it invalidates instead,
 // and a sizing band is an overlay moved with the pointer (XOR drawing and ClipCursor have no counterpart).
 #include "afxwin/Control.h"
+#include "afxwin/Gdi.h"
 
 #define SB_HORZ 0
 #define SB_VERT 1
@@ -83,6 +84,25 @@ typedef struct tagNONCLIENTMETRICSW {
     KY_WM_ENTRY(WM_SETTINGCHANGE, self->ThisClass::OnSettingChange(static_cast<UINT>(call.wParam),            \
                                                                    reinterpret_cast<LPCTSTR>(call.lParam));   \
                 return 0;)
+
+#ifndef VK_F2
+#define VK_F2 0x71
+#define VK_F3 0x72
+#endif
+
+// Window class styles.
+#ifndef CS_VREDRAW
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#endif
+
+// Whether the clipboard (Qt's) holds text in a format: CF_TEXT and CF_UNICODETEXT both ask for text.
+#ifndef CF_TEXT
+#define CF_TEXT 1
+#define CF_UNICODETEXT 13
+#endif
+BOOL IsClipboardFormatAvailable(UINT format);
 
 int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw);
 BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi);

@@ -109,8 +109,8 @@ class COleDataObject;
 typedef DWORD DROPEFFECT;
 
 // The comparisons of SortItems: the two cells (KyUI::CGridCellBase*) and the caller's data.
-int CALLBACK pfnCellTextCompare(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
-int CALLBACK pfnCellNumericCompare(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+int pfnCellTextCompare(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+int pfnCellNumericCompare(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 
 class CGridCtrl : public CWnd {
     DECLARE_DYNCREATE(CGridCtrl)
