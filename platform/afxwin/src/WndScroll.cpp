@@ -302,9 +302,13 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL)
     b.nPos = std::clamp(b.nPos, b.nMin, MaxPos(b));
     if (lpsi->fMask & (SIF_RANGE | SIF_PAGE)) {
         const bool scrolls = b.nMax > b.nMin && static_cast<int>(b.nPage) <= b.nMax - b.nMin;
-        if (lpsi->fMask & SIF_DISABLENOSCROLL) {
-            b.enabled = scrolls;
-        } else if (!scrolls) {
+        if (scrolls) {
+            // A range to scroll shows the bar, as Win32's window bars do.
+            b.enabled = true;
+            Show(hWnd, *bars, nBar, true);
+        } else if (lpsi->fMask & SIF_DISABLENOSCROLL) {
+            b.enabled = false;
+        } else {
             // A bar with nothing to scroll goes, as Win32's window bars do.
             b.enabled = true;
             Show(hWnd, *bars, nBar, false);
