@@ -1,6 +1,7 @@
 // The ordinary grid cell.
 #include "kyui/gridctrl/GridCell.h"
 
+#include <cstring>
 #include <new>
 
 #include "kyui/gridctrl/GridCtrl.h"
@@ -54,10 +55,15 @@ CFont* CGridCell::GetFontObject() const
         CGridCellBase* pDefault = GetDefaultCell();
         return pDefault ? pDefault->GetFontObject() : nullptr;
     }
-    // One font object for every cell with its own font; valid until the next call.
+    // One font object for every cell with its own font, valid at least until the next call; it is made anew only
+    // when the font asked for differs from the last one.
     static CFont shared;
-    shared.DeleteObject();
-    shared.CreateFontIndirect(m_plfFont);
+    static LOGFONT last{};
+    if (!shared.GetSafeHandle() || memcmp(&last, m_plfFont, sizeof(LOGFONT)) != 0) {
+        shared.DeleteObject();
+        shared.CreateFontIndirect(m_plfFont);
+        last = *m_plfFont;
+    }
     return &shared;
 }
 

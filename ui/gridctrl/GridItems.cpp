@@ -2,6 +2,8 @@
 // notifications and the modified flags.
 #include "kyui/gridctrl/GridCtrl.h"
 
+#include <cstring>
+
 namespace KyUI {
 
 CGridCellBase* CGridCtrl::GetCell(int nRow, int nCol) const
@@ -41,7 +43,9 @@ CGridCellBase* CGridCtrl::GetCell(int nRow, int nCol) const
     cell.SetBackClr(gvdi.item.crBkClr);
     cell.SetTextClr(gvdi.item.crFgClr);
     cell.SetData(gvdi.item.lParam);
-    cell.SetFont(&gvdi.item.lfFont);
+    // The default cell's own font when the owner kept it (its font object is made once).
+    const LOGFONT* plfDefault = pDefault->GetFont();
+    cell.SetFont(plfDefault && memcmp(plfDefault, &gvdi.item.lfFont, sizeof(LOGFONT)) == 0 ? nullptr : &gvdi.item.lfFont);
     cell.SetMargin(gvdi.item.nMargin);
     cell.SetText(gvdi.item.strText);
     cell.SetGrid(const_cast<CGridCtrl*>(this));
