@@ -30,6 +30,12 @@ public:
     using CGridCtrl::SelectAllCells;
     using CGridCtrl::SetScrollPos32;
     int VMax() const { return m_nVScrollMax; }
+    void OnDraw(CDC* pDC) override
+    {
+        ++paints;
+        CGridCtrl::OnDraw(pDC);
+    }
+    int paints = 0;
 };
 
 int Fill(KyUI::GV_DISPINFO* info, LPARAM)
@@ -154,10 +160,11 @@ void BM_VirtualWheelNotch(benchmark::State& state)
     Window& w = Virtual();
     w.grid->SetScrollPos32(SB_VERT, w.grid->VMax() / 2);
     Frames(state, [&] {
-        // The posted line scrolls are handled, then the one repaint of the frame.
+        // The posted line scrolls are handled; an empty queue lets Qt paint, and the frame has one paint only.
+        const int before = w.grid->paints;
         w.grid->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
         RunQueue(false);
-        w.Repaint();
+        if (w.grid->paints == before) w.Repaint();
     });
 }
 
