@@ -13,6 +13,7 @@
 
 #include "merovant/CTarvikApp.h"
 #include "merovant/CTarvikView.h"
+#include "merovant/ExportObjCommand.h"
 #include "merovant/Resource.h"
 
 namespace {
@@ -48,6 +49,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
     ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_MENUBAR, ID_VIEW_MENUBAR, &CMainFrame::OnUpdateBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(AFX_IDW_STATUS_BAR, AFX_IDW_STATUS_BAR, &CMainFrame::OnUpdateBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_CAMERA_BAR, ID_VIEW_ASSEMBLY_BAR, &CMainFrame::OnUpdateBarCheck)
+    ON_WM_COPYDATA()
+    ON_COMMAND(ID_FILE_SAVE_OBJ, &CMainFrame::OnFileSaveObj)
+    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_OBJ, &CMainFrame::OnUpdateFileSaveObj)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -133,6 +137,18 @@ bool CMainFrame::CreateAssemblyPalette()
 void CMainFrame::OnBarCheck(UINT nID) { CExtControlBar::DoFrameBarCheckCmd(this, nID, true); }
 
 void CMainFrame::OnUpdateBarCheck(CCmdUI* pCmdUI) { CExtControlBar::DoFrameBarCheckUpdate(this, pCmdUI, true); }
+
+void CMainFrame::OnFileSaveObj()
+{
+    ExportObjCommand command;
+    command.DoCommand();
+}
+
+void CMainFrame::OnUpdateFileSaveObj(CCmdUI* pCmdUI)
+{
+    ExportObjCommand command;
+    command.DoUpdateCommand(pCmdUI);
+}
 
 void CMainFrame::OnClose()
 {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "SignalCloser.h"
+#include "merovant/AppSettingDialog.h"
 #include "merovant/CMainFrame.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
@@ -30,9 +31,11 @@ public:
 
 }  // namespace
 
-// The two settings dialogs (32820, 32829) arrive with their classes; until then MFC greys them.
+// The SVG settings dialog (32829) arrives with its class; until then MFC greys it.
 BEGIN_MESSAGE_MAP(CTarvikApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, &CTarvikApp::OnAppAbout)
+    ON_COMMAND(ID_APP_SETTING, &CTarvikApp::OnAppSetting)
+    ON_UPDATE_COMMAND_UI(ID_APP_SETTING, &CTarvikApp::OnUpdateAppSetting)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
@@ -45,6 +48,18 @@ void CTarvikApp::OnAppAbout()
 {
     KyUI::CExtAboutDlg about(IDR_MAINFRAME);
     about.DoModal();
+}
+
+void CTarvikApp::OnAppSetting()
+{
+    AppSettingCommand command;
+    command.DoCommand();
+}
+
+void CTarvikApp::OnUpdateAppSetting(CCmdUI* pCmdUI)
+{
+    AppSettingCommand command;
+    command.DoUpdateCommand(pCmdUI);
 }
 
 CTarvikApp& TheTarvikApp()

@@ -10,6 +10,9 @@
 
 #include "merovant/BOMInstance.h"
 #include "merovant/CTarvikApp.h"
+#include "merovant/ExportExcelCommand.h"
+#include "merovant/FitCommand.h"
+#include "merovant/PropertyCommand.h"
 #include "merovant/Resource.h"
 #include "merovant/TarvikModelDrawer.h"
 
@@ -46,6 +49,12 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_RBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
+    ON_COMMAND(ID_VIEW_FIT, &CTarvikView::OnViewFit)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_FIT, &CTarvikView::OnUpdateViewFit)
+    ON_COMMAND(ID_FILE_PRINT_DATA, &CTarvikView::OnFilePrintData)
+    ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DATA, &CTarvikView::OnUpdateFilePrintData)
+    ON_COMMAND(ID_PARTS_PROPERTY, &CTarvikView::OnPartsProperty)
+    ON_UPDATE_COMMAND_UI(ID_PARTS_PROPERTY, &CTarvikView::OnUpdatePartsProperty)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
@@ -227,6 +236,44 @@ void CTarvikView::OpenPartsMenu(const CPoint& point)
     CPoint screen = point;
     ClientToScreen(&screen);
     parts->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, AfxGetMainWnd());
+}
+
+void CTarvikView::OnViewFit()
+{
+    FitCommand command;
+    command.DoCommand();
+}
+
+void CTarvikView::OnUpdateViewFit(CCmdUI* pCmdUI)
+{
+    FitCommand command;
+    command.DoUpdateCommand(pCmdUI);
+}
+
+void CTarvikView::OnFilePrintData()
+{
+    ExportExcelCommand command;
+    command.DoCommand();
+}
+
+void CTarvikView::OnUpdateFilePrintData(CCmdUI* pCmdUI)
+{
+    ExportExcelCommand command;
+    command.DoUpdateCommand(pCmdUI);
+}
+
+void CTarvikView::OnPartsProperty()
+{
+    // Unlike the other part-menu commands this one keeps the menu's part.
+    auto command = std::make_shared<PropertyCommand>(this, m_contextInstance);
+    command->DoCommand();
+    if (command->IsDone()) UndoRedoBuffer::GetInstance()->Push(command);
+}
+
+void CTarvikView::OnUpdatePartsProperty(CCmdUI* pCmdUI)
+{
+    PropertyCommand command(this, m_contextInstance);
+    command.DoUpdateCommand(pCmdUI);
 }
 
 bool CollectKyvViews(std::vector<Ky::KyvView*>& views)

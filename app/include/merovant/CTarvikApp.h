@@ -30,6 +30,8 @@ public:
 
 protected:
     afx_msg void OnAppAbout();
+    afx_msg void OnAppSetting();
+    afx_msg void OnUpdateAppSetting(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
