@@ -28,6 +28,8 @@ protected:
     void OnUpdateCommand(CCmdUI* pCmdUI) override;
 
 private:
+    void Apply(const std::map<std::wstring, std::wstring>& attrs);
+
     boost::intrusive_ptr<Ky::KymInstance> m_pTarget;
     // Owned by the document, which outlives the command's place in the undo buffer.
     PartsAssy* m_pPartsAssy = nullptr;

@@ -42,16 +42,19 @@ void PropertyCommand::OnCommand()
     if (dialog.DoModal() != IDOK) return;
     m_bDone = true;
     m_after = m_pPartsAssy->m_attrs;
+    // The attributes go into the parts list: without the flag a close would drop them unasked.
+    doc->SetModifiedFlag(TRUE);
 }
 
 void PropertyCommand::OnUpdateCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(m_pTarget != nullptr); }
 
-void PropertyCommand::Undo()
-{
-    if (m_pPartsAssy) m_pPartsAssy->m_attrs = m_before;
-}
+void PropertyCommand::Undo() { Apply(m_before); }
 
-void PropertyCommand::Redo()
+void PropertyCommand::Redo() { Apply(m_after); }
+
+void PropertyCommand::Apply(const std::map<std::wstring, std::wstring>& attrs)
 {
-    if (m_pPartsAssy) m_pPartsAssy->m_attrs = m_after;
+    if (!m_pPartsAssy) return;
+    m_pPartsAssy->m_attrs = attrs;
+    if (CDocument* doc = m_pView ? m_pView->GetDocument() : nullptr) doc->SetModifiedFlag(TRUE);
 }
