@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "merovant/BOMInstance.h"
+#include "merovant/BalloonTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/ExportExcelCommand.h"
 #include "merovant/FitCommand.h"
@@ -49,12 +50,16 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_RBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
+<<<<<<< HEAD
     ON_COMMAND(ID_VIEW_FIT, &CTarvikView::OnViewFit)
     ON_UPDATE_COMMAND_UI(ID_VIEW_FIT, &CTarvikView::OnUpdateViewFit)
     ON_COMMAND(ID_FILE_PRINT_DATA, &CTarvikView::OnFilePrintData)
     ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DATA, &CTarvikView::OnUpdateFilePrintData)
     ON_COMMAND(ID_PARTS_PROPERTY, &CTarvikView::OnPartsProperty)
     ON_UPDATE_COMMAND_UI(ID_PARTS_PROPERTY, &CTarvikView::OnUpdatePartsProperty)
+=======
+    ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
+>>>>>>> tools47b
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
@@ -226,6 +231,8 @@ void CTarvikView::OnRButtonUp(UINT nFlags, CPoint point)
     }
     if (m_contextInstance) OpenPartsMenu(point);
 }
+
+void CTarvikView::OnToolBalloon() { SetCurrentTool(std::make_shared<BalloonTool>()); }
 
 void CTarvikView::OpenPartsMenu(const CPoint& point)
 {

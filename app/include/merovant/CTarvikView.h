@@ -26,6 +26,7 @@ public:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+<<<<<<< HEAD
     afx_msg void OnViewFit();
     afx_msg void OnUpdateViewFit(CCmdUI* pCmdUI);
     afx_msg void OnFilePrintData();
@@ -33,6 +34,10 @@ public:
     // The attributes of the part under the part menu (32836) or of the tree's context instance (32830).
     afx_msg void OnPartsProperty();
     afx_msg void OnUpdatePartsProperty(CCmdUI* pCmdUI);
+=======
+    // Tool 32604: balloons.
+    afx_msg void OnToolBalloon();
+>>>>>>> tools47b
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }

@@ -45,6 +45,16 @@
 #define ID_TOOL_MOVE_PLANE_FIRST 32605
 #define ID_TOOL_MOVE_PLANE_LAST 32631
 
+// Balloons: the target and label dialogs with their controls, and the tool's strings.
+#define IDD_SELECT_PARTS_ASSY 312
+#define IDD_EDIT_LABEL 314
+#define IDC_PARTS_ASSY_LIST 1000
+#define IDC_LABEL_EDIT 1001
+#define IDS_BALLOON_NO_TARGET 130
+#define IDS_BALLOON_START 132
+#define IDS_BALLOON_TARGET_TITLE 133
+#define IDS_BALLOON_GUIDE 136
+
 // Strings.
 #define IDS_NOT_SAVED_EXIT 300
 #define IDS_NO_CURRENT_FOLDER 301

@@ -105,7 +105,7 @@ void AppSettingDialog::OnBrowseTemplate()
 void AppSettingDialog::OnAddTitle()
 {
     EditLabelDialog dialog;
-    dialog.m_caption = L"属性名";
+    dialog.m_title = L"属性名";
     if (dialog.DoModal() != IDOK || dialog.m_text.IsEmpty()) return;
     m_titles.SetCurSel(m_titles.AddString(dialog.m_text));
     UpdateButtons();

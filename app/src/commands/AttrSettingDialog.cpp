@@ -65,7 +65,7 @@ void AttrSettingDialog::OnEdit()
     const int row = m_list.GetNextSelectedItem(pos);
     if (row < 0) return;
     EditLabelDialog dialog;
-    dialog.m_caption = L"属性値";
+    dialog.m_title = L"属性値";
     dialog.m_text = m_list.GetItemText(row, 1);
     if (dialog.DoModal() == IDOK) m_list.SetItemText(row, 1, dialog.m_text);
 }

@@ -49,6 +49,37 @@ TEST_F(MonitorImm, MonitorsAreTheScreens)
     EXPECT_FALSE(GetMonitorInfoW(nullptr, &info));
 }
 
+// A rectangle is placed on the screen it overlaps most; off every screen, the nearest one's work area is the
+// available geometry (what a window is pushed back into).
+TEST_F(MonitorImm, RectanglesFindTheirMonitorAndItsWorkArea)
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(primary);
+    const QRect g = primary->geometry();
+    const QRect a = primary->availableGeometry();
+    const RECT inside{g.left() + 5, g.top() + 5, g.left() + 50, g.top() + 40};
+    const HMONITOR h = MonitorFromRect(&inside, MONITOR_DEFAULTTONULL);
+    ASSERT_TRUE(h);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfo(h, &info));
+    EXPECT_EQ(CRect(info.rcWork), CRect(a.left(), a.top(), a.left() + a.width(), a.top() + a.height()));
+    EXPECT_EQ(CRect(info.rcMonitor), CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()));
+
+    // Straddling the right edge: still that screen.
+    const RECT straddling{g.left() + g.width() - 10, g.top() + 10, g.left() + g.width() + 300, g.top() + 60};
+    EXPECT_EQ(MonitorFromRect(&straddling, MONITOR_DEFAULTTONULL), h);
+    // Far to the left and above every screen.
+    const RECT far{g.left() - 5000, g.top() - 4000, g.left() - 4800, g.top() - 3900};
+    EXPECT_EQ(MonitorFromRect(&far, MONITOR_DEFAULTTONULL), nullptr);
+    EXPECT_EQ(MonitorFromRect(&far, MONITOR_DEFAULTTONEAREST), h);
+    EXPECT_EQ(MonitorFromRect(&far, MONITOR_DEFAULTTOPRIMARY), h);
+    // An empty rectangle counts as its corner point.
+    const RECT empty{g.left() + 7, g.top() + 7, g.left() + 7, g.top() + 7};
+    EXPECT_EQ(MonitorFromRect(&empty, MONITOR_DEFAULTTONULL), h);
+    EXPECT_EQ(MonitorFromRect(nullptr, MONITOR_DEFAULTTONEAREST), nullptr);
+}
+
 TEST_F(MonitorImm, MenuItemInformationByPositionAndCommand)
 {
     CMenu top, popup;
