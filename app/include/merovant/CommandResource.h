@@ -19,16 +19,16 @@
 #define IDC_ATTR_LIST 1011
 #define IDC_EDIT_ATTR 1012
 
-// Strings.
-#define IDS_NO_WORK_PLANE 131
-#define IDS_NO_TEMPLATE 133
-#define IDS_COPY_FAILED 134
-#define IDS_TEMPLATE_NOT_FOUND 138
-#define IDS_ATTR_TITLE_SAVE_FAILED 140
-#define IDS_TEMPLATE_FILTER 141
-#define IDS_OBJ_FILTER 143
-#define IDS_TEMPLATE_TITLE 147
-#define IDS_OBJ_TITLE 149
+// Strings: the numbers of the tools' strings (130-136 and on) are taken, so these lie 1000 above their messages'.
+#define IDS_NO_WORK_PLANE 1131
+#define IDS_NO_TEMPLATE 1133
+#define IDS_COPY_FAILED 1134
+#define IDS_TEMPLATE_NOT_FOUND 1138
+#define IDS_ATTR_TITLE_SAVE_FAILED 1140
+#define IDS_TEMPLATE_FILTER 1141
+#define IDS_OBJ_FILTER 1143
+#define IDS_TEMPLATE_TITLE 1147
+#define IDS_OBJ_TITLE 1149
 // The shell found no program for the workbook copy (the system answers SE_ERR_NOASSOC).
-#define IDS_NO_WORKBOOK_PROGRAM 360
-#define IDS_OBJ_WRITE_FAILED 361
+#define IDS_NO_WORKBOOK_PROGRAM 1160
+#define IDS_OBJ_WRITE_FAILED 1161

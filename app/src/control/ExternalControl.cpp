@@ -8,6 +8,8 @@
 #include <exception>
 #include <sstream>
 
+#include "merovant/BOMInstancePickTool.h"
+#include "merovant/BalloonTool.h"
 #include "merovant/CMainFrame.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/CTarvikView.h"
@@ -49,6 +51,37 @@ bool DrawSvg(const std::wstring& text)
     return false;
 }
 
+// Mode 0: the balloon data out, then picking; mode 1: balloons, with the data lines after the mode line; any other
+// mode leaves the view without a tool.
+void SwitchTool(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    SplitString(text, L"\n", lines);
+    if (lines.empty()) return;
+    const int mode = WToI(lines.front());
+    Ky::KyvView* view = GetActiveKyvView();
+    if (!view) return;
+    std::shared_ptr<Ky::KycTool> tool;
+    if (mode == 0) {
+        WriteBalloonsToSharedMemory();
+        tool = std::make_shared<BOMInstancePickTool>();
+    } else if (mode == 1) {
+        auto balloons = std::make_shared<BalloonTool>();
+        if (lines.size() >= 2) {
+            C3DPlaceData_WorkPlane workPlane;
+            double sharpEdgeAngle = 0;
+            std::array<LineAttrs, 6> lineAttrs;
+            TextAttrs textAttrs;
+            if (ParseBalloonMessage(lines, true, workPlane, balloons->m_radius, sharpEdgeAngle, lineAttrs, textAttrs,
+                                    balloons->m_records))
+                workPlane.ApplyToView(*view);
+        }
+        WriteSharedMemoryText(std::string());
+        tool = balloons;
+    }
+    view->SetCurrentTool(tool);
+}
+
 void ChangeViewDirection(const std::wstring& text)
 {
     if (Ky::KyvView* view = GetActiveKyvView()) view->ChangeViewDirection(static_cast<Ky::EViewDirection>(WToI(text)));
@@ -81,11 +114,27 @@ bool HandleControlMessage(ULONG_PTR code, const std::wstring& text, bool viewerM
     }
     case kCodeDrawSvg: return DrawSvg(text);
     case kCodeViewDirection: ChangeViewDirection(text); return true;
+    case kCodeSwitchTool: SwitchTool(text); return true;
     default: return false;
     }
 }
 
-void WriteBalloonsToSharedMemory() {}
+void WriteBalloonsToSharedMemory()
+{
+    Ky::KyvView* view = GetActiveKyvView();
+    const auto balloons = view ? std::dynamic_pointer_cast<BalloonTool>(view->GetCurrentTool()) : nullptr;
+    if (!balloons) return;
+    C3DPlaceData_WorkPlane workPlane;
+    workPlane.CaptureFromView(*view);
+    std::wostringstream out;
+    out << workPlane.ToText() << L'\n';
+    for (const auto& record : balloons->m_records)
+        if (record) out << record->ToText() << L'\n';
+    std::string text;
+    Ky::ConvertUnicode2MBS(out.str(), text);
+    // A text past the block's end is cut at a whole character.
+    WriteSharedMemoryText(text);
+}
 
 bool ParseBalloonMessage(const std::vector<std::wstring>& lines, bool skipFirst, C3DPlaceData_WorkPlane& workPlane,
                          double& radius, double& sharpEdgeAngle, std::array<LineAttrs, 6>& lineAttrs,
@@ -122,7 +171,7 @@ bool ParseBalloonMessage(const std::vector<std::wstring>& lines, bool skipFirst,
             break;
         }
         case C3DPlaceData::TYPE_BALLOON:
-            if (auto balloon = ParsedRecord(std::make_shared<C3DPlaceData_Balloon>(), fields)) records.push_back(balloon);
+            if (auto balloon = ParsedRecord(MakeBalloonRecord(), fields)) records.push_back(balloon);
             break;
         case C3DPlaceData::TYPE_LEADER:
             if (auto leader = ParsedRecord(std::make_shared<C3DPlaceData_Leader>(), fields)) records.push_back(leader);

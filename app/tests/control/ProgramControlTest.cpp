@@ -2,6 +2,7 @@
 // memory read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "ControlledProgram.h"
@@ -43,4 +44,66 @@ TEST(ProgramControl, OutsideViewerModeOnlyTheDrawingIsTaken)
     EXPECT_EQ(program.Send(12348, "out.svg\n2\t1"), "0\n");
     EXPECT_NE(program.Errors().find("SVG drawing not available"), std::string::npos) << program.Errors();
     EXPECT_TRUE(program.Terminate(30));
+}
+
+namespace {
+
+// The UTF-8 text of `count` balloons with Japanese texts, fields separated by `separator`, each line ended by LF.
+std::string Balloons(int count, char separator)
+{
+    std::string lines;
+    for (int i = 1; i <= count; ++i) {
+        std::string text;
+        for (int k = 0; k < 40; ++k) text += "部品名称";
+        const std::string s(1, separator);
+        lines += "3" + s + "1" + s + "b" + std::to_string(i) + s + text + std::to_string(i) + s + "0" + s + "parts1" + s +
+                 s + s + std::to_string(10 * i) + s + "20\n";
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(ProgramControl, BalloonToolDataThroughTheSharedMemory)
+{
+    UseAnyPlatform();
+    // The ANSI code page of the program and of merovant-send: UTF-8.
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ControlledProgram program({"/V", "--batch"});
+    ASSERT_TRUE(program.WaitForReady(60));
+
+    // Balloons without data: the shared memory is emptied.
+    EXPECT_EQ(program.Send(12345, "x"), "1\n");
+    EXPECT_EQ(program.Send(12352, "1"), "1\n");
+    EXPECT_EQ(program.SharedMemoryText(), "\n");
+    // Back to picking: the balloon data, here the work plane alone.
+    EXPECT_EQ(program.Send(12352, "0"), "1\n");
+    const std::string plane = program.SharedMemoryText();
+    EXPECT_EQ(plane.rfind("2,1,", 0), 0u) << plane;
+    EXPECT_EQ(std::count(plane.begin(), plane.end(), '\n'), 2) << plane;
+    // The pick tool is current: the shared memory keeps its text.
+    EXPECT_EQ(program.Send(12352, "0"), "1\n");
+    EXPECT_EQ(program.SharedMemoryText(), plane);
+
+    // More balloon text than the block holds: cut at a whole character.
+    const std::string workPlane = "2\t1\t1\t0\t0\t0\t0\t1\t0\t0\t0\t0\t1\t-100\t0\t0\t0\t1\t1\t30\t640\t480\n";
+    const std::string balloons = Balloons(60, '\t');
+    ASSERT_GT(balloons.size(), 32768u);
+    EXPECT_EQ(program.Send(12352, "1\n" + workPlane + balloons), "1\n");
+    EXPECT_EQ(program.Send(12352, "0"), "1\n");
+    std::string text = program.SharedMemoryText();
+    ASSERT_FALSE(text.empty());
+    text.pop_back();  // merovant-send's line end
+    EXPECT_LE(text.size(), 32767u);
+    EXPECT_GT(text.size(), 32767u - 4);
+    const std::size_t firstLine = text.find('\n');
+    ASSERT_NE(firstLine, std::string::npos);
+    EXPECT_EQ(text.rfind("2,1,", 0), 0u);
+    const std::string written = Balloons(60, ',');
+    const std::string rest = text.substr(firstLine + 1);
+    EXPECT_EQ(written.compare(0, rest.size(), rest), 0) << rest.substr(rest.size() - 40);
+    // Cut inside the Japanese texts, between two characters.
+    EXPECT_NE(written.substr(rest.size(), 1), ",");
+    EXPECT_TRUE(program.Terminate(30));
+    ::unsetenv("LC_ALL");
 }
