@@ -46,6 +46,10 @@ protected:
     afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
     afx_msg void OnFileSaveObj();
     afx_msg void OnUpdateFileSaveObj(CCmdUI* pCmdUI);
+    afx_msg void OnImport3DM();
+    afx_msg void OnUpdateImport3DM(CCmdUI* pCmdUI);
+    afx_msg void OnOpenPartsData();
+    afx_msg void OnUpdateOpenPartsData(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:

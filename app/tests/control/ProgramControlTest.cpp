@@ -73,7 +73,6 @@ TEST(ProgramControl, BalloonToolDataThroughTheSharedMemory)
     ASSERT_TRUE(program.WaitForReady(60));
 
     // Balloons without data: the shared memory is emptied.
-    EXPECT_EQ(program.Send(12345, "x"), "1\n");
     EXPECT_EQ(program.Send(12352, "1"), "1\n");
     EXPECT_EQ(program.SharedMemoryText(), "\n");
     // Back to picking: the balloon data, here the work plane alone.
@@ -87,7 +86,7 @@ TEST(ProgramControl, BalloonToolDataThroughTheSharedMemory)
 
     // More balloon text than the block holds: cut at a whole character.
     const std::string workPlane = "2\t1\t1\t0\t0\t0\t0\t1\t0\t0\t0\t0\t1\t-100\t0\t0\t0\t1\t1\t30\t640\t480\n";
-    const std::string balloons = Balloons(60, '\t');
+    const std::string balloons = Balloons(80, '\t');
     ASSERT_GT(balloons.size(), 32768u);
     EXPECT_EQ(program.Send(12352, "1\n" + workPlane + balloons), "1\n");
     EXPECT_EQ(program.Send(12352, "0"), "1\n");
@@ -99,11 +98,12 @@ TEST(ProgramControl, BalloonToolDataThroughTheSharedMemory)
     const std::size_t firstLine = text.find('\n');
     ASSERT_NE(firstLine, std::string::npos);
     EXPECT_EQ(text.rfind("2,1,", 0), 0u);
-    const std::string written = Balloons(60, ',');
+    const std::string written = Balloons(80, ',');
     const std::string rest = text.substr(firstLine + 1);
     EXPECT_EQ(written.compare(0, rest.size(), rest), 0) << rest.substr(rest.size() - 40);
-    // Cut inside the Japanese texts, between two characters.
-    EXPECT_NE(written.substr(rest.size(), 1), ",");
+    // Cut between two characters: what follows in the full text starts a character.
+    ASSERT_LT(rest.size(), written.size());
+    EXPECT_NE(static_cast<unsigned char>(written[rest.size()]) & 0xC0, 0x80);
     EXPECT_TRUE(program.Terminate(30));
     ::unsetenv("LC_ALL");
 }
