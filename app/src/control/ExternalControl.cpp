@@ -15,6 +15,7 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/CommandResource.h"
 #include "merovant/FitCommand.h"
+#include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/SharedMemory.h"
 #include "merovant/TextFields.h"
 
@@ -107,6 +108,12 @@ bool HandleControlMessage(ULONG_PTR code, const std::wstring& text, bool viewerM
     if (!viewerMode && code != kCodeDrawSvg) return false;
     switch (code) {
     case kCodeShowMessage: ShowMessage(text); return true;
+    case kCodeLoadPartsData: {
+        // The text holds the file names and both files' lines; the command reads nothing from disk for the lists.
+        LoadSavePartsListCommand command(true, std::wstring(), std::wstring(), &text);
+        command.DoCommand();
+        return true;
+    }
     case kCodeFit: {
         FitCommand command;
         command.DoCommand();

@@ -5,7 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "ControlledProgram.h"
+#include "kytest/TempDir.h"
+#include "merovant/PartsAssy.h"
+#include "merovant/PartsListFile.h"
+#include "merovant/PlaceInfoFile.h"
 
 namespace {
 
@@ -106,4 +114,49 @@ TEST(ProgramControl, BalloonToolDataThroughTheSharedMemory)
     EXPECT_NE(static_cast<unsigned char>(written[rest.size()]) & 0xC0, 0x80);
     EXPECT_TRUE(program.Terminate(30));
     ::unsetenv("LC_ALL");
+}
+
+namespace {
+
+// The file's lines as a message carries them: LF, TAB between fields, without the CR.
+std::string Received(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c == ',' ? '\t' : c;
+    return out;
+}
+
+}  // namespace
+
+TEST(ProgramControl, PartsDataByMessage)
+{
+    UseAnyPlatform();
+    KyTest::TempDir tmp;
+    auto entry = std::make_shared<PartsAssy>();
+    entry->m_id = L"parts1";
+    entry->m_name = L"Bolt";
+    entry->m_file = L"bolt.none";
+    auto placed = std::make_shared<C3DPlaceData_Instance>();
+    placed->m_partsId = L"parts1";
+    placed->m_instanceId = L"instance1";
+    placed->m_pPartsAssy = entry;
+    ASSERT_TRUE(WritePartsListFile((tmp / "PartsList.csv").wstring(), {placed}, {}, false));
+    ASSERT_TRUE(WritePlaceInfoFile((tmp / "PlaceInfo.csv").wstring(), {placed}));
+    const std::string partsText = Received(tmp / "PartsList.csv"), placeText = Received(tmp / "PlaceInfo.csv");
+
+    ControlledProgram program({"/V", "--batch"});
+    ASSERT_TRUE(program.WaitForReady(60));
+    const std::string before = program.Errors();
+    const std::string names = (tmp / "PartsList.csv").string() + "\n\n" + (tmp / "PlaceInfo.csv").string() + "\n\n";
+    EXPECT_EQ(program.Send(12346, names + partsText + "\n" + placeText), "1\n");
+    EXPECT_EQ(program.Errors(), before);
+    // CR LF between the fields: no two line feeds in a row.
+    std::string crlf = names + partsText + "\n" + placeText;
+    for (std::size_t at = crlf.find("\n\n"); at != std::string::npos; at = crlf.find("\n\n", at + 3)) crlf.replace(at, 2, "\r\n\r\n");
+    EXPECT_EQ(program.Send(12346, crlf), "1\n");
+    EXPECT_NE(program.Errors().find("receive message error"), std::string::npos) << program.Errors();
+    EXPECT_TRUE(program.Terminate(30));
 }
