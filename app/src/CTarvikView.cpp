@@ -16,6 +16,7 @@
 #include "merovant/PropertyCommand.h"
 #include "merovant/Resource.h"
 #include "merovant/TarvikModelDrawer.h"
+#include "merovant/UndoRedoBuffer.h"
 
 namespace {
 
@@ -43,28 +44,38 @@ bool Down(int key) { return ::GetKeyState(key) < 0; }
 
 IMPLEMENT_DYNCREATE(CTarvikView, Ky::KyvView)
 
-// The tools (32601-32631) and the view's commands (fit, print data, undo and redo, balloons, numeric move, both
-// context menus) arrive with their classes; until then MFC greys them.
+// The tools (32601-32631) and the view's commands (fit, print data, balloons, numeric move, both context menus)
+// arrive with their classes; until then MFC greys them.
 BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_MBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
-<<<<<<< HEAD
     ON_COMMAND(ID_VIEW_FIT, &CTarvikView::OnViewFit)
     ON_UPDATE_COMMAND_UI(ID_VIEW_FIT, &CTarvikView::OnUpdateViewFit)
     ON_COMMAND(ID_FILE_PRINT_DATA, &CTarvikView::OnFilePrintData)
     ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DATA, &CTarvikView::OnUpdateFilePrintData)
     ON_COMMAND(ID_PARTS_PROPERTY, &CTarvikView::OnPartsProperty)
     ON_UPDATE_COMMAND_UI(ID_PARTS_PROPERTY, &CTarvikView::OnUpdatePartsProperty)
-=======
     ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
->>>>>>> tools47b
+    ON_COMMAND(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUndoMove)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUpdateUndoMove)
+    ON_COMMAND(ID_EDIT_REDO_MOVE, &CTarvikView::OnRedoMove)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_REDO_MOVE, &CTarvikView::OnUpdateRedoMove)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
 
-CTarvikView::~CTarvikView() = default;
+// The buffer's entries keep raw pointers to their view: none may outlive it.
+CTarvikView::~CTarvikView() { UndoRedoBuffer::GetInstance()->DropCommandsOf(this); }
+
+void CTarvikView::OnUndoMove() { UndoRedoCommand(true).DoCommand(); }
+
+void CTarvikView::OnUpdateUndoMove(CCmdUI* pCmdUI) { UndoRedoCommand(true).DoUpdateCommand(pCmdUI); }
+
+void CTarvikView::OnRedoMove() { UndoRedoCommand(false).DoCommand(); }
+
+void CTarvikView::OnUpdateRedoMove(CCmdUI* pCmdUI) { UndoRedoCommand(false).DoUpdateCommand(pCmdUI); }
 
 Ky::KyvModelDrawer* CTarvikView::OnCreateModelDrawer() { return new TarvikModelDrawer; }
 
@@ -304,4 +315,13 @@ Ky::KyvView* GetActiveKyvView()
 {
     std::vector<Ky::KyvView*> views;
     return CollectKyvViews(views) ? views.front() : nullptr;
+}
+
+CTarvikView* GetActiveTarvikView()
+{
+    std::vector<Ky::KyvView*> views;
+    CollectKyvViews(views);
+    for (Ky::KyvView* view : views)
+        if (auto* tarvik = dynamic_cast<CTarvikView*>(view)) return tarvik;
+    return nullptr;
 }

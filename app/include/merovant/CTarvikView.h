@@ -26,7 +26,6 @@ public:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
-<<<<<<< HEAD
     afx_msg void OnViewFit();
     afx_msg void OnUpdateViewFit(CCmdUI* pCmdUI);
     afx_msg void OnFilePrintData();
@@ -34,10 +33,12 @@ public:
     // The attributes of the part under the part menu (32836) or of the tree's context instance (32830).
     afx_msg void OnPartsProperty();
     afx_msg void OnUpdatePartsProperty(CCmdUI* pCmdUI);
-=======
     // Tool 32604: balloons.
     afx_msg void OnToolBalloon();
->>>>>>> tools47b
+    afx_msg void OnUndoMove();
+    afx_msg void OnUpdateUndoMove(CCmdUI* pCmdUI);
+    afx_msg void OnRedoMove();
+    afx_msg void OnUpdateRedoMove(CCmdUI* pCmdUI);
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }
@@ -66,3 +67,6 @@ private:
 bool CollectKyvViews(std::vector<Ky::KyvView*>& views);
 // The first of them (the active document's view), or null.
 Ky::KyvView* GetActiveKyvView();
+// The program's view: the first CTarvikView among the first child windows of the MDI child frames, topmost first;
+// null when there is none.
+CTarvikView* GetActiveTarvikView();

@@ -9,8 +9,11 @@
 #include <kytessellation/KyaTessellateObserver.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 #include "ProgressTestApp.h"
 #include "kytest/TestData.h"
@@ -238,24 +241,48 @@ TEST_F(TessellateUtilTest, EraseUnusedProxyMeshes)
     EXPECT_TRUE(body->GetProxyMeshes().empty());
 }
 
-// UV curves: nothing to do without faces (no dialog); every loop of the gearbox with the dialog.
+// Holds the work at the first object it makes until the GUI thread has seen the dialog, so that a fast machine
+// cannot finish before the dialog's first look.
+class WaitForDialog : public Ky::KymModelEventListener {
+public:
+    explicit WaitForDialog(const std::atomic<bool>& seen) : m_seen(seen) {}
+    void OnCreateModelObject(Ky::KymModelObject*) override
+    {
+        if (m_waited.exchange(true)) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!m_seen && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool Waited() const { return m_waited; }
+
+private:
+    const std::atomic<bool>& m_seen;
+    std::atomic<bool> m_waited{false};
+};
+
+// UV curves: nothing to do without faces (no dialog); every loop of the gearbox rebuilt with the dialog.
 TEST_F(TessellateUtilTest, CreateUVCurve)
 {
     CreateMainWindow();
-    bool dialogSeen = false;
+    std::atomic<bool> dialogSeen{false};
     bool uv = true;
     KyUITest::DialogWatcher watcher([&](KyUI::ShowProgressDialog* dialog) {
-        if (!dialog || !uv) return;
-        dialogSeen = true;
+        if (!dialog || !uv || dialogSeen) return;
         CString text;
         dialog->GetDlgItem(KyUI::ShowProgressDialog::IDC_STATUS)->GetWindowText(text);
         EXPECT_EQ(text, CString(L"Now, generating UV curves..."));
+        dialogSeen = true;
     });
     EXPECT_TRUE(TU::CreateUVCurve(KymModel::CreateModel(), 0.01, 0.001, false, false));
     EXPECT_FALSE(dialogSeen);
 
     KY_GEARBOX(g);
-    EXPECT_TRUE(TU::CreateUVCurve(g.model, 0.01, 0.001, false, false));
+    auto listener = std::make_shared<WaitForDialog>(dialogSeen);
+    g.model->AddEventListener(listener);
+    // Forced, so that every loop gets a new curve.
+    EXPECT_TRUE(TU::CreateUVCurve(g.model, 0.01, 0.001, false, true));
+    g.model->RemoveEventListener(listener.get());
+    ASSERT_TRUE(listener->Waited()) << "the gearbox's loops made no UV curve";
     EXPECT_TRUE(dialogSeen);
     // The curves still tessellate: every B-rep body gets its mesh.
     uv = false;
