@@ -8,7 +8,6 @@
 #include <exception>
 #include <sstream>
 
-#include "merovant/BOMInstancePickTool.h"
 #include "merovant/BalloonTool.h"
 #include "merovant/CMainFrame.h"
 #include "merovant/CTarvikApp.h"
@@ -32,6 +31,9 @@ std::shared_ptr<Record> ParsedRecord(std::shared_ptr<Record> record, const Field
         return nullptr;
     }
 }
+
+// INTERIM until the pick tool is merged.
+std::shared_ptr<Ky::KycTool> MakeDefaultPickTool() { return nullptr; }
 
 void ShowMessage(const std::wstring& text) { AfxMessageBox(text.c_str(), MB_OK); }
 
@@ -65,7 +67,7 @@ void SwitchTool(const std::wstring& text)
     std::shared_ptr<Ky::KycTool> tool;
     if (mode == 0) {
         WriteBalloonsToSharedMemory();
-        tool = std::make_shared<BOMInstancePickTool>();
+        tool = MakeDefaultPickTool();
     } else if (mode == 1) {
         auto balloons = std::make_shared<BalloonTool>();
         if (lines.size() >= 2) {
