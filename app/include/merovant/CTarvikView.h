@@ -35,10 +35,15 @@ public:
     afx_msg void OnUpdatePartsProperty(CCmdUI* pCmdUI);
     // Tool 32604: balloons.
     afx_msg void OnToolBalloon();
+    // The move tools: 32602, 32603 and the plane modes 32605-32631; ticked while a tool of that mode is current.
+    afx_msg void OnMoveTool(UINT id);
+    afx_msg void OnUpdateMoveTool(CCmdUI* pCmdUI);
     afx_msg void OnUndoMove();
     afx_msg void OnUpdateUndoMove(CCmdUI* pCmdUI);
     afx_msg void OnRedoMove();
     afx_msg void OnUpdateRedoMove(CCmdUI* pCmdUI);
+    // 32601: the default pick tool.
+    afx_msg void OnToolView();
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }
