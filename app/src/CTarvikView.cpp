@@ -11,6 +11,7 @@
 #include "merovant/BOMInstance.h"
 #include "merovant/BalloonTool.h"
 #include "merovant/BOMInstancePickTool.h"
+#include "merovant/BOMInstanceTree.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/ExportExcelCommand.h"
 #include "merovant/FitCommand.h"
@@ -59,6 +60,8 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DATA, &CTarvikView::OnUpdateFilePrintData)
     ON_COMMAND(ID_PARTS_PROPERTY, &CTarvikView::OnPartsProperty)
     ON_UPDATE_COMMAND_UI(ID_PARTS_PROPERTY, &CTarvikView::OnUpdatePartsProperty)
+    ON_COMMAND(ID_TREE_PROPERTY, &CTarvikView::OnTreeProperty)
+    ON_UPDATE_COMMAND_UI(ID_TREE_PROPERTY, &CTarvikView::OnUpdateTreeProperty)
     ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
     ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
     ON_COMMAND_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnMoveTool)
@@ -297,18 +300,31 @@ void CTarvikView::OnUpdateFilePrintData(CCmdUI* pCmdUI)
     command.DoUpdateCommand(pCmdUI);
 }
 
-void CTarvikView::OnPartsProperty()
+void CTarvikView::RunPropertyCommand(boost::intrusive_ptr<Ky::KymInstance> target)
 {
-    // Unlike the other part-menu commands this one keeps the menu's part.
-    auto command = std::make_shared<PropertyCommand>(this, m_contextInstance);
+    auto command = std::make_shared<PropertyCommand>(this, std::move(target));
     command->DoCommand();
     if (command->IsDone()) UndoRedoBuffer::GetInstance()->Push(command);
 }
 
-void CTarvikView::OnUpdatePartsProperty(CCmdUI* pCmdUI)
+// Unlike the other part-menu commands this one keeps the menu's part.
+void CTarvikView::OnPartsProperty() { RunPropertyCommand(m_contextInstance); }
+
+void CTarvikView::OnUpdatePartsProperty(CCmdUI* pCmdUI) { PropertyCommand(this, m_contextInstance).DoUpdateCommand(pCmdUI); }
+
+void CTarvikView::OnTreeProperty()
 {
-    PropertyCommand command(this, m_contextInstance);
-    command.DoUpdateCommand(pCmdUI);
+    BOMInstanceTree* tree = GetBOMInstanceTree();
+    if (!tree) return;
+    boost::intrusive_ptr<Ky::KymInstance> target = tree->m_popupInstance;
+    tree->m_popupInstance.reset();
+    RunPropertyCommand(target);
+}
+
+void CTarvikView::OnUpdateTreeProperty(CCmdUI* pCmdUI)
+{
+    BOMInstanceTree* tree = GetBOMInstanceTree();
+    PropertyCommand(this, tree ? tree->m_popupInstance : nullptr).DoUpdateCommand(pCmdUI);
 }
 
 bool CollectKyvViews(std::vector<Ky::KyvView*>& views)

@@ -33,6 +33,8 @@ public:
     // The attributes of the part under the part menu (32836) or of the tree's context instance (32830).
     afx_msg void OnPartsProperty();
     afx_msg void OnUpdatePartsProperty(CCmdUI* pCmdUI);
+    afx_msg void OnTreeProperty();
+    afx_msg void OnUpdateTreeProperty(CCmdUI* pCmdUI);
     // Tool 32604: balloons.
     afx_msg void OnToolBalloon();
     // The move tools: 32602, 32603 and the plane modes 32605-32631; ticked while a tool of that mode is current.
@@ -53,6 +55,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Pushed onto the undo buffer when its dialog was confirmed.
+    void RunPropertyCommand(boost::intrusive_ptr<Ky::KymInstance> target);
     // Popup 1 of menu 318 at the client point, owned by the main window.
     void OpenPartsMenu(const CPoint& point);
     void RememberDragStart();
