@@ -74,7 +74,13 @@ void RegisterOpener(const fs::path& book, const fs::path& record, const fs::path
         << "[Default Applications]\n" << type.substr(0, type.find(';')) << "=merovant-test-opener.desktop\n";
 }
 
-void UnregisterOpener() { fs::remove(fs::path(std::getenv("XDG_DATA_HOME")) / "applications" / "mimeapps.list"); }
+// Without the default and without the entry: nothing takes the type.
+void UnregisterOpener()
+{
+    const fs::path applications = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    fs::remove(applications / "mimeapps.list");
+    fs::remove(applications / "merovant-test-opener.desktop");
+}
 
 bool WaitForFile(const fs::path& path)
 {
