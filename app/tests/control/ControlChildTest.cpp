@@ -9,6 +9,7 @@
 #include "merovant/BOMInstancePickTool.h"
 #include "merovant/BalloonTool.h"
 #include "merovant/CTarvikView.h"
+#include "FrameMessage.h"
 #include "merovant/ExternalControl.h"
 #include "merovant/SharedMemory.h"
 
@@ -193,14 +194,6 @@ TEST(Control, BalloonDataParse)
 }
 
 namespace {
-
-// Sends the request as a peer's WM_COPYDATA reaches the main frame; the frame's answer.
-LRESULT SendToFrame(ULONG_PTR code, const std::wstring& text)
-{
-    std::u16string payload(text.begin(), text.end());
-    COPYDATASTRUCT data{code, static_cast<DWORD>(payload.size() * 2), payload.data()};
-    return AfxGetMainWnd()->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-}
 
 std::shared_ptr<BalloonTool> CurrentBalloonTool()
 {

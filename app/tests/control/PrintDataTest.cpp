@@ -1,6 +1,8 @@
 // Print data: the work folder's files, the workbook copy opened by the program registered for its type (a desktop
 // entry in the private XDG data folder), the parts-list folder in the shared memory, and the messages without
 // template or opener.
+#include <QString>
+
 #include <afxwin.h>
 #include <kyfoundation/PKZip.h>
 #include <kyfoundation/Strings.h>
