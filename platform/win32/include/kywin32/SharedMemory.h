@@ -2,7 +2,8 @@
 // Page-file-backed file mappings over POSIX shared memory. A named mapping is the object "/Orvane-<name>-<uid>"
 // (mode 0600, zero-filled when new, refused when another user owns it); every handle and view holds a shared lock on
 // the lock object "<object>.users" beside it (whatever the program's runtime folder), and the last one to go removes
-// the object, so a fresh start sees zeros as on Windows. The namespace prefixes "Local\" and "Global\" are accepted and dropped.
+// the object, so a fresh start sees zeros as on Windows. The namespace prefixes "Local\" and "Global\" are accepted
+// and dropped.
 #include "kywin32/FileApi.h"
 #include "kywin32/PageProtection.h"
 #include "kywin32/WinTypes.h"
