@@ -14,6 +14,7 @@
 #include "merovant/BOMInstanceTree.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/CTarvikView.h"
+#include "merovant/ExportObjCommand.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/Resource.h"
@@ -50,6 +51,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
     ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_MENUBAR, ID_VIEW_MENUBAR, &CMainFrame::OnUpdateBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(AFX_IDW_STATUS_BAR, AFX_IDW_STATUS_BAR, &CMainFrame::OnUpdateBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_CAMERA_BAR, ID_VIEW_ASSEMBLY_BAR, &CMainFrame::OnUpdateBarCheck)
+    ON_WM_COPYDATA()
+    ON_COMMAND(ID_FILE_SAVE_OBJ, &CMainFrame::OnFileSaveObj)
+    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_OBJ, &CMainFrame::OnUpdateFileSaveObj)
     ON_COMMAND(ID_FILE_IMPORT_3DM, &CMainFrame::OnImport3DM)
     ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT_3DM, &CMainFrame::OnUpdateImport3DM)
     ON_COMMAND(ID_FILE_OPEN_PARTS, &CMainFrame::OnOpenPartsData)
@@ -139,6 +143,18 @@ bool CMainFrame::CreateAssemblyPalette()
 void CMainFrame::OnBarCheck(UINT nID) { CExtControlBar::DoFrameBarCheckCmd(this, nID, true); }
 
 void CMainFrame::OnUpdateBarCheck(CCmdUI* pCmdUI) { CExtControlBar::DoFrameBarCheckUpdate(this, pCmdUI, true); }
+
+void CMainFrame::OnFileSaveObj()
+{
+    ExportObjCommand command;
+    command.DoCommand();
+}
+
+void CMainFrame::OnUpdateFileSaveObj(CCmdUI* pCmdUI)
+{
+    ExportObjCommand command;
+    command.DoUpdateCommand(pCmdUI);
+}
 
 // Both commands ask for their files.
 void CMainFrame::OnImport3DM() { Import3DMCommand().DoCommand(); }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "SignalCloser.h"
+#include "merovant/AppSettingDialog.h"
 #include "merovant/BOMInstancePickTool.h"
 #include "merovant/CMainFrame.h"
 #include "merovant/CTarvikDoc.h"
@@ -32,9 +33,11 @@ public:
 
 }  // namespace
 
-// The settings dialog (32820) arrives with its class; until then MFC greys it.
+// The settings dialogs: the program's (32820) and the SVG drawing's (32829).
 BEGIN_MESSAGE_MAP(CTarvikApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, &CTarvikApp::OnAppAbout)
+    ON_COMMAND(ID_APP_SETTING, &CTarvikApp::OnAppSetting)
+    ON_UPDATE_COMMAND_UI(ID_APP_SETTING, &CTarvikApp::OnUpdateAppSetting)
     ON_COMMAND(ID_SVG_SETTING, &CTarvikApp::OnSvgSetting)
     ON_UPDATE_COMMAND_UI(ID_SVG_SETTING, &CTarvikApp::OnUpdateSvgSetting)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
@@ -60,6 +63,18 @@ void CTarvikApp::OnSvgSetting()
 void CTarvikApp::OnUpdateSvgSetting(CCmdUI* pCmdUI)
 {
     SvgSettingCommand command;
+    command.DoUpdateCommand(pCmdUI);
+}
+
+void CTarvikApp::OnAppSetting()
+{
+    AppSettingCommand command;
+    command.DoCommand();
+}
+
+void CTarvikApp::OnUpdateAppSetting(CCmdUI* pCmdUI)
+{
+    AppSettingCommand command;
     command.DoUpdateCommand(pCmdUI);
 }
 

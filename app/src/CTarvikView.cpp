@@ -11,8 +11,12 @@
 #include "merovant/BOMInstance.h"
 #include "merovant/BOMInstancePickTool.h"
 #include "merovant/BalloonTool.h"
+#include "merovant/BOMInstanceTree.h"
 #include "merovant/CTarvikApp.h"
+#include "merovant/ExportExcelCommand.h"
+#include "merovant/FitCommand.h"
 #include "merovant/MoveTool.h"
+#include "merovant/PropertyCommand.h"
 #include "merovant/Resource.h"
 #include "merovant/TarvikModelDrawer.h"
 #include "merovant/UndoRedoBuffer.h"
@@ -50,6 +54,15 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_RBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
+    ON_COMMAND(ID_VIEW_FIT, &CTarvikView::OnViewFit)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_FIT, &CTarvikView::OnUpdateViewFit)
+    ON_COMMAND(ID_FILE_PRINT_DATA, &CTarvikView::OnFilePrintData)
+    ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DATA, &CTarvikView::OnUpdateFilePrintData)
+    ON_COMMAND(ID_PARTS_PROPERTY, &CTarvikView::OnPartsProperty)
+    ON_UPDATE_COMMAND_UI(ID_PARTS_PROPERTY, &CTarvikView::OnUpdatePartsProperty)
+    ON_COMMAND(ID_TREE_PROPERTY, &CTarvikView::OnTreeProperty)
+    ON_UPDATE_COMMAND_UI(ID_TREE_PROPERTY, &CTarvikView::OnUpdateTreeProperty)
+    ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
     ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
     ON_COMMAND_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnMoveTool)
     ON_COMMAND_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnMoveTool)
@@ -69,7 +82,6 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_UPDATE_COMMAND_UI(ID_TREE_NUMERIC_MOVE, &CTarvikView::OnUpdateNumericMove)
     ON_COMMAND(ID_EDIT_RESET_BALLOON, &CTarvikView::OnResetBalloon)
     ON_UPDATE_COMMAND_UI(ID_EDIT_RESET_BALLOON, &CTarvikView::OnUpdateResetBalloon)
-    ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;
@@ -272,6 +284,57 @@ void CTarvikView::OpenPartsMenu(const CPoint& point)
     CPoint screen = point;
     ClientToScreen(&screen);
     parts->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, AfxGetMainWnd());
+}
+
+void CTarvikView::OnViewFit()
+{
+    FitCommand command;
+    command.DoCommand();
+}
+
+void CTarvikView::OnUpdateViewFit(CCmdUI* pCmdUI)
+{
+    FitCommand command;
+    command.DoUpdateCommand(pCmdUI);
+}
+
+void CTarvikView::OnFilePrintData()
+{
+    ExportExcelCommand command;
+    command.DoCommand();
+}
+
+void CTarvikView::OnUpdateFilePrintData(CCmdUI* pCmdUI)
+{
+    ExportExcelCommand command;
+    command.DoUpdateCommand(pCmdUI);
+}
+
+void CTarvikView::RunPropertyCommand(boost::intrusive_ptr<Ky::KymInstance> target)
+{
+    auto command = std::make_shared<PropertyCommand>(this, std::move(target));
+    command->DoCommand();
+    if (command->IsDone()) UndoRedoBuffer::GetInstance()->Push(command);
+}
+
+// Unlike the other part-menu commands this one keeps the menu's part.
+void CTarvikView::OnPartsProperty() { RunPropertyCommand(m_contextInstance); }
+
+void CTarvikView::OnUpdatePartsProperty(CCmdUI* pCmdUI) { PropertyCommand(this, m_contextInstance).DoUpdateCommand(pCmdUI); }
+
+void CTarvikView::OnTreeProperty()
+{
+    BOMInstanceTree* tree = GetBOMInstanceTree();
+    if (!tree) return;
+    boost::intrusive_ptr<Ky::KymInstance> target = tree->m_popupInstance;
+    tree->m_popupInstance.reset();
+    RunPropertyCommand(target);
+}
+
+void CTarvikView::OnUpdateTreeProperty(CCmdUI* pCmdUI)
+{
+    BOMInstanceTree* tree = GetBOMInstanceTree();
+    PropertyCommand(this, tree ? tree->m_popupInstance : nullptr).DoUpdateCommand(pCmdUI);
 }
 
 bool CollectKyvViews(std::vector<Ky::KyvView*>& views)

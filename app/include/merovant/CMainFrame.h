@@ -42,6 +42,10 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnBarCheck(UINT nID);
     afx_msg void OnUpdateBarCheck(CCmdUI* pCmdUI);
+    // Requests of other programs (codes 12345-12352).
+    afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
+    afx_msg void OnFileSaveObj();
+    afx_msg void OnUpdateFileSaveObj(CCmdUI* pCmdUI);
     afx_msg void OnImport3DM();
     afx_msg void OnUpdateImport3DM(CCmdUI* pCmdUI);
     afx_msg void OnOpenPartsData();

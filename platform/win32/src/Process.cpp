@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <thread>
@@ -68,6 +69,46 @@ SpawnResult SpawnProcess(const std::vector<std::wstring>& argv, const SpawnOptio
     return WaitForProcess(pid);
 }
 
+std::string ProgramOutput(const std::vector<std::wstring>& argv)
+{
+    int fds[2];
+    if (argv.empty() || ::pipe2(fds, O_CLOEXEC) != 0) return {};
+    std::vector<std::string> args;
+    for (const auto& a : argv) args.push_back(ToUtf8(a));
+    std::vector<char*> pointers;
+    for (auto& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (rc != 0) return {};
+    const SpawnResult done = WaitForProcess(pid);
+    if (done.exitCode != 0) return {};
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+bool HasDefaultProgram(const std::wstring& path)
+{
+    // What xdg-open would use: the desktop entry registered for the file's type.
+    const std::string type = ProgramOutput({L"xdg-mime", L"query", L"filetype", path});
+    if (type.empty()) return false;
+    return !ProgramOutput({L"xdg-mime", L"query", L"default", FromUtf8(type.substr(0, type.find(';')))}).empty();
+}
+
 SpawnResult OpenWithDefaultProgram(const std::wstring& path)
 {
     SpawnResult result = SpawnProcess({L"xdg-open", path}, {{}, false});
@@ -104,6 +145,8 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, INT)
     if (target.find(L"://") == std::wstring::npos) {
         struct stat st {};
         if (::stat(kywin32::ToUtf8(target).c_str(), &st) != 0) return code(SE_ERR_FNF);
+        // xdg-open starts even when nothing is registered for the type, then fails on its own.
+        if (!kywin32::HasDefaultProgram(target)) return code(SE_ERR_NOASSOC);
     }
     return kywin32::OpenWithDefaultProgram(target).started ? code(42) : code(SE_ERR_NOASSOC);
 }

@@ -18,6 +18,21 @@ std::string ReadText(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A stand-in for xdg-mime in `dir`: every file has the type "application/x-test", whose default program is
+// `defaultEntry` (none when empty).
+void WriteXdgMime(const std::filesystem::path& dir, const std::string& defaultEntry)
+{
+    const auto path = dir / "xdg-mime";
+    {
+        std::ofstream script(path);
+        script << "#!/bin/sh\n"
+                  "if [ \"$2\" = filetype ]; then echo 'application/x-test; charset=binary'; exit 0; fi\n"
+                  "[ \"$3\" = application/x-test ] && printf '%s\\n' '"
+               << defaultEntry << "'\n";
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
 }  // namespace
 
 TEST(Process, ExitCodePeakMemoryAndPathSearch)
@@ -65,6 +80,7 @@ TEST(Process, ShellExecuteOpensWithTheDefaultProgram)
                << ".tmp' '" << record.string() << "'\n";
     }
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    WriteXdgMime(dir.Path(), "test-opener.desktop");
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir.Path().string() + ":" + oldPath).c_str(), 1);
     const auto document = dir / "book \xE6\x97\xA5.xlsm";
@@ -80,5 +96,28 @@ TEST(Process, ShellExecuteOpensWithTheDefaultProgram)
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(
                   ShellExecuteW(nullptr, L"print", kywin32::FromFsPath(document).c_str(), nullptr, nullptr, 1)),
               SE_ERR_NOASSOC);
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST(Process, ShellExecuteWithoutADefaultProgramForTheTypeStartsNothing)
+{
+    KyTest::TempDir dir;
+    const auto record = dir / "opened.txt";
+    {
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\ntouch '" << record.string() << "'\n";
+    }
+    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+    WriteXdgMime(dir.Path(), "");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.Path().string() + ":" + oldPath).c_str(), 1);
+    const auto document = dir / "book.xlsm";
+    std::ofstream(document) << "x";
+    EXPECT_FALSE(kywin32::HasDefaultProgram(kywin32::FromFsPath(document)));
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(
+                  ShellExecuteW(nullptr, L"open", kywin32::FromFsPath(document).c_str(), nullptr, nullptr, 1)),
+              SE_ERR_NOASSOC);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(record));
     setenv("PATH", oldPath.c_str(), 1);
 }

@@ -20,7 +20,8 @@
 // _P_WAIT: the exit code; _P_NOWAIT: the process id (wait with kywin32::WaitForProcess). -1 with errno on failure.
 std::intptr_t _wspawnvp(int mode, const wchar_t* command, const wchar_t* const* argv);
 // "open" (or no verb) opens a file or URL with its default program (xdg-open); > 32 when started, SE_ERR_FNF for a
-// missing file, SE_ERR_NOASSOC for other verbs or when no opener could be started.
+// missing file, SE_ERR_NOASSOC for other verbs, for a file whose type has no default program (xdg-mime query
+// default) or when no opener could be started.
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT showCommand);
 
 namespace kywin32 {
@@ -41,6 +42,10 @@ struct SpawnResult {
 // argv[0] is the program (looked up on PATH when it has no '/').
 SpawnResult SpawnProcess(const std::vector<std::wstring>& argv, const SpawnOptions& options = {});
 SpawnResult WaitForProcess(long long processId);
+// Standard output of a program that exited with 0, without its trailing line end; empty otherwise.
+std::string ProgramOutput(const std::vector<std::wstring>& argv);
+// Whether a desktop entry is registered as the default program of the file's type (xdg-mime).
+bool HasDefaultProgram(const std::wstring& path);
 // xdg-open on the path, not waited for (reaped in the background).
 SpawnResult OpenWithDefaultProgram(const std::wstring& path);
 

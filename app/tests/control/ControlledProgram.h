@@ -1,0 +1,32 @@
+#pragma once
+// The program started in the background as a peer drives it: standard output read for "ready", standard error kept
+// in a file, requests sent with merovant-send.
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "kytest/TempDir.h"
+
+class ControlledProgram {
+public:
+    explicit ControlledProgram(std::vector<std::string> args);
+    ~ControlledProgram();
+    ControlledProgram(const ControlledProgram&) = delete;
+    ControlledProgram& operator=(const ControlledProgram&) = delete;
+
+    bool WaitForReady(int seconds);
+    // merovant-send's printed answer ("1", "0") or its error text.
+    std::string Send(unsigned code, const std::string& text);
+    // merovant-send --shared-memory SharedMemory: the block's text.
+    std::string SharedMemoryText();
+    std::string Errors() const;
+    bool Terminate(int seconds);
+    pid_t Pid() const { return m_pid; }
+
+private:
+    KyTest::TempDir m_dir;
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_output;
+};
