@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, test and run on Debian.
 #   ./build.sh test [--asan]   install what is missing, build, run every test (exit code: CTest's)
-#   ./build.sh run  [--asan]   install what is missing, build, start the program
+#   ./build.sh run  [--asan]   install what is missing, build, import the sample model and save a screenshot
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 top=$PWD
@@ -97,11 +97,9 @@ case $verb in
     exit $rc
     ;;
   run)
-    if [ -z "${DISPLAY:-}" ]; then
-      start_xvfb
-      "$builddir/bin/merovant" --screenshot "$top/build/screenshot.png"
-    else
-      exec "$builddir/bin/merovant"
-    fi
+    # The project's sample (written by tools/make-sample at build time) imported into part files and opened.
+    [ -n "${DISPLAY:-}" ] || start_xvfb
+    "$builddir/bin/merovant" --import "$builddir/samples/gearbox-sample.3dm" "$top/build/run/gearbox" \
+      --screenshot "$top/build/screenshot.png"
     ;;
 esac

@@ -14,6 +14,8 @@
 #include "merovant/BOMInstanceTree.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/CTarvikView.h"
+#include "merovant/Import3DMCommand.h"
+#include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/Resource.h"
 
 namespace {
@@ -38,8 +40,7 @@ const CSize kPaletteHorizontal(400, 200);
 
 IMPLEMENT_DYNCREATE(CMainFrame, Ky::KywMDIFrameWnd)
 
-// Importing, opening and exporting (32797, 32776, 32779, 32781, 32778) arrive with their commands; until then
-// MFC greys them.
+// Exporting (32779, 32781, 32778) arrives with its commands; until then MFC greys it.
 BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
@@ -49,6 +50,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
     ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_MENUBAR, ID_VIEW_MENUBAR, &CMainFrame::OnUpdateBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(AFX_IDW_STATUS_BAR, AFX_IDW_STATUS_BAR, &CMainFrame::OnUpdateBarCheck)
     ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_CAMERA_BAR, ID_VIEW_ASSEMBLY_BAR, &CMainFrame::OnUpdateBarCheck)
+    ON_COMMAND(ID_FILE_IMPORT_3DM, &CMainFrame::OnImport3DM)
+    ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT_3DM, &CMainFrame::OnUpdateImport3DM)
+    ON_COMMAND(ID_FILE_OPEN_PARTS, &CMainFrame::OnOpenPartsData)
+    ON_UPDATE_COMMAND_UI(ID_FILE_OPEN_PARTS, &CMainFrame::OnUpdateOpenPartsData)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -134,6 +139,15 @@ bool CMainFrame::CreateAssemblyPalette()
 void CMainFrame::OnBarCheck(UINT nID) { CExtControlBar::DoFrameBarCheckCmd(this, nID, true); }
 
 void CMainFrame::OnUpdateBarCheck(CCmdUI* pCmdUI) { CExtControlBar::DoFrameBarCheckUpdate(this, pCmdUI, true); }
+
+// Both commands ask for their files.
+void CMainFrame::OnImport3DM() { Import3DMCommand().DoCommand(); }
+
+void CMainFrame::OnUpdateImport3DM(CCmdUI* pCmdUI) { Import3DMCommand().DoUpdateCommand(pCmdUI); }
+
+void CMainFrame::OnOpenPartsData() { LoadSavePartsListCommand(true, L"", L"").DoCommand(); }
+
+void CMainFrame::OnUpdateOpenPartsData(CCmdUI* pCmdUI) { LoadSavePartsListCommand(true, L"", L"").DoUpdateCommand(pCmdUI); }
 
 void CMainFrame::OnClose()
 {

@@ -16,6 +16,7 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/Resource.h"
 #include "merovant/Resources.h"
+#include "merovant/SvgSettingCommand.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ public:
 
 }  // namespace
 
-// The two settings dialogs (32820, 32829) arrive with their classes; until then MFC greys them.
+// The settings dialog (32820) arrives with its class; until then MFC greys it.
 BEGIN_MESSAGE_MAP(CTarvikApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, &CTarvikApp::OnAppAbout)
+    ON_COMMAND(ID_SVG_SETTING, &CTarvikApp::OnSvgSetting)
+    ON_UPDATE_COMMAND_UI(ID_SVG_SETTING, &CTarvikApp::OnUpdateSvgSetting)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
@@ -46,6 +49,18 @@ void CTarvikApp::OnAppAbout()
 {
     KyUI::CExtAboutDlg about(IDR_MAINFRAME);
     about.DoModal();
+}
+
+void CTarvikApp::OnSvgSetting()
+{
+    SvgSettingCommand command;
+    command.DoCommand();
+}
+
+void CTarvikApp::OnUpdateSvgSetting(CCmdUI* pCmdUI)
+{
+    SvgSettingCommand command;
+    command.DoUpdateCommand(pCmdUI);
 }
 
 CTarvikApp& TheTarvikApp()

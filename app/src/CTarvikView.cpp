@@ -43,8 +43,8 @@ bool Down(int key) { return ::GetKeyState(key) < 0; }
 
 IMPLEMENT_DYNCREATE(CTarvikView, Ky::KyvView)
 
-// The tools (32601-32631) and the view's commands (fit, print data, balloons, numeric move, both context menus)
-// arrive with their classes; until then MFC greys them.
+// The tools (32601-32631) and the view's commands (fit, print data, balloons, the menus' properties) arrive with
+// their classes; until then MFC greys them. The exploded-view commands' handlers live with those commands.
 BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_WM_MBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
@@ -59,6 +59,16 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUpdateUndoMove)
     ON_COMMAND(ID_EDIT_REDO_MOVE, &CTarvikView::OnRedoMove)
     ON_UPDATE_COMMAND_UI(ID_EDIT_REDO_MOVE, &CTarvikView::OnUpdateRedoMove)
+    ON_COMMAND_RANGE(ID_PARTS_LOCUS, ID_PARTS_RESET_MOVE, &CTarvikView::OnPartsCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_PARTS_LOCUS, ID_PARTS_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
+    ON_COMMAND_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnPartsCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
+    ON_COMMAND(ID_EDIT_NUMERIC_MOVE, &CTarvikView::OnNumericMove)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_NUMERIC_MOVE, &CTarvikView::OnUpdateNumericMove)
+    ON_COMMAND(ID_TREE_NUMERIC_MOVE, &CTarvikView::OnNumericMove)
+    ON_UPDATE_COMMAND_UI(ID_TREE_NUMERIC_MOVE, &CTarvikView::OnUpdateNumericMove)
+    ON_COMMAND(ID_EDIT_RESET_BALLOON, &CTarvikView::OnResetBalloon)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_RESET_BALLOON, &CTarvikView::OnUpdateResetBalloon)
     ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
 END_MESSAGE_MAP()
 

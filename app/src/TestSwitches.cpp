@@ -11,13 +11,17 @@
 
 #include <afxwin.h>
 #include <kywin32/MessageBox.h>
+#include <kywin32/Utf16.h>
 
 #include <atomic>
 #include <functional>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "merovant/CTarvikView.h"
+#include "merovant/Import3DMCommand.h"
+#include "merovant/LoadSavePartsListCommand.h"
 
 namespace {
 
@@ -80,12 +84,29 @@ std::vector<char*> TestSwitches::Take(int argc, char** argv)
             }
             m_screenshot = argv[++i];
             m_bBatch = true;
+        } else if (i > 0 && std::strcmp(argv[i], "--import") == 0) {
+            if (!TakeValues(argc, argv, i, 2, m_import)) break;
+        } else if (i > 0 && std::strcmp(argv[i], "--open") == 0) {
+            if (!TakeValues(argc, argv, i, 2, m_open)) break;
         } else {
             rest.push_back(argv[i]);
         }
     }
     rest.push_back(nullptr);
     return rest;
+}
+
+bool TestSwitches::TakeValues(int argc, char** argv, int& i, int count, std::vector<std::string>& out)
+{
+    const std::string name = argv[i];
+    if (i + count >= argc) {
+        m_error = name + " needs " + std::to_string(count) + " values";
+        return false;
+    }
+    out.assign(argv + i + 1, argv + i + 1 + count);
+    i += count;
+    m_bBatch = true;
+    return true;
 }
 
 void TestSwitches::BeforeStart()
@@ -97,6 +118,12 @@ void TestSwitches::Schedule()
 {
     if (!m_bBatch) return;
     QTimer::singleShot(0, [this] {
+        if (!RunCommands()) {
+            m_bCommandFailed = true;
+            std::fflush(stderr);
+            if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
+            return;
+        }
         if (m_screenshot.empty()) {
             Finish();
             return;
@@ -107,6 +134,28 @@ void TestSwitches::Schedule()
             Finish();
         });
     });
+}
+
+bool TestSwitches::RunCommands()
+{
+    // Relative names as the shell meant them: the load changes the current folder.
+    const auto absolute = [](const std::string& name) {
+        return kywin32::FromFsPath(std::filesystem::absolute(kywin32::ToFsPath(kywin32::PathFromUtf8(name))));
+    };
+    const int boxesBefore = g_boxes;
+    bool ok = true;
+    if (!m_import.empty()) {
+        Import3DMCommand import(absolute(m_import[0]), absolute(m_import[1]));
+        import.DoCommand();
+        ok = import.GetError().empty();
+    }
+    if (ok && !m_open.empty()) {
+        LoadSavePartsListCommand open(true, absolute(m_open[0]), absolute(m_open[1]));
+        open.DoCommand();
+        ok = open.GetError().empty();
+    }
+    // The readers and the build report by message box.
+    return ok && g_boxes == boxesBefore;
 }
 
 void TestSwitches::TakeScreenshot()
@@ -139,6 +188,7 @@ void TestSwitches::Finish()
 
 int TestSwitches::ExitCode(int code) const
 {
+    if (m_bCommandFailed) return 1;
     if (m_screenshot.empty()) return code;
     return m_bShotFailed || g_boxes > 0 ? 1 : code;
 }

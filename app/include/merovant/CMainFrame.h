@@ -42,6 +42,10 @@ protected:
     afx_msg void OnClose();
     afx_msg void OnBarCheck(UINT nID);
     afx_msg void OnUpdateBarCheck(CCmdUI* pCmdUI);
+    afx_msg void OnImport3DM();
+    afx_msg void OnUpdateImport3DM(CCmdUI* pCmdUI);
+    afx_msg void OnOpenPartsData();
+    afx_msg void OnUpdateOpenPartsData(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -30,6 +30,8 @@ public:
 
 protected:
     afx_msg void OnAppAbout();
+    afx_msg void OnSvgSetting();
+    afx_msg void OnUpdateSvgSetting(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -48,6 +48,14 @@ public:
     const std::wstring& GetPlaceInfoPath() const { return m_strPlaceInfoPath; }
     void SetPlaceInfoPath(const std::wstring& path) { m_strPlaceInfoPath = path; }
 
+protected:
+    // Saving the parts data (32798 to the document's paths, 32823 under new names).
+    afx_msg void OnSavePartsData();
+    afx_msg void OnUpdateSavePartsData(CCmdUI* pCmdUI);
+    afx_msg void OnSavePartsDataAs();
+    afx_msg void OnUpdateSavePartsDataAs(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
 private:
     InstancesByPartsEntry m_instancesByPartsEntry;
     InstancesById m_instancesById;

@@ -38,4 +38,6 @@ protected:
 private:
     // The stored position, pushed into the work area of the nearest monitor.
     void RestorePosition();
+    // The window's rectangle in screen coordinates; false without a window.
+    bool GetWindowFrame(CRect& rect) const;
 };

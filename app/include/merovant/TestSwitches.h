@@ -4,6 +4,9 @@
 //                       is printed on standard output once the start-up is done
 //   --screenshot FILE   --batch; after the view's next drawing the frame as the X server shows it is saved and the
 //                       program ends: exit 0, or 1 after a message box or when FILE is not saved
+//   --import FILE.3dm FOLDER   --batch; once started, imports FILE.3dm into FOLDER (made when missing) and opens
+//                       the parts data it wrote; a failure ends the program with exit 1
+//   --open PARTS PLACE  --batch; once started, opens the parts list and placement file; a failure ends it likewise
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@ public:
     const std::string& GetError() const { return m_error; }
     bool IsBatch() const { return m_bBatch; }
     const std::string& GetScreenshotPath() const { return m_screenshot; }
+    const std::vector<std::string>& GetImport() const { return m_import; }
+    const std::vector<std::string>& GetOpen() const { return m_open; }
 
     // Before the start-up: message boxes stop waiting in batch runs.
     void BeforeStart();
@@ -27,11 +32,18 @@ public:
     static int MessageBoxesShown();
 
 private:
+    // Takes a switch's values after argv[i]; false with the error set when they are missing.
+    bool TakeValues(int argc, char** argv, int& i, int count, std::vector<std::string>& out);
+    // The import and the open of the switches; false when one of them failed.
+    bool RunCommands();
     void TakeScreenshot();
     void Finish();
 
     bool m_bBatch = false;
     std::string m_screenshot;
+    std::vector<std::string> m_import;
+    std::vector<std::string> m_open;
     std::string m_error;
     bool m_bShotFailed = false;
+    bool m_bCommandFailed = false;
 };

@@ -25,7 +25,10 @@ const kywin32::StringResource kBalloonStrings[] = {
     {IDS_BALLOON_TARGET_TITLE, L"Choose the Balloon's Target", L"バルーン関連付け対象選択"},
     {ID_TOOL_BALLOON, L"Balloon tool\nBalloon", L"バルーンツール\nバルーン"},
 };
-KY_REGISTER_STRING_TABLE(kBalloonStrings);
+// In the program's module, where MFC looks for the program's strings, whichever file holds this code.
+const struct BalloonStringRegistration {
+    BalloonStringRegistration() { kywin32::RegisterStringTable(::GetModuleHandleW(nullptr), kBalloonStrings); }
+} kBalloonStringRegistration;
 
 constexpr DWORD kDialogStyle = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 

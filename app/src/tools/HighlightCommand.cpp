@@ -15,6 +15,7 @@
 
 void CollectInstancePaths(Ky::KymInstance* instance, InstanceRoute route, std::vector<InstanceRoute>& out)
 {
+    if (!instance) return;
     route.emplace_back(instance);
     const Ky::KymAssembly* assembly = instance->GetParentAssembly();
     if (!assembly) {

@@ -6,6 +6,7 @@
 
 #include "merovant/BOMInstance.h"
 #include "merovant/CTarvikView.h"
+#include "merovant/InputXYZDialog.h"
 #include "merovant/InstancePath.h"
 #include "merovant/MoveLines.h"
 
@@ -13,7 +14,11 @@ MoveCommand::MoveCommand(Ky::KyvView* view) : UndoableCommand(view) {}
 
 void MoveCommand::OnCommand()
 {
-    if (m_targets.empty()) return;  // the numeric-move dialog's entry
+    if (m_targets.empty()) {
+        // The numeric move's entry: the dialog makes and pushes its own line command; this one changes nothing.
+        RunNumericMoveDialog(m_pView);
+        return;
+    }
     ApplyTransform(false);
     if (Ky::KyvView* active = GetActiveKyvView())
         if (CDocument* doc = active->GetDocument()) doc->SetModifiedFlag(TRUE);

@@ -54,10 +54,8 @@ void SelectPartsAssyDialog::RestorePosition()
 {
     std::list<int> position;
     if (!Ky::RegistryUtil::Load(kSection, kPosition, position) || position.size() < 2) return;
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    if (!GetWindowPlacement(&placement)) return;
-    CRect rect(placement.rcNormalPosition);
+    CRect rect;
+    if (!GetWindowFrame(rect)) return;
     rect.MoveToXY(position.front(), *std::next(position.begin()));
     // A position from another screen layout comes back onto the nearest monitor's work area.
     MONITORINFO monitor{};
@@ -72,6 +70,15 @@ void SelectPartsAssyDialog::RestorePosition()
     SetWindowPos(nullptr, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
+bool SelectPartsAssyDialog::GetWindowFrame(CRect& rect) const
+{
+    // A dialog is never minimised or maximised, so its normal-position rectangle is its window rectangle; that one
+    // is in the frame's coordinates, as SetWindowPos is.
+    if (!GetSafeHwnd()) return false;
+    GetWindowRect(&rect);
+    return true;
+}
+
 void SelectPartsAssyDialog::OnOK()
 {
     m_selectedIndex = m_listBox.GetCurSel();
@@ -80,11 +87,8 @@ void SelectPartsAssyDialog::OnOK()
 
 BOOL SelectPartsAssyDialog::DestroyWindow()
 {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    if (GetWindowPlacement(&placement))
-        Ky::RegistryUtil::Save(kSection, kPosition,
-                               std::list<int>{placement.rcNormalPosition.left, placement.rcNormalPosition.top});
+    CRect rect;
+    if (GetWindowFrame(rect)) Ky::RegistryUtil::Save(kSection, kPosition, std::list<int>{rect.left, rect.top});
     return CDialogEx::DestroyWindow();
 }
 

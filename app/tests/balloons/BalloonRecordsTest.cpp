@@ -11,10 +11,15 @@
 #include <string>
 #include <vector>
 
+#include <kyfoundation/Strings.h>
+
+#include <algorithm>
+
 #include "merovant/BOMInstance.h"
 #include "merovant/BalloonTool.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/PartsAssyCandidate.h"
+#include "merovant/Resource.h"
 #include "merovant/SelectPartsAssyDialog.h"
 
 namespace {
@@ -55,6 +60,11 @@ TEST(BalloonRecords, NewRecordHasTheDefaults)
     EXPECT_EQ(b->m_x, 0);
     EXPECT_EQ(b->m_y, 0);
     const BalloonTool tool;
+    // Three lines of the guide, from the program's strings.
+    const std::wstring guide = tool.GetGuideText();
+    EXPECT_FALSE(guide.empty());
+    EXPECT_EQ(guide, Ky::LoadResourceString(IDS_BALLOON_GUIDE));
+    EXPECT_EQ(std::count(guide.begin(), guide.end(), L'\n'), 2);
     EXPECT_EQ(tool.m_radius, 18.0);
     EXPECT_EQ(tool.m_highlightColor, ON_Color(255, 0, 0, 127));
     EXPECT_EQ(tool.m_anchorPoint, CPoint(0, 0));

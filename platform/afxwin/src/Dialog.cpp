@@ -114,6 +114,13 @@ BOOL CDialog::KyCreateFromTemplate(CWnd* pParentWnd, bool bModal)
     m_pWidget->resize(size);
     m_pWidget->layout()->activate();
     const HWND self = m_hWnd;
+    // Placed before WM_INITDIALOG, as Windows does, so that OnInitDialog may move the dialog elsewhere; the native
+    // window is made first, so that its frame counts in the window rectangle from the start.
+    if (!child) {
+        m_pWidget->winId();
+        CenterWindow(pParentWnd);
+    }
+    const QPoint placed = m_pWidget->pos();
     CWnd* first = GetNextDlgTabItem(nullptr);
     const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(KyHwnd(first)), 0);
     if (!IsWindow(self)) return FALSE;
@@ -122,7 +129,8 @@ BOOL CDialog::KyCreateFromTemplate(CWnd* pParentWnd, bool bModal)
         const QSize grown = m_pWidget->size().expandedTo(m_pWidget->layout()->sizeHint());
         if (grown != m_pWidget->size()) m_pWidget->resize(grown);
     }
-    if (!child) CenterWindow(pParentWnd);
+    // Centred again for the size OnInitDialog left, unless OnInitDialog placed it itself.
+    if (!child && m_pWidget->pos() == placed) CenterWindow(pParentWnd);
     // The first control may have been replaced in OnInitDialog (DDX_Control): look again.
     if (focus)
         if (CWnd* firstNow = GetNextDlgTabItem(nullptr)) GotoDlgCtrl(firstNow);

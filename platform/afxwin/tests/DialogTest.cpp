@@ -1,7 +1,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
@@ -409,6 +411,37 @@ TEST_F(DialogTest, ScreenshotOfTheSampleDialogInJapanese)
 }  // namespace
 
 namespace {
+
+// A dialog opens centred on the screen (no owner here); one that places itself in OnInitDialog stays where it went.
+class CPlacedDialog : public CSampleDialog {
+public:
+    CPoint m_place{-1, -1};
+    BOOL OnInitDialog() override
+    {
+        CSampleDialog::OnInitDialog();
+        if (m_place.x >= 0) SetWindowPos(nullptr, m_place.x, m_place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        return TRUE;
+    }
+};
+
+TEST_F(DialogTest, OnInitDialogMayPlaceTheDialog)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed);
+        CPlacedDialog dlg;
+        if (placed) dlg.m_place = CPoint(area.left() + 37, area.top() + 41);
+        CRect shown;
+        KyQueueDialogAnswer([&](CDialog& d) { d.GetWindowRect(&shown); });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        if (placed) {
+            EXPECT_EQ(shown.TopLeft(), CPoint(area.left() + 37, area.top() + 41));
+        } else {
+            EXPECT_LE(std::abs(shown.CenterPoint().x - area.center().x()), 1);
+            EXPECT_LE(std::abs(shown.CenterPoint().y - area.center().y()), 1);
+        }
+    }
+}
 
 TEST_F(DialogTest, ModalDialogDisablesItsOwnerWhileItRuns)
 {

@@ -1,0 +1,48 @@
+#pragma once
+// Import3DMCommand: splits a 3dm model along its layer tree into part files, "PartsList.csv" and "PlaceInfo.csv" in
+// one output folder, then opens that pair.
+#include <kyexchange/KyxRhinoIO.h>
+#include <kyinteraction/KycCommand.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Ky {
+class KymBody;
+}
+
+class Import3DMCommand : public Ky::KycUninterruptCommand {
+public:
+    Import3DMCommand() = default;
+    Import3DMCommand(std::wstring sourcePath, std::wstring outputFolder);
+    ~Import3DMCommand() override;
+
+    // Empty members make the command ask for them.
+    std::wstring m_strSourcePath;
+    std::wstring m_strOutputFolder;
+    std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo> m_bodies;
+    std::vector<Ky::KyxRhinoIO::LayerInfo> m_layers;
+
+    // Reads the source into a new model and shows it in the active document.
+    bool ReadImportSourceModel();
+    // Unique, field-safe layer names; std::runtime_error "error layer number" when a name runs out of numbers.
+    void MakeLayerNamesUnique();
+    // Writes the part files and the two CSV files; a file that cannot be written throws, naming it.
+    bool SplitModelIntoParts();
+
+protected:
+    void OnCommand() override;
+    void OnUpdateCommand(CCmdUI* pCmdUI) override;
+};
+
+std::wstring AskImportSourceFile();
+std::wstring AskImportOutputFolder();
+
+// The name without the nine characters < > : " / \ | ? *.
+std::wstring SanitizeFileStem(const std::wstring& name);
+// The sanitised name, or the first of it + "_1" ... "_10000" not yet used; added to `used`.
+std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>& used);
+// Whether no layer without sub-layers at or below `layer` owns a body.
+bool IsLayerSubtreeEmpty(const std::vector<std::vector<int>>& subLayers, int layer, const std::set<int>& emptyLayers);

@@ -1,0 +1,318 @@
+// The import road as a script runs it: the program imports the shared gearbox and the project's own sample into part
+// files, opens them and saves a screenshot; the part files hold the bodies, placed, that the source model shows.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <afxwin.h>
+#include <kyui/AssemblyDialog.h>
+#include <kyui/AssemblyTree.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "AppChild.h"
+#include "PartsTestSupport.h"
+#include "kytest/Process.h"
+#include "kytest/TempDir.h"
+#include "kytest/TestData.h"
+#include "merovant/BOMInstance.h"
+#include "merovant/CMainFrame.h"
+#include "merovant/Import3DMCommand.h"
+
+using namespace PartsTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kSeal[] = "Seal (rubber\xEF\xBC\x8C 2x) ";
+
+// The program under a UTF-8 locale, so that the comma's substitute is the full-width comma.
+KyTest::ProcessResult RunProgram(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"/usr/bin/env", "LC_ALL=C.UTF-8", KY_MEROVANT_PATH});
+    return KyTest::RunProcess(args);
+}
+
+struct Box {
+    double v[6];
+};
+
+std::vector<double> Numbers(const std::string& text)
+{
+    std::vector<double> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) out.push_back(std::stod(item));
+    return out;
+}
+
+// The boxes of the Brep and Mesh objects a facts listing holds, with the object names.
+std::vector<std::pair<std::string, Box>> FactBoxes(const std::string& facts)
+{
+    std::vector<std::pair<std::string, Box>> out;
+    const std::regex line(R"(object \d+ type=(Brep|Mesh|InstanceReference) .*name=(.*) bbox=([-0-9.e,]+))");
+    std::stringstream in(facts);
+    std::string text;
+    while (std::getline(in, text)) {
+        std::smatch m;
+        if (!std::regex_search(text, m, line)) continue;
+        const auto n = Numbers(m[3]);
+        if (n.size() != 6) continue;
+        Box box;
+        std::copy(n.begin(), n.end(), box.v);
+        out.emplace_back(m[1].str() + ":" + m[2].str(), box);
+    }
+    return out;
+}
+
+bool Near(double a, double b) { return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)}); }
+
+bool Inside(const Box& inner, const Box& outer)
+{
+    for (int i = 0; i < 3; ++i)
+        if (inner.v[i] < outer.v[i] - 1e-6 * std::max(1.0, std::abs(outer.v[i])) ||
+            inner.v[i + 3] > outer.v[i + 3] + 1e-6 * std::max(1.0, std::abs(outer.v[i + 3])))
+            return false;
+    return true;
+}
+
+// Every bolt box of the source holds exactly two bodies of the Bolt part, whose union is that box.
+void ExpectHeadAndShankPairs(const std::vector<Box>& bolts, const std::vector<Box>& bodies, const char* reader)
+{
+    SCOPED_TRACE(reader);
+    ASSERT_EQ(bolts.size(), 6u);
+    EXPECT_EQ(bodies.size(), 12u);
+    std::set<std::size_t> used;
+    for (const Box& bolt : bolts) {
+        std::vector<std::size_t> in;
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            if (Inside(bodies[i], bolt)) in.push_back(i);
+        ASSERT_EQ(in.size(), 2u) << bolt.v[0] << "," << bolt.v[1] << "," << bolt.v[2];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(Near(std::min(bodies[in[0]].v[k], bodies[in[1]].v[k]), bolt.v[k]));
+            EXPECT_TRUE(Near(std::max(bodies[in[0]].v[k + 3], bodies[in[1]].v[k + 3]), bolt.v[k + 3]));
+        }
+        used.insert(in.begin(), in.end());
+    }
+    EXPECT_EQ(used.size(), 12u);
+}
+
+// The boxes of the B-reps and meshes of a 3dm file as our openNURBS reads it.
+std::vector<Box> OurBoxes(const fs::path& file)
+{
+    ONX_Model model;
+    std::vector<Box> out;
+    if (!model.Read(file.string().c_str())) return out;
+    for (const ONX_Model_Object& object : model.m_object_table) {
+        if (!ON_Brep::Cast(object.m_object) && !ON_Mesh::Cast(object.m_object)) continue;
+        const ON_BoundingBox b = ON_Geometry::Cast(object.m_object)->BoundingBox();
+        out.push_back({{b.m_min.x, b.m_min.y, b.m_min.z, b.m_max.x, b.m_max.y, b.m_max.z}});
+    }
+    return out;
+}
+
+std::vector<Box> Boxes(const std::vector<std::pair<std::string, Box>>& named, const std::string& prefix)
+{
+    std::vector<Box> out;
+    for (const auto& [name, box] : named)
+        if (name.rfind(prefix, 0) == 0) out.push_back(box);
+    return out;
+}
+
+const std::vector<std::string>& GearboxPartFiles()
+{
+    static const std::vector<std::string> files = {"Housing .3dm",    "Shaft .3dm",   "Pinion .3dm",
+                                                   "Bearing .3dm",    "Shaft _1.3dm", ".3dm",
+                                                   "Bearing _1.3dm",  "Bolt .3dm",    "Oil plug .3dm",
+                                                   std::string(kSeal) + ".3dm"};
+    return files;
+}
+
+// The share of pixels that differ between two pictures of one size.
+double ChangedShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull()) return 0.0;
+    long changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) changed += a.pixel(x, y) != b.pixel(x, y);
+    return static_cast<double>(changed) / (a.width() * a.height());
+}
+
+}  // namespace
+
+TEST(GearboxImport, TheProgramImportsTheGearboxIntoTenPartsAndShowsIt)
+{
+    KY_REQUIRE_TESTDATA(source, "3dm/samples/gearbox-v4.3dm");
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    KyTest::TempDir tmp;
+    const fs::path out = tmp / "OUT";
+    const auto run = RunProgram({"--import", source.string(), out.string(), "--screenshot", (tmp / "OUT.png").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+
+    std::set<std::string> expected(GearboxPartFiles().begin(), GearboxPartFiles().end());
+    expected.insert({"PartsList.csv", "PlaceInfo.csv"});
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(out)) found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, expected);
+
+    EXPECT_EQ(FileLines(out / "PartsList.csv"),
+              (std::vector<std::string>{"2", "assy1,Gearbox,,parts1;assy2;assy3;assy4;parts9;parts10",
+                                        "parts1,Housing ,Housing .3dm,", "assy2,Input shaft ,,parts2;parts3;parts4",
+                                        "parts2,Shaft ,Shaft .3dm,", "parts3,Pinion ,Pinion .3dm,",
+                                        "parts4,Bearing ,Bearing .3dm,", "assy3,Output shaft ,,parts5;parts6;parts7",
+                                        "parts5,Shaft _1,Shaft _1.3dm,", "parts6,,.3dm,",
+                                        "parts7,Bearing _1,Bearing _1.3dm,", "assy4,Fasteners ,,parts8",
+                                        "parts8,Bolt ,Bolt .3dm,", "parts9,Oil plug ,Oil plug .3dm,",
+                                        std::string("parts10,") + kSeal + "," + kSeal + ".3dm,"}));
+    const char* ids[] = {"assy1",  "parts1", "assy2",  "parts2", "parts3", "parts4", "assy3",
+                         "parts5", "parts6", "parts7", "assy4",  "parts8", "parts9", "parts10"};
+    const int parents[] = {0, 1, 1, 3, 3, 3, 1, 7, 7, 7, 1, 11, 1, 1};
+    std::vector<std::string> place = {"1"};
+    for (int i = 0; i < 14; ++i)
+        place.push_back(std::string("1,1,") + ids[i] + ",instance" + std::to_string(i + 1) + "," +
+                        (parents[i] ? "instance" + std::to_string(parents[i]) : std::string()) +
+                        ",1,0,0,0,1,0,0,0,1,0,0,0,1");
+    EXPECT_EQ(FileLines(out / "PlaceInfo.csv"), place);
+
+    // 25 bodies in all, by our reader and by the oracle.
+    std::size_t ours = 0;
+    for (const std::string& file : GearboxPartFiles()) {
+        std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo> bodies;
+        ReadModel(out / file, &bodies);
+        ours += bodies.size();
+    }
+    EXPECT_EQ(ours, 25u);
+
+    std::ifstream factsFile(fs::path(source).replace_extension(".facts"));
+    const std::string facts{std::istreambuf_iterator<char>(factsFile), {}};
+    const std::vector<Box> bolts = Boxes(FactBoxes(facts), "InstanceReference:Bolt ");
+    ExpectHeadAndShankPairs(bolts, OurBoxes(out / "Bolt .3dm"), "our openNURBS");
+
+    if (const auto oracle = KyTest::OracleDir()) {
+        std::size_t theirs = 0;
+        for (const std::string& file : GearboxPartFiles()) {
+            const auto dump = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", (out / file).string()});
+            ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+            const auto boxes = FactBoxes(dump.output);
+            theirs += boxes.size();
+            if (file == "Bolt .3dm") ExpectHeadAndShankPairs(bolts, Boxes(boxes, ""), "the oracle");
+        }
+        EXPECT_EQ(theirs, 25u);
+    } else {
+        std::printf("the 3dm oracle is not installed: its checks are skipped\n");
+    }
+
+    // The screenshot shows the model: it differs from the empty program's.
+    const auto empty = RunProgram({"--screenshot", (tmp / "empty.png").string()});
+    ASSERT_EQ(empty.exitCode, 0) << empty.errors;
+    EXPECT_GT(ChangedShare(QImage(QString::fromStdString((tmp / "OUT.png").string())),
+                           QImage(QString::fromStdString((tmp / "empty.png").string()))),
+              0.01);
+}
+
+TEST(GearboxImport, AMissingSourceEndsWithTheReadersText)
+{
+    KyTest::TempDir tmp;
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    const auto run = RunProgram({"--import", (tmp / "missing.3dm").string(), (tmp / "OUT").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("your file not found"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(tmp / "OUT" / "PartsList.csv"));
+}
+
+TEST(GearboxImport, TheProjectSampleImportsAndPlacesItsBolts)
+{
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    ASSERT_TRUE(fs::exists(KY_SAMPLE_3DM));
+    KyTest::TempDir tmp;
+    const auto run = RunProgram({"--import", KY_SAMPLE_3DM, (tmp / "gearbox").string(), "--screenshot",
+                                 (tmp / "shot.png").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+    const auto lines = FileLines(tmp / "gearbox" / "PartsList.csv");
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[1], "assy1,Gearbox,,parts1;assy2;assy3;assy4;parts7");
+    // The bolts placed directly, one turned 45 degrees about Z; our reader does not follow the references nested in
+    // the pair block, so the two pairs bring nothing.
+    EXPECT_EQ(CountBodies(*ReadModel(tmp / "gearbox" / "Bolt.3dm")), 4u);
+    const auto boxes = OurBoxes(tmp / "gearbox" / "Bolt.3dm");
+    ASSERT_EQ(boxes.size(), 4u);
+    const auto heads = [&](double x, double y, double half) {
+        return std::count_if(boxes.begin(), boxes.end(), [&](const Box& b) {
+            return Near(b.v[0], x - half) && Near(b.v[1], y - half) && Near(b.v[3], x + half) && Near(b.v[2], 92) &&
+                   Near(b.v[5], 96);
+        });
+    };
+    EXPECT_EQ(heads(12, 12, 5), 1);
+    EXPECT_EQ(heads(188, 108, 5 * std::sqrt(2.0)), 1);
+    const auto plug = MeshWorldBoxes(*ReadModel(tmp / "gearbox" / "Oil plug.3dm"));
+    ASSERT_EQ(plug.size(), 1u);
+    EXPECT_TRUE(SameBox(plug[0], ON_BoundingBox(ON_3dPoint(92, -8, 7), ON_3dPoint(108, 8, 23)), 1e-4));
+}
+
+APP_CHILD_TEST(GearboxChild, TheTreeShowsTheRootTheGearboxAndItsThirteenEntries)
+{
+    KY_REQUIRE_TESTDATA(source, "3dm/samples/gearbox-v4.3dm");
+    ASSERT_TRUE(AppTest::StartApp({}));
+    KyTest::TempDir tmp;
+    Import3DMCommand command(Wide(source), Wide(tmp / "OUT"));
+    command.DoCommand();
+    EXPECT_EQ(command.GetError(), L"");
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    KyUI::AssemblyTree* tree = frame->GetAssemblyDialog()->GetTreeCtrl();
+    const auto target = tree->GetTarget();
+    ASSERT_NE(target, nullptr);
+    const HTREEITEM root = tree->GetRootItem();
+    ASSERT_NE(root, nullptr);
+    const HTREEITEM gearbox = tree->GetChildItem(root);
+    ASSERT_NE(gearbox, nullptr);
+    EXPECT_EQ(std::wstring(tree->GetItemText(gearbox).GetString()), L"Gearbox");
+    // The part and assembly instances below the Gearbox, with their parents' names.
+    std::vector<std::pair<std::wstring, std::wstring>> entries;
+    std::function<void(HTREEITEM, const std::wstring&)> walk = [&](HTREEITEM item, const std::wstring& parent) {
+        for (HTREEITEM child = tree->GetChildItem(item); child; child = tree->GetNextSiblingItem(child)) {
+            auto instance = target->TreeItemToInstance(child);
+            if (!dynamic_cast<BOMInstance*>(instance.get())) continue;
+            entries.emplace_back(instance->GetName(), parent);
+            walk(child, instance->GetName());
+        }
+    };
+    walk(gearbox, L"Gearbox");
+    EXPECT_EQ(entries.size(), 13u);
+    const std::pair<std::wstring, std::wstring> some[] = {
+        {L"Housing ", L"Gearbox"}, {L"Pinion ", L"Input shaft "}, {L"Shaft _1", L"Output shaft "},
+        {L"", L"Output shaft "}, {L"Bolt ", L"Fasteners "}};
+    for (const auto& entry : some)
+        EXPECT_NE(std::find(entries.begin(), entries.end(), entry), entries.end())
+            << QString::fromStdWString(entry.first).toStdString();
+    AppTest::StopApp();
+}
+
+TEST(GearboxImport, TheTreeShowsTheRootTheGearboxAndItsThirteenEntries)
+{
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    AppTest::RunChild("GearboxChild.TheTreeShowsTheRootTheGearboxAndItsThirteenEntries");
+}
+
+TEST(GearboxImport, TheOpenSwitchLoadsAPairAndFailsOnABadOne)
+{
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    KyTest::TempDir tmp;
+    const fs::path out = tmp / "gearbox";
+    ASSERT_EQ(RunProgram({"--import", KY_SAMPLE_3DM, out.string(), "--screenshot", (tmp / "a.png").string()}).exitCode, 0);
+    const auto open = RunProgram({"--open", (out / "PartsList.csv").string(), (out / "PlaceInfo.csv").string(),
+                                  "--screenshot", (tmp / "b.png").string()});
+    EXPECT_EQ(open.exitCode, 0) << open.errors;
+    EXPECT_NE(open.output.find("screenshot:"), std::string::npos);
+    const auto bad = RunProgram({"--open", (out / "missing.csv").string(), (out / "PlaceInfo.csv").string(),
+                                 "--screenshot", (tmp / "c.png").string()});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.errors.find("cannot open file"), std::string::npos) << bad.errors;
+    EXPECT_FALSE(fs::exists(tmp / "c.png"));
+    const auto missingValue = RunProgram({"--open", (out / "PartsList.csv").string()});
+    EXPECT_EQ(missingValue.exitCode, 2);
+}

@@ -1,0 +1,558 @@
+// The 3dm import, the load and the save of parts data and the parts data received as text, each run in the started
+// program (a child process on the test run's X server) on small files made here.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <afxwin.h>
+#include <kyfoundation/RegistryUtil.h>
+#include <kyrender/KyvView.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+
+#include "AppChild.h"
+#include "Fixture3dm.h"
+#include "PartsTestSupport.h"
+#include "kytest/TempDir.h"
+#include "merovant/BOMInstance.h"
+#include "merovant/CTarvikDoc.h"
+#include "merovant/CTarvikView.h"
+#include "merovant/Import3DMCommand.h"
+#include "merovant/LoadSavePartsListCommand.h"
+#include "merovant/MoveLines.h"
+#include "merovant/PartsAssy.h"
+#include "KyaMeshPrimitive.h"
+
+using namespace AppTest;
+using namespace PartsTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+CTarvikDoc* Doc() { return dynamic_cast<CTarvikDoc*>(GetActiveKyvView()->GetDocument()); }
+
+// Runs the import with both members set; the command's error text (empty on success).
+std::wstring Import(const fs::path& source, const fs::path& folder)
+{
+    Import3DMCommand command(Wide(source), Wide(folder));
+    command.DoCommand();
+    return command.GetError();
+}
+
+std::wstring Open(const fs::path& folder)
+{
+    LoadSavePartsListCommand command(true, Wide(folder / "PartsList.csv"), Wide(folder / "PlaceInfo.csv"));
+    command.DoCommand();
+    return command.GetError();
+}
+
+std::string Identity(const std::string& parts, const std::string& id, const std::string& parent)
+{
+    return "1,1," + parts + "," + id + "," + parent + ",1,0,0,0,1,0,0,0,1,0,0,0,1";
+}
+
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The part and assembly instances under the root assembly of the document's model, by name.
+std::vector<std::wstring> TopNames()
+{
+    std::vector<std::wstring> names;
+    for (const auto& child : Doc()->GetKymModel()->GetRootInstance()->GetChildAssembly()->GetChildInstances())
+        if (dynamic_cast<BOMInstance*>(child.get())) names.push_back(child->GetName());
+    return names;
+}
+
+bool SameXform(const ON_Xform& a, const ON_Xform& b)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (a.m_xform[i][j] != b.m_xform[i][j]) return false;
+    return true;
+}
+
+bool LastBoxSays(const std::wstring& start)
+{
+    const auto& texts = MessageBoxes().texts;
+    return !texts.empty() && texts.back().rfind(start, 0) == 0;
+}
+
+}  // namespace
+
+APP_CHILD_TEST(PartsChild, TheLayerTreeDecidesPartsAndAssemblies)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+
+    {
+        SCOPED_TRACE("all bodies on one layer, a hidden one among them");
+        Fixture3dm file;
+        file.Layer(L"Empty", -1, false);
+        const int l = file.Layer(L"L", -1, false);
+        file.Cube(l);
+        file.Cube(l, ON_3dPoint(2, 0, 0));
+        ASSERT_TRUE(file.Write(tmp / "one.3dm"));
+        EXPECT_EQ(Import(tmp / "one.3dm", tmp / "one"), L"");
+        EXPECT_EQ(FileLines(tmp / "one" / "PartsList.csv"), (std::vector<std::string>{"2", "parts1,L,L.3dm,"}));
+        EXPECT_EQ(FileLines(tmp / "one" / "PlaceInfo.csv"),
+                  (std::vector<std::string>{"1", Identity("parts1", "instance2", "")}));
+        EXPECT_EQ(CountBodies(*ReadModel(tmp / "one" / "L.3dm")), 2u);
+        EXPECT_EQ(Doc()->GetPlaceInfoPath(), Wide(tmp / "one" / "PlaceInfo.csv"));
+        EXPECT_EQ(TopNames(), std::vector<std::wstring>{L"L"});
+    }
+    {
+        SCOPED_TRACE("a top layer with one kept and one empty sub-layer; a layer with bodies and sub-layers");
+        Fixture3dm file;
+        const int r = file.Layer(L"R");
+        file.Cube(file.Layer(L"S1", r));
+        file.Layer(L"S2", r);
+        const int p = file.Layer(L"P");
+        file.Cube(p);
+        file.Cube(file.Layer(L"C", p), ON_3dPoint(5, 0, 0));
+        ASSERT_TRUE(file.Write(tmp / "tree.3dm"));
+        EXPECT_EQ(Import(tmp / "tree.3dm", tmp / "tree"), L"");
+        EXPECT_EQ(FileLines(tmp / "tree" / "PartsList.csv"),
+                  (std::vector<std::string>{"2", "assy1,R,,parts1", "parts1,S1,S1.3dm,", "assy2,P,,parts2",
+                                            "parts2,C,C.3dm,"}));
+        EXPECT_EQ(FileLines(tmp / "tree" / "PlaceInfo.csv"),
+                  (std::vector<std::string>{"1", Identity("assy1", "instance1", ""),
+                                            Identity("parts1", "instance2", "instance1"),
+                                            Identity("assy2", "instance4", ""),
+                                            Identity("parts2", "instance5", "instance4")}));
+        // The assembly layer's own bodies still get a file, which the list does not name.
+        EXPECT_TRUE(fs::exists(tmp / "tree" / "P.3dm"));
+        EXPECT_FALSE(fs::exists(tmp / "tree" / "S2.3dm"));
+    }
+    {
+        SCOPED_TRACE("layer parents in a ring");
+        Fixture3dm file;
+        const int a = file.Layer(L"A");
+        const int b = file.Layer(L"B", a);
+        file.SetParent(a, b);
+        file.Cube(file.Layer(L"C", a));
+        file.Cube(b, ON_3dPoint(3, 0, 0));
+        const int self = file.Layer(L"Self");
+        file.SetParent(self, self);
+        file.Cube(self, ON_3dPoint(6, 0, 0));
+        ASSERT_TRUE(file.Write(tmp / "ring.3dm"));
+        EXPECT_EQ(Import(tmp / "ring.3dm", tmp / "ring"), L"");
+        EXPECT_EQ(FileLines(tmp / "ring" / "PartsList.csv"),
+                  (std::vector<std::string>{"2", "assy1,A,,parts2", "parts1,B,B.3dm,", "parts2,C,C.3dm,",
+                                            "parts3,Self,Self.3dm,"}));
+        // B hangs under A only: the ring's members are top layers, so A got no parent.
+        EXPECT_EQ(FileLines(tmp / "ring" / "PlaceInfo.csv"),
+                  (std::vector<std::string>{"1", Identity("assy1", "instance1", ""),
+                                            Identity("parts1", "instance2", ""),
+                                            Identity("parts2", "instance3", "instance1"),
+                                            Identity("parts3", "instance4", "")}));
+    }
+    {
+        SCOPED_TRACE("no bodies at all");
+        Fixture3dm file;
+        file.Layer(L"Nothing");
+        ASSERT_TRUE(file.Write(tmp / "none.3dm"));
+        MessageBoxes().texts.clear();
+        EXPECT_EQ(Import(tmp / "none.3dm", tmp / "none"), L"");
+        EXPECT_EQ(FileLines(tmp / "none" / "PartsList.csv"), std::vector<std::string>{"2"});
+        EXPECT_EQ(FileLines(tmp / "none" / "PlaceInfo.csv"), std::vector<std::string>{"1"});
+        EXPECT_TRUE(LastBoxSays(L"3D place info is empty\n"));
+        // The imported model stays shown under the source's name.
+        EXPECT_EQ(std::wstring(Doc()->GetTitle().GetString()), Wide(tmp / "none.3dm"));
+    }
+    StopApp();
+}
+
+APP_CHILD_TEST(PartsChild, NamesAndFilesAgreeAndBlocksArePlacedCopies)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    {
+        SCOPED_TRACE("names with separators, an unnamed layer, repeated and bracketed names");
+        Fixture3dm file;
+        file.Cube(file.Layer(L"Seal (rubber, 2x) (7c74)"));
+        file.Cube(file.Layer(L""), ON_3dPoint(2, 0, 0));
+        file.Cube(file.Layer(L"A/B"), ON_3dPoint(4, 0, 0));
+        file.Cube(file.Layer(L"AB"), ON_3dPoint(6, 0, 0));
+        ASSERT_TRUE(file.Write(tmp / "names.3dm"));
+        MessageBoxes().texts.clear();
+        EXPECT_EQ(Import(tmp / "names.3dm", tmp / "names"), L"");
+        EXPECT_TRUE(MessageBoxes().texts.empty()) << (MessageBoxes().texts.empty() ? "" : QString::fromStdWString(MessageBoxes().texts.back()).toStdString());
+        const auto lines = FileLines(tmp / "names" / "PartsList.csv");
+        ASSERT_EQ(lines.size(), 5u);
+        const std::string seal = std::string("Seal (rubber") + (MB_CUR_MAX > 1 ? "\xEF\xBC\x8C" : "_") + " 2x) ";
+        EXPECT_EQ(lines[1], "parts1," + seal + "," + seal + ".3dm,");
+        EXPECT_EQ(lines[2], "parts2,,.3dm,");
+        EXPECT_EQ(lines[3], "parts3,A/B,AB.3dm,");
+        EXPECT_EQ(lines[4], "parts4,AB,AB_1.3dm,");
+        EXPECT_TRUE(fs::exists(tmp / "names" / (seal + ".3dm")));
+        // Every part loaded with its geometry, the unnamed layer's ".3dm" included.
+        ASSERT_EQ(Doc()->GetInstancesByPartsEntry().size(), 4u);
+        for (const auto& [id, instances] : Doc()->GetInstancesByPartsEntry()) {
+            ASSERT_EQ(instances.size(), 1u);
+            EXPECT_FALSE(instances.front()->GetChildAssembly()->GetChildInstances().empty()) << QString::fromStdWString(id).toStdString();
+        }
+    }
+    {
+        SCOPED_TRACE("a block referenced three times, members on another layer; one unreferenced block");
+        Fixture3dm file;
+        const int l = file.Layer(L"L");
+        const int m = file.Layer(L"M");
+        const int block = file.Block(L"Cube");
+        file.Cube(m, ON_3dPoint(0, 0, 0), block);
+        const int unused = file.Block(L"Unused");
+        file.Cube(m, ON_3dPoint(9, 9, 9), unused);
+        for (int k = 0; k < 3; ++k) file.Reference(block, l, Translation(10.0 * k, 0, 0));
+        ASSERT_TRUE(file.Write(tmp / "block.3dm"));
+        EXPECT_EQ(Import(tmp / "block.3dm", tmp / "block"), L"");
+        EXPECT_FALSE(fs::exists(tmp / "block" / "M.3dm"));
+        const auto boxes = MeshWorldBoxes(*ReadModel(tmp / "block" / "L.3dm"));
+        ASSERT_EQ(boxes.size(), 3u);
+        for (int k = 0; k < 3; ++k) {
+            const ON_BoundingBox expected(ON_3dPoint(10.0 * k, 0, 0), ON_3dPoint(10.0 * k + 1, 1, 1));
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return SameBox(b, expected, 1e-5); }))
+                << k;
+        }
+    }
+    {
+        SCOPED_TRACE("a shifted instance inside an assembly turned 90 degrees about Z");
+        // The reader places block copies itself; this chain of transformed instances is the model the split meets
+        // when the instances carry the transforms.
+        auto source = Ky::KymModel::CreateModel();
+        auto top = source->Create<Ky::KymAssembly>();
+        source->GetRootInstance()->SetChildAssembly(top);
+        auto turned = source->Create<Ky::KymInstance>();
+        top->AddChildInstance(turned, false);
+        turned->SetTransform(RotationAboutZ(90));
+        auto assembly = source->Create<Ky::KymAssembly>();
+        turned->SetChildAssembly(assembly);
+        auto shifted = source->Create<Ky::KymInstance>();
+        assembly->AddChildInstance(shifted, false);
+        shifted->SetTransform(Translation(10, 0, 0));
+        auto body = source->Create<Ky::KymBody>();
+        shifted->SetChildBody(body);
+        auto cube = source->Create<Ky::KymMesh>();
+        boost::intrusive_ptr<Ky::KyaMesh> primitive(new Ky::KyaMesh);
+        primitive->SetDataAsBox(ON_BoundingBox(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1)));
+        cube->SetPrimitive(primitive);
+        body->AddShape(cube);
+        // Where the drawer shows it: x' = R (T x).
+        const ON_BoundingBox expected(ON_3dPoint(-1, 10, 0), ON_3dPoint(0, 11, 1));
+        const auto shown = MeshWorldBoxes(*source);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(SameBox(shown[0], expected, 1e-9));
+
+        Import3DMCommand command;
+        command.m_strOutputFolder = Wide(tmp / "turned");
+        fs::create_directories(tmp / "turned");
+        command.m_layers = {{L"layer", L"", L"Turned"}};
+        command.m_bodies[body.get()].layerIndex = 0;
+        EXPECT_TRUE(command.SplitModelIntoParts());
+        // The split copies: the source stays where it was.
+        EXPECT_TRUE(SameBox(MeshWorldBoxes(*source).at(0), expected, 1e-9));
+        const auto written = MeshWorldBoxes(*ReadModel(tmp / "turned" / "Turned.3dm"));
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_TRUE(SameBox(written[0], expected, 1e-5))
+            << written[0].m_min.x << "," << written[0].m_min.y << " " << written[0].m_max.x << "," << written[0].m_max.y;
+    }
+    {
+        SCOPED_TRACE("a block reference turned 90 degrees about Z, through the whole road");
+        Fixture3dm file;
+        const int l = file.Layer(L"Turned");
+        const int block = file.Block(L"Cube");
+        file.Cube(l, ON_3dPoint(10, 0, 0), block);
+        file.Reference(block, l, RotationAboutZ(90));
+        ASSERT_TRUE(file.Write(tmp / "turned.3dm"));
+        const ON_BoundingBox expected(ON_3dPoint(-1, 10, 0), ON_3dPoint(0, 11, 1));
+        const auto shown = MeshWorldBoxes(*ReadModel(tmp / "turned.3dm"));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(SameBox(shown[0], expected, 1e-5));
+        EXPECT_EQ(Import(tmp / "turned.3dm", tmp / "turned-road"), L"");
+        const auto written = MeshWorldBoxes(*ReadModel(tmp / "turned-road" / "Turned.3dm"));
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_TRUE(SameBox(written[0], expected, 1e-5));
+        const auto loaded = MeshWorldBoxes(*Doc()->GetKymModel());
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_TRUE(SameBox(loaded[0], expected, 1e-5));
+    }
+    StopApp();
+}
+
+APP_CHILD_TEST(PartsChild, FailedWritesAndReadsStopTheImportNamingTheFile)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    Fixture3dm file;
+    file.Cube(file.Layer(L"L"));
+    ASSERT_TRUE(file.Write(tmp / "one.3dm"));
+
+    // A folder where the part file should go.
+    fs::create_directories(tmp / "blocked" / "L.3dm");
+    const std::wstring partError = Import(tmp / "one.3dm", tmp / "blocked");
+    EXPECT_NE(partError.find(L"cannot write file\n" + Wide(tmp / "blocked" / "L.3dm")), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(tmp / "blocked" / "PartsList.csv"));
+
+    fs::create_directories(tmp / "csv" / "PlaceInfo.csv");
+    const std::wstring csvError = Import(tmp / "one.3dm", tmp / "csv");
+    EXPECT_NE(csvError.find(L"cannot write file\n" + Wide(tmp / "csv" / "PlaceInfo.csv")), std::wstring::npos);
+
+    // A missing source: the reader's text, and the document untouched.
+    const std::wstring title = Doc()->GetTitle().GetString();
+    const std::wstring missing = Import(tmp / "missing.3dm", tmp / "out");
+    EXPECT_FALSE(missing.empty());
+    EXPECT_EQ(std::wstring(Doc()->GetTitle().GetString()), title);
+    StopApp();
+}
+
+APP_CHILD_TEST(PartsChild, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    Fixture3dm file;
+    file.Cube(file.Layer(L"P"));
+    ASSERT_TRUE(file.Write(tmp / "P.3dm"));
+    WriteText(tmp / "PartsList.csv",
+              "2\r\nassy1,Top,,p1;p2\r\np1,Part one,P.3dm,\r\np2,Odd,part.txt,\r\np3,Nameless,,\r\n");
+    WriteText(tmp / "PlaceInfo.csv",
+              "1\r\n" + Identity("assy1", "i1", "") + "\r\n" + Identity("p1", "i2", "i1") + "\r\n" +
+                  "1,1,p1,i3,nobody,1,0,0,0,1,0,0,0,1,5,0,0,1\r\n" + Identity("p2", "i4", "i1") + "\r\n" +
+                  Identity("p3", "i5", "i6") + "\r\n" + Identity("p3", "i6", "i5") + "\r\n" + Identity("p3", "i7", "i7") +
+                  "\r\n6,1,loose,0,0,0,0,1,1,1,1,nobody\r\n6,1,owned,0,0,0,0,2,2,2,1,i2\r\n");
+    MessageBoxes().texts.clear();
+    EXPECT_EQ(Open(tmp.Path()), L"");
+    EXPECT_TRUE(MessageBoxes().texts.empty());
+    CTarvikDoc* doc = Doc();
+    const auto& byId = doc->GetInstancesById();
+    ASSERT_EQ(byId.size(), 7u);
+    // One read of the part file, shared by both instances; each has its own place.
+    EXPECT_EQ(byId.at(L"i2")->GetChildAssembly(), byId.at(L"i3")->GetChildAssembly());
+    EXPECT_EQ(byId.at(L"i2")->GetChildAssembly()->GetChildInstances().size(), 1u);
+    EXPECT_EQ(byId.at(L"i3")->GetTransform()->m_xform[0][3], 5.0);
+    // An unknown kind of file or no file: an empty part.
+    EXPECT_TRUE(byId.at(L"i4")->GetChildAssembly()->GetChildInstances().empty());
+    EXPECT_TRUE(byId.at(L"i5")->GetChildAssembly()->GetChildInstances().empty());
+    // A missing parent and rings of parents go under the root.
+    EXPECT_EQ(TopNames(), (std::vector<std::wstring>{L"Top", L"Part one", L"Nameless", L"Nameless", L"Nameless"}));
+    EXPECT_EQ(dynamic_cast<BOMInstance*>(byId.at(L"i1").get())->GetType(), BOMInstance::Assembly);
+    EXPECT_EQ(dynamic_cast<BOMInstance*>(byId.at(L"i2").get())->GetType(), BOMInstance::Part);
+    EXPECT_EQ(doc->GetInstancesByPartsEntry().at(L"p1").size(), 2u);
+    // Move lines: one on its instance, one that belongs to none; both are shapes of the work body.
+    const auto work = GetOrCreateChildBody(doc->GetKymModel(), false);
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->GetShapes().size(), 2u);
+    auto* owner = dynamic_cast<BOMInstance*>(byId.at(L"i2").get());
+    ASSERT_EQ(owner->GetMoveLines().size(), 1u);
+    EXPECT_EQ(owner->GetMoveLines()[0]->GetName(), L"owned");
+    EXPECT_EQ(owner->GetAppliedMoveCount(), 1);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(std::wstring(doc->GetTitle().GetString()), Wide(tmp / "PlaceInfo.csv"));
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), tmp.Path()));
+
+    // The same pair again keeps the camera; a reader failure keeps the document and its changes.
+    GetActiveKyvView()->ChangeViewDirection(Ky::VIEW_TOP);
+    const ON_Xform camera = GetActiveKyvView()->GetModelViewMatrix();
+    EXPECT_EQ(Open(tmp.Path()), L"");
+    EXPECT_TRUE(SameXform(GetActiveKyvView()->GetModelViewMatrix(), camera));
+    auto model = Doc()->GetKymModel();
+    Doc()->SetModifiedFlag(TRUE);
+    fs::create_directories(tmp / "bad");
+    WriteText(tmp / "bad" / "PartsList.csv", "2\r\np1,Part one,P.3dm,\r\n");
+    WriteText(tmp / "bad" / "PlaceInfo.csv", "1\r\n" + Identity("p9", "i1", "") + "\r\n");
+    EXPECT_EQ(Open(tmp / "bad"), L"");
+    EXPECT_TRUE(LastBoxSays(L"not found parts assy id:p9"));
+    EXPECT_EQ(Doc()->GetKymModel(), model);
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // A part file that cannot be read stops the build.
+    WriteText(tmp / "bad" / "broken.stl", "solid x\nfacet oops\n");
+    WriteText(tmp / "bad" / "PartsList.csv", "2\r\np1,Broken,broken.stl,\r\n");
+    WriteText(tmp / "bad" / "PlaceInfo.csv", "1\r\n" + Identity("p1", "i1", "") + "\r\n");
+    EXPECT_EQ(Open(tmp / "bad"), L"");
+    EXPECT_TRUE(LastBoxSays(L"cannot load stl file\nbroken.stl"));
+    EXPECT_EQ(Doc()->GetKymModel(), model);
+    StopApp();
+}
+
+APP_CHILD_TEST(PartsChild, SaveReportsFailedWritesAndKeepsTheModifiedFlag)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    Fixture3dm file;
+    file.Cube(file.Layer(L"P"));
+    ASSERT_TRUE(file.Write(tmp / "model.3dm"));
+    ASSERT_EQ(Import(tmp / "model.3dm", tmp / "out"), L"");
+    CTarvikDoc* doc = Doc();
+    doc->SetModifiedFlag(TRUE);
+
+    // A file where the folder should be: no write can succeed there.
+    WriteText(tmp / "blocker", "x");
+    MessageBoxes().texts.clear();
+    LoadSavePartsListCommand failing(false, Wide(tmp / "blocker" / "PartsList.csv"),
+                                     Wide(tmp / "blocker" / "PlaceInfo.csv"));
+    failing.DoCommand();
+    EXPECT_FALSE(failing.Saved());
+    ASSERT_EQ(MessageBoxes().texts.size(), 2u);
+    EXPECT_EQ(MessageBoxes().texts[0], L"cannot write file\n" + Wide(tmp / "blocker" / "PlaceInfo.csv"));
+    EXPECT_EQ(MessageBoxes().texts[1], L"cannot write file\n" + Wide(tmp / "blocker" / "PartsList.csv"));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetPartsListPath(), Wide(tmp / "out" / "PartsList.csv"));
+
+    // The workbook's copies leave the flag and the paths alone.
+    fs::create_directories(tmp / "work");
+    LoadSavePartsListCommand copies(false, Wide(tmp / "work" / "PartsList.csv"), Wide(tmp / "work" / "PlaceInfo.csv"),
+                                    nullptr, true);
+    copies.DoCommand();
+    EXPECT_TRUE(copies.Saved());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetPartsListPath(), Wide(tmp / "out" / "PartsList.csv"));
+
+    fs::create_directories(tmp / "saved");
+    LoadSavePartsListCommand saving(false, Wide(tmp / "saved" / "PartsList.csv"), Wide(tmp / "saved" / "PlaceInfo.csv"));
+    saving.DoCommand();
+    EXPECT_TRUE(saving.Saved());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetPartsListPath(), Wide(tmp / "saved" / "PartsList.csv"));
+    EXPECT_EQ(FileLines(tmp / "saved" / "PartsList.csv"), FileLines(tmp / "out" / "PartsList.csv"));
+    EXPECT_EQ(FileLines(tmp / "saved" / "PlaceInfo.csv"), FileLines(tmp / "out" / "PlaceInfo.csv"));
+    StopApp();
+}
+
+APP_CHILD_TEST(PartsChild, ReceivedTextLoadsLikeTheFiles)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    Fixture3dm file;
+    file.Cube(file.Layer(L"P"));
+    ASSERT_TRUE(file.Write(tmp / "P.3dm"));
+    const std::wstring lists = Wide(tmp / "PartsList.csv") + L"\n\n" + Wide(tmp / "PlaceInfo.csv") + L"\n\n";
+    const std::wstring parts = L"2\np1\tPart\tP.3dm\t";
+    const std::wstring place = L"1\n1\t1\tp1\ti1\t\t1\t0\t0\t0\t1\t0\t0\t0\t1\t0\t0\t0\t1\n\n;\n6\t1\tline\t0\t0\t0\t0\t1\t2\t3\t1\ti1";
+    const auto send = [](const std::wstring& text) {
+        LoadSavePartsListCommand command(true, L"", L"", &text);
+        command.DoCommand();
+        return command.GetError();
+    };
+    MessageBoxes().texts.clear();
+    const std::wstring good = lists + parts + L"\n\n" + place;
+    EXPECT_EQ(send(good), L"");
+    EXPECT_TRUE(MessageBoxes().texts.empty());
+    CTarvikDoc* doc = Doc();
+    EXPECT_EQ(doc->GetPlaceInfoPath(), Wide(tmp / "PlaceInfo.csv"));
+    ASSERT_EQ(doc->GetPlaceData().size(), 2u);  // the blank and comment lines of the placement text stay skipped
+    auto* instance = dynamic_cast<BOMInstance*>(doc->GetInstancesById().at(L"i1").get());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetAppliedMoveCount(), 1);
+    ASSERT_EQ(instance->GetMoveLines().size(), 1u);
+    EXPECT_EQ(instance->GetMoveLines()[0]->GetName(), L"line");
+    GetActiveKyvView()->ChangeViewDirection(Ky::VIEW_TOP);
+    const ON_Xform camera = GetActiveKyvView()->GetModelViewMatrix();
+    EXPECT_EQ(send(good), L"");
+    EXPECT_TRUE(SameXform(GetActiveKyvView()->GetModelViewMatrix(), camera));
+    EXPECT_NE(doc->GetInstancesById().at(L"i1").get(), instance);
+
+    const auto model = doc->GetKymModel();
+    std::wstring crlf = good;
+    for (std::size_t at = 0; (at = crlf.find(L"\n\n", at)) != std::wstring::npos; at += 4) crlf.replace(at, 2, L"\r\n\r\n");
+    EXPECT_EQ(send(crlf), L"receive message error");
+    EXPECT_EQ(send(lists + parts), L"receive message error");
+    // A parts-list text ending in a line feed before the separator: the placement text starts with an empty line.
+    MessageBoxes().texts.clear();
+    EXPECT_EQ(send(lists + parts + L"\n\n\n" + place), L"");
+    EXPECT_TRUE(LastBoxSays(L"unknown file version 0\n"));
+    EXPECT_EQ(doc->GetKymModel(), model);
+    // A field ends at its first NUL.
+    EXPECT_EQ(send(Wide(tmp / "PartsList.csv") + std::wstring(1, L'\0') + L"junk\n\n" + Wide(tmp / "PlaceInfo.csv") +
+                   L"\n\n" + parts + L"\n\n" + place),
+              L"");
+    EXPECT_EQ(doc->GetPartsListPath(), Wide(tmp / "PartsList.csv"));
+    StopApp();
+}
+
+APP_CHILD_TEST(PartsChild, TheDialogsChooseAndRememberTheirFolders)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    Fixture3dm file;
+    file.Cube(file.Layer(L"P"));
+    fs::create_directories(tmp / "models");
+    ASSERT_TRUE(file.Write(tmp / "models" / "model.3dm"));
+    fs::create_directories(tmp / "busy");
+    WriteText(tmp / "busy" / "other.txt", "stays");
+    const auto chooseFile = [](const fs::path& path) {
+        KyQueueDialogAnswer([path](CDialog& dialog) { static_cast<CFileDialog&>(dialog).KyChoose(Wide(path).c_str()); });
+    };
+    const auto chooseFolder = [](const fs::path& path) {
+        KyQueueDialogAnswer(
+            [path](CDialog& dialog) { static_cast<CFolderPickerDialog&>(dialog).KyChooseFolder(Wide(path).c_str()); });
+    };
+    const auto value = [](const wchar_t* section, const wchar_t* key) {
+        std::wstring text;
+        Ky::RegistryUtil::Load(section, key, text);
+        return text;
+    };
+
+    // The first dialog cancelled: nothing happens.
+    KyQueueDialogAnswer([](CDialog&) {});
+    Import3DMCommand().DoCommand();
+    EXPECT_EQ(value(L"Import3DMCommand", L"Old3DMFolder"), L"");
+
+    // A folder that holds files, and the question answered No: only the source's folder is remembered.
+    chooseFile(tmp / "models" / "model.3dm");
+    chooseFolder(tmp / "busy");
+    MessageBoxes().answer = IDNO;
+    MessageBoxes().texts.clear();
+    Import3DMCommand().DoCommand();
+    EXPECT_EQ(KyPendingDialogAnswers(), 0);
+    ASSERT_EQ(MessageBoxes().texts.size(), 1u);
+    EXPECT_EQ(value(L"Import3DMCommand", L"Old3DMFolder"), Wide(tmp / "models"));
+    EXPECT_EQ(value(L"Import3DMCommand", L"OldOutputFolder"), L"");
+    EXPECT_FALSE(fs::exists(tmp / "busy" / "PartsList.csv"));
+
+    // Yes: the files are written beside the other file, and both folders are remembered.
+    chooseFile(tmp / "models" / "model.3dm");
+    chooseFolder(tmp / "busy");
+    MessageBoxes().answer = IDYES;
+    Import3DMCommand().DoCommand();
+    EXPECT_TRUE(fs::exists(tmp / "busy" / "PartsList.csv"));
+    EXPECT_TRUE(fs::exists(tmp / "busy" / "other.txt"));
+    EXPECT_EQ(value(L"Import3DMCommand", L"OldOutputFolder"), Wide(tmp / "busy"));
+    EXPECT_EQ(value(L"LoadSavePartsListCommand", L"OldFolder"), Wide(tmp / "busy"));
+
+    // Save as into a new folder, then open that pair through the dialogs.
+    fs::create_directories(tmp / "copy");
+    chooseFile(tmp / "copy" / "Parts.csv");
+    chooseFile(tmp / "copy" / "Place.csv");
+    LoadSavePartsListCommand(false, L"", L"").DoCommand();
+    EXPECT_EQ(FileLines(tmp / "copy" / "Parts.csv"), FileLines(tmp / "busy" / "PartsList.csv"));
+    EXPECT_EQ(Doc()->GetPlaceInfoPath(), Wide(tmp / "copy" / "Place.csv"));
+    EXPECT_EQ(value(L"LoadSavePartsListCommand", L"OldFolder"), Wide(tmp / "copy"));
+    chooseFile(tmp / "busy" / "PartsList.csv");
+    chooseFile(tmp / "busy" / "PlaceInfo.csv");
+    LoadSavePartsListCommand(true, L"", L"").DoCommand();
+    EXPECT_EQ(std::wstring(Doc()->GetTitle().GetString()), Wide(tmp / "busy" / "PlaceInfo.csv"));
+    KyClearDialogAnswers();
+    StopApp();
+}
+
+#define PARTS_PARENT_TEST(name)                                          \
+    TEST(Parts, name)                                                    \
+    {                                                                    \
+        if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";         \
+        RunChild("PartsChild." #name);                                   \
+    }
+
+PARTS_PARENT_TEST(TheLayerTreeDecidesPartsAndAssemblies)
+PARTS_PARENT_TEST(NamesAndFilesAgreeAndBlocksArePlacedCopies)
+PARTS_PARENT_TEST(FailedWritesAndReadsStopTheImportNamingTheFile)
+PARTS_PARENT_TEST(LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
+PARTS_PARENT_TEST(SaveReportsFailedWritesAndKeepsTheModifiedFlag)
+PARTS_PARENT_TEST(ReceivedTextLoadsLikeTheFiles)
+PARTS_PARENT_TEST(TheDialogsChooseAndRememberTheirFolders)
+
+TEST(Parts, NamesUnderAUtf8Locale)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    if (!std::setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no UTF-8 locale";
+    std::setlocale(LC_ALL, "C");
+    RunChild("PartsChild.NamesAndFilesAgreeAndBlocksArePlacedCopies", {{"LC_ALL", "C.UTF-8"}});
+}
