@@ -21,6 +21,7 @@
 #include "afxwin/HeaderCtrl.h"
 #include "afxwin/ListCtrl.h"
 #include "afxwin/Control.h"
+#include "afxwin/WndScroll.h"
 #include "afxwin/Controls.h"
 #include "afxwin/DialogTemplate.h"
 #include "afxwin/Dialog.h"

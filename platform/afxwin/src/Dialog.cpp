@@ -1,4 +1,5 @@
 #include "afxwin/Dialog.h"
+#include "afxwin/WndScroll.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -273,6 +274,10 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
     // A page or palette leaves the dialog keys to the dialog or frame around it.
     if (m_dwStyle & WS_CHILD) return FALSE;
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
+        // A window of the program's own (not one of the standard controls) is asked first whether it takes them.
+        if (!dynamic_cast<KyControl*>(target) &&
+            (target->SendMessage(WM_GETDLGCODE, pMsg->wParam, reinterpret_cast<LPARAM>(pMsg)) & DLGC_WANTALLKEYS))
+            return FALSE;
         if (pMsg->wParam == VK_RETURN) {
             if (auto* edit = dynamic_cast<CEdit*>(target); edit && (edit->GetStyle() & ES_MULTILINE) && (edit->GetStyle() & ES_WANTRETURN))
                 return FALSE;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "GdiPrivate.h"
+#include "ScrollBars.h"
 #include "afxwin/DC.h"
 
 namespace KyGdi {
@@ -782,8 +783,9 @@ DWORD GetSysColor(int nIndex)
     return colors[nIndex];
 }
 
-BOOL SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT)
+BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, PVOID pvParam, UINT)
 {
+    if (BOOL result = FALSE; KyWin::SystemParameter(uiAction, uiParam, pvParam, result)) return result;
     if (uiAction != SPI_GETGRADIENTCAPTIONS || !pvParam) return FALSE;
     *static_cast<BOOL*>(pvParam) = TRUE;
     return TRUE;

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "GdiPrivate.h"
+#include "ScrollBars.h"
 #include "WndEvents.h"
 
 namespace {
@@ -353,6 +354,6 @@ int GetSystemMetrics(int nIndex)
     switch (nIndex) {
     case SM_CXDRAG:
     case SM_CYDRAG: return 4;
-    default: return 0;
+    default: return std::max(0, KyWin::ScrollMetric(nIndex));
     }
 }

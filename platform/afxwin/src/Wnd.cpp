@@ -9,12 +9,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include "ListPosition.h"
+#include "ScrollBars.h"
 #include "WndEvents.h"
 #include "afxwin/Menu.h"
 #include "afxwin/WinApp.h"
@@ -458,6 +460,10 @@ void CWnd::GetClientRect(LPRECT lpRect) const
 {
     if (!lpRect) return;
     *lpRect = m_pWidget ? RECT{0, 0, m_pWidget->width(), m_pWidget->height()} : RECT{0, 0, 0, 0};
+    int right = 0, bottom = 0;
+    KyWin::ScrollBarInsets(this, right, bottom);
+    lpRect->right = std::max(lpRect->left, lpRect->right - right);
+    lpRect->bottom = std::max(lpRect->top, lpRect->bottom - bottom);
 }
 
 void CWnd::GetWindowRect(LPRECT lpRect) const

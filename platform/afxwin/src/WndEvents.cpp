@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "GdiPrivate.h"
+#include "afxwin/WndScroll.h"
 #include "afxwin/WinThread.h"
 #include "kywin32/Timing.h"
 
@@ -130,7 +132,11 @@ public:
             auto* re = static_cast<QResizeEvent*>(event);
             QWidget* w = wnd->KyWidget();
             const WPARAM type = w->isMaximized() ? SIZE_MAXIMIZED : w->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
-            wnd->SendMessage(WM_SIZE, type, MAKELPARAM(re->size().width(), re->size().height()));
+            // The client area: the window's scroll bars stand inside the widget.
+            (void)re;
+            RECT client;
+            wnd->GetClientRect(&client);
+            wnd->SendMessage(WM_SIZE, type, MAKELPARAM(client.right - client.left, client.bottom - client.top));
             return false;
         }
         case QEvent::Move: {
@@ -190,6 +196,23 @@ public:
             wnd->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
             return true;
         }
+        case QEvent::InputMethod: {
+            // Committed text of an input method, for windows that take it themselves (controls keep Qt's own).
+            if (hosted || dynamic_cast<KyControl*>(wnd)) return false;
+            const std::u32string text = static_cast<QInputMethodEvent*>(event)->commitString().toStdU32String();
+            const HWND hWnd = wnd->m_hWnd;
+            for (char32_t c : text) {
+                if (!Alive(hWnd, wnd)) break;
+                Deliver(wnd, WM_IME_CHAR, static_cast<WPARAM>(c), 1, QPoint());
+            }
+            return true;
+        }
+        case QEvent::ApplicationPaletteChange:
+            if (!hosted) wnd->SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+            return false;
+        case QEvent::ApplicationFontChange:
+            if (!hosted) wnd->SendMessage(WM_SETTINGCHANGE, 0, 0);
+            return false;
         default: return false;
         }
     }

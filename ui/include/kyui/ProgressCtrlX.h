@@ -3,6 +3,8 @@
 // percent or position text, a snake that bounces between the ends), with the small DC helpers it draws with.
 #include <afxwin.h>
 
+#include "kyui/gridctrl/MemDC.h"
+
 namespace KyUI::ProgressX {
 
 // Style bits of the control besides PBS_VERTICAL.
@@ -14,22 +16,8 @@ inline constexpr DWORD PBS_RUBBER_BAR = 0x2000;
 inline constexpr DWORD PBS_REVERSE = 0x4000;
 inline constexpr DWORD PBS_SNAKE = 0x8000;
 
-// Draws into an off-screen bitmap of the paint clip box and copies it back when it goes; a printing DC is drawn
-// into directly.
-class CMemDC : public CDC {
-public:
-    explicit CMemDC(CDC* pDC);
-    ~CMemDC() override;
-    CMemDC(const CMemDC&) = delete;
-    CMemDC& operator=(const CMemDC&) = delete;
-
-private:
-    CDC* m_pDC;
-    CBitmap m_bitmap;
-    CBitmap* m_pOldBitmap = nullptr;
-    CRect m_rect;
-    bool m_bMemDC = false;
-};
+// The off-screen DC the bar paints through.
+using CMemDC = KyUI::CMemDC;
 
 class CMyFont : public CFont {};
 

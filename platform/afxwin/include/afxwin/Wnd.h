@@ -24,6 +24,7 @@ class CFrameWnd;
 class CCreateContext;
 class CScrollBar;
 struct tagTOOLINFOW;
+struct tagSCROLLINFO;
 
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -321,6 +322,14 @@ public:
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    // The window's own scroll bars (WS_HSCROLL, WS_VSCROLL; afxwin/WndScroll.h), 32-bit positions.
+    BOOL SetScrollInfo(int nBar, tagSCROLLINFO* lpScrollInfo, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(int nBar, tagSCROLLINFO* lpScrollInfo, UINT nMask = 0x17);
+    int GetScrollPos(int nBar) const;
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    int GetScrollLimit(int nBar);
+    void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+    void EnableScrollBarCtrl(int nBar, BOOL bEnable = TRUE);
     // Called when the window object takes its window (created or subclassed), before WM_CREATE.
     virtual void PreSubclassWindow();
     // Tool tips of the window: OnToolHitTest names the tool under a client point (-1: none); a callback text is
