@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "merovant/BOMInstance.h"
 #include "merovant/InstancePath.h"
 #include "merovant/MoveCommand.h"
 #include "merovant/Resource.h"
