@@ -52,7 +52,7 @@ KY_VOXEL_INLINE std::int32_t WindowBase(double c, std::size_t n, double& local)
 template <int Mode>
 inline constexpr int kWindowTaps = Mode == 0 ? 1 : Mode == 1 ? 2 : 4;
 
-// One window stage over `count` runs of Taps values of `values` (run r at r * Taps).
+// One y or z stage on the window values of `run`; a y spline sees `runs` runs of four, one per z tap.
 template <class C, int Mode>
 KY_VOXEL_INLINE C ReduceWindow(const C* run, double local, std::uint64_t axis, std::size_t runs)
 {

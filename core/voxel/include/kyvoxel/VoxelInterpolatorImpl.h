@@ -1,6 +1,6 @@
 #pragma once
-// The separable three-axis kernel (modes 0 and 1): x stage on whole rows, then y, then z on lines
-// of two stage results, each linear stage converted back to the element type before the next.
+// The separable three-axis kernel: x stage on whole rows, then y, then z on lines of two stage
+// results, each linear stage converted back to the element type (single-channel mixed modes aside).
 // Included only where the interpolators are instantiated.
 #include "kyvoxel/VoxelInterpolator.h"
 
