@@ -2,10 +2,18 @@
 // 10-degree rotation about z and a third-voxel shift into the source, sampled when it falls
 // inside and left zero otherwise; one interpolator per pass, OpenMP static over z.
 // KY_VOXEL_BENCH_SIZE sets the edge of both volumes (256 by default).
+// The single-channel rows sample the same pass with double results at modes (1,1,1) and (2,2,2);
+// a spline pass solves 16 whole rows per sample, so it covers only KY_VOXEL_BENCH_SPLINE_SLICES
+// z slices of the target (8 by default). The CheckVoxelValue rows call it point by point on one
+// thread, each call making and dropping its kernel.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <kymodel/KymModel.h>
+#include <kymodel/KymRasterImage3D.h>
+#include <kyvoxel/CheckVoxelValue.h>
 #include <kyvoxel/KyaVoxel.h>
+#include <kyvoxel/VoxelInterpolatorCreator.h>
 #include <kyvoxel/VoxelInterpolatorFactory.h>
 
 #include <cmath>
@@ -13,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace {
@@ -92,6 +101,75 @@ void BM_Copy(benchmark::State& state)
     state.counters["bytes/s"] = benchmark::Counter(2.0 * double(bytes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+std::size_t SplineSlices(std::size_t n)
+{
+    const char* text = std::getenv("KY_VOXEL_BENCH_SPLINE_SLICES");
+    const long slices = text ? std::atol(text) : 8;
+    return slices > 0 && std::size_t(slices) < n ? std::size_t(slices) : n;
+}
+
+template <class T, int Mode>
+void BM_ScalarResample(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const std::size_t n = Edge(), slices = Mode == 2 ? SplineSlices(n) : n;
+    const auto source = MakeSource<T, 1>(n, threads);
+    std::vector<double> target(n * n * slices);
+    const std::array<std::size_t, 3> extents = {n, n, n};
+    const double angle = 10.0 * std::numbers::pi / 180.0, c = std::cos(angle), s = std::sin(angle);
+    const double centre = 0.5 * double(n), shift = 1.0 / 3.0, limit = double(n);
+    const T* data = source->GetArray().data();
+    for (auto _ : state) {
+        const Ky::detail::ScalarVoxelInterpolatorHolder<T, double> interpolator(
+            new Ky::detail::VoxelInterpolatorImpl<T, double, Mode, Mode, Mode>(data, extents));
+        const auto* sampler = interpolator.get();
+        double* out = target.data();
+        const std::size_t z0 = (n - slices) / 2;
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (std::size_t z = 0; z < slices; ++z)
+            for (std::size_t y = 0; y < n; ++y) {
+                const double dy = double(y) + 0.5 - centre, pz = double(z0 + z) + 0.5 + shift;
+                double* row = out + n * (y + n * z);
+                for (std::size_t x = 0; x < n; ++x) {
+                    const double dx = double(x) + 0.5 - centre;
+                    const ON_3dPoint p(c * dx - s * dy + centre + shift, s * dx + c * dy + centre + shift, pz);
+                    row[x] = p.x >= 0 && p.x < limit && p.y >= 0 && p.y < limit && p.z >= 0 && p.z < limit
+                                 ? sampler->Sample(p)
+                                 : 0.0;
+                }
+            }
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["samples/s"] =
+        benchmark::Counter(double(n) * double(n) * double(slices), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+template <class T>
+void BM_CheckVoxelValue(benchmark::State& state)
+{
+    const auto type = static_cast<Ky::InterpolationType>(state.range(0));
+    const std::size_t n = Edge();
+    auto model = Ky::KymModel::CreateModel();
+    auto image = model->Create<Ky::KymRasterImage3D>();
+    image->SetAnyVolumes(MakeSource<T, 1>(n, 8));
+    image->SetVectors(ON_3dVector(double(n), 0, 0), ON_3dVector(0, double(n), 0), ON_3dVector(0, 0, double(n)));
+    const boost::intrusive_ptr<const Ky::KymRasterImage3D> constImage = image;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> inside(0.0, double(n));
+    std::vector<ON_3dPoint> points(4096);
+    for (auto& p : points) p = ON_3dPoint(inside(random), inside(random), inside(random));
+    std::size_t i = 0;
+    double sum = 0.0;
+    for (auto _ : state) {
+        double value = 0.0;
+        Ky::CheckVoxelValue(constImage, points[i++ & 4095], false, type, value, boost::none);
+        sum += value;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["calls/s"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 #define KY_RESAMPLE(T, N)                                                                              \
     BENCHMARK(BM_Resample<T, N, false>)->Name("trilinear/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond); \
     BENCHMARK(BM_Resample<T, N, true>)->Name("nearest/" #T "/" #N)->Arg(1)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
@@ -104,6 +182,13 @@ KY_RESAMPLE(unsigned short, 16)
 KY_RESAMPLE(float, 1)
 KY_RESAMPLE(float, 4)
 KY_RESAMPLE(float, 16)
+#define KY_SCALAR_RESAMPLE(T)                                                                                       \
+    BENCHMARK(BM_ScalarResample<T, 1>)->Name("scalar-linear-double/" #T)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_ScalarResample<T, 2>)->Name("scalar-spline-double/" #T)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_CheckVoxelValue<T>)->Name("check-voxel-value/" #T)->Arg(0)->Arg(1)->Arg(2);
+KY_SCALAR_RESAMPLE(unsigned char)
+KY_SCALAR_RESAMPLE(unsigned short)
+KY_SCALAR_RESAMPLE(float)
 BENCHMARK(BM_Copy)->Name("copy/float/16")->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

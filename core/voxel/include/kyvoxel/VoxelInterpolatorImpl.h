@@ -1,67 +1,76 @@
 #pragma once
-// The separable three-axis kernel (modes 0 and 1): x stage on whole rows, then y, then z on lines
-// of two stage results, each linear stage converted back to the element type before the next.
+// The separable three-axis kernel: x stage on whole rows, then y, then z on lines of two stage
+// results, each linear stage converted back to the element type (single-channel mixed modes aside).
 // Included only where the interpolators are instantiated.
 #include "kyvoxel/VoxelInterpolator.h"
 
 namespace Ky::detail {
 
+// Kernels with a spline axis or a result wider than the element: single-channel only, with
+// windows of 1, 2 or 4 taps on y and z (defined where those kernels are instantiated).
+template <class In, class Out, int ModeX, int ModeY, int ModeZ>
+Out SampleScalarVoxel(const VoxelInterpolatorImplBase<In, Out>& kernel, const ON_3dPoint& point);
+
 template <class In, class Out, int ModeX, int ModeY, int ModeZ>
 Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::Sample(const ON_3dPoint& point) const
 {
-    static_assert(ModeX >= 0 && ModeX <= 1 && ModeY >= 0 && ModeY <= 1 && ModeZ >= 0 && ModeZ <= 1);
-    constexpr int tapsY = ModeY == 1 ? 2 : 1;
-    constexpr int tapsZ = ModeZ == 1 ? 2 : 1;
-    const std::size_t nx = this->extents[0], ny = this->extents[1], nz = this->extents[2];
-
-    std::int32_t ky[2] = {0, 1}, kz[2] = {0, 1};
-    double uy = 0.0, uz = 0.0;
-    if constexpr (ModeY == 1) {
-        ky[0] = LinearAxisBase(point.y, ny, uy);
-        ky[1] = ky[0] + 1;
+    if constexpr (!std::is_same_v<In, Out> || ModeX == 2 || ModeY == 2 || ModeZ == 2) {
+        return SampleScalarVoxel<In, Out, ModeX, ModeY, ModeZ>(*this, point);
     } else {
-        ky[0] = NearestVoxelIndex(point.y, ny);
-    }
-    if constexpr (ModeZ == 1) {
-        kz[0] = LinearAxisBase(point.z, nz, uz);
-        kz[1] = kz[0] + 1;
-    } else {
-        kz[0] = NearestVoxelIndex(point.z, nz);
-    }
+        static_assert(ModeX >= 0 && ModeX <= 1 && ModeY >= 0 && ModeY <= 1 && ModeZ >= 0 && ModeZ <= 1);
+        constexpr int tapsY = ModeY == 1 ? 2 : 1;
+        constexpr int tapsZ = ModeZ == 1 ? 2 : 1;
+        const std::size_t nx = this->extents[0], ny = this->extents[1], nz = this->extents[2];
 
-    // The x taps and weight are the same for every row.
-    LinearTaps tx{0, 0, 0.0};
-    std::int32_t ix = 0;
-    if constexpr (ModeX == 1)
-        tx = OneAxisLinearTaps(point.x, static_cast<double>(nx) - 0.5);
-    else
-        ix = NearestVoxelIndex(point.x, nx);
-
-    const auto rowStride = static_cast<std::int64_t>(nx);
-    const auto layerStride = static_cast<std::int64_t>(nx * ny);
-    In stageX[tapsZ][tapsY];
-    for (int a = 0; a < tapsZ; ++a)
-        for (int b = 0; b < tapsY; ++b) {
-            const In* row = this->data + ky[b] * rowStride + kz[a] * layerStride;
-            if constexpr (ModeX == 1)
-                stageX[a][b] = BlendLinear<In, In>(row[tx.base], row[tx.partner], tx.t);
-            else
-                stageX[a][b] = row[ix];
+        std::int32_t ky[2] = {0, 1}, kz[2] = {0, 1};
+        double uy = 0.0, uz = 0.0;
+        if constexpr (ModeY == 1) {
+            ky[0] = LinearAxisBase(point.y, ny, uy);
+            ky[1] = ky[0] + 1;
+        } else {
+            ky[0] = NearestVoxelIndex(point.y, ny);
+        }
+        if constexpr (ModeZ == 1) {
+            kz[0] = LinearAxisBase(point.z, nz, uz);
+            kz[1] = kz[0] + 1;
+        } else {
+            kz[0] = NearestVoxelIndex(point.z, nz);
         }
 
-    In stageY[tapsZ];
-    if constexpr (ModeY == 1) {
-        const LinearTaps ty = OneAxisLinearTaps(uy, 1.5);
-        for (int a = 0; a < tapsZ; ++a) stageY[a] = BlendLinear<In, In>(stageX[a][ty.base], stageX[a][ty.partner], ty.t);
-    } else {
-        for (int a = 0; a < tapsZ; ++a) stageY[a] = stageX[a][0];
-    }
+        // The x taps and weight are the same for every row.
+        LinearTaps tx{0, 0, 0.0};
+        std::int32_t ix = 0;
+        if constexpr (ModeX == 1)
+            tx = OneAxisLinearTaps(point.x, static_cast<double>(nx) - 0.5);
+        else
+            ix = NearestVoxelIndex(point.x, nx);
 
-    if constexpr (ModeZ == 1) {
-        const OneAxisVoxelInterpolator<In, Out, 1> line(stageY, 2, {1, 1, 2});
-        return line.OneAxisVoxelInterpolator<In, Out, 1>::Sample(uz);
-    } else {
-        return ConvertElement<Out>(stageY[0]);
+        const auto rowStride = static_cast<std::int64_t>(nx);
+        const auto layerStride = static_cast<std::int64_t>(nx * ny);
+        In stageX[tapsZ][tapsY];
+        for (int a = 0; a < tapsZ; ++a)
+            for (int b = 0; b < tapsY; ++b) {
+                const In* row = this->data + ky[b] * rowStride + kz[a] * layerStride;
+                if constexpr (ModeX == 1)
+                    stageX[a][b] = BlendLinear<In, In>(row[tx.base], row[tx.partner], tx.t);
+                else
+                    stageX[a][b] = row[ix];
+            }
+
+        In stageY[tapsZ];
+        if constexpr (ModeY == 1) {
+            const LinearTaps ty = OneAxisLinearTaps(uy, 1.5);
+            for (int a = 0; a < tapsZ; ++a) stageY[a] = BlendLinear<In, In>(stageX[a][ty.base], stageX[a][ty.partner], ty.t);
+        } else {
+            for (int a = 0; a < tapsZ; ++a) stageY[a] = stageX[a][0];
+        }
+
+        if constexpr (ModeZ == 1) {
+            const OneAxisVoxelInterpolator<In, Out, 1> line(stageY, 2, {1, 1, 2});
+            return line.OneAxisVoxelInterpolator<In, Out, 1>::Sample(uz);
+        } else {
+            return ConvertElement<Out>(stageY[0]);
+        }
     }
 }
 
