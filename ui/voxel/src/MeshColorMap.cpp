@@ -84,13 +84,16 @@ void MeshColorMap::CheckValuesCoverMesh() const
     const auto primitive = m_mesh ? m_mesh->GetPrimitive() : nullptr;
     const auto triangles = primitive ? primitive->GetVertexIndexArray() : nullptr;
     if (!triangles) return;
-    size_t top = 0;
-    bool any = false;
-    for (const auto& t : *triangles) {
-        top = std::max({top, t.index[0], t.index[1], t.index[2]});
-        any = true;
+    const auto& list = *triangles;
+    const std::ptrdiff_t count = std::ptrdiff_t(list.size());
+    const size_t limit = m_vertexValues.size();
+    long long misses = 0;
+#pragma omp parallel for schedule(static) reduction(+ : misses)
+    for (std::ptrdiff_t t = 0; t < count; ++t) {
+        const auto& index = list[size_t(t)].index;
+        misses += (index[0] >= limit) + (index[1] >= limit) + (index[2] >= limit);
     }
-    if (any && top >= m_vertexValues.size()) throw std::runtime_error("vertex values do not cover the mesh");
+    if (misses) throw std::runtime_error("vertex values do not cover the mesh");
 }
 
 void MeshColorMap::OnUpdateColorTable()
