@@ -1,6 +1,6 @@
 #pragma once
 // KyUI::VoxelDialog: the dialog that sets how voxel volumes are shown in every 3D view. This header holds
-// its display records: one segment, one named preset.
+// its display records (one segment, one named preset) and the reader and writer of its preset file.
 #include <array>
 #include <map>
 #include <memory>
@@ -57,6 +57,15 @@ public:
     };
 
     using PresetMap = std::map<std::wstring, PresetData>;
+
+    // Reads a ".vop" file, or else the older single-preset file. On failure shows the error in a message box,
+    // returns false and leaves `current` and `presets` as they were. Presets whose values the dialog would
+    // refuse (range, brightness, alphas, border width) fail the load.
+    static bool LoadPreset(const wchar_t* path, std::wstring& current, PresetMap& presets);
 };
+
+// Writes a ".vop" file through a temporary file, so a failure keeps the old one; the error is shown in a
+// message box and the result is false.
+bool SaveVoxelPresetFile(const wchar_t* path, const std::wstring& current, const VoxelDialog::PresetMap& presets);
 
 }  // namespace KyUI
