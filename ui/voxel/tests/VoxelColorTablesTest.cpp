@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "kyui/VoxelColorTables.h"
+#include "kywin32/StringTable.h"
+#include "windows.h"
 
 namespace {
 
@@ -177,6 +179,9 @@ TEST(VoxelColorTables, SegmentTable)
     Segment plain;
     EXPECT_EQ(plain.EncodeColor(), ON_Color(255, 255, 255, 250));
     EXPECT_EQ(plain.name, L"New");
+    SetThreadUILanguage(kywin32::kLangJapanese);
+    EXPECT_EQ(Segment().name, L"新規");
+    SetThreadUILanguage(0);
     Segment hidden;
     hidden.display_type = 2;
     hidden.opacity_type = 0;

@@ -276,6 +276,28 @@ TEST_F(VoxelPresetFile, SinglePresetFile)
     EXPECT_EQ(presets.at(L"old").nV, 500);
 }
 
+TEST_F(VoxelPresetFile, EmptyOldArraysKeepTheDefaults)
+{
+    std::string record = OldHead(3, Segments(1, "", 0)) + El("nWidthB", "2") + El("colorB", "77") + El("nAlphaB", "9") +
+                         Pair("colorP", "5", "6");
+    for (const char* name : {"nS", "nAlphaE", "colorE"}) {
+        const std::string open = std::string("<") + name + ">";
+        const size_t from = record.find(open);
+        const size_t to = record.find(std::string("</") + name + ">", from);
+        record.replace(from, to - from, open + "<count>0</count>");
+    }
+    const auto path = Write("empty.vop", PresetFile(3, record));
+    std::wstring current;
+    VoxelDialog::PresetMap presets;
+    ASSERT_TRUE(VoxelDialog::LoadPreset(path.wstring().c_str(), current, presets));
+    const Preset& p = presets.at(L"p");
+    const Preset defaults;
+    EXPECT_EQ(p.nS, defaults.nS);
+    EXPECT_EQ(p.nAlphaE, defaults.nAlphaE);
+    EXPECT_EQ(p.colorE, defaults.colorE);
+    EXPECT_EQ(p.nE, 2000);
+}
+
 TEST_F(VoxelPresetFile, RefusedFilesKeepTheMapAndShowTheError)
 {
     Preset good;
