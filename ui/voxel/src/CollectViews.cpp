@@ -1,0 +1,9 @@
+#include "kyui/CollectViews.h"
+
+#include "kyfoundation/WindowsHelpers.h"
+
+namespace KyUI {
+
+bool CollectViews(std::vector<Ky::KyvView*>& views) { return Ky::GetAllKyViews(views); }
+
+}  // namespace KyUI
