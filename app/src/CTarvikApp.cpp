@@ -16,6 +16,7 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/Resource.h"
 #include "merovant/Resources.h"
+#include "merovant/SvgSettingCommand.h"
 
 namespace {
 
@@ -31,11 +32,12 @@ public:
 
 }  // namespace
 
-// The SVG settings dialog (32829) arrives with its class; until then MFC greys it.
 BEGIN_MESSAGE_MAP(CTarvikApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, &CTarvikApp::OnAppAbout)
     ON_COMMAND(ID_APP_SETTING, &CTarvikApp::OnAppSetting)
     ON_UPDATE_COMMAND_UI(ID_APP_SETTING, &CTarvikApp::OnUpdateAppSetting)
+    ON_COMMAND(ID_SVG_SETTING, &CTarvikApp::OnSvgSetting)
+    ON_UPDATE_COMMAND_UI(ID_SVG_SETTING, &CTarvikApp::OnUpdateSvgSetting)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
@@ -59,6 +61,18 @@ void CTarvikApp::OnAppSetting()
 void CTarvikApp::OnUpdateAppSetting(CCmdUI* pCmdUI)
 {
     AppSettingCommand command;
+    command.DoUpdateCommand(pCmdUI);
+}
+
+void CTarvikApp::OnSvgSetting()
+{
+    SvgSettingCommand command;
+    command.DoCommand();
+}
+
+void CTarvikApp::OnUpdateSvgSetting(CCmdUI* pCmdUI)
+{
+    SvgSettingCommand command;
     command.DoUpdateCommand(pCmdUI);
 }
 

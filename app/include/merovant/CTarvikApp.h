@@ -32,6 +32,8 @@ protected:
     afx_msg void OnAppAbout();
     afx_msg void OnAppSetting();
     afx_msg void OnUpdateAppSetting(CCmdUI* pCmdUI);
+    afx_msg void OnSvgSetting();
+    afx_msg void OnUpdateSvgSetting(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
