@@ -1,10 +1,12 @@
 // The document's placement records rebuilt from its model before a save.
 #include <kymodel/KymPolyline.h>
 
+#include <set>
 #include <stdexcept>
 
 #include "merovant/BOMInstance.h"
 #include "merovant/CTarvikDoc.h"
+#include "merovant/MoveLines.h"
 #include "merovant/PlaceData.h"
 
 namespace {
@@ -37,15 +39,26 @@ void CTarvikDoc::UpdatePlaceDataFromModel()
         if (record->GetType() != C3DPlaceData::TYPE_MOVELINE) records.push_back(record);
     }
     // The applied moves first: an instance that claims more than it has throws before anything changed.
+    std::set<const Ky::KymShape*> owned;
     for (const C3DPlaceData_Instance* instance : instances) {
         const auto* part = dynamic_cast<const BOMInstance*>(instance->m_pInstance.get());
         if (!part) continue;
         const auto& lines = part->GetMoveLines();
-        for (int i = 0; i < part->GetAppliedMoveCount(); ++i)
-            records.push_back(MoveLineRecord(*lines.at(static_cast<std::size_t>(i)), instance->m_instanceId));
+        for (int i = 0; i < part->GetAppliedMoveCount(); ++i) {
+            const auto& line = lines.at(static_cast<std::size_t>(i));
+            owned.insert(line.get());
+            records.push_back(MoveLineRecord(*line, instance->m_instanceId));
+        }
     }
-    // The free two-point lines of the document's work body, other than the applied ones, join here once its lookup
-    // (GetOrCreateChildBody) is there.
+    // Then the free two-point lines of the work body. The document's own model: the first view's could belong to
+    // another document.
+    if (const auto body = GetOrCreateChildBody(GetKymModel(), false)) {
+        for (const auto& shape : body->GetShapes()) {
+            const auto* line = dynamic_cast<const Ky::KymPolyline*>(shape.get());
+            if (line && line->GetPoints().size() == 2 && !owned.count(line))
+                records.push_back(MoveLineRecord(*line, std::wstring()));
+        }
+    }
     for (C3DPlaceData_Instance* instance : instances)
         if (const auto& xform = instance->m_pInstance->GetTransform()) instance->m_xform = *xform;
     m_placeData = std::move(records);

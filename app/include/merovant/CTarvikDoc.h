@@ -38,7 +38,7 @@ public:
     const std::map<Ky::KymInstance*, std::wstring>& GetIdOfInstance() const { return m_idOfInstance; }
 
     // Rebuilds the records from the model before a save: the other records in their order with the instances'
-    // current transforms, then each instance's applied move lines.
+    // current transforms, then each instance's applied move lines, then the other two-point lines of the work body.
     void UpdatePlaceDataFromModel();
 
     const PlaceDataList& GetPlaceData() const { return m_placeData; }
