@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "merovant/BOMInstanceTree.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/CalcSilhouetteCommand.h"
 #include "merovant/CTarvikView.h"
@@ -131,11 +132,11 @@ bool CMainFrame::CreateCameraPalette()
     return true;
 }
 
-// The assembly tree; the program's own tree (its factory and handlers) comes with the tools that sync it.
+// The assembly tree: the program's own, which mirrors the view's selection.
 bool CMainFrame::CreateAssemblyPalette()
 {
     if (!CreatePaletteBar(m_wndAssemblyBar, this, L"Assembly", ID_VIEW_ASSEMBLY_BAR)) return false;
-    m_pAssemblyDialog = std::make_shared<KyUI::AssemblyDialog>(nullptr);
+    m_pAssemblyDialog = std::make_shared<KyUI::AssemblyDialog>(&CreateBOMInstanceTree, nullptr);
     if (!m_pAssemblyDialog->Create(KyUI::AssemblyDialog::IDD, &m_wndAssemblyBar)) return false;
     m_wndAssemblyBar.EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndAssemblyBar, AFX_IDW_DOCKBAR_LEFT);

@@ -11,6 +11,7 @@
 
 #include "SignalCloser.h"
 #include "merovant/AppSettingDialog.h"
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/CMainFrame.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
@@ -172,7 +173,7 @@ BOOL CTarvikApp::InitInstance()
     frame->ActivateFrame(SW_SHOW);
     if (CMDIChildWnd* child = frame->MDIGetActive())
         ::SendMessageW(frame->m_hWndMDIClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->m_hWnd), 0);
-    // The default pick tool joins the active view when the tools are there.
+    SetDefaultPickTool(GetActiveKyvView());
     return TRUE;
 }
 

@@ -10,9 +10,12 @@
 
 #include "merovant/BOMInstance.h"
 #include "merovant/BalloonTool.h"
+#include "merovant/BOMInstancePickTool.h"
+#include "merovant/BOMInstanceTree.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/ExportExcelCommand.h"
 #include "merovant/FitCommand.h"
+#include "merovant/MoveTool.h"
 #include "merovant/PropertyCommand.h"
 #include "merovant/Resource.h"
 #include "merovant/TarvikModelDrawer.h"
@@ -57,7 +60,14 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DATA, &CTarvikView::OnUpdateFilePrintData)
     ON_COMMAND(ID_PARTS_PROPERTY, &CTarvikView::OnPartsProperty)
     ON_UPDATE_COMMAND_UI(ID_PARTS_PROPERTY, &CTarvikView::OnUpdatePartsProperty)
+    ON_COMMAND(ID_TREE_PROPERTY, &CTarvikView::OnTreeProperty)
+    ON_UPDATE_COMMAND_UI(ID_TREE_PROPERTY, &CTarvikView::OnUpdateTreeProperty)
     ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
+    ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
+    ON_COMMAND_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnMoveTool)
+    ON_COMMAND_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnMoveTool)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnUpdateMoveTool)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnUpdateMoveTool)
     ON_COMMAND(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUndoMove)
     ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUpdateUndoMove)
     ON_COMMAND(ID_EDIT_REDO_MOVE, &CTarvikView::OnRedoMove)
@@ -69,6 +79,14 @@ CTarvikView::CTarvikView() = default;
 // The buffer's entries keep raw pointers to their view: none may outlive it.
 CTarvikView::~CTarvikView() { UndoRedoBuffer::GetInstance()->DropCommandsOf(this); }
 
+void CTarvikView::OnMoveTool(UINT id) { SetCurrentTool(std::make_shared<MoveTool>(MoveToolModeOfCommand(id))); }
+
+void CTarvikView::OnUpdateMoveTool(CCmdUI* pCmdUI)
+{
+    const auto* tool = dynamic_cast<const MoveTool*>(GetCurrentTool().get());
+    pCmdUI->SetCheck(tool && tool->GetMode() == MoveToolModeOfCommand(pCmdUI->m_nID) ? 1 : 0);
+}
+
 void CTarvikView::OnUndoMove() { UndoRedoCommand(true).DoCommand(); }
 
 void CTarvikView::OnUpdateUndoMove(CCmdUI* pCmdUI) { UndoRedoCommand(true).DoUpdateCommand(pCmdUI); }
@@ -76,6 +94,8 @@ void CTarvikView::OnUpdateUndoMove(CCmdUI* pCmdUI) { UndoRedoCommand(true).DoUpd
 void CTarvikView::OnRedoMove() { UndoRedoCommand(false).DoCommand(); }
 
 void CTarvikView::OnUpdateRedoMove(CCmdUI* pCmdUI) { UndoRedoCommand(false).DoUpdateCommand(pCmdUI); }
+
+void CTarvikView::OnToolView() { SetCurrentTool(std::make_shared<BOMInstancePickTool>()); }
 
 Ky::KyvModelDrawer* CTarvikView::OnCreateModelDrawer() { return new TarvikModelDrawer; }
 
@@ -280,18 +300,31 @@ void CTarvikView::OnUpdateFilePrintData(CCmdUI* pCmdUI)
     command.DoUpdateCommand(pCmdUI);
 }
 
-void CTarvikView::OnPartsProperty()
+void CTarvikView::RunPropertyCommand(boost::intrusive_ptr<Ky::KymInstance> target)
 {
-    // Unlike the other part-menu commands this one keeps the menu's part.
-    auto command = std::make_shared<PropertyCommand>(this, m_contextInstance);
+    auto command = std::make_shared<PropertyCommand>(this, std::move(target));
     command->DoCommand();
     if (command->IsDone()) UndoRedoBuffer::GetInstance()->Push(command);
 }
 
-void CTarvikView::OnUpdatePartsProperty(CCmdUI* pCmdUI)
+// Unlike the other part-menu commands this one keeps the menu's part.
+void CTarvikView::OnPartsProperty() { RunPropertyCommand(m_contextInstance); }
+
+void CTarvikView::OnUpdatePartsProperty(CCmdUI* pCmdUI) { PropertyCommand(this, m_contextInstance).DoUpdateCommand(pCmdUI); }
+
+void CTarvikView::OnTreeProperty()
 {
-    PropertyCommand command(this, m_contextInstance);
-    command.DoUpdateCommand(pCmdUI);
+    BOMInstanceTree* tree = GetBOMInstanceTree();
+    if (!tree) return;
+    boost::intrusive_ptr<Ky::KymInstance> target = tree->m_popupInstance;
+    tree->m_popupInstance.reset();
+    RunPropertyCommand(target);
+}
+
+void CTarvikView::OnUpdateTreeProperty(CCmdUI* pCmdUI)
+{
+    BOMInstanceTree* tree = GetBOMInstanceTree();
+    PropertyCommand(this, tree ? tree->m_popupInstance : nullptr).DoUpdateCommand(pCmdUI);
 }
 
 bool CollectKyvViews(std::vector<Ky::KyvView*>& views)

@@ -33,12 +33,19 @@ public:
     // The attributes of the part under the part menu (32836) or of the tree's context instance (32830).
     afx_msg void OnPartsProperty();
     afx_msg void OnUpdatePartsProperty(CCmdUI* pCmdUI);
+    afx_msg void OnTreeProperty();
+    afx_msg void OnUpdateTreeProperty(CCmdUI* pCmdUI);
     // Tool 32604: balloons.
     afx_msg void OnToolBalloon();
+    // The move tools: 32602, 32603 and the plane modes 32605-32631; ticked while a tool of that mode is current.
+    afx_msg void OnMoveTool(UINT id);
+    afx_msg void OnUpdateMoveTool(CCmdUI* pCmdUI);
     afx_msg void OnUndoMove();
     afx_msg void OnUpdateUndoMove(CCmdUI* pCmdUI);
     afx_msg void OnRedoMove();
     afx_msg void OnUpdateRedoMove(CCmdUI* pCmdUI);
+    // 32601: the default pick tool.
+    afx_msg void OnToolView();
 
     // The part under the last right click that opened the part menu.
     boost::intrusive_ptr<Ky::KymInstance> GetContextInstance() const { return m_contextInstance; }
@@ -48,6 +55,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Pushed onto the undo buffer when its dialog was confirmed.
+    void RunPropertyCommand(boost::intrusive_ptr<Ky::KymInstance> target);
     // Popup 1 of menu 318 at the client point, owned by the main window.
     void OpenPartsMenu(const CPoint& point);
     void RememberDragStart();

@@ -7,6 +7,7 @@
 #include <exception>
 #include <sstream>
 
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/BalloonTool.h"
 #include "merovant/CMainFrame.h"
 #include "merovant/CTarvikApp.h"
@@ -14,6 +15,7 @@
 #include "merovant/CalcSilhouetteCommand.h"
 #include "merovant/CommandResource.h"
 #include "merovant/FitCommand.h"
+#include "merovant/HighlightCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/SharedMemory.h"
 #include "merovant/TextFields.h"
@@ -31,9 +33,6 @@ std::shared_ptr<Record> ParsedRecord(std::shared_ptr<Record> record, const Field
         return nullptr;
     }
 }
-
-// INTERIM until the pick tool is merged.
-std::shared_ptr<Ky::KycTool> MakeDefaultPickTool() { return nullptr; }
 
 void ShowMessage(const std::wstring& text) { AfxMessageBox(text.c_str(), MB_OK); }
 
@@ -68,7 +67,7 @@ void SwitchTool(const std::wstring& text)
     std::shared_ptr<Ky::KycTool> tool;
     if (mode == 0) {
         WriteBalloonsToSharedMemory();
-        tool = MakeDefaultPickTool();
+        tool = std::make_shared<BOMInstancePickTool>();
     } else if (mode == 1) {
         auto balloons = std::make_shared<BalloonTool>();
         if (lines.size() >= 2) {
@@ -123,6 +122,12 @@ bool HandleControlMessage(ULONG_PTR code, const std::wstring& text, bool viewerM
         return true;
     }
     case kCodeDrawSvg: return DrawSvg(text);
+    case kCodeHighlightParts:
+    case kCodeHighlightInstances: {
+        HighlightCommand command(text, code == kCodeHighlightInstances);
+        command.DoCommand();
+        return true;
+    }
     case kCodeViewDirection: ChangeViewDirection(text); return true;
     case kCodeSwitchTool: SwitchTool(text); return true;
     default: return false;

@@ -63,8 +63,6 @@ std::wstring NextId(const std::vector<std::wstring>& ids, const std::wstring& pr
     return prefix + std::to_wstring(n + 1);
 }
 
-CPoint Moved(CPoint point, CSize delta) { return CPoint(point.x + delta.cx, point.y + delta.cy); }
-
 void Move(std::pair<int, int>& point, CSize delta)
 {
     point.first += delta.cx;

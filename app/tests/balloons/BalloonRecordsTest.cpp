@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
-#include <kymodel/KymAssembly.h>
 #include <kymodel/KymModel.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
