@@ -179,7 +179,7 @@ APP_CHILD_TEST(TreeSyncChild, TreeItemsLookupsAndAssemblySelection)
     auto marker = g.model->Create<Ky::KymInstance>();
     marker->SetName(L"Marker");
     g.gearbox->GetChildAssembly()->AddChildInstance(marker, false);
-    tree->Invalidate(true, false);
+    tree->Invalidate(true, true);
 
     // One item per BOMInstance, the root's and the plain instance inside the assembly; no geometry holders.
     std::vector<Ky::KymInstance*> items;
