@@ -72,6 +72,10 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO_MOVE, &CTarvikView::OnUpdateUndoMove)
     ON_COMMAND(ID_EDIT_REDO_MOVE, &CTarvikView::OnRedoMove)
     ON_UPDATE_COMMAND_UI(ID_EDIT_REDO_MOVE, &CTarvikView::OnUpdateRedoMove)
+    ON_COMMAND_RANGE(ID_PARTS_LOCUS, ID_PARTS_RESET_MOVE, &CTarvikView::OnPartsCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_PARTS_LOCUS, ID_PARTS_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
+    ON_COMMAND_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnPartsCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_TREE_LOCUS, ID_TREE_RESET_MOVE, &CTarvikView::OnUpdatePartsCommand)
 END_MESSAGE_MAP()
 
 CTarvikView::CTarvikView() = default;

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class BOMInstance;
+
 class CTarvikView : public Ky::KyvView {
     DECLARE_DYNCREATE(CTarvikView)
 
@@ -44,6 +46,10 @@ public:
     afx_msg void OnUpdateUndoMove(CCmdUI* pCmdUI);
     afx_msg void OnRedoMove();
     afx_msg void OnUpdateRedoMove(CCmdUI* pCmdUI);
+    // The part menu's (32825-32828) and the tree menu's (32831-32834) commands on their menu's instance: trajectory,
+    // step forward, step back, reset.
+    afx_msg void OnPartsCommand(UINT nID);
+    afx_msg void OnUpdatePartsCommand(CCmdUI* pCmdUI);
     // 32601: the default pick tool.
     afx_msg void OnToolView();
 
@@ -65,6 +71,9 @@ private:
     // Rotation about the rotation centre (or the point at the focus distance) turning `from` into `to` (view
     // directions), applied after the drag-start camera.
     void TurnFromDragStart(const ON_3dVector& from, const ON_3dVector& to);
+    // The instance of the menu that a part or tree command comes from, and letting it go after the command.
+    boost::intrusive_ptr<BOMInstance> TargetOfPartsCommand(UINT nID) const;
+    void ReleaseTargetOfPartsCommand(UINT nID);
 
     ON_Xform m_dragStartCamera{1.0};
     double m_dDragStartZoom = 1.0;
