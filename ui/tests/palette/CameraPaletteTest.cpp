@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QMenu>
 #include <QPixmap>
 #include <QTimer>
@@ -344,7 +346,9 @@ TEST_F(CameraPaletteTest, ContextMenu)
     camera->sName = L"Only";
     Tree().AddCamera(camera);
     CameraTree& tree = Tree();
-    auto rightClick = [&](HTREEITEM item) {
+    // The menu is looked at once it runs its own loop: the timer starts right before the click, so a slow
+    // machine cannot fire it before the menu opens and leave the menu waiting.
+    auto rightClick = [&](HTREEITEM item, std::function<void(QMenu*)> onMenu) {
         tree.EnsureVisible(item);
         KyInteractionTest::Pump(10);
         CRect rc;
@@ -356,32 +360,28 @@ TEST_F(CameraPaletteTest, ContextMenu)
         CPoint back = p;
         tree.ScreenToClient(&back);
         EXPECT_EQ(back, rc.CenterPoint());
+        QTimer::singleShot(30, [onMenu] {
+            if (QMenu* m = KyWin::TrackedPopup()) {
+                onMenu(m);
+                m->close();
+            }
+        });
         tree.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.m_hWnd), MAKELPARAM(p.x, p.y));
     };
     bool menuShown = false;
-    QTimer::singleShot(30, [&] {
-        if (QMenu* m = KyWin::TrackedPopup()) {
-            menuShown = true;
-            m->close();
-        }
-    });
-    rightClick(Child(tree, tree.GetDefaultFolder(), 1));
+    rightClick(Child(tree, tree.GetDefaultFolder(), 1), [&](QMenu*) { menuShown = true; });
     KyInteractionTest::Pump(60);
     EXPECT_FALSE(menuShown);
     EXPECT_EQ(tree.GetSelectedItem(), Child(tree, tree.GetDefaultFolder(), 1));
 
     std::vector<QString> texts;
-    QTimer::singleShot(30, [&] {
-        if (QMenu* m = KyWin::TrackedPopup()) {
-            menuShown = true;
-            for (QAction* a : m->actions()) {
-                texts.push_back(a->text());
-                if (a->data().toUInt() == 2108) a->trigger();
-            }
-            m->close();
+    rightClick(Child(tree, tree.GetUserFolder(), 0), [&](QMenu* m) {
+        menuShown = true;
+        for (QAction* a : m->actions()) {
+            texts.push_back(a->text());
+            if (a->data().toUInt() == 2108) a->trigger();
         }
     });
-    rightClick(Child(tree, tree.GetUserFolder(), 0));
     KyInteractionTest::Pump(60);
     EXPECT_TRUE(menuShown);
     EXPECT_EQ(texts.size(), 2u);
