@@ -19,6 +19,7 @@
 #include "merovant/CTarvikApp.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
+#include "merovant/HighlightCommand.h"
 #include "merovant/InstancePath.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/PartsAssy.h"

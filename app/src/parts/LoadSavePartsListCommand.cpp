@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "../data/DataLines.h"
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"

@@ -17,7 +17,7 @@
 #include "merovant/EditLabelDialog.h"
 #include "merovant/InstancePath.h"
 #include "merovant/PartsAssyCandidate.h"
-#include "merovant/PickTools.h"
+#include "merovant/BOMInstancePickTool.h"
 #include "merovant/Resource.h"
 #include "merovant/SelectPartsAssyDialog.h"
 #include "merovant/TextFields.h"
