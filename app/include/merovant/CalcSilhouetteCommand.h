@@ -17,6 +17,11 @@ class KyvView;
 
 class CalcSilhouetteCommand : public Ky::KycUninterruptCommand {
 public:
+    // Seconds spent by the last drawing, for the benchmark: the whole of CalcSilhouetteSvg and its two big parts.
+    struct Timings {
+        double total = 0, tessellation = 0, hiddenLine = 0;
+    };
+
     // An empty path makes the command ask for the file; `records` holds placement lines (work plane, balloons,
     // leaders), one a line.
     CalcSilhouetteCommand(std::wstring path, std::wstring records);
@@ -27,6 +32,7 @@ public:
     bool CalcSilhouetteSvg(const std::wstring& path, double radius, double sharpEdgeAngle,
                            const std::array<LineAttrs, 6>& lines, const TextAttrs& textAttrs,
                            const C3DPlaceDataList& records);
+    const Timings& GetTimings() const { return m_timings; }
 
 protected:
     void OnCommand() override;
@@ -34,6 +40,7 @@ protected:
 private:
     std::wstring m_path;
     std::wstring m_records;
+    Timings m_timings;
 };
 
 // The folder remembered for a chosen file: the path without its last element and the separators before it; a root

@@ -20,5 +20,7 @@ double DrawingTolerance(const Ky::KymModel& model);
 std::vector<boost::intrusive_ptr<Ky::KymMesh>> CollectPlacedDrawingMeshes(const Ky::KymModel& model, double tolerance,
                                                                           Ky::KymModel& scratch);
 
-// A new mesh of `scratch` holding `source` moved by `xform` (vertices copied, every other array shared).
-boost::intrusive_ptr<Ky::KymMesh> MovedMeshCopy(const Ky::KyaMesh& source, const ON_Xform& xform, Ky::KymModel& scratch);
+// A new mesh of `scratch` holding the vertices of `source` moved by `xform` and sharing every other array of
+// `arrays` (default: `source`; a body mesh joins its faces' triangles anew on each call, a copy made before need not).
+boost::intrusive_ptr<Ky::KymMesh> MovedMeshCopy(const Ky::KyaMesh& source, const ON_Xform& xform, Ky::KymModel& scratch,
+                                                const Ky::KyaMesh* arrays = nullptr);

@@ -50,7 +50,18 @@ bool PumpQueueOnce()
 
 bool HasWorkPlaneCamera(const Ky::KyvView& view, const C3DPlaceData_WorkPlane& workPlane)
 {
-    return view.GetScale() == workPlane.m_dScale && view.GetViewAngle() == workPlane.m_dViewAngle;
+    return view.GetModelViewMatrix() == ON_Xform(workPlane.m_matrix) && view.GetScale() == workPlane.m_dScale &&
+           view.GetViewAngle() == workPlane.m_dViewAngle;
+}
+
+// The record's camera at once: the angle first, so that the turn does not move the camera for a new angle.
+void SetWorkPlaneCamera(Ky::KyvView& view, const C3DPlaceData_WorkPlane& workPlane)
+{
+    const std::uint64_t animation = view.GetAnimateTime();
+    view.SetAnimateTime(0);
+    view.SetViewAngle(workPlane.m_dViewAngle);
+    view.ChangeViewDirection(ON_Xform(workPlane.m_matrix), workPlane.m_dScale, workPlane.m_dViewAngle);
+    view.SetAnimateTime(animation);
 }
 
 bool HasWorkPlaneSize(const Ky::KyvView& view, const C3DPlaceData_WorkPlane& workPlane)
@@ -61,6 +72,19 @@ bool HasWorkPlaneSize(const Ky::KyvView& view, const C3DPlaceData_WorkPlane& wor
 }
 
 bool IsUsableReferenceDifference(double d) { return std::isfinite(d) && d != 0.0; }
+
+// Adds the seconds from its construction to its end to `into`.
+class AddSeconds {
+public:
+    explicit AddSeconds(double& into) : m_into(into) {}
+    AddSeconds(const AddSeconds&) = delete;
+    AddSeconds& operator=(const AddSeconds&) = delete;
+    ~AddSeconds() { m_into += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
+
+private:
+    double& m_into;
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
 
 }  // namespace
 
@@ -78,13 +102,18 @@ std::wstring SvgFolderOf(const std::wstring& path)
 
 void SettleViewOnWorkPlane(Ky::KyvView& view, const C3DPlaceData_WorkPlane& workPlane, bool resized)
 {
+    // What comes in meanwhile (the new size, a pending fit) may move the camera: it is set again until both hold.
     const auto deadline = std::chrono::steady_clock::now() + kWorkPlaneSettleLimit;
-    while ((resized && !HasWorkPlaneSize(view, workPlane)) || !HasWorkPlaneCamera(view, workPlane)) {
+    for (;;) {
+        const bool sized = !resized || HasWorkPlaneSize(view, workPlane);
+        if (sized && !HasWorkPlaneCamera(view, workPlane)) SetWorkPlaneCamera(view, workPlane);
+        if (sized && HasWorkPlaneCamera(view, workPlane)) break;
         if (std::chrono::steady_clock::now() >= deadline || !PumpQueueOnce()) break;
         ::Sleep(5);
     }
     // The resize's own messages (layout, paint) are through before the frame that sets the matrices.
     PumpQueueOnce();
+    if (!HasWorkPlaneCamera(view, workPlane)) SetWorkPlaneCamera(view, workPlane);
     view.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
 }
 
@@ -174,6 +203,8 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
                                               const std::array<LineAttrs, 6>& lines, const TextAttrs& textAttrs,
                                               const C3DPlaceDataList& records)
 {
+    m_timings = Timings();
+    const AddSeconds total(m_timings.total);
     KyHLR::ProjectorCriteria criteria;
     criteria.m_bSilhouette = lines[0].bValid;
     criteria.m_bHiddenLine = lines[1].bValid;
@@ -198,6 +229,7 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     {
         // Only the caches matter: the meshes are taken from them below, placed once per path.
         std::vector<boost::intrusive_ptr<Ky::KymMesh>> unused;
+        const AddSeconds tessellation(m_timings.tessellation);
         try {
             KyUI::TessellateUtil::CollectVisibleMeshes(tolerance, tolerance, std::numbers::pi / 12.0, kDrawingBoundaryStep,
                                                        model, unused);
@@ -223,7 +255,11 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
         }
 
     std::vector<KyHLR::StrokeLine> strokes;
-    const bool computed = KyHLR::CalcSilhouette(criteria, view, meshes, userLines, strokes, nullptr);
+    bool computed = false;
+    {
+        const AddSeconds hiddenLine(m_timings.hiddenLine);
+        computed = KyHLR::CalcSilhouette(criteria, view, meshes, userLines, strokes, nullptr);
+    }
     if (!computed) {
         ShowSvgMessage(IDS_SVG_HLR_FAILED);
         return false;

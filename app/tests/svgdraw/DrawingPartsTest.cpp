@@ -71,6 +71,7 @@ struct ThreeTimes {
     boost::intrusive_ptr<Ky::KymModel> model = Ky::KymModel::CreateModel();
     boost::intrusive_ptr<Ky::KymBody> body;
     boost::intrusive_ptr<Ky::KymMesh> proxy;
+    boost::intrusive_ptr<Ky::KymInstance> turned;
     std::vector<ON_Xform> world;
 
     ThreeTimes()
@@ -79,7 +80,8 @@ struct ThreeTimes {
         if (!root->GetChildAssembly()) root->SetChildAssembly(model->Create<Ky::KymAssembly>());
         ON_Xform turn;
         turn.Rotation(ON_PI / 2, ON_3dVector::ZAxis, ON_3dPoint::Origin);
-        auto assembly = Add(*root, turn);
+        turned = Add(*root, turn);
+        auto& assembly = turned;
         assembly->SetChildAssembly(model->Create<Ky::KymAssembly>());
         body = model->Create<Ky::KymBody>();
         auto shape = model->Create<Ky::KymMesh>();
@@ -170,7 +172,7 @@ TEST(CollectPlacedDrawingMeshes, WithoutACacheOfTheKeyTheMeshShapesArePlaced)
 TEST(CollectPlacedDrawingMeshes, HiddenInstancesAreLeftOut)
 {
     ThreeTimes fixture;
-    auto assembly = fixture.model->GetRootInstance()->GetChildAssembly()->GetChildInstances().front();
+    auto assembly = fixture.turned;
     (*std::next(assembly->GetChildAssembly()->GetChildInstances().begin()))->SetVisible(false);
     auto scratch = Ky::KymModel::CreateModel();
     EXPECT_EQ(CollectPlacedDrawingMeshes(*fixture.model, 1.0, *scratch).size(), 2u);

@@ -5,11 +5,14 @@
 
 #include <afxwin.h>
 #include <kyfoundation/RegistryUtil.h>
+#include <kyfoundation/Strings.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymPolyline.h>
+#include <KyaMeshPrimitive.h>
 #include <kyrender/KyvView.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -28,11 +31,13 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/CalcSilhouetteCommand.h"
 #include "merovant/CalcSilhouetteStrings.h"
+#include "merovant/CommandResource.h"
 #include "merovant/ExternalControl.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/MoveLines.h"
 #include "merovant/Resource.h"
+#include "merovant/TextFields.h"
 
 using namespace AppTest;
 namespace fs = std::filesystem;
@@ -104,7 +109,7 @@ void ExpectSameStrokes(const SvgDrawing::File& file, const std::map<std::string,
     EXPECT_GT(total, 10u);
 }
 
-// Every cached tessellation of the model: its arrays' addresses and its vertices' bytes.
+// Every cached tessellation of the model: its mesh's and vertex array's addresses, its vertices' and triangles' bytes.
 struct CacheImage {
     std::vector<const void*> arrays;
     std::vector<std::string> bytes;
@@ -121,10 +126,13 @@ struct CacheImage {
             for (const auto& [key, mesh] : body->GetProxyMeshes()) {
                 const auto primitive = mesh->GetPrimitive();
                 const auto vertices = primitive->GetVertexArray();
+                // A body mesh joins its faces' triangles anew on each call: those are compared by value.
+                const auto triangles = primitive->GetVertexIndexArray();
                 arrays.push_back(primitive.get());
                 arrays.push_back(vertices.get());
-                arrays.push_back(primitive->GetVertexIndexArray().get());
                 bytes.emplace_back(reinterpret_cast<const char*>(vertices->data()), vertices->size() * sizeof(ON_3dPoint));
+                bytes.emplace_back(reinterpret_cast<const char*>(triangles->data()),
+                                   triangles->size() * sizeof(Ky::KyaMeshPrimitive::TriangleIndex));
                 changes.push_back(mesh->GetPrimitiveChangedCount());
             }
         }
@@ -194,9 +202,24 @@ APP_CHILD_TEST(SvgDrawingChild, TheGearboxDrawingAgreesWithTheHiddenLineRemovalR
     view->GetClientRect(&client);
     EXPECT_EQ(client.Width(), workPlane.m_nWidth);
     EXPECT_EQ(client.Height(), workPlane.m_nHeight);
-    EXPECT_TRUE(view->GetModelViewMatrix() == camera);
+    {
+        // The camera as the record's text gives it.
+        FieldList fields;
+        SplitFields(PeerLine(workPlane), L'\t', fields);
+        C3DPlaceData_WorkPlane sent;
+        ASSERT_TRUE(sent.Parse(fields));
+        EXPECT_TRUE(view->GetModelViewMatrix() == ON_Xform(sent.m_matrix));
+        EXPECT_EQ(view->GetScale(), sent.m_dScale);
+        EXPECT_EQ(view->GetViewAngle(), sent.m_dViewAngle);
+        double most = 0;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(sent.m_matrix[r][c] - camera.m_xform[r][c]));
+        EXPECT_LT(most, 1e-3);
+    }
     ASSERT_TRUE(fs::exists(svg));
-    if (SvgCheck::HaveTools()) EXPECT_TRUE(SvgCheck::IsWellFormed(svg));
+    if (SvgCheck::HaveTools()) {
+        EXPECT_TRUE(SvgCheck::IsWellFormed(svg));
+    }
 
     const SvgDrawing::File file = SvgDrawing::Read(svg);
     ASSERT_TRUE(file.read);
@@ -282,7 +305,10 @@ APP_CHILD_TEST(SvgDrawingChild, TheGearboxDrawingAgreesWithTheHiddenLineRemovalR
     EXPECT_FALSE(cache.bytes.empty());
     const std::string firstText = Slurp(svg);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(Draw(svg, records), L"");
-    EXPECT_TRUE(CacheImage(*model) == cache);
+    const CacheImage after(*model);
+    EXPECT_EQ(after.arrays, cache.arrays);
+    EXPECT_EQ(after.changes, cache.changes);
+    EXPECT_TRUE(after.bytes == cache.bytes);
     EXPECT_EQ(Slurp(svg), firstText);
     StopApp();
 }
@@ -321,8 +347,8 @@ std::map<std::wstring, ON_Xform> WriteTurnedFixture(const fs::path& folder)
     std::ofstream place(folder / "PlaceInfo.csv", std::ios::binary);
     place << "1\r\n1,1,assy1,instance1," << Numbers(placed.at(L"instance1")) << ",1\r\n"
           << "1,1,assy2,instance2,instance1" << Numbers(placed.at(L"instance2")) << ",1\r\n";
-    for (const char* id : {"instance3", "instance4", "instance5"})
-        place << "1,1,parts1," << id << ",instance2" << Numbers(placed.at(QString(id).toStdWString())) << ",1\r\n";
+    for (const std::wstring id : {L"instance3", L"instance4", L"instance5"})
+        place << "1,1,parts1," << std::string(id.begin(), id.end()) << ",instance2" << Numbers(placed.at(id)) << ",1\r\n";
     return placed;
 }
 
@@ -371,7 +397,7 @@ APP_CHILD_TEST(SvgDrawingChild, ATurnedAssemblyOverAShiftedOneAndAPartPlacedThri
     for (const auto& polyline : silhouettes)
         for (const ON_2dPoint& p : polyline) drawn.Set(ON_3dPoint(p.x, p.y, 0), drawn.IsValid());
     ON_BoundingBox world;
-    for (const char* id : {L"instance3", L"instance4", L"instance5"}) {
+    for (const wchar_t* id : {L"instance3", L"instance4", L"instance5"}) {
         const ON_Xform x = placed.at(L"instance1") * placed.at(L"instance2") * placed.at(id);
         for (int corner = 0; corner < 8; ++corner) {
             const ON_3dPoint p = x * ON_3dPoint(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1);
@@ -413,17 +439,18 @@ APP_CHILD_TEST(SvgDrawingChild, FailuresAreShownAndLeaveNoFile)
         for (const auto& entry : fs::recursive_directory_iterator(tmp.Path())) names.push_back(entry.path());
         return names;
     };
-    const auto before = files();
-
     const std::wstring save = Text(IDS_SVG_SAVE_FAILED);
     EXPECT_EQ(save, L"SVGファイルの保存に失敗しました");
     fs::create_directories(tmp / "folder.svg");
     fs::create_directories(tmp / "locked");
     ::chmod((tmp / "locked").c_str(), 0500);
+    const auto before = files();
+    // A folder's mode does not keep root out; no one may make files in /proc.
+    const fs::path locked = ::geteuid() == 0 ? fs::path("/proc/out.svg") : tmp / "locked" / "out.svg";
     const std::pair<const char*, fs::path> unwritable[] = {
         {"a path naming a folder", tmp / "folder.svg"},
         {"a missing folder", tmp / "missing" / "out.svg"},
-        {"an unwritable folder", tmp / "locked" / "out.svg"},
+        {"an unwritable folder", locked},
     };
     for (const auto& [what, path] : unwritable) {
         SCOPED_TRACE(what);
