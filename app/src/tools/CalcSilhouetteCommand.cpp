@@ -226,7 +226,8 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     }
 
     const double tolerance = DrawingTolerance(*model);
-    {
+    // A model without extent has nothing to tessellate, and a zero tolerance would never end.
+    if (tolerance > 0.0 && std::isfinite(tolerance)) {
         // Only the caches matter: the meshes are taken from them below, placed once per path.
         std::vector<boost::intrusive_ptr<Ky::KymMesh>> unused;
         const AddSeconds tessellation(m_timings.tessellation);

@@ -36,6 +36,7 @@
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/MoveLines.h"
+#include "merovant/MoveTool.h"
 #include "merovant/Resource.h"
 #include "merovant/TextFields.h"
 
@@ -409,6 +410,40 @@ APP_CHILD_TEST(SvgDrawingChild, ATurnedAssemblyOverAShiftedOneAndAPartPlacedThri
     EXPECT_NEAR(drawn.m_max.x, world.m_max.x, 0.01);
     EXPECT_NEAR(drawn.m_min.y, world.m_min.y, 0.01);
     EXPECT_NEAR(drawn.m_max.y, world.m_max.y, 0.01);
+    EXPECT_TRUE(SvgDrawing::Polylines(*file.Find("move_line")).empty());
+
+    // A mode-1 move-tool drag of the first cube: its move line is drawn at its projected ends.
+    auto tool = std::make_shared<MoveTool>(1);
+    view->SetCurrentTool(tool);
+    const ON_Xform cube = placed.at(L"instance1") * placed.at(L"instance2") * placed.at(L"instance3");
+    const ON_2dPoint at = ExpectedDrawing::Project(*view, cube * ON_3dPoint(0.5, 0.5, 0.5));
+    const CPoint press(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    view->OnLButtonDown(MK_LBUTTON, press);
+    view->OnLButtonUp(0, press);
+    Pump(50);
+    view->OnLButtonDown(MK_LBUTTON, press);
+    ASSERT_TRUE(tool->IsDragging());
+    for (int step = 1; step <= 4; ++step) view->OnMouseMove(MK_LBUTTON, press + CPoint(15 * step, 0));
+    view->OnLButtonUp(0, press + CPoint(60, 0));
+    Pump(100);
+    const auto workBody = GetOrCreateChildBody(model, false);
+    ASSERT_TRUE(workBody);
+    std::vector<ON_3dPoint> ends;
+    for (const auto& shape : workBody->GetShapes())
+        if (const auto* polyline = dynamic_cast<const Ky::KymPolyline*>(shape.get()); polyline && polyline->IsVisible())
+            ends = polyline->GetPoints();
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_GT(ends[0].DistanceTo(ends[1]), 0.0);
+    const fs::path moved = tmp / "moved.svg";
+    EXPECT_EQ(Draw(moved, L""), L"");
+    const auto lines = SvgDrawing::Polylines(*SvgDrawing::Read(moved).Find("move_line"));
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        const ON_2dPoint end = ExpectedDrawing::Project(*view, ends[k]);
+        EXPECT_NEAR(lines[0][k].x, end.x, 0.002);
+        EXPECT_NEAR(lines[0][k].y, end.y, 0.002);
+    }
     StopApp();
 }
 
@@ -582,16 +617,16 @@ APP_CHILD_TEST(SvgDrawingChild, TheMenuCommandIsEnabled)
 {
     ASSERT_TRUE(StartApp({}));
     struct Probe : CCmdUI {
-        bool enabled = true, set = false;
-        void Enable(BOOL on) override
-        {
-            enabled = on != FALSE;
-            set = true;
-        }
-    } probe;
-    probe.m_nID = ID_FILE_EXPORT_SVG;
-    ASSERT_TRUE(AfxGetMainWnd()->OnCmdMsg(ID_FILE_EXPORT_SVG, CN_UPDATE_COMMAND_UI, &probe, nullptr));
-    EXPECT_TRUE(probe.enabled);
+        bool enabled = true;
+        void Enable(BOOL on) override { enabled = on != FALSE; }
+    };
+    // The drawing and its settings, enabled also for the empty document.
+    for (const UINT id : {ID_FILE_EXPORT_SVG, ID_SVG_SETTING}) {
+        Probe probe;
+        probe.m_nID = id;
+        EXPECT_TRUE(AfxGetMainWnd()->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr)) << id;
+        EXPECT_TRUE(probe.enabled) << id;
+    }
     StopApp();
 }
 
