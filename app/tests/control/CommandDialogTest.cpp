@@ -1,4 +1,6 @@
 // The settings dialog and the attribute dialog with its undoable property command, answered by the dialog hooks.
+#include <QString>
+
 #include <afxwin.h>
 #include <kyfoundation/Strings.h>
 #include <kymodel/KymModel.h>

@@ -6,7 +6,12 @@
 
 #include "AppChild.h"
 #include "merovant/CommandResource.h"
+#include "merovant/BOMInstancePickTool.h"
+#include "merovant/BalloonTool.h"
+#include "merovant/CTarvikView.h"
+#include "FrameMessage.h"
 #include "merovant/ExternalControl.h"
+#include "merovant/SharedMemory.h"
 
 using namespace AppTest;
 
@@ -186,4 +191,90 @@ TEST(Control, BalloonDataParse)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     RunChild("ControlChild.BalloonDataParse");
+}
+
+namespace {
+
+std::shared_ptr<BalloonTool> CurrentBalloonTool()
+{
+    Ky::KyvView* view = GetActiveKyvView();
+    return view ? std::dynamic_pointer_cast<BalloonTool>(view->GetCurrentTool()) : nullptr;
+}
+
+}  // namespace
+
+APP_CHILD_TEST(ControlChild, ToolSwitchEdgeCases)
+{
+    ASSERT_TRUE(StartApp({"/V"}));
+    Ky::KyvView* view = GetActiveKyvView();
+    ASSERT_NE(view, nullptr);
+    const std::wstring noWorkPlane = Ky::LoadResourceString(IDS_NO_WORK_PLANE);
+    AppSetting settings = App().GetSettings();
+    settings.m_svg_balloon_radius = 25.0;
+    SetAppSetting(settings);
+
+    // "1" alone: an empty tool of the constructed radius, the view as it was, the shared memory emptied.
+    WriteSharedMemoryText("old");
+    const ON_Xform camera = view->GetModelViewMatrix();
+    ASSERT_EQ(SendToFrame(12352, L"1"), TRUE);
+    auto balloons = CurrentBalloonTool();
+    ASSERT_NE(balloons, nullptr);
+    EXPECT_TRUE(balloons->m_records.empty());
+    EXPECT_EQ(balloons->m_radius, 18.0);
+    EXPECT_TRUE(view->GetModelViewMatrix() == camera);
+    EXPECT_EQ(GetSharedMemory()->ReadText(), "");
+
+    // Balloons without a work plane: loaded, message 131, the view not turned; the settings' radius.
+    MessageBoxes().texts.clear();
+    ASSERT_EQ(SendToFrame(12352, L"1\n" + Received(Balloon(L"b1")) + L"\n" + Received(Leader()) + L"\n"), TRUE);
+    balloons = CurrentBalloonTool();
+    ASSERT_NE(balloons, nullptr);
+    EXPECT_EQ(balloons->m_records.size(), 2u);
+    EXPECT_EQ(balloons->m_radius, 25.0);
+    EXPECT_EQ(MessageBoxes().texts, std::vector<std::wstring>{noWorkPlane});
+    EXPECT_TRUE(view->GetModelViewMatrix() == camera);
+
+    // Two work planes: the balloon before the second stays, the view is not turned.
+    MessageBoxes().texts.clear();
+    ASSERT_EQ(SendToFrame(12352, L"1\n" + Received(WorkPlane(2.0)) + L"\n" + Received(Balloon(L"b1")) + L"\n" +
+                                     Received(WorkPlane(3.0)) + L"\n" + Received(Balloon(L"b2"))),
+              TRUE);
+    balloons = CurrentBalloonTool();
+    ASSERT_NE(balloons, nullptr);
+    ASSERT_EQ(balloons->m_records.size(), 1u);
+    EXPECT_TRUE(view->GetModelViewMatrix() == camera);
+    EXPECT_TRUE(MessageBoxes().texts.empty());
+
+    // One work plane: the view takes its camera.
+    C3DPlaceData_WorkPlane plane = WorkPlane(2.0);
+    plane.m_matrix[2][3] = -50.0;
+    ASSERT_EQ(SendToFrame(12352, L"1\n" + Received(plane) + L"\n" + Received(Balloon(L"b1"))), TRUE);
+    Pump(600);
+    EXPECT_NEAR(view->GetModelViewMatrix().m_xform[2][3], -50.0, 1e-9);
+    EXPECT_NEAR(view->GetModelViewMatrix().m_xform[0][3], 5.0, 1e-9);
+
+    // "0" with the balloon tool: its data out, the pick tool in; "0" again keeps the text.
+    ASSERT_EQ(SendToFrame(12352, L"0"), TRUE);
+    EXPECT_NE(std::dynamic_pointer_cast<BOMInstancePickTool>(view->GetCurrentTool()), nullptr);
+    const std::string written = GetSharedMemory()->ReadText();
+    EXPECT_EQ(written.rfind("2,1,", 0), 0u);
+    EXPECT_NE(written.find("\n3,1,b1,"), std::string::npos) << written;
+    const auto pick = view->GetCurrentTool();
+    ASSERT_EQ(SendToFrame(12352, L"0"), TRUE);
+    EXPECT_EQ(GetSharedMemory()->ReadText(), written);
+    EXPECT_NE(view->GetCurrentTool(), pick);
+    EXPECT_NE(std::dynamic_pointer_cast<BOMInstancePickTool>(view->GetCurrentTool()), nullptr);
+
+    // Any other mode leaves the view without a tool; nothing at all does nothing.
+    ASSERT_EQ(SendToFrame(12352, L"2"), TRUE);
+    EXPECT_EQ(view->GetCurrentTool(), nullptr);
+    ASSERT_EQ(SendToFrame(12352, L""), TRUE);
+    EXPECT_EQ(view->GetCurrentTool(), nullptr);
+    StopApp();
+}
+
+TEST(Control, ToolSwitchEdgeCases)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    RunChild("ControlChild.ToolSwitchEdgeCases");
 }

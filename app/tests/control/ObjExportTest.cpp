@@ -2,7 +2,6 @@
 // acting first, as the model's own boxes place them.
 #include <afxwin.h>
 #include <kyfoundation/RegistryUtil.h>
-#include <kymodel/KymAssembly.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>

@@ -1,6 +1,8 @@
 // Print data: the work folder's files, the workbook copy opened by the program registered for its type (a desktop
 // entry in the private XDG data folder), the parts-list folder in the shared memory, and the messages without
 // template or opener.
+#include <QString>
+
 #include <afxwin.h>
 #include <kyfoundation/PKZip.h>
 #include <kyfoundation/Strings.h>
@@ -74,7 +76,13 @@ void RegisterOpener(const fs::path& book, const fs::path& record, const fs::path
         << "[Default Applications]\n" << type.substr(0, type.find(';')) << "=merovant-test-opener.desktop\n";
 }
 
-void UnregisterOpener() { fs::remove(fs::path(std::getenv("XDG_DATA_HOME")) / "applications" / "mimeapps.list"); }
+// Without the default and without the entry: nothing takes the type.
+void UnregisterOpener()
+{
+    const fs::path applications = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    fs::remove(applications / "mimeapps.list");
+    fs::remove(applications / "merovant-test-opener.desktop");
+}
 
 bool WaitForFile(const fs::path& path)
 {

@@ -124,6 +124,21 @@ TEST(ProgramControl, BalloonToolDataThroughTheSharedMemory)
 
 namespace {
 
+// Standard error without Qt's own warnings: what the program itself said (its message boxes, in batch runs).
+std::string ProgramLines(const std::string& errors)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < errors.size()) {
+        std::size_t end = errors.find('\n', start);
+        if (end == std::string::npos) end = errors.size();
+        const std::string line = errors.substr(start, end - start);
+        if (line.rfind("QBasicTimer::", 0) != 0 && line.rfind("qt.", 0) != 0) kept += line + "\n";
+        start = end + 1;
+    }
+    return kept;
+}
+
 // The file's lines as a message carries them: LF, TAB between fields, without the CR.
 std::string Received(const std::filesystem::path& file)
 {
@@ -155,10 +170,10 @@ TEST(ProgramControl, PartsDataByMessage)
 
     ControlledProgram program({"/V", "--batch"});
     ASSERT_TRUE(program.WaitForReady(60));
-    const std::string before = program.Errors();
+    const std::string before = ProgramLines(program.Errors());
     const std::string names = (tmp / "PartsList.csv").string() + "\n\n" + (tmp / "PlaceInfo.csv").string() + "\n\n";
     EXPECT_EQ(program.Send(12346, names + partsText + "\n" + placeText), "1\n");
-    EXPECT_EQ(program.Errors(), before);
+    EXPECT_EQ(ProgramLines(program.Errors()), before);
     // CR LF between the fields: no two line feeds in a row.
     std::string crlf = names + partsText + "\n" + placeText;
     for (std::size_t at = crlf.find("\n\n"); at != std::string::npos; at = crlf.find("\n\n", at + 3)) crlf.replace(at, 2, "\r\n\r\n");

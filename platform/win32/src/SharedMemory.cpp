@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -79,8 +81,10 @@ std::map<const void*, View>& Views()
     return *views;
 }
 
-// The POSIX name of a mapping name; empty (with the last error set) when it cannot be one.
-std::string ObjectName(LPCWSTR name, std::string& plainName)
+// The POSIX name of a mapping name; empty (with the last error set) when it cannot be one. The users' locks lie in the
+// runtime folder, so the object belongs to that folder too: programs of two sessions (or two test runs) with their own
+// folders neither share nor remove each other's objects.
+std::string ObjectName(LPCWSTR name, const std::string& runtimeFolder, std::string& plainName)
 {
     std::wstring wide = name;
     for (const wchar_t* prefix : {L"Local\\", L"Global\\"})
@@ -90,20 +94,22 @@ std::string ObjectName(LPCWSTR name, std::string& plainName)
         return {};
     }
     plainName = kywin32::ToUtf8(wide);
-    return "/Orvane-" + plainName + "-" + std::to_string(getuid());
+    char folder[17];
+    std::snprintf(folder, sizeof folder, "%016zx", std::hash<std::string>{}(runtimeFolder));
+    return "/Orvane-" + plainName + "-" + std::to_string(getuid()) + "-" + folder;
 }
 
 // Opens (or with `create`, creates) a named section under the guard lock.
 HANDLE OpenSection(LPCWSTR name, bool create, std::size_t size, bool writable)
 {
-    std::string plain;
-    const std::string objectName = ObjectName(name, plain);
-    if (objectName.empty()) return nullptr;
     const std::string runtime = kywin32::RuntimeFolder();
     if (runtime.empty()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
+    std::string plain;
+    const std::string objectName = ObjectName(name, runtime, plain);
+    if (objectName.empty()) return nullptr;
     const std::string lockBase = runtime + "/shm-" + plain;
     const int guard = ::open((lockBase + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     const int users = ::open((lockBase + ".users").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <string>
 
+#include "kytest/TempDir.h"
 #include "windows.h"
 
 namespace {
@@ -16,6 +20,14 @@ namespace {
 constexpr DWORD kSize = 32768;
 
 std::wstring UniqueName(const char* what) { return kywin32::FromUtf8(std::string(what) + std::to_string(getpid())); }
+
+// The object of a mapping name: the user's, of the current runtime folder.
+std::string ObjectOf(const std::wstring& name)
+{
+    char folder[17];
+    std::snprintf(folder, sizeof folder, "%016zx", std::hash<std::string>{}(kywin32::RuntimeFolder()));
+    return "/Orvane-" + kywin32::ToUtf8(name) + "-" + std::to_string(getuid()) + "-" + folder;
+}
 
 bool AllZero(const char* bytes, std::size_t n)
 {
@@ -131,7 +143,7 @@ TEST(SharedMemory, ViewsAreBoundedByTheRealSize)
 TEST(SharedMemory, AnObjectOthersCouldReadIsRefused)
 {
     const std::wstring name = UniqueName("Planted");
-    const std::string object = "/Orvane-" + kywin32::ToUtf8(name) + "-" + std::to_string(getuid());
+    const std::string object = ObjectOf(name);
     const int fd = shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
     ASSERT_GE(fd, 0);
     fchmod(fd, 0644);
@@ -167,4 +179,40 @@ TEST(SharedMemory, BadArgumentsAndSystemTexts)
     wchar_t buffer[64];
     ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0x0411, buffer, 64, nullptr), 0u);
     EXPECT_STREQ(buffer, L"指定されたファイルが見つかりません。\r\n");
+}
+
+TEST(SharedMemory, TwoRuntimeFoldersKeepTheirOwnObjects)
+{
+    KyTest::TempDir other;
+    const std::wstring name = UniqueName("PerSession");
+    HANDLE mine = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
+    ASSERT_NE(mine, nullptr);
+    auto* text = static_cast<char*>(MapViewOfFile(mine, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(text, nullptr);
+    std::strcpy(text, "mine");
+    const std::string myObject = ObjectOf(name);
+
+    // Another session's program: its own object, which it starts empty and removes again without touching ours.
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    ::setenv("XDG_RUNTIME_DIR", other.Path().c_str(), 1);
+    EXPECT_NE(ObjectOf(name), myObject);
+    HANDLE theirs = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    auto* their = static_cast<const char*>(MapViewOfFile(theirs, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(their, nullptr);
+    EXPECT_EQ(their[0], '\0');
+    UnmapViewOfFile(their);
+    CloseHandle(theirs);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
+    HANDLE again = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+    ASSERT_NE(again, nullptr);
+    auto* seen = static_cast<const char*>(MapViewOfFile(again, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_STREQ(seen, "mine");
+    UnmapViewOfFile(seen);
+    CloseHandle(again);
+    UnmapViewOfFile(text);
+    CloseHandle(mine);
 }
