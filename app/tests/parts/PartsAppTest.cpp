@@ -2,6 +2,8 @@
 // program (a child process on the test run's X server) on small files made here.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <afxwin.h>
 #include <kyrender/KyvView.h>
 

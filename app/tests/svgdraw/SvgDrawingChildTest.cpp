@@ -418,9 +418,13 @@ APP_CHILD_TEST(SvgDrawingChild, ATurnedAssemblyOverAShiftedOneAndAPartPlacedThri
     const ON_Xform cube = placed.at(L"instance1") * placed.at(L"instance2") * placed.at(L"instance3");
     const ON_2dPoint at = ExpectedDrawing::Project(*view, cube * ON_3dPoint(0.5, 0.5, 0.5));
     const CPoint press(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
+    // The level dialog offers the part last, already chosen.
+    KyQueueDialogAnswer([](CDialog& d) { d.SendMessage(WM_COMMAND, IDOK, 0); });
     view->OnLButtonDown(MK_LBUTTON, press);
     view->OnLButtonUp(0, press);
     Pump(50);
+    EXPECT_EQ(KyPendingDialogAnswers(), 0);
+    KyClearDialogAnswers();
     view->OnLButtonDown(MK_LBUTTON, press);
     ASSERT_TRUE(tool->IsDragging());
     for (int step = 1; step <= 4; ++step) view->OnMouseMove(MK_LBUTTON, press + CPoint(15 * step, 0));
