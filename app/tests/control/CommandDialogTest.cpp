@@ -19,6 +19,7 @@
 #include "merovant/PropertyCommand.h"
 
 using namespace AppTest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -121,6 +122,31 @@ APP_CHILD_TEST(CommandDialogChild, SettingsDialog)
                   }),
                   IDOK);
         EXPECT_TRUE(App().GetSettings().m_template_path.empty());
+    }
+    {
+        SCOPED_TRACE("browse: template.xlsm proposed in no folder; then the edit's folder and name; the choice taken");
+        SetSettings(L"", {});
+        const std::wstring other = (tmp / "other.xlsm").wstring();
+        std::ofstream(tmp / "other.xlsm") << "y";
+        RunSettings([&](CDialog& d) {
+            Click(d, IDC_USE_DEFAULT_TEMPLATE);
+            KyQueueDialogAnswer([&](CDialog& files) {
+                auto& dialog = static_cast<CFileDialog&>(files);
+                EXPECT_STREQ(dialog.m_ofn.lpstrFile, L"template.xlsm");
+                EXPECT_TRUE(dialog.KyChoose(book.c_str()));
+            });
+            Click(d, IDC_BROWSE_TEMPLATE);
+            EXPECT_EQ(ItemText(d, IDC_TEMPLATE_PATH), book);
+            KyQueueDialogAnswer([&](CDialog& files) {
+                auto& dialog = static_cast<CFileDialog&>(files);
+                EXPECT_EQ(fs::path(dialog.KyInitialFolder().GetString()).lexically_normal(),
+                          (tmp.Path() / "").lexically_normal());
+                EXPECT_TRUE(dialog.KyChoose(other.c_str()));
+            });
+            Click(d, IDC_BROWSE_TEMPLATE);
+            Ok(d);
+        });
+        EXPECT_EQ(App().GetSettings().m_template_path, other);
     }
     {
         SCOPED_TRACE("a path that names nothing: message 138, the dialog stays open");

@@ -75,6 +75,20 @@ void ExpectNear(const ON_3dPoint& a, const ON_3dPoint& b)
     EXPECT_NEAR(a.z, b.z, 1e-6);
 }
 
+class RecordedCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override { enabled = bOn != FALSE; }
+    bool enabled = false;
+};
+
+bool ExportEnabled()
+{
+    RecordedCmdUI item;
+    ExportObjCommand command;
+    command.DoUpdateCommand(&item);
+    return item.enabled;
+}
+
 }  // namespace
 
 APP_CHILD_TEST(ObjExportChild, PlacedByTheWholePathVisibleOnly)
@@ -133,6 +147,19 @@ APP_CHILD_TEST(ObjExportChild, PlacedByTheWholePathVisibleOnly)
     const PlacedMeshList both = CollectVisiblePlacedMeshes(*model);
     ASSERT_EQ(both.size(), 2u);
     ExpectNear(both[1].second * ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 5));
+
+    // Meshes only under hidden instances: the item stays enabled, the file holds no geometry.
+    hidden->SetVisible(false);
+    turned->SetVisible(false);
+    EXPECT_TRUE(ExportEnabled());
+    const fs::path empty = tmp / "empty.obj";
+    KyQueueDialogAnswer([&](CDialog& d) { EXPECT_TRUE(static_cast<CFileDialog&>(d).KyChoose(empty.wstring().c_str())); });
+    ExportObjCommand hiddenOnly;
+    hiddenOnly.DoCommand();
+    EXPECT_TRUE(ObjVertices(empty).empty());
+    // No mesh anywhere: disabled.
+    static_cast<Ky::KywDocument*>(view->GetDocument())->SetKymModel(Ky::KymModel::CreateModel());
+    EXPECT_FALSE(ExportEnabled());
 
     // A cancelled dialog writes nothing.
     fs::remove(obj);

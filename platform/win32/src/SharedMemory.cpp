@@ -7,15 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "ErrnoMapping.h"
 #include "KernelObject.h"
-#include "kywin32/SpecialFolder.h"
 #include "kywin32/SystemInfo.h"
 #include "kywin32/Utf16.h"
 #include "kywin32/WinError.h"
@@ -26,6 +23,22 @@ void LockFd(int fd, int operation)
 {
     while (flock(fd, operation) != 0 && errno == EINTR) {
     }
+}
+
+// The locks live beside the object, as shared-memory objects of their own that are never removed: every program of
+// the user shares them whatever its runtime folder, so none takes another's live object for a leftover.
+int OpenLockObject(const std::string& name)
+{
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st {};
+    // A lock planted by another user, or open to others, is not ours.
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
 }
 
 // One user's hold on a shared-memory object: the descriptor and the shared lock that says it is in use.
@@ -41,7 +54,7 @@ public:
         ::close(fd_);
         if (usersFd_ < 0) return;
         // Under the guard, a user who can take the users' lock exclusively is the last one: it removes the object.
-        const int guard = ::open((lockBase_ + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int guard = OpenLockObject(lockBase_ + ".guard");
         if (guard >= 0) LockFd(guard, LOCK_EX);
         if (flock(usersFd_, LOCK_EX | LOCK_NB) == 0) shm_unlink(objectName_.c_str());
         ::close(usersFd_);
@@ -81,10 +94,8 @@ std::map<const void*, View>& Views()
     return *views;
 }
 
-// The POSIX name of a mapping name; empty (with the last error set) when it cannot be one. The users' locks lie in the
-// runtime folder, so the object belongs to that folder too: programs of two sessions (or two test runs) with their own
-// folders neither share nor remove each other's objects.
-std::string ObjectName(LPCWSTR name, const std::string& runtimeFolder, std::string& plainName)
+// The POSIX name of a mapping name; empty (with the last error set) when it cannot be one.
+std::string ObjectName(LPCWSTR name, std::string& plainName)
 {
     std::wstring wide = name;
     for (const wchar_t* prefix : {L"Local\\", L"Global\\"})
@@ -94,25 +105,18 @@ std::string ObjectName(LPCWSTR name, const std::string& runtimeFolder, std::stri
         return {};
     }
     plainName = kywin32::ToUtf8(wide);
-    char folder[17];
-    std::snprintf(folder, sizeof folder, "%016zx", std::hash<std::string>{}(runtimeFolder));
-    return "/Orvane-" + plainName + "-" + std::to_string(getuid()) + "-" + folder;
+    return "/Orvane-" + plainName + "-" + std::to_string(getuid());
 }
 
 // Opens (or with `create`, creates) a named section under the guard lock.
 HANDLE OpenSection(LPCWSTR name, bool create, std::size_t size, bool writable)
 {
-    const std::string runtime = kywin32::RuntimeFolder();
-    if (runtime.empty()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
     std::string plain;
-    const std::string objectName = ObjectName(name, runtime, plain);
+    const std::string objectName = ObjectName(name, plain);
     if (objectName.empty()) return nullptr;
-    const std::string lockBase = runtime + "/shm-" + plain;
-    const int guard = ::open((lockBase + ".guard").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    const int users = ::open((lockBase + ".users").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string lockBase = objectName;
+    const int guard = OpenLockObject(lockBase + ".guard");
+    const int users = OpenLockObject(lockBase + ".users");
     auto fail = [&](DWORD error) -> HANDLE {
         if (users >= 0) ::close(users);
         if (guard >= 0) ::close(guard);

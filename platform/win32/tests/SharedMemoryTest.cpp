@@ -21,13 +21,8 @@ constexpr DWORD kSize = 32768;
 
 std::wstring UniqueName(const char* what) { return kywin32::FromUtf8(std::string(what) + std::to_string(getpid())); }
 
-// The object of a mapping name: the user's, of the current runtime folder.
-std::string ObjectOf(const std::wstring& name)
-{
-    char folder[17];
-    std::snprintf(folder, sizeof folder, "%016zx", std::hash<std::string>{}(kywin32::RuntimeFolder()));
-    return "/Orvane-" + kywin32::ToUtf8(name) + "-" + std::to_string(getuid()) + "-" + folder;
-}
+// The object of a mapping name: the user's.
+std::string ObjectOf(const std::wstring& name) { return "/Orvane-" + kywin32::ToUtf8(name) + "-" + std::to_string(getuid()); }
 
 bool AllZero(const char* bytes, std::size_t n)
 {
@@ -150,14 +145,15 @@ TEST(SharedMemory, AnObjectOthersCouldReadIsRefused)
     ASSERT_EQ(ftruncate(fd, 4096), 0);
     close(fd);
     // Someone holds it in use, so it is not taken for a leftover.
-    const std::string users = kywin32::RuntimeFolder() + "/shm-" + kywin32::ToUtf8(name) + ".users";
-    const int lock = open(users.c_str(), O_RDWR | O_CREAT, 0600);
+    const int lock = shm_open((object + ".users").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_SH), 0);
     EXPECT_EQ(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     close(lock);
     shm_unlink(object.c_str());
+    shm_unlink((object + ".users").c_str());
+    shm_unlink((object + ".guard").c_str());
 }
 
 TEST(SharedMemory, BadArgumentsAndSystemTexts)
@@ -181,27 +177,26 @@ TEST(SharedMemory, BadArgumentsAndSystemTexts)
     EXPECT_STREQ(buffer, L"指定されたファイルが見つかりません。\r\n");
 }
 
-TEST(SharedMemory, TwoRuntimeFoldersKeepTheirOwnObjects)
+TEST(SharedMemory, ProgramsOfAnotherRuntimeFolderShareTheObjectAndLeaveIt)
 {
     KyTest::TempDir other;
-    const std::wstring name = UniqueName("PerSession");
+    const std::wstring name = UniqueName("OtherSession");
     HANDLE mine = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
     ASSERT_NE(mine, nullptr);
     auto* text = static_cast<char*>(MapViewOfFile(mine, FILE_MAP_WRITE, 0, 0, 0));
     ASSERT_NE(text, nullptr);
     std::strcpy(text, "mine");
-    const std::string myObject = ObjectOf(name);
 
-    // Another session's program: its own object, which it starts empty and removes again without touching ours.
+    // A program whose runtime folder differs (another session, a test run with private folders) finds the object in
+    // use: it shares it and, going, leaves it to us.
     const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
     ::setenv("XDG_RUNTIME_DIR", other.Path().c_str(), 1);
-    EXPECT_NE(ObjectOf(name), myObject);
     HANDLE theirs = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str());
     ASSERT_NE(theirs, nullptr);
-    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     auto* their = static_cast<const char*>(MapViewOfFile(theirs, FILE_MAP_READ, 0, 0, 0));
     ASSERT_NE(their, nullptr);
-    EXPECT_EQ(their[0], '\0');
+    EXPECT_STREQ(their, "mine");
     UnmapViewOfFile(their);
     CloseHandle(theirs);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -215,4 +210,7 @@ TEST(SharedMemory, TwoRuntimeFoldersKeepTheirOwnObjects)
     CloseHandle(again);
     UnmapViewOfFile(text);
     CloseHandle(mine);
+    // The last user removed it.
+    EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str()), nullptr);
+    for (const char* lock : {".users", ".guard"}) shm_unlink((ObjectOf(name) + lock).c_str());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Page-file-backed file mappings over POSIX shared memory. A named mapping is the object "/Orvane-<name>-<uid>"
 // (mode 0600, zero-filled when new, refused when another user owns it); every handle and view holds a shared lock on
-// a lock file in the runtime folder, and the last one to go removes the object, so a fresh start sees zeros as on
-// Windows. The namespace prefixes "Local\" and "Global\" are accepted and dropped.
+// the lock object "<object>.users" beside it (whatever the program's runtime folder), and the last one to go removes
+// the object, so a fresh start sees zeros as on Windows. The namespace prefixes "Local\" and "Global\" are accepted
+// and dropped.
 #include "kywin32/FileApi.h"
 #include "kywin32/PageProtection.h"
 #include "kywin32/WinTypes.h"
