@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build, test and run on Debian.
 #   ./build.sh test [--asan]   install what is missing, build, run every test (exit code: CTest's)
-#   ./build.sh run  [--asan]   install what is missing, build, import the sample model and save a screenshot
+#   ./build.sh run  [--asan]   install what is missing, build, import the sample model and save a screenshot, draw
+#                              it as an SVG file on a peer's request and render that
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 top=$PWD
@@ -80,7 +81,9 @@ start_xvfb() {
   export DISPLAY=:$n
 }
 stop_xvfb() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
-trap stop_xvfb EXIT
+peer_pid=
+stop_peer() { [ -z "$peer_pid" ] || kill "$peer_pid" 2>/dev/null || true; }
+trap 'stop_peer; stop_xvfb' EXIT
 
 if [ $asan -eq 1 ]; then
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
@@ -98,8 +101,31 @@ case $verb in
     ;;
   run)
     # The project's sample (written by tools/make-sample at build time) imported into part files and opened.
-    [ -n "${DISPLAY:-}" ] || start_xvfb
-    "$builddir/bin/merovant" --import "$builddir/samples/gearbox-sample.3dm" "$top/build/run/gearbox" \
+    user_display=${DISPLAY:-}
+    [ -n "$user_display" ] || start_xvfb
+    run="$top/build/run"
+    "$builddir/bin/merovant" --import "$builddir/samples/gearbox-sample.3dm" "$run/gearbox" \
       --screenshot "$top/build/screenshot.png"
+    # The line drawing a peer asks for (12348, the path alone: the view as loaded), checked and rendered.
+    rm -f "$run/gearbox.svg" "$run/gearbox-svg.png"
+    "$builddir/bin/merovant" /V --batch --open "$run/gearbox/PartsList.csv" "$run/gearbox/PlaceInfo.csv" \
+      >"$run/peer.out" 2>"$run/peer.err" &
+    peer_pid=$!
+    for _ in $(seq 600); do
+      grep -qx ready "$run/peer.out" && break
+      kill -0 "$peer_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    grep -qx ready "$run/peer.out" || { echo "merovant did not get ready:" >&2; cat "$run/peer.err" >&2; exit 1; }
+    answer=$("$builddir/bin/merovant-send" --timeout 120000 12348 "$run/gearbox.svg")
+    [ "$answer" = 1 ] || { echo "the drawing request answered '$answer':" >&2; cat "$run/peer.err" >&2; exit 1; }
+    xmllint --noout "$run/gearbox.svg"
+    rsvg-convert -b white -o "$run/gearbox-svg.png" "$run/gearbox.svg"
+    kill -TERM "$peer_pid"
+    wait "$peer_pid" || { echo "merovant did not end cleanly on SIGTERM" >&2; exit 1; }
+    peer_pid=
+    echo "drawing: $run/gearbox.svg, $run/gearbox-svg.png"
+    # On the user's own display the pair stays open.
+    [ -z "$user_display" ] || "$builddir/bin/merovant" --open "$run/gearbox/PartsList.csv" "$run/gearbox/PlaceInfo.csv"
     ;;
 esac

@@ -13,6 +13,7 @@
 
 #include "merovant/BOMInstanceTree.h"
 #include "merovant/CTarvikApp.h"
+#include "merovant/CalcSilhouetteCommand.h"
 #include "merovant/CTarvikView.h"
 #include "merovant/ExportObjCommand.h"
 #include "merovant/Import3DMCommand.h"
@@ -41,7 +42,7 @@ const CSize kPaletteHorizontal(400, 200);
 
 IMPLEMENT_DYNCREATE(CMainFrame, Ky::KywMDIFrameWnd)
 
-// Exporting (32779, 32781, 32778) arrives with its commands; until then MFC greys it.
+// Exporting (32779, 32778) arrives with its commands; until then MFC greys it.
 BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
@@ -58,6 +59,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_FILE_IMPORT_3DM, &CMainFrame::OnUpdateImport3DM)
     ON_COMMAND(ID_FILE_OPEN_PARTS, &CMainFrame::OnOpenPartsData)
     ON_UPDATE_COMMAND_UI(ID_FILE_OPEN_PARTS, &CMainFrame::OnUpdateOpenPartsData)
+    ON_COMMAND(ID_FILE_EXPORT_SVG, &CMainFrame::OnExportSvg)
+    ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_SVG, &CMainFrame::OnUpdateExportSvg)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -215,4 +218,16 @@ BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs)
     EnableCloseButton(true);
     cs.style &= ~WS_SYSMENU;
     return CMDIChildWnd::PreCreateWindow(cs);
+}
+
+void CMainFrame::OnExportSvg()
+{
+    CalcSilhouetteCommand command{std::wstring(), std::wstring()};
+    command.DoCommand();
+}
+
+void CMainFrame::OnUpdateExportSvg(CCmdUI* pCmdUI)
+{
+    CalcSilhouetteCommand command{std::wstring(), std::wstring()};
+    command.DoUpdateCommand(pCmdUI);
 }

@@ -50,6 +50,8 @@ protected:
     afx_msg void OnUpdateImport3DM(CCmdUI* pCmdUI);
     afx_msg void OnOpenPartsData();
     afx_msg void OnUpdateOpenPartsData(CCmdUI* pCmdUI);
+    afx_msg void OnExportSvg();
+    afx_msg void OnUpdateExportSvg(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:

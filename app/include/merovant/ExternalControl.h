@@ -25,8 +25,7 @@ enum ControlCode : ULONG_PTR {
 void CopyDataText(const COPYDATASTRUCT& data, std::wstring& text);
 
 // Runs one request and answers true once it has run. False, for default handling, for a code that is not taken:
-// outside viewer mode every code but 12348, and any code outside 12345-12352. 12348 answers false while the
-// program has no SVG drawing.
+// outside viewer mode every code but 12348, and any code outside 12345-12352.
 bool HandleControlMessage(ULONG_PTR code, const std::wstring& text, bool viewerMode);
 
 // With the balloon tool current in the active view: one line for the view's work plane, then one line per balloon

@@ -3,7 +3,6 @@
 #include <kyfoundation/Strings.h>
 #include <kyrender/KyvView.h>
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "merovant/CMainFrame.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/CTarvikView.h"
+#include "merovant/CalcSilhouetteCommand.h"
 #include "merovant/CommandResource.h"
 #include "merovant/FitCommand.h"
 #include "merovant/HighlightCommand.h"
@@ -44,13 +44,14 @@ void SplitDrawRequest(const std::wstring& text, std::wstring& path, std::wstring
     balloonData = lf == std::wstring::npos ? std::wstring() : text.substr(lf + 1);
 }
 
+// Answered once the command has run; its failures are shown in message boxes.
 bool DrawSvg(const std::wstring& text)
 {
     std::wstring path, balloonData;
     SplitDrawRequest(text, path, balloonData);
-    // The hidden-line drawing command is not part of the program yet.
-    std::fputs("SVG drawing not available\n", stderr);
-    return false;
+    CalcSilhouetteCommand command(std::move(path), std::move(balloonData));
+    command.DoCommand();
+    return true;
 }
 
 // Mode 0: the balloon data out, then picking; mode 1: balloons, with the data lines after the mode line; any other

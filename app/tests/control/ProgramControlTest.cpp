@@ -48,9 +48,15 @@ TEST(ProgramControl, OutsideViewerModeOnlyTheDrawingIsTaken)
     EXPECT_EQ(program.Send(12345, "hello"), "0\n");
     EXPECT_EQ(program.Send(12347, "0"), "0\n");
     EXPECT_EQ(program.Errors().find("hello"), std::string::npos) << program.Errors();
-    // Taken, split at its first LF, but the drawing command is not there yet.
-    EXPECT_EQ(program.Send(12348, "out.svg\n2\t1"), "0\n");
-    EXPECT_NE(program.Errors().find("SVG drawing not available"), std::string::npos) << program.Errors();
+    // Taken and split at its first LF: the empty document's drawing says so and writes nothing.
+    KyTest::TempDir dir;
+    const std::filesystem::path svg = dir / "out.svg";
+    EXPECT_EQ(program.Send(12348, svg.string() + "\n2\t1"), "1\n");
+    const std::string errors = program.Errors();
+    EXPECT_TRUE(errors.find("The result is empty.") != std::string::npos ||
+                errors.find("出力結果が空です") != std::string::npos)
+        << errors;
+    EXPECT_FALSE(std::filesystem::exists(svg));
     EXPECT_TRUE(program.Terminate(30));
 }
 
