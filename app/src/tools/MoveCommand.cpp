@@ -1,5 +1,7 @@
 #include "merovant/MoveCommand.h"
 
+#include <algorithm>
+
 #include <afxwin.h>
 #include <kyinteraction/KycPickTool.h>
 #include <kyrender/KyvView.h>
@@ -85,11 +87,10 @@ void MoveAndCreateLineCommand::CreateMoveLines()
         const boost::intrusive_ptr<BOMInstance> instance(target.m_instance);
         if (!instance) continue;
         auto& lines = instance->GetModifiableMoveLines();
-        // Lines taken back by a step go with the next move.
-        while (instance->GetAppliedMoveCount() < static_cast<int>(lines.size())) {
-            lines.pop_back();
-            instance->SetAppliedMoveCount(static_cast<int>(lines.size()));
-        }
+        // Every line taken back by steps goes with the next move; the step index already counts what stays.
+        const int applied = std::clamp(instance->GetAppliedMoveCount(), 0, static_cast<int>(lines.size()));
+        lines.resize(static_cast<std::size_t>(applied));
+        instance->SetAppliedMoveCount(applied);
         ON_BoundingBox box;
         instance->CalcBoundingBox(box, true, true);
         // The box is in the parent's coordinates; the path brings it to the root's, outermost factor on the left.

@@ -204,14 +204,17 @@ APP_CHILD_TEST(MoveCommandChild, SecondMovesTakenBackLinesAssembliesAndHiddenTar
     EXPECT_FALSE(model.top->GetMoveLines()[1]->IsVisible());
     EXPECT_EQ(model.top->GetAppliedMoveCount(), 2);
 
-    // A line taken back (as a step back leaves it: out of the body, beyond the step index) goes with the next move.
-    const auto takenBack = model.top->GetMoveLines()[1];
-    GetOrCreateChildBody(model.model, false)->EraseShape(takenBack);
+    // Lines taken back (as two steps back leave them: out of the body, beyond the step index) all go with the next
+    // move.
+    Move(app.view, {model.TopTarget()}, Shift(0, 0, 1));
+    const auto takenBack1 = model.top->GetMoveLines()[1], takenBack2 = model.top->GetMoveLines()[2];
+    for (const auto& line : {takenBack1, takenBack2}) GetOrCreateChildBody(model.model, false)->EraseShape(line);
     model.top->SetAppliedMoveCount(1);
     model.top->SetTransform(Shift(23, 0, 0));
     Move(app.view, {model.TopTarget()}, Shift(0, 0, 5));
     ASSERT_EQ(model.top->GetMoveLines().size(), 2u);
-    EXPECT_NE(model.top->GetMoveLines()[1], takenBack);
+    EXPECT_NE(model.top->GetMoveLines()[1], takenBack1);
+    EXPECT_NE(model.top->GetMoveLines()[1], takenBack2);
     EXPECT_EQ(model.top->GetAppliedMoveCount(), 2);
     ExpectNear(Start(*model.top, 1), ON_3dPoint(23, 0, 0));
     ExpectNear(End(*model.top, 1), ON_3dPoint(23, 0, 5));

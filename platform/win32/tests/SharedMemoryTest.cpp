@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "kywin32/SharedMemoryName.h"
@@ -168,4 +169,43 @@ TEST(SharedMemory, BadArgumentsAndSystemTexts)
     wchar_t buffer[64];
     ASSERT_GT(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0x0411, buffer, 64, nullptr), 0u);
     EXPECT_STREQ(buffer, L"指定されたファイルが見つかりません。\r\n");
+}
+
+// Processes meet only under the same runtime folder: one under another folder gets its own zeroed block, and its
+// closing leaves ours alive with what it holds.
+TEST(SharedMemory, AnotherRuntimeFolderHasItsOwnBlockAndLeavesOursAlive)
+{
+    const std::wstring name = UniqueName("Apart");
+    HANDLE ours = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
+    ASSERT_NE(ours, nullptr);
+    auto* view = static_cast<char*>(MapViewOfFile(ours, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    std::strcpy(view, "ours");
+    char folder[] = "/tmp/ky-runtime-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("XDG_RUNTIME_DIR", folder, 1);
+        HANDLE theirs = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, name.c_str());
+        auto* seen = theirs ? static_cast<const char*>(MapViewOfFile(theirs, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+        const bool apart = seen && AllZero(seen, kSize);
+        if (seen) UnmapViewOfFile(seen);
+        if (theirs) CloseHandle(theirs);
+        _exit(apart ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other folder saw our block";
+    // Our block is still there for a second opener of ours.
+    HANDLE again = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
+    ASSERT_NE(again, nullptr);
+    auto* read = static_cast<const char*>(MapViewOfFile(again, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read, "ours");
+    UnmapViewOfFile(read);
+    CloseHandle(again);
+    UnmapViewOfFile(view);
+    CloseHandle(ours);
+    std::filesystem::remove_all(folder);
 }
