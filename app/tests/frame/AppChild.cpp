@@ -1,7 +1,10 @@
 #include "AppChild.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QTimer>
 
 #include <afxwin.h>
 #include <kywin32/MessageBox.h>
@@ -88,5 +91,26 @@ void Pump(int milliseconds)
         }
     } while (timer.elapsed() < milliseconds);
 }
+
+struct PopupWatcher::Timer {
+    QTimer timer;
+};
+
+PopupWatcher::PopupWatcher() : m_timer(std::make_unique<Timer>())
+{
+    m_timer->timer.setInterval(20);
+    QObject::connect(&m_timer->timer, &QTimer::timeout, [this] {
+        if (QMenu* menu = KyWin::TrackedPopup(); menu && menu->isVisible()) {
+            std::vector<std::wstring> items;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) items.push_back(a->text().toStdWString());
+            opened.push_back(items);
+            menu->close();
+        }
+    });
+    m_timer->timer.start();
+}
+
+PopupWatcher::~PopupWatcher() = default;
 
 }  // namespace AppTest

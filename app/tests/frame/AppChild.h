@@ -3,6 +3,7 @@
 // binary, on the X server of the test run.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,18 @@ struct MessageBoxLog {
     int answer = 1;
 };
 MessageBoxLog& MessageBoxes();
+
+// Records the items of every popup menu that opens, and closes it.
+class PopupWatcher {
+public:
+    PopupWatcher();
+    ~PopupWatcher();
+    std::vector<std::vector<std::wstring>> opened;
+
+private:
+    struct Timer;
+    std::unique_ptr<Timer> m_timer;
+};
 
 }  // namespace AppTest
 

@@ -35,29 +35,6 @@ void ExpectNear(const ON_Xform& a, const ON_Xform& b)
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(a.m_xform[i][j], b.m_xform[i][j], 1e-9) << i << "," << j;
 }
 
-// Records the items of every popup menu that opens and closes it.
-class PopupWatcher {
-public:
-    PopupWatcher()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QMenu* menu = KyWin::TrackedPopup(); menu && menu->isVisible()) {
-                std::vector<std::wstring> items;
-                for (QAction* a : menu->actions())
-                    if (!a->isSeparator()) items.push_back(a->text().toStdWString());
-                opened.push_back(items);
-                menu->close();
-            }
-        });
-        m_timer.start();
-    }
-    std::vector<std::vector<std::wstring>> opened;
-
-private:
-    QTimer m_timer;
-};
-
 // A model of one part (a box about the origin) under the root, shown by the document.
 boost::intrusive_ptr<Ky::KymInstance> ShowBox(CTarvikDoc& doc, bool part)
 {

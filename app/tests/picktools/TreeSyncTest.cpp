@@ -45,29 +45,6 @@ void ClearTree()
     tree->m_syncEnabled = true;
 }
 
-// Records the items of every popup menu that opens and closes it.
-class PopupWatcher {
-public:
-    PopupWatcher()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QMenu* menu = KyWin::TrackedPopup(); menu && menu->isVisible()) {
-                std::vector<std::wstring> items;
-                for (QAction* a : menu->actions())
-                    if (!a->isSeparator()) items.push_back(a->text().toStdWString());
-                opened.push_back(items);
-                menu->close();
-            }
-        });
-        m_timer.start();
-    }
-    std::vector<std::vector<std::wstring>> opened;
-
-private:
-    QTimer m_timer;
-};
-
 }  // namespace
 
 APP_CHILD_TEST(TreeSyncChild, ClicksSelectWholePartsAndTheTreeFollows)
