@@ -11,6 +11,7 @@
 #include <functional>
 #include <tuple>
 
+#include "RenderTestSupport.h"
 #include "ToolView.h"
 #include "merovant/BOMInstancePickTool.h"
 #include "merovant/BalloonTool.h"
@@ -84,9 +85,11 @@ void ExpectOnCircle(std::pair<int, int> end, CPoint centre, CPoint toward, doubl
 }
 
 
-// The pointer of the X server over a client pixel: the tool reads the cursor when it draws.
+// The pointer of the X server over a client pixel: the tool reads the cursor when it draws. Tests on the same
+// display take turns with the pointer.
 void PointAt(Ky::KyvView* view, CPoint client)
 {
+    KyRenderTest::HoldXPointer();
     CPoint screen = client;
     view->ClientToScreen(&screen);
     ::SetCursorPos(screen.x, screen.y);
@@ -114,6 +117,14 @@ bool Shows(const QImage& image, CPoint at, Tint tint)
                                                    : c.red() < 40 && c.green() < 40 && c.blue() < 40;
             if (match) return true;
         }
+    return false;
+}
+
+// The same on fresh grabs of the view, a few times: on a busy machine the frame may show the last mouse move late.
+bool ShowsSoon(Ky::KyvView* view, CPoint at, Tint tint)
+{
+    for (int attempt = 0; attempt < 10; ++attempt)
+        if (Shows(Grab(view), at, tint)) return true;
     return false;
 }
 
@@ -436,8 +447,8 @@ APP_CHILD_TEST(BalloonChild, DrawingShowsRecordsHoverAndTheRubberBand)
     ASSERT_TRUE(tool->m_bCreating);
     PointAt(o.view, to);
     MoveTo(o.view, to);
-    image = Grab(o.view);
-    EXPECT_TRUE(Shows(image, CPoint((tool->m_anchorPoint.x + to.x) / 2, (tool->m_anchorPoint.y + to.y) / 2), Tint::Black));
+    EXPECT_TRUE(ShowsSoon(o.view, CPoint((tool->m_anchorPoint.x + to.x) / 2, (tool->m_anchorPoint.y + to.y) / 2),
+                          Tint::Black));
     KyQueueDialogAnswer([](CDialog& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
     Release(o.view, to);
     // Cancelled: nothing made.
