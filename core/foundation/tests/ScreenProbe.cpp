@@ -36,13 +36,24 @@ int Capture()
     }
     CRect rect;
     wnd.GetWindowRect(&rect);
-    Ky::CaptureImage image;
-    const int ok = image.CaptureWindow(&wnd);
+    Ky::CaptureImage image, screen;
+    int ok = 0, screenOk = 0;
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    const BOOL gotMonitor = GetMonitorInfoW(MonitorFromWindow(wnd.GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &monitor);
-    Ky::CaptureImage screen;
-    const int screenOk = gotMonitor && screen.CaptureDisplayMonitor(monitor);
+    BOOL gotMonitor = FALSE;
+    // Other tests' windows on the same display may lie over ours (mapped later, so on top): raise it and look again.
+    const unsigned colour = Rgb(RGB(200, 40, 90));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ok = image.CaptureWindow(&wnd);
+        gotMonitor = GetMonitorInfoW(MonitorFromWindow(wnd.GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &monitor);
+        screenOk = gotMonitor && screen.CaptureDisplayMonitor(monitor);
+        if (ok && screenOk && Rgb(image.GetPixel(100, 40)) == colour && Rgb(screen.GetPixel(20, 60)) == colour) break;
+        widget->raise();
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(25);
+        }
+    }
     Ky::CaptureImage moved(std::move(image));
     std::printf("ok %d rect %ld %ld %ld %ld size %d %d bpp %d inside %06x outside %06x moved %d "
                 "monitor %d %ld %ld %ld %ld primary %lu screen %d %d %d at %06x\n",
