@@ -6,6 +6,8 @@
 #include <afxwin.h>
 #include <kyfoundation/RegistryUtil.h>
 #include <kyfoundation/Strings.h>
+#include <kyinteraction/KycPickTool.h>
+#include <kymodel/KyaVisitors.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymPolyline.h>
 #include <KyaMeshPrimitive.h>
@@ -638,4 +640,48 @@ TEST(SvgDrawing, TheMenuCommandIsEnabled)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     RunChild("SvgDrawingChild.TheMenuCommandIsEnabled");
+}
+
+// The peer's highlight requests on the imported gearbox: the Bolt's parts-list id and its instance id each select the
+// shapes of its twelve bodies (six head-and-shank pairs).
+APP_CHILD_TEST(SvgDrawingChild, HighlightRequestsSelectTheImportedBolts)
+{
+    KY_REQUIRE_TESTDATA(source, "3dm/samples/gearbox-v4.3dm");
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    ImportGearbox(source, tmp / "OUT");
+    Ky::KyvView* view = GetActiveKyvView();
+    ASSERT_NE(view, nullptr);
+    const auto& placed = Doc()->GetInstancesByPartsEntry();
+    ASSERT_EQ(placed.count(L"parts8"), 1u);
+    std::size_t bodies = 0, shapes = 0;
+    for (const auto& instance : placed.at(L"parts8")) {
+        Ky::KyaBodyCollectVisitor::Result found;
+        Ky::KyaBodyCollectVisitor visitor(true, &found);
+        instance->Traverse(visitor);
+        for (const auto& entry : found) {
+            ++bodies;
+            shapes += entry.first->GetShapes().size();
+        }
+    }
+    EXPECT_EQ(bodies, 12u);
+    for (const auto& [code, text] : {std::pair{kCodeHighlightParts, L"parts8"}, std::pair{kCodeHighlightInstances,
+                                                                                        L"instance12"}}) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(HandleControlMessage(code, text, true));
+        const auto tool = std::dynamic_pointer_cast<Ky::KycPickTool>(view->GetCurrentTool());
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->GetSelectedElements().size(), shapes);
+        std::set<Ky::KymBody*> selectedBodies;
+        for (const auto& info : tool->GetSelectedElements())
+            selectedBodies.insert(info.GetElement()->GetParentBody());
+        EXPECT_EQ(selectedBodies.size(), 12u);
+    }
+    StopApp();
+}
+
+TEST(SvgDrawing, HighlightRequestsSelectTheImportedBolts)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    RunChild("SvgDrawingChild.HighlightRequestsSelectTheImportedBolts");
 }
