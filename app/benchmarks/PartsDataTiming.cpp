@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kygl/OffscreenContext.h"
+#include "InProcessProgram.h"
 #include "merovant/CTarvikApp.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
@@ -35,26 +36,8 @@ const char kUsage[] =
 
 CTarvikApp theApp;
 
-int PrintBox(HWND, LPCWSTR text, LPCWSTR, UINT type)
-{
-    std::fprintf(stderr, "message: %s\n", kywin32::ToUtf8(text ? text : L"").c_str());
-    return kywin32::DefaultMessageBoxButton(type);
-}
-
-void Pump(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    } while (timer.elapsed() < milliseconds);
-}
+using InProcessProgram::PrintBox;
+using InProcessProgram::Pump;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
