@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+#include "kyfoundation/Strings.h"
+#include "kyfoundation/TextFile.h"
 #include "kywin32/Utf16.h"
 #include "merovant/PartsAssy.h"
 #include "merovant/PartsListFile.h"
@@ -127,6 +129,21 @@ void BM_ReadPlaceInfo(benchmark::State& state)
     Lines(state, kPlaceLines);
 }
 
+// The file read and split into lines alone: what the reader does before the parse.
+void BM_ReadPlaceInfoLines(benchmark::State& state)
+{
+    Prepare();
+    omp_set_num_threads(static_cast<int>(state.range(0)));
+    std::string path;
+    Ky::ConvertUnicode2MBS(PlacePath(), path);
+    for (auto _ : state) {
+        Ky::KyuTextFileReader reader;
+        if (!reader.Read(path) || reader.GetLineNum() != kPlaceLines + 1) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(reader.GetLine(1));
+    }
+    Lines(state, kPlaceLines);
+}
+
 void BM_WritePlaceInfo(benchmark::State& state)
 {
     omp_set_num_threads(static_cast<int>(state.range(0)));
@@ -136,14 +153,31 @@ void BM_WritePlaceInfo(benchmark::State& state)
     Lines(state, kPlaceLines);
 }
 
+// Reads into records that link no entry yet, as after the placement file's read; letting the last
+// read's entries go is not the reader's time.
 void BM_ReadPartsList(benchmark::State& state)
 {
     Prepare();
     omp_set_num_threads(static_cast<int>(state.range(0)));
-    C3DPlaceDataList records = PartsRecords();
-    if (state.range(1)) ReadPartsListFile(PartsPath(), records, {});
-    for (auto _ : state)
+    C3DPlaceDataList records;
+    for (const auto& source : PartsRecords()) {
+        auto record = std::make_shared<C3DPlaceData_Instance>();
+        record->m_partsId = static_cast<const C3DPlaceData_Instance&>(*source).m_partsId;
+        records.push_back(record);
+    }
+    auto unlink = [&] {
+        for (auto& record : records) static_cast<C3DPlaceData_Instance&>(*record).m_pPartsAssy.reset();
+    };
+    if (state.range(1)) {
+        ReadPartsListFile(PartsPath(), records, {});
+        unlink();
+    }
+    for (auto _ : state) {
         if (!ReadPartsListFile(PartsPath(), records, {})) state.SkipWithError("read failed");
+        state.PauseTiming();
+        unlink();
+        state.ResumeTiming();
+    }
     Lines(state, kPartsLines);
 }
 
@@ -159,6 +193,7 @@ void BM_WritePartsList(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ReadPlaceInfo)->Args({1, 1})->Args({8, 1})->Args({1, 0})->Args({8, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ReadPlaceInfoLines)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_WritePlaceInfo)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadPartsList)->Args({1, 1})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_WritePartsList)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -1,7 +1,8 @@
 #include "merovant/PartsListFile.h"
 
-#include <map>
+#include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "DataLines.h"
 #include "kyfoundation/Strings.h"
@@ -15,6 +16,59 @@ namespace {
 constexpr int kPartsListVersion = 2;
 
 using EntryList = std::vector<std::shared_ptr<PartsAssy>>;
+
+// The entries by id: one open-addressing table of (hash, line) slots, filled in line order so that a later
+// line of the same id wins, as it always did; the hashes are computed on all threads first. Links are then
+// made on all threads, and a missing id is reported for the first line (then record) that names one.
+class EntryIndex {
+public:
+    explicit EntryIndex(const EntryList& entries) : m_entries(entries)
+    {
+        const long long count = static_cast<long long>(entries.size());
+        std::vector<std::size_t> hashes(entries.size());
+#pragma omp parallel for schedule(static)
+        for (long long i = 0; i < count; ++i)
+            if (IsIndexed(i)) hashes[i] = Hash(entries[i]->m_id);
+        std::size_t size = 16;
+        while (size < 2 * entries.size()) size <<= 1;
+        m_mask = size - 1;
+        m_slots.assign(size, Slot{});
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!IsIndexed(i)) continue;
+            for (std::size_t k = hashes[i] & m_mask;; k = (k + 1) & m_mask) {
+                Slot& slot = m_slots[k];
+                if (slot.line == kEmpty || (slot.hash == hashes[i] && entries[slot.line]->m_id == entries[i]->m_id)) {
+                    slot = {hashes[i], i};
+                    break;
+                }
+            }
+        }
+    }
+
+    const std::shared_ptr<PartsAssy>* Find(const std::wstring& id) const
+    {
+        const std::size_t hash = Hash(id);
+        for (std::size_t k = hash & m_mask;; k = (k + 1) & m_mask) {
+            const Slot& slot = m_slots[k];
+            if (slot.line == kEmpty) return nullptr;
+            if (slot.hash == hash && m_entries[slot.line]->m_id == id) return &m_entries[slot.line];
+        }
+    }
+
+private:
+    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t line = kEmpty;
+    };
+
+    static std::size_t Hash(const std::wstring& id) { return std::hash<std::wstring_view>{}(id); }
+    bool IsIndexed(std::size_t i) const { return m_entries[i] && !m_entries[i]->m_id.empty(); }
+
+    const EntryList& m_entries;
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+};
 
 // Parses the lines into one slot each, then links children and instance records through the ids.
 template <class IsComment, class ToWide>
@@ -43,30 +97,49 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
         return false;
     }
 
-    std::map<std::wstring, std::shared_ptr<PartsAssy>> byId;
-    for (const auto& slot : entries)
-        if (slot && !slot->m_id.empty()) byId[slot->m_id] = slot;
-    for (const auto& slot : entries) {
+    const EntryIndex byId(entries);
+    auto find = [&](const std::wstring& id) { return byId.Find(id); };
+
+    const long long entryCount = static_cast<long long>(entries.size());
+    long long badEntry = entryCount;
+#pragma omp parallel for schedule(static) reduction(min : badEntry)
+    for (long long i = 0; i < entryCount; ++i) {
+        PartsAssy* slot = entries[i].get();
         if (!slot) continue;
         slot->m_children.clear();
         for (const std::wstring& childId : slot->m_childIds) {
-            const auto it = byId.find(childId);
-            if (it == byId.end()) {
-                ShowDataMessage(L"not found parts assy id:" + childId);
-                return false;
+            const auto* child = find(childId);
+            if (!child) {
+                badEntry = std::min(badEntry, i);
+                break;
             }
-            slot->m_children.push_back(it->second);
+            slot->m_children.push_back(*child);
         }
     }
-    for (const auto& record : records) {
+    if (badEntry < entryCount) {
+        for (const std::wstring& childId : entries[badEntry]->m_childIds)
+            if (!find(childId)) {
+                ShowDataMessage(L"not found parts assy id:" + childId);
+                break;
+            }
+        return false;
+    }
+
+    const long long recordCount = static_cast<long long>(records.size());
+    long long badRecord = recordCount;
+#pragma omp parallel for schedule(static) reduction(min : badRecord)
+    for (long long i = 0; i < recordCount; ++i) {
+        C3DPlaceData* record = records[i].get();
         if (!record || record->GetType() != C3DPlaceData::TYPE_INSTANCE) continue;
         auto& instance = static_cast<C3DPlaceData_Instance&>(*record);
-        const auto it = byId.find(instance.m_partsId);
-        if (it == byId.end()) {
-            ShowDataMessage(L"not found parts assy id:" + instance.m_partsId);
-            return false;
-        }
-        instance.m_pPartsAssy = it->second;
+        if (const auto* entry = find(instance.m_partsId))
+            instance.m_pPartsAssy = *entry;
+        else
+            badRecord = std::min(badRecord, i);
+    }
+    if (badRecord < recordCount) {
+        ShowDataMessage(L"not found parts assy id:" + static_cast<C3DPlaceData_Instance&>(*records[badRecord]).m_partsId);
+        return false;
     }
     return true;
 }

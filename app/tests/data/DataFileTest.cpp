@@ -205,6 +205,40 @@ TEST_F(DataFile, PartsListReaderCases)
         EXPECT_EQ(LastMessage(), std::wstring(L"not found parts assy id:") + id);
     }
 
+    // Links are made on all threads; with several ids missing, the first line's (then record's) is reported.
+    {
+        std::vector<std::string> lines = {"2"};
+        auto bytes = [&] {
+            std::string out;
+            for (const auto& line : lines) out += line + "\r\n";
+            return out;
+        };
+        for (int i = 0; i < 20000; ++i)
+            lines.push_back("e" + std::to_string(i) + ",E,," + (i == 15000 ? "gone2" : i == 7000 ? "gone1" : ""));
+        WriteBytes(m_tmp / "PartsList.csv", bytes());
+        Messages().clear();
+        records = {Instance(L"e1", L"i1")};
+        EXPECT_FALSE(ReadPartsListFile(path, records, {}));
+        EXPECT_EQ(LastMessage(), L"not found parts assy id:gone1");
+
+        lines[7001] = "e7000,E,,";
+        lines[15001] = "e15000,E,,e3";
+        WriteBytes(m_tmp / "PartsList.csv", bytes());
+        Messages().clear();
+        records.clear();
+        for (int i = 0; i < 20000; ++i)
+            records.push_back(Instance(i == 12000 ? L"x2" : i == 9000 ? L"x1" : L"e" + std::to_wstring(i), L"i"));
+        EXPECT_FALSE(ReadPartsListFile(path, records, {}));
+        EXPECT_EQ(LastMessage(), L"not found parts assy id:x1");
+        records.erase(records.begin() + 12000);
+        records.erase(records.begin() + 9000);
+        Messages().clear();
+        ASSERT_TRUE(ReadPartsListFile(path, records, {}));
+        for (std::size_t i = 0; i < records.size(); i += 997)
+            EXPECT_EQ(static_cast<C3DPlaceData_Instance&>(*records[i]).m_pPartsAssy->m_id,
+                      static_cast<C3DPlaceData_Instance&>(*records[i]).m_partsId);
+    }
+
     // The title limit of the version 1 form is the error of its line.
     std::vector<std::wstring> titles;
     std::string line = "a,A,,";
