@@ -84,7 +84,6 @@ void ExpectOnCircle(std::pair<int, int> end, CPoint centre, CPoint toward, doubl
     EXPECT_LE(std::abs(cross) / std::hypot(ux, uy), 1.5);
 }
 
-
 // The pointer of the X server over a client pixel: the tool reads the cursor when it draws. Tests on the same
 // display take turns with the pointer.
 void PointAt(Ky::KyvView* view, CPoint client)
@@ -130,7 +129,7 @@ bool ShowsSoon(Ky::KyvView* view, CPoint at, Tint tint)
 
 }  // namespace
 
-APP_CHILD_TEST(BalloonChild, StartAsksForTheWorkPlaneAndRecordsIt)
+APP_X_TEST(Balloon, StartAsksForTheWorkPlaneAndRecordsIt)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -172,13 +171,7 @@ APP_CHILD_TEST(BalloonChild, StartAsksForTheWorkPlaneAndRecordsIt)
     StopApp();
 }
 
-TEST(Balloon, StartAsksForTheWorkPlaneAndRecordsIt)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("BalloonChild.StartAsksForTheWorkPlaneAndRecordsIt");
-}
-
-APP_CHILD_TEST(BalloonChild, DragFromThePinionMakesTheFirstBalloon)
+APP_X_TEST(Balloon, DragFromThePinionMakesTheFirstBalloon)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -252,13 +245,7 @@ APP_CHILD_TEST(BalloonChild, DragFromThePinionMakesTheFirstBalloon)
     StopApp();
 }
 
-TEST(Balloon, DragFromThePinionMakesTheFirstBalloon)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("BalloonChild.DragFromThePinionMakesTheFirstBalloon");
-}
-
-APP_CHILD_TEST(BalloonChild, AnchorOfAPartUnderTurnedAndShiftedAssemblies)
+APP_X_TEST(Balloon, AnchorOfAPartUnderTurnedAndShiftedAssemblies)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -278,13 +265,7 @@ APP_CHILD_TEST(BalloonChild, AnchorOfAPartUnderTurnedAndShiftedAssemblies)
     StopApp();
 }
 
-TEST(Balloon, AnchorOfAPartUnderTurnedAndShiftedAssemblies)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("BalloonChild.AnchorOfAPartUnderTurnedAndShiftedAssemblies");
-}
-
-APP_CHILD_TEST(BalloonChild, EditingThroughTheViewsMouseMessages)
+APP_X_TEST(Balloon, EditingThroughTheViewsMouseMessages)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -364,13 +345,7 @@ APP_CHILD_TEST(BalloonChild, EditingThroughTheViewsMouseMessages)
     StopApp();
 }
 
-TEST(Balloon, EditingThroughTheViewsMouseMessages)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("BalloonChild.EditingThroughTheViewsMouseMessages");
-}
-
-APP_CHILD_TEST(BalloonChild, WheelAndOtherButtonsLeaveTheCamera)
+APP_X_TEST(Balloon, WheelAndOtherButtonsLeaveTheCamera)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -403,13 +378,7 @@ APP_CHILD_TEST(BalloonChild, WheelAndOtherButtonsLeaveTheCamera)
     StopApp();
 }
 
-TEST(Balloon, WheelAndOtherButtonsLeaveTheCamera)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("BalloonChild.WheelAndOtherButtonsLeaveTheCamera");
-}
-
-APP_CHILD_TEST(BalloonChild, DrawingShowsRecordsHoverAndTheRubberBand)
+APP_X_TEST(Balloon, DrawingShowsRecordsHoverAndTheRubberBand)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -456,12 +425,6 @@ APP_CHILD_TEST(BalloonChild, DrawingShowsRecordsHoverAndTheRubberBand)
     StopApp();
 }
 
-TEST(Balloon, DrawingShowsRecordsHoverAndTheRubberBand)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("BalloonChild.DrawingShowsRecordsHoverAndTheRubberBand");
-}
-
 namespace {
 
 // The target dialog over the Pinion's chain, outermost first, as the balloon tool shows it.
@@ -486,7 +449,7 @@ std::size_t ShapeCount(const Gearbox& g, const BOMInstance* instance) { return g
 
 }  // namespace
 
-APP_CHILD_TEST(BalloonChild, TargetDialogHighlightsTheLineUnderTheBar)
+APP_X_TEST(Balloon, TargetDialogHighlightsTheLineUnderTheBar)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -546,14 +509,8 @@ APP_CHILD_TEST(BalloonChild, TargetDialogHighlightsTheLineUnderTheBar)
     StopApp();
 }
 
-TEST(Balloon, TargetDialogHighlightsTheLineUnderTheBar)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("BalloonChild.TargetDialogHighlightsTheLineUnderTheBar");
-}
-
 // In viewer mode the records come with the peer's message: the tool neither asks nor reads or writes the document.
-APP_CHILD_TEST(BalloonChild, ViewerModeLeavesTheDocumentAlone)
+APP_X_TEST(Balloon, ViewerModeLeavesTheDocumentAlone)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o, {"/V"}));
@@ -581,8 +538,3 @@ APP_CHILD_TEST(BalloonChild, ViewerModeLeavesTheDocumentAlone)
     StopApp();
 }
 
-TEST(Balloon, ViewerModeLeavesTheDocumentAlone)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("BalloonChild.ViewerModeLeavesTheDocumentAlone");
-}

@@ -91,7 +91,7 @@ INT_PTR RunSettings(std::function<void(CDialog&)> answer)
 
 }  // namespace
 
-APP_CHILD_TEST(CommandDialogChild, SettingsDialog)
+APP_X_TEST(CommandDialog, SettingsDialog)
 {
     ASSERT_TRUE(StartApp({}));
     KyTest::TempDir tmp;
@@ -251,12 +251,6 @@ APP_CHILD_TEST(CommandDialogChild, SettingsDialog)
     StopApp();
 }
 
-TEST(CommandDialog, SettingsDialog)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("CommandDialogChild.SettingsDialog");
-}
-
 namespace {
 
 using Rows = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -278,7 +272,7 @@ void SelectRows(AttrSettingDialog& d, std::vector<int> rows)
 
 }  // namespace
 
-APP_CHILD_TEST(CommandDialogChild, AttributeDialog)
+APP_X_TEST(CommandDialog, AttributeDialog)
 {
     ASSERT_TRUE(StartApp({}));
     {
@@ -334,12 +328,6 @@ APP_CHILD_TEST(CommandDialogChild, AttributeDialog)
     StopApp();
 }
 
-TEST(CommandDialog, AttributeDialog)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("CommandDialogChild.AttributeDialog");
-}
-
 namespace {
 
 // The document knows `placed` as "instance1" of the entry; `unknown` has no record.
@@ -378,7 +366,7 @@ bool RunProperty(Ky::KyvView* view, boost::intrusive_ptr<Ky::KymInstance> target
 
 }  // namespace
 
-APP_CHILD_TEST(CommandDialogChild, PropertyCommandUndoAndRedo)
+APP_X_TEST(CommandDialog, PropertyCommandUndoAndRedo)
 {
     ASSERT_TRUE(StartApp({}));
     Ky::KyvView* view = GetActiveKyvView();
@@ -426,8 +414,3 @@ APP_CHILD_TEST(CommandDialogChild, PropertyCommandUndoAndRedo)
     StopApp();
 }
 
-TEST(CommandDialog, PropertyCommandUndoAndRedo)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("CommandDialogChild.PropertyCommandUndoAndRedo");
-}

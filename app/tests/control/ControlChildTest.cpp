@@ -85,7 +85,7 @@ TEST(Control, CopyDataTextTakesWholeCodeUnits)
     EXPECT_TRUE(text.empty());
 }
 
-APP_CHILD_TEST(ControlChild, CodesAreTakenByModeAndRange)
+APP_X_TEST(Control, CodesAreTakenByModeAndRange)
 {
     ASSERT_TRUE(StartApp({}));
     MessageBoxes().texts.clear();
@@ -101,13 +101,7 @@ APP_CHILD_TEST(ControlChild, CodesAreTakenByModeAndRange)
     StopApp();
 }
 
-TEST(Control, CodesAreTakenByModeAndRange)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("ControlChild.CodesAreTakenByModeAndRange");
-}
-
-APP_CHILD_TEST(ControlChild, BalloonDataParse)
+APP_X_TEST(Control, BalloonDataParse)
 {
     ASSERT_TRUE(StartApp({"/V"}));
     AppSetting settings = App().GetSettings();
@@ -187,12 +181,6 @@ APP_CHILD_TEST(ControlChild, BalloonDataParse)
     StopApp();
 }
 
-TEST(Control, BalloonDataParse)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("ControlChild.BalloonDataParse");
-}
-
 namespace {
 
 std::shared_ptr<BalloonTool> CurrentBalloonTool()
@@ -203,7 +191,7 @@ std::shared_ptr<BalloonTool> CurrentBalloonTool()
 
 }  // namespace
 
-APP_CHILD_TEST(ControlChild, ToolSwitchEdgeCases)
+APP_X_TEST(Control, ToolSwitchEdgeCases)
 {
     ASSERT_TRUE(StartApp({"/V"}));
     Ky::KyvView* view = GetActiveKyvView();
@@ -273,8 +261,3 @@ APP_CHILD_TEST(ControlChild, ToolSwitchEdgeCases)
     StopApp();
 }
 
-TEST(Control, ToolSwitchEdgeCases)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("ControlChild.ToolSwitchEdgeCases");
-}

@@ -26,7 +26,7 @@ std::map<Ky::KymInstance*, int> SelectedPlacements(Ky::KyvView* view)
 
 }  // namespace
 
-APP_CHILD_TEST(HighlightMessageChild, PartsAndInstancesByMessage)
+APP_X_TEST(HighlightMessage, PartsAndInstancesByMessage)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o, {"/V"}));
@@ -44,8 +44,3 @@ APP_CHILD_TEST(HighlightMessageChild, PartsAndInstancesByMessage)
     StopApp();
 }
 
-TEST(HighlightMessage, PartsAndInstancesByMessage)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("HighlightMessageChild.PartsAndInstancesByMessage");
-}

@@ -91,7 +91,7 @@ bool ExportEnabled()
 
 }  // namespace
 
-APP_CHILD_TEST(ObjExportChild, PlacedByTheWholePathVisibleOnly)
+APP_X_TEST(ObjExport, PlacedByTheWholePathVisibleOnly)
 {
     ASSERT_TRUE(StartApp({}));
     Ky::KyvView* view = GetActiveKyvView();
@@ -170,8 +170,3 @@ APP_CHILD_TEST(ObjExportChild, PlacedByTheWholePathVisibleOnly)
     StopApp();
 }
 
-TEST(ObjExport, PlacedByTheWholePathVisibleOnly)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("ObjExportChild.PlacedByTheWholePathVisibleOnly");
-}

@@ -22,9 +22,6 @@ using namespace ExplodeTest;
 
 namespace {
 
-
-
-
 void Type(InputXYZDialog& dialog, const wchar_t* x, const wchar_t* y, const wchar_t* z)
 {
     dialog.SetDlgItemText(InputXYZDialog::IDC_X, x);
@@ -66,7 +63,7 @@ void Select(OpenGearbox& o, const BOMInstance* part)
 
 }  // namespace
 
-APP_CHILD_TEST(NumericMoveChild, PreviewsThenOkMakesOneVisibleLineAndOneUndoEntry)
+APP_X_TEST(NumericMove, PreviewsThenOkMakesOneVisibleLineAndOneUndoEntry)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -113,13 +110,7 @@ APP_CHILD_TEST(NumericMoveChild, PreviewsThenOkMakesOneVisibleLineAndOneUndoEntr
     StopApp();
 }
 
-TEST(NumericMove, PreviewsThenOkMakesOneVisibleLineAndOneUndoEntry)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("NumericMoveChild.PreviewsThenOkMakesOneVisibleLineAndOneUndoEntry");
-}
-
-APP_CHILD_TEST(NumericMoveChild, CancelTakesThePreviewBackAndZeroesAreRefused)
+APP_X_TEST(NumericMove, CancelTakesThePreviewBackAndZeroesAreRefused)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -171,13 +162,7 @@ APP_CHILD_TEST(NumericMoveChild, CancelTakesThePreviewBackAndZeroesAreRefused)
     StopApp();
 }
 
-TEST(NumericMove, CancelTakesThePreviewBackAndZeroesAreRefused)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("NumericMoveChild.CancelTakesThePreviewBackAndZeroesAreRefused");
-}
-
-APP_CHILD_TEST(BalloonResetChild, KeepsInstancesAndMoveLinesOnlyAfterTheConfirmation)
+APP_X_TEST(BalloonReset, KeepsInstancesAndMoveLinesOnlyAfterTheConfirmation)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -220,13 +205,7 @@ APP_CHILD_TEST(BalloonResetChild, KeepsInstancesAndMoveLinesOnlyAfterTheConfirma
     StopApp();
 }
 
-TEST(BalloonReset, KeepsInstancesAndMoveLinesOnlyAfterTheConfirmation)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("BalloonResetChild.KeepsInstancesAndMoveLinesOnlyAfterTheConfirmation");
-}
-
-APP_CHILD_TEST(BalloonResetChild, EndsARunningBalloonToolFirstAndDropsItsNewBalloons)
+APP_X_TEST(BalloonReset, EndsARunningBalloonToolFirstAndDropsItsNewBalloons)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -253,8 +232,3 @@ APP_CHILD_TEST(BalloonResetChild, EndsARunningBalloonToolFirstAndDropsItsNewBall
     StopApp();
 }
 
-TEST(BalloonReset, EndsARunningBalloonToolFirstAndDropsItsNewBalloons)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("BalloonResetChild.EndsARunningBalloonToolFirstAndDropsItsNewBalloons");
-}

@@ -87,8 +87,6 @@ void TreeCommand(BOMInstance* instance, UINT id)
     Pump(20);
 }
 
-
-
 // One move as the move tool makes it: lines visible, pushed.
 void Move(OpenGearbox& o, BOMInstance* instance, const ON_3dVector& by)
 {
@@ -99,7 +97,6 @@ void Move(OpenGearbox& o, BOMInstance* instance, const ON_3dVector& by)
     command->DoCommand();
     UndoRedoBuffer::GetInstance()->Push(command);
 }
-
 
 ON_3dVector Offset(const ON_Xform& m) { return ON_3dVector(m.m_xform[0][3], m.m_xform[1][3], m.m_xform[2][3]); }
 
@@ -120,7 +117,7 @@ bool InWorkBody(OpenGearbox& o, const boost::intrusive_ptr<Ky::KymPolyline>& lin
 
 }  // namespace
 
-APP_CHILD_TEST(PartsMenuChild, StepsBackAndForwardThroughThePartMenuWithUndoAndRedo)
+APP_X_TEST(PartsMenu, StepsBackAndForwardThroughThePartMenuWithUndoAndRedo)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -168,13 +165,7 @@ APP_CHILD_TEST(PartsMenuChild, StepsBackAndForwardThroughThePartMenuWithUndoAndR
     StopApp();
 }
 
-TEST(PartsMenu, StepsBackAndForwardThroughThePartMenuWithUndoAndRedo)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("PartsMenuChild.StepsBackAndForwardThroughThePartMenuWithUndoAndRedo");
-}
-
-APP_CHILD_TEST(PartsMenuChild, AssemblyStepsAndResetsCarryTheirDescendants)
+APP_X_TEST(PartsMenu, AssemblyStepsAndResetsCarryTheirDescendants)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -228,13 +219,7 @@ APP_CHILD_TEST(PartsMenuChild, AssemblyStepsAndResetsCarryTheirDescendants)
     StopApp();
 }
 
-TEST(PartsMenu, AssemblyStepsAndResetsCarryTheirDescendants)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("PartsMenuChild.AssemblyStepsAndResetsCarryTheirDescendants");
-}
-
-APP_CHILD_TEST(PartsMenuChild, CommandsWithoutTargetOrLineChangeNothingOnUndoAndRedo)
+APP_X_TEST(PartsMenu, CommandsWithoutTargetOrLineChangeNothingOnUndoAndRedo)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -273,13 +258,7 @@ APP_CHILD_TEST(PartsMenuChild, CommandsWithoutTargetOrLineChangeNothingOnUndoAnd
     StopApp();
 }
 
-TEST(PartsMenu, CommandsWithoutTargetOrLineChangeNothingOnUndoAndRedo)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("PartsMenuChild.CommandsWithoutTargetOrLineChangeNothingOnUndoAndRedo");
-}
-
-APP_CHILD_TEST(PartsMenuChild, FirstResetMakesTheWorkBodyAndTakenBackLinesStayOut)
+APP_X_TEST(PartsMenu, FirstResetMakesTheWorkBodyAndTakenBackLinesStayOut)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -307,13 +286,7 @@ APP_CHILD_TEST(PartsMenuChild, FirstResetMakesTheWorkBodyAndTakenBackLinesStayOu
     StopApp();
 }
 
-TEST(PartsMenu, FirstResetMakesTheWorkBodyAndTakenBackLinesStayOut)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("PartsMenuChild.FirstResetMakesTheWorkBodyAndTakenBackLinesStayOut");
-}
-
-APP_CHILD_TEST(PartsMenuChild, TrajectoryListFromThePartMenu)
+APP_X_TEST(PartsMenu, TrajectoryListFromThePartMenu)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -371,8 +344,3 @@ APP_CHILD_TEST(PartsMenuChild, TrajectoryListFromThePartMenu)
     StopApp();
 }
 
-TEST(PartsMenu, TrajectoryListFromThePartMenu)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("PartsMenuChild.TrajectoryListFromThePartMenu");
-}

@@ -58,3 +58,13 @@ private:
         suite##_##name##_Body();                                                                    \
     }                                                                                               \
     static void suite##_##name##_Body()
+
+// A test of the program under the X server: the test suite.name runs the child test suite##Child.name,
+// whose body follows, in a program of its own.
+#define APP_X_TEST(suite, name)                                                                     \
+    TEST(suite, name)                                                                               \
+    {                                                                                               \
+        if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";                           \
+        AppTest::RunChild(#suite "Child." #name);                                                   \
+    }                                                                                               \
+    APP_CHILD_TEST(suite##Child, name)

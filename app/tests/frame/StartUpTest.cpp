@@ -77,7 +77,7 @@ TEST(ViewerSwitch, OnlyAWholeArgumentSwitchesViewerModeOn)
     }
 }
 
-APP_CHILD_TEST(StartUpChild, FrameBarsPalettesAndAnEmptyMaximisedDocument)
+APP_X_TEST(StartUp, FrameBarsPalettesAndAnEmptyMaximisedDocument)
 {
     ASSERT_TRUE(StartApp({}));
     CMainFrame* frame = Frame();
@@ -167,13 +167,7 @@ APP_CHILD_TEST(StartUpChild, FrameBarsPalettesAndAnEmptyMaximisedDocument)
     EXPECT_TRUE(std::filesystem::exists(GetSettingsFolder() + L"AppSetting.xml"));
 }
 
-TEST(StartUp, FrameBarsPalettesAndAnEmptyMaximisedDocument)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("StartUpChild.FrameBarsPalettesAndAnEmptyMaximisedDocument");
-}
-
-APP_CHILD_TEST(StartUpChild, ViewerModeHidesTheFourBars)
+APP_X_TEST(StartUp, ViewerModeHidesTheFourBars)
 {
     ASSERT_TRUE(StartApp({"/V"}));
     CMainFrame* frame = Frame();
@@ -189,12 +183,6 @@ APP_CHILD_TEST(StartUpChild, ViewerModeHidesTheFourBars)
     }
     EXPECT_NE(GetActiveKyvView(), nullptr);
     StopApp();
-}
-
-TEST(StartUp, ViewerModeHidesTheFourBars)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("StartUpChild.ViewerModeHidesTheFourBars");
 }
 
 APP_CHILD_TEST(StartUpChild, DebugMenuStaysOnlyForDeveloper)
@@ -226,7 +214,7 @@ TEST(StartUp, DebugMenuStaysOnlyForDeveloper)
     }
 }
 
-APP_CHILD_TEST(StartUpChild, ModifiedDocumentAsksBeforeClosing)
+APP_X_TEST(StartUp, ModifiedDocumentAsksBeforeClosing)
 {
     ASSERT_TRUE(StartApp({}));
     Ky::KyvView* view = GetActiveKyvView();
@@ -248,12 +236,6 @@ APP_CHILD_TEST(StartUpChild, ModifiedDocumentAsksBeforeClosing)
     EXPECT_EQ(MessageBoxes().texts.size(), 2u);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     App().ExitInstance();
-}
-
-TEST(StartUp, ModifiedDocumentAsksBeforeClosing)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("StartUpChild.ModifiedDocumentAsksBeforeClosing");
 }
 
 APP_CHILD_TEST(StartUpChild, StreamsKeepClassicNumbersInTheUsersLocale)

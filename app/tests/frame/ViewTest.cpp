@@ -68,7 +68,7 @@ void RightClick(CTarvikView* view, CPoint at)
 
 }  // namespace
 
-APP_CHILD_TEST(ViewChild, ShiftStepsCameraExactAtTheStartAndCtrlZoom)
+APP_X_TEST(View, ShiftStepsCameraExactAtTheStartAndCtrlZoom)
 {
     ASSERT_TRUE(StartApp({}));
     CTarvikView* view = TheView();
@@ -124,13 +124,7 @@ APP_CHILD_TEST(ViewChild, ShiftStepsCameraExactAtTheStartAndCtrlZoom)
     StopApp();
 }
 
-TEST(View, ShiftStepsCameraExactAtTheStartAndCtrlZoom)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("ViewChild.ShiftStepsCameraExactAtTheStartAndCtrlZoom");
-}
-
-APP_CHILD_TEST(ViewChild, PartMenuOnlyForAnUnchangedCameraAndOnePickedPart)
+APP_X_TEST(View, PartMenuOnlyForAnUnchangedCameraAndOnePickedPart)
 {
     ASSERT_TRUE(StartApp({}));
     CTarvikView* view = TheView();
@@ -181,8 +175,3 @@ APP_CHILD_TEST(ViewChild, PartMenuOnlyForAnUnchangedCameraAndOnePickedPart)
     StopApp();
 }
 
-TEST(View, PartMenuOnlyForAnUnchangedCameraAndOnePickedPart)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("ViewChild.PartMenuOnlyForAnUnchangedCameraAndOnePickedPart");
-}

@@ -145,7 +145,7 @@ Started Start()
 
 }  // namespace
 
-APP_CHILD_TEST(MoveCommandChild, LineStartsAtTheTrueCentreOfANestedPart)
+APP_X_TEST(MoveCommand, LineStartsAtTheTrueCentreOfANestedPart)
 {
     const Started app = Start();
     ASSERT_TRUE(app.view && app.doc);
@@ -183,13 +183,7 @@ APP_CHILD_TEST(MoveCommandChild, LineStartsAtTheTrueCentreOfANestedPart)
     StopApp();
 }
 
-TEST(MoveCommand, LineStartsAtTheTrueCentreOfANestedPart)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("MoveCommandChild.LineStartsAtTheTrueCentreOfANestedPart");
-}
-
-APP_CHILD_TEST(MoveCommandChild, SecondMovesTakenBackLinesAssembliesAndHiddenTargets)
+APP_X_TEST(MoveCommand, SecondMovesTakenBackLinesAssembliesAndHiddenTargets)
 {
     const Started app = Start();
     ASSERT_TRUE(app.view && app.doc);
@@ -240,13 +234,7 @@ APP_CHILD_TEST(MoveCommandChild, SecondMovesTakenBackLinesAssembliesAndHiddenTar
     StopApp();
 }
 
-TEST(MoveCommand, SecondMovesTakenBackLinesAssembliesAndHiddenTargets)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("MoveCommandChild.SecondMovesTakenBackLinesAssembliesAndHiddenTargets");
-}
-
-APP_CHILD_TEST(MoveCommandChild, BufferOrderOverCommands)
+APP_X_TEST(MoveCommand, BufferOrderOverCommands)
 {
     const Started app = Start();
     ASSERT_TRUE(app.view && app.doc);
@@ -343,13 +331,7 @@ APP_CHILD_TEST(MoveCommandChild, BufferOrderOverCommands)
     StopApp();
 }
 
-TEST(MoveCommand, BufferOrderOverCommands)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("MoveCommandChild.BufferOrderOverCommands");
-}
-
-APP_CHILD_TEST(MoveCommandChild, UndoAfterTheDocumentClosedRunsNothing)
+APP_X_TEST(MoveCommand, UndoAfterTheDocumentClosedRunsNothing)
 {
     const Started app = Start();
     ASSERT_TRUE(app.view && app.doc);
@@ -376,8 +358,3 @@ APP_CHILD_TEST(MoveCommandChild, UndoAfterTheDocumentClosedRunsNothing)
     StopApp();
 }
 
-TEST(MoveCommand, UndoAfterTheDocumentClosedRunsNothing)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("MoveCommandChild.UndoAfterTheDocumentClosedRunsNothing");
-}

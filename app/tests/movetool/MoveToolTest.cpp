@@ -169,7 +169,7 @@ void Drag(OpenGearbox& o, const BOMInstance* on, int dx, const std::function<voi
 
 }  // namespace
 
-APP_CHILD_TEST(MoveToolChild, Mode1DragsThePinionAlongXAndLeavesOneLine)
+APP_X_TEST(MoveTool, Mode1DragsThePinionAlongXAndLeavesOneLine)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -264,13 +264,7 @@ APP_CHILD_TEST(MoveToolChild, Mode1DragsThePinionAlongXAndLeavesOneLine)
     StopApp();
 }
 
-TEST(MoveTool, Mode1DragsThePinionAlongXAndLeavesOneLine)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("MoveToolChild.Mode1DragsThePinionAlongXAndLeavesOneLine");
-}
-
-APP_CHILD_TEST(MoveToolChild, LevelsModesAndCutDrags)
+APP_X_TEST(MoveTool, LevelsModesAndCutDrags)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -531,8 +525,3 @@ APP_CHILD_TEST(MoveToolChild, LevelsModesAndCutDrags)
     StopApp();
 }
 
-TEST(MoveTool, LevelsModesAndCutDrags)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("MoveToolChild.LevelsModesAndCutDrags");
-}

@@ -80,7 +80,7 @@ bool LastBoxSays(const std::wstring& start)
 
 }  // namespace
 
-APP_CHILD_TEST(PartsChild, TheLayerTreeDecidesPartsAndAssemblies)
+APP_X_TEST(Parts, TheLayerTreeDecidesPartsAndAssemblies)
 {
     ASSERT_TRUE(StartApp({}));
     KyTest::TempDir tmp;
@@ -163,7 +163,7 @@ APP_CHILD_TEST(PartsChild, TheLayerTreeDecidesPartsAndAssemblies)
     StopApp();
 }
 
-APP_CHILD_TEST(PartsChild, NamesAndFilesAgreeAndBlocksArePlacedCopies)
+APP_X_TEST(Parts, NamesAndFilesAgreeAndBlocksArePlacedCopies)
 {
     ASSERT_TRUE(StartApp({}));
     KyTest::TempDir tmp;
@@ -278,7 +278,7 @@ APP_CHILD_TEST(PartsChild, NamesAndFilesAgreeAndBlocksArePlacedCopies)
     StopApp();
 }
 
-APP_CHILD_TEST(PartsChild, FailedWritesAndReadsStopTheImportNamingTheFile)
+APP_X_TEST(Parts, FailedWritesAndReadsStopTheImportNamingTheFile)
 {
     ASSERT_TRUE(StartApp({}));
     KyTest::TempDir tmp;
@@ -304,7 +304,7 @@ APP_CHILD_TEST(PartsChild, FailedWritesAndReadsStopTheImportNamingTheFile)
     StopApp();
 }
 
-APP_CHILD_TEST(PartsChild, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
+APP_X_TEST(Parts, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
 {
     ASSERT_TRUE(StartApp({}));
     KyTest::TempDir tmp;
@@ -373,7 +373,7 @@ APP_CHILD_TEST(PartsChild, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
     StopApp();
 }
 
-APP_CHILD_TEST(PartsChild, SaveReportsFailedWritesAndKeepsTheModifiedFlag)
+APP_X_TEST(Parts, SaveReportsFailedWritesAndKeepsTheModifiedFlag)
 {
     ASSERT_TRUE(StartApp({}));
     KyTest::TempDir tmp;
@@ -417,7 +417,7 @@ APP_CHILD_TEST(PartsChild, SaveReportsFailedWritesAndKeepsTheModifiedFlag)
     StopApp();
 }
 
-APP_CHILD_TEST(PartsChild, ReceivedTextLoadsLikeTheFiles)
+APP_X_TEST(Parts, ReceivedTextLoadsLikeTheFiles)
 {
     ASSERT_TRUE(StartApp({}));
     KyTest::TempDir tmp;
@@ -468,7 +468,7 @@ APP_CHILD_TEST(PartsChild, ReceivedTextLoadsLikeTheFiles)
     StopApp();
 }
 
-APP_CHILD_TEST(PartsChild, TheDialogsChooseAndRememberTheirFolders)
+APP_X_TEST(Parts, TheDialogsChooseAndRememberTheirFolders)
 {
     ASSERT_TRUE(StartApp({}));
     KyTest::TempDir tmp;
@@ -533,21 +533,6 @@ APP_CHILD_TEST(PartsChild, TheDialogsChooseAndRememberTheirFolders)
     KyClearDialogAnswers();
     StopApp();
 }
-
-#define PARTS_PARENT_TEST(name)                                          \
-    TEST(Parts, name)                                                    \
-    {                                                                    \
-        if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";         \
-        RunChild("PartsChild." #name);                                   \
-    }
-
-PARTS_PARENT_TEST(TheLayerTreeDecidesPartsAndAssemblies)
-PARTS_PARENT_TEST(NamesAndFilesAgreeAndBlocksArePlacedCopies)
-PARTS_PARENT_TEST(FailedWritesAndReadsStopTheImportNamingTheFile)
-PARTS_PARENT_TEST(LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
-PARTS_PARENT_TEST(SaveReportsFailedWritesAndKeepsTheModifiedFlag)
-PARTS_PARENT_TEST(ReceivedTextLoadsLikeTheFiles)
-PARTS_PARENT_TEST(TheDialogsChooseAndRememberTheirFolders)
 
 TEST(Parts, NamesUnderAUtf8Locale)
 {

@@ -41,7 +41,7 @@ class OtherTool : public Ky::KycTool {};
 
 }  // namespace
 
-APP_CHILD_TEST(HighlightChild, IdsSelectTheirVisibleShapesWithRoutesFromTheRoot)
+APP_X_TEST(Highlight, IdsSelectTheirVisibleShapesWithRoutesFromTheRoot)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o, {"/V"}));
@@ -82,13 +82,7 @@ APP_CHILD_TEST(HighlightChild, IdsSelectTheirVisibleShapesWithRoutesFromTheRoot)
     StopApp();
 }
 
-TEST(Highlight, IdsSelectTheirVisibleShapesWithRoutesFromTheRoot)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("HighlightChild.IdsSelectTheirVisibleShapesWithRoutesFromTheRoot");
-}
-
-APP_CHILD_TEST(HighlightChild, HiddenPlacementsAreSkipped)
+APP_X_TEST(Highlight, HiddenPlacementsAreSkipped)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o, {"/V"}));
@@ -110,13 +104,7 @@ APP_CHILD_TEST(HighlightChild, HiddenPlacementsAreSkipped)
     StopApp();
 }
 
-TEST(Highlight, HiddenPlacementsAreSkipped)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("HighlightChild.HiddenPlacementsAreSkipped");
-}
-
-APP_CHILD_TEST(HighlightChild, OtherToolsGiveWayToAPickTool)
+APP_X_TEST(Highlight, OtherToolsGiveWayToAPickTool)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o, {"/V"}));
@@ -137,15 +125,9 @@ APP_CHILD_TEST(HighlightChild, OtherToolsGiveWayToAPickTool)
     StopApp();
 }
 
-TEST(Highlight, OtherToolsGiveWayToAPickTool)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("HighlightChild.OtherToolsGiveWayToAPickTool");
-}
-
 // The part in the shifted holder under the turned unit is drawn selected on its own pixels; where the two
 // transforms composed the other way round would put it, nothing changes.
-APP_CHILD_TEST(HighlightChild, SelectionIsDrawnWhereThePartIs)
+APP_X_TEST(Highlight, SelectionIsDrawnWhereThePartIs)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o, {"/V"}));
@@ -175,8 +157,3 @@ APP_CHILD_TEST(HighlightChild, SelectionIsDrawnWhereThePartIs)
     StopApp();
 }
 
-TEST(Highlight, SelectionIsDrawnWhereThePartIs)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("HighlightChild.SelectionIsDrawnWhereThePartIs");
-}

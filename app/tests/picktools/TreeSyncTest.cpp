@@ -47,7 +47,7 @@ void ClearTree()
 
 }  // namespace
 
-APP_CHILD_TEST(TreeSyncChild, ClicksSelectWholePartsAndTheTreeFollows)
+APP_X_TEST(TreeSync, ClicksSelectWholePartsAndTheTreeFollows)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -93,14 +93,8 @@ APP_CHILD_TEST(TreeSyncChild, ClicksSelectWholePartsAndTheTreeFollows)
     StopApp();
 }
 
-TEST(TreeSync, ClicksSelectWholePartsAndTheTreeFollows)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("TreeSyncChild.ClicksSelectWholePartsAndTheTreeFollows");
-}
-
 // Every way of adding a part twice leaves each shape selected once, so one Ctrl click deselects it.
-APP_CHILD_TEST(TreeSyncChild, AddingTwiceThenOneCtrlClickDeselects)
+APP_X_TEST(TreeSync, AddingTwiceThenOneCtrlClickDeselects)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -130,13 +124,7 @@ APP_CHILD_TEST(TreeSyncChild, AddingTwiceThenOneCtrlClickDeselects)
     StopApp();
 }
 
-TEST(TreeSync, AddingTwiceThenOneCtrlClickDeselects)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("TreeSyncChild.AddingTwiceThenOneCtrlClickDeselects");
-}
-
-APP_CHILD_TEST(TreeSyncChild, TreeItemsLookupsAndAssemblySelection)
+APP_X_TEST(TreeSync, TreeItemsLookupsAndAssemblySelection)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -209,13 +197,7 @@ APP_CHILD_TEST(TreeSyncChild, TreeItemsLookupsAndAssemblySelection)
     StopApp();
 }
 
-TEST(TreeSync, TreeItemsLookupsAndAssemblySelection)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("TreeSyncChild.TreeItemsLookupsAndAssemblySelection");
-}
-
-APP_CHILD_TEST(TreeSyncChild, TreeMenuOnlyForOneSelectedItem)
+APP_X_TEST(TreeSync, TreeMenuOnlyForOneSelectedItem)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -255,12 +237,6 @@ APP_CHILD_TEST(TreeSyncChild, TreeMenuOnlyForOneSelectedItem)
     StopApp();
 }
 
-TEST(TreeSync, TreeMenuOnlyForOneSelectedItem)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("TreeSyncChild.TreeMenuOnlyForOneSelectedItem");
-}
-
 namespace {
 
 // What the level dialog showed, and the row it was answered with (-1: Cancel).
@@ -296,7 +272,7 @@ void AnswerLevelDialog(LevelDialog& seen, int row)
 }  // namespace
 
 // A tool that asks for the level: the dialog lists the outermost assembly first and the part last.
-APP_CHILD_TEST(TreeSyncChild, TheLevelDialogChoosesWhatAClickSelects)
+APP_X_TEST(TreeSync, TheLevelDialogChoosesWhatAClickSelects)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -341,8 +317,3 @@ APP_CHILD_TEST(TreeSyncChild, TheLevelDialogChoosesWhatAClickSelects)
     StopApp();
 }
 
-TEST(TreeSync, TheLevelDialogChoosesWhatAClickSelects)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("TreeSyncChild.TheLevelDialogChoosesWhatAClickSelects");
-}

@@ -29,7 +29,7 @@ std::string PeerReads()
 
 }  // namespace
 
-APP_CHILD_TEST(ViewerPickChild, ClicksThatChangeTheSelectionWriteTheIds)
+APP_X_TEST(ViewerPick, ClicksThatChangeTheSelectionWriteTheIds)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o, {"/V"}));
@@ -83,13 +83,7 @@ APP_CHILD_TEST(ViewerPickChild, ClicksThatChangeTheSelectionWriteTheIds)
     StopApp();
 }
 
-TEST(ViewerPick, ClicksThatChangeTheSelectionWriteTheIds)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("ViewerPickChild.ClicksThatChangeTheSelectionWriteTheIds");
-}
-
-APP_CHILD_TEST(ViewerPickChild, OutsideViewerModeNothingIsWritten)
+APP_X_TEST(ViewerPick, OutsideViewerModeNothingIsWritten)
 {
     OpenGearbox o;
     ASSERT_TRUE(StartWithGearbox(o));
@@ -102,15 +96,9 @@ APP_CHILD_TEST(ViewerPickChild, OutsideViewerModeNothingIsWritten)
     StopApp();
 }
 
-TEST(ViewerPick, OutsideViewerModeNothingIsWritten)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("ViewerPickChild.OutsideViewerModeNothingIsWritten");
-}
-
 // A part of 3,000 shapes under a parts-list id of double-byte characters: the text is far longer than the block
 // and ends at a whole character, its NUL within the block.
-APP_CHILD_TEST(ViewerPickChild, ALongSelectionIsCutAtAWholeCharacter)
+APP_X_TEST(ViewerPick, ALongSelectionIsCutAtAWholeCharacter)
 {
     KySetAnsiCodePage(932);
     OpenGearbox o;
@@ -154,8 +142,3 @@ APP_CHILD_TEST(ViewerPickChild, ALongSelectionIsCutAtAWholeCharacter)
     StopApp();
 }
 
-TEST(ViewerPick, ALongSelectionIsCutAtAWholeCharacter)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("ViewerPickChild.ALongSelectionIsCutAtAWholeCharacter");
-}

@@ -151,7 +151,7 @@ std::string Slurp(const fs::path& path)
 
 }  // namespace
 
-APP_CHILD_TEST(SvgDrawingChild, TheGearboxDrawingAgreesWithTheHiddenLineRemovalRunDirectly)
+APP_X_TEST(SvgDrawing, TheGearboxDrawingAgreesWithTheHiddenLineRemovalRunDirectly)
 {
     KY_REQUIRE_TESTDATA(source, "3dm/samples/gearbox-v4.3dm");
     ASSERT_TRUE(StartApp({}));
@@ -316,12 +316,6 @@ APP_CHILD_TEST(SvgDrawingChild, TheGearboxDrawingAgreesWithTheHiddenLineRemovalR
     StopApp();
 }
 
-TEST(SvgDrawing, TheGearboxDrawingAgreesWithTheHiddenLineRemovalRunDirectly)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("SvgDrawingChild.TheGearboxDrawingAgreesWithTheHiddenLineRemovalRunDirectly");
-}
-
 namespace {
 
 std::string Numbers(const ON_Xform& x)
@@ -357,7 +351,7 @@ std::map<std::wstring, ON_Xform> WriteTurnedFixture(const fs::path& folder)
 
 }  // namespace
 
-APP_CHILD_TEST(SvgDrawingChild, ATurnedAssemblyOverAShiftedOneAndAPartPlacedThrice)
+APP_X_TEST(SvgDrawing, ATurnedAssemblyOverAShiftedOneAndAPartPlacedThrice)
 {
     ASSERT_TRUE(StartApp({}));
     KyTest::TempDir tmp;
@@ -451,12 +445,6 @@ APP_CHILD_TEST(SvgDrawingChild, ATurnedAssemblyOverAShiftedOneAndAPartPlacedThri
         EXPECT_NEAR(lines[0][k].y, end.y, 0.002);
     }
     StopApp();
-}
-
-TEST(SvgDrawing, ATurnedAssemblyOverAShiftedOneAndAPartPlacedThrice)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("SvgDrawingChild.ATurnedAssemblyOverAShiftedOneAndAPartPlacedThrice");
 }
 
 APP_CHILD_TEST(SvgDrawingChild, FailuresAreShownAndLeaveNoFile)
@@ -619,7 +607,7 @@ TEST(SvgDrawing, AnEmptyClientAreaIsRefusedBeforeAnyWork)
     RunChild("SvgDrawingChild.AnEmptyClientAreaIsRefusedBeforeAnyWork", {{"LANGUAGE", "ja"}});
 }
 
-APP_CHILD_TEST(SvgDrawingChild, TheMenuCommandIsEnabled)
+APP_X_TEST(SvgDrawing, TheMenuCommandIsEnabled)
 {
     ASSERT_TRUE(StartApp({}));
     struct Probe : CCmdUI {
@@ -636,15 +624,9 @@ APP_CHILD_TEST(SvgDrawingChild, TheMenuCommandIsEnabled)
     StopApp();
 }
 
-TEST(SvgDrawing, TheMenuCommandIsEnabled)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("SvgDrawingChild.TheMenuCommandIsEnabled");
-}
-
 // The peer's highlight requests on the imported gearbox: the Bolt's parts-list id and its instance id each select the
 // shapes of its twelve bodies (six head-and-shank pairs).
-APP_CHILD_TEST(SvgDrawingChild, HighlightRequestsSelectTheImportedBolts)
+APP_X_TEST(SvgDrawing, HighlightRequestsSelectTheImportedBolts)
 {
     KY_REQUIRE_TESTDATA(source, "3dm/samples/gearbox-v4.3dm");
     ASSERT_TRUE(StartApp({}));
@@ -680,8 +662,3 @@ APP_CHILD_TEST(SvgDrawingChild, HighlightRequestsSelectTheImportedBolts)
     StopApp();
 }
 
-TEST(SvgDrawing, HighlightRequestsSelectTheImportedBolts)
-{
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    RunChild("SvgDrawingChild.HighlightRequestsSelectTheImportedBolts");
-}
