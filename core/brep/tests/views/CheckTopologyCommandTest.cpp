@@ -129,6 +129,8 @@ public:
         static_cast<Ky::KywDocument*>(d)->SetKymModel(model);
         POSITION pos = d->GetFirstViewPosition();
         view = dynamic_cast<TestView*>(d->GetNextView(pos));
+        // The view fills the frame, whatever size it has.
+        if (auto* child = view ? dynamic_cast<CMDIChildWnd*>(view->GetParentFrame()) : nullptr) child->MDIMaximize();
         QElapsedTimer timer;
         timer.start();
         while (view && timer.elapsed() < 5000) {
@@ -333,10 +335,11 @@ TEST(TopologyChild, FreeEdgesShowInRedUntilEnter)
         EXPECT_TRUE(shown[0].allRed);
         EXPECT_TRUE(shown[0].pickingOff);
         EXPECT_EQ(shown[0].update, std::vector<std::string>{"disable"}) << "greyed while it runs";
-        EXPECT_GT(shown[0].redPixels, 100) << "the red curves are drawn in the view";
+        EXPECT_GT(shown[0].redPixels, 500) << "the red curves are drawn in the view";
         EXPECT_TRUE(Boxes().empty());
         EXPECT_EQ(fx.view->GetCurrentTool(), previousTool);
-        EXPECT_EQ(RedPixels(fx.Grab()), 0) << "the highlight is gone";
+        // Only the red point of the axis marker's X stays.
+        EXPECT_LT(RedPixels(fx.Grab()), 20) << "the highlight is gone";
         UpdateCalls after;
         Ky::KyxCheckBrepTopologyCommand(fx.view).DoUpdateCommand(&after);
         EXPECT_TRUE(after.calls.empty()) << "left enabled once nothing runs";
