@@ -197,7 +197,9 @@ public:
             for (const auto& polyline : tool->GetPolylines())
                 s.allRed = s.allRed && static_cast<unsigned>(polyline.second) == static_cast<unsigned>(ON_Color(255, 0, 0, 255));
             const Ky::KycPickFilter& filter = *tool->GetPickFilter();
-            s.pickingOff = !filter.m_bFace && !filter.m_bEdge && !filter.m_bMesh;
+            s.pickingOff = !(filter.m_bFace || filter.m_bEdge || filter.m_bVertex || filter.m_bPolyline ||
+                             filter.m_bAnnotation || filter.m_bMesh || filter.m_bPointSet || filter.m_bLineSet ||
+                             filter.m_bVolume);
             UpdateCalls ui;
             command.DoUpdateCommand(&ui);
             s.update = ui.calls;
@@ -278,6 +280,7 @@ TEST(TopologyChild, NoModelIsAnErrorNotANoFaultBox)
     ::SetThreadUILanguage(0x0409);
     Fixture fx;
     ASSERT_NE(fx.view, nullptr);
+    // The active view shows free edges; a command made without a view does not check that one instead.
     fx.Place(kSquare, kSquareCycle);
     Ky::KyxCheckBrepTopologyCommand command(nullptr);
     command.DoCommand();
