@@ -64,9 +64,14 @@ std::wstring LoadTopologyCheckString(unsigned int id)
     return text;
 }
 
+std::wstring EdgeListMessageFormat(unsigned int id)
+{
+    return LoadTopologyCheckString(id) + LoadTopologyCheckString(IDS_KYX_PRESS_ENTER_OR_ESC);
+}
+
 std::wstring FormatEdgeListMessage(unsigned int id, int count)
 {
-    const std::wstring format = LoadTopologyCheckString(id) + LoadTopologyCheckString(IDS_KYX_PRESS_ENTER_OR_ESC);
+    const std::wstring format = EdgeListMessageFormat(id);
     std::wstring text(format.size() + 32, L'\0');
     const int written = std::swprintf(text.data(), text.size(), format.c_str(), count);
     text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);

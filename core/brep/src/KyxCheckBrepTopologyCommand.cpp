@@ -6,6 +6,7 @@
 #include <kymodel/KymCurve.h>
 #include <kymodel/KymEdge.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "kybrep/EdgeMultiplicity.h"
@@ -23,7 +24,9 @@ KyxCheckBrepTopologyCommand::~KyxCheckBrepTopologyCommand() = default;
 void KyxCheckBrepTopologyCommand::OnCommand()
 {
     const boost::intrusive_ptr<KymModel> model = m_pView ? m_pView->GetModel() : nullptr;
-    CheckEdgeMultiplicity(model ? CollectBodiesToCheck(model) : std::vector<boost::intrusive_ptr<KymBody>>{});
+    // Nothing checked must not read as "no faults found".
+    if (!model) throw std::runtime_error("no model to check");
+    CheckEdgeMultiplicity(CollectBodiesToCheck(model));
 }
 
 void KyxCheckBrepTopologyCommand::CheckEdgeMultiplicity(const std::vector<boost::intrusive_ptr<KymBody>>& bodies)
@@ -54,8 +57,8 @@ void KyxCheckBrepTopologyCommand::CheckEdgeMultiplicity(const std::vector<boost:
             if (geometry) debugger.AddCurve(*geometry, ON_Color(255, 0, 0, 255));
         }
         // The format comes from the library's own string table.
-        const std::wstring message = LoadTopologyCheckString(list.text) + LoadTopologyCheckString(IDS_KYX_PRESS_ENTER_OR_ESC);
-        const bool goOn = debugger.Display(message.c_str(), static_cast<int>(list.edges.size()));
+        const std::wstring format = EdgeListMessageFormat(list.text);
+        const bool goOn = debugger.Display(format.c_str(), static_cast<int>(list.edges.size()));
         if (!goOn && list.stopsOnEsc) return;
     }
 }

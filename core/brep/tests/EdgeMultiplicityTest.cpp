@@ -111,6 +111,8 @@ TEST(EdgeMultiplicity, MessagesInBothLanguages)
     {
         LanguageGuard english(kywin32::kLangEnglish);
         EXPECT_EQ(Ky::LoadTopologyCheckString(Ky::IDS_KYX_NO_TOPOLOGY_FAULT), L"No free edges and multipled edges found.");
+        EXPECT_EQ(Ky::EdgeListMessageFormat(Ky::IDS_KYX_FREE_EDGES_FOUND),
+                  L"%d Free edges found.\nPress Enter to continue. Press ESC to exit.");
         EXPECT_EQ(Ky::FormatEdgeListMessage(Ky::IDS_KYX_FREE_EDGES_FOUND, 4),
                   L"4 Free edges found.\nPress Enter to continue. Press ESC to exit.");
         EXPECT_EQ(Ky::FormatEdgeListMessage(Ky::IDS_KYX_SAME_DIRECTION_EDGES_FOUND, 2),

@@ -37,7 +37,10 @@ KyaEdgeMultiplicity ClassifyEdgeMultiplicity(std::vector<boost::intrusive_ptr<Ky
 
 // A text of the topology check in the thread's UI language.
 std::wstring LoadTopologyCheckString(unsigned int id);
-// The message shown with a list: its text (7030, 7032 or 7034) with the count, then the key prompt.
+// The format of the message shown with a list: its text (7030, 7032 or 7034), then the key prompt; its one "%d"
+// takes the number of edges.
+std::wstring EdgeListMessageFormat(unsigned int id);
+// That message with the count filled in.
 std::wstring FormatEdgeListMessage(unsigned int id, int count);
 
 }  // namespace Ky
