@@ -1,0 +1,239 @@
+// A voxel shape drawn as a volume in a 3D view under an X server: each case runs in a child process on Qt's xcb
+// platform and the window is grabbed from the X server (saved as PNG in the build folder).
+#include <GL/glew.h>
+
+#undef __GLEW_H__
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+#define __GLEW_H__
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "../../../../render/tests/RenderTestSupport.h"
+#include "kyinteraction/KywDocument.h"
+#include "kymodel/KymBody.h"
+#include "kymodel/KymInstance.h"
+#include "kymodel/KymModel.h"
+#include "kymodel/KymRasterImage3D.h"
+#include "kyrender/KyvModelDrawer.h"
+#include "kyrender/KyvView.h"
+#include "kytest/QtTest.h"
+#include "kyvoxel/KyaVoxel.h"
+#include "kyvoxel/KyvVoxelRenderer.h"
+#include "kywin32/StringTable.h"
+
+namespace {
+
+using namespace KyRenderTest;
+
+constexpr UINT IDR_VOXELVIEWTEST = 129;
+const kywin32::StringResource kStrings[] = {{IDR_VOXELVIEWTEST, L"VoxelViewTest", L"VoxelViewTest"}};
+KY_REGISTER_STRING_TABLE(kStrings);
+
+class CVoxelViewTestApp : public CWinApp {
+public:
+    CVoxelViewTestApp() : CWinApp(L"VoxelViewTest") {}
+};
+CVoxelViewTestApp theApp;
+
+boost::intrusive_ptr<Ky::KymModel>& TheModel()
+{
+    static boost::intrusive_ptr<Ky::KymModel> model;
+    return model;
+}
+
+class VoxelTestChild : public CMDIChildWnd {
+    DECLARE_DYNCREATE(VoxelTestChild)
+};
+IMPLEMENT_DYNCREATE(VoxelTestChild, CMDIChildWnd)
+
+class VoxelTestView : public Ky::KyvView {
+    DECLARE_DYNCREATE(VoxelTestView)
+};
+IMPLEMENT_DYNCREATE(VoxelTestView, Ky::KyvView)
+
+struct ViewFixture {
+    CMDIFrameWnd* frame = nullptr;
+    CMultiDocTemplate* docTemplate = nullptr;
+
+    ViewFixture()
+    {
+        KyTest::QtApp();
+        KyRegisterMenuResource(nullptr, IDR_VOXELVIEWTEST, {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
+        docTemplate = new CMultiDocTemplate(IDR_VOXELVIEWTEST, RUNTIME_CLASS(Ky::KywDocument),
+                                            RUNTIME_CLASS(VoxelTestChild), RUNTIME_CLASS(VoxelTestView));
+        theApp.AddDocTemplate(docTemplate);
+        frame = new CMDIFrameWnd;
+        frame->LoadFrame(IDR_VOXELVIEWTEST);
+        theApp.m_pMainWnd = frame;
+        frame->MoveWindow(0, 0, 900, 800);
+        frame->ShowWindow(SW_SHOW);
+        TheModel() = Ky::KymModel::CreateModel();
+    }
+    ~ViewFixture()
+    {
+        theApp.CloseAllDocuments(TRUE);
+        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        theApp.m_pMainWnd = nullptr;
+        delete theApp.m_pDocManager;
+        theApp.m_pDocManager = nullptr;
+        TheModel().reset();
+    }
+    VoxelTestView* Open()
+    {
+        CDocument* d = docTemplate->OpenDocumentFile(nullptr);
+        if (!d) return nullptr;
+        static_cast<Ky::KywDocument*>(d)->SetKymModel(TheModel());
+        POSITION pos = d->GetFirstViewPosition();
+        auto* view = dynamic_cast<VoxelTestView*>(d->GetNextView(pos));
+        if (!view) return nullptr;
+        CFrameWnd* child = view->GetParentFrame();
+        CRect outer, client;
+        child->GetWindowRect(&outer);
+        view->GetClientRect(&client);
+        child->SetWindowPos(nullptr, 0, 0, outer.Width() + 300 - client.Width(), outer.Height() + 300 - client.Height(),
+                            SWP_NOMOVE | SWP_NOZORDER);
+        Pump(60);
+        return view;
+    }
+    static bool Exposed(Ky::KyvView* view)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 3000) {
+            Pump(20);
+            QWindow* hosted = view->KyHostedWindow();
+            if (hosted && hosted->isExposed()) return true;
+        }
+        return false;
+    }
+    static QImage Shot(Ky::KyvView* view, const char* name)
+    {
+        view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump(80);
+        QWindow* hosted = view->KyHostedWindow();
+        if (!hosted) return {};
+        const QImage image = QGuiApplication::primaryScreen()->grabWindow(hosted->winId()).toImage();
+        if (name) image.save(QString::fromStdString(std::string(KY_TEST_BINARY_DIR) + "/" + name + ".png"));
+        return image;
+    }
+};
+
+bool Grey(QRgb c) { return std::abs(qRed(c) - qGreen(c)) < 4 && std::abs(qGreen(c) - qBlue(c)) < 4; }
+bool Reddish(QRgb c) { return qRed(c) > qGreen(c) + 30 && qRed(c) > qBlue(c) + 30; }
+int CountNotGrey(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += !Grey(image.pixel(x, y));
+    return n;
+}
+int CountReddish(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += Reddish(image.pixel(x, y));
+    return n;
+}
+
+// A 64^3 unsigned short sphere whose values ramp along x, with segment 1 on the middle cube.
+boost::intrusive_ptr<Ky::KymRasterImage3D> AddSphere(Ky::KymModel& model)
+{
+    constexpr std::size_t n = 64;
+    auto body = model.Create<Ky::KymBody>();
+    auto instance = model.Create<Ky::KymInstance>();
+    instance->SetChildBody(body);
+    model.GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+    auto image = model.Create<Ky::KymRasterImage3D>();
+    image->SetOrigin(ON_3dPoint(-1, -1, -1));
+    image->SetVectors(ON_3dVector(2, 0, 0), ON_3dVector(0, 2, 0), ON_3dVector(0, 0, 2));
+    auto volume = Ky::MakeVoxel<unsigned short, 1>();
+    volume->Resize({n, n, n});
+    auto segments = Ky::MakeVoxel<unsigned char, 1>();
+    segments->Resize({n, n, n});
+    for (std::size_t z = 0; z < n; ++z)
+        for (std::size_t y = 0; y < n; ++y)
+            for (std::size_t x = 0; x < n; ++x) {
+                const double c = n / 2.0;
+                const double r = std::sqrt((x + 0.5 - c) * (x + 0.5 - c) + (y + 0.5 - c) * (y + 0.5 - c) +
+                                           (z + 0.5 - c) * (z + 0.5 - c));
+                volume->GetArray()[x][y][z] = r < 28 ? static_cast<unsigned short>(1000 + 900 * x) : 0;
+                const bool cube = x >= 24 && x < 40 && y >= 24 && y < 40 && z >= 24 && z < 40;
+                segments->GetArray()[x][y][z] = cube ? 1 : 0;
+            }
+    image->SetAnyVolumes(volume);
+    image->SetAnySegments(segments);
+    body->AddShape(image);
+    return image;
+}
+
+}  // namespace
+
+TEST(VoxelViewChild, VolumeFromDirectionSix)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    auto image = AddSphere(*TheModel());
+    VoxelTestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    Ky::KyvModelDrawer& drawer = *view->GetModelDrawer();
+    drawer.SetShowBoundingBox(false);
+    drawer.SetVoxelLayerNum(256);
+    // Faint white voxels, so that the segment shows through; value 0 not drawn.
+    Ky::KyvModelDrawer::ColorTable colors;
+    colors.fill(ON_Color(255, 255, 255, 6));
+    colors[0] = ON_Color(0, 0, 0, 0);
+    drawer.SetVolumeColorTable(colors);
+    Ky::KyvModelDrawer::ColorTable segmentColors;
+    segmentColors.fill(ON_Color(255, 255, 255, 141));
+    segmentColors[1] = ON_Color(255, 0, 0, 251);
+    drawer.SetSegmentColorTable(segmentColors);
+    view->SetAnimateTime(0);
+    view->SetVisibleXYZAxis(false);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_ISO));
+
+    const QImage shot = ViewFixture::Shot(view, "voxel-volume");
+    ASSERT_EQ(shot.width(), 300);
+    // The background's corners, the lit disc, the red cube in its middle.
+    for (QPoint corner : {QPoint(2, 2), QPoint(297, 2), QPoint(2, 297), QPoint(297, 297)})
+        EXPECT_TRUE(Grey(shot.pixel(corner)));
+    EXPECT_TRUE(Reddish(shot.pixel(150, 150)));
+    const int disc = CountNotGrey(shot);
+    EXPECT_GT(disc, 300 * 300 / 10);
+    const int cube = CountReddish(shot);
+    EXPECT_GT(cube, 100);
+
+    // Code 40 hides the cube.
+    segmentColors[1] = ON_Color(255, 0, 0, 40);
+    drawer.SetSegmentColorTable(segmentColors);
+    const QImage hidden = ViewFixture::Shot(view, "voxel-volume-hidden");
+    EXPECT_EQ(CountReddish(hidden), 0);
+    EXPECT_GT(CountNotGrey(hidden), disc / 2);
+
+    // Box clipping to half of x.
+    std::shared_ptr<Ky::KyvVoxelRenderer> renderer = drawer.GetModifiableVoxelRenderer(image);
+    ASSERT_TRUE(renderer);
+    const double lo[3] = {-1, -1, -1}, hi[3] = {32, -1, -1};
+    renderer->SetBoxClippingData(lo, hi);
+    const QImage halved = ViewFixture::Shot(view, "voxel-volume-halved");
+    const int half = CountNotGrey(halved);
+    EXPECT_LT(half, CountNotGrey(hidden) * 3 / 4);
+    EXPECT_GT(half, CountNotGrey(hidden) / 4);
+}
+
+TEST(VoxelView, UnderX)
+{
+    if (IsChild()) GTEST_SKIP();
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    KyTest::ProcessResult result;
+    EXPECT_TRUE(RunChildTest("VoxelViewChild.VolumeFromDirectionSix", {{"QT_QPA_PLATFORM", "xcb"}}, &result))
+        << result.output << result.errors;
+}
