@@ -248,9 +248,6 @@ void SetClippingBox(ClippingDisplayCache& cache, boost::intrusive_ptr<const KymI
 
 }  // namespace detail
 
-using detail::VoxelDisplayCache;
-using detail::VoxelHolder;
-
 void KyvModelDrawer::OnDrawVolume(boost::intrusive_ptr<KymIVoxel> voxel)
 {
     if (IsDrawn(voxel.get())) return;
@@ -293,10 +290,10 @@ void KyvModelDrawer::OnDrawVolumeAsVoxel(boost::intrusive_ptr<KymIVoxel> voxel)
 {
     detail::VoxelVolumeDrawingState& state = detail::GetVoxelVolumeDrawingState();
     if (state.failed || !KyvVoxelRenderer::IsAvailableGLVersion() || m_pPickOperation) return;
-    const std::shared_ptr<VoxelHolder> holder = detail::MakeVoxelHolder(voxel, GetVoxelQuantizer(), GetVoxelBlender());
+    const std::shared_ptr<detail::VoxelHolder> holder = detail::MakeVoxelHolder(voxel, GetVoxelQuantizer(), GetVoxelBlender());
 
     DisplayCache* found = FindLinkedDisplayCache(voxel.get());
-    auto* cache = dynamic_cast<VoxelDisplayCache*>(found);
+    auto* cache = dynamic_cast<detail::VoxelDisplayCache*>(found);
     if (found && (!cache || cache->m_holderShape != holder->VoxelShape())) {
         // A slice cache frees its texture on the way out as well.
         DestroyDisplayCache(m_displayCaches.find(voxel.get()));
@@ -305,7 +302,7 @@ void KyvModelDrawer::OnDrawVolumeAsVoxel(boost::intrusive_ptr<KymIVoxel> voxel)
     if (!cache) {
         auto renderer = std::make_shared<KyvVoxelRenderer>(GetVoxelLayerNum(), false, 0.0f);
         detail::VoxelDisplayCacheCreator creator(holder, renderer, GetVoxelQuantizer(), GetVoxelBlender());
-        cache = static_cast<VoxelDisplayCache*>(LinkDisplayCache(voxel.get(), &creator));
+        cache = static_cast<detail::VoxelDisplayCache*>(LinkDisplayCache(voxel.get(), &creator));
         detail::SetClippingBox(*cache, voxel);
     }
 
@@ -411,7 +408,7 @@ void KyvModelDrawer::OnDrawOctreeLines(boost::intrusive_ptr<const KymIVoxel> vox
     glLineWidth(GetOctreeLinesWidth());
     const auto it = m_displayCaches.find(voxel.get());
     if (it == m_displayCaches.end()) return;
-    auto* cache = dynamic_cast<VoxelDisplayCache*>(it->second.get());
+    auto* cache = dynamic_cast<detail::VoxelDisplayCache*>(it->second.get());
     if (!cache) return;
     if (cache->m_octreeVbo.IsValid()) {
         m_pRC->DrawLineSet({}, boost::none, boost::none, cache->m_octreeVbo, boost::none, boost::none);
@@ -431,14 +428,14 @@ void KyvModelDrawer::OnDrawOctreeLines(boost::intrusive_ptr<const KymIVoxel> vox
 
 std::shared_ptr<const KyvVoxelRenderer> KyvModelDrawer::GetVoxelRenderer(boost::intrusive_ptr<const KymIVoxel> voxel) const
 {
-    const auto* cache = dynamic_cast<const VoxelDisplayCache*>(FindLinkedDisplayCache(voxel.get()));
+    const auto* cache = dynamic_cast<const detail::VoxelDisplayCache*>(FindLinkedDisplayCache(voxel.get()));
     return cache ? cache->m_renderer : nullptr;
 }
 
 std::shared_ptr<KyvVoxelRenderer> KyvModelDrawer::GetModifiableVoxelRenderer(boost::intrusive_ptr<const KymIVoxel> voxel)
 {
     m_status->IncVolumeColorTableCount();
-    const auto* cache = dynamic_cast<const VoxelDisplayCache*>(std::as_const(*this).FindLinkedDisplayCache(voxel.get()));
+    const auto* cache = dynamic_cast<const detail::VoxelDisplayCache*>(std::as_const(*this).FindLinkedDisplayCache(voxel.get()));
     return cache ? cache->m_renderer : nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "kyvoxel/KyvVoxelRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +23,8 @@ namespace Ky {
 namespace detail {
 
 // GL objects whose owner context was not current when their last renderer went: deleted at the next renderer call
-// made in that context.
+// made in that context. A context is recognised by a small buffer of its own holding a tag, so that a new context
+// that happens to get the handle of a deleted one never deletes names it did not make.
 struct PendingVoxelRendererObjects {
     std::vector<GLuint> textures;
     std::vector<GLuint> buffers;
@@ -30,11 +32,61 @@ struct PendingVoxelRendererObjects {
 
 namespace {
 
+struct VoxelRendererContextTag {
+    GLuint buffer = 0;
+    std::array<std::uint32_t, 4> tag{};
+};
+
 std::mutex g_pendingMutex;
 std::map<HGLRC, PendingVoxelRendererObjects>& PendingObjects()
 {
     static std::map<HGLRC, PendingVoxelRendererObjects> pending;
     return pending;
+}
+std::map<HGLRC, VoxelRendererContextTag>& ContextTags()
+{
+    static std::map<HGLRC, VoxelRendererContextTag> tags;
+    return tags;
+}
+
+// Binds `buffer` to GL_ARRAY_BUFFER for `f` and puts the previous binding back.
+template <class F>
+void WithArrayBuffer(GLuint buffer, F f)
+{
+    GLint previous = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previous);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    f();
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previous));
+}
+
+bool IsContextTagAlive(const VoxelRendererContextTag& tag)
+{
+    if (tag.buffer == 0 || !glIsBuffer(tag.buffer)) return false;
+    std::array<std::uint32_t, 4> stored{};
+    GLint size = 0;
+    WithArrayBuffer(tag.buffer, [&] {
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+        if (size == static_cast<GLint>(sizeof stored)) glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof stored, stored.data());
+    });
+    return size == static_cast<GLint>(sizeof stored) && stored == tag.tag;
+}
+
+// The current context gets a tag unless it has a live one; what was queued for an earlier context under the
+// same handle died with that context.
+void EnsureContextTag(HGLRC current)
+{
+    auto& tags = ContextTags();
+    const auto it = tags.find(current);
+    if (it != tags.end() && IsContextTagAlive(it->second)) return;
+    PendingObjects().erase(current);
+    static std::uint32_t serial = 0;
+    VoxelRendererContextTag tag;
+    tag.tag = {0x564F584Cu, ++serial, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(current)),
+               static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    glGenBuffers(1, &tag.buffer);
+    WithArrayBuffer(tag.buffer, [&] { glBufferData(GL_ARRAY_BUFFER, sizeof tag.tag, tag.tag.data(), GL_STATIC_DRAW); });
+    tags[current] = tag;
 }
 
 void DeletePendingVoxelRendererObjects()
@@ -46,7 +98,9 @@ void DeletePendingVoxelRendererObjects()
         std::lock_guard lock(g_pendingMutex);
         auto it = PendingObjects().find(current);
         if (it == PendingObjects().end()) return;
-        objects = std::move(it->second);
+        const auto tag = ContextTags().find(current);
+        const bool alive = tag != ContextTags().end() && IsContextTagAlive(tag->second);
+        if (alive) objects = std::move(it->second);
         PendingObjects().erase(it);
     }
     if (!objects.textures.empty()) glDeleteTextures(static_cast<GLsizei>(objects.textures.size()), objects.textures.data());
@@ -78,7 +132,13 @@ struct VoxelRendererObjects {
     // Called before every GL call that may make an object.
     void Touch()
     {
-        if (!owner) owner = wglGetCurrentContext();
+        if (!owner) {
+            owner = wglGetCurrentContext();
+            if (owner) {
+                std::lock_guard lock(g_pendingMutex);
+                EnsureContextTag(owner);
+            }
+        }
         DeletePendingVoxelRendererObjects();
     }
 
@@ -160,7 +220,7 @@ void UploadSegmentData(VoxelRendererObjects& objects, const void* data, const st
 }
 
 // Column-major 4x4 times a point (w = 1).
-ON_3dPoint TransformPoint(const float* m, double x, double y, double z)
+ON_3dPoint TransformVoxelBoxCorner(const float* m, double x, double y, double z)
 {
     return ON_3dPoint(m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
                       m[2] * x + m[6] * y + m[10] * z + m[14]);
@@ -418,7 +478,7 @@ void KyvVoxelRenderer::CalcBoundingBox(float& xMin, float& xMax, float& yMin, fl
     ON_BoundingBox box;
     bool first = true;
     for (int c = 0; c < 8; ++c) {
-        const ON_3dPoint p = TransformPoint(modelView, (c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1],
+        const ON_3dPoint p = TransformVoxelBoxCorner(modelView, (c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1],
                                             (c & 4) ? hi[2] : lo[2]);
         if (first) {
             box.m_min = box.m_max = p;

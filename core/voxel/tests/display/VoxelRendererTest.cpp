@@ -40,14 +40,8 @@ protected:
     }
     void TearDown() override
     {
-        Detail().clear();
         detail::SetVolumeFragmentShaderOverride("");
         RenderTest::TearDown();
-    }
-    static std::string& Detail()
-    {
-        static std::string text;
-        return text;
     }
 
     void Begin(double scale = 2.0)
@@ -208,6 +202,17 @@ TEST_F(VoxelRendererTest, SegmentCodesOverAVolumeOfHalfAlpha)
 
 TEST_F(VoxelRendererTest, BoxSphereAndCylinderClipping)
 {
+    {
+        KyvVoxelRenderer stored(1, false, 0.0f);
+        const double lo[3] = {-1, 2.5, 0}, hi[3] = {7, -1, 3};
+        stored.SetBoxClippingData(lo, hi);
+        double a[3], b[3];
+        stored.GetBoxClippingData(a, b);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(a[i], lo[i]);
+            EXPECT_EQ(b[i], hi[i]);
+        }
+    }
     const std::vector<unsigned char> cube(8 * 8 * 8, 0);
     const Rgba white{255, 255, 255, 255};
     const Rgba black{0, 0, 0, 0};
@@ -251,8 +256,6 @@ TEST_F(VoxelRendererTest, BoxSphereAndCylinderClipping)
         c.set(renderer);
         renderer.Exec(m_context.get());
         for (const auto& [uv, expected] : c.pixels) EXPECT_TRUE(Near(At(uv[0], uv[1]), expected)) << uv[0] << "," << uv[1];
-        double lo[3], hi[3];
-        renderer.GetBoxClippingData(lo, hi);
         End();
     }
 }
@@ -340,7 +343,7 @@ TEST_F(VoxelRendererTest, UploadPathsKeepOrRespecifyTheTexture)
     renderer.SetVolumes(data.data(), {2, 2, 2}, true);
     const GLint name = bound();
     EXPECT_NE(name, 0);
-    EXPECT_EQ(level(GL_TEXTURE_INTERNAL_FORMAT), GL_R8);
+    EXPECT_EQ(level(GL_TEXTURE_INTERNAL_FORMAT), GLint(GL_R8));
     renderer.SetVolumes(data.data(), {2, 2, 2}, true);
     EXPECT_EQ(bound(), name);
     EXPECT_EQ(level(GL_TEXTURE_WIDTH), 2);
@@ -350,13 +353,13 @@ TEST_F(VoxelRendererTest, UploadPathsKeepOrRespecifyTheTexture)
     EXPECT_EQ(renderer.GetVolumeDataSize(), (Size3{4, 2, 2}));
     renderer.SetVolumes(data.data(), {4, 2, 2}, false);
     EXPECT_EQ(bound(), name);
-    EXPECT_EQ(level(GL_TEXTURE_INTERNAL_FORMAT), GL_R8UI);
-    EXPECT_EQ(filter(), GL_NEAREST);
+    EXPECT_EQ(level(GL_TEXTURE_INTERNAL_FORMAT), GLint(GL_R8UI));
+    EXPECT_EQ(filter(), GLint(GL_NEAREST));
     EXPECT_FALSE(renderer.IsVolumeLinier());
     std::vector<unsigned short> shorts(4 * 4 * 4, 7);
     renderer.SetVolumes(shorts.data(), {4, 4, 4}, true);
-    EXPECT_EQ(level(GL_TEXTURE_INTERNAL_FORMAT), GL_R16);
-    EXPECT_EQ(filter(), GL_LINEAR);
+    EXPECT_EQ(level(GL_TEXTURE_INTERNAL_FORMAT), GLint(GL_R16));
+    EXPECT_EQ(filter(), GLint(GL_LINEAR));
     renderer.SetVolumes(static_cast<const unsigned short*>(nullptr), {4, 4, 4}, true);
     EXPECT_EQ(renderer.GetVolumeDataSize(), (Size3{0, 0, 0}));
     EXPECT_FALSE(glIsTexture(static_cast<GLuint>(name)));

@@ -103,7 +103,7 @@ TEST_F(VoxelVolumeDrawingTest, AVolumeIsDrawnInsideItsBoxAndLaterFramesUploadNot
     auto renderer = m_drawer->GetVoxelRenderer(image);
     ASSERT_TRUE(renderer);
     EXPECT_EQ(renderer->GetVolumeDataSize(), (Extents{8, 8, 8}));
-    Save("voxel-volume.png");
+    Save("voxel-volume-drawer.png");
 
     DrawFrame();
     EXPECT_EQ(quantizer->calls.load(), 512);
@@ -146,7 +146,7 @@ TEST_F(VoxelVolumeDrawingTest, TheLevelFollowsTheLargestTextureSize)
     EXPECT_EQ(m_drawer->GetVoxelRenderer(image)->GetVolumeDataSize(), (Extents{16, 16, 8}));
 }
 
-TEST_F(VoxelVolumeDrawingTest, OutOfMemoryRetriesALevelDownAndGLSLFailureStopsVolumes)
+TEST_F(VoxelVolumeDrawingTest, OutOfMemoryRetriesALevelDownOtherGLErrorsEndTheSetup)
 {
     KyRenderTest::MessageRecorder messages;
     auto& state = detail::GetVoxelVolumeDrawingState();
@@ -163,15 +163,22 @@ TEST_F(VoxelVolumeDrawingTest, OutOfMemoryRetriesALevelDownAndGLSLFailureStopsVo
     EXPECT_NE(messages.Texts()[0].find(L"他の開発者に連絡"), std::wstring::npos);
     EXPECT_EQ(At(0, 0), 0xFFFFFFu);
 
-    // Another GL error ends the set-up: nothing drawn this frame.
+    // Another GL error ends the set-up without the flag; later frames take the update path.
     state.beforeSetupUpload = [](int) { throw KyvGLException(GL_INVALID_OPERATION, "test"); };
     auto second = AddImage(Filled<unsigned char>({2, 2, 2}, 5));
     DrawFrame();
     EXPECT_FALSE(state.failed);
+    EXPECT_EQ(messages.Texts().size(), 2u);
     state.beforeSetupUpload = nullptr;
+    DrawFrame();
+    EXPECT_EQ(m_drawer->GetVoxelRenderer(second)->GetVolumeDataSize(), (Extents{2, 2, 2}));
+}
 
+TEST_F(VoxelVolumeDrawingTest, AGLSLFailureStopsVolumeDrawing)
+{
+    auto& state = detail::GetVoxelVolumeDrawingState();
     detail::SetVolumeFragmentShaderOverride("#version 140\nnot a shader\n");
-    auto third = AddImage(Filled<unsigned char>({3, 3, 3}, 5));
+    AddImage(Filled<unsigned char>({3, 3, 3}, 5));
     DrawFrame();
     EXPECT_TRUE(state.failed);
     detail::SetVolumeFragmentShaderOverride("");
