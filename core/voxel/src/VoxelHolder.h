@@ -14,6 +14,7 @@
 #include "kymodel/KymRasterImage3D.h"
 #include "kyrender/VoxelElementBlender.h"
 #include "kyvoxel/KyArray.h"
+#include "kyvoxel/VoxelTypes.h"
 #include "kyvoxel/VoxelPrimitiveQuantizer.h"
 
 namespace Ky {
@@ -171,21 +172,20 @@ private:
     std::shared_ptr<boost::multi_array<T, 3>> m_reduced;
 };
 
-// The 62 proxies: float to both outputs, byte and 16-bit arrays to their own type, float arrays to both.
-#define KY_VOXEL_PROXY_FOR_ARRAYS(X, N)                                                               \
-    X(array<unsigned char, N>, unsigned char) X(array<unsigned short, N>, unsigned short)            \
-        X(array<float, N>, unsigned char) X(array<float, N>, unsigned short)
-#define KY_VOXEL_PROXY_FOR_ALL(X)                                                                         \
-    X(float, unsigned char) X(float, unsigned short) KY_VOXEL_PROXY_FOR_ARRAYS(X, 2)                       \
-        KY_VOXEL_PROXY_FOR_ARRAYS(X, 3) KY_VOXEL_PROXY_FOR_ARRAYS(X, 4) KY_VOXEL_PROXY_FOR_ARRAYS(X, 5)    \
-            KY_VOXEL_PROXY_FOR_ARRAYS(X, 6) KY_VOXEL_PROXY_FOR_ARRAYS(X, 7)                                \
-                KY_VOXEL_PROXY_FOR_ARRAYS(X, 8) KY_VOXEL_PROXY_FOR_ARRAYS(X, 9)                            \
-                    KY_VOXEL_PROXY_FOR_ARRAYS(X, 10) KY_VOXEL_PROXY_FOR_ARRAYS(X, 11)                      \
-                        KY_VOXEL_PROXY_FOR_ARRAYS(X, 12) KY_VOXEL_PROXY_FOR_ARRAYS(X, 13)                  \
-                            KY_VOXEL_PROXY_FOR_ARRAYS(X, 14) KY_VOXEL_PROXY_FOR_ARRAYS(X, 15)              \
-                                KY_VOXEL_PROXY_FOR_ARRAYS(X, 16)
+// The 62 proxies as X(T, N, Q) over VoxelElement<T, N>: float to both outputs, byte and 16-bit arrays to their own
+// type, float arrays to both.
+#define KY_VOXEL_PROXY_FOR_ARRAYS(X, N) \
+    X(unsigned char, N, unsigned char) X(unsigned short, N, unsigned short) X(float, N, unsigned char) X(float, N, unsigned short)
+#define KY_VOXEL_PROXY_FOR_ALL(X)                                                                                    \
+    X(float, 1, unsigned char) X(float, 1, unsigned short) KY_VOXEL_PROXY_FOR_ARRAYS(X, 2)                           \
+        KY_VOXEL_PROXY_FOR_ARRAYS(X, 3) KY_VOXEL_PROXY_FOR_ARRAYS(X, 4) KY_VOXEL_PROXY_FOR_ARRAYS(X, 5)              \
+            KY_VOXEL_PROXY_FOR_ARRAYS(X, 6) KY_VOXEL_PROXY_FOR_ARRAYS(X, 7) KY_VOXEL_PROXY_FOR_ARRAYS(X, 8)          \
+                KY_VOXEL_PROXY_FOR_ARRAYS(X, 9) KY_VOXEL_PROXY_FOR_ARRAYS(X, 10) KY_VOXEL_PROXY_FOR_ARRAYS(X, 11)    \
+                    KY_VOXEL_PROXY_FOR_ARRAYS(X, 12) KY_VOXEL_PROXY_FOR_ARRAYS(X, 13)                              \
+                        KY_VOXEL_PROXY_FOR_ARRAYS(X, 14) KY_VOXEL_PROXY_FOR_ARRAYS(X, 15)                          \
+                            KY_VOXEL_PROXY_FOR_ARRAYS(X, 16)
 
-#define KY_VOXEL_PROXY_EXTERN(E, Q) extern template class VoxelHolderProxy<E, Q>;
+#define KY_VOXEL_PROXY_EXTERN(T, N, Q) extern template class VoxelHolderProxy<VoxelElement<T, N>, Q>;
 KY_VOXEL_PROXY_FOR_ALL(KY_VOXEL_PROXY_EXTERN)
 #undef KY_VOXEL_PROXY_EXTERN
 extern template class OctreeHolder<float, unsigned short>;

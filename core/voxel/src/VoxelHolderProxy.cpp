@@ -83,7 +83,7 @@ void VoxelHolderProxy<E, Q>::FillData()
     }
 }
 
-#define KY_VOXEL_PROXY_INSTANCE(E, Q) template class VoxelHolderProxy<E, Q>;
+#define KY_VOXEL_PROXY_INSTANCE(T, N, Q) template class VoxelHolderProxy<VoxelElement<T, N>, Q>;
 KY_VOXEL_PROXY_FOR_ALL(KY_VOXEL_PROXY_INSTANCE)
 #undef KY_VOXEL_PROXY_INSTANCE
 

@@ -4,6 +4,8 @@
 
 #include <omp.h>
 
+#include <boost/optional/optional_io.hpp>
+
 #include <atomic>
 #include <functional>
 #include <string>

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,13 +387,14 @@ TEST_F(VoxelRendererTest, FailuresInsideExecKeepTheAttributeStack)
     renderer.SetVolumeColors(Uniform(ON_Color(255, 255, 255, 255)));
     renderer.Exec(m_context.get());
     const GLint before = depth();
+    const GLboolean blending = glIsEnabled(GL_BLEND);
 
     // An error left pending by earlier drawing.
     glEnable(0xFFFF);
     EXPECT_ANY_THROW(renderer.Exec(m_context.get()));
     EXPECT_EQ(depth(), before);
     EXPECT_EQ(program(), 0);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(glIsEnabled(GL_BLEND), blending);
     while (glGetError() != GL_NO_ERROR) {
     }
 

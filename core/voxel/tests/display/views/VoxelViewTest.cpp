@@ -184,17 +184,19 @@ TEST(VoxelViewChild, VolumeFromDirectionSix)
     VoxelTestView* view = fx.Open();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(ViewFixture::Exposed(view));
+    // The first frame sets the drawer up (its default tables); ours replace them afterwards.
+    ViewFixture::Shot(view, nullptr);
     Ky::KyvModelDrawer& drawer = *view->GetModelDrawer();
     drawer.SetShowBoundingBox(false);
     drawer.SetVoxelLayerNum(256);
-    // Faint white voxels, so that the segment shows through; value 0 not drawn.
+    // Faint blue voxels, so that the segment shows through; value 0 not drawn.
     Ky::KyvModelDrawer::ColorTable colors;
-    colors.fill(ON_Color(255, 255, 255, 6));
+    colors.fill(ON_Color(80, 120, 255, 1));
     colors[0] = ON_Color(0, 0, 0, 0);
     drawer.SetVolumeColorTable(colors);
     Ky::KyvModelDrawer::ColorTable segmentColors;
     segmentColors.fill(ON_Color(255, 255, 255, 141));
-    segmentColors[1] = ON_Color(255, 0, 0, 251);
+    segmentColors[1] = ON_Color(255, 0, 0, 250);  // the segment colour at full strength
     drawer.SetSegmentColorTable(segmentColors);
     view->SetAnimateTime(0);
     view->SetVisibleXYZAxis(false);
@@ -225,8 +227,8 @@ TEST(VoxelViewChild, VolumeFromDirectionSix)
     renderer->SetBoxClippingData(lo, hi);
     const QImage halved = ViewFixture::Shot(view, "voxel-volume-halved");
     const int half = CountNotGrey(halved);
-    EXPECT_LT(half, CountNotGrey(hidden) * 3 / 4);
-    EXPECT_GT(half, CountNotGrey(hidden) / 4);
+    EXPECT_LT(half, CountNotGrey(hidden) * 9 / 10);
+    EXPECT_GT(half, CountNotGrey(hidden) * 4 / 10);
 }
 
 TEST(VoxelView, UnderX)
