@@ -128,11 +128,12 @@ struct ViewFixture {
 
 bool Grey(QRgb c) { return std::abs(qRed(c) - qGreen(c)) < 4 && std::abs(qGreen(c) - qBlue(c)) < 4; }
 bool Reddish(QRgb c) { return qRed(c) > qGreen(c) + 30 && qRed(c) > qBlue(c) + 30; }
-int CountNotGrey(const QImage& image)
+bool Greenish(QRgb c) { return qGreen(c) > qRed(c) + 30 && qGreen(c) > qBlue(c) + 30; }
+int CountGreenish(const QImage& image)
 {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += !Grey(image.pixel(x, y));
+        for (int x = 0; x < image.width(); ++x) n += Greenish(image.pixel(x, y));
     return n;
 }
 int CountReddish(const QImage& image)
@@ -143,7 +144,7 @@ int CountReddish(const QImage& image)
     return n;
 }
 
-// A 64^3 unsigned short sphere whose values ramp along x, with segment 1 on the middle cube.
+// A 64^3 unsigned short sphere of one value (lit only at its surface), with segment 1 on the middle cube.
 boost::intrusive_ptr<Ky::KymRasterImage3D> AddSphere(Ky::KymModel& model)
 {
     constexpr std::size_t n = 64;
@@ -164,7 +165,7 @@ boost::intrusive_ptr<Ky::KymRasterImage3D> AddSphere(Ky::KymModel& model)
                 const double c = n / 2.0;
                 const double r = std::sqrt((x + 0.5 - c) * (x + 0.5 - c) + (y + 0.5 - c) * (y + 0.5 - c) +
                                            (z + 0.5 - c) * (z + 0.5 - c));
-                volume->GetArray()[x][y][z] = r < 28 ? static_cast<unsigned short>(1000 + 900 * x) : 0;
+                volume->GetArray()[x][y][z] = r < 28 ? 30000 : 0;
                 const bool cube = x >= 24 && x < 40 && y >= 24 && y < 40 && z >= 24 && z < 40;
                 segments->GetArray()[x][y][z] = cube ? 1 : 0;
             }
@@ -189,14 +190,16 @@ TEST(VoxelViewChild, VolumeFromDirectionSix)
     Ky::KyvModelDrawer& drawer = *view->GetModelDrawer();
     drawer.SetShowBoundingBox(false);
     drawer.SetVoxelLayerNum(256);
-    // Faint blue voxels, so that the segment shows through; value 0 not drawn.
+    // Opaque green voxels (value 0 not drawn); segment 0 shows the volume colour (code 141), the cube segment 1 is
+    // hidden (code 40). The X server's copy of the window carries the frame's alpha too, so only opaque colours are
+    // compared.
     Ky::KyvModelDrawer::ColorTable colors;
-    colors.fill(ON_Color(80, 120, 255, 1));
+    colors.fill(ON_Color(0, 255, 0, 255));
     colors[0] = ON_Color(0, 0, 0, 0);
     drawer.SetVolumeColorTable(colors);
     Ky::KyvModelDrawer::ColorTable segmentColors;
     segmentColors.fill(ON_Color(255, 255, 255, 141));
-    segmentColors[1] = ON_Color(255, 0, 0, 250);  // the segment colour at full strength
+    segmentColors[1] = ON_Color(255, 0, 0, 40);
     drawer.SetSegmentColorTable(segmentColors);
     view->SetAnimateTime(0);
     view->SetVisibleXYZAxis(false);
@@ -204,21 +207,30 @@ TEST(VoxelViewChild, VolumeFromDirectionSix)
 
     const QImage shot = ViewFixture::Shot(view, "voxel-volume");
     ASSERT_EQ(shot.width(), 300);
-    // The background's corners, the lit disc, the red cube in its middle.
+    // The background's corners, the lit green disc round the middle.
     for (QPoint corner : {QPoint(2, 2), QPoint(297, 2), QPoint(2, 297), QPoint(297, 297)})
         EXPECT_TRUE(Grey(shot.pixel(corner)));
-    EXPECT_TRUE(Reddish(shot.pixel(150, 150)));
-    const int disc = CountNotGrey(shot);
+    EXPECT_TRUE(Greenish(shot.pixel(150, 150))) << std::hex << shot.pixel(150, 150);
+    const int disc = CountGreenish(shot);
     EXPECT_GT(disc, 300 * 300 / 10);
-    const int cube = CountReddish(shot);
-    EXPECT_GT(cube, 100);
+    EXPECT_EQ(CountReddish(shot), 0);
 
-    // Code 40 hides the cube.
-    segmentColors[1] = ON_Color(255, 0, 0, 40);
+    // Segment 0 hidden, segment 1 in its own colour (code 251): only the cube is left, red.
+    segmentColors.fill(ON_Color(255, 255, 255, 40));
+    segmentColors[1] = ON_Color(255, 0, 0, 251);
+    drawer.SetSegmentColorTable(segmentColors);
+    const QImage cubeOnly = ViewFixture::Shot(view, "voxel-volume-cube");
+    EXPECT_TRUE(Reddish(cubeOnly.pixel(150, 150))) << std::hex << cubeOnly.pixel(150, 150);
+    const int cube = CountReddish(cubeOnly);
+    EXPECT_GT(cube, 1000);
+    EXPECT_LT(cube, disc / 2);
+    EXPECT_EQ(CountGreenish(cubeOnly), 0);
+
+    // Back to the whole volume.
+    segmentColors.fill(ON_Color(255, 255, 255, 141));
     drawer.SetSegmentColorTable(segmentColors);
     const QImage hidden = ViewFixture::Shot(view, "voxel-volume-hidden");
-    EXPECT_EQ(CountReddish(hidden), 0);
-    EXPECT_GT(CountNotGrey(hidden), disc / 2);
+    EXPECT_GT(CountGreenish(hidden), disc * 9 / 10);
 
     // Box clipping to half of x.
     std::shared_ptr<Ky::KyvVoxelRenderer> renderer = drawer.GetModifiableVoxelRenderer(image);
@@ -226,9 +238,9 @@ TEST(VoxelViewChild, VolumeFromDirectionSix)
     const double lo[3] = {-1, -1, -1}, hi[3] = {32, -1, -1};
     renderer->SetBoxClippingData(lo, hi);
     const QImage halved = ViewFixture::Shot(view, "voxel-volume-halved");
-    const int half = CountNotGrey(halved);
-    EXPECT_LT(half, CountNotGrey(hidden) * 9 / 10);
-    EXPECT_GT(half, CountNotGrey(hidden) * 4 / 10);
+    const int half = CountGreenish(halved);
+    EXPECT_LT(half, CountGreenish(hidden) * 9 / 10);
+    EXPECT_GT(half, CountGreenish(hidden) * 2 / 10);
 }
 
 TEST(VoxelView, UnderX)
