@@ -20,6 +20,7 @@
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/ShapeDowncast.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
+#include "kyvoxel/MortonOrderSampler.h"
 
 namespace Ky {
 
@@ -424,6 +425,13 @@ void KyvModelDrawer::OnDrawOctreeLines(boost::intrusive_ptr<const KymIVoxel> vox
     const std::vector<ON_Line> lines =
         const_cast<KyaOctreeVoxel&>(*store).GetOctreeLines(voxel, static_cast<unsigned char>(depth));
     m_pRC->DrawLineSet(lines, boost::none, boost::none, cache->m_octreeVbo, boost::none, boost::none);
+}
+
+void KyvModelDrawer::SelectOctreeLineDepth(MortonOrderSampler& sampler, int shapeType)
+{
+    if (!sampler.m_store) return;
+    const boost::optional<unsigned char> reduced = sampler.m_store->ReducedDepth();
+    sampler.m_depth = reduced && shapeType != 0 ? *reduced : sampler.m_store->DepthMax();
 }
 
 std::shared_ptr<const KyvVoxelRenderer> KyvModelDrawer::GetVoxelRenderer(boost::intrusive_ptr<const KymIVoxel> voxel) const

@@ -68,8 +68,7 @@ void VoxelHolderProxy<E, Q>::FillData()
 {
     const VoxelExtents extents = ExtentsOf(*m_source);
     auto copy = std::make_shared<boost::multi_array<Q, 3>>(boost::extents[extents[0]][extents[1]][extents[2]],
-                                                           m_source->storage_order());
-    std::fill_n(copy->data(), copy->num_elements(), Q(0));
+                                                           m_source->storage_order());  // zeroed
     m_display = copy;
     Q* out = copy->data();
     const E* in = m_source->data();

@@ -16,8 +16,10 @@
 #include "VoxelDisplayCache.h"
 #include "VoxelHolder.h"
 #include "kymodel/KymModel.h"
+#include "kyrender/KyvModelDrawer.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
 #include "kyvoxel/KyaVoxel.h"
+#include "kyvoxel/MortonOrderSampler.h"
 
 using namespace Ky;
 using namespace Ky::detail;
@@ -430,6 +432,36 @@ TEST(OctreeHolder, ConvertsTheOctreeAtTheLevelOfEachReduction)
     const auto* values = static_cast<const unsigned short*>(holder->GetData());
     EXPECT_EQ(values[5], quantizer->Quantize(field[5]));
     EXPECT_EQ(values[n * n + 3], quantizer->Quantize(field[n * n + 3]));
+}
+
+TEST(OctreeLineDepth, TheReducedDepthOnlyForShapeTypesOtherThanZero)
+{
+    const unsigned depth = 5;
+    const std::size_t n = std::size_t(1) << depth;
+    std::vector<float> field(n * n * n);
+    for (std::size_t i = 0; i < field.size(); ++i) field[i] = static_cast<float>(i % 13);
+    Scene s;
+    auto octree = s.model->Create<KymOctree>();
+    octree->SetOctreeVoxel(KyOctreeTest::Param(), KyOctreeTest::OctantsOfField(field, depth));
+    const std::shared_ptr<MortonOrderSampler> sampler = octree->GetOctreeVoxel()->GetMortonOrderSampler();
+    ASSERT_TRUE(sampler);
+    // No reduced depth recorded: the maximum depth for every shape type.
+    for (int type : {0, 1, 2}) {
+        KyvModelDrawer::SelectOctreeLineDepth(*sampler, type);
+        EXPECT_EQ(sampler->GetDepth(), depth) << type;
+    }
+    // A conversion at depth 3 records it.
+    boost::multi_array<float, 3> out;
+    octree->GetOctreeVoxel()->ConvertVolume(out, boost::optional<unsigned char>(3));
+    ASSERT_EQ(octree->GetOctreeVoxel()->ReducedDepth(), boost::optional<unsigned char>(3));
+    const struct {
+        int type;
+        unsigned expected;
+    } cases[] = {{0, depth}, {1, 3}, {2, 3}, {-1, 3}};
+    for (const auto& c : cases) {
+        KyvModelDrawer::SelectOctreeLineDepth(*sampler, c.type);
+        EXPECT_EQ(sampler->GetDepth(), c.expected) << c.type;
+    }
 }
 
 TEST(VoxelHolderReduction, FactorsHalveTheLargestRemainingExtent)
