@@ -15,18 +15,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../../../../render/tests/RenderTestSupport.h"
+#include "../../OctreeTestSupport.h"
 #include "kyinteraction/KywDocument.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"
+#include "kymodel/KymOctree.h"
 #include "kymodel/KymRasterImage3D.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvView.h"
 #include "kytest/QtTest.h"
 #include "kyvoxel/KyaVoxel.h"
 #include "kyvoxel/KyvVoxelRenderer.h"
+#include "kyvoxel/VoxelPrimitiveQuantizer.h"
 #include "kywin32/StringTable.h"
 
 namespace {
@@ -241,6 +245,32 @@ TEST(VoxelViewChild, VolumeFromDirectionSix)
     const int half = CountGreenish(halved);
     EXPECT_LT(half, CountGreenish(hidden) * 9 / 10);
     EXPECT_GT(half, CountGreenish(hidden) * 2 / 10);
+
+    // A small octree beside the sphere (values not shown): its lines appear only when asked for.
+    {
+        auto body = TheModel()->Create<Ky::KymBody>();
+        auto instance = TheModel()->Create<Ky::KymInstance>();
+        instance->SetChildBody(body);
+        TheModel()->GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+        std::vector<float> field(64);
+        for (std::size_t i = 0; i < field.size(); ++i) field[i] = float(i % 5);
+        auto octree = TheModel()->Create<Ky::KymOctree>();
+        octree->SetOctreeVoxel(KyOctreeTest::Param(0.5f), KyOctreeTest::OctantsOfField(field, 2));
+        body->AddShape(octree);
+    }
+    auto quantizer = std::make_shared<Ky::VoxelPrimitiveQuantizerLinear>();
+    quantizer->SetRange(ON_Interval(10.0, 20.0), false);
+    drawer.SetVoxelQuantizer(quantizer);
+    drawer.SetShowOctreeLines(false);
+    const QImage noLines = ViewFixture::Shot(view, "voxel-volume-octree");
+    drawer.SetShowOctreeLines(true);
+    const QImage lines = ViewFixture::Shot(view, "voxel-volume-octree-lines");
+    ASSERT_EQ(lines.size(), noLines.size());
+    int changed = 0;
+    for (int y = 0; y < lines.height(); ++y)
+        for (int x = 0; x < lines.width(); ++x) changed += (lines.pixel(x, y) & 0xffffff) != (noLines.pixel(x, y) & 0xffffff);
+    EXPECT_GT(changed, 50);
+    EXPECT_GT(CountGreenish(lines), half * 9 / 10);  // the sphere is still there
 }
 
 TEST(VoxelView, UnderX)
