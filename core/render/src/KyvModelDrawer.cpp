@@ -232,12 +232,9 @@ void KyvModelDrawer::OnDrawShape(boost::intrusive_ptr<KymShape> shape)
     if (auto p = ShapeDowncast<KymIVoxel>(shape)) return OnDrawVolume(p);
 }
 
-// The voxel kinds belong to the voxel display.
-void KyvModelDrawer::OnDrawVolume(boost::intrusive_ptr<KymIVoxel>) {}
-void KyvModelDrawer::OnDrawVolumeAsVoxel(boost::intrusive_ptr<KymIVoxel>) {}
+// The voxel kinds belong to the voxel display (core/voxel/src/KyvVoxelDrawer.cpp); slices wait for the slice
+// images.
 void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel>) {}
-void KyvModelDrawer::OnDrawVoxelFrame(const ON_3dPoint&, const std::array<ON_3dVector, 3>&) {}
-void KyvModelDrawer::OnDrawOctreeLines(boost::intrusive_ptr<const KymIVoxel>) {}
 
 KyvModelDrawer::Portion KyvModelDrawer::OnCreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel>,
                                                                               const std::vector<unsigned>&, bool,

@@ -56,6 +56,8 @@ class KycPickFilter;
 class VoxelPrimitiveQuantizer;
 class VoxelSamplerBase;
 class VoxelElementBlender;
+class KyvVoxelRenderer;
+class MortonOrderSampler;
 
 class KyvModelDrawer : public KymModelEventListener,
                        private boost::noncopyable,
@@ -280,6 +282,14 @@ public:
     static ON_Color DecodeSegmentColor(const ON_Color& volumeColor, const ON_Color& segmentColor);
     static ON_Color GetOctreeLinesColor() { return ON_Color(255, 255, 255, 60); }
     static float GetOctreeLinesWidth() { return 1.0f; }
+    // Sets the sampler's depth for an octree's lines: the store's reduced depth when one is recorded and the shape
+    // type is not 0, else its maximum depth.
+    static void SelectOctreeLineDepth(MortonOrderSampler& sampler, int shapeType);
+
+    // The volume renderer of a shape drawn as a volume, empty otherwise; asking for the modifiable one makes
+    // every cache take the volume colours anew.
+    std::shared_ptr<const KyvVoxelRenderer> GetVoxelRenderer(boost::intrusive_ptr<const KymIVoxel> voxel) const;
+    std::shared_ptr<KyvVoxelRenderer> GetModifiableVoxelRenderer(boost::intrusive_ptr<const KymIVoxel> voxel);
 
     // The pick pass's filter; null outside a pick pass.
     const KycPickFilter* GetPickFilter() const;

@@ -6,6 +6,7 @@
 namespace Ky {
 
 class KyaOctreeVoxel;
+class KyvModelDrawer;
 
 // The octree store's sampler of Morton-order ids: two cells get one id exactly when one leaf
 // covers both (at the store's maximum depth).
@@ -21,6 +22,7 @@ public:
 
 private:
     friend class KyaOctreeVoxel;
+    friend class KyvModelDrawer;  // sets the depth the octree lines are drawn at
 
     const KyaOctreeVoxel* m_store;
     std::uint8_t m_depth = 0;

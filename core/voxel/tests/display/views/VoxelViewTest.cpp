@@ -1,0 +1,283 @@
+// A voxel shape drawn as a volume in a 3D view under an X server: each case runs in a child process on Qt's xcb
+// platform and the window is grabbed from the X server (saved as PNG in the build folder).
+#include <GL/glew.h>
+
+#undef __GLEW_H__
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+#define __GLEW_H__
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../../../../render/tests/RenderTestSupport.h"
+#include "../../OctreeTestSupport.h"
+#include "kyinteraction/KywDocument.h"
+#include "kymodel/KymBody.h"
+#include "kymodel/KymInstance.h"
+#include "kymodel/KymModel.h"
+#include "kymodel/KymOctree.h"
+#include "kymodel/KymRasterImage3D.h"
+#include "kyrender/KyvModelDrawer.h"
+#include "kyrender/KyvView.h"
+#include "kytest/QtTest.h"
+#include "kyvoxel/KyaVoxel.h"
+#include "kyvoxel/KyvVoxelRenderer.h"
+#include "kyvoxel/VoxelPrimitiveQuantizer.h"
+#include "kywin32/StringTable.h"
+
+namespace {
+
+using namespace KyRenderTest;
+
+constexpr UINT IDR_VOXELVIEWTEST = 129;
+const kywin32::StringResource kStrings[] = {{IDR_VOXELVIEWTEST, L"VoxelViewTest", L"VoxelViewTest"}};
+KY_REGISTER_STRING_TABLE(kStrings);
+
+class CVoxelViewTestApp : public CWinApp {
+public:
+    CVoxelViewTestApp() : CWinApp(L"VoxelViewTest") {}
+};
+CVoxelViewTestApp theApp;
+
+boost::intrusive_ptr<Ky::KymModel>& TheModel()
+{
+    static boost::intrusive_ptr<Ky::KymModel> model;
+    return model;
+}
+
+class VoxelTestChild : public CMDIChildWnd {
+    DECLARE_DYNCREATE(VoxelTestChild)
+};
+IMPLEMENT_DYNCREATE(VoxelTestChild, CMDIChildWnd)
+
+class VoxelTestView : public Ky::KyvView {
+    DECLARE_DYNCREATE(VoxelTestView)
+};
+IMPLEMENT_DYNCREATE(VoxelTestView, Ky::KyvView)
+
+struct ViewFixture {
+    CMDIFrameWnd* frame = nullptr;
+    CMultiDocTemplate* docTemplate = nullptr;
+
+    ViewFixture()
+    {
+        KyTest::QtApp();
+        KyRegisterMenuResource(nullptr, IDR_VOXELVIEWTEST, {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
+        docTemplate = new CMultiDocTemplate(IDR_VOXELVIEWTEST, RUNTIME_CLASS(Ky::KywDocument),
+                                            RUNTIME_CLASS(VoxelTestChild), RUNTIME_CLASS(VoxelTestView));
+        theApp.AddDocTemplate(docTemplate);
+        frame = new CMDIFrameWnd;
+        frame->LoadFrame(IDR_VOXELVIEWTEST);
+        theApp.m_pMainWnd = frame;
+        frame->MoveWindow(0, 0, 900, 800);
+        frame->ShowWindow(SW_SHOW);
+        TheModel() = Ky::KymModel::CreateModel();
+    }
+    ~ViewFixture()
+    {
+        theApp.CloseAllDocuments(TRUE);
+        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        theApp.m_pMainWnd = nullptr;
+        delete theApp.m_pDocManager;
+        theApp.m_pDocManager = nullptr;
+        TheModel().reset();
+    }
+    VoxelTestView* Open()
+    {
+        CDocument* d = docTemplate->OpenDocumentFile(nullptr);
+        if (!d) return nullptr;
+        static_cast<Ky::KywDocument*>(d)->SetKymModel(TheModel());
+        POSITION pos = d->GetFirstViewPosition();
+        auto* view = dynamic_cast<VoxelTestView*>(d->GetNextView(pos));
+        if (!view) return nullptr;
+        CFrameWnd* child = view->GetParentFrame();
+        CRect outer, client;
+        child->GetWindowRect(&outer);
+        view->GetClientRect(&client);
+        child->SetWindowPos(nullptr, 0, 0, outer.Width() + 300 - client.Width(), outer.Height() + 300 - client.Height(),
+                            SWP_NOMOVE | SWP_NOZORDER);
+        Pump(60);
+        return view;
+    }
+    static bool Exposed(Ky::KyvView* view)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 3000) {
+            Pump(20);
+            QWindow* hosted = view->KyHostedWindow();
+            if (hosted && hosted->isExposed()) return true;
+        }
+        return false;
+    }
+    static QImage Shot(Ky::KyvView* view, const char* name)
+    {
+        view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump(80);
+        QWindow* hosted = view->KyHostedWindow();
+        if (!hosted) return {};
+        const QImage image = QGuiApplication::primaryScreen()->grabWindow(hosted->winId()).toImage();
+        if (name) image.save(QString::fromStdString(std::string(KY_TEST_BINARY_DIR) + "/" + name + ".png"));
+        return image;
+    }
+};
+
+bool Grey(QRgb c) { return std::abs(qRed(c) - qGreen(c)) < 4 && std::abs(qGreen(c) - qBlue(c)) < 4; }
+bool Reddish(QRgb c) { return qRed(c) > qGreen(c) + 30 && qRed(c) > qBlue(c) + 30; }
+bool Greenish(QRgb c) { return qGreen(c) > qRed(c) + 30 && qGreen(c) > qBlue(c) + 30; }
+int CountGreenish(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += Greenish(image.pixel(x, y));
+    return n;
+}
+int CountReddish(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += Reddish(image.pixel(x, y));
+    return n;
+}
+
+// A 64^3 unsigned short sphere of one value (lit only at its surface), with segment 1 on the middle cube.
+boost::intrusive_ptr<Ky::KymRasterImage3D> AddSphere(Ky::KymModel& model)
+{
+    constexpr std::size_t n = 64;
+    auto body = model.Create<Ky::KymBody>();
+    auto instance = model.Create<Ky::KymInstance>();
+    instance->SetChildBody(body);
+    model.GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+    auto image = model.Create<Ky::KymRasterImage3D>();
+    image->SetOrigin(ON_3dPoint(-1, -1, -1));
+    image->SetVectors(ON_3dVector(2, 0, 0), ON_3dVector(0, 2, 0), ON_3dVector(0, 0, 2));
+    auto volume = Ky::MakeVoxel<unsigned short, 1>();
+    volume->Resize({n, n, n});
+    auto segments = Ky::MakeVoxel<unsigned char, 1>();
+    segments->Resize({n, n, n});
+    for (std::size_t z = 0; z < n; ++z)
+        for (std::size_t y = 0; y < n; ++y)
+            for (std::size_t x = 0; x < n; ++x) {
+                const double c = n / 2.0;
+                const double r = std::sqrt((x + 0.5 - c) * (x + 0.5 - c) + (y + 0.5 - c) * (y + 0.5 - c) +
+                                           (z + 0.5 - c) * (z + 0.5 - c));
+                volume->GetArray()[x][y][z] = r < 28 ? 30000 : 0;
+                const bool cube = x >= 24 && x < 40 && y >= 24 && y < 40 && z >= 24 && z < 40;
+                segments->GetArray()[x][y][z] = cube ? 1 : 0;
+            }
+    image->SetAnyVolumes(volume);
+    image->SetAnySegments(segments);
+    body->AddShape(image);
+    return image;
+}
+
+}  // namespace
+
+TEST(VoxelViewChild, VolumeFromDirectionSix)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    auto image = AddSphere(*TheModel());
+    VoxelTestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    // The first frame sets the drawer up (its default tables); ours replace them afterwards.
+    ViewFixture::Shot(view, nullptr);
+    Ky::KyvModelDrawer& drawer = *view->GetModelDrawer();
+    drawer.SetShowBoundingBox(false);
+    drawer.SetVoxelLayerNum(256);
+    // Opaque green voxels (value 0 not drawn); segment 0 shows the volume colour (code 141), the cube segment 1 is
+    // hidden (code 40). The X server's copy of the window carries the frame's alpha too, so only opaque colours are
+    // compared.
+    Ky::KyvModelDrawer::ColorTable colors;
+    colors.fill(ON_Color(0, 255, 0, 255));
+    colors[0] = ON_Color(0, 0, 0, 0);
+    drawer.SetVolumeColorTable(colors);
+    Ky::KyvModelDrawer::ColorTable segmentColors;
+    segmentColors.fill(ON_Color(255, 255, 255, 141));
+    segmentColors[1] = ON_Color(255, 0, 0, 40);
+    drawer.SetSegmentColorTable(segmentColors);
+    view->SetAnimateTime(0);
+    view->SetVisibleXYZAxis(false);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_ISO));
+
+    const QImage shot = ViewFixture::Shot(view, "voxel-volume");
+    ASSERT_EQ(shot.width(), 300);
+    // The background's corners, the lit green disc round the middle.
+    for (QPoint corner : {QPoint(2, 2), QPoint(297, 2), QPoint(2, 297), QPoint(297, 297)})
+        EXPECT_TRUE(Grey(shot.pixel(corner)));
+    EXPECT_TRUE(Greenish(shot.pixel(150, 150))) << std::hex << shot.pixel(150, 150);
+    const int disc = CountGreenish(shot);
+    EXPECT_GT(disc, 300 * 300 / 10);
+    EXPECT_EQ(CountReddish(shot), 0);
+
+    // Segment 0 hidden, segment 1 in its own colour (code 251): only the cube is left, red.
+    segmentColors.fill(ON_Color(255, 255, 255, 40));
+    segmentColors[1] = ON_Color(255, 0, 0, 251);
+    drawer.SetSegmentColorTable(segmentColors);
+    const QImage cubeOnly = ViewFixture::Shot(view, "voxel-volume-cube");
+    EXPECT_TRUE(Reddish(cubeOnly.pixel(150, 150))) << std::hex << cubeOnly.pixel(150, 150);
+    const int cube = CountReddish(cubeOnly);
+    EXPECT_GT(cube, 1000);
+    EXPECT_LT(cube, disc / 2);
+    EXPECT_EQ(CountGreenish(cubeOnly), 0);
+
+    // Back to the whole volume.
+    segmentColors.fill(ON_Color(255, 255, 255, 141));
+    drawer.SetSegmentColorTable(segmentColors);
+    const QImage hidden = ViewFixture::Shot(view, "voxel-volume-hidden");
+    EXPECT_GT(CountGreenish(hidden), disc * 9 / 10);
+
+    // Box clipping to half of x.
+    std::shared_ptr<Ky::KyvVoxelRenderer> renderer = drawer.GetModifiableVoxelRenderer(image);
+    ASSERT_TRUE(renderer);
+    const double lo[3] = {-1, -1, -1}, hi[3] = {32, -1, -1};
+    renderer->SetBoxClippingData(lo, hi);
+    const QImage halved = ViewFixture::Shot(view, "voxel-volume-halved");
+    const int half = CountGreenish(halved);
+    EXPECT_LT(half, CountGreenish(hidden) * 9 / 10);
+    EXPECT_GT(half, CountGreenish(hidden) * 2 / 10);
+
+    // A small octree beside the sphere (values not shown): its lines appear only when asked for.
+    {
+        auto body = TheModel()->Create<Ky::KymBody>();
+        auto instance = TheModel()->Create<Ky::KymInstance>();
+        instance->SetChildBody(body);
+        TheModel()->GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+        std::vector<float> field(64);
+        for (std::size_t i = 0; i < field.size(); ++i) field[i] = float(i % 5);
+        auto octree = TheModel()->Create<Ky::KymOctree>();
+        octree->SetOctreeVoxel(KyOctreeTest::Param(0.5f), KyOctreeTest::OctantsOfField(field, 2));
+        body->AddShape(octree);
+    }
+    auto quantizer = std::make_shared<Ky::VoxelPrimitiveQuantizerLinear>();
+    quantizer->SetRange(ON_Interval(10.0, 20.0), false);
+    drawer.SetVoxelQuantizer(quantizer);
+    drawer.SetShowOctreeLines(false);
+    const QImage noLines = ViewFixture::Shot(view, "voxel-volume-octree");
+    drawer.SetShowOctreeLines(true);
+    const QImage lines = ViewFixture::Shot(view, "voxel-volume-octree-lines");
+    ASSERT_EQ(lines.size(), noLines.size());
+    int changed = 0;
+    for (int y = 0; y < lines.height(); ++y)
+        for (int x = 0; x < lines.width(); ++x) changed += (lines.pixel(x, y) & 0xffffff) != (noLines.pixel(x, y) & 0xffffff);
+    EXPECT_GT(changed, 50);
+    EXPECT_GT(CountGreenish(lines), half * 9 / 10);  // the sphere is still there
+}
+
+TEST(VoxelView, UnderX)
+{
+    if (IsChild()) GTEST_SKIP();
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    KyTest::ProcessResult result;
+    EXPECT_TRUE(RunChildTest("VoxelViewChild.VolumeFromDirectionSix", {{"QT_QPA_PLATFORM", "xcb"}}, &result))
+        << result.output << result.errors;
+}
