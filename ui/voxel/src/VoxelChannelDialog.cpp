@@ -295,7 +295,7 @@ void VoxelChannelDialog::AdjustBlendGroupSize()
 {
     if (!m_blendGroup.m_hWnd) return;
     for (size_t i = MaxChannels; i-- > 0;) {
-        if (!m_edits[i].m_hWnd || !(m_edits[i].GetStyle() & WS_VISIBLE)) continue;
+        if (!m_edits[i].m_hWnd || !m_edits[i].IsWindowVisible()) continue;
         CRect edit, group;
         m_edits[i].GetWindowRect(&edit);
         m_blendGroup.GetWindowRect(&group);

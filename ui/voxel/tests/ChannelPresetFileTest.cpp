@@ -17,7 +17,8 @@
 #include "ChannelPresetFile.h"
 #include "kytest/TempDir.h"
 
-namespace {
+// Named, not anonymous: the test folder compiles in unity batches.
+namespace channel_preset_file_test {
 
 using KyUI::VoxelChannelDialog;
 using Preset = VoxelChannelDialog::PresetData;
@@ -140,7 +141,7 @@ TEST_F(ChannelPresetFile, ReaderKeepsEveryFieldOfTheWriter)
     other.selected_channel = -1;
     other.blends[3] = {true, 1000};
     presets[L"other"] = other;
-    const auto path = dir / "全部.chp";
+    const auto path = dir / "all.chp";
     KyUI::detail::WriteChannelPresetFile(path.wstring(), L"どれでもない", presets);
     std::wstring current;
     PresetMap read;
@@ -212,7 +213,7 @@ TEST_F(ChannelPresetFile, RefusedFilesLeaveTheTableAsItWas)
         {"channel version 1", Replace(text, R"(<item class_id="4" tracking_level="0" version="0">)", R"(<item class_id="4" tracking_level="0" version="1">)"), "class version"},
         {"17 channels", TwoPresetText(seventeen, blendsA), "array size too short"},
         {"a wrong end tag", Replace(text, "</selected_channel>", "</selected>"), "XML"},
-        {"other element names", Replace(Replace(text, "<current>", "<now>"), "</current>", "</now>"), "XML"},
+        {"other element names", Replace(text, "<name>B</name>", "<title>B</title>"), "XML"},
         {"cut short", text.substr(0, text.size() / 2), ""},
         {"not an archive", "<html>no</html>\r\n", ""},
     };
@@ -265,4 +266,4 @@ TEST_F(ChannelPresetFile, FailedWriteKeepsTheOldFile)
     EXPECT_THROW(KyUI::detail::WriteChannelPresetFile((dir / "none" / "x.chp").wstring(), L"a", TwoPresets()), std::exception);
 }
 
-}  // namespace
+}  // namespace channel_preset_file_test

@@ -22,7 +22,8 @@
 #include "kywin32/MessageBox.h"
 #include "kywin32/StringTable.h"
 
-namespace {
+// Named, not anonymous: the test folder compiles in unity batches.
+namespace color_map_dialog_test {
 
 using KyUI::ColorMapDialog;
 using Entry = ColorMapDialog::Entry;
@@ -118,7 +119,7 @@ COLORREF Rgb(const ON_Color& c) { return static_cast<unsigned int>(c) & 0x00FFFF
 COLORREF ButtonColor(CWnd& dialog, UINT id) { return dynamic_cast<CExtColorButton*>(dialog.GetDlgItem(static_cast<int>(id)))->m_clrSelected; }
 
 // The dialog is answered by `answer` while it runs modally; the result of DoModal.
-INT_PTR Run(ColorMapDialog& dialog, const std::function<void(ColorMapDialog&)>& answer)
+INT_PTR RunModal(ColorMapDialog& dialog, const std::function<void(ColorMapDialog&)>& answer)
 {
     KyQueueDialogAnswer([answer](CDialog& shown) {
         auto* map = dynamic_cast<ColorMapDialog*>(&shown);
@@ -196,7 +197,7 @@ TEST_F(ColorMapDialogTest, EntriesOfBothFormsWithAndWithoutAlpha)
         dialog.Get(values, colors);
         EXPECT_EQ(values, c.values);
         EXPECT_EQ(colors, c.colors);
-        EXPECT_EQ(Run(dialog, [&](ColorMapDialog& shown) {
+        EXPECT_EQ(RunModal(dialog, [&](ColorMapDialog& shown) {
                       EXPECT_EQ(Headers(shown), c.headers);
                       EXPECT_EQ(Rows(shown), c.rows);
                       // The colour cells have the entry's colour behind them.
@@ -254,7 +255,7 @@ TEST_F(ColorMapDialogTest, ButtonsFollowTheSelection)
     for (const Case& c : cases) {
         ColorMapDialog dialog(false, nullptr);
         dialog.Set(c.values, c.colors);
-        Run(dialog, [&](ColorMapDialog& shown) {
+        RunModal(dialog, [&](ColorMapDialog& shown) {
             Select(shown, c.selected);
             EXPECT_EQ(Enabled(shown, kAddPrev), c.single);
             EXPECT_EQ(Enabled(shown, kAddNext), c.single);
@@ -312,18 +313,22 @@ TEST_F(ColorMapDialogTest, AddAndEditProposeAndApplyTheEntry)
         ColorMapDialog dialog(true, nullptr);
         dialog.Set(c.values, c.colors);
         bool edited = false;
-        EXPECT_EQ(Run(dialog, [&](ColorMapDialog& shown) {
+        EXPECT_EQ(RunModal(dialog, [&](ColorMapDialog& shown) {
                       Select(shown, {c.row});
                       Answer<KyUI::ColorMapEditDialog>(
                           [&](KyUI::ColorMapEditDialog& edit) {
                               const bool band = edit.GetDlgItem(kEnd) != nullptr;
                               EXPECT_EQ(band, !c.end.empty());
                               EXPECT_EQ(Text(edit, kStart), c.start);
-                              if (band) EXPECT_EQ(Text(edit, kEnd), c.end);
+                              if (band) {
+                                  EXPECT_EQ(Text(edit, kEnd), c.end);
+                              }
                               EXPECT_EQ(Text(edit, kMin), c.min);
                               EXPECT_EQ(Text(edit, kMax), c.max);
                               EXPECT_EQ(Enabled(edit, kStart), c.start != L"-inf");
-                              if (band) EXPECT_EQ(Enabled(edit, kEnd), c.end != L"inf");
+                              if (band) {
+                                  EXPECT_EQ(Enabled(edit, kEnd), c.end != L"inf");
+                              }
                               EXPECT_EQ(ButtonColor(edit, kColor), Rgb(c.color));
                               EXPECT_EQ(Text(edit, kAlpha), std::to_wstring(c.color.Alpha()));
                               if (c.typeStart) SetText(edit, kStart, c.typeStart);
@@ -361,7 +366,7 @@ TEST_F(ColorMapDialogTest, EditRefusesAStartOutsideTheLimitsAndAnAlphaOutsideIts
         Boxes().clear();
         ColorMapDialog dialog(true, nullptr);
         dialog.Set({0, 10, 30}, {A, B, C});
-        Run(dialog, [&](ColorMapDialog& shown) {
+        RunModal(dialog, [&](ColorMapDialog& shown) {
             Select(shown, {1});
             Answer<KyUI::ColorMapEditDialog>([&](KyUI::ColorMapEditDialog& edit) {
                 SetText(edit, c.id, c.text);
@@ -394,7 +399,7 @@ TEST_F(ColorMapDialogTest, RemoveSharesTheBandsAndKeepsTwoEntries)
     for (const Case& c : cases) {
         ColorMapDialog dialog(false, nullptr);
         dialog.Set(c.values, c.colors);
-        Run(dialog, [&](ColorMapDialog& shown) {
+        RunModal(dialog, [&](ColorMapDialog& shown) {
             Select(shown, c.selected);
             Click(shown, kRemove);
             Click(shown, IDOK);
@@ -404,7 +409,7 @@ TEST_F(ColorMapDialogTest, RemoveSharesTheBandsAndKeepsTwoEntries)
     // Rows that stay selected after a removal do not take the map below two entries.
     ColorMapDialog dialog(false, nullptr);
     dialog.Set({0, 10, 20}, {A, B, C, D});
-    Run(dialog, [&](ColorMapDialog& shown) {
+    RunModal(dialog, [&](ColorMapDialog& shown) {
         Select(shown, {0, 1});
         Click(shown, kRemove);
         ASSERT_EQ(List(shown).GetItemCount(), 2);
@@ -447,12 +452,14 @@ TEST_F(ColorMapDialogTest, InitializeRebuildsTheMapInItsForm)
         SCOPED_TRACE(c.what);
         ColorMapDialog dialog(c.alpha, nullptr);
         dialog.Set(c.values, c.colors);
-        Run(dialog, [&](ColorMapDialog& shown) {
+        RunModal(dialog, [&](ColorMapDialog& shown) {
             Answer<KyUI::ColorMapInitializeDialog>([&](KyUI::ColorMapInitializeDialog& init) {
                 EXPECT_EQ(Text(init, kStart), c.start);
                 EXPECT_EQ(Text(init, kEnd), c.end);
                 EXPECT_EQ(init.GetDlgItem(kStep) != nullptr, !c.step.empty());
-                if (!c.step.empty()) EXPECT_EQ(Text(init, kStep), c.step);
+                if (!c.step.empty()) {
+                    EXPECT_EQ(Text(init, kStep), c.step);
+                }
                 EXPECT_EQ(ButtonColor(init, kStartColor), Rgb(c.colors.front()));
                 EXPECT_EQ(ButtonColor(init, kEndColor), Rgb(c.colors.back()));
                 EXPECT_EQ(Shown(init, kStartAlpha), c.alpha);
@@ -480,7 +487,7 @@ TEST_F(ColorMapDialogTest, InitializeWithTooFineAStepShowsTheErrorAndKeepsTheEnt
 {
     ColorMapDialog dialog(true, nullptr);
     dialog.Set({0, 5, 10}, {A, B, C, D});
-    Run(dialog, [&](ColorMapDialog& shown) {
+    RunModal(dialog, [&](ColorMapDialog& shown) {
         Answer<KyUI::ColorMapInitializeDialog>([&](KyUI::ColorMapInitializeDialog& init) {
             SetText(init, kStep, L"1e-9");
             Click(init, IDOK);
@@ -497,7 +504,7 @@ TEST_F(ColorMapDialogTest, CancelKeepsTheEntries)
 {
     ColorMapDialog dialog(true, nullptr);
     dialog.Set({0, 10}, {A, B, C});
-    EXPECT_EQ(Run(dialog, [&](ColorMapDialog& shown) {
+    EXPECT_EQ(RunModal(dialog, [&](ColorMapDialog& shown) {
                   Select(shown, {1});
                   Answer<KyUI::ColorMapEditDialog>([&](KyUI::ColorMapEditDialog& edit) {
                       SetText(edit, kEnd, L"7");
@@ -512,4 +519,4 @@ TEST_F(ColorMapDialogTest, CancelKeepsTheEntries)
     ExpectEntries(dialog.GetEntries(), {{-kInf, 0}, {0, 10}, {10, kInf}});
 }
 
-}  // namespace
+}  // namespace color_map_dialog_test

@@ -10,7 +10,8 @@
 #include "kyui/UIModule.h"
 #include "kywin32/StringTable.h"
 
-namespace {
+// Named, not anonymous: the test folder compiles in unity batches.
+namespace voxel_resources_test {
 
 class ScopedLanguage {
 public:
@@ -79,4 +80,4 @@ TEST(VoxelResources, TemplatesAreFoundUnderEitherLanguage)
     }
 }
 
-}  // namespace
+}  // namespace voxel_resources_test

@@ -29,7 +29,8 @@
 #include "kywin32/MessageBox.h"
 #include "kywin32/StringTable.h"
 
-namespace {
+// Named, not anonymous: the test folder compiles in unity batches.
+namespace voxel_channel_dialog_test {
 
 using KyInteractionTest::ViewFixture;
 using KyUI::VoxelChannelDialog;
@@ -58,6 +59,7 @@ class ChannelDialog : public VoxelChannelDialog {
 public:
     using VoxelChannelDialog::VoxelChannelDialog;
     using VoxelChannelDialog::UpdateView;
+    using VoxelChannelDialog::PreTranslateMessage;
 };
 
 class VoxelChannelDialogTest : public ::testing::Test {
@@ -128,7 +130,8 @@ protected:
     }
     bool Ticked(UINT id) const { return static_cast<CButton&>(Item(id)).GetCheck() == BST_CHECKED; }
     bool Enabled(UINT id) const { return Item(id).IsWindowEnabled() != FALSE; }
-    bool Shown(UINT id) const { return (Item(id).GetStyle() & WS_VISIBLE) != 0; }
+    // Shown on the dialog, whether or not the dialog is on display.
+    bool Shown(UINT id) const { return !Item(id).KyWidget()->isHidden(); }
     CComboBox& Combo(UINT id) const { return static_cast<CComboBox&>(Item(id)); }
     int Slider(size_t i) const { return static_cast<CSliderCtrl&>(Item(kSlider + static_cast<UINT>(i))).GetPos(); }
     int Spin(size_t i) const { return static_cast<CSpinButtonCtrl&>(Item(kSpin + static_cast<UINT>(i))).GetPos32(); }
@@ -606,4 +609,4 @@ TEST_F(VoxelChannelDialogTest, JapanesePicture)
     EXPECT_LT(group.bottom, fifth.bottom);
 }
 
-}  // namespace
+}  // namespace voxel_channel_dialog_test
