@@ -211,6 +211,10 @@ TEST_F(VoxelChannelDialogTest, StartsWithOneChannelInSingleModeAndHandsNoBlender
     EXPECT_TRUE(Enabled(kImport));
     EXPECT_FALSE(Enabled(kExport));
     EXPECT_EQ(Text(kEdit), L"0");
+    EXPECT_EQ(Text(kCheck), L"Channel 0");
+    const std::vector<std::pair<UINT, const wchar_t*>> english = {{kRegister, L"Register"}, {kDelete, L"Delete"}, {kImport, L"Import"},
+                                                                  {kExport, L"Export"},     {kSingle, L"Single"}, {kBlend, L"Blend"}};
+    for (const auto& [id, text] : english) EXPECT_EQ(Text(id), text) << id;
     EXPECT_EQ(BlenderOf(view1), nullptr);
     EXPECT_EQ(BlenderOf(view2), nullptr);
     // The blend group ends 10 pixels below the lowest visible row.
