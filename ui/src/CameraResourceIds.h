@@ -7,6 +7,7 @@
 #define IDC_KYUI_CAMERA_TREE 2010
 #define IDC_KYUI_CAMERA_ADD 2013
 #define IDC_KYUI_CAMERA_NAME 2042
+// Commands of the camera menu; their texts are the menu's own (string 2108 is the channel preset filter).
 #define ID_KYUI_CAMERA_RENAME 2106
 #define ID_KYUI_CAMERA_DELETE 2108
 #define IDS_KYUI_CAMERA_XY 2084

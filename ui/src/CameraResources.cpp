@@ -21,8 +21,6 @@ const kywin32::StringResource kCameraStrings[] = {
     {IDS_KYUI_CAMERA_NAME_FORMAT, L"Camera%d", L"視点%d"},
     {IDS_KYUI_CAMERA_NAME_EMPTY, L"Please enter a name.", L"名称を入力してください"},
     {IDS_KYUI_CAMERA_DEFAULT_FOLDER, L"Default", L"デフォルト"},
-    {ID_KYUI_CAMERA_RENAME, L"&Rename", L"名称変更(&N)"},
-    {ID_KYUI_CAMERA_DELETE, L"&Delete", L"削除(&D)"},
     {2135, L"Perspective+X/+Y", L"透視+X/+Y"},
     {2136, L"Perspective+X/-Y", L"透視+X/-Y"},
     {2137, L"Perspective-X/-Y", L"透視-X/-Y"},

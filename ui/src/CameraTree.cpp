@@ -210,13 +210,14 @@ void CameraTree::OnContextMenu(CWnd*, CPoint screen)
     }
     if (!item || GetItemImage(item) != IMAGE_CAMERA) return;
     const HINSTANCE module = GetKyrandelUIInstanceHandle();
-    // The menu's texts in the current UI language; the resource keeps pointers to them.
-    static std::wstring rename, remove;
-    rename = Ky::LoadResourceString(ID_KYUI_CAMERA_RENAME);
-    remove = Ky::LoadResourceString(ID_KYUI_CAMERA_DELETE);
+    // The menu's texts in the current UI language; the resource keeps pointers to them. They belong to the menu,
+    // not to the string table: the table's 2106 and 2108 are other texts of this library.
+    static CString rename, remove;
+    rename = KyDlg::Text(L"&Rename", L"名称変更(&N)").Resolve(module);
+    remove = KyDlg::Text(L"&Delete", L"削除(&D)").Resolve(module);
     KyRegisterMenuResource(module, IDR_KYUI_CAMERA_MENU,
                            {{MF_POPUP, 0, L"Camera",
-                             {{MF_STRING, ID_KYUI_CAMERA_RENAME, rename.c_str()}, {MF_STRING, ID_KYUI_CAMERA_DELETE, remove.c_str()}}}});
+                             {{MF_STRING, ID_KYUI_CAMERA_RENAME, rename.GetString()}, {MF_STRING, ID_KYUI_CAMERA_DELETE, remove.GetString()}}}});
     Ky::ResourceHandleSwapper swapper(module);
     CMenu menu;
     if (!menu.LoadMenu(IDR_KYUI_CAMERA_MENU)) return;

@@ -19,6 +19,7 @@ namespace {
 struct ModuleTable {
     HINSTANCE module;
     std::unordered_map<UINT, const StringResource*> strings;
+    std::vector<UINT> duplicates;  // ids that a second table of the module registered again
 };
 
 // Tables register during static initialisation of each library, so the store is built on first use.
@@ -75,8 +76,13 @@ void RegisterStringTable(HINSTANCE module, std::span<const StringResource> table
     ModuleTable* target = nullptr;
     for (auto& existing : store.modules)
         if (existing.module == module) target = &existing;
-    if (!target) target = &store.modules.emplace_back(ModuleTable{module, {}});
-    for (const auto& resource : table) target->strings[resource.id] = &resource;
+    if (!target) target = &store.modules.emplace_back(ModuleTable{module, {}, {}});
+    for (const auto& resource : table) {
+        const auto [entry, added] = target->strings.try_emplace(resource.id, &resource);
+        if (added) continue;
+        if (entry->second != &resource) target->duplicates.push_back(resource.id);
+        entry->second = &resource;
+    }
 }
 
 void UnregisterStringTable(HINSTANCE module, std::span<const StringResource> table)
@@ -117,6 +123,14 @@ void SetResourceHandle(HINSTANCE module)
     Store& store = Store::Get();
     std::lock_guard lock(store.mutex);
     store.resourceHandle = module;
+}
+
+std::vector<UINT> DuplicateStringIds(HINSTANCE module)
+{
+    Store& store = Store::Get();
+    std::lock_guard lock(store.mutex);
+    const ModuleTable* table = store.Find(ModuleOrProgram(module));
+    return table ? table->duplicates : std::vector<UINT>{};
 }
 
 bool FindModuleString(HINSTANCE module, UINT id, std::wstring& text)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kytest/TempDir.h"
 #include "windows.h"
@@ -200,4 +202,23 @@ TEST(Modules, MissingOrBrokenLibrariesFailWithWindowsCodes)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
     int notAModule = 0;
     EXPECT_FALSE(FreeLibrary(reinterpret_cast<HMODULE>(&notAModule)));
+}
+
+TEST(StringTable, AnIdThatTwoTablesOfOneModuleHoldIsReported)
+{
+    static const kywin32::StringResource first[] = {{300, L"Delete", L""}, {301, L"Rename", L""}};
+    static const kywin32::StringResource second[] = {{302, L"Filter", L""}, {300, L"Preset file", L""}};
+    // A module handle of its own, so that the program's table stays as it is.
+    const auto module = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x5150));
+    ScopedLanguage english(kywin32::kLangEnglish);
+    kywin32::RegisterStringTable(module, first);
+    EXPECT_TRUE(kywin32::DuplicateStringIds(module).empty());
+    kywin32::RegisterStringTable(module, first);  // the same table again is no clash
+    EXPECT_TRUE(kywin32::DuplicateStringIds(module).empty());
+    kywin32::RegisterStringTable(module, second);
+    EXPECT_EQ(kywin32::DuplicateStringIds(module), std::vector<UINT>{300});
+    EXPECT_EQ(Load(module, 300), L"Preset file");
+    EXPECT_TRUE(kywin32::DuplicateStringIds(GetModuleHandleW(nullptr)).empty());
+    kywin32::UnregisterStringTable(module, second);
+    kywin32::UnregisterStringTable(module, first);
 }

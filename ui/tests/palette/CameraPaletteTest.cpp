@@ -384,7 +384,8 @@ TEST_F(CameraPaletteTest, ContextMenu)
     });
     KyInteractionTest::Pump(60);
     EXPECT_TRUE(menuShown);
-    EXPECT_EQ(texts.size(), 2u);
+    // The menu's own texts: the string table's 2106 and 2108 are other texts of the library.
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("&Rename"), QStringLiteral("&Delete")}));
     EXPECT_EQ(List().GetCount(), 0u);
 }
 

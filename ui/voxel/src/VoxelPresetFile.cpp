@@ -18,6 +18,7 @@
 #include "kyfoundation/BoostXmlArchive.h"
 #include "kyfoundation/Strings.h"
 #include "kyui/VoxelDialog.h"
+#include "kywin32/StringTable.h"
 
 using SegmentData = KyUI::VoxelDialog::SegmentData;
 using PresetData = KyUI::VoxelDialog::PresetData;
@@ -152,6 +153,16 @@ BOOST_SERIALIZATION_SPLIT_FREE(PresetData)
 namespace KyUI {
 
 namespace {
+
+// The texts of the file dialogs that choose a preset file.
+constexpr unsigned int IDS_KYUI_VOXEL_PRESET_FILTER = 2107;
+constexpr unsigned int IDS_KYUI_VOXEL_PRESET_TITLE = 2109;
+
+const kywin32::StringResource kVoxelPresetFileStrings[] = {
+    {IDS_KYUI_VOXEL_PRESET_FILTER, L"Preset file of voxels", L"ボクセルプリセットファイル"},
+    {IDS_KYUI_VOXEL_PRESET_TITLE, L"Select a preset file of voxels", L"ボクセルプリセットファイルを選択"},
+};
+KY_REGISTER_STRING_TABLE(kVoxelPresetFileStrings);
 
 void ShowError(const std::string& what)
 {

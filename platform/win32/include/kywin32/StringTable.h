@@ -9,6 +9,7 @@
 // (GetThreadUILanguage: SetThreadUILanguage, else LANGUAGE, LC_ALL, LC_MESSAGES, LANG), English when that has none.
 #include <span>
 #include <string>
+#include <vector>
 
 #include "kywin32/WinTypes.h"
 
@@ -44,6 +45,9 @@ bool FindResourceString(UINT id, std::wstring& text);
 bool FindModuleString(HINSTANCE module, UINT id, std::wstring& text);
 
 void UnregisterStringTable(HINSTANCE module, std::span<const StringResource> table);
+// The ids that two tables of the module both registered, in registration order (the later text is the one
+// found); empty when every id has one text.
+std::vector<UINT> DuplicateStringIds(HINSTANCE module);
 
 // Registers a table for the module that holds it while the module is loaded.
 class StringTableRegistration {
