@@ -38,7 +38,8 @@ protected:
     void Handle(UINT msg, UINT code)
     {
         const int bar = msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
-        SCROLLINFO si{sizeof(SCROLLINFO)};
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
         GetScrollInfo(bar, &si, SIF_ALL);
         scrolls.push_back({msg, code, si.nTrackPos});
         if (!follow) return;

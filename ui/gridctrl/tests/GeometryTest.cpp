@@ -82,7 +82,8 @@ TEST_F(Geometry, ScrollBarsFollowTheSizes)
     EXPECT_TRUE(grid->IsVisibleHScroll());
     const int scrollWidth = 50 + 400;
     EXPECT_EQ(grid->HScrollMax(), scrollWidth - 1);
-    SCROLLINFO si{sizeof(SCROLLINFO)};
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
     ASSERT_TRUE(grid->GetScrollInfo(SB_HORZ, &si, SIF_ALL));
     EXPECT_EQ(si.nMax, scrollWidth - 1);
     EXPECT_EQ(static_cast<int>(si.nPage), 300 - 50);

@@ -67,7 +67,9 @@ TEST_F(Keyboard, TableOfMoves)
         Focus(c.from.row, c.from.col);
         const CCellID to = After(c.key, c.mods);
         EXPECT_TRUE(to == c.to) << c.from.row << "," << c.from.col << " key " << c.key << " -> " << to.row << "," << to.col;
-        if (!(to == c.from)) EXPECT_TRUE(grid->IsCellVisible(to)) << c.key;
+        if (!(to == c.from)) {
+            EXPECT_TRUE(grid->IsCellVisible(to)) << c.key;
+        }
     }
 }
 
