@@ -124,7 +124,7 @@ TEST(RasterSliceCreator, SliceIdNewAfterAResampleAndRefused)
 TEST(RasterSliceCreator, CachesFollowTheRaster)
 {
     RasterScene scene({4, 4, 4});
-    const KyaRasterSliceImageCreator creator;
+    KyaRasterSliceImageCreator creator;
     const auto low = Resample(creator, scene, PlaneZ(0.5));
     StoreCachedSlice<unsigned short>(creator, nullptr, Layer<unsigned short>(4, 4, 1));
     Params same;
@@ -134,6 +134,10 @@ TEST(RasterSliceCreator, CachesFollowTheRaster)
     other.m_slicer = std::make_shared<PlaneSlicer>(PlaneZ(2.5), scene.Voxel(), ShapeType(0));
     EXPECT_FALSE(creator.FindCachedSlice<unsigned short>(nullptr, other));
     const auto before = creator.GetSlicePositions();
+    // Clearing a layer leaves the position image alone.
+    creator.ClearSliceCache(nullptr);
+    Resample(creator, scene, PlaneZ(0.5));
+    EXPECT_EQ(creator.GetSlicePositions(), before);
 
     const auto high = Resample(creator, scene, PlaneZ(2.5));
     for (unsigned p = 0; p < 16; ++p) {

@@ -136,6 +136,32 @@ TEST(SliceResample, OctreeSamplersShareOneLeafIdImage)
     }
 }
 
+// The leaf-id loop hands each pixel's leaf id to the sampler as its position, leaf 0 as 0.
+TEST(SliceResample, LeafIdsReachTheSamplerAsPositions)
+{
+    const auto store = NamingStore();
+    OctreeScene scene;
+    struct Leaves final : OctreeVoxelSampler<unsigned int> {
+        using OctreeVoxelSampler<unsigned int>::OctreeVoxelSampler;
+        using OctreeVoxelSampler<unsigned int>::Sampling;
+        unsigned int Sampling(std::uint64_t leaf) const override { return static_cast<unsigned int>(3 * leaf + 1); }
+    } sampler(store, ShapeType(0));
+    const KyaRasterSliceImageCreator creator;
+    Params request;
+    request.m_slicer = std::make_shared<AxisSlicer<2>>(scene.Voxel(), 0, ShapeType(0));
+    const auto slice = creator.ResampleOctreeSlice<unsigned int>(request, &sampler);
+    const auto& leafIds = *creator.GetSliceLeafIds();
+    ASSERT_EQ(leafIds.num_elements(), 64u);
+    bool sawLeafZero = false;
+    for (std::size_t p = 0; p < 64; ++p) {
+        const int leaf = store->GetLeafId(p % 8, p / 8, 0, 3);
+        EXPECT_EQ(leafIds.data()[p], leaf);
+        EXPECT_EQ(slice->data()[p], static_cast<unsigned int>(3 * leaf + 1));
+        sawLeafZero = sawLeafZero || leaf == 0;
+    }
+    EXPECT_TRUE(sawLeafZero);
+}
+
 // A multi-channel octree sampler on a fresh creator: refused, the index image cached all the same; once a
 // scalar driver has built the store's leaf-id image, it is read through that one.
 TEST(SliceResample, MultiChannelOctreeSamplerNeedsACachedLeafIdImage)
