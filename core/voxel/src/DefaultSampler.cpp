@@ -2,6 +2,7 @@
 #include <boost/numeric/conversion/cast.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "kyvoxel/DefaultSampler.h"
 
@@ -18,9 +19,10 @@ DefaultSampler<boost::multi_array<E, 3>>::DefaultSampler(const boost::multi_arra
 template <class E>
 E DefaultSampler<boost::multi_array<E, 3>>::Sampling(std::array<int, 3>& position) const
 {
-    // Below the grid reads the first voxel, beyond it the last.
+    // Below the grid reads the first voxel, beyond it the last; an empty volume has neither.
+    if (m_sliceSize == 0 || m_extents[2] == 0) throw std::runtime_error("empty voxel");
     std::int64_t c[3];
-    for (int i = 0; i < 3; ++i) c[i] = std::clamp<std::int64_t>(position[i], 0, std::max<std::int64_t>(m_extents[i] - 1, 0));
+    for (int i = 0; i < 3; ++i) c[i] = std::clamp<std::int64_t>(position[i], 0, m_extents[i] - 1);
     return Sampling(static_cast<std::uint64_t>(c[2] * m_sliceSize + c[1] * m_extents[0] + c[0]));
 }
 

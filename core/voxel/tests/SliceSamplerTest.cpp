@@ -45,6 +45,10 @@ TEST(SliceSampler, DenseVolumeByIndexAndByPosition)
         std::array<int, 3> position = c.position;
         EXPECT_EQ(sampler.Sampling(position), c.element) << position[0] << " " << position[1] << " " << position[2];
     }
+    const boost::multi_array<unsigned char, 3> none(boost::extents[3][0][2]);
+    const DefaultSampler<boost::multi_array<unsigned char, 3>> empty(none);
+    std::array<int, 3> origin{0, 0, 0};
+    EXPECT_EQ(ErrorOf([&] { empty.Sampling(origin); }), "empty voxel");
 }
 
 TEST(SliceSampler, DenseVolumeExtentsMustFitInt)
