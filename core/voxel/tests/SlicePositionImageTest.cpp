@@ -133,6 +133,10 @@ TEST(SlicePositionImage, EmptyRastersAndOverflowingShapes)
     }
     Params none;
     EXPECT_EQ(ErrorOf([&] { MakeSliceIndexImage(none); }), "invalid.");
+    // Pixels but no voxels to give them.
+    Params empty;
+    empty.m_slicer = std::make_shared<TestSlicer>(scene.Voxel(), Shape{4, 0, 4}, 2, 2);
+    EXPECT_EQ(ErrorOf([&] { MakeSliceKeyImage(empty); }), "empty voxel");
 }
 
 TEST(SlicePositionImage, IdenticalWithAnyThreadCount)

@@ -104,6 +104,12 @@ TEST(SliceResample, EmptyAndSinglePixelRasters)
     EXPECT_EQ(counting.last.load(), 0u);
     EXPECT_EQ(slice->data()[0], 0.0f);
 
+    // An image of other extents than the slicer's raster is never read or written.
+    const auto positions = single.GetSlicePositions();
+    const auto wrong = std::make_shared<boost::multi_array<float, 3>>(boost::extents[2][1][1]);
+    EXPECT_EQ(ErrorOf([&] { SampleSliceImage<float>(pixel, positions, &counting, wrong); }), "invalid slice image");
+    EXPECT_EQ(counting.calls.load(), 1);
+
     Params noSlicer;
     EXPECT_EQ(ErrorOf([&] { creator.ResampleRasterSlice<float>(noSlicer, &counting); }), "invalid.");
     EXPECT_EQ(ErrorOf([&] { single.ResampleRasterSlice<float>(pixel, nullptr); }), "invalid.");
