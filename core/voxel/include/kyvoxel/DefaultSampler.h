@@ -26,6 +26,9 @@ public:
     // Each coordinate limited to [0, n - 1].
     E Sampling(std::array<int, 3>& position) const override;
 
+    // Element (0, 0, 0) of the borrowed array.
+    const E* GetData() const { return m_data; }
+
 private:
     std::array<std::int64_t, 3> m_extents;
     std::int64_t m_sliceSize;

@@ -2,7 +2,9 @@
 // The plane-slice sampling loops: one sampler value per pixel, read at the pixel's position or leaf id.
 #include <boost/multi_array.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "kyvoxel/DefaultSampler.h"
@@ -34,6 +36,19 @@ struct SliceRaster {
 SliceRaster GetSliceRaster(const Params& request);
 SliceRaster GetSliceRaster(const Params& request, std::size_t elements);
 
+// out[p] = data[positions[p]] for elements of Size bytes: one body per element size, whatever the type.
+template <std::size_t Size>
+void GatherSliceElements(const void* data, const unsigned long long* positions, void* out, std::int64_t width,
+                         std::int64_t height)
+{
+    const auto* from = static_cast<const unsigned char*>(data);
+    auto* to = static_cast<unsigned char*>(out);
+    ForEachSliceRow(height, [=](std::int64_t r) {
+        for (std::int64_t p = r * width, end = p + width; p < end; ++p)
+            std::memcpy(to + p * Size, from + positions[p] * Size, Size);
+    });
+}
+
 std::shared_ptr<boost::multi_array<int, 2>> MakeSliceLeafIds(const Params& request, GetOctreeLeafIdOfKey leafId,
                                                              const boost::multi_array<unsigned long long, 2>& keys);
 
@@ -49,11 +64,9 @@ void SampleSliceImage(const Params& request, const std::shared_ptr<boost::multi_
     const unsigned long long* in = positions->data();
     V* out = slice->data();
     const std::int64_t w = raster.width;
-    // A dense volume's sampler is read without the virtual call.
+    // A dense volume's sampler is read without the virtual call: a plain gather of its elements.
     if (const auto* dense = dynamic_cast<const DefaultSampler<boost::multi_array<V, 3>>*>(sampler)) {
-        detail::ForEachSliceRow(raster.height, [=](std::int64_t r) {
-            for (std::int64_t p = r * w, end = p + w; p < end; ++p) out[p] = dense->Sampling(in[p]);
-        });
+        detail::GatherSliceElements<sizeof(V)>(dense->GetData(), in, out, w, raster.height);
     } else {
         detail::ForEachSliceRow(raster.height, [=](std::int64_t r) {
             for (std::int64_t p = r * w, end = p + w; p < end; ++p) out[p] = sampler->Sampling(in[p]);
