@@ -5,6 +5,7 @@
 #include <kymodel/KymRasterImage3D.h>
 #include <kyvoxel/KyaVoxel.h>
 #include <kyvoxel/Slicer.h>
+#include <kyvoxel/VoxelSampler.h>
 
 #include <array>
 #include <atomic>
