@@ -273,6 +273,8 @@ public:
     bool Unitize();
     double LengthAndUnitize();
     ON_3dVector UnitVector() const;
+    // The world axis of index 0, 1 or 2; the zero vector for any other index.
+    static const ON_3dVector& UnitVector(int index);
     bool IsUnitVector() const;
     bool PerpendicularTo(const ON_3dVector& v);
     bool PerpendicularTo(const ON_3dPoint& p0, const ON_3dPoint& p1, const ON_3dPoint& p2);

@@ -249,6 +249,15 @@ ON_3dVector ON_3dVector::UnitVector() const
     u.Unitize();
     return u;
 }
+const ON_3dVector& ON_3dVector::UnitVector(int index)
+{
+    switch (index) {
+    case 0: return XAxis;
+    case 1: return YAxis;
+    case 2: return ZAxis;
+    default: return ZeroVector;
+    }
+}
 bool ON_3dVector::IsUnitVector() const
 {
     return x != ON_UNSET_VALUE && y != ON_UNSET_VALUE && z != ON_UNSET_VALUE &&

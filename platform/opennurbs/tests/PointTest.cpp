@@ -68,6 +68,16 @@ TEST(Point, UnitizeRescuesDenormalsAndZeroesFailures)
     EXPECT_FALSE(f.Unitize());
 }
 
+TEST(Point, UnitVectorByIndexIsAWorldAxis)
+{
+    EXPECT_EQ(ON_3dVector::UnitVector(0), ON_3dVector(1, 0, 0));
+    EXPECT_EQ(ON_3dVector::UnitVector(1), ON_3dVector(0, 1, 0));
+    EXPECT_EQ(ON_3dVector::UnitVector(2), ON_3dVector(0, 0, 1));
+    EXPECT_EQ(ON_3dVector::UnitVector(3), ON_3dVector(0, 0, 0));
+    EXPECT_EQ(ON_3dVector::UnitVector(-1), ON_3dVector(0, 0, 0));
+    EXPECT_NEAR(ON_3dVector(0, 3, 4).UnitVector().y, 0.6, 1e-15);
+}
+
 TEST(Point, ComparisonIsDictionaryOrder)
 {
     const ON_3dPoint a(1, 2, 3);
