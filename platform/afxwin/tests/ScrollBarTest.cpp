@@ -101,7 +101,8 @@ TEST_F(ScrollBars, InfoIsKeptAndClampedIn32Bits)
     EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 99999 - 1000 + 1);
     EXPECT_EQ(wnd.GetScrollLimit(SB_VERT), 99000);
     wnd.SetScrollPos(SB_VERT, 70000);
-    SCROLLINFO out{sizeof(SCROLLINFO)};
+    SCROLLINFO out{};
+    out.cbSize = sizeof(out);
     ASSERT_TRUE(wnd.GetScrollInfo(SB_VERT, &out, SIF_ALL));
     EXPECT_EQ(out.nMin, 0);
     EXPECT_EQ(out.nMax, 99999);
