@@ -217,8 +217,7 @@ void VRMLImporter::EnterLevel(int extra)
 
 bool VRMLImporter::LoadNodeDeclaration(VRMLTokenizer& tokenizer, NodePtr& node)
 {
-    const std::wstring& next = tokenizer.PeekRef();
-    if (next == L"DEF") {
+    if (tokenizer.PeekIs(L"DEF")) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         m_openDefNames.insert(name);
@@ -232,7 +231,7 @@ bool VRMLImporter::LoadNodeDeclaration(VRMLTokenizer& tokenizer, NodePtr& node)
         m_defHeights[name] = height;
         return true;
     }
-    if (next == L"USE") {
+    if (tokenizer.PeekIs(L"USE")) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         const auto found = m_defNodes.find(name);
@@ -267,12 +266,12 @@ bool VRMLImporter::LoadNode(VRMLTokenizer& tokenizer, NodePtr& node)
     tokenizer.Skip();
     LoadAndCheckToken(tokenizer, L"{");
     for (;;) {
-        if (tokenizer.PeekRef() == L"}") {
+        if (tokenizer.PeekIs(L"}")) {
             tokenizer.Skip();
             LeaveLevel();
             return true;
         }
-        if (!LoadNodeGut(tokenizer, node) && tokenizer.PeekRef() != L"}") throw unknown_node_field();
+        if (!LoadNodeGut(tokenizer, node) && !tokenizer.PeekIs(L"}")) throw unknown_node_field();
     }
 }
 
@@ -284,7 +283,7 @@ bool VRMLImporter::LoadNodeGut(VRMLTokenizer& tokenizer, NodePtr node)
     const auto declaration = type->second.find(tokenizer.PeekRef());
     if (declaration == type->second.end()) return false;
     std::wstring name = tokenizer.Next();
-    if (tokenizer.PeekRef() == L"IS") {
+    if (tokenizer.PeekIs(L"IS")) {
         tokenizer.Skip();
         tokenizer.Skip();
         return true;
@@ -297,7 +296,7 @@ bool VRMLImporter::LoadNodeGut(VRMLTokenizer& tokenizer, NodePtr node)
 
 bool VRMLImporter::LoadScriptNode(VRMLTokenizer& tokenizer, NodePtr& node)
 {
-    if (tokenizer.PeekRef() != L"Script") return false;
+    if (!tokenizer.PeekIs(L"Script")) return false;
     tokenizer.Skip();
     LoadAndCheckToken(tokenizer, L"{");
     EnterLevel();
@@ -312,13 +311,12 @@ bool VRMLImporter::LoadScriptNode(VRMLTokenizer& tokenizer, NodePtr& node)
 void VRMLImporter::LoadScriptGuts(VRMLTokenizer& tokenizer, NodePtr node)
 {
     for (;;) {
-        const std::wstring& next = tokenizer.PeekRef();
-        if (next == L"eventIn" || next == L"eventOut" || next == L"field") {
-            const bool isField = next == L"field";
+        const bool isField = tokenizer.PeekIs(L"field");
+        if (isField || tokenizer.PeekIs(L"eventIn") || tokenizer.PeekIs(L"eventOut")) {
             tokenizer.Skip();
             const std::wstring type = LoadFieldType(tokenizer);
             LoadId(tokenizer);
-            if (tokenizer.PeekRef() == L"IS") {
+            if (tokenizer.PeekIs(L"IS")) {
                 LoadAndCheckToken(tokenizer, L"IS");
                 tokenizer.Skip();
             } else if (isField) {
@@ -333,8 +331,7 @@ void VRMLImporter::LoadScriptGuts(VRMLTokenizer& tokenizer, NodePtr node)
 
 bool VRMLImporter::LoadProtoDeclaration(VRMLTokenizer& tokenizer)
 {
-    const std::wstring& next = tokenizer.PeekRef();
-    if (next == L"PROTO") {
+    if (tokenizer.PeekIs(L"PROTO")) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         LoadAndCheckToken(tokenizer, L"[");
@@ -350,7 +347,7 @@ bool VRMLImporter::LoadProtoDeclaration(VRMLTokenizer& tokenizer)
         RegisterPrototype(name, declarations);
         return true;
     }
-    if (next == L"EXTERNPROTO") {
+    if (tokenizer.PeekIs(L"EXTERNPROTO")) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         LoadAndCheckToken(tokenizer, L"[");
@@ -381,7 +378,7 @@ void VRMLImporter::LoadInterfaceDeclarations(VRMLTokenizer& tokenizer, std::vect
 bool VRMLImporter::LoadInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
     if (LoadRestrictedInterfaceDeclaration(tokenizer, declaration)) return true;
-    if (tokenizer.PeekRef() != L"exposedField") return false;
+    if (!tokenizer.PeekIs(L"exposedField")) return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
     std::wstring name = LoadId(tokenizer);
@@ -393,11 +390,10 @@ bool VRMLImporter::LoadInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceC
 
 bool VRMLImporter::LoadRestrictedInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
-    const std::wstring& next = tokenizer.PeekRef();
     InterfaceKind kind;
-    if (next == L"eventIn") kind = eventIn;
-    else if (next == L"eventOut") kind = eventOut;
-    else if (next == L"field") kind = field;
+    if (tokenizer.PeekIs(L"eventIn")) kind = eventIn;
+    else if (tokenizer.PeekIs(L"eventOut")) kind = eventOut;
+    else if (tokenizer.PeekIs(L"field")) kind = field;
     else return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
@@ -414,12 +410,11 @@ bool VRMLImporter::LoadRestrictedInterfaceDeclaration(VRMLTokenizer& tokenizer, 
 
 bool VRMLImporter::LoadExternInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
-    const std::wstring& next = tokenizer.PeekRef();
     InterfaceKind kind;
-    if (next == L"eventIn") kind = eventIn;
-    else if (next == L"eventOut") kind = eventOut;
-    else if (next == L"field") kind = field;
-    else if (next == L"exposedField") kind = exposedField;
+    if (tokenizer.PeekIs(L"eventIn")) kind = eventIn;
+    else if (tokenizer.PeekIs(L"eventOut")) kind = eventOut;
+    else if (tokenizer.PeekIs(L"field")) kind = field;
+    else if (tokenizer.PeekIs(L"exposedField")) kind = exposedField;
     else return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
@@ -430,7 +425,7 @@ bool VRMLImporter::LoadExternInterfaceDeclaration(VRMLTokenizer& tokenizer, Inte
 
 bool VRMLImporter::LoadRouteDeclaration(VRMLTokenizer& tokenizer)
 {
-    if (tokenizer.PeekRef() != L"ROUTE") return false;
+    if (!tokenizer.PeekIs(L"ROUTE")) return false;
     tokenizer.Skip();
     tokenizer.Skip();
     LoadAndCheckToken(tokenizer, L"TO");
@@ -440,8 +435,8 @@ bool VRMLImporter::LoadRouteDeclaration(VRMLTokenizer& tokenizer)
 
 void VRMLImporter::LoadAndCheckToken(VRMLTokenizer& tokenizer, const std::wstring& token)
 {
-    std::wstring read = tokenizer.Next();
-    if (read != token) throw unexpected_token{std::move(read)};
+    if (!tokenizer.PeekIs(token)) throw unexpected_token{tokenizer.Next()};
+    tokenizer.Skip();
 }
 
 std::wstring VRMLImporter::LoadId(VRMLTokenizer& tokenizer)

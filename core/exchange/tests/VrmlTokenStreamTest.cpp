@@ -107,7 +107,9 @@ std::vector<Read> TokenizerReads(const std::string& bytes)
         EXPECT_TRUE(tokenizer.PeekIs(text));
         EXPECT_FALSE(tokenizer.PeekIs(text + L"x"));
         std::string_view ascii;
-        if (tokenizer.PeekAscii(ascii)) EXPECT_EQ(std::wstring(ascii.begin(), ascii.end()), text);
+        if (tokenizer.PeekAscii(ascii)) {
+            EXPECT_EQ(std::wstring(ascii.begin(), ascii.end()), text);
+        }
         const std::wstring token = tokenizer.Next();
         reads.push_back({token, tokenizer.GetReadOffset()});
     }
