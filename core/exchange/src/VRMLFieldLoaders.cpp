@@ -14,6 +14,8 @@
 
 namespace Ky::VRMLImporterNS {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 enum class FieldType {
@@ -40,13 +42,13 @@ bool IsCSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The longest leading number of the text, as wcstod reads it in the "C" locale; 0 when there is none. The text
-// ends at its first NUL.
+// The longest leading number of the text, as wcstod reads it in the "C" locale; 0 when there is none. A NUL
+// ends the text: neither conversion reads past one, and "0x" followed by one is 0 either way.
 double ParseVRMLDouble(std::string_view text)
 {
     std::size_t k = 0;
     while (k < text.size() && IsCSpace(text[k])) ++k;
-    text = text.substr(k, text.find('\0', k) - k);
+    text.remove_prefix(k);
     const char* p = text.data();
     const char* end = p + text.size();
     bool negative = false;
@@ -165,12 +167,12 @@ void VRMLImporter::LoadSFNode(VRMLTokenizer& tokenizer, NodePtr& value)
 template <class T, class ReadOne>
 void VRMLImporter::LoadList(VRMLTokenizer& tokenizer, std::vector<T>& values, ReadOne readOne)
 {
-    if (!tokenizer.PeekIs(L"[")) {
+    if (!tokenizer.PeekIs(L"["sv)) {
         values.push_back(readOne());
         return;
     }
     tokenizer.Skip();
-    while (!tokenizer.PeekIs(L"]")) values.push_back(readOne());
+    while (!tokenizer.PeekIs(L"]"sv)) values.push_back(readOne());
     tokenizer.Skip();
 }
 

@@ -18,6 +18,8 @@
 
 namespace Ky::VRMLImporterNS {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 const std::wstring kNullKeyword = L"NULL";
@@ -217,7 +219,7 @@ void VRMLImporter::EnterLevel(int extra)
 
 bool VRMLImporter::LoadNodeDeclaration(VRMLTokenizer& tokenizer, NodePtr& node)
 {
-    if (tokenizer.PeekIs(L"DEF")) {
+    if (tokenizer.PeekIs(L"DEF"sv)) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         m_openDefNames.insert(name);
@@ -231,7 +233,7 @@ bool VRMLImporter::LoadNodeDeclaration(VRMLTokenizer& tokenizer, NodePtr& node)
         m_defHeights[name] = height;
         return true;
     }
-    if (tokenizer.PeekIs(L"USE")) {
+    if (tokenizer.PeekIs(L"USE"sv)) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         const auto found = m_defNodes.find(name);
@@ -266,12 +268,12 @@ bool VRMLImporter::LoadNode(VRMLTokenizer& tokenizer, NodePtr& node)
     tokenizer.Skip();
     LoadAndCheckToken(tokenizer, L"{");
     for (;;) {
-        if (tokenizer.PeekIs(L"}")) {
+        if (tokenizer.PeekIs(L"}"sv)) {
             tokenizer.Skip();
             LeaveLevel();
             return true;
         }
-        if (!LoadNodeGut(tokenizer, node) && !tokenizer.PeekIs(L"}")) throw unknown_node_field();
+        if (!LoadNodeGut(tokenizer, node) && !tokenizer.PeekIs(L"}"sv)) throw unknown_node_field();
     }
 }
 
@@ -283,7 +285,7 @@ bool VRMLImporter::LoadNodeGut(VRMLTokenizer& tokenizer, NodePtr node)
     const auto declaration = type->second.find(tokenizer.PeekRef());
     if (declaration == type->second.end()) return false;
     std::wstring name = tokenizer.Next();
-    if (tokenizer.PeekIs(L"IS")) {
+    if (tokenizer.PeekIs(L"IS"sv)) {
         tokenizer.Skip();
         tokenizer.Skip();
         return true;
@@ -296,7 +298,7 @@ bool VRMLImporter::LoadNodeGut(VRMLTokenizer& tokenizer, NodePtr node)
 
 bool VRMLImporter::LoadScriptNode(VRMLTokenizer& tokenizer, NodePtr& node)
 {
-    if (!tokenizer.PeekIs(L"Script")) return false;
+    if (!tokenizer.PeekIs(L"Script"sv)) return false;
     tokenizer.Skip();
     LoadAndCheckToken(tokenizer, L"{");
     EnterLevel();
@@ -311,12 +313,12 @@ bool VRMLImporter::LoadScriptNode(VRMLTokenizer& tokenizer, NodePtr& node)
 void VRMLImporter::LoadScriptGuts(VRMLTokenizer& tokenizer, NodePtr node)
 {
     for (;;) {
-        const bool isField = tokenizer.PeekIs(L"field");
-        if (isField || tokenizer.PeekIs(L"eventIn") || tokenizer.PeekIs(L"eventOut")) {
+        const bool isField = tokenizer.PeekIs(L"field"sv);
+        if (isField || tokenizer.PeekIs(L"eventIn"sv) || tokenizer.PeekIs(L"eventOut"sv)) {
             tokenizer.Skip();
             const std::wstring type = LoadFieldType(tokenizer);
             LoadId(tokenizer);
-            if (tokenizer.PeekIs(L"IS")) {
+            if (tokenizer.PeekIs(L"IS"sv)) {
                 LoadAndCheckToken(tokenizer, L"IS");
                 tokenizer.Skip();
             } else if (isField) {
@@ -331,7 +333,7 @@ void VRMLImporter::LoadScriptGuts(VRMLTokenizer& tokenizer, NodePtr node)
 
 bool VRMLImporter::LoadProtoDeclaration(VRMLTokenizer& tokenizer)
 {
-    if (tokenizer.PeekIs(L"PROTO")) {
+    if (tokenizer.PeekIs(L"PROTO"sv)) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         LoadAndCheckToken(tokenizer, L"[");
@@ -347,7 +349,7 @@ bool VRMLImporter::LoadProtoDeclaration(VRMLTokenizer& tokenizer)
         RegisterPrototype(name, declarations);
         return true;
     }
-    if (tokenizer.PeekIs(L"EXTERNPROTO")) {
+    if (tokenizer.PeekIs(L"EXTERNPROTO"sv)) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         LoadAndCheckToken(tokenizer, L"[");
@@ -378,7 +380,7 @@ void VRMLImporter::LoadInterfaceDeclarations(VRMLTokenizer& tokenizer, std::vect
 bool VRMLImporter::LoadInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
     if (LoadRestrictedInterfaceDeclaration(tokenizer, declaration)) return true;
-    if (!tokenizer.PeekIs(L"exposedField")) return false;
+    if (!tokenizer.PeekIs(L"exposedField"sv)) return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
     std::wstring name = LoadId(tokenizer);
@@ -391,9 +393,9 @@ bool VRMLImporter::LoadInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceC
 bool VRMLImporter::LoadRestrictedInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
     InterfaceKind kind;
-    if (tokenizer.PeekIs(L"eventIn")) kind = eventIn;
-    else if (tokenizer.PeekIs(L"eventOut")) kind = eventOut;
-    else if (tokenizer.PeekIs(L"field")) kind = field;
+    if (tokenizer.PeekIs(L"eventIn"sv)) kind = eventIn;
+    else if (tokenizer.PeekIs(L"eventOut"sv)) kind = eventOut;
+    else if (tokenizer.PeekIs(L"field"sv)) kind = field;
     else return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
@@ -411,10 +413,10 @@ bool VRMLImporter::LoadRestrictedInterfaceDeclaration(VRMLTokenizer& tokenizer, 
 bool VRMLImporter::LoadExternInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
     InterfaceKind kind;
-    if (tokenizer.PeekIs(L"eventIn")) kind = eventIn;
-    else if (tokenizer.PeekIs(L"eventOut")) kind = eventOut;
-    else if (tokenizer.PeekIs(L"field")) kind = field;
-    else if (tokenizer.PeekIs(L"exposedField")) kind = exposedField;
+    if (tokenizer.PeekIs(L"eventIn"sv)) kind = eventIn;
+    else if (tokenizer.PeekIs(L"eventOut"sv)) kind = eventOut;
+    else if (tokenizer.PeekIs(L"field"sv)) kind = field;
+    else if (tokenizer.PeekIs(L"exposedField"sv)) kind = exposedField;
     else return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
@@ -425,7 +427,7 @@ bool VRMLImporter::LoadExternInterfaceDeclaration(VRMLTokenizer& tokenizer, Inte
 
 bool VRMLImporter::LoadRouteDeclaration(VRMLTokenizer& tokenizer)
 {
-    if (!tokenizer.PeekIs(L"ROUTE")) return false;
+    if (!tokenizer.PeekIs(L"ROUTE"sv)) return false;
     tokenizer.Skip();
     tokenizer.Skip();
     LoadAndCheckToken(tokenizer, L"TO");

@@ -3,6 +3,7 @@
 // were however the tokens are produced.
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -171,6 +172,51 @@ TEST(VrmlTokenStream, MatchesTheCharacterByCharacterReading)
         for (std::size_t k = 0; k < actual.size(); ++k) {
             EXPECT_EQ(Utf8(actual[k].token), Utf8(expected[k].token)) << "token " << k;
             EXPECT_EQ(actual[k].offset, expected[k].offset) << "token " << k;
+        }
+    }
+}
+
+// Numbers read from a token's bytes and from its decoded text (a character beyond ASCII after the number) agree,
+// as floats and as integers.
+TEST(VrmlTokenStream, NumbersAgreeFromBytesAndFromText)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string token;
+        double real;
+        int integer;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5, 1},         {std::string("1\0e5", 4), 1, 1}, {std::string("0x\0", 3), 0, 0},
+        {std::string("0x1\0f", 5), 1, 0}, {"0x1p3", 8, 0},   {"-0x10", -16, 0},
+        {"0X1.8", 1.5, 0},       {"1e999", inf, 1},         {"-1e999", -inf, -1},
+        {"1e-400", 0, 1},        {"+.5", 0.5, 0},           {"5.", 5, 5},
+        {"abc", 0, 0},           {"0x", 0, 0},              {"-", 0, 0},
+        {"+-1", -1, 0},          {"\v2", 2, 2},             {"2.5x", 2.5, 2},
+        {"1e", 1, 1},            {"0x+1", 0, 0},            {"99999999999", 99999999999.0, 2147483647},
+        {"-99999999999", -99999999999.0, -2147483647 - 1},
+    };
+    std::string plain, decoded;
+    for (const auto& c : cases) {
+        plain += c.token + " ";
+        decoded += c.token + "\xC3\xA9 ";
+    }
+    KyTest::TempDir tmp;
+    for (const std::string& list : {plain, decoded}) {
+        SCOPED_TRACE(::testing::PrintToString(list));
+        VRMLImporter importer;
+        ASSERT_TRUE(VrmlTest::ImportText(importer, tmp.Path(),
+                                         "ElevationGrid { height [ " + list + "] }\nIndexedFaceSet { coordIndex [ " + list + "] }\n"))
+            << importer.GetErrLog();
+        std::vector<double> reals;
+        std::vector<int> integers;
+        GetFieldValue(&importer, importer.GetRootNode().at(0), L"height", reals);
+        GetFieldValue(&importer, importer.GetRootNode().at(1), L"coordIndex", integers);
+        ASSERT_EQ(reals.size(), std::size(cases));
+        ASSERT_EQ(integers.size(), std::size(cases));
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            EXPECT_EQ(reals[k], cases[k].real) << ::testing::PrintToString(cases[k].token);
+            EXPECT_EQ(integers[k], cases[k].integer) << ::testing::PrintToString(cases[k].token);
         }
     }
 }
