@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "VRMLTokenizer.h"
 #include "kyexchange/VRMLImporter.h"
 
 namespace Ky::VRMLImporterNS {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -34,28 +37,20 @@ const std::map<std::wstring, FieldType>& FieldTypes()
     return types;
 }
 
-bool IsCSpace(wchar_t c)
+bool IsCSpace(char c)
 {
-    return c == L' ' || (c >= L'\t' && c <= L'\r');
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The longest leading number of the token, as wcstod reads it in the "C" locale; 0 when there is none.
-double ParseVRMLDouble(const std::wstring& token)
+// The longest leading number of the text, as wcstod reads it in the "C" locale; 0 when there is none. A NUL
+// ends the text: neither conversion reads past one, and "0x" followed by one is 0 either way.
+double ParseVRMLDouble(std::string_view text)
 {
     std::size_t k = 0;
-    while (k < token.size() && IsCSpace(token[k])) ++k;
-    char small[64];
-    std::string large;
-    char* narrow = small;
-    if (token.size() - k >= sizeof(small)) {
-        large.resize(token.size() - k + 1);
-        narrow = large.data();
-    }
-    std::size_t n = 0;
-    for (; k < token.size() && token[k] > 0 && token[k] < 128; ++k) narrow[n++] = static_cast<char>(token[k]);
-    narrow[n] = '\0';
-    const char* p = narrow;
-    const char* end = p + n;
+    while (k < text.size() && IsCSpace(text[k])) ++k;
+    text.remove_prefix(k);
+    const char* p = text.data();
+    const char* end = p + text.size();
     bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     double value = 0.0;
@@ -69,25 +64,38 @@ double ParseVRMLDouble(const std::wstring& token)
     }
     if (result.ec == std::errc::result_out_of_range) {
         static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-        value = std::abs(strtod_l(p, nullptr, cLocale));
+        value = std::abs(strtod_l(std::string(p, end).c_str(), nullptr, cLocale));
     }
     return negative ? -value : value;
 }
 
 // Optional sign and decimal digits, as wcstol in base 10, clamped to 32 bits.
-int ParseVRMLInt(const std::wstring& token)
+int ParseVRMLInt(std::string_view text)
 {
     std::size_t k = 0;
-    while (k < token.size() && IsCSpace(token[k])) ++k;
+    while (k < text.size() && IsCSpace(text[k])) ++k;
     bool negative = false;
-    if (k < token.size() && (token[k] == L'+' || token[k] == L'-')) negative = token[k++] == L'-';
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
     long long value = 0;
-    for (; k < token.size() && token[k] >= L'0' && token[k] <= L'9'; ++k) {
-        value = value * 10 + (token[k] - L'0');
+    for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
+        value = value * 10 + (text[k] - '0');
         if (value > 1LL << 32) value = 1LL << 32;
     }
     if (negative) value = -value;
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
+}
+
+// The front token as a number: from its bytes when they are its characters, else from the leading ASCII
+// characters of its text (nothing beyond them can belong to a number).
+template <class Parse>
+auto ParseFront(VRMLTokenizer& tokenizer, Parse parse)
+{
+    std::string_view bytes;
+    if (tokenizer.PeekAscii(bytes)) return parse(bytes);
+    const std::wstring& text = tokenizer.PeekRef();
+    std::string narrow;
+    for (std::size_t k = 0; k < text.size() && text[k] > 0 && text[k] < 128; ++k) narrow.push_back(static_cast<char>(text[k]));
+    return parse(std::string_view(narrow));
 }
 
 }  // namespace
@@ -99,10 +107,10 @@ void VRMLImporter::Announce(VRMLTokenizer& tokenizer)
         throw cancel_exception();
 }
 
-// Numbers are converted in place and their tokens skipped: the tokenizer then reuses their buffers.
+// Numbers are converted from the token's bytes in the content and their tokens skipped: nothing is allocated.
 double VRMLImporter::LoadSFFloat(VRMLTokenizer& tokenizer)
 {
-    const double value = ParseVRMLDouble(tokenizer.PeekRef());
+    const double value = ParseFront(tokenizer, [](std::string_view text) { return ParseVRMLDouble(text); });
     tokenizer.Skip();
     Announce(tokenizer);
     return value;
@@ -110,7 +118,7 @@ double VRMLImporter::LoadSFFloat(VRMLTokenizer& tokenizer)
 
 int VRMLImporter::LoadSFInt32(VRMLTokenizer& tokenizer)
 {
-    const int value = ParseVRMLInt(tokenizer.PeekRef());
+    const int value = ParseFront(tokenizer, [](std::string_view text) { return ParseVRMLInt(text); });
     tokenizer.Skip();
     Announce(tokenizer);
     return value;
@@ -159,12 +167,12 @@ void VRMLImporter::LoadSFNode(VRMLTokenizer& tokenizer, NodePtr& value)
 template <class T, class ReadOne>
 void VRMLImporter::LoadList(VRMLTokenizer& tokenizer, std::vector<T>& values, ReadOne readOne)
 {
-    if (tokenizer.PeekRef() != L"[") {
+    if (!tokenizer.PeekIs(L"["sv)) {
         values.push_back(readOne());
         return;
     }
     tokenizer.Skip();
-    while (tokenizer.PeekRef() != L"]") values.push_back(readOne());
+    while (!tokenizer.PeekIs(L"]"sv)) values.push_back(readOne());
     tokenizer.Skip();
 }
 

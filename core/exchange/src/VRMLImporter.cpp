@@ -18,6 +18,8 @@
 
 namespace Ky::VRMLImporterNS {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 const std::wstring kNullKeyword = L"NULL";
@@ -217,8 +219,7 @@ void VRMLImporter::EnterLevel(int extra)
 
 bool VRMLImporter::LoadNodeDeclaration(VRMLTokenizer& tokenizer, NodePtr& node)
 {
-    const std::wstring& next = tokenizer.PeekRef();
-    if (next == L"DEF") {
+    if (tokenizer.PeekIs(L"DEF"sv)) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         m_openDefNames.insert(name);
@@ -232,7 +233,7 @@ bool VRMLImporter::LoadNodeDeclaration(VRMLTokenizer& tokenizer, NodePtr& node)
         m_defHeights[name] = height;
         return true;
     }
-    if (next == L"USE") {
+    if (tokenizer.PeekIs(L"USE"sv)) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         const auto found = m_defNodes.find(name);
@@ -267,12 +268,12 @@ bool VRMLImporter::LoadNode(VRMLTokenizer& tokenizer, NodePtr& node)
     tokenizer.Skip();
     LoadAndCheckToken(tokenizer, L"{");
     for (;;) {
-        if (tokenizer.PeekRef() == L"}") {
+        if (tokenizer.PeekIs(L"}"sv)) {
             tokenizer.Skip();
             LeaveLevel();
             return true;
         }
-        if (!LoadNodeGut(tokenizer, node) && tokenizer.PeekRef() != L"}") throw unknown_node_field();
+        if (!LoadNodeGut(tokenizer, node) && !tokenizer.PeekIs(L"}"sv)) throw unknown_node_field();
     }
 }
 
@@ -284,7 +285,7 @@ bool VRMLImporter::LoadNodeGut(VRMLTokenizer& tokenizer, NodePtr node)
     const auto declaration = type->second.find(tokenizer.PeekRef());
     if (declaration == type->second.end()) return false;
     std::wstring name = tokenizer.Next();
-    if (tokenizer.PeekRef() == L"IS") {
+    if (tokenizer.PeekIs(L"IS"sv)) {
         tokenizer.Skip();
         tokenizer.Skip();
         return true;
@@ -297,7 +298,7 @@ bool VRMLImporter::LoadNodeGut(VRMLTokenizer& tokenizer, NodePtr node)
 
 bool VRMLImporter::LoadScriptNode(VRMLTokenizer& tokenizer, NodePtr& node)
 {
-    if (tokenizer.PeekRef() != L"Script") return false;
+    if (!tokenizer.PeekIs(L"Script"sv)) return false;
     tokenizer.Skip();
     LoadAndCheckToken(tokenizer, L"{");
     EnterLevel();
@@ -312,13 +313,12 @@ bool VRMLImporter::LoadScriptNode(VRMLTokenizer& tokenizer, NodePtr& node)
 void VRMLImporter::LoadScriptGuts(VRMLTokenizer& tokenizer, NodePtr node)
 {
     for (;;) {
-        const std::wstring& next = tokenizer.PeekRef();
-        if (next == L"eventIn" || next == L"eventOut" || next == L"field") {
-            const bool isField = next == L"field";
+        const bool isField = tokenizer.PeekIs(L"field"sv);
+        if (isField || tokenizer.PeekIs(L"eventIn"sv) || tokenizer.PeekIs(L"eventOut"sv)) {
             tokenizer.Skip();
             const std::wstring type = LoadFieldType(tokenizer);
             LoadId(tokenizer);
-            if (tokenizer.PeekRef() == L"IS") {
+            if (tokenizer.PeekIs(L"IS"sv)) {
                 LoadAndCheckToken(tokenizer, L"IS");
                 tokenizer.Skip();
             } else if (isField) {
@@ -333,8 +333,7 @@ void VRMLImporter::LoadScriptGuts(VRMLTokenizer& tokenizer, NodePtr node)
 
 bool VRMLImporter::LoadProtoDeclaration(VRMLTokenizer& tokenizer)
 {
-    const std::wstring& next = tokenizer.PeekRef();
-    if (next == L"PROTO") {
+    if (tokenizer.PeekIs(L"PROTO"sv)) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         LoadAndCheckToken(tokenizer, L"[");
@@ -350,7 +349,7 @@ bool VRMLImporter::LoadProtoDeclaration(VRMLTokenizer& tokenizer)
         RegisterPrototype(name, declarations);
         return true;
     }
-    if (next == L"EXTERNPROTO") {
+    if (tokenizer.PeekIs(L"EXTERNPROTO"sv)) {
         tokenizer.Skip();
         const std::wstring name = LoadId(tokenizer);
         LoadAndCheckToken(tokenizer, L"[");
@@ -381,7 +380,7 @@ void VRMLImporter::LoadInterfaceDeclarations(VRMLTokenizer& tokenizer, std::vect
 bool VRMLImporter::LoadInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
     if (LoadRestrictedInterfaceDeclaration(tokenizer, declaration)) return true;
-    if (tokenizer.PeekRef() != L"exposedField") return false;
+    if (!tokenizer.PeekIs(L"exposedField"sv)) return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
     std::wstring name = LoadId(tokenizer);
@@ -393,11 +392,10 @@ bool VRMLImporter::LoadInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceC
 
 bool VRMLImporter::LoadRestrictedInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
-    const std::wstring& next = tokenizer.PeekRef();
     InterfaceKind kind;
-    if (next == L"eventIn") kind = eventIn;
-    else if (next == L"eventOut") kind = eventOut;
-    else if (next == L"field") kind = field;
+    if (tokenizer.PeekIs(L"eventIn"sv)) kind = eventIn;
+    else if (tokenizer.PeekIs(L"eventOut"sv)) kind = eventOut;
+    else if (tokenizer.PeekIs(L"field"sv)) kind = field;
     else return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
@@ -414,12 +412,11 @@ bool VRMLImporter::LoadRestrictedInterfaceDeclaration(VRMLTokenizer& tokenizer, 
 
 bool VRMLImporter::LoadExternInterfaceDeclaration(VRMLTokenizer& tokenizer, InterfaceClass& declaration)
 {
-    const std::wstring& next = tokenizer.PeekRef();
     InterfaceKind kind;
-    if (next == L"eventIn") kind = eventIn;
-    else if (next == L"eventOut") kind = eventOut;
-    else if (next == L"field") kind = field;
-    else if (next == L"exposedField") kind = exposedField;
+    if (tokenizer.PeekIs(L"eventIn"sv)) kind = eventIn;
+    else if (tokenizer.PeekIs(L"eventOut"sv)) kind = eventOut;
+    else if (tokenizer.PeekIs(L"field"sv)) kind = field;
+    else if (tokenizer.PeekIs(L"exposedField"sv)) kind = exposedField;
     else return false;
     tokenizer.Skip();
     std::wstring type = LoadFieldType(tokenizer);
@@ -430,7 +427,7 @@ bool VRMLImporter::LoadExternInterfaceDeclaration(VRMLTokenizer& tokenizer, Inte
 
 bool VRMLImporter::LoadRouteDeclaration(VRMLTokenizer& tokenizer)
 {
-    if (tokenizer.PeekRef() != L"ROUTE") return false;
+    if (!tokenizer.PeekIs(L"ROUTE"sv)) return false;
     tokenizer.Skip();
     tokenizer.Skip();
     LoadAndCheckToken(tokenizer, L"TO");
@@ -440,8 +437,8 @@ bool VRMLImporter::LoadRouteDeclaration(VRMLTokenizer& tokenizer)
 
 void VRMLImporter::LoadAndCheckToken(VRMLTokenizer& tokenizer, const std::wstring& token)
 {
-    std::wstring read = tokenizer.Next();
-    if (read != token) throw unexpected_token{std::move(read)};
+    if (!tokenizer.PeekIs(token)) throw unexpected_token{tokenizer.Next()};
+    tokenizer.Skip();
 }
 
 std::wstring VRMLImporter::LoadId(VRMLTokenizer& tokenizer)

@@ -30,26 +30,23 @@ void VRMLTokenizer::SetData(std::vector<char>&& data)
 
 void VRMLTokenizer::BuildTokenizer()
 {
-    m_lookahead.clear();
-    m_tokenizer = std::make_shared<Tokenizer>(m_data.cbegin(), m_data.cend(), Separator());
+    m_hasFront = false;
+    m_tokenizer = std::make_shared<Tokenizer>(m_data.data(), m_data.data() + m_data.size(), m_separator);
     m_current = m_tokenizer->begin();
 }
 
 void VRMLTokenizer::Fill()
 {
-    if (!m_tokenizer || m_current == m_tokenizer->end()) throw reach_eof();
-    // The iterator's token moves into the queue and the iterator reads the next one into a recycled buffer, so
-    // that tokens consumed by Skip cost no allocation.
-    auto& held = const_cast<std::wstring&>(*m_current);
-    m_lookahead.emplace_back();
-    m_lookahead.back().swap(held);
-    held.swap(m_recycled);
+    if (!m_tokenizer || m_current.at_end()) throw reach_eof();
+    m_front = *m_current;
+    m_hasFront = true;
+    m_frontTextReady = false;
     ++m_current;
 }
 
 bool VRMLTokenizer::HasMore()
 {
-    if (!m_lookahead.empty()) return true;
+    if (m_hasFront) return true;
     try {
         Fill();
     } catch (const reach_eof&) {
@@ -60,8 +57,12 @@ bool VRMLTokenizer::HasMore()
 
 const std::wstring& VRMLTokenizer::PeekRef()
 {
-    if (m_lookahead.empty()) Fill();
-    return m_lookahead.front();
+    if (!m_hasFront) Fill();
+    if (!m_frontTextReady) {
+        m_separator.Widen(m_front, m_frontText);
+        m_frontTextReady = true;
+    }
+    return m_frontText;
 }
 
 std::wstring VRMLTokenizer::Peek()
@@ -71,23 +72,10 @@ std::wstring VRMLTokenizer::Peek()
 
 std::wstring VRMLTokenizer::Next()
 {
-    if (m_lookahead.empty()) Fill();
-    std::wstring token = std::move(m_lookahead.front());
-    m_lookahead.pop_front();
-    return token;
-}
-
-void VRMLTokenizer::Skip()
-{
-    if (m_lookahead.empty()) Fill();
-    m_recycled.swap(m_lookahead.front());
-    m_lookahead.pop_front();
-}
-
-std::size_t VRMLTokenizer::GetReadOffset() const
-{
-    if (!m_tokenizer) return 0;
-    return static_cast<std::size_t>(m_current.base() - m_data.cbegin());
+    PeekRef();
+    m_hasFront = false;
+    m_frontTextReady = false;
+    return std::move(m_frontText);
 }
 
 }  // namespace Ky::VRMLImporterNS

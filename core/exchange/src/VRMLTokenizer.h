@@ -1,22 +1,35 @@
 #pragma once
-// The VRML reader's tokens: the whole content decoded as UTF-8 into wide-string tokens. White space and commas
-// separate, "#" starts a comment, braces and brackets stand alone, a quoted string is one token with its quotes and
-// its escapes resolved.
+// The VRML reader's tokens: the whole content decoded as UTF-8. White space and commas separate, "#" starts a
+// comment, braces and brackets stand alone, a quoted string is one token with its quotes and its escapes resolved.
+// A token is held as its bytes in the content; its wide text is decoded only when asked for, so that numbers,
+// which are read straight from their bytes, cost no allocation.
 #include <boost/tokenizer.hpp>
 #include <cstddef>
 #include <deque>
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kyexchange/VRMLImporter.h"
 
 namespace Ky::VRMLImporterNS {
 
+// One token's place in the content.
+template <class Iterator>
+struct vrml_token {
+    Iterator begin{};
+    Iterator end{};
+    // No string and every byte below 0x80: the bytes are the token's characters.
+    bool ascii = false;
+};
+
 template <class Iterator>
 class vrml_separator {
 public:
+    using Token = vrml_token<Iterator>;
+
     vrml_separator(wchar_t comment, std::wstring kept, std::wstring dropped, wchar_t quote)
         : m_comment(comment), m_kept_delims(std::move(kept)), m_dropped_delims(std::move(dropped)), m_quote(quote)
     {
@@ -34,43 +47,61 @@ public:
 
     bool is_kept(wchar_t c) const { return Class(c) & kKept; }
     bool is_dropped(wchar_t c) const { return Class(c) & kDropped; }
-    bool is_delimiter(wchar_t c) const { return Class(c) & (kKept | kDropped | kComment); }
+    bool is_delimiter(wchar_t c) const { return Class(c) & kDelimiter; }
 
-    bool operator()(Iterator& next, Iterator end, std::wstring& token) const
+    // Reads one token; characters are classified as decoded, so that a byte sequence decoding to a delimiter
+    // acts as one.
+    bool operator()(Iterator& next, Iterator end, Token& token) const
     {
-        token.clear();
         while (next != end) {
+            const Iterator start = next;
+            const bool asciiLead = static_cast<unsigned char>(*start) < 0x80;
             const wchar_t c = Decode(next, end);
             const unsigned char kind = Class(c);
-            if (kind & kQuote) return ReadString(c, next, end, token);
+            if (kind & kQuote) {
+                ReadString(next, end, nullptr);
+                token = Token{start, next, false};
+                return true;
+            }
             if (kind & kComment) {
-                while (next != end && *next != '\n') Decode(next, end);
+                while (next != end && *next != '\n') Pass(next, end);
             } else if (kind & kKept) {
-                token.assign(1, c);
+                token = Token{start, next, asciiLead};
                 return true;
             } else if (kind & kDropped) {
-                while (next != end) {
-                    Iterator look = next;
-                    if (!is_dropped(Decode(look, end))) break;
-                    next = look;
-                }
+                PassWhile(next, end, kDropped);
             } else {
-                token.assign(1, c);
-                while (next != end) {
-                    Iterator look = next;
-                    const wchar_t d = Decode(look, end);
-                    if (is_delimiter(d)) break;
-                    token.push_back(d);
-                    next = look;
-                }
+                token = Token{start, next, asciiLead};
+                token.ascii &= PassUntil(next, end, kDelimiter);
+                token.end = next;
                 return true;
             }
         }
         return false;
     }
 
+    // The token's text: quotes kept and escapes resolved for a string, whole code points.
+    void Widen(const Token& token, std::wstring& text) const
+    {
+        if (token.ascii) {
+            text.assign(token.begin, token.end);
+            return;
+        }
+        text.clear();
+        Iterator next = token.begin;
+        if (next == token.end) return;
+        const wchar_t c = Decode(next, token.end);
+        if (Class(c) & kQuote) {
+            text.assign(1, c);
+            ReadString(next, token.end, &text);
+            return;
+        }
+        text.assign(1, c);
+        while (next != token.end) text.push_back(Decode(next, token.end));
+    }
+
 private:
-    enum : unsigned char { kKept = 1, kDropped = 2, kComment = 4, kQuote = 8 };
+    enum : unsigned char { kKept = 1, kDropped = 2, kComment = 4, kQuote = 8, kDelimiter = kKept | kDropped | kComment };
 
     bool is_kept_slow(wchar_t c) const { return m_kept_delims.find(c) != std::wstring::npos; }
     bool is_dropped_slow(wchar_t c) const { return m_dropped_delims.find(c) != std::wstring::npos; }
@@ -99,22 +130,62 @@ private:
         return static_cast<wchar_t>(value & 0x7FFFFFFFu);
     }
 
-    bool ReadString(wchar_t quote, Iterator& next, Iterator end, std::wstring& token) const
+    static void Pass(Iterator& next, Iterator end)
     {
-        token.assign(1, quote);
+        if (static_cast<unsigned char>(*next) < 0x80) ++next;
+        else Decode(next, end);
+    }
+
+    // Passes the characters of class `kinds`; the first other one stays unread.
+    void PassWhile(Iterator& next, Iterator end, unsigned char kinds) const
+    {
+        while (next != end) {
+            const auto b = static_cast<unsigned char>(*next);
+            if (b < 0x80) {
+                if (!(m_ascii[b] & kinds)) return;
+                ++next;
+                continue;
+            }
+            Iterator look = next;
+            if (!(Class(Decode(look, end)) & kinds)) return;
+            next = look;
+        }
+    }
+
+    // Passes characters up to one of class `kinds`, which stays unread; true when every byte passed was ASCII.
+    bool PassUntil(Iterator& next, Iterator end, unsigned char kinds) const
+    {
+        bool ascii = true;
+        while (next != end) {
+            const auto b = static_cast<unsigned char>(*next);
+            if (b < 0x80) {
+                if (m_ascii[b] & kinds) return ascii;
+                ++next;
+                continue;
+            }
+            Iterator look = next;
+            if (Class(Decode(look, end)) & kinds) return ascii;
+            next = look;
+            ascii = false;
+        }
+        return ascii;
+    }
+
+    // The rest of a string after its opening quote; appended to `text` unless that is null.
+    void ReadString(Iterator& next, Iterator end, std::wstring* text) const
+    {
         bool escaped = false;
         while (next != end) {
             const wchar_t c = Decode(next, end);
             if (c == L'\\') {
-                if (escaped) token.push_back(c);
+                if (escaped && text) text->push_back(c);
                 escaped = !escaped;
                 continue;
             }
-            token.push_back(c);
+            if (text) text->push_back(c);
             if (!escaped && c == m_quote) break;
             escaped = false;
         }
-        return true;
     }
 
     wchar_t m_comment;
@@ -126,9 +197,10 @@ private:
 
 class VRMLTokenizer {
 public:
-    using It = std::vector<char>::const_iterator;
+    using It = const char*;
     using Separator = vrml_separator<It>;
-    using Tokenizer = boost::tokenizer<Separator, It, std::wstring>;
+    using Token = Separator::Token;
+    using Tokenizer = boost::tokenizer<Separator, It, Token>;
 
     VRMLTokenizer();
     virtual ~VRMLTokenizer() = default;
@@ -143,21 +215,53 @@ public:
     bool HasMore();
     std::wstring Peek();
     std::wstring Next();
-    void Skip();
-    // The front token, which stays: valid until the next Next or Skip.
+    void Skip()
+    {
+        if (!m_hasFront) Fill();
+        m_hasFront = false;
+    }
+    // The front token's text, which stays: valid until the next Next or Skip.
     const std::wstring& PeekRef();
-    std::size_t GetReadOffset() const;
+    // Whether the front token's text is `word`, decoded only when its bytes are not its characters.
+    bool PeekIs(std::wstring_view word)
+    {
+        if (!m_hasFront) Fill();
+        if (!m_front.ascii) return PeekRef() == word;
+        const auto size = static_cast<std::size_t>(m_front.end - m_front.begin);
+        if (size != word.size()) return false;
+        for (std::size_t k = 0; k < size; ++k)
+            if (static_cast<wchar_t>(m_front.begin[k]) != word[k]) return false;
+        return true;
+    }
+    // The front token's bytes when they are its characters (no string, nothing beyond ASCII).
+    bool PeekAscii(std::string_view& bytes)
+    {
+        if (!m_hasFront) Fill();
+        if (!m_front.ascii) return false;
+        bytes = std::string_view(m_front.begin, static_cast<std::size_t>(m_front.end - m_front.begin));
+        return true;
+    }
+    // Content bytes tokenized so far: always one token ahead of those handed out.
+    std::size_t GetReadOffset() const
+    {
+        return m_tokenizer ? static_cast<std::size_t>(m_current.base() - m_data.data()) : 0;
+    }
     std::size_t GetDataSize() const { return m_data.size(); }
 
 private:
     void BuildTokenizer();
+    // Moves the iterator's token to the front and reads the following one.
     void Fill();
 
-    std::deque<std::wstring> m_lookahead;
+    Separator m_separator;
+    // The look-ahead: one token, filled only when empty, and its text once decoded.
+    Token m_front;
+    bool m_hasFront = false;
+    std::wstring m_frontText;
+    bool m_frontTextReady = false;
     std::shared_ptr<Tokenizer> m_tokenizer;
     Tokenizer::iterator m_current;
     std::vector<char> m_data;
-    std::wstring m_recycled;
 };
 
 }  // namespace Ky::VRMLImporterNS
