@@ -293,6 +293,7 @@ BOOL DeleteDC(HDC hdc)
 {
     DC* dc = DCOf(hdc);
     if (!dc) return FALSE;
+    if (dc->printer) EndPrintJob(hdc);
     Destroy(dc);
     return TRUE;
 }
@@ -474,6 +475,21 @@ int GetDeviceCaps(HDC hdc, int index)
 {
     DC* dc = DCOf(hdc);
     if (!dc) return 0;
+    if (dc->printer && dc->external && dc->external->device()) {
+        const QPaintDevice* device = dc->external->device();
+        switch (index) {
+        case TECHNOLOGY: return 2;  // DT_RASPRINTER
+        case HORZRES: return device->width();
+        case VERTRES: return device->height();
+        case HORZSIZE: return device->widthMM();
+        case VERTSIZE: return device->heightMM();
+        case LOGPIXELSX: return device->logicalDpiX();
+        case LOGPIXELSY: return device->logicalDpiY();
+        case BITSPIXEL: return 24;
+        case PLANES: return 1;
+        default: break;
+        }
+    }
     const QSize screen = ScreenSize();
     switch (index) {
     case DRIVERVERSION: return 0x4000;
