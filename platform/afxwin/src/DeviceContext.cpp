@@ -293,8 +293,10 @@ BOOL DeleteDC(HDC hdc)
 {
     DC* dc = DCOf(hdc);
     if (!dc) return FALSE;
-    if (dc->printer) EndPrintJob(hdc);
+    const bool printer = dc->printer;
+    // The DC goes first: it gives back what it saved in the job's painter.
     Destroy(dc);
+    if (printer) EndPrintJob(hdc);
     return TRUE;
 }
 
@@ -475,8 +477,7 @@ int GetDeviceCaps(HDC hdc, int index)
 {
     DC* dc = DCOf(hdc);
     if (!dc) return 0;
-    if (dc->printer && dc->external && dc->external->device()) {
-        const QPaintDevice* device = dc->external->device();
+    if (const QPaintDevice* device = dc->printer ? PrinterDevice(hdc) : nullptr) {
         switch (index) {
         case TECHNOLOGY: return 2;  // DT_RASPRINTER
         case HORZRES: return device->width();

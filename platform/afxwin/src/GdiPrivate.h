@@ -167,6 +167,8 @@ struct TouchedAfter {
 
 // Ends and frees the print job of a printer DC that is being deleted (Print.cpp).
 void EndPrintJob(HDC hdc);
+// The PDF writer of a printer DC (Print.cpp), or null.
+const QPaintDevice* PrinterDevice(HDC hdc);
 
 // Handles: the objects they point at, checked against the live set (a stale or foreign handle gives null).
 Object* FromHandle(HGDIOBJ h);

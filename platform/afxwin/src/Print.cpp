@@ -39,6 +39,14 @@ PrintJob* JobOf(HDC hdc)
     return it == Jobs().end() ? nullptr : it->second.get();
 }
 
+// Ends the painting: the state the DC saved when it was made is given back first.
+bool EndPainting(PrintJob& job)
+{
+    if (!job.painter->isActive()) return true;
+    job.painter->restore();
+    return job.painter->end();
+}
+
 }  // namespace
 
 namespace KyGdi {
@@ -47,8 +55,15 @@ void EndPrintJob(HDC hdc)
 {
     auto it = Jobs().find(hdc);
     if (it == Jobs().end()) return;
+    // The deleted DC has given back its saved state already.
     if (it->second->painter->isActive()) it->second->painter->end();
     Jobs().erase(it);
+}
+
+const QPaintDevice* PrinterDevice(HDC hdc)
+{
+    PrintJob* job = JobOf(hdc);
+    return job ? job->writer.get() : nullptr;
 }
 
 }  // namespace KyGdi
@@ -101,7 +116,7 @@ int EndDoc(HDC hdc)
     PrintJob* job = JobOf(hdc);
     if (!job || !job->inDoc) return 0;
     job->inDoc = false;
-    return job->painter->end() ? 1 : 0;
+    return EndPainting(*job) ? 1 : 0;
 }
 
 // A PDF cannot be taken back half written: the file is removed.
@@ -110,7 +125,7 @@ int AbortDoc(HDC hdc)
     PrintJob* job = JobOf(hdc);
     if (!job) return 0;
     job->inDoc = false;
-    if (job->painter->isActive()) job->painter->end();
+    EndPainting(*job);
     QFile::remove(job->path);
     return 1;
 }

@@ -48,6 +48,13 @@ protected:
         EXPECT_TRUE(data.AttachClipboard());
         return grid->PasteTextToGrid(CCellID(row, col), &data, TRUE);
     }
+    // Texts "r.c" in place of "r,c": a pasted comma splits fields.
+    static void Dotted(LiveGrid* g)
+    {
+        for (int r = 1; r < g->GetRowCount(); r++)
+            for (int c = 1; c < g->GetColumnCount(); c++)
+                g->SetItemText(r, c, (std::to_wstring(r) + L"." + std::to_wstring(c)).c_str());
+    }
 };
 
 TEST_F(ClipboardTest, CopyGivesTabsBetweenFieldsCrLfBetweenLinesAndOneNul)
@@ -57,7 +64,7 @@ TEST_F(ClipboardTest, CopyGivesTabsBetweenFieldsCrLfBetweenLinesAndOneNul)
     grid->SetSelectedRange(1, 1, 2, 3);
     std::unique_ptr<COleDataSource> source(grid->CopyTextFromGrid());
     ASSERT_TRUE(source);
-    EXPECT_EQ(Bytes(source.get(), CF_TEXT), std::string("a\tb\tc\r\nd\te\tf\0", 14));
+    EXPECT_EQ(Bytes(source.get(), CF_TEXT), std::string("a\tb\tc\r\nd\te\tf\0", 13));
     // An unselected cell inside the box is an empty field; a hidden column gives no field.
     grid->SetSelectedRange(1, 1, 1, 3);
     grid->SetItemState(2, 3, grid->GetItemState(2, 3) | GV_STATE_SELECTED);
@@ -136,6 +143,7 @@ TEST_F(ClipboardTest, PasteSplitsAtCommaAndTabSkipsHiddenRowsAndColumnsAndDropsT
 TEST_F(ClipboardTest, PasteIntoAnOpenEditGoesToTheEditAndCutEmptiesTheSelection)
 {
     MakeGrid(4, 4);
+    Dotted(grid);
     grid->SetFocus();
     grid->SetFocusCell(1, 1);
     grid->OnEditCell(1, 1, CPoint(-1, -1), VK_LBUTTON);
@@ -146,25 +154,25 @@ TEST_F(ClipboardTest, PasteIntoAnOpenEditGoesToTheEditAndCutEmptiesTheSelection)
     grid->OnEditPaste();
     CString text;
     edit->GetWindowText(text);
-    EXPECT_EQ(std::wstring(text.GetString()), L"1,1zz");
-    EXPECT_EQ(Text(1, 1), L"1,1");
+    EXPECT_EQ(std::wstring(text.GetString()), L"1.1zz");
+    EXPECT_EQ(Text(1, 1), L"1.1");
     KyUITest::Key(edit->KyWidget(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
     Pump();
 
     grid->SetSelectedRange(1, 1, 2, 2);
     grid->OnEditCut();
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), L"1,1\t1,2\r\n2,1\t2,2");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), L"1.1\t1.2\r\n2.1\t2.2");
     for (int r = 1; r <= 2; r++)
         for (int c = 1; c <= 2; c++) EXPECT_EQ(Text(r, c), L"");
-    EXPECT_EQ(Text(3, 3), L"3,3");
+    EXPECT_EQ(Text(3, 3), L"3.3");
     // Paste, Ctrl+V on the grid: back where the selection starts.
     grid->SetFocus();
     grid->SetSelectedRange(2, 2, 2, 2);
     KySetKeyState(VK_CONTROL, TRUE);
     KyUITest::Key(Widget(), Qt::Key_V, Qt::ControlModifier);
     KySetKeyState(VK_CONTROL, FALSE);
-    EXPECT_EQ(Text(2, 2), L"1,1");
-    EXPECT_EQ(Text(3, 3), L"2,2");
+    EXPECT_EQ(Text(2, 2), L"1.1");
+    EXPECT_EQ(Text(3, 3), L"2.2");
 }
 
 class DragTest : public ClipboardTest {
@@ -194,14 +202,16 @@ TEST_F(DragTest, AMoveToAnotherGridEmptiesTheSourceAndACopyKeepsIt)
 {
     MakeGrid(4, 4);
     MakeGrid(4, 4, 400, 300, &parent2);
+    Dotted(grid);
+    Dotted(grid2);
     for (LiveGrid* g : {grid, grid2}) g->EnableDragAndDrop(TRUE);
     Pump();
     ASSERT_TRUE(grid2->KyWidget()->acceptDrops());  // registered on the first size
     grid->SetSelectedRange(1, 1, 1, 2);
     DropOn(grid2, 2, 2, false);
     grid->OnBeginDrag();
-    EXPECT_EQ(Text(2, 2, grid2), L"1,1");
-    EXPECT_EQ(Text(2, 3, grid2), L"1,2");
+    EXPECT_EQ(Text(2, 2, grid2), L"1.1");
+    EXPECT_EQ(Text(2, 3, grid2), L"1.2");
     EXPECT_EQ(Text(1, 1), L"");
     EXPECT_EQ(Text(1, 2), L"");
     EXPECT_EQ(Count(LVN_BEGINDRAG), 1);
@@ -210,33 +220,34 @@ TEST_F(DragTest, AMoveToAnotherGridEmptiesTheSourceAndACopyKeepsIt)
     grid->SetSelectedRange(2, 1, 2, 1);
     DropOn(grid2, 3, 1, true);
     grid->OnBeginDrag();
-    EXPECT_EQ(Text(3, 1, grid2), L"2,1");
-    EXPECT_EQ(Text(2, 1), L"2,1");
+    EXPECT_EQ(Text(3, 1, grid2), L"2.1");
+    EXPECT_EQ(Text(2, 1), L"2.1");
 }
 
 TEST_F(DragTest, AMoveWithinOneGridPastesAndKeepsTheSourceAndReadOnlyCellsRefuse)
 {
     MakeGrid(4, 4);
+    Dotted(grid);
     grid->EnableDragAndDrop(TRUE);
     Pump();
     grid->SetSelectedRange(1, 1, 1, 1);
     DropOn(grid, 3, 3, false);
     grid->OnBeginDrag();
-    EXPECT_EQ(Text(3, 3), L"1,1");
-    EXPECT_EQ(Text(1, 1), L"1,1");  // the paste cleared the selection before the cut
+    EXPECT_EQ(Text(3, 3), L"1.1");
+    EXPECT_EQ(Text(1, 1), L"1.1");  // the paste cleared the selection before the cut
 
     grid->SetItemState(2, 2, grid->GetItemState(2, 2) | GV_STATE_READONLY);
     grid->SetSelectedRange(1, 2, 1, 2);
     DropOn(grid, 2, 2, false);
     grid->OnBeginDrag();
-    EXPECT_EQ(Text(2, 2), L"2,2");
-    EXPECT_EQ(Text(1, 2), L"1,2");
+    EXPECT_EQ(Text(2, 2), L"2.2");
+    EXPECT_EQ(Text(1, 2), L"1.2");
     // Drag and drop off: no drag starts.
     grid->EnableDragAndDrop(FALSE);
     grid->SetSelectedRange(1, 3, 1, 3);
     DropOn(grid, 3, 1, false);
     grid->OnBeginDrag();
-    EXPECT_EQ(Text(3, 1), L"3,1");
+    EXPECT_EQ(Text(3, 1), L"3.1");
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ TEST_F(EditTest, ArrowsEndTypedEditsOnlyAndCtrlArrowEndsAny)
 TEST_F(EditTest, EscapeRestoresTheTextUnreportedAndEndsTheCellsEdit)
 {
     MakeGrid(3, 3);
+    grid->SetModified(FALSE);  // the texts set by MakeGrid marked every cell
     CEdit* edit = TypeOnGrid(1, 1, Qt::Key_Z, QStringLiteral("z"));
     ASSERT_NE(edit, nullptr);
     Type(edit, Qt::Key_Escape, QStringLiteral("\x1b"));
@@ -213,9 +214,12 @@ TEST_F(TitleTipTest, TipsOnlyCutOffTextsWithFocusAndHideOnLeaveAndKeys)
     Move(CellCenter(1, 2));
     Move(CellCenter(1, 1));
     ASSERT_TRUE(tip.IsShown());
-    KyUITest::Press(Widget(), CellCenter(1, 1));
+    KyUITest::Press(Widget(), CellCenter(1, 1), Qt::LeftButton, Qt::NoModifier, {}, false);
+    EXPECT_FALSE(tip.IsShown()) << "the press hides the tip";
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(CellCenter(1, 1)), QPointF(Widget()->mapToGlobal(CellCenter(1, 1))),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Widget(), &release);
     Pump();
-    EXPECT_FALSE(tip.IsShown());
     EXPECT_EQ(grid->GetFocusCell(), CCellID(1, 1));
 
     // Without the focus in the application there is no tip.

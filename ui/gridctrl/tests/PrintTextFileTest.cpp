@@ -82,6 +82,7 @@ TEST_F(PrintTest, EveryRowPrintsOnceAndEveryPageHasTitlesAndPageOfPages)
     const auto pdf = tmp / "grid.pdf";
     PrintTo(pdf);
     ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::filesystem::copy_file(pdf, KY_SCREENSHOT_DIR "/grid_print_200x12.pdf", std::filesystem::copy_options::overwrite_existing);
     const std::vector<std::string> pages = PdfPages(pdf);
     ASSERT_GT(pages.size(), 2u);
     const int n = static_cast<int>(pages.size());
@@ -89,7 +90,7 @@ TEST_F(PrintTest, EveryRowPrintsOnceAndEveryPageHasTitlesAndPageOfPages)
     for (int k = 0; k < n; k++) {
         EXPECT_NE(pages[k].find("Grid parent"), std::string::npos) << "page " << k + 1;
         const std::string footer = "Page " + std::to_string(k + 1) + " of " + std::to_string(n);
-        EXPECT_NE(pages[k].find(footer), std::string::npos) << "page " << k + 1;
+        EXPECT_NE(pages[k].find(footer), std::string::npos) << "page " << k + 1 << " of " << n << ":\n" << pages[k];
         for (const std::string& word : Words(pages[k], std::regex(R"(\d+,1)"))) seen[word]++;
     }
     for (int r = 1; r < 200; r++) {
