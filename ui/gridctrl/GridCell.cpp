@@ -89,7 +89,8 @@ CWnd* CGridCell::GetEditWnd() const { return m_pEditWnd; }
 BOOL CGridCell::Edit(int nRow, int nCol, CRect rect, CPoint, UINT nID, UINT nChar)
 {
     if (m_bEditing) {
-        if (m_pEditWnd) m_pEditWnd->SendMessage(WM_CHAR, nChar);
+        // Posted, behind the first character that the new edit posted to itself: typing keeps its order.
+        if (m_pEditWnd) m_pEditWnd->PostMessage(nChar < 0x80 ? WM_CHAR : WM_IME_CHAR, nChar);
         return TRUE;
     }
     DWORD dwStyle = ES_LEFT;

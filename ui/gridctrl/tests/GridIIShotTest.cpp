@@ -27,6 +27,10 @@ TEST_F(GridIIShot, AnOpenEditWithJapaneseText)
     Pump();
     CEdit* edit = grid->EditOf(2, 2);
     ASSERT_NE(edit, nullptr);
+    // The first character starts the edit; the rest follow it in order.
+    CString typed;
+    edit->GetWindowText(typed);
+    EXPECT_EQ(std::wstring(typed.GetString()), L"\u65E5\u672C\u8A9E");
     const QImage image = ShotOf(Widget());
     SaveShot(image, "grid_edit.png");
     // The edit covers its cell (it shows the typed text over the grid's own).

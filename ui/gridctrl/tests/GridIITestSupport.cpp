@@ -38,6 +38,11 @@ LiveGrid* LiveGridTest::MakeGrid(int rows, int cols, int cx, int cy, GridParent*
     EXPECT_TRUE(g->Create(CRect(0, 0, cx, cy), &p, 1234, WS_CHILD | WS_VISIBLE | WS_TABSTOP));
     for (int r = 1; r < rows; r++)
         for (int c = 1; c < cols; c++) g->SetItemText(r, c, (std::to_wstring(r) + L"," + std::to_wstring(c)).c_str());
+    // Under a display the window must be active for the focus (and so the tips) to come.
+    if (QWidget* top = p.KyWidget()) {
+        top->activateWindow();
+        for (int i = 0; i < 50 && !top->isActiveWindow(); i++) KyUITest::Pump(10);
+    }
     KyUITest::Pump();
     if (&p == &parent2)
         grid2 = g;

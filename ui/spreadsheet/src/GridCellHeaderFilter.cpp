@@ -37,9 +37,13 @@ CSize CExtGridCellHeaderFilter::GetCellExtent(CDC* pDC)
 
 BOOL CExtGridCellHeaderFilter::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd)
 {
-    const BOOL drawn = CGridCell::Draw(pDC, nRow, nCol, rect, bEraseBkgnd);
     const CRect button = DropButtonRect(rect);
-    if (button.Width() <= 4 || button.Height() <= 4) return drawn;
+    if (button.Width() <= 4 || button.Height() <= 4) return CGridCell::Draw(pDC, nRow, nCol, rect, bEraseBkgnd);
+    // The text and the grid's sort arrow left of the drop button.
+    CRect inner(rect);
+    inner.right = std::max<LONG>(inner.left, button.left - 1);
+    const BOOL drawn = CGridCell::Draw(pDC, nRow, nCol, inner, bEraseBkgnd);
+    pDC->FillSolidRect(CRect(inner.right, rect.top, rect.right, rect.bottom), ::GetSysColor(COLOR_BTNFACE));
     const bool active = (m_nOptions & kFilterActive) && !(m_nOptions & kAllChosen);
     pDC->FillSolidRect(button, ::GetSysColor(COLOR_BTNFACE));
     pDC->Draw3dRect(button, ::GetSysColor(COLOR_3DHIGHLIGHT), ::GetSysColor(COLOR_3DSHADOW));
