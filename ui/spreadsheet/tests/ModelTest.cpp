@@ -1,9 +1,12 @@
 // Loading CSV files into the model: field splitting, typing, header lines, line ends, failures, and the visible
 // column.
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 
 #include "SpreadSheetTestSupport.h"
+#include "kyfoundation/Strings.h"
+#include "kywin32/CodePage.h"
 
 namespace KySheetTest {
 namespace {
@@ -99,6 +102,28 @@ TEST_F(ModelTest, FailuresNameThePath)
     }
     const std::wstring empty = WriteCsv(tmp, "empty.csv", "");
     EXPECT_THROW(RecordingModel model(empty), std::runtime_error);
+}
+
+TEST_F(ModelTest, AJapaneseFileNameOpensInTheShiftJisCodePageToo)
+{
+    // 部品表.csv, named in UTF-8 on disk.
+    const std::filesystem::path file = tmp / std::filesystem::path(u8"\u90E8\u54C1\u8868.csv");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "A,B\n1,x\n";
+    }
+    std::wstring name;
+    ASSERT_TRUE(Ky::ConvertUTF82Unicode(file.string(), name));
+    for (const UINT codePage : {65001u, 932u}) {
+        KySetAnsiCodePage(codePage);
+        try {
+            RecordingModel model(name);
+            EXPECT_EQ(model.RowCount(), 1u) << codePage;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << codePage << ": " << e.what();
+        }
+    }
+    KySetAnsiCodePage(0);
 }
 
 TEST_F(ModelTest, NumbersAreReadInTheCLocale)
