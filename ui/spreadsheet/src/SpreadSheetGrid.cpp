@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 #include <numeric>
 #include <set>
+#include <vector>
 
 namespace KyUI {
 
@@ -23,12 +25,17 @@ std::wstring ValueText(const SpreadSheetValue& value)
     return CExtGridCellVariant::NumberText(boost::get<double>(value));
 }
 
-int CompareCells(LPARAM lParam1, LPARAM lParam2, LPARAM)
+// A data cell as the spreadsheet's cell (the default cell type), or null.
+const CExtGridCellVariant* VariantOf(const CGridCellBase* cell)
 {
-    const auto* a = dynamic_cast<const CExtGridCellVariant*>(reinterpret_cast<CGridCellBase*>(lParam1));
-    const auto* b = dynamic_cast<const CExtGridCellVariant*>(reinterpret_cast<CGridCellBase*>(lParam2));
-    if (!a || !b) return 0;
-    return CExtGridCellVariant::Compare(*a, *b);
+    if (!cell) return nullptr;
+    if (cell->GetRuntimeClass() == RUNTIME_CLASS(CExtGridCellVariant)) return static_cast<const CExtGridCellVariant*>(cell);
+    return dynamic_cast<const CExtGridCellVariant*>(cell);
+}
+
+int CompareVariantCells(const CExtGridCellVariant* a, const CExtGridCellVariant* b)
+{
+    return a && b ? CExtGridCellVariant::Compare(*a, *b) : 0;
 }
 
 }  // namespace
@@ -216,9 +223,53 @@ std::vector<char> SpreadSheetGrid::FillRows(const std::vector<int>& modelRows)
     return result;
 }
 
+// Best fit: every column as wide as the widest extent of its header and data cells. The data cells are ranked by
+// the sum of their characters' advances (cells draw without kerning) and only the widest few are measured, one
+// per distinct sum, so a column of 100,000 rows costs one pass of table look-ups instead of 100,000 text layouts.
 void SpreadSheetGrid::FitColumns()
 {
-    for (int col = 0; col < GetColumnCount(); col++) AutoSizeColumn(col, GV_AUTOSIZE_BOTH, FALSE);
+    const int columns = GetColumnCount(), rows = GetRowCount();
+    CDC* pDC = GetDC();
+    if (!pDC) return;
+    CFont* pDataFont = GetDefaultCell(FALSE, FALSE)->GetFontObject();
+    CFont* pOldFont = pDC->SelectObject(pDataFont);
+    std::vector<int> advances(0x10000, -1);
+    const auto advance = [&](wchar_t c) {
+        const auto u = static_cast<std::uint32_t>(c);
+        if (u < 0x10000 && advances[u] >= 0) return advances[u];
+        const int cx = pDC->GetTextExtent(&c, 1).cx;
+        if (u < 0x10000) advances[u] = cx;
+        return cx;
+    };
+    std::vector<int> sums(static_cast<std::size_t>(std::max(rows, 0)));
+    for (int col = 0; col < columns; col++) {
+        pDC->SelectObject(pDataFont);  // measuring a cell may have left its own font
+        int widest = 0;
+        std::size_t longest = 0;
+        for (int row = 1; row < rows; row++) {
+            const CGridCellBase* cell = GetCell(row, col);
+            const wchar_t* text = cell ? cell->GetText() : nullptr;
+            int sum = 0;
+            std::size_t n = 0;
+            for (; text && text[n]; n++) sum += advance(text[n]);
+            sums[static_cast<std::size_t>(row)] = sum;
+            widest = std::max(widest, sum);
+            longest = std::max(longest, n);
+        }
+        // Rounded advances may add up to half a pixel per character, layout a few pixels more.
+        const int slack = 4 + static_cast<int>(longest / 2);
+        std::set<int> measured;
+        CGridCellBase* header = GetCell(0, col);
+        int width = header ? static_cast<int>(header->GetCellExtent(pDC).cx) : 0;
+        for (int row = 1; row < rows; row++) {
+            const int sum = sums[static_cast<std::size_t>(row)];
+            if (sum + slack < widest || !measured.insert(sum).second) continue;
+            if (CGridCellBase* cell = GetCell(row, col)) width = std::max<int>(width, cell->GetCellExtent(pDC).cx);
+        }
+        SetColumnWidth(col, width);
+    }
+    pDC->SelectObject(pOldFont);
+    ReleaseDC(pDC);
 }
 
 std::wstring SpreadSheetGrid::GetValue(int row, int column) const
@@ -339,9 +390,45 @@ void SpreadSheetGrid::SortByColumn(int column, bool ascending)
     if (column < 0 || column >= GetColumnCount()) return;
     CWaitCursor wait;
     OnDataProviderSortEnter();
-    SortItems(&CompareCells, column, ascending ? TRUE : FALSE, 0);
+    SortRows(column, ascending);
     OnDataProviderSortLeave();
     Invalidate();
+}
+
+// The data rows in the order of one column's cells (ties keep their order), moved as whole rows: the grid's
+// quicksort would reach every cell through the window for each comparison and each exchange.
+void SpreadSheetGrid::SortRows(int column, bool ascending)
+{
+    SetSortColumn(column);
+    SetSortAscending(ascending ? TRUE : FALSE);
+    ResetSelectedRange();
+    SetFocusCell(-1, -1);
+    const int first = GetFixedRowCount(), rows = GetRowCount();
+    if (column < 0 || column >= GetColumnCount() || rows - first < 2) return;
+    struct Key {
+        const CExtGridCellVariant* cell;
+        int row;
+    };
+    std::vector<Key> keys;
+    keys.reserve(static_cast<std::size_t>(rows - first));
+    for (int row = first; row < rows; row++) keys.push_back({VariantOf(GetCell(row, column)), row});
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const Key& a, const Key& b) {
+        const int order = CompareVariantCells(a.cell, b.cell);
+        return ascending ? order < 0 : order > 0;
+    });
+    std::vector<CGridCellBase*> cells(keys.size());
+    for (int col = 0; col < GetColumnCount(); col++) {
+        for (std::size_t i = 0; i < keys.size(); i++) cells[i] = GetCell(keys[i].row, col);
+        for (std::size_t i = 0; i < keys.size(); i++) SetCell(first + static_cast<int>(i), col, cells[i]);
+    }
+    std::vector<int> heights(keys.size());
+    bool uniform = true;
+    for (std::size_t i = 0; i < keys.size(); i++) {
+        heights[i] = GetRowHeight(keys[i].row);
+        uniform = uniform && heights[i] == heights[0];
+    }
+    if (!uniform)
+        for (std::size_t i = 0; i < keys.size(); i++) SetRowHeight(first + static_cast<int>(i), heights[i]);
 }
 
 void SpreadSheetGrid::OnFixedRowClick(CCellID& cell)
@@ -407,7 +494,7 @@ void SpreadSheetGrid::ApplyFilters()
     SetRedraw(FALSE);
     SetRowCount(1 + static_cast<int>(shown.size()));
     FillRows(shown);
-    if (sortColumn >= 0) SortItems(&CompareCells, sortColumn, sortAscending, 0);
+    if (sortColumn >= 0) SortRows(sortColumn, sortAscending != FALSE);
     SetSortColumn(sortColumn);
     SetSortAscending(sortAscending);
     SetRedraw(TRUE, TRUE);

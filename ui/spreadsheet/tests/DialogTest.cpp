@@ -52,7 +52,12 @@ TEST_F(DialogTest, TheFixtureShowsOneRowPerModelRowWithShortRowsEmptyAndExtraVal
     EXPECT_TRUE(Grid().GetListMode());
     // Best fit: every column is as wide as its widest text (the header's with its drop button).
     CClientDC dc(&Grid());
-    for (int c = 0; c < 4; c++) EXPECT_GE(Grid().GetColumnWidth(c), Header(Grid(), c)->GetCellExtent(&dc).cx) << c;
+    for (int c = 0; c < 4; c++) {
+        LONG widest = 0;
+        for (int r = 0; r < Grid().GetRowCount(); r++) widest = std::max(widest, Grid().GetCell(r, c)->GetCellExtent(&dc).cx);
+        EXPECT_EQ(Grid().GetColumnWidth(c), widest) << c;
+        EXPECT_GE(Grid().GetColumnWidth(c), Header(Grid(), c)->GetCellExtent(&dc).cx) << c;
+    }
     for (int r = 0; r < 4; r++) EXPECT_EQ(Grid().GetOriginalRowIndex(r), boost::optional<int>(r));
 }
 

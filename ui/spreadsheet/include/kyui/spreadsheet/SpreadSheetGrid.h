@@ -110,6 +110,7 @@ private:
     // Fills the data rows with the model rows, in parallel; true per column that holds a number.
     std::vector<char> FillRows(const std::vector<int>& modelRows);
     void FitColumns();
+    void SortRows(int column, bool ascending);
     void OnFilterCheckChange();
 
     std::shared_ptr<SpreadSheetModel> m_model;
