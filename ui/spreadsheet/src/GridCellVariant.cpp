@@ -35,7 +35,9 @@ struct Utf16Units {
     }
 };
 
-int CompareTexts(const std::wstring& a, const std::wstring& b)
+}  // namespace
+
+int CExtGridCellVariant::CompareTexts(const std::wstring& a, const std::wstring& b)
 {
     Utf16Units ua{a}, ub{b};
     for (;;) {
@@ -46,12 +48,14 @@ int CompareTexts(const std::wstring& a, const std::wstring& b)
     }
 }
 
-int CompareNumbers(double a, double b)
+int CExtGridCellVariant::CompareNumbers(double a, double b)
 {
     if (std::isnan(a)) return std::isnan(b) ? 0 : 1;
     if (std::isnan(b)) return -1;
     return a < b ? -1 : a > b ? 1 : 0;
 }
+
+namespace {
 
 const SpreadSheetValue& EmptyText()
 {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <numeric>
 #include <set>
+#include <string_view>
 #include <vector>
 
 namespace KyUI {
@@ -31,11 +32,6 @@ const CExtGridCellVariant* VariantOf(const CGridCellBase* cell)
     if (!cell) return nullptr;
     if (cell->GetRuntimeClass() == RUNTIME_CLASS(CExtGridCellVariant)) return static_cast<const CExtGridCellVariant*>(cell);
     return dynamic_cast<const CExtGridCellVariant*>(cell);
-}
-
-int CompareVariantCells(const CExtGridCellVariant* a, const CExtGridCellVariant* b)
-{
-    return a && b ? CExtGridCellVariant::Compare(*a, *b) : 0;
 }
 
 }  // namespace
@@ -405,16 +401,52 @@ void SpreadSheetGrid::SortRows(int column, bool ascending)
     SetFocusCell(-1, -1);
     const int first = GetFixedRowCount(), rows = GetRowCount();
     if (column < 0 || column >= GetColumnCount() || rows - first < 2) return;
+    // The compare's kind (text before number) and number held in the key, the texts as UTF-16 in one buffer: the
+    // sort then reads compact memory, not the cells.
     struct Key {
-        const CExtGridCellVariant* cell;
+        int kind;  // -1 not a spreadsheet cell (equal to everything), 0 text, 1 number
+        double number;
+        std::size_t offset, length;
         int row;
     };
+    std::vector<char16_t> units;
     std::vector<Key> keys;
     keys.reserve(static_cast<std::size_t>(rows - first));
-    for (int row = first; row < rows; row++) keys.push_back({VariantOf(GetCell(row, column)), row});
-    std::stable_sort(keys.begin(), keys.end(), [ascending](const Key& a, const Key& b) {
-        const int order = CompareVariantCells(a.cell, b.cell);
-        return ascending ? order < 0 : order > 0;
+    for (int row = first; row < rows; row++) {
+        Key key{-1, 0.0, units.size(), 0, row};
+        if (const CExtGridCellVariant* cell = VariantOf(GetCell(row, column))) {
+            key.kind = 0;
+            if (const SpreadSheetValue* value = cell->Value()) {
+                if (value->which() == 1) {
+                    key.kind = 1;
+                    key.number = boost::get<double>(*value);
+                } else {
+                    for (const wchar_t ch : boost::get<std::wstring>(*value)) {
+                        const auto c = static_cast<std::uint32_t>(ch);
+                        if (c < 0x10000) {
+                            units.push_back(static_cast<char16_t>(c));
+                        } else {
+                            units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                            units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+                        }
+                    }
+                    key.length = units.size() - key.offset;
+                }
+            }
+        }
+        keys.push_back(key);
+    }
+    const auto order = [&units](const Key& a, const Key& b) {
+        if (a.kind < 0 || b.kind < 0) return 0;
+        if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+        if (a.kind == 1) return CExtGridCellVariant::CompareNumbers(a.number, b.number);
+        const std::u16string_view x(units.data() + a.offset, a.length), y(units.data() + b.offset, b.length);
+        const int o = x.compare(y);
+        return o < 0 ? -1 : o > 0 ? 1 : 0;
+    };
+    std::stable_sort(keys.begin(), keys.end(), [ascending, &order](const Key& a, const Key& b) {
+        const int o = order(a, b);
+        return ascending ? o < 0 : o > 0;
     });
     std::vector<CGridCellBase*> cells(keys.size());
     for (int col = 0; col < GetColumnCount(); col++) {

@@ -98,6 +98,25 @@ TEST_F(DialogTest, AHeaderSortKeepsTheSelectedModelRowsAndDoesNotReportIt)
     EXPECT_TRUE(model->selections.empty());
 }
 
+TEST_F(DialogTest, SortsCompareTextsByUtf16UnitsBeforeNumbersWithNanLastAndKeepTies)
+{
+    // U+FFFD, U+1F600 (a surrogate pair in UTF-16, so below U+FFFD), a short row, numbers and nan.
+    Show("K,V\r\n"
+         "a,\xEF\xBF\xBD\r\n"
+         "b,\xF0\x9F\x98\x80\r\n"
+         "c\r\n"
+         "d,nan\r\n"
+         "e,2\r\n"
+         "f,x\r\n"
+         "g,2\r\n");
+    Grid().SortByColumn(1, true);
+    EXPECT_EQ(Column(0), (Texts{L"c", L"f", L"b", L"a", L"e", L"g", L"d"}));
+    Grid().SortByColumn(1, false);
+    EXPECT_EQ(Column(0), (Texts{L"d", L"e", L"g", L"a", L"b", L"f", L"c"}));
+    for (int r = 0; r < Grid().RowCountGet(); r++)
+        EXPECT_EQ(Grid().GetCurrentRowIndex(*Grid().GetOriginalRowIndex(r)), boost::optional<int>(r));
+}
+
 TEST_F(DialogTest, TheTypedListTicksAndShowAllDecideWhichRowsPass)
 {
     Show(kFixture);

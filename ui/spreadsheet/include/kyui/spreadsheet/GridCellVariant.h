@@ -34,6 +34,8 @@ public:
     // numbers by value with NaN last.
     static int Compare(const CExtGridCellVariant& a, const CExtGridCellVariant& b);
     static int CompareValues(const SpreadSheetValue& a, const SpreadSheetValue& b);
+    static int CompareTexts(const std::wstring& a, const std::wstring& b);
+    static int CompareNumbers(double a, double b);
 
 private:
     SpreadSheetValue m_value;
