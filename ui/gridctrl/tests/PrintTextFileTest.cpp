@@ -114,6 +114,8 @@ TEST_F(PrintTest, WysiwygBandsRepeatTheFixedColumnsAndHeadingsOnEveryPageOfARowB
     grid->EnableWysiwygPrinting(TRUE);
     const auto pdf = tmp / "wide.pdf";
     PrintTo(pdf);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::filesystem::copy_file(pdf, KY_SCREENSHOT_DIR "/grid_print_wysiwyg.pdf", std::filesystem::copy_options::overwrite_existing);
     const std::vector<std::string> pages = PdfPages(pdf);
     ASSERT_GT(pages.size(), 2u);
 
