@@ -5,6 +5,7 @@
 #include <new>
 
 #include "kyui/gridctrl/GridCtrl.h"
+#include "kyui/gridctrl/InPlaceEdit.h"
 
 namespace KyUI {
 
@@ -83,18 +84,29 @@ UINT CGridCell::GetMargin() const
 
 CWnd* CGridCell::GetEditWnd() const { return m_pEditWnd; }
 
-// The in-place edit window is not built yet: an edit marks the cell and a following character goes to the open
-// window once there is one.
-BOOL CGridCell::Edit(int, int, CRect, CPoint, UINT, UINT nChar)
+// Opens an in-place edit over the cell, aligned as the cell's text; a cell already being edited passes the
+// character on to its edit.
+BOOL CGridCell::Edit(int nRow, int nCol, CRect rect, CPoint, UINT nID, UINT nChar)
 {
     if (m_bEditing) {
-        if (m_pEditWnd) m_pEditWnd->SendMessage(WM_CHAR, nChar);
+        // Posted, behind the first character that the new edit posted to itself: typing keeps its order.
+        if (m_pEditWnd) m_pEditWnd->PostMessage(nChar < 0x80 ? WM_CHAR : WM_IME_CHAR, nChar);
         return TRUE;
     }
+    DWORD dwStyle = ES_LEFT;
+    if (GetFormat() & DT_RIGHT)
+        dwStyle = ES_RIGHT;
+    else if (GetFormat() & DT_CENTER)
+        dwStyle = ES_CENTER;
+    m_bEditing = TRUE;
+    m_pEditWnd = new CInPlaceEdit(GetGrid(), rect, dwStyle, nID, nRow, nCol, GetText(), nChar);
     return TRUE;
 }
 
-void CGridCell::EndEdit() {}
+void CGridCell::EndEdit()
+{
+    if (m_pEditWnd) static_cast<CInPlaceEdit*>(m_pEditWnd)->EndEdit();
+}
 
 void CGridCell::OnEndEdit()
 {

@@ -34,6 +34,7 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
 CGridCtrl::~CGridCtrl()
 {
     DeleteAllItems();
+    if (m_bTitleTips && ::IsWindow(m_TitleTip.GetSafeHwnd())) m_TitleTip.DestroyWindow();
     if (m_hWnd) DestroyWindow();
 }
 
@@ -58,6 +59,7 @@ BOOL CGridCtrl::Initialise()
     static bool bInProcedure = false;
     if (bInProcedure) return FALSE;
     bInProcedure = true;
+    m_TitleTip.SetParentWnd(this);
     if (m_hWnd) ModifyStyleEx(0, WS_EX_CLIENTEDGE);
     bInProcedure = false;
     return TRUE;
@@ -542,33 +544,6 @@ void CGridCtrl::SetSortColumn(int nCol)
     if (m_nSortColumn >= 0) InvalidateCellRect(0, m_nSortColumn);
     m_nSortColumn = nCol;
     if (nCol >= 0) InvalidateCellRect(0, nCol);
-}
-
-// The in-place edit, title tip, clipboard, drag and drop and printing are not built yet: their entry points are
-// here so that the mouse and keyboard reach them, and do nothing.
-void CGridCtrl::CutSelectedText() {}
-COleDataSource* CGridCtrl::CopyTextFromGrid() { return nullptr; }
-BOOL CGridCtrl::PasteTextToGrid(CCellID, COleDataObject*, BOOL) { return FALSE; }
-void CGridCtrl::OnBeginDrag() {}
-DROPEFFECT CGridCtrl::OnDragEnter(COleDataObject*, DWORD, CPoint) { return 0; }
-DROPEFFECT CGridCtrl::OnDragOver(COleDataObject*, DWORD, CPoint) { return 0; }
-void CGridCtrl::OnDragLeave() {}
-BOOL CGridCtrl::OnDrop(COleDataObject*, DROPEFFECT, CPoint) { return FALSE; }
-void CGridCtrl::OnEditCut() {}
-void CGridCtrl::OnEditCopy() {}
-void CGridCtrl::OnEditPaste() {}
-void CGridCtrl::OnEditSelectAll() { SelectAllCells(); }
-void CGridCtrl::OnBeginPrinting(CDC*, void*) {}
-void CGridCtrl::OnPrint(CDC*, void*) {}
-void CGridCtrl::OnEndPrinting(CDC*, void*) {}
-CImageList* CGridCtrl::CreateDragImage(CPoint*) { return nullptr; }
-void CGridCtrl::OnEditCell(int, int, CPoint, UINT) {}
-void CGridCtrl::OnEndEditCell(int, int, CString) {}
-BOOL CGridCtrl::ValidateEdit(int, int, LPCTSTR) { return TRUE; }
-void CGridCtrl::EndEditing() {}
-void CGridCtrl::OnEndInPlaceEdit(NMHDR*, LRESULT* pResult)
-{
-    if (pResult) *pResult = 0;
 }
 
 }  // namespace KyUI

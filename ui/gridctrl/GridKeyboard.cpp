@@ -17,6 +17,8 @@ UINT CGridCtrl::OnGetDlgCode()
 
 void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
+    // A key hides the title tip (the tip never has the focus, so the grid hears the key).
+    m_TitleTip.Hide();
     if (!IsValid(m_idCurrentCell)) {
         CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
@@ -224,6 +226,7 @@ LRESULT CGridCtrl::OnImeChar(WPARAM wCharCode, LPARAM)
 void CGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*)
 {
     EndEditing();
+    m_TitleTip.Hide();
     const int scrollPos = GetScrollPos32(SB_HORZ);
     const CCellID idTopLeft = GetTopleftNonFixedCell();
     CRect rect;
@@ -291,6 +294,7 @@ void CGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*)
 void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*)
 {
     EndEditing();
+    m_TitleTip.Hide();
     const int scrollPos = GetScrollPos32(SB_VERT);
     const CCellID idTopLeft = GetTopleftNonFixedCell();
     CRect rect;
@@ -360,6 +364,7 @@ void CGridCtrl::OnSize(UINT nType, int cx, int cy)
     static bool bAlreadyInsideThisProcedure = false;
     if (bAlreadyInsideThisProcedure) return;
     if (!::IsWindow(m_hWnd)) return;
+    m_DropTarget.Register(this);
     bAlreadyInsideThisProcedure = true;
     EndEditing();
     CWnd::OnSize(nType, cx, cy);

@@ -10,6 +10,7 @@ constexpr UINT_PTR kAutoScrollTimer = WM_LBUTTONDOWN;
 
 void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    m_TitleTip.Hide();
     SetFocus();
     m_bLMouseButtonDown = TRUE;
     m_LeftClickDownPoint = point;
@@ -182,8 +183,21 @@ void CGridCtrl::OnFixedColumnClick(CCellID& cell)
     }
 }
 
-void CGridCtrl::OnMouseMove(UINT, CPoint point)
+// The cell's whole text in the title tip, when it has one and is not being edited; the tip itself shows only a
+// text that does not fit.
+void CGridCtrl::ShowTitleTip(const CCellID& cell, CGridCellBase* pCell)
 {
+    const LPCTSTR szTipText = pCell->GetTipText();
+    if (!szTipText || !szTipText[0] || pCell->IsEditing()) return;
+    CRect TextRect, CellRect;
+    if (!GetCellRect(cell.row, cell.col, &TextRect) || !pCell->GetTipTextRect(&TextRect)) return;
+    if (!GetCellRect(cell.row, cell.col, CellRect)) return;
+    m_TitleTip.Show(TextRect, szTipText, 0, CellRect, pCell->GetFont(), GetTitleTipTextClr(), GetTitleTipBackClr());
+}
+
+void CGridCtrl::OnMouseMove(UINT nFlags, CPoint point)
+{
+    m_TitleTip.OnParentMouseMove(nFlags, point);
     CRect rect;
     GetClientRect(rect);
     if (m_MouseMode == MOUSE_SIZING_COL || m_MouseMode == MOUSE_SIZING_ROW) {
@@ -245,11 +259,12 @@ void CGridCtrl::OnMouseMove(UINT, CPoint point)
         } else if (m_MouseMode != MOUSE_NOTHING) {
             ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
             m_MouseMode = MOUSE_NOTHING;
-            // The title tip is not built yet: a cell only hears that the pointer is over it.
-            if (!GetVirtualMode() || m_bTitleTips) {
-                const CCellID idCurrentCell = GetCellFromPt(point);
-                if (CGridCellBase* pCell = GetCell(idCurrentCell.row, idCurrentCell.col)) pCell->OnMouseOver();
-            }
+        }
+        if (m_MouseMode == MOUSE_NOTHING && (!GetVirtualMode() || m_bTitleTips)) {
+            const CCellID idCurrentCell = GetCellFromPt(point);
+            CGridCellBase* pCell = IsValid(idCurrentCell) ? GetCell(idCurrentCell.row, idCurrentCell.col) : nullptr;
+            if (pCell) pCell->OnMouseOver();
+            if (m_bTitleTips && pCell && !m_bRMouseButtonDown) ShowTitleTip(idCurrentCell, pCell);
         }
     }
     m_LastMousePoint = point;

@@ -28,6 +28,8 @@
 #include "afxwin/DataExchange.h"
 #include "afxwin/CommonDialogs.h"
 #include "afxwin/ProfUIS.h"
+#include "afxwin/Ole.h"
+#include "afxwin/Print.h"
 // Monitors, menu item information and input contexts.
 #include "afxwin/Monitor.h"
 #include "afxwin/MenuItemInfo.h"

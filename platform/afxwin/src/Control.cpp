@@ -133,7 +133,8 @@ LRESULT KyControl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    if (message == WM_CHAR) return 0;  // the key press already went to the widget
+    // The character of a key press already went to the widget with the press; a posted or sent one does not.
+    if (message == WM_CHAR && m_pKyEvent) return 0;
     if (message == WM_SETCURSOR) {
         // The widget's own cursor (an I-beam over an edit) stays unless the parent sets one.
         if (CWnd* parent = GetParent()) return parent->SendMessage(WM_SETCURSOR, wParam, lParam);

@@ -293,7 +293,10 @@ BOOL DeleteDC(HDC hdc)
 {
     DC* dc = DCOf(hdc);
     if (!dc) return FALSE;
+    const bool printer = dc->printer;
+    // The DC goes first: it gives back what it saved in the job's painter.
     Destroy(dc);
+    if (printer) EndPrintJob(hdc);
     return TRUE;
 }
 
@@ -474,6 +477,20 @@ int GetDeviceCaps(HDC hdc, int index)
 {
     DC* dc = DCOf(hdc);
     if (!dc) return 0;
+    if (const QPaintDevice* device = dc->printer ? PrinterDevice(hdc) : nullptr) {
+        switch (index) {
+        case TECHNOLOGY: return 2;  // DT_RASPRINTER
+        case HORZRES: return device->width();
+        case VERTRES: return device->height();
+        case HORZSIZE: return device->widthMM();
+        case VERTSIZE: return device->heightMM();
+        case LOGPIXELSX: return device->logicalDpiX();
+        case LOGPIXELSY: return device->logicalDpiY();
+        case BITSPIXEL: return 24;
+        case PLANES: return 1;
+        default: break;
+        }
+    }
     const QSize screen = ScreenSize();
     switch (index) {
     case DRIVERVERSION: return 0x4000;

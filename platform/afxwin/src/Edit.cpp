@@ -1,4 +1,5 @@
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
@@ -6,6 +7,7 @@
 #include <QTextCursor>
 
 #include "afxwin/Controls.h"
+#include "afxwin/WndScroll.h"
 
 IMPLEMENT_DYNAMIC(CEdit, KyControl)
 
@@ -158,6 +160,16 @@ void CEdit::ReplaceSel(LPCTSTR lpszNewText, BOOL)
         plain->insertPlainText(ToPlain(text));
 }
 
+// A character that did not come with a key press (posted or sent) reaches the widget as typing.
+void CEdit::KyType(UINT nChar)
+{
+    if (!m_pWidget || nChar == 0) return;
+    const int key = nChar == VK_BACK ? Qt::Key_Backspace : nChar == VK_RETURN ? Qt::Key_Return : Qt::Key_unknown;
+    const QString text = nChar == VK_BACK ? QString() : QString::fromUcs4(reinterpret_cast<const char32_t*>(&nChar), 1);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    static_cast<QObject*>(m_pWidget)->event(&press);
+}
+
 void CEdit::SetLimitText(UINT nMax)
 {
     // 0 means as much as the control can hold.
@@ -237,6 +249,8 @@ BOOL CEdit::KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_COPY: Copy(); return TRUE;
     case WM_PASTE: Paste(); return TRUE;
     case WM_CLEAR: Clear(); return TRUE;
+    case WM_CHAR:
+    case WM_IME_CHAR: KyType(static_cast<UINT>(wParam)); return TRUE;
     case WM_GETDLGCODE: result = (m_dwStyle & ES_MULTILINE) ? 0x0004 /* DLGC_WANTALLKEYS */ : 0x0080; return TRUE;
     default: return KyControl::KyControlMessage(message, wParam, lParam, result);
     }

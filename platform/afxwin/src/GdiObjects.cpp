@@ -1,4 +1,6 @@
 // GDI objects: the live-handle registry, stock objects, creation, deletion and GetObject.
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <algorithm>
@@ -181,6 +183,24 @@ static bool IsJapaneseFace(const QString& face)
     return std::any_of(face.begin(), face.end(), [](QChar c) { return c.unicode() >= 0x3000; });
 }
 
+// The installed family that stands for a face that is not installed; empty for an installed one.
+static QString SubstituteFace(const QString& face)
+{
+    static std::mutex lock;
+    static std::map<QString, QString> substitutes;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = substitutes.find(face);
+    if (it == substitutes.end()) {
+        QString substitute;
+        if (!QFontDatabase::hasFamily(face)) {
+            const QString resolved = QFontInfo(QFont(face)).family();
+            if (resolved != face && QFontDatabase::hasFamily(resolved)) substitute = resolved;
+        }
+        it = substitutes.emplace(face, substitute).first;
+    }
+    return it->second;
+}
+
 QFont MakeFont(const LOGFONTW& lf)
 {
     QString face = QString::fromWCharArray(lf.lfFaceName, static_cast<int>(wcsnlen(lf.lfFaceName, LF_FACESIZE)));
@@ -193,7 +213,11 @@ QFont MakeFont(const LOGFONTW& lf)
         if (face.isEmpty() || face.startsWith(QLatin1String("MS Shell Dlg")) || face == QLatin1String("System") ||
             face == QLatin1String("MS Sans Serif"))
             face = (lf.lfPitchAndFamily & 3) == FIXED_PITCH ? QStringLiteral("monospace") : QStringLiteral("sans-serif");
-        families << face << QStringLiteral("Noto Sans CJK JP");
+        families << face;
+        // A face that is not installed (Arial, Tahoma, ...) is what fontconfig substitutes for it alone; in a list
+        // the Japanese face after it would otherwise take its place.
+        if (const QString substitute = SubstituteFace(face); !substitute.isEmpty()) families << substitute;
+        families << QStringLiteral("Noto Sans CJK JP");
     }
     QFont font;
     font.setFamilies(families);

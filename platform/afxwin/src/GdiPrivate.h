@@ -125,6 +125,8 @@ struct DC {
     // The painter of an external DC (not owned); its state is saved when the DC is made and restored after.
     QPainter* external = nullptr;
     QTransform externalBase;
+    // An external DC that is a printer's (a PDF page painter): its device answers GetDeviceCaps.
+    bool printer = false;
     DCState state;
     std::vector<DCState> saved;
     CDC* temporary = nullptr;
@@ -162,6 +164,11 @@ struct TouchedAfter {
     QRectF area;
     ~TouchedAfter() { dc.Touched(area); }
 };
+
+// Ends and frees the print job of a printer DC that is being deleted (Print.cpp).
+void EndPrintJob(HDC hdc);
+// The PDF writer of a printer DC (Print.cpp), or null.
+const QPaintDevice* PrinterDevice(HDC hdc);
 
 // Handles: the objects they point at, checked against the live set (a stale or foreign handle gives null).
 Object* FromHandle(HGDIOBJ h);

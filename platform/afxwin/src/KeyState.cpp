@@ -24,7 +24,7 @@ std::array<std::atomic<bool>, 256> g_toggled{};
 
 namespace KyWin {
 
-UINT VirtualKeyFromQt(int key)
+UINT VirtualKeyFromQt(int key, bool keypad)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<UINT>('0' + (key - Qt::Key_0));
@@ -55,8 +55,12 @@ UINT VirtualKeyFromQt(int key)
     case Qt::Key_NumLock: return VK_NUMLOCK;
     case Qt::Key_ScrollLock: return VK_SCROLL;
     case Qt::Key_Asterisk: return VK_MULTIPLY;
-    case Qt::Key_Plus: return VK_ADD;
-    case Qt::Key_Minus: return VK_SUBTRACT;
+    // Plus and minus are the keypad's only with the keypad modifier; the main keyboard's =/+ and -/_ keys are
+    // the OEM ones.
+    case Qt::Key_Plus: return keypad ? VK_ADD : 0xBB;  // VK_OEM_PLUS
+    case Qt::Key_Equal: return 0xBB;
+    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : 0xBD;  // VK_OEM_MINUS
+    case Qt::Key_Underscore: return 0xBD;
     case Qt::Key_Slash: return VK_DIVIDE;
     case Qt::Key_Period: return VK_DECIMAL;
     default: return 0;

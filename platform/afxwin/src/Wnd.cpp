@@ -147,6 +147,16 @@ QWidget* CWnd::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
 {
     auto* widget = new QWidget(parent);
     if (!(cs.style & WS_CHILD) && parent) widget->setWindowFlags(Qt::Window);
+    // A tool-window pop-up is a tool tip: on top, without a frame and never activated.
+    if ((cs.style & WS_POPUP) && !(cs.style & WS_CHILD) && (cs.dwExStyle & WS_EX_TOOLWINDOW)) {
+        widget->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+        widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    // Layered and transparent: the pointer's input goes to the window below.
+    if ((cs.dwExStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT)) {
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget->setWindowFlag(Qt::WindowTransparentForInput);
+    }
     return widget;
 }
 

@@ -18,7 +18,7 @@ CWnd* WndFromWidget(const QWidget* widget);
 void BindWidget(QWidget* widget, CWnd* wnd);
 void UnbindWidget(QWidget* widget);
 // Virtual key of a Qt key; 0 when Windows has none.
-UINT VirtualKeyFromQt(int qtKey);
+UINT VirtualKeyFromQt(int qtKey, bool keypad = false);
 // Pressed keys and buttons as GetKeyState sees them.
 void NoteKey(UINT vk, bool down);
 // The window that the mouse is over (the one a SetCursor call changes).

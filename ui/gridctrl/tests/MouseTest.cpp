@@ -1,7 +1,10 @@
 // The mouse on the grid's widget with real Qt events: selecting, sizing, header clicks, auto-scroll, the wheel,
 // double and right clicks, and the parent's notifications in order.
 #include <QApplication>
+#include <QMimeData>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 #include "GridTestSupport.h"
 
@@ -95,11 +98,21 @@ TEST_F(Mouse, PressOnTheFocusCellPreparesAnEditAndADrag)
     EXPECT_EQ(grid->GetSelectedCount(), 0);
     EXPECT_FALSE(grid->GetFocusCell().IsValid());
     EXPECT_EQ(Codes(), (std::vector<UINT>{NM_CLICK, LVN_ITEMCHANGING, LVN_ITEMCHANGED}));
-    // Moving on a prepared drag starts it (the drag itself is not built yet) and the release is a click.
+    // Moving on a prepared drag starts it: the selection's text goes to DoDragDrop (answered here, dropped nowhere).
     grid->SetSelectedRange(1, 1, 3, 3);
+    int drags = 0;
+    KySetDragDropHook([&drags](const QMimeData& data, DROPEFFECT) -> DROPEFFECT {
+        drags += data.hasText();
+        return DROPEFFECT_NONE;
+    });
+    notices.clear();
     Press(Widget(), CellCenter(2, 2), Qt::LeftButton, Qt::NoModifier, {CellCenter(2, 2) + QPoint(3, 0)}, false);
     Pump();
-    EXPECT_EQ(grid->GetMouseMode(), CGridCtrl::GV_MOUSE_PREPAREDRAG);
+    KySetDragDropHook(nullptr);
+    EXPECT_EQ(drags, 1);
+    const std::vector<UINT> codes = Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), static_cast<UINT>(LVN_BEGINDRAG)), codes.end());
+    EXPECT_NE(grid->GetMouseMode(), CGridCtrl::GV_MOUSE_PREPAREDRAG);
     Press(Widget(), CellCenter(2, 2), Qt::LeftButton);
     Pump();
 }

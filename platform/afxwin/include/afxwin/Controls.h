@@ -402,6 +402,7 @@ protected:
     void KyTextToWidget() override;
     void KyOnQtEvent(QEvent* event) override;
     BOOL KyControlMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void KyType(UINT nChar);
     UINT m_nLimit = 30000;
     bool m_bModified = false;
 };

@@ -149,6 +149,20 @@ public:
     BOOL EqualRgn(const CRgn* pRgn) const { return ::EqualRgn(*this, *pRgn); }
 };
 
+typedef struct _DOCINFOW {
+    int cbSize;
+    LPCWSTR lpszDocName;
+    LPCWSTR lpszOutput;
+    LPCWSTR lpszDatatype;
+    DWORD fwType;
+} DOCINFOW, DOCINFO, *LPDOCINFOW, *LPDOCINFO;
+// The print job of a printer DC: a positive result is success; pages after the first start on a new sheet.
+int StartDocW(HDC hdc, const DOCINFOW* lpdi);
+int StartPage(HDC hdc);
+int EndPage(HDC hdc);
+int EndDoc(HDC hdc);
+int AbortDoc(HDC hdc);
+
 class CDC : public CObject {
     DECLARE_DYNCREATE(CDC)
 public:
@@ -337,10 +351,16 @@ public:
     int GetTextFace(int nCount, LPTSTR lpszFacename) const { return ::GetTextFaceW(m_hDC, nCount, lpszFacename); }
     int GetTextFace(CString& rString) const;
 
+    // Printing (a printer DC from CPrintDialog, afxwin/Print.h): the job and its pages.
+    int StartDoc(LPDOCINFOW lpDocInfo) { return ::StartDocW(m_hDC, lpDocInfo); }
+    int StartDoc(LPCTSTR lpszDocName);
+    int StartPage() { return ::StartPage(m_hDC); }
+    int EndPage() { return ::EndPage(m_hDC); }
+    int EndDoc() { return ::EndDoc(m_hDC); }
+    int AbortDoc() { return ::AbortDoc(m_hDC); }
+
     // Internal: set for a wrapper that FromHandle made; it neither deletes nor releases the handle.
     bool m_bKyTemporary = false;
-
-protected:
     BOOL m_bPrinting = FALSE;
 };
 

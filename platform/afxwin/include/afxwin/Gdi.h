@@ -238,8 +238,10 @@ typedef struct tagDRAWTEXTPARAMS {
 #define SHIFTJIS_CHARSET 128
 #define OEM_CHARSET 255
 #define OUT_DEFAULT_PRECIS 0
+#define OUT_CHARACTER_PRECIS 2
 #define OUT_TT_PRECIS 4
 #define CLIP_DEFAULT_PRECIS 0
+#define CLIP_CHARACTER_PRECIS 1
 #define DEFAULT_QUALITY 0
 #define ANTIALIASED_QUALITY 4
 #define CLEARTYPE_QUALITY 5
@@ -425,6 +427,18 @@ typedef struct tagDRAWTEXTPARAMS {
 #define COLOR_HOTLIGHT 26
 #define COLOR_GRADIENTACTIVECAPTION 27
 #define COLOR_GRADIENTINACTIVECAPTION 28
+
+// (a x b) / c in 64 bits, rounded half away from zero; -1 when c is 0 or the result leaves 32 bits.
+inline int MulDiv(int nNumber, int nNumerator, int nDenominator)
+{
+    if (nDenominator == 0) return -1;
+    const long long p = static_cast<long long>(nNumber) * nNumerator;
+    long long q = p / nDenominator;
+    const long long r = p % nDenominator;
+    if (2 * (r < 0 ? -r : r) >= (nDenominator < 0 ? -static_cast<long long>(nDenominator) : nDenominator))
+        q += ((p < 0) != (nDenominator < 0)) ? -1 : 1;
+    return q > 2147483647LL || q < -2147483648LL ? -1 : static_cast<int>(q);
+}
 
 // Objects.
 HGDIOBJ GetStockObject(int i);

@@ -2,6 +2,7 @@
 // The Prof-UIS names the program uses, over the MFC classes here: the resizable dialog (anchors, size grip), the
 // skinned controls, the frame's bars and the command and paint managers. Prof-UIS's skins are not drawn: the
 // controls look like Qt's.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,6 +43,27 @@ template <class T>
 class CExtPPVW : public T {
 public:
     using T::T;
+};
+
+// A set of cell ranges of a grid: rectangles whose left and right are the first and last column and whose top
+// and bottom the first and last row, both ends included, in the order added.
+class CExtGR2D {
+public:
+    int GetSize() const { return static_cast<int>(m_ranges.size()); }
+    void SetSize(int nSize) { m_ranges.resize(static_cast<std::size_t>(std::max(nSize, 0))); }
+    BOOL IsEmpty() const { return m_ranges.empty(); }
+    const CRect& GetAt(int nIndex) const { return m_ranges[static_cast<std::size_t>(nIndex)]; }
+    CRect& ElementAt(int nIndex) { return m_ranges[static_cast<std::size_t>(nIndex)]; }
+    void SetAt(int nIndex, const RECT& rc) { m_ranges[static_cast<std::size_t>(nIndex)] = rc; }
+    int Add(const RECT& rc)
+    {
+        m_ranges.push_back(rc);
+        return GetSize() - 1;
+    }
+    void RemoveAll() { m_ranges.clear(); }
+
+private:
+    std::vector<CRect> m_ranges;
 };
 
 class CExtResizableDialog : public CDialog {

@@ -4,6 +4,8 @@
 #include <unordered_map>
 
 #include "kyui/gridctrl/GridCell.h"
+#include "kyui/gridctrl/GridDropTarget.h"
+#include "kyui/gridctrl/TitleTip.h"
 
 namespace KyUI {
 
@@ -103,10 +105,6 @@ inline constexpr int GV_NEXT_ALL = GV_NEXT_BELOW | GV_NEXT_TOLEFT | GV_NEXT_TORI
 #endif
 #define GRIDCTRL_CLASSNAME L"MFCGridCtrl"
 #define IDC_INPLACE_CONTROL 8
-
-class COleDataSource;
-class COleDataObject;
-typedef DWORD DROPEFFECT;
 
 // The comparisons of SortItems: the two cells (KyUI::CGridCellBase*) and the caller's data.
 int pfnCellTextCompare(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
@@ -368,8 +366,7 @@ public:
     BOOL SortItems(PFNLVCOMPARE pfnCompare, int nCol, BOOL bAscending, LPARAM data = 0);
     void SetCompareFunction(PFNLVCOMPARE pfnCompare) { m_pfnCompare = pfnCompare; }
 
-    // Editing, clipboard, drag and drop, printing: the in-place edit, title tip, clipboard and print parts of
-    // the control are not built yet; these do nothing until they are (see README).
+    // Clipboard, drag and drop.
     virtual void CutSelectedText();
     virtual COleDataSource* CopyTextFromGrid();
     virtual BOOL PasteTextToGrid(CCellID cell, COleDataObject* pDataObject, BOOL bSelectPastedCells = TRUE);
@@ -382,16 +379,25 @@ public:
     virtual void OnEditCopy();
     virtual void OnEditPaste();
     virtual void OnEditSelectAll();
-    virtual void OnBeginPrinting(CDC* pDC, void* pInfo);
-    virtual void OnPrint(CDC* pDC, void* pInfo);
-    virtual void OnEndPrinting(CDC* pDC, void* pInfo);
+
+    // Printing and delimited text files.
+    void Print(CPrintDialog* pPrntDialog = nullptr);
+    void SetPrintMarginInfo(int nHeaderHeight, int nFooterHeight, int nLeftMargin, int nRightMargin, int nTopMargin,
+                            int nBottomMargin, int nGap);
+    void GetPrintMarginInfo(int& nHeaderHeight, int& nFooterHeight, int& nLeftMargin, int& nRightMargin,
+                            int& nTopMargin, int& nBottomMargin, int& nGap);
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    BOOL Save(LPCTSTR filename, TCHAR chSeparator = L',');
+    BOOL Load(LPCTSTR filename, TCHAR chSeparator = L',');
 
 protected:
-    virtual void PrintFixedRowCells(int, int, int&, CDC*, BOOL&) {}
-    virtual void PrintColumnHeadings(CDC*, void*) {}
-    virtual void PrintHeader(CDC*, void*) {}
-    virtual void PrintFooter(CDC*, void*) {}
-    virtual void PrintRowButtons(CDC*, void*) {}
+    virtual void PrintFixedRowCells(int nStartColumn, int nStopColumn, int& row, CRect& rect, CDC* pDC, BOOL& bFirst);
+    virtual void PrintColumnHeadings(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintHeader(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintFooter(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintRowButtons(CDC* pDC, CPrintInfo* pInfo);
     virtual CImageList* CreateDragImage(CPoint* pHotSpot);
     virtual void OnFixedColumnClick(CCellID& cell);
     virtual void OnFixedRowClick(CCellID& cell);
@@ -448,6 +454,7 @@ protected:
     void ValidateAndModifyCellContents(int nRow, int nCol, LPCTSTR strText);
     BOOL SortItems(PFNLVCOMPARE pfnCompare, int nCol, BOOL bAscending, LPARAM data, int low, int high);
     void EraseBkgnd(CDC* pDC);
+    void ShowTitleTip(const CCellID& cell, CGridCellBase* pCell);
 
     // Messages.
     afx_msg void OnPaint();
@@ -553,6 +560,19 @@ protected:
     BOOL m_bShadedPrintOut = TRUE;
     int m_nHeaderHeight = 2, m_nFooterHeight = 2, m_nLeftMargin = 4, m_nRightMargin = 4, m_nTopMargin = 1,
         m_nBottomMargin = 1, m_nGap = 1;
+    // Printing state, from OnBeginPrinting to OnEndPrinting.
+    CFont m_PrinterFont;
+    CSize m_CharSize{0, 0};
+    int m_nPageHeight = 0;
+    CSize m_LogicalPageSize{0, 0};
+    CSize m_PaperSize{0, 0};
+    int m_nPageWidth = 0;
+    int m_nPrintColumn = 0;
+    int m_nCurrPrintRow = 0;
+    int m_nNumPages = 0;
+    int m_nPageMultiplier = 1;
+    CTitleTip m_TitleTip;
+    CGridDropTarget m_DropTarget;
     // The sizing point stays inside this rectangle (client coordinates) while a row or column is sized.
     CRect m_rcSizingBounds;
     BOOL m_bSizingBounded = FALSE;
