@@ -11,11 +11,6 @@ using Ky::InterpolationType;
 
 namespace {
 
-intrusive_ptr<NoticedImage> NewImage()
-{
-    return intrusive_ptr<NoticedImage>(new NoticedImage);
-}
-
 template <class T, std::size_t N>
 const Ky::KyaVoxel<T, N>& As(const std::shared_ptr<const Ky::KyaAnyVoxel>& v)
 {

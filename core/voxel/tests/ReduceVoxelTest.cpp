@@ -11,11 +11,6 @@ using boost::intrusive_ptr;
 
 namespace {
 
-intrusive_ptr<NoticedImage> NewImage()
-{
-    return intrusive_ptr<NoticedImage>(new NoticedImage);
-}
-
 template <class T, std::size_t N>
 std::shared_ptr<Ky::KyaVoxel<T, N>> Reduce(const Ky::KyaVoxel<T, N>& source, bool first, const Extents& factors)
 {

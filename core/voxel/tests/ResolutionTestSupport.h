@@ -168,6 +168,11 @@ protected:
     }
 };
 
+inline boost::intrusive_ptr<NoticedImage> NewImage()
+{
+    return boost::intrusive_ptr<NoticedImage>(new NoticedImage);
+}
+
 struct ImageState {
     const Ky::KyaAnyVoxel* volumes;
     const Ky::KyaAnyVoxel* segments;
