@@ -13,20 +13,22 @@ template <class T, std::size_t N>
 void IncreaseVoxelResult(IncreaseVoxelRequest& request, const typename KyaVoxel<T, N>::array_type& source)
 {
     std::shared_ptr<KyaVoxel<T, N>> result = MakeVoxel<T, N>();
-    IncreaseVoxelScale<T, N>(source, result->GetArray(), request.type, request.scale);
+    IncreaseVoxelScale<T, N>(source, *result, request.type, request.scale);
     *request.result = std::move(result);
 }
 
 template <class T, std::size_t N>
-void IncreaseVoxelScale(const typename KyaVoxel<T, N>::array_type& source, typename KyaVoxel<T, N>::array_type& result,
+void IncreaseVoxelScale(const typename KyaVoxel<T, N>::array_type& source, KyaVoxel<T, N>& result,
                         InterpolationType type, const std::array<std::size_t, 3>& scale)
 {
-    using Array = typename KyaVoxel<T, N>::array_type;
+    using E = typename KyaVoxel<T, N>::element_type;
     const std::array<std::size_t, 3> extents = {source.shape()[0], source.shape()[1], source.shape()[2]};
-    const std::array<std::size_t, 3> target = UpsampledExtents(extents, scale, sizeof(typename Array::element));
+    const std::array<std::size_t, 3> target = UpsampledExtents(extents, scale, sizeof(E));
     if (std::max({scale[0], scale[1], scale[2]}) == 1) {
-        result.resize(boost::extents[extents[0]][extents[1]][extents[2]]);
-        if (&result != &source) result = source;
+        if (&result.GetArray() == &source) return;
+        result.Resize(extents);
+        // Both arrays are dense and x fastest: equal indices are equal offsets.
+        std::copy(source.data(), source.data() + source.num_elements(), result.GetArray().data());
         return;
     }
     std::array<std::size_t, 3> key{};
@@ -37,8 +39,8 @@ void IncreaseVoxelScale(const typename KyaVoxel<T, N>::array_type& source, typen
     const std::size_t order[3] = {first, 3 - first - last, last};
 
     // The array a pass reads: the source, or the intermediate the previous pass wrote.
-    const Array* read = &source;
-    std::unique_ptr<Array> held;
+    const typename KyaVoxel<T, N>::array_type* read = &source;
+    std::shared_ptr<KyaVoxel<T, N>> held;
     bool wroteResult = false;
     for (std::size_t place = 0; place < 3; ++place) {
         const std::size_t axis = order[place];
@@ -47,22 +49,21 @@ void IncreaseVoxelScale(const typename KyaVoxel<T, N>::array_type& source, typen
             IncreaseVoxelAxis<T, N>(*read, result, type, scale[axis], axis);
             wroteResult = true;
         } else {
-            auto next = std::make_unique<Array>(boost::extents[0][0][0], source.storage_order());
+            auto next = MakeVoxel<T, N>();
             IncreaseVoxelAxis<T, N>(*read, *next, type, scale[axis], axis);
-            read = next.get();
+            read = &next->GetArray();
             held = std::move(next);  // frees the intermediate this pass read
         }
     }
     held.reset();
     // A factor-1 axis at the last place needs a scaled axis of extent 0: no voxels, but the
     // result still gets every extent times its factor.
-    if (!wroteResult) result.resize(boost::extents[target[0]][target[1]][target[2]]);
+    if (!wroteResult) result.Resize(target);
 }
 
 template <class T, std::size_t N>
-void IncreaseVoxelAxis(const typename KyaVoxel<T, N>::array_type& source,
-                       typename KyaVoxel<T, N>::array_type& destination, InterpolationType type, std::size_t factor,
-                       std::size_t axis)
+void IncreaseVoxelAxis(const typename KyaVoxel<T, N>::array_type& source, KyaVoxel<T, N>& destination,
+                       InterpolationType type, std::size_t factor, std::size_t axis)
 {
     if (type != InterpolationType::Nearest && type != InterpolationType::Linear &&
         type != InterpolationType::CubicSpline)
@@ -73,9 +74,9 @@ void IncreaseVoxelAxis(const typename KyaVoxel<T, N>::array_type& source,
         dstExtents[i] = i == axis ? srcExtents[i] * factor : srcExtents[i];
         axisFactors[i] = i == axis ? factor : 1;
     }
-    destination.resize(boost::extents[dstExtents[0]][dstExtents[1]][dstExtents[2]]);
+    destination.Resize({dstExtents[0], dstExtents[1], dstExtents[2]});
     const auto* src = source.data();
-    auto* dst = destination.data();
+    auto* dst = destination.GetArray().data();
     switch (type) {
         case InterpolationType::Nearest:
             IncreaseVoxelAxisNearest<T, N>(src, srcExtents, dst, dstExtents, factor, axis, axisFactors);
@@ -89,11 +90,11 @@ void IncreaseVoxelAxis(const typename KyaVoxel<T, N>::array_type& source,
     }
 }
 
-#define KY_INCREASE_VOXEL_INSTANTIATE(T, N)                                                                \
-    template void IncreaseVoxelResult<T, N>(IncreaseVoxelRequest&, const KyaVoxel<T, N>::array_type&);     \
-    template void IncreaseVoxelScale<T, N>(const KyaVoxel<T, N>::array_type&, KyaVoxel<T, N>::array_type&, \
-                                           InterpolationType, const std::array<std::size_t, 3>&);          \
-    template void IncreaseVoxelAxis<T, N>(const KyaVoxel<T, N>::array_type&, KyaVoxel<T, N>::array_type&,  \
-                                          InterpolationType, std::size_t, std::size_t);
+#define KY_INCREASE_VOXEL_INSTANTIATE(T, N)                                                                       \
+    template void IncreaseVoxelResult<T, N>(IncreaseVoxelRequest&, const KyaVoxel<T, N>::array_type&);            \
+    template void IncreaseVoxelScale<T, N>(const KyaVoxel<T, N>::array_type&, KyaVoxel<T, N>&, InterpolationType, \
+                                           const std::array<std::size_t, 3>&);                                    \
+    template void IncreaseVoxelAxis<T, N>(const KyaVoxel<T, N>::array_type&, KyaVoxel<T, N>&, InterpolationType,  \
+                                          std::size_t, std::size_t);
 
 }  // namespace Ky

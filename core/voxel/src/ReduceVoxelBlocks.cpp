@@ -2,6 +2,7 @@
 // block loop.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
@@ -30,6 +31,49 @@ KY_VOXEL_INLINE C RoundMean(float mean)
     }
 }
 
+// The block loop on the channels of any element: one instance per channel type, the element
+// being `channels` values side by side (one loop for the 16 channel counts keeps the library small;
+// the loop is bound by memory, not by the count loop).
+template <class C>
+void ReduceChannelBlocks(const C* source, const std::array<std::size_t, 3>& sourceExtents, C* result,
+                         const std::array<std::size_t, 3>& resultExtents, bool first,
+                         const std::array<std::size_t, 3>& factors, std::size_t channels)
+{
+    const std::size_t sRow = sourceExtents[0] * channels, sSlice = sourceExtents[0] * sourceExtents[1] * channels;
+    const std::size_t rx = resultExtents[0], ry = resultExtents[1];
+    const std::size_t rRow = rx * channels, rSlice = rx * ry * channels;
+    const std::size_t fx = factors[0], fy = factors[1], fz = factors[2];
+    const float reciprocal = 1.0f / static_cast<float>(fx * fy * fz);
+    const auto rz = static_cast<std::int64_t>(resultExtents[2]);
+    if (rz < 1) return;
+#pragma omp parallel for schedule(static)
+    for (std::int64_t z = 0; z < rz; ++z) {
+        const C* sourceSlice = source + static_cast<std::size_t>(z) * fz * sSlice;
+        C* resultSlice = result + static_cast<std::size_t>(z) * rSlice;
+        for (std::size_t y = 0; y < ry; ++y) {
+            const C* blockRow = sourceSlice + y * fy * sRow;
+            C* out = resultSlice + y * rRow;
+            if (first) {
+                for (std::size_t x = 0; x < rx; ++x)
+                    std::memcpy(out + x * channels, blockRow + x * fx * channels, channels * sizeof(C));
+                continue;
+            }
+            for (std::size_t x = 0; x < rx; ++x, out += channels) {
+                const C* corner = blockRow + x * fx * channels;
+                // Every channel adds its own voxels in block order: z, then y, then x.
+                float sum[16] = {};
+                for (std::size_t k = 0; k < fz; ++k)
+                    for (std::size_t j = 0; j < fy; ++j) {
+                        const C* run = corner + k * sSlice + j * sRow;
+                        for (std::size_t i = 0; i < fx; ++i, run += channels)
+                            for (std::size_t c = 0; c < channels; ++c) sum[c] += static_cast<float>(run[c]);
+                    }
+                for (std::size_t c = 0; c < channels; ++c) out[c] = RoundMean<C>(sum[c] * reciprocal);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 template <class E>
@@ -38,72 +82,52 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
                        const std::array<std::size_t, 3>& factors)
 {
     using Traits = detail::VoxelElementTraits<E>;
+    static_assert(sizeof(E) == Traits::N * sizeof(typename Traits::Channel) && Traits::N <= 16);
     using C = typename Traits::Channel;
-    constexpr std::size_t N = Traits::N;
-    const std::size_t sRow = sourceExtents[0], sSlice = sourceExtents[0] * sourceExtents[1];
-    const std::size_t rx = resultExtents[0], ry = resultExtents[1];
-    const std::size_t rRow = rx, rSlice = rx * ry;
-    const std::size_t fx = factors[0], fy = factors[1], fz = factors[2];
-    const float reciprocal = 1.0f / static_cast<float>(fx * fy * fz);
-    const auto rz = static_cast<std::int64_t>(resultExtents[2]);
-    if (rz < 1) return;
-#pragma omp parallel for schedule(static)
-    for (std::int64_t z = 0; z < rz; ++z) {
-        const E* sourceSlice = source + static_cast<std::size_t>(z) * fz * sSlice;
-        E* resultSlice = result + static_cast<std::size_t>(z) * rSlice;
-        for (std::size_t y = 0; y < ry; ++y) {
-            const E* blockRow = sourceSlice + y * fy * sRow;
-            E* out = resultSlice + y * rRow;
-            if (first) {
-                for (std::size_t x = 0; x < rx; ++x) out[x] = blockRow[x * fx];
-                continue;
-            }
-            for (std::size_t x = 0; x < rx; ++x) {
-                const E* corner = blockRow + x * fx;
-                float sum[N] = {};
-                for (std::size_t k = 0; k < fz; ++k)
-                    for (std::size_t j = 0; j < fy; ++j) {
-                        const E* run = corner + k * sSlice + j * sRow;
-                        for (std::size_t i = 0; i < fx; ++i) {
-                            const C* channels = Traits::Channels(run[i]);
-                            for (std::size_t c = 0; c < N; ++c) sum[c] += static_cast<float>(channels[c]);
-                        }
-                    }
-                C* mean = Traits::Channels(out[x]);
-                for (std::size_t c = 0; c < N; ++c) mean[c] = RoundMean<C>(sum[c] * reciprocal);
-            }
-        }
-    }
+    ReduceChannelBlocks(reinterpret_cast<const C*>(source), sourceExtents, reinterpret_cast<C*>(result), resultExtents,
+                        first, factors, Traits::N);
+}
+
+std::array<std::size_t, 3> ReducedExtents(const std::array<std::size_t, 3>& extents,
+                                          const std::array<std::size_t, 3>& factors)
+{
+    if (std::min({factors[0], factors[1], factors[2]}) == 0) throw std::runtime_error("invalid scale");
+    return {extents[0] / factors[0], extents[1] / factors[1], extents[2] / factors[2]};
 }
 
 template <class E>
 void ReduceVoxelArray(const boost::multi_array<E, 3>& source, boost::multi_array<E, 3>& result, bool first,
                       const std::array<std::size_t, 3>& factors)
 {
-    if (std::min({factors[0], factors[1], factors[2]}) == 0) throw std::runtime_error("invalid scale");
     const std::array<std::size_t, 3> sourceExtents = {source.shape()[0], source.shape()[1], source.shape()[2]};
-    const std::array<std::size_t, 3> resultExtents = {sourceExtents[0] / factors[0], sourceExtents[1] / factors[1],
-                                                      sourceExtents[2] / factors[2]};
+    const std::array<std::size_t, 3> resultExtents = ReducedExtents(sourceExtents, factors);
     result.resize(boost::extents[resultExtents[0]][resultExtents[1]][resultExtents[2]]);
     ReduceVoxelBlocks<E>(source.data(), sourceExtents, result.data(), resultExtents, first, factors);
 }
 
+// The steps of ReduceVoxelArray, with the volume's own Resize.
 template <class T, std::size_t N>
 void ReduceVoxelResult(ReduceVoxelRequest& request, const typename KyaVoxel<T, N>::array_type& source)
 {
     std::shared_ptr<KyaVoxel<T, N>> result = MakeVoxel<T, N>();
-    ReduceVoxelArray<VoxelElement<T, N>>(source, result->GetArray(), request.flag, request.factors);
+    const std::array<std::size_t, 3> sourceExtents = {source.shape()[0], source.shape()[1], source.shape()[2]};
+    const std::array<std::size_t, 3> resultExtents = ReducedExtents(sourceExtents, request.factors);
+    result->Resize(resultExtents);
+    ReduceVoxelBlocks<VoxelElement<T, N>>(source.data(), sourceExtents, result->GetArray().data(), resultExtents,
+                                          request.flag, request.factors);
     request.result = std::move(result);
 }
 
 #define KY_REDUCE_VOXEL_INSTANTIATE(T, N)                                                                             \
     template void ReduceVoxelResult<T, N>(ReduceVoxelRequest&, const KyaVoxel<T, N>::array_type&);                    \
-    template void ReduceVoxelArray<VoxelElement<T, N>>(const boost::multi_array<VoxelElement<T, N>, 3>&,              \
-                                                       boost::multi_array<VoxelElement<T, N>, 3>&, bool,              \
-                                                       const std::array<std::size_t, 3>&);                            \
     template void ReduceVoxelBlocks<VoxelElement<T, N>>(const VoxelElement<T, N>*, const std::array<std::size_t, 3>&, \
                                                         VoxelElement<T, N>*, const std::array<std::size_t, 3>&, bool, \
                                                         const std::array<std::size_t, 3>&);
 KY_VOXEL_FOR_ALL(KY_REDUCE_VOXEL_INSTANTIATE)
+#define KY_REDUCE_VOXEL_ARRAY_INSTANTIATE(E)                                                            \
+    template void ReduceVoxelArray<E>(const boost::multi_array<E, 3>&, boost::multi_array<E, 3>&, bool, \
+                                      const std::array<std::size_t, 3>&);
+KY_REDUCE_VOXEL_ARRAY_INSTANTIATE(unsigned char)
+KY_REDUCE_VOXEL_ARRAY_INSTANTIATE(unsigned short)
 
 }  // namespace Ky

@@ -39,8 +39,7 @@ TEST(IncreaseVoxel, VolumesByTheirTypeAndSegmentsByNearestWithOneNoticeEach)
     EXPECT_TRUE(SameBytes(volumes->GetArray(), volumesBefore));
     // The volumes as the scale driver makes them; the segments by nearest neighbour.
     auto want = Ky::MakeVoxel<unsigned short, 3>();
-    Ky::IncreaseVoxelScale<unsigned short, 3>(volumes->GetArray(), want->GetArray(), InterpolationType::Linear,
-                                              {2, 1, 3});
+    Ky::IncreaseVoxelScale<unsigned short, 3>(volumes->GetArray(), *want, InterpolationType::Linear, {2, 1, 3});
     EXPECT_TRUE(SameBytes(got.GetArray(), want->GetArray()));
     const auto& labels = As<unsigned short, 1>(image->GetAnySegments());
     ASSERT_EQ(labels.Shape(), (Extents{8, 5, 18}));
@@ -77,14 +76,14 @@ TEST(IncreaseVoxel, SegmentsTakeNearestWhateverTheType)
         if (type == 7)
             EXPECT_FALSE(image->GetAnyVolumes());
         else
-            EXPECT_EQ(As<unsigned short, 1>(image->GetAnyVolumes()).Shape(), (Extents{8, 3, 2}));
+            EXPECT_EQ((As<unsigned short, 1>(image->GetAnyVolumes()).Shape()), (Extents{8, 3, 2}));
     }
     // A volume without segments: only the volume changes.
     const auto image = NewImage();
     image->SetAnyVolumes(RandomVolume<float, 16>({2, 2, 2}, 4));
     const long long before = image->GetChangedCount();
     Ky::IncreaseVoxel(image, InterpolationType::CubicSpline, {1, 2, 1});
-    EXPECT_EQ(As<float, 16>(image->GetAnyVolumes()).Shape(), (Extents{2, 4, 2}));
+    EXPECT_EQ((As<float, 16>(image->GetAnyVolumes()).Shape()), (Extents{2, 4, 2}));
     EXPECT_FALSE(image->GetAnySegments());
     EXPECT_EQ(image->GetChangedCount() - before, 1);
 }
@@ -111,6 +110,12 @@ TEST(IncreaseVoxel, NothingChangesWithoutWorkOrOnARefusal)
         {"unknown type", volumes, segments, bad, {2, 2, 2}, "invalid interporation type"},
         {"17 channels", refused17, segments, InterpolationType::Linear, {2, 1, 1}, "unsupported voxel channel"},
         {"value size 8", refused8, nullptr, InterpolationType::Linear, {2, 1, 1}, "unsupported voxel type"},
+        {"both",
+         std::make_shared<RefusedVoxel>(17, 8),
+         nullptr,
+         InterpolationType::Linear,
+         {2, 1, 1},
+         "unsupported voxel channel"},
         // The volumes could be made: they are not stored when the segments fail.
         {"segments of 17 channels",
          volumes,
@@ -145,7 +150,7 @@ TEST(IncreaseVoxel, TheImageHoldsItsReferenceOnly)
     image->SetAnyVolumes(RandomVolume<float, 1>({2, 3, 4}, 9));
     Ky::IncreaseVoxel(image, InterpolationType::Nearest, {2, 2, 2});
     EXPECT_EQ(image->GetAnyVolumes().use_count(), 2);  // the image's and this copy
-    EXPECT_EQ(As<float, 1>(image->GetAnyVolumes()).Shape(), (Extents{4, 6, 8}));
+    EXPECT_EQ((As<float, 1>(image->GetAnyVolumes()).Shape()), (Extents{4, 6, 8}));
 }
 
 }  // namespace KyResolutionTest

@@ -80,7 +80,7 @@ std::shared_ptr<Ky::KyaVoxel<T, N>> Pass(const Ky::KyaVoxel<T, N>& source, Inter
                                          std::size_t axis)
 {
     auto result = Ky::MakeVoxel<T, N>();
-    Ky::IncreaseVoxelAxis<T, N>(source.GetArray(), result->GetArray(), type, f, axis);
+    Ky::IncreaseVoxelAxis<T, N>(source.GetArray(), *result, type, f, axis);
     return result;
 }
 
@@ -150,7 +150,7 @@ TEST(IncreaseVoxelPass, EachKindFollowsItsFormulaOverTheTypeTableAndTheThreeAxes
     ForEachTableKind([&](auto kind) {
         using T = typename decltype(kind)::value_type;
         constexpr std::size_t N = decltype(kind)::channels;
-        SCOPED_TRACE(KyVoxelTest::KindName<T, N>());
+        SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         unsigned seed = 7;
         for (const Extents& shape : shapes) {
             const auto source = RandomVolume<T, N>(shape, ++seed);
@@ -179,7 +179,7 @@ TEST(IncreaseVoxelPass, OneVoxelLinesGiveFactorCopiesOfTheirVoxel)
     ForEachTableKind([&](auto kind) {
         using T = typename decltype(kind)::value_type;
         constexpr std::size_t N = decltype(kind)::channels;
-        SCOPED_TRACE(KyVoxelTest::KindName<T, N>());
+        SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         for (std::size_t axis = 0; axis < 3; ++axis) {
             Extents shape = {3, 2, 2};
             shape[axis] = 1;
@@ -372,9 +372,9 @@ TEST(IncreaseVoxelPass, SplineCoefficientsAndSamplesOfTheWorkedLines)
         {0.25, 19.921875, 20}, {0.0, 31.875, 32}, {1.0, -31.875, 0}, {3.0, 286.875, 255},  {3.75, 235.078125, 235}};
     for (const auto& s : samples) {
         EXPECT_EQ(u8Line.Sample(s.x), s.stored) << s.x;
-        EXPECT_EQ(
-            Ky::SplineSampleKernel<unsigned char, unsigned char, 2>(u8Line, u8Line.second_derivatives.data(), s.x, 0),
-            s.stored);
+        const auto direct = Ky::SplineSampleKernel<unsigned char, unsigned char, 2>(
+            u8Line, u8Line.second_derivatives.data(), s.x, 0);
+        EXPECT_EQ(direct, s.stored);
         EXPECT_EQ(f32Line.Sample(s.x), static_cast<float>(s.value)) << s.x;
     }
     const unsigned char ramp[] = {0, 10, 20};
@@ -390,9 +390,9 @@ TEST(IncreaseVoxelPass, SplineCoefficientsAndSamplesOfTheWorkedLines)
     EXPECT_EQ(twoLine.Sample(0.25), 75);
     EXPECT_EQ(twoLine.Sample(1.0), 150);
     EXPECT_EQ(twoLine.Sample(1.75), 225);
-    EXPECT_EQ(Ky::detail::SplineInterpolateAxis<unsigned short, unsigned short>(
-                  twoLine, twoLine.second_derivatives.data(), 1.75, 0),
-              225);
+    const auto scalar = Ky::detail::SplineInterpolateAxis<unsigned short, unsigned short>(
+        twoLine, twoLine.second_derivatives.data(), 1.75, 0);
+    EXPECT_EQ(scalar, 225);
     // Channels apart: (0, 255), (0, 255), (255, 0), (255, 0) at 2.0.
     Ky::array<unsigned char, 2> cross[4];
     for (std::size_t i = 0; i < 4; ++i) cross[i][0] = i < 2 ? 0 : 255, cross[i][1] = i < 2 ? 255 : 0;
@@ -408,7 +408,7 @@ TEST(IncreaseVoxelPass, OneAndEightThreadsGiveTheSameBytes)
     ForEachTableKind([&](auto kind) {
         using T = typename decltype(kind)::value_type;
         constexpr std::size_t N = decltype(kind)::channels;
-        SCOPED_TRACE(KyVoxelTest::KindName<T, N>());
+        SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         const auto source = RandomVolume<T, N>({7, 9, 17}, 99);
         for (InterpolationType type : kKinds)
             for (std::size_t axis = 0; axis < 3; ++axis) {
@@ -432,20 +432,20 @@ TEST(IncreaseVoxelPass, RefusesAnUnknownTypeBeforeTouchingTheDestination)
     auto destination = RandomVolume<float, 2>({2, 2, 2}, 4);
     const auto before = destination->GetArray();
     EXPECT_EQ(MessageOf([&] {
-                  Ky::IncreaseVoxelAxis<float, 2>(source->GetArray(), destination->GetArray(),
-                                                  static_cast<InterpolationType>(3), 2, 1);
+                  Ky::IncreaseVoxelAxis<float, 2>(source->GetArray(), *destination, static_cast<InterpolationType>(3),
+                                                  2, 1);
               }),
               "invalid interporation type");
     EXPECT_TRUE(SameBytes(destination->GetArray(), before));
     // 4 x 5 x 6 along y by 3 gives 4 x 15 x 6; a zero extent gives a zero extent.
-    Ky::IncreaseVoxelAxis<float, 2>(source->GetArray(), destination->GetArray(), InterpolationType::Linear, 3, 1);
+    Ky::IncreaseVoxelAxis<float, 2>(source->GetArray(), *destination, InterpolationType::Linear, 3, 1);
     EXPECT_EQ(destination->Shape(), (Extents{4, 15, 6}));
     const auto empty = Ky::MakeVoxel<float, 2>();
     empty->Resize({0, 3, 2});
-    Ky::IncreaseVoxelAxis<float, 2>(empty->GetArray(), destination->GetArray(), InterpolationType::CubicSpline, 2, 2);
+    Ky::IncreaseVoxelAxis<float, 2>(empty->GetArray(), *destination, InterpolationType::CubicSpline, 2, 2);
     EXPECT_EQ(destination->Shape(), (Extents{0, 3, 4}));
     // Factor 1 copies.
-    Ky::IncreaseVoxelAxis<float, 2>(source->GetArray(), destination->GetArray(), InterpolationType::CubicSpline, 1, 0);
+    Ky::IncreaseVoxelAxis<float, 2>(source->GetArray(), *destination, InterpolationType::CubicSpline, 1, 0);
     EXPECT_TRUE(SameBytes(destination->GetArray(), source->GetArray()));
 }
 

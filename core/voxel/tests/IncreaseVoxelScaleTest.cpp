@@ -21,7 +21,7 @@ std::shared_ptr<Volume8> Chain(const Volume8& source, InterpolationType type, co
     auto current = std::static_pointer_cast<Volume8>(source.Clone());
     for (std::size_t axis : axes) {
         auto next = Ky::MakeVoxel<unsigned char, 1>();
-        Ky::IncreaseVoxelAxis<unsigned char, 1>(current->GetArray(), next->GetArray(), type, scale[axis], axis);
+        Ky::IncreaseVoxelAxis<unsigned char, 1>(current->GetArray(), *next, type, scale[axis], axis);
         current = next;
         if (shapes) shapes->push_back(current->Shape());
     }
@@ -31,7 +31,7 @@ std::shared_ptr<Volume8> Chain(const Volume8& source, InterpolationType type, co
 std::shared_ptr<Volume8> Scale(const Volume8& source, InterpolationType type, const Extents& scale)
 {
     auto result = Ky::MakeVoxel<unsigned char, 1>();
-    Ky::IncreaseVoxelScale<unsigned char, 1>(source.GetArray(), result->GetArray(), type, scale);
+    Ky::IncreaseVoxelScale<unsigned char, 1>(source.GetArray(), *result, type, scale);
     return result;
 }
 
@@ -91,8 +91,8 @@ TEST(IncreaseVoxelScale, RefusesZeroAndOverflowingFactorsBeforeAnyPass)
     for (const Extents& scale : refused) {
         auto result = Ky::MakeVoxel<unsigned char, 1>();
         EXPECT_EQ(MessageOf([&] {
-                      Ky::IncreaseVoxelScale<unsigned char, 1>(small->GetArray(), result->GetArray(),
-                                                               InterpolationType::Linear, scale);
+                      Ky::IncreaseVoxelScale<unsigned char, 1>(small->GetArray(), *result, InterpolationType::Linear,
+                                                               scale);
                   }),
                   "invalid scale")
             << scale[0] << " " << scale[1] << " " << scale[2];
@@ -102,7 +102,7 @@ TEST(IncreaseVoxelScale, RefusesZeroAndOverflowingFactorsBeforeAnyPass)
     auto result = Ky::MakeVoxel<float, 16>();
     // 2^60 cells of 64 bytes.
     EXPECT_EQ(MessageOf([&] {
-                  Ky::IncreaseVoxelScale<float, 16>(one->GetArray(), result->GetArray(), InterpolationType::Nearest,
+                  Ky::IncreaseVoxelScale<float, 16>(one->GetArray(), *result, InterpolationType::Nearest,
                                                     {std::size_t{1} << 30, std::size_t{1} << 30, 1});
               }),
               "invalid scale");
@@ -115,13 +115,12 @@ TEST(IncreaseVoxelScale, AllOnesCopiesAndUnknownTypesFailAtTheFirstPass)
 {
     const auto source = RandomVolume<unsigned short, 3>({4, 3, 2}, 8);
     auto copy = Ky::MakeVoxel<unsigned short, 3>();
-    Ky::IncreaseVoxelScale<unsigned short, 3>(source->GetArray(), copy->GetArray(), static_cast<InterpolationType>(9),
-                                              {1, 1, 1});
+    Ky::IncreaseVoxelScale<unsigned short, 3>(source->GetArray(), *copy, static_cast<InterpolationType>(9), {1, 1, 1});
     EXPECT_TRUE(SameBytes(copy->GetArray(), source->GetArray()));
 
     auto result = Ky::MakeVoxel<unsigned short, 3>();
     EXPECT_EQ(MessageOf([&] {
-                  Ky::IncreaseVoxelScale<unsigned short, 3>(source->GetArray(), result->GetArray(),
+                  Ky::IncreaseVoxelScale<unsigned short, 3>(source->GetArray(), *result,
                                                             static_cast<InterpolationType>(3), {2, 2, 2});
               }),
               "invalid interporation type");
@@ -150,18 +149,18 @@ TEST(IncreaseVoxelScale, ScaledAxesOfExtentZeroGiveTheScaledExtents)
             auto source = Ky::MakeVoxel<float, 2>();
             source->Resize(c.source);
             auto result = Ky::MakeVoxel<float, 2>();
-            Ky::IncreaseVoxelScale<float, 2>(source->GetArray(), result->GetArray(), type, c.scale);
+            Ky::IncreaseVoxelScale<float, 2>(source->GetArray(), *result, type, c.scale);
             EXPECT_EQ(result->Shape(), c.want);
         }
     // A pass still runs, so an unknown type is still refused.
     auto source = Ky::MakeVoxel<float, 2>();
     source->Resize({0, 5, 5});
     auto result = Ky::MakeVoxel<float, 2>();
-    EXPECT_EQ(MessageOf([&] {
-                  Ky::IncreaseVoxelScale<float, 2>(source->GetArray(), result->GetArray(),
-                                                   static_cast<InterpolationType>(3), {2, 1, 1});
-              }),
-              "invalid interporation type");
+    EXPECT_EQ(
+        MessageOf([&] {
+            Ky::IncreaseVoxelScale<float, 2>(source->GetArray(), *result, static_cast<InterpolationType>(3), {2, 1, 1});
+        }),
+        "invalid interporation type");
 }
 
 }  // namespace KyResolutionTest

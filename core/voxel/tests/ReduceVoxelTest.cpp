@@ -14,9 +14,10 @@ namespace {
 template <class T, std::size_t N>
 std::shared_ptr<Ky::KyaVoxel<T, N>> Reduce(const Ky::KyaVoxel<T, N>& source, bool first, const Extents& factors)
 {
-    auto result = Ky::MakeVoxel<T, N>();
-    Ky::ReduceVoxelArray<VoxelElement<T, N>>(source.GetArray(), result->GetArray(), first, factors);
-    return result;
+    std::shared_ptr<Ky::KyaAnyVoxel> result;
+    Ky::ReduceVoxelRequest request{first, factors, result};
+    Ky::ReduceVoxelResult<T, N>(request, source.GetArray());
+    return std::dynamic_pointer_cast<Ky::KyaVoxel<T, N>>(result);
 }
 
 template <class T>
@@ -75,7 +76,7 @@ TEST(ReduceVoxel, BlocksFollowTheReferenceOverTheTypeTable)
     ForEachTableKind([&](auto kind) {
         using T = typename decltype(kind)::value_type;
         constexpr std::size_t N = decltype(kind)::channels;
-        SCOPED_TRACE(KyVoxelTest::KindName<T, N>());
+        SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         // 10 along x with 3: voxel 9 belongs to no block.
         const auto source = RandomVolume<T, N>({10, 7, 11}, 21);
         const auto before = source->GetArray();
@@ -239,7 +240,7 @@ TEST(ReduceVoxel, NearestUpThenDownGivesEveryTypeBack)
     KyVoxelTest::ForEachVoxelKind([&](auto kind) {
         using T = typename decltype(kind)::value_type;
         constexpr std::size_t N = decltype(kind)::channels;
-        SCOPED_TRACE(KyVoxelTest::KindName<T, N>());
+        SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         const auto source = RandomVolume<T, N>({5, 3, 4}, 30 + unsigned(N));
         const auto image = NewImage();
         image->SetAnyVolumes(source);

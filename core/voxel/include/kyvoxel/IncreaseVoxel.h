@@ -39,19 +39,19 @@ void IncreaseVoxelDispatch(const KyaAnyVoxel& voxel, IncreaseVoxelRequest& reque
 template <class T, std::size_t N>
 void IncreaseVoxelResult(IncreaseVoxelRequest& request, const typename KyaVoxel<T, N>::array_type& source);
 
-// `result` gets the source's extents times the factors. The scaled axes run in increasing order
+// `result` gets the source's extents times the factors (the volume's own Resize sizes every
+// destination, so that the arrays' resize is compiled once, with the volumes). The scaled axes run in increasing order
 // of new extent (ties to the lower axis, three equal keys x, y, z), the largest last, through at
 // most two intermediate arrays; all factors 1 copy the source.
 template <class T, std::size_t N>
-void IncreaseVoxelScale(const typename KyaVoxel<T, N>::array_type& source, typename KyaVoxel<T, N>::array_type& result,
+void IncreaseVoxelScale(const typename KyaVoxel<T, N>::array_type& source, KyaVoxel<T, N>& result,
                         InterpolationType type, const std::array<std::size_t, 3>& scale);
 
 // One pass: `destination` gets the source's extents with `axis` multiplied by `factor`, filled by
 // the interpolation of `type` along that axis.
 template <class T, std::size_t N>
-void IncreaseVoxelAxis(const typename KyaVoxel<T, N>::array_type& source,
-                       typename KyaVoxel<T, N>::array_type& destination, InterpolationType type, std::size_t factor,
-                       std::size_t axis);
+void IncreaseVoxelAxis(const typename KyaVoxel<T, N>::array_type& source, KyaVoxel<T, N>& destination,
+                       InterpolationType type, std::size_t factor, std::size_t axis);
 
 // The new extents; "invalid scale" for a zero factor or extents, element counts or byte sizes
 // that the arrays cannot index.
@@ -60,12 +60,10 @@ std::array<std::size_t, 3> UpsampledExtents(const std::array<std::size_t, 3>& ex
 
 #define KY_INCREASE_VOXEL_EXTERN(T, N)                                                                                 \
     extern template void IncreaseVoxelResult<T, N>(IncreaseVoxelRequest&, const typename KyaVoxel<T, N>::array_type&); \
-    extern template void IncreaseVoxelScale<T, N>(const typename KyaVoxel<T, N>::array_type&,                          \
-                                                  typename KyaVoxel<T, N>::array_type&, InterpolationType,             \
-                                                  const std::array<std::size_t, 3>&);                                  \
-    extern template void IncreaseVoxelAxis<T, N>(const typename KyaVoxel<T, N>::array_type&,                           \
-                                                 typename KyaVoxel<T, N>::array_type&, InterpolationType, std::size_t, \
-                                                 std::size_t);
+    extern template void IncreaseVoxelScale<T, N>(const typename KyaVoxel<T, N>::array_type&, KyaVoxel<T, N>&,         \
+                                                  InterpolationType, const std::array<std::size_t, 3>&);               \
+    extern template void IncreaseVoxelAxis<T, N>(const typename KyaVoxel<T, N>::array_type&, KyaVoxel<T, N>&,          \
+                                                 InterpolationType, std::size_t, std::size_t);
 KY_VOXEL_FOR_ALL(KY_INCREASE_VOXEL_EXTERN)
 #undef KY_INCREASE_VOXEL_EXTERN
 

@@ -49,15 +49,23 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
                        const std::array<std::size_t, 3>& resultExtents, bool first,
                        const std::array<std::size_t, 3>& factors);
 
-#define KY_REDUCE_VOXEL_EXTERN(T, N)                                                                            \
-    extern template void ReduceVoxelResult<T, N>(ReduceVoxelRequest&, const KyaVoxel<T, N>::array_type&);       \
-    extern template void ReduceVoxelArray<VoxelElement<T, N>>(const boost::multi_array<VoxelElement<T, N>, 3>&, \
-                                                              boost::multi_array<VoxelElement<T, N>, 3>&, bool, \
-                                                              const std::array<std::size_t, 3>&);               \
-    extern template void ReduceVoxelBlocks<VoxelElement<T, N>>(                                                 \
-        const VoxelElement<T, N>*, const std::array<std::size_t, 3>&, VoxelElement<T, N>*,                      \
+// The extents of a reduction; "invalid scale" for a zero factor.
+std::array<std::size_t, 3> ReducedExtents(const std::array<std::size_t, 3>& extents,
+                                          const std::array<std::size_t, 3>& factors);
+
+#define KY_REDUCE_VOXEL_EXTERN(T, N)                                                                      \
+    extern template void ReduceVoxelResult<T, N>(ReduceVoxelRequest&, const KyaVoxel<T, N>::array_type&); \
+    extern template void ReduceVoxelBlocks<VoxelElement<T, N>>(                                           \
+        const VoxelElement<T, N>*, const std::array<std::size_t, 3>&, VoxelElement<T, N>*,                \
         const std::array<std::size_t, 3>&, bool, const std::array<std::size_t, 3>&);
 KY_VOXEL_FOR_ALL(KY_REDUCE_VOXEL_EXTERN)
+// The array reductions of the voxel display's byte and 16-bit arrays.
+extern template void ReduceVoxelArray<unsigned char>(const boost::multi_array<unsigned char, 3>&,
+                                                     boost::multi_array<unsigned char, 3>&, bool,
+                                                     const std::array<std::size_t, 3>&);
+extern template void ReduceVoxelArray<unsigned short>(const boost::multi_array<unsigned short, 3>&,
+                                                      boost::multi_array<unsigned short, 3>&, bool,
+                                                      const std::array<std::size_t, 3>&);
 #undef KY_REDUCE_VOXEL_EXTERN
 
 }  // namespace Ky
