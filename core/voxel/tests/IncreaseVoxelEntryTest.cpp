@@ -101,6 +101,8 @@ TEST(IncreaseVoxel, NothingChangesWithoutWorkOrOnARefusal)
     };
     const auto refused17 = std::make_shared<RefusedVoxel>(17, 1);
     const auto refused8 = std::make_shared<RefusedVoxel>(3, 8);
+    const auto refusedBoth = std::make_shared<RefusedVoxel>(17, 8);
+    const auto stranger = std::make_shared<RefusedVoxel>(1, 1);
     const auto bad = static_cast<InterpolationType>(7);
     const Case cases[] = {
         {"all ones", volumes, segments, InterpolationType::Linear, {1, 1, 1}, "no exception"},
@@ -110,12 +112,9 @@ TEST(IncreaseVoxel, NothingChangesWithoutWorkOrOnARefusal)
         {"unknown type", volumes, segments, bad, {2, 2, 2}, "invalid interporation type"},
         {"17 channels", refused17, segments, InterpolationType::Linear, {2, 1, 1}, "unsupported voxel channel"},
         {"value size 8", refused8, nullptr, InterpolationType::Linear, {2, 1, 1}, "unsupported voxel type"},
-        {"both",
-         std::make_shared<RefusedVoxel>(17, 8),
-         nullptr,
-         InterpolationType::Linear,
-         {2, 1, 1},
-         "unsupported voxel channel"},
+        {"both", refusedBoth, nullptr, InterpolationType::Linear, {2, 1, 1}, "unsupported voxel channel"},
+        // A supported pair reported by another class fails the checked cast.
+        {"stranger", stranger, nullptr, InterpolationType::Linear, {2, 1, 1}, "std::bad_cast"},
         // The volumes could be made: they are not stored when the segments fail.
         {"segments of 17 channels",
          volumes,
