@@ -82,11 +82,11 @@ namespace Ky {
 
 // The solver's name for multi-channel lines.
 template <class E, class C>
-requires(detail::VoxelElementTraits<E>::N >=
-         2) void BuildSplineCoefficients(const detail::OneAxisVoxelInterpolatorBase<E, C>& line, const E* first,
-                                         detail::SplineCoefficient<E>* second,
-                                         const std::array<std::size_t, 3>& extents, std::size_t axis)
+void BuildSplineCoefficients(const detail::OneAxisVoxelInterpolatorBase<E, C>& line, const E* first,
+                             detail::SplineCoefficient<E>* second, const std::array<std::size_t, 3>& extents,
+                             std::size_t axis)
 {
+    static_assert(detail::VoxelElementTraits<E>::N >= 2, "single-channel lines: CalcSplineSecondDerivatives");
     detail::CalcSplineSecondDerivatives<E>(line.stride_y, line.stride_z, first, second, extents, axis);
 }
 
@@ -181,10 +181,11 @@ KY_VOXEL_SPLINE_EXTERN(double, double)
     KY_VOXEL_SPLINE_ELEMENT_EXTERN(T, N)
 KY_VOXEL_SPLINE_ELEMENT_EXTERN(unsigned char, 1)
 KY_VOXEL_SPLINE_ELEMENT_EXTERN(float, 1)
-#define KY_VOXEL_SPLINE_ARRAYS_OF(X, T)                                                                           \
-    X(T, 2)                                                                                                       \
-    X(T, 3) X(T, 4) X(T, 5) X(T, 6) X(T, 7) X(T, 8) X(T, 9) X(T, 10) X(T, 11) X(T, 12) X(T, 13) X(T, 14) X(T, 15) \
-        X(T, 16)
+// clang-format off
+#define KY_VOXEL_SPLINE_ARRAYS_OF(X, T) \
+    X(T, 2) X(T, 3) X(T, 4) X(T, 5) X(T, 6) X(T, 7) X(T, 8) X(T, 9) X(T, 10) X(T, 11) X(T, 12) X(T, 13) X(T, 14) \
+    X(T, 15) X(T, 16)
+// clang-format on
 KY_VOXEL_SPLINE_ARRAYS_OF(KY_VOXEL_SPLINE_ARRAY_EXTERN, unsigned char)
 KY_VOXEL_SPLINE_ARRAYS_OF(KY_VOXEL_SPLINE_ARRAY_EXTERN, unsigned short)
 KY_VOXEL_SPLINE_ARRAYS_OF(KY_VOXEL_SPLINE_ARRAY_EXTERN, float)
