@@ -3,6 +3,7 @@
 // sets the edge), on 1 and 8 threads. Each row gives output voxels per second and x_bound: its
 // time over the memory-bandwidth bound, the bytes its passes read, write and zero-fill (the
 // resize of every destination) at the copy bandwidth that BM_Copy measures on 8 threads.
+// destination-fill times those resizes alone.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -113,6 +114,23 @@ void BM_ReduceVoxelMean(benchmark::State& state)
     });
 }
 
+// The share of one thread's work: the three destinations of an upsampling by (2, 2, 2) sized by
+// the volume's Resize (a value-initialised array, written by the calling thread alone).
+template <class T>
+void BM_DestinationFill(benchmark::State& state)
+{
+    const std::size_t n = Edge();
+    const std::array<std::size_t, 3> shapes[] = {{2 * n, n, n}, {2 * n, 2 * n, n}, {2 * n, 2 * n, 2 * n}};
+    for (auto _ : state)
+        for (const auto& shape : shapes) {
+            auto v = Ky::MakeVoxel<T, 1>();
+            v->Resize(shape);
+            benchmark::DoNotOptimize(v->GetArray().data());
+        }
+    const double bytes = 14.0 * std::pow(double(n), 3.0) * sizeof(T);
+    state.counters["bytes/s"] = benchmark::Counter(bytes, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Copy)->UseManualTime()->Iterations(1);
@@ -172,3 +190,5 @@ BENCHMARK(BM_ReduceVoxelMean<unsigned char>)
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestinationFill<float>)->Name("destination-fill/float")->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestinationFill<unsigned char>)->Name("destination-fill/unsigned char")->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -31,49 +31,6 @@ KY_VOXEL_INLINE C RoundMean(float mean)
     }
 }
 
-// The block loop on the channels of any element: one instance per channel type, the element
-// being `channels` values side by side (one loop for the 16 channel counts keeps the library small;
-// the loop is bound by memory, not by the count loop).
-template <class C>
-void ReduceChannelBlocks(const C* source, const std::array<std::size_t, 3>& sourceExtents, C* result,
-                         const std::array<std::size_t, 3>& resultExtents, bool first,
-                         const std::array<std::size_t, 3>& factors, std::size_t channels)
-{
-    const std::size_t sRow = sourceExtents[0] * channels, sSlice = sourceExtents[0] * sourceExtents[1] * channels;
-    const std::size_t rx = resultExtents[0], ry = resultExtents[1];
-    const std::size_t rRow = rx * channels, rSlice = rx * ry * channels;
-    const std::size_t fx = factors[0], fy = factors[1], fz = factors[2];
-    const float reciprocal = 1.0f / static_cast<float>(fx * fy * fz);
-    const auto rz = static_cast<std::int64_t>(resultExtents[2]);
-    if (rz < 1) return;
-#pragma omp parallel for schedule(static)
-    for (std::int64_t z = 0; z < rz; ++z) {
-        const C* sourceSlice = source + static_cast<std::size_t>(z) * fz * sSlice;
-        C* resultSlice = result + static_cast<std::size_t>(z) * rSlice;
-        for (std::size_t y = 0; y < ry; ++y) {
-            const C* blockRow = sourceSlice + y * fy * sRow;
-            C* out = resultSlice + y * rRow;
-            if (first) {
-                for (std::size_t x = 0; x < rx; ++x)
-                    std::memcpy(out + x * channels, blockRow + x * fx * channels, channels * sizeof(C));
-                continue;
-            }
-            for (std::size_t x = 0; x < rx; ++x, out += channels) {
-                const C* corner = blockRow + x * fx * channels;
-                // Every channel adds its own voxels in block order: z, then y, then x.
-                float sum[16] = {};
-                for (std::size_t k = 0; k < fz; ++k)
-                    for (std::size_t j = 0; j < fy; ++j) {
-                        const C* run = corner + k * sSlice + j * sRow;
-                        for (std::size_t i = 0; i < fx; ++i, run += channels)
-                            for (std::size_t c = 0; c < channels; ++c) sum[c] += static_cast<float>(run[c]);
-                    }
-                for (std::size_t c = 0; c < channels; ++c) out[c] = RoundMean<C>(sum[c] * reciprocal);
-            }
-        }
-    }
-}
-
 }  // namespace
 
 template <class E>
@@ -82,10 +39,49 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
                        const std::array<std::size_t, 3>& factors)
 {
     using Traits = detail::VoxelElementTraits<E>;
-    static_assert(sizeof(E) == Traits::N * sizeof(typename Traits::Channel) && Traits::N <= 16);
     using C = typename Traits::Channel;
-    ReduceChannelBlocks(reinterpret_cast<const C*>(source), sourceExtents, reinterpret_cast<C*>(result), resultExtents,
-                        first, factors, Traits::N);
+    constexpr std::size_t N = Traits::N;
+    const std::size_t sRow = sourceExtents[0], sSlice = sourceExtents[0] * sourceExtents[1];
+    const std::size_t rx = resultExtents[0], ry = resultExtents[1];
+    const std::size_t rRow = rx, rSlice = rx * ry;
+    const std::size_t fx = factors[0], fy = factors[1], fz = factors[2];
+    const float reciprocal = 1.0f / static_cast<float>(fx * fy * fz);
+    const auto rz = static_cast<std::int64_t>(resultExtents[2]);
+    if (rz < 1) return;
+    constexpr std::size_t kRun = 64;
+#pragma omp parallel for schedule(static)
+    for (std::int64_t z = 0; z < rz; ++z) {
+        const E* sourceSlice = source + static_cast<std::size_t>(z) * fz * sSlice;
+        E* resultSlice = result + static_cast<std::size_t>(z) * rSlice;
+        for (std::size_t y = 0; y < ry; ++y) {
+            const E* blockRow = sourceSlice + y * fy * sRow;
+            E* out = resultSlice + y * rRow;
+            if (first) {
+                for (std::size_t x = 0; x < rx; ++x) out[x] = blockRow[x * fx];
+                continue;
+            }
+            // Runs of result voxels side by side, each channel of each voxel with its own sum,
+            // adding its block in the order z, then y, then x.
+            for (std::size_t x0 = 0; x0 < rx; x0 += kRun) {
+                const std::size_t count = std::min(kRun, rx - x0);
+                float sums[kRun * N];
+                std::fill_n(sums, count * N, 0.0f);
+                for (std::size_t k = 0; k < fz; ++k)
+                    for (std::size_t j = 0; j < fy; ++j) {
+                        const E* run = blockRow + k * sSlice + j * sRow + x0 * fx;
+                        for (std::size_t i = 0; i < fx; ++i)
+                            for (std::size_t x = 0; x < count; ++x) {
+                                const C* channels = Traits::Channels(run[x * fx + i]);
+                                for (std::size_t c = 0; c < N; ++c) sums[x * N + c] += static_cast<float>(channels[c]);
+                            }
+                    }
+                for (std::size_t x = 0; x < count; ++x) {
+                    C* mean = Traits::Channels(out[x0 + x]);
+                    for (std::size_t c = 0; c < N; ++c) mean[c] = RoundMean<C>(sums[x * N + c] * reciprocal);
+                }
+            }
+        }
+    }
 }
 
 std::array<std::size_t, 3> ReducedExtents(const std::array<std::size_t, 3>& extents,
