@@ -1,0 +1,273 @@
+#pragma once
+// The parallel loops of one upsampling pass and the wrappers that fork them: one loop nest for
+// the three kinds, the kind giving the line sampler (byte copy, linear interpolator, spline).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "kyvoxel/VoxelInterpolator.h"
+#include "kyvoxel/VoxelSpline.h"
+#include "kyvoxel/VoxelTypes.h"
+
+namespace Ky {
+
+namespace detail {
+
+// A whole element moved as bytes: the nearest pass exists once per element size.
+template <std::size_t Size>
+struct VoxelBytes {
+    unsigned char bytes[Size];
+};
+
+KY_VOXEL_INLINE std::size_t AxisStep(const std::array<std::size_t, 3>& extents, std::size_t axis)
+{
+    return axis == 0 ? 1 : axis == 1 ? extents[0] : extents[0] * extents[1];
+}
+
+// Copies the voxel whose cell holds x, held within the centres of the line.
+template <class E>
+class NearestLineSampler {
+public:
+    NearestLineSampler(const E* line, std::size_t axis, const std::array<std::size_t, 3>& extents)
+        : m_line(line), m_step(AxisStep(extents, axis)), m_limit(static_cast<double>(extents[axis]) - 0.5)
+    {
+    }
+    KY_VOXEL_INLINE void Store(double x, E* out) const
+    {
+        std::memcpy(static_cast<void*>(out), static_cast<const void*>(m_line + Source(x, m_limit) * m_step), sizeof(E));
+    }
+    // Passes along y and z: one position serves a whole row of lines lying side by side along x.
+    static constexpr bool kRowWise = true;
+    KY_VOXEL_INLINE static void StoreRow(const E* plane, std::size_t step, double limit, double x, E* out,
+                                         std::size_t count)
+    {
+        std::memcpy(static_cast<void*>(out), static_cast<const void*>(plane + Source(x, limit) * step),
+                    count * sizeof(E));
+    }
+
+private:
+    KY_VOXEL_INLINE static std::uint64_t Source(double x, double limit)
+    {
+        return x < 0.5 ? 0 : static_cast<std::uint64_t>(x >= limit ? limit : x);
+    }
+
+    const E* m_line;
+    std::size_t m_step;
+    double m_limit;
+};
+
+// The two-tap rule of the one-axis linear interpolator; a line of one voxel gives that voxel.
+template <class E>
+class LinearLineSampler {
+public:
+    LinearLineSampler(const E* line, std::size_t axis, const std::array<std::size_t, 3>& extents)
+        : m_line(line, axis, extents)
+    {
+    }
+    KY_VOXEL_INLINE void Store(double x, E* out) const { *out = m_line.OneAxisVoxelInterpolator<E, E, 1>::Sample(x); }
+    // The same rule, the taps found once for a row of lines side by side along x.
+    static constexpr bool kRowWise = true;
+    KY_VOXEL_INLINE static void StoreRow(const E* plane, std::size_t step, double limit, double x, E* out,
+                                         std::size_t count)
+    {
+        if (!(limit >= 1.5)) {
+            for (std::size_t m = 0; m < count; ++m) out[m] = plane[m];
+            return;
+        }
+        const LinearTaps taps = OneAxisLinearTaps(x, limit);
+        const E* base = plane + static_cast<std::int64_t>(taps.base) * static_cast<std::int64_t>(step);
+        const E* partner = plane + static_cast<std::int64_t>(taps.partner) * static_cast<std::int64_t>(step);
+        for (std::size_t m = 0; m < count; ++m) out[m] = BlendLinear<E, E>(base[m], partner[m], taps.t);
+    }
+
+private:
+    OneAxisVoxelInterpolator<E, E, 1> m_line;
+};
+
+// The natural spline of the line, solved once when the sampler is made.
+template <class E>
+class SplineLineSampler {
+public:
+    SplineLineSampler(const E* line, std::size_t axis, const std::array<std::size_t, 3>& extents)
+        : m_line(line, axis, extents), m_second(m_line.second_derivatives.data())
+    {
+    }
+    KY_VOXEL_INLINE void Store(double x, E* out) const
+    {
+        *out = SplineSampleKernel<E, E, 2>(m_line, m_second, x, m_line.axis);
+    }
+    // Each line has its own coefficients: lines are worked one by one along every axis.
+    static constexpr bool kRowWise = false;
+
+private:
+    OneAxisVoxelInterpolator<E, E, 2> m_line;
+    const SplineCoefficient<E>* m_second;
+};
+
+template <int Kind, class E>
+using AxisLineSampler = std::conditional_t<Kind == 0, NearestLineSampler<E>,
+                                           std::conditional_t<Kind == 1, LinearLineSampler<E>, SplineLineSampler<E>>>;
+
+// Factors up to this size get their quotients (k + 0.5) / f made once per pass.
+inline constexpr std::size_t kAxisQuotientTableLimit = 1 << 16;
+
+}  // namespace detail
+
+// The loop nest every thread of a pass runs: the outer index shared out by the static schedule,
+// one line per (outer, middle) pair, destination cell j = s * f + k sampled at s + (k + 0.5) / f
+// formed in single precision (a sum that can reach s + 1 on long lines, and is kept so).
+// `quotients` holds (k + 0.5) / f for every k, or is null.
+template <int Kind, class E>
+void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* dstStrides,
+                               const std::size_t* srcStrides, const E* src, const std::size_t* srcExtents, E* dst,
+                               std::size_t factor, std::size_t axis, const std::size_t* axisFactors,
+                               const float* quotients)
+{
+    using Sampler = detail::AxisLineSampler<Kind, E>;
+    const std::size_t outer = loopAxes[0], middle = loopAxes[1];
+    const auto step = [](const std::size_t* strides, std::size_t a) {
+        return a == 0 ? std::size_t{1} : strides[a - 1];
+    };
+    const auto count = static_cast<std::int64_t>(srcExtents[outer]);
+    if (count < 1) return;
+    const std::array<std::size_t, 3> extents = {srcExtents[0], srcExtents[1], srcExtents[2]};
+    const std::size_t n = extents[axis], lines = extents[middle];
+    const std::size_t srcOuter = step(srcStrides, outer), srcMiddle = step(srcStrides, middle);
+    const std::size_t dstOuter = axisFactors[outer] * step(dstStrides, outer);
+    const std::size_t dstMiddle = axisFactors[middle] * step(dstStrides, middle);
+    const std::size_t dstAxis = step(dstStrides, axis);
+    const float f = static_cast<float>(factor);
+    if constexpr (Sampler::kRowWise) {
+        // Along y and z the middle axis is x: the lines of a plane lie side by side, and each
+        // destination row takes one position for all of them. Every element gets its own rule.
+        if (middle == 0) {
+            const std::size_t srcAxis = step(srcStrides, axis);
+            const double limit = static_cast<double>(n) - 0.5;
+#pragma omp for schedule(static)
+            for (std::int64_t i = 0; i < count; ++i) {
+                const auto plane = static_cast<std::size_t>(i);
+                const E* source = src + plane * srcOuter;
+                E* out = dst + plane * dstOuter;
+                for (std::size_t s = 0; s < n; ++s) {
+                    const float base = static_cast<float>(s);
+                    for (std::size_t k = 0; k < factor; ++k, out += dstAxis) {
+                        const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
+                        Sampler::StoreRow(source, srcAxis, limit, static_cast<double>(base + q), out, lines);
+                    }
+                }
+            }
+            return;
+        }
+    }
+#pragma omp for schedule(static)
+    for (std::int64_t i = 0; i < count; ++i) {
+        const auto plane = static_cast<std::size_t>(i);
+        for (std::size_t m = 0; m < lines; ++m) {
+            const Sampler sampler(src + plane * srcOuter + m * srcMiddle, axis, extents);
+            E* out = dst + plane * dstOuter + m * dstMiddle;
+            for (std::size_t s = 0; s < n; ++s) {
+                const float base = static_cast<float>(s);
+                for (std::size_t k = 0; k < factor; ++k, out += dstAxis) {
+                    const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
+                    sampler.Store(static_cast<double>(base + q), out);
+                }
+            }
+        }
+    }
+}
+
+// The loops by their kinds; the nearest one works on the element's bytes.
+template <class T, std::size_t N>
+inline constexpr auto IncreaseVoxelAxisNearestLoop =
+    &IncreaseVoxelAxisKindLoop<0, detail::VoxelBytes<sizeof(VoxelElement<T, N>)>>;
+template <class T, std::size_t N>
+inline constexpr auto IncreaseVoxelAxisLinearLoop = &IncreaseVoxelAxisKindLoop<1, VoxelElement<T, N>>;
+template <class T, std::size_t N>
+inline constexpr auto IncreaseVoxelAxisSplineLoop = &IncreaseVoxelAxisKindLoop<2, VoxelElement<T, N>>;
+
+namespace detail {
+
+template <class E>
+using AxisLoop = void (*)(const std::size_t*, const std::size_t*, const std::size_t*, const E*, const std::size_t*, E*,
+                          std::size_t, std::size_t, const std::size_t*, const float*);
+
+// The fork of a pass: strides and loop axes from the extents, then one parallel region, always
+// entered, with the run time's default team.
+template <class E>
+void ForkIncreaseVoxelAxisLoop(AxisLoop<E> loop, const E* src, const std::size_t* srcExtents, E* dst,
+                               const std::size_t* dstExtents, std::size_t factor, std::size_t axis,
+                               const std::size_t* axisFactors)
+{
+    const std::size_t outer = axis == 2 ? 1 : 2;
+    const std::size_t loopAxes[3] = {outer, 3 - outer - axis, axis};
+    const std::size_t dstStrides[2] = {dstExtents[0], dstExtents[0] * dstExtents[1]};
+    const std::size_t srcStrides[2] = {srcExtents[0], srcExtents[0] * srcExtents[1]};
+    std::vector<float> quotients;
+    if (factor <= kAxisQuotientTableLimit) {
+        quotients.resize(factor);
+        for (std::size_t k = 0; k < factor; ++k)
+            quotients[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(factor);
+    }
+    const float* table = quotients.empty() ? nullptr : quotients.data();
+#pragma omp parallel
+    loop(loopAxes, dstStrides, srcStrides, src, srcExtents, dst, factor, axis, axisFactors, table);
+}
+
+}  // namespace detail
+
+// The nearest pass of one element size, serving every element type of that size.
+template <std::size_t Size>
+void IncreaseVoxelAxisNearestBytes(const detail::VoxelBytes<Size>* src, const std::size_t* srcExtents,
+                                   detail::VoxelBytes<Size>* dst, const std::size_t* dstExtents, std::size_t factor,
+                                   std::size_t axis, const std::size_t* axisFactors)
+{
+    detail::ForkIncreaseVoxelAxisLoop<detail::VoxelBytes<Size>>(&IncreaseVoxelAxisKindLoop<0, detail::VoxelBytes<Size>>,
+                                                                src, srcExtents, dst, dstExtents, factor, axis,
+                                                                axisFactors);
+}
+
+// 1..16, 18..32 by 2, 36..64 by 4: the element sizes of the 48 voxel types.
+#define KY_VOXEL_FOR_ELEMENT_SIZES(X)                                                                               \
+    X(1)                                                                                                            \
+    X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(18) X(20) X(22) X(24) X(26) \
+        X(28) X(30) X(32) X(36) X(40) X(44) X(48) X(52) X(56) X(60) X(64)
+#define KY_NEAREST_PASS_EXTERN(S)                                                                                  \
+    extern template void IncreaseVoxelAxisNearestBytes<S>(const detail::VoxelBytes<S>*, const std::size_t*,        \
+                                                          detail::VoxelBytes<S>*, const std::size_t*, std::size_t, \
+                                                          std::size_t, const std::size_t*);
+KY_VOXEL_FOR_ELEMENT_SIZES(KY_NEAREST_PASS_EXTERN)
+#undef KY_NEAREST_PASS_EXTERN
+
+template <class T, std::size_t N>
+void IncreaseVoxelAxisNearest(const VoxelElement<T, N>* src, const std::size_t* srcExtents, VoxelElement<T, N>* dst,
+                              const std::size_t* dstExtents, std::size_t factor, std::size_t axis,
+                              const std::size_t* axisFactors)
+{
+    using Bytes = detail::VoxelBytes<sizeof(VoxelElement<T, N>)>;
+    static_assert(sizeof(Bytes) == sizeof(VoxelElement<T, N>));
+    IncreaseVoxelAxisNearestBytes(reinterpret_cast<const Bytes*>(src), srcExtents, reinterpret_cast<Bytes*>(dst),
+                                  dstExtents, factor, axis, axisFactors);
+}
+
+template <class T, std::size_t N>
+void IncreaseVoxelAxisLinear(const VoxelElement<T, N>* src, const std::size_t* srcExtents, VoxelElement<T, N>* dst,
+                             const std::size_t* dstExtents, std::size_t factor, std::size_t axis,
+                             const std::size_t* axisFactors)
+{
+    detail::ForkIncreaseVoxelAxisLoop<VoxelElement<T, N>>(IncreaseVoxelAxisLinearLoop<T, N>, src, srcExtents, dst,
+                                                          dstExtents, factor, axis, axisFactors);
+}
+
+template <class T, std::size_t N>
+void IncreaseVoxelAxisSpline(const VoxelElement<T, N>* src, const std::size_t* srcExtents, VoxelElement<T, N>* dst,
+                             const std::size_t* dstExtents, std::size_t factor, std::size_t axis,
+                             const std::size_t* axisFactors)
+{
+    detail::ForkIncreaseVoxelAxisLoop<VoxelElement<T, N>>(IncreaseVoxelAxisSplineLoop<T, N>, src, srcExtents, dst,
+                                                          dstExtents, factor, axis, axisFactors);
+}
+
+}  // namespace Ky

@@ -1,0 +1,9 @@
+// Upsampling of the volumes of float channels, one to sixteen: result worker, scale driver,
+// axis pass with its linear and spline loops.
+#include "IncreaseVoxelImpl.h"
+
+namespace Ky {
+
+KY_VOXEL_FOR_CHANNELS(KY_INCREASE_VOXEL_INSTANTIATE, float)
+
+}  // namespace Ky

@@ -1,0 +1,129 @@
+// The block reduction of every voxel type: per-type result, array reduction and the parallel
+// block loop.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+
+#include "kyvoxel/ReduceVoxel.h"
+#include "kyvoxel/VoxelInterpolator.h"
+
+namespace Ky {
+
+namespace {
+
+// lroundf of a mean of non-negative channels, held at the channel's top: a block of 509 voxels
+// of 65535 has the single-precision mean 65535.5.
+template <class C>
+KY_VOXEL_INLINE C RoundMean(float mean)
+{
+    if constexpr (std::is_floating_point_v<C>) {
+        return mean;
+    } else {
+        constexpr float top = static_cast<float>(std::numeric_limits<C>::max());
+        if (!(mean < top)) return std::numeric_limits<C>::max();
+        if (!(mean > 0.0f)) return 0;
+        // Half away from zero: the fraction after truncation is exact below 2^24.
+        const auto whole = static_cast<std::int32_t>(mean);
+        return static_cast<C>(whole + (mean - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+    }
+}
+
+}  // namespace
+
+template <class E>
+void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& sourceExtents, E* result,
+                       const std::array<std::size_t, 3>& resultExtents, bool first,
+                       const std::array<std::size_t, 3>& factors)
+{
+    using Traits = detail::VoxelElementTraits<E>;
+    using C = typename Traits::Channel;
+    constexpr std::size_t N = Traits::N;
+    const std::size_t sRow = sourceExtents[0], sSlice = sourceExtents[0] * sourceExtents[1];
+    const std::size_t rx = resultExtents[0], ry = resultExtents[1];
+    const std::size_t rRow = rx, rSlice = rx * ry;
+    const std::size_t fx = factors[0], fy = factors[1], fz = factors[2];
+    const float reciprocal = 1.0f / static_cast<float>(fx * fy * fz);
+    const auto rz = static_cast<std::int64_t>(resultExtents[2]);
+    if (rz < 1) return;
+    constexpr std::size_t kRun = 64;
+#pragma omp parallel for schedule(static)
+    for (std::int64_t z = 0; z < rz; ++z) {
+        const E* sourceSlice = source + static_cast<std::size_t>(z) * fz * sSlice;
+        E* resultSlice = result + static_cast<std::size_t>(z) * rSlice;
+        for (std::size_t y = 0; y < ry; ++y) {
+            const E* blockRow = sourceSlice + y * fy * sRow;
+            E* out = resultSlice + y * rRow;
+            if (first) {
+                for (std::size_t x = 0; x < rx; ++x) out[x] = blockRow[x * fx];
+                continue;
+            }
+            // Runs of result voxels side by side, each channel of each voxel with its own sum,
+            // adding its block in the order z, then y, then x.
+            for (std::size_t x0 = 0; x0 < rx; x0 += kRun) {
+                const std::size_t count = std::min(kRun, rx - x0);
+                float sums[kRun * N];
+                std::fill_n(sums, count * N, 0.0f);
+                for (std::size_t k = 0; k < fz; ++k)
+                    for (std::size_t j = 0; j < fy; ++j) {
+                        const E* run = blockRow + k * sSlice + j * sRow + x0 * fx;
+                        for (std::size_t i = 0; i < fx; ++i)
+                            for (std::size_t x = 0; x < count; ++x) {
+                                const C* channels = Traits::Channels(run[x * fx + i]);
+                                for (std::size_t c = 0; c < N; ++c) sums[x * N + c] += static_cast<float>(channels[c]);
+                            }
+                    }
+                for (std::size_t x = 0; x < count; ++x) {
+                    C* mean = Traits::Channels(out[x0 + x]);
+                    for (std::size_t c = 0; c < N; ++c) mean[c] = RoundMean<C>(sums[x * N + c] * reciprocal);
+                }
+            }
+        }
+    }
+}
+
+std::array<std::size_t, 3> ReducedExtents(const std::array<std::size_t, 3>& extents,
+                                          const std::array<std::size_t, 3>& factors)
+{
+    if (std::min({factors[0], factors[1], factors[2]}) == 0) throw std::runtime_error("invalid scale");
+    return {extents[0] / factors[0], extents[1] / factors[1], extents[2] / factors[2]};
+}
+
+template <class E>
+void ReduceVoxelArray(const boost::multi_array<E, 3>& source, boost::multi_array<E, 3>& result, bool first,
+                      const std::array<std::size_t, 3>& factors)
+{
+    const std::array<std::size_t, 3> sourceExtents = {source.shape()[0], source.shape()[1], source.shape()[2]};
+    const std::array<std::size_t, 3> resultExtents = ReducedExtents(sourceExtents, factors);
+    result.resize(boost::extents[resultExtents[0]][resultExtents[1]][resultExtents[2]]);
+    ReduceVoxelBlocks<E>(source.data(), sourceExtents, result.data(), resultExtents, first, factors);
+}
+
+// The steps of ReduceVoxelArray, with the volume's own Resize.
+template <class T, std::size_t N>
+void ReduceVoxelResult(ReduceVoxelRequest& request, const typename KyaVoxel<T, N>::array_type& source)
+{
+    std::shared_ptr<KyaVoxel<T, N>> result = MakeVoxel<T, N>();
+    const std::array<std::size_t, 3> sourceExtents = {source.shape()[0], source.shape()[1], source.shape()[2]};
+    const std::array<std::size_t, 3> resultExtents = ReducedExtents(sourceExtents, request.factors);
+    result->Resize(resultExtents);
+    ReduceVoxelBlocks<VoxelElement<T, N>>(source.data(), sourceExtents, result->GetArray().data(), resultExtents,
+                                          request.flag, request.factors);
+    request.result = std::move(result);
+}
+
+#define KY_REDUCE_VOXEL_INSTANTIATE(T, N)                                                                             \
+    template void ReduceVoxelResult<T, N>(ReduceVoxelRequest&, const KyaVoxel<T, N>::array_type&);                    \
+    template void ReduceVoxelBlocks<VoxelElement<T, N>>(const VoxelElement<T, N>*, const std::array<std::size_t, 3>&, \
+                                                        VoxelElement<T, N>*, const std::array<std::size_t, 3>&, bool, \
+                                                        const std::array<std::size_t, 3>&);
+KY_VOXEL_FOR_ALL(KY_REDUCE_VOXEL_INSTANTIATE)
+#define KY_REDUCE_VOXEL_ARRAY_INSTANTIATE(E)                                                            \
+    template void ReduceVoxelArray<E>(const boost::multi_array<E, 3>&, boost::multi_array<E, 3>&, bool, \
+                                      const std::array<std::size_t, 3>&);
+KY_REDUCE_VOXEL_ARRAY_INSTANTIATE(unsigned char)
+KY_REDUCE_VOXEL_ARRAY_INSTANTIATE(unsigned short)
+
+}  // namespace Ky
