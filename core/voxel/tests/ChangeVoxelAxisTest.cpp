@@ -11,9 +11,10 @@
 #include "VoxelTestTypes.h"
 
 using namespace Ky;
-using namespace KyVoxelFilterTest;
 
 namespace KyChangeAxisTest {
+
+using namespace KyVoxelFilterTest;
 
 using Ranges = boost::optional<std::array<ON_Interval, 3>>;
 using Spacing = boost::optional<ON_3dVector>;
@@ -153,7 +154,7 @@ TEST(ChangeVoxelAxisTest, IdentityFrameReproducesEveryVoxelType)
         using K = decltype(kind);
         using T = typename K::value_type;
         constexpr std::size_t N = K::channels;
-        SCOPED_TRACE(KyVoxelTest::KindName<T, N>());
+        SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         TestImage t;
         t.image->SetVectors({4, 0, 0}, {0, 3, 0}, {0, 0, 5});
         auto volume = FilledVoxel<T, N>({4, 3, 5}, Cell);

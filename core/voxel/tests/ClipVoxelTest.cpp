@@ -13,9 +13,10 @@
 #include "VoxelTestTypes.h"
 
 using namespace Ky;
-using namespace KyVoxelFilterTest;
 
 namespace KyClipTest {
+
+using namespace KyVoxelFilterTest;
 
 double Cell(std::size_t i, std::size_t j, std::size_t k, std::size_t c) { return 1.0 + i + 5 * j + 17 * k + 3 * c; }
 
@@ -124,7 +125,7 @@ TEST(ClipVoxelTest, EveryVoxelTypeKeepsItsBoxBitForBit)
         using K = decltype(kind);
         using T = typename K::value_type;
         constexpr std::size_t N = K::channels;
-        SCOPED_TRACE(KyVoxelTest::KindName<T, N>());
+        SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         // Random bits, NaN patterns of float channels included.
         auto volume = MakeVoxel<T, N>();
         volume->Resize({5, 4, 3});

@@ -13,10 +13,11 @@
 #include "VoxelFilterTestSupport.h"
 
 using namespace Ky;
-using namespace KyVoxelFilterTest;
 using boost::intrusive_ptr;
 
 namespace KyPointSetTest {
+
+using namespace KyVoxelFilterTest;
 
 using Volume = std::shared_ptr<KyaAnyVoxel>;
 
@@ -171,7 +172,8 @@ TEST(ConvertToPointSetTest, ConstantVolumesAndOneVoxelAreWhite)
 {
     TestImage t;
     t.image->SetAnyVolumes(FilledVoxel<unsigned short, 1>({3, 2, 2}, [](auto, auto, auto, auto) { return 700; }));
-    for (const ON_Color& c : ConvertToPointSet(t.image)->GetColors()) ExpectColor(c, 255, 255, 255, 255);
+    const auto constant = ConvertToPointSet(t.image);
+    for (const ON_Color& c : constant->GetColors()) ExpectColor(c, 255, 255, 255, 255);
 
     TestImage one;
     one.image->SetOrigin({1, 1, 1});
@@ -207,7 +209,9 @@ TEST(ConvertToPointSetTest, VectorsColourByDirectionAndBecomeNormalsAsStored)
     // One z for every vector: white, but zero vectors stay transparent black.
     TestImage flat;
     flat.image->SetAnyVolumes(FilledVoxel<float, 3>({3, 1, 1}, [](auto i, auto, auto, auto c) { return c == 2 ? 0.5 : i; }));
-    for (const ON_Color& c : ConvertToPointSet(flat.image)->GetColors()) ExpectColor(c, 255, 255, 255, 255);
+    const auto flatPoints = ConvertToPointSet(flat.image);
+    ASSERT_EQ(flatPoints->GetColors().size(), 3u);
+    for (const ON_Color& c : flatPoints->GetColors()) ExpectColor(c, 255, 255, 255, 255);
 }
 
 TEST(ConvertToPointSetTest, TwoImagesTakePointsFromTheFirstAndNormalsFromTheSecond)
@@ -256,7 +260,9 @@ TEST(ConvertToPointSetTest, EmptyVolumeGivesAnEmptyPointSet)
 
     TestImage vectors;
     vectors.image->SetAnyVolumes(FilledVoxel<float, 3>({0, 0, 0}, Cell));
-    EXPECT_TRUE(ConvertToPointSet(vectors.image)->GetNormals().empty());
+    const auto vectorPoints = ConvertToPointSet(vectors.image);
+    EXPECT_TRUE(vectorPoints->GetNormals().empty());
+    EXPECT_TRUE(vectorPoints->GetPoints().empty());
 }
 
 TEST(ConvertToPointSetTest, ImageOfNoModelIsRefusedBeforeAnyPointSet)

@@ -17,9 +17,10 @@
 #include "VoxelTestTypes.h"
 
 using namespace Ky;
-using namespace KyVoxelFilterTest;
 
 namespace KyBlurTest {
+
+using namespace KyVoxelFilterTest;
 
 using Extents = std::array<std::size_t, 3>;
 
@@ -294,7 +295,7 @@ T RandomValue(std::mt19937& random)
 template <class T, std::size_t N>
 void CheckAgainstReference(const Extents& n, double sigma, std::size_t size, std::mt19937& random)
 {
-    SCOPED_TRACE(::testing::Message() << KyVoxelTest::KindName<T, N>() << " " << n[0] << "x" << n[1] << "x" << n[2]
+    SCOPED_TRACE(::testing::Message() << (KyVoxelTest::KindName<T, N>()) << " " << n[0] << "x" << n[1] << "x" << n[2]
                                       << " sigma " << sigma << " size " << size);
     const auto volume = FilledVoxel<T, N>(n, [&](auto, auto, auto, auto) { return RandomValue<T>(random); });
     std::vector<std::vector<T>> channels(N);
@@ -340,7 +341,7 @@ TEST(GaussianBlurTest, EveryVoxelTypeReachesItsDriver)
         using K = decltype(kind);
         using T = typename K::value_type;
         constexpr std::size_t N = K::channels;
-        SCOPED_TRACE(KyVoxelTest::KindName<T, N>());
+        SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         const Extents n{4, 3, 2};
         const auto volume = FilledVoxel<T, N>(n, [](auto i, auto j, auto k, auto c) {
             return c == N - 1 && i == 1 && j == 1 && k == 1 ? 200 : 0;

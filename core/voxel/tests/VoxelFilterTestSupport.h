@@ -117,8 +117,11 @@ struct ImageState {
     }
     bool operator==(const ImageState& o) const
     {
+        // Bit for bit, so that a NaN vector equals itself.
+        const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
         return changed == o.changed && volumeChanged == o.volumeChanged && segmentChanged == o.segmentChanged &&
-               origin == o.origin && x == o.x && y == o.y && z == o.z && volumes == o.volumes && segments == o.segments;
+               same(origin, o.origin) && same(x, o.x) && same(y, o.y) && same(z, o.z) && volumes == o.volumes &&
+               segments == o.segments;
     }
 };
 
