@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Ky::detail {
 
 void MakeGaussianHalfKernel(std::size_t half, float sigma, float* w)
@@ -53,6 +57,30 @@ template <class T>
     }
 }
 
+// StoreBlurred over a block: the compiler keeps the selects of the integer store as branches,
+// so four lanes at a time by hand (maxps gives its second operand for NaN: NaN becomes 0).
+template <class T>
+[[gnu::always_inline]] inline void StoreBlurredBlock(const float* acc, T* target, std::int64_t count)
+{
+    std::int64_t q = 0;
+#if defined(__SSE2__)
+    if constexpr (!std::is_same_v<T, float>) {
+        alignas(16) std::int32_t rounded[kBlock];
+        const __m128 top = _mm_set1_ps(static_cast<float>(std::numeric_limits<T>::max()));
+        const __m128 half = _mm_set1_ps(0.5f);
+        for (; q + 4 <= count; q += 4) {
+            const __m128 held = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(acc + q), _mm_setzero_ps()), top);
+            const __m128i whole = _mm_cvttps_epi32(held);
+            const __m128 up = _mm_cmpge_ps(_mm_sub_ps(held, _mm_cvtepi32_ps(whole)), half);
+            // The all-ones lanes of `up` are -1 as integers.
+            _mm_store_si128(reinterpret_cast<__m128i*>(rounded + q), _mm_sub_epi32(whole, _mm_castps_si128(up)));
+        }
+        for (std::int64_t k = 0; k < q; ++k) target[k] = static_cast<T>(rounded[k]);
+    }
+#endif
+    for (; q < count; ++q) target[q] = StoreBlurred<T>(acc[q]);
+}
+
 // One block of outputs whose taps are `stride` scalars apart along their line, at position p of
 // `length`: `source` and `target` point at the block's first scalar at p.
 template <class T>
@@ -84,32 +112,84 @@ template <class T>
 #pragma omp simd
         for (std::int64_t q = 0; q < count; ++q) acc[q] = r * acc[q];
     }
-#pragma omp simd
-    for (std::int64_t q = 0; q < count; ++q) target[q] = StoreBlurred<T>(acc[q]);
+    StoreBlurredBlock(acc, target, count);
 }
 
-// Along x: rows in parallel. Elements whose window leaves the row are done one by one; the
-// others in blocks of scalars, tap after tap (each output keeps its order of sums).
+// The weight an output at position i of a line of `length` keeps after the taps that fall off
+// the line, taken off in the order the taps are met.
+inline float RemainingWeight(std::int64_t i, std::int64_t length, const float* w, std::int64_t half)
+{
+    float norm = 1.0f;
+    for (std::int64_t t = 1; t < half; ++t) {
+        if (!(i + t < length)) norm = norm - w[t];
+        if (!(i - t >= 0)) norm = norm - w[t];
+    }
+    return norm;
+}
+
+// How far a padded row block may reach beyond its ends, in scalars.
+constexpr std::int64_t kPad = 512;
+
+// Along x: rows in parallel, each in blocks of scalars copied to the stack with -0 in place of the
+// taps beyond the row's ends: adding -0 (times a weight of the kernel, which is never negative)
+// leaves a sum as it was, so every output keeps the sums of the taps on the row in their order.
+// Outputs near the ends are then rescaled by the weight their missing taps leave.
 template <class T>
 void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, std::int64_t channels,
               std::int64_t rowStride, const float* w, std::int64_t half)
 {
-    const std::int64_t reach = half - 1;
-    const std::int64_t innerBegin = std::min(reach, nx), innerEnd = std::max(innerBegin, nx - reach);
+    const std::int64_t reach = half - 1, pad = reach * channels, scalars = nx * channels;
+    if (pad > kPad) {
+        // Kernels wider than the padding: every output on its own.
+#pragma omp for schedule(static)
+        for (std::int64_t row = 0; row < rows; ++row)
+            for (std::int64_t i = 0; i < nx; ++i)
+                BlurBlock(source + row * rowStride + i * channels, target + row * rowStride + i * channels, channels,
+                          channels, i, nx, w, half);
+        return;
+    }
 #pragma omp for schedule(static)
     for (std::int64_t row = 0; row < rows; ++row) {
         const T* in = source + row * rowStride;
         T* out = target + row * rowStride;
-        for (std::int64_t i = 0; i < nx; ++i) {
-            if (i == innerBegin && innerBegin < innerEnd) {
-                for (std::int64_t q = innerBegin * channels; q < innerEnd * channels; q += kBlock) {
-                    const std::int64_t count = std::min(kBlock, innerEnd * channels - q);
-                    BlurBlock(in + q, out + q, count, channels, reach, 2 * reach + 1, w, half);
-                }
-                i = innerEnd - 1;
-                continue;
+        for (std::int64_t first = 0; first < scalars; first += kBlock) {
+            const std::int64_t count = std::min(kBlock, scalars - first);
+            float line[kPad + kBlock + kPad];
+            // line[b] holds scalar first - pad + b of the row.
+            const std::int64_t begin = std::max<std::int64_t>(0, pad - first);
+            const std::int64_t end = std::min(count + 2 * pad, scalars - first + pad);
+            for (std::int64_t b = 0; b < begin; ++b) line[b] = -0.0f;
+            const T* from = in + first - pad;
+#pragma omp simd
+            for (std::int64_t b = begin; b < end; ++b) line[b] = static_cast<float>(from[b]);
+            for (std::int64_t b = end; b < count + 2 * pad; ++b) line[b] = -0.0f;
+            const float* centre = line + pad;
+            float acc[kBlock];
+#pragma omp simd
+            for (std::int64_t q = 0; q < count; ++q) acc[q] = centre[q] * w[0];
+            for (std::int64_t t = 1; t < half; ++t) {
+                const float* upper = centre + t * channels;
+                const float* lower = centre - t * channels;
+#pragma omp simd
+                for (std::int64_t q = 0; q < count; ++q) acc[q] = acc[q] + upper[q] * w[t];
+#pragma omp simd
+                for (std::int64_t q = 0; q < count; ++q) acc[q] = acc[q] + lower[q] * w[t];
             }
-            BlurBlock(in + i * channels, out + i * channels, channels, channels, i, nx, w, half);
+            // The elements of this block within reach of an end.
+            const std::int64_t firstElement = first / channels, lastElement = (first + count - 1) / channels;
+            for (std::int64_t i = firstElement; i <= lastElement; ++i) {
+                if (i >= reach && i < nx - reach) {
+                    i = std::max(i, nx - reach - 1);
+                    continue;
+                }
+                const float norm = RemainingWeight(i, nx, w, half);
+                if (norm == 1.0f) continue;
+                const float r = 1.0f / norm;
+                const std::int64_t from = std::max(i * channels, first) - first;
+                const std::int64_t to = std::min((i + 1) * channels, first + count) - first;
+                for (std::int64_t q = from; q < to; ++q) acc[q] = r * acc[q];
+            }
+            StoreBlurredBlock(acc, out + first, count);
         }
     }
 }
