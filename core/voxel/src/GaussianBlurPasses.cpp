@@ -159,9 +159,9 @@ void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, st
             const std::int64_t begin = std::max<std::int64_t>(0, pad - first);
             const std::int64_t end = std::min(count + 2 * pad, scalars - first + pad);
             for (std::int64_t b = 0; b < begin; ++b) line[b] = -0.0f;
-            const T* from = in + first - pad;
+            const std::int64_t shift = first - pad;
 #pragma omp simd
-            for (std::int64_t b = begin; b < end; ++b) line[b] = static_cast<float>(from[b]);
+            for (std::int64_t b = begin; b < end; ++b) line[b] = static_cast<float>(in[shift + b]);
             for (std::int64_t b = end; b < count + 2 * pad; ++b) line[b] = -0.0f;
             const float* centre = line + pad;
             float acc[kBlock];
