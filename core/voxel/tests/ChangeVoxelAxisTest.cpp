@@ -145,6 +145,17 @@ TEST(ChangeVoxelAxisTest, SingletonRangeGivesAnEmptyAxis)
     EXPECT_DOUBLE_EQ(t.image->GetOrigin().z, 3.0);
 }
 
+TEST(ChangeVoxelAxisTest, SourceWithoutVoxelsOnAnAxisGivesZeros)
+{
+    TestImage t;
+    t.image->SetVectors({10, 0, 0}, {0, 4, 0}, {0, 0, 3});
+    t.image->SetAnyVolumes(FilledVoxel<unsigned short, 1>({0, 4, 3}, [](auto, auto, auto, auto) { return 7; }));
+    ChangeVoxelAxis(t.image, ON_Plane::World_xy, {}, {});
+    const auto& volume = dynamic_cast<const KyaVoxel<unsigned short, 1>&>(*t.image->GetAnyVolumes());
+    ASSERT_EQ(volume.Shape(), (std::array<std::size_t, 3>{10, 4, 3}));
+    for (std::size_t e = 0; e < volume.GetArray().num_elements(); ++e) EXPECT_EQ(volume.GetArray().origin()[e], 0) << e;
+}
+
 // Channel c of voxel (i, j, k): distinct within every value type.
 double Cell(std::size_t i, std::size_t j, std::size_t k, std::size_t c) { return 1.0 + i + 3 * j + 7 * k + 11 * c; }
 
