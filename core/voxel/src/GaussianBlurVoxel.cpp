@@ -42,6 +42,11 @@ void GaussianBlurDriver(typename KyaVoxel<T, N>::array_type& voxels, double sigm
     std::copy_n(temp->GetArray().origin(), nx * ny * nz, voxels.origin());
 }
 
+#define KY_GAUSSIAN_BLUR_DRIVER_INSTANTIATE(T, N) \
+    template void GaussianBlurDriver<T, N>(typename KyaVoxel<T, N>::array_type&, double, std::size_t);
+KY_VOXEL_FOR_ALL(KY_GAUSSIAN_BLUR_DRIVER_INSTANTIATE)
+#undef KY_GAUSSIAN_BLUR_DRIVER_INSTANTIATE
+
 void GaussianBlurVoxelDispatch(KyaAnyVoxel& volume, double sigma, std::size_t size)
 {
     detail::DispatchVoxel(volume, [&](auto& typed) {

@@ -25,4 +25,9 @@ void GaussianBlurVoxelDispatch(KyaAnyVoxel& volume, double sigma, std::size_t si
 template <class T, std::size_t N>
 void GaussianBlurDriver(typename KyaVoxel<T, N>::array_type& voxels, double sigma, std::size_t size);
 
+#define KY_GAUSSIAN_BLUR_DRIVER_EXTERN(T, N) \
+    extern template void GaussianBlurDriver<T, N>(typename KyaVoxel<T, N>::array_type&, double, std::size_t);
+KY_VOXEL_FOR_ALL(KY_GAUSSIAN_BLUR_DRIVER_EXTERN)
+#undef KY_GAUSSIAN_BLUR_DRIVER_EXTERN
+
 }  // namespace Ky
