@@ -1,0 +1,147 @@
+// Whole-volume filters on 256^3 one-channel float and byte volumes, on 1 and 8 threads:
+//   blur/<type>/<sigma>       the whole Gaussian blur (size 0: width from sigma), voxels/s;
+//   blur-pass/<type>/<sigma>/<axis>  one pass alone, with its read plus written bytes per second,
+//                             to hold against copy/<type>, the bandwidth of a parallel copy;
+//   change-axis/<type>        ChangeVoxelAxis through a plane turned 30 degrees about z, output
+//                             voxels/s.
+// KY_VOXEL_BENCH_SIZE sets the edge of the volumes (256 by default).
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <kymodel/KymModel.h>
+#include <kymodel/KymRasterImage3D.h>
+#include <kyvoxel/ChangeVoxelAxis.h>
+#include <kyvoxel/GaussianBlurPass.h>
+#include <kyvoxel/GaussianBlurVoxel.h>
+#include <kyvoxel/KyaVoxel.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+std::size_t Edge()
+{
+    const char* text = std::getenv("KY_VOXEL_BENCH_SIZE");
+    const long n = text ? std::atol(text) : 256;
+    return n > 1 ? std::size_t(n) : 256;
+}
+
+template <class T>
+std::shared_ptr<Ky::KyaVoxel<T, 1>> MakeSource(std::size_t n)
+{
+    auto voxel = Ky::MakeVoxel<T, 1>();
+    voxel->Resize({n, n, n});
+    T* values = voxel->GetArray().data();
+    const std::size_t count = voxel->GetArray().num_elements();
+#pragma omp parallel for schedule(static)
+    for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<T>((i * 2654435761u >> 7) % 251);
+    return voxel;
+}
+
+struct Image {
+    boost::intrusive_ptr<Ky::KymModel> model = Ky::KymModel::CreateModel();
+    boost::intrusive_ptr<Ky::KymRasterImage3D> image = model->Create<Ky::KymRasterImage3D>();
+};
+
+template <class T>
+void BM_Blur(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const double sigma = static_cast<double>(state.range(1));
+    const std::size_t n = Edge();
+    Image image;
+    image.image->SetAnyVolumes(MakeSource<T>(n));
+    omp_set_num_threads(threads);
+    for (auto _ : state) {
+        Ky::GaussianBlurVoxel(image.image, sigma, 0);
+        benchmark::ClobberMemory();
+    }
+    state.counters["voxels/s"] = benchmark::Counter(double(n * n * n), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+template <class T, int Axis>
+void BM_BlurPass(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const double sigma = static_cast<double>(state.range(1));
+    const std::size_t n = Edge();
+    const auto volume = MakeSource<T>(n), work = MakeSource<T>(n);
+    const std::size_t size = Ky::detail::GaussianBlurWidth(sigma), half = (size + 1) / 2;
+    std::vector<float> kernel(half);
+    Ky::detail::MakeGaussianHalfKernel(half, static_cast<float>(sigma), kernel.data());
+    const std::size_t steps[2] = {n, n * n};
+    const Ky::detail::GaussianBlurPassArgs<T> args{&work->GetArray(), steps, n, n, n, &kernel, half, &volume->GetArray()};
+    for (auto _ : state) {
+#pragma omp parallel num_threads(threads)
+        Ky::detail::GaussianBlurPass<T, 1, Axis>(args);
+        benchmark::ClobberMemory();
+    }
+    const double voxels = double(n * n * n);
+    state.counters["voxels/s"] = benchmark::Counter(voxels, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/s"] = benchmark::Counter(2.0 * voxels * sizeof(T), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Read plus written bytes per second of a parallel copy of one volume.
+template <class T>
+void BM_Copy(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const std::size_t n = Edge(), bytes = n * n * n * sizeof(T);
+    const auto from = MakeSource<T>(n), to = MakeSource<T>(n);
+    const char* source = reinterpret_cast<const char*>(from->GetArray().data());
+    char* target = reinterpret_cast<char*>(to->GetArray().data());
+    const std::size_t chunk = bytes / n;
+    for (auto _ : state) {
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (std::size_t z = 0; z < n; ++z) std::memcpy(target + z * chunk, source + z * chunk, chunk);
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes/s"] = benchmark::Counter(2.0 * double(bytes), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+template <class T>
+void BM_ChangeAxis(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const std::size_t n = Edge();
+    const auto source = MakeSource<T>(n);
+    const double angle = 30.0 * std::numbers::pi / 180.0;
+    ON_Plane plane;
+    plane.xaxis = ON_3dVector(std::cos(angle), std::sin(angle), 0.0);
+    plane.yaxis = ON_3dVector(-std::sin(angle), std::cos(angle), 0.0);
+    plane.UpdateEquation();
+    Image image;
+    omp_set_num_threads(threads);
+    double outputVoxels = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        image.image->SetOrigin(ON_3dPoint(0, 0, 0));
+        image.image->SetVectors(ON_3dVector(double(n), 0, 0), ON_3dVector(0, double(n), 0), ON_3dVector(0, 0, double(n)));
+        image.image->SetAnyVolumes(source);
+        state.ResumeTiming();
+        Ky::ChangeVoxelAxis(image.image, plane, boost::none, boost::none);
+        state.PauseTiming();
+        const auto shape = image.image->VoxelShape();
+        outputVoxels = double(shape[0]) * double(shape[1]) * double(shape[2]);
+        image.image->SetAnyVolumes(nullptr);  // the new grid is freed outside the timing
+        state.ResumeTiming();
+    }
+    state.counters["voxels/s"] = benchmark::Counter(outputVoxels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+#define KY_BLUR(T)                                                                                                   \
+    BENCHMARK(BM_Blur<T>)->Name("blur/" #T)->ArgsProduct({{1, 8}, {1, 2, 5}})->UseRealTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_BlurPass<T, 0>)->Name("blur-pass/" #T "/x")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_BlurPass<T, 1>)->Name("blur-pass/" #T "/y")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_BlurPass<T, 2>)->Name("blur-pass/" #T "/z")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_Copy<T>)->Name("copy/" #T)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);                     \
+    BENCHMARK(BM_ChangeAxis<T>)->Name("change-axis/" #T)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+KY_BLUR(float)
+KY_BLUR(unsigned char)
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The half kernel and the one-axis blur passes of every voxel type.
+#include "kyvoxel/GaussianBlurPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace Ky::detail {
+
+void MakeGaussianHalfKernel(std::size_t half, float sigma, float* w)
+{
+    if (half == 0) return;
+    float sum = 0.0f;
+    for (std::size_t t = 0; t < half; ++t) {
+        const auto x = static_cast<float>(t);
+        const float e = ((x * -0.5f) * x) / sigma;
+        w[t] = std::exp(e);
+        sum = t == 0 ? w[0] + sum : (w[t] + w[t]) + sum;
+    }
+    for (std::size_t t = 0; t < half; ++t) w[t] = w[t] / sum;
+}
+
+std::size_t GaussianBlurWidth(double sigma)
+{
+    if (!(std::isfinite(sigma) && sigma > 0.0)) throw std::runtime_error("invalid sigma");
+    const double width = (sigma * 20.0 - 16.0) / 3.0 + 2.0;
+    if (width < 0.0) return 0;
+    // Beyond size_t no kernel can be allocated anyway; the driver's allocation says so.
+    if (width >= 18446744073709551616.0) return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(width);
+}
+
+namespace {
+
+// Scalars per stretch of a line block: the accumulators of one block stay on the stack.
+constexpr std::int64_t kBlock = 512;
+
+template <class T>
+[[gnu::always_inline]] inline T StoreBlurred(float r)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        return r;
+    } else {
+        // Held to the element's range first (NaN gives 0), then rounded half away from zero; the
+        // fraction of a float in [0, 65535] is exact, so this is lroundf.
+        constexpr float top = static_cast<float>(std::numeric_limits<T>::max());
+        const float held = r >= 0.0f ? (r <= top ? r : top) : 0.0f;
+        const auto whole = static_cast<std::int32_t>(held);
+        return static_cast<T>(whole + (held - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+    }
+}
+
+// StoreBlurred over a block: the compiler keeps the selects of the integer store as branches,
+// so four lanes at a time by hand (maxps gives its second operand for NaN: NaN becomes 0).
+template <class T>
+[[gnu::always_inline]] inline void StoreBlurredBlock(const float* acc, T* target, std::int64_t count)
+{
+    std::int64_t q = 0;
+#if defined(__SSE2__)
+    if constexpr (!std::is_same_v<T, float>) {
+        alignas(16) std::int32_t rounded[kBlock];
+        const __m128 top = _mm_set1_ps(static_cast<float>(std::numeric_limits<T>::max()));
+        const __m128 half = _mm_set1_ps(0.5f);
+        for (; q + 4 <= count; q += 4) {
+            const __m128 held = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(acc + q), _mm_setzero_ps()), top);
+            const __m128i whole = _mm_cvttps_epi32(held);
+            const __m128 up = _mm_cmpge_ps(_mm_sub_ps(held, _mm_cvtepi32_ps(whole)), half);
+            // The all-ones lanes of `up` are -1 as integers.
+            _mm_store_si128(reinterpret_cast<__m128i*>(rounded + q), _mm_sub_epi32(whole, _mm_castps_si128(up)));
+        }
+        for (std::int64_t k = 0; k < q; ++k) target[k] = static_cast<T>(rounded[k]);
+    }
+#endif
+    for (; q < count; ++q) target[q] = StoreBlurred<T>(acc[q]);
+}
+
+// One block of outputs whose taps are `stride` scalars apart along their line, at position p of
+// `length`: `source` and `target` point at the block's first scalar at p.
+template <class T>
+[[gnu::always_inline]] inline void BlurBlock(const T* source, T* target, std::int64_t count, std::int64_t stride,
+                                             std::int64_t p, std::int64_t length, const float* w, std::int64_t half)
+{
+    float acc[kBlock];
+#pragma omp simd
+    for (std::int64_t q = 0; q < count; ++q) acc[q] = static_cast<float>(source[q]) * w[0];
+    float norm = 1.0f;
+    for (std::int64_t t = 1; t < half; ++t) {
+        if (p + t < length) {
+            const T* upper = source + t * stride;
+#pragma omp simd
+            for (std::int64_t q = 0; q < count; ++q) acc[q] = acc[q] + static_cast<float>(upper[q]) * w[t];
+        } else {
+            norm = norm - w[t];
+        }
+        if (p - t >= 0) {
+            const T* lower = source - t * stride;
+#pragma omp simd
+            for (std::int64_t q = 0; q < count; ++q) acc[q] = acc[q] + static_cast<float>(lower[q]) * w[t];
+        } else {
+            norm = norm - w[t];
+        }
+    }
+    if (norm != 1.0f) {
+        const float r = 1.0f / norm;
+#pragma omp simd
+        for (std::int64_t q = 0; q < count; ++q) acc[q] = r * acc[q];
+    }
+    StoreBlurredBlock(acc, target, count);
+}
+
+// The weight an output at position i of a line of `length` keeps after the taps that fall off
+// the line, taken off in the order the taps are met.
+inline float RemainingWeight(std::int64_t i, std::int64_t length, const float* w, std::int64_t half)
+{
+    float norm = 1.0f;
+    for (std::int64_t t = 1; t < half; ++t) {
+        if (!(i + t < length)) norm = norm - w[t];
+        if (!(i - t >= 0)) norm = norm - w[t];
+    }
+    return norm;
+}
+
+// How far a padded row block may reach beyond its ends, in scalars.
+constexpr std::int64_t kPad = 512;
+
+// Along x: rows in parallel, each in blocks of scalars copied to the stack with -0 in place of the
+// taps beyond the row's ends: adding -0 (times a weight of the kernel, which is never negative)
+// leaves a sum as it was, so every output keeps the sums of the taps on the row in their order.
+// Outputs near the ends are then rescaled by the weight their missing taps leave.
+template <class T>
+void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, std::int64_t channels,
+              std::int64_t rowStride, const float* w, std::int64_t half)
+{
+    const std::int64_t reach = half - 1, pad = reach * channels, scalars = nx * channels;
+    if (pad > kPad) {
+        // Kernels wider than the padding: every output on its own.
+#pragma omp for schedule(static)
+        for (std::int64_t row = 0; row < rows; ++row)
+            for (std::int64_t i = 0; i < nx; ++i)
+                BlurBlock(source + row * rowStride + i * channels, target + row * rowStride + i * channels, channels,
+                          channels, i, nx, w, half);
+        return;
+    }
+#pragma omp for schedule(static)
+    for (std::int64_t row = 0; row < rows; ++row) {
+        const T* in = source + row * rowStride;
+        T* out = target + row * rowStride;
+        for (std::int64_t first = 0; first < scalars; first += kBlock) {
+            const std::int64_t count = std::min(kBlock, scalars - first);
+            float line[kPad + kBlock + kPad];
+            // line[b] holds scalar first - pad + b of the row.
+            const std::int64_t begin = std::max<std::int64_t>(0, pad - first);
+            const std::int64_t end = std::min(count + 2 * pad, scalars - first + pad);
+            for (std::int64_t b = 0; b < begin; ++b) line[b] = -0.0f;
+            const std::int64_t shift = first - pad;
+#pragma omp simd
+            for (std::int64_t b = begin; b < end; ++b) line[b] = static_cast<float>(in[shift + b]);
+            for (std::int64_t b = end; b < count + 2 * pad; ++b) line[b] = -0.0f;
+            const float* centre = line + pad;
+            float acc[kBlock];
+#pragma omp simd
+            for (std::int64_t q = 0; q < count; ++q) acc[q] = centre[q] * w[0];
+            for (std::int64_t t = 1; t < half; ++t) {
+                const float* upper = centre + t * channels;
+                const float* lower = centre - t * channels;
+#pragma omp simd
+                for (std::int64_t q = 0; q < count; ++q) acc[q] = acc[q] + upper[q] * w[t];
+#pragma omp simd
+                for (std::int64_t q = 0; q < count; ++q) acc[q] = acc[q] + lower[q] * w[t];
+            }
+            // The elements of this block within reach of an end.
+            const std::int64_t firstElement = first / channels, lastElement = (first + count - 1) / channels;
+            for (std::int64_t i = firstElement; i <= lastElement; ++i) {
+                if (i >= reach && i < nx - reach) {
+                    i = std::max(i, nx - reach - 1);
+                    continue;
+                }
+                const float norm = RemainingWeight(i, nx, w, half);
+                if (norm == 1.0f) continue;
+                const float r = 1.0f / norm;
+                const std::int64_t from = std::max(i * channels, first) - first;
+                const std::int64_t to = std::min((i + 1) * channels, first + count) - first;
+                for (std::int64_t q = from; q < to; ++q) acc[q] = r * acc[q];
+            }
+            StoreBlurredBlock(acc, out + first, count);
+        }
+    }
+}
+
+// Along y or z: lines of `length` outputs `stride` scalars apart; in parallel over the other
+// axis times blocks of the x row, each block walked along its line so that the window stays cached.
+template <class T>
+void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t length, std::int64_t stride,
+               std::int64_t others, std::int64_t otherStride, const float* w, std::int64_t half)
+{
+    const std::int64_t blocks = (rowScalars + kBlock - 1) / kBlock;
+#pragma omp for schedule(static)
+    for (std::int64_t item = 0; item < others * blocks; ++item) {
+        const std::int64_t other = item / blocks, first = (item % blocks) * kBlock;
+        const std::int64_t count = std::min(kBlock, rowScalars - first);
+        const std::int64_t base = other * otherStride + first;
+        for (std::int64_t p = 0; p < length; ++p)
+            BlurBlock(source + base + p * stride, target + base + p * stride, count, stride, p, length, w, half);
+    }
+}
+
+}  // namespace
+
+template <class T, std::size_t N, int Axis>
+void GaussianBlurPass(const GaussianBlurPassArgs<VoxelElement<T, N>>& args)
+{
+    const auto nx = static_cast<std::int64_t>(args.nx), ny = static_cast<std::int64_t>(args.ny),
+               nz = static_cast<std::int64_t>(args.nz);
+    const auto half = static_cast<std::int64_t>(args.half);
+    const auto channels = static_cast<std::int64_t>(N);
+    const std::int64_t row = static_cast<std::int64_t>(args.steps[0]) * channels;
+    const std::int64_t slice = static_cast<std::int64_t>(args.steps[1]) * channels;
+    const float* w = args.kernel->data();
+    // An element is N channels side by side: the passes see rows of scalars.
+    T* volume = reinterpret_cast<T*>(args.volume->origin());
+    T* work = reinterpret_cast<T*>(args.work->origin());
+    if constexpr (Axis == 0) {
+        if (nz < 1 || ny < 1) return;
+        BlurRows<T>(volume, work, nx, ny * nz, channels, row, w, half);
+    } else if constexpr (Axis == 1) {
+        // Split over z and blocks of x rows rather than over x: x blocks of a few voxels would
+        // have threads sharing cache lines.
+        if (nx < 1) return;
+        BlurLines<T>(work, volume, nx * channels, ny, row, nz, slice, w, half);
+    } else {
+        static_assert(Axis == 2);
+        if (ny < 1) return;
+        BlurLines<T>(volume, work, nx * channels, nz, slice, ny, row, w, half);
+    }
+}
+
+#define KY_GAUSSIAN_BLUR_PASS_INSTANTIATE(T, N)                                                   \
+    template void GaussianBlurPass<T, N, 0>(const GaussianBlurPassArgs<VoxelElement<T, N>>&); \
+    template void GaussianBlurPass<T, N, 1>(const GaussianBlurPassArgs<VoxelElement<T, N>>&); \
+    template void GaussianBlurPass<T, N, 2>(const GaussianBlurPassArgs<VoxelElement<T, N>>&);
+KY_VOXEL_FOR_ALL(KY_GAUSSIAN_BLUR_PASS_INSTANTIATE)
+#undef KY_GAUSSIAN_BLUR_PASS_INSTANTIATE
+
+}  // namespace Ky::detail

@@ -1,0 +1,66 @@
+// The Gaussian blur entry, its dispatch on the voxel type and the per-type driver.
+#include "kyvoxel/GaussianBlurVoxel.h"
+
+#include <kymodel/KymRasterImage3D.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+#include "kyvoxel/GaussianBlurPass.h"
+#include "kyvoxel/VoxelDispatch.h"
+
+namespace Ky {
+
+template <class T, std::size_t N>
+void GaussianBlurDriver(typename KyaVoxel<T, N>::array_type& voxels, double sigma, std::size_t size)
+{
+    if (size == 0) size = detail::GaussianBlurWidth(sigma);
+    const std::size_t half = size / 2 + size % 2;  // (size + 1) / 2 without overflow
+    if (half <= 1) return;
+    const auto s = static_cast<float>(sigma);
+    if (!(std::isfinite(s) && s > 0.0f)) throw std::runtime_error("invalid sigma");
+    std::vector<float> kernel(half, 0.0f);
+    detail::MakeGaussianHalfKernel(half, s, kernel.data());
+
+    const std::size_t nx = voxels.shape()[0], ny = voxels.shape()[1], nz = voxels.shape()[2];
+    const std::size_t steps[2] = {nx, nx * ny};
+    // The work array: zero elements, x fastest, like the volume's own.
+    const auto temp = MakeVoxel<T, N>();
+    temp->Resize({nx, ny, nz});
+    const detail::GaussianBlurPassArgs<VoxelElement<T, N>> args{&temp->GetArray(), steps, nz, ny, nx, &kernel, half,
+                                                                &voxels};
+#pragma omp parallel
+    detail::GaussianBlurPassX<T, N>(args);
+#pragma omp parallel
+    detail::GaussianBlurPassY<T, N>(args);
+#pragma omp parallel
+    GaussianBlurThirdPass<T, N>(args);
+    std::copy_n(temp->GetArray().origin(), nx * ny * nz, voxels.origin());
+}
+
+#define KY_GAUSSIAN_BLUR_DRIVER_INSTANTIATE(T, N) \
+    template void GaussianBlurDriver<T, N>(typename KyaVoxel<T, N>::array_type&, double, std::size_t);
+KY_VOXEL_FOR_ALL(KY_GAUSSIAN_BLUR_DRIVER_INSTANTIATE)
+#undef KY_GAUSSIAN_BLUR_DRIVER_INSTANTIATE
+
+void GaussianBlurVoxelDispatch(KyaAnyVoxel& volume, double sigma, std::size_t size)
+{
+    detail::DispatchVoxel(volume, [&](auto& typed) {
+        using Typed = std::remove_cvref_t<decltype(typed)>;
+        GaussianBlurDriver<typename Typed::value_type, Typed::channels>(typed.GetArray(), sigma, size);
+    });
+}
+
+void GaussianBlurVoxel(boost::intrusive_ptr<KymRasterImage3D> image, double sigma, std::size_t size)
+{
+    if (!image) throw std::runtime_error("null image");
+    // Counted and announced before anything is known of the volume.
+    const std::shared_ptr<KyaAnyVoxel> volume = image->GetModifiableAnyVolumes();
+    if (volume) GaussianBlurVoxelDispatch(*volume, sigma, size);
+}
+
+}  // namespace Ky
