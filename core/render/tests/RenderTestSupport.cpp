@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QWindow>
 #include <afxwin.h>
 
 #include <cstdlib>
@@ -121,6 +122,26 @@ bool RenderTest::BeginFrame()
 void RenderTest::EndFrame() { EXPECT_TRUE(m_context->EndDraw(m_target->Dc(), false)); }
 
 bool IsChild() { return std::getenv("KY_RENDER_CHILD") != nullptr; }
+
+bool SizeViewClient(CWnd* view, int width, int height, int exposeMs)
+{
+    CFrameWnd* child = view->GetParentFrame();
+    CRect outer, client;
+    child->GetWindowRect(&outer);
+    view->GetClientRect(&client);
+    child->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(), outer.Height() + height - client.Height(),
+                        SWP_NOMOVE | SWP_NOZORDER);
+    Pump(60);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < exposeMs) {
+        Pump(20);
+        QWindow* hosted = view->KyHostedWindow();
+        if (hosted && hosted->isExposed()) break;
+    }
+    view->GetClientRect(&client);
+    return client.Width() == width && client.Height() == height;
+}
 
 void Pump(int ms)
 {

@@ -81,6 +81,10 @@ bool IsChild();
 // Runs Qt's events and the window messages for at least ms milliseconds.
 void Pump(int ms = 30);
 
+// Gives the view's client area width x height through its child frame and then waits up to exposeMs for its
+// GL window to be shown on the screen; true when the client area has that size.
+bool SizeViewClient(CWnd* view, int width, int height, int exposeMs = 3000);
+
 // The X pointer is one for the whole display, and tests run in parallel on one Xvfb: a test that moves it holds
 // this lock (a file lock per display) until its process ends.
 void HoldXPointer();

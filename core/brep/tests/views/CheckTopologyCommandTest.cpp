@@ -34,6 +34,7 @@
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kyrender/KyvView.h"
+#include "kytest/MdiViewFrame.h"
 #include "kytest/QtTest.h"
 #include "kywin32/MessageBox.h"
 #include "kywin32/StringTable.h"
@@ -103,32 +104,29 @@ int RedPixels(const QImage& image)
 }
 
 // A framework MDI frame with one document showing a 3D view of the model.
-class Fixture {
+// The message boxes are recorded from before the frame is made until after it is gone.
+class RecordedBoxes {
 public:
-    Ky::KywMDIFrameWnd* frame = nullptr;
+    RecordedBoxes() : previous(kywin32::SetMessageBoxHook(&RecordBox)) { Boxes().clear(); }
+    ~RecordedBoxes() { kywin32::SetMessageBoxHook(previous); }
+    RecordedBoxes(const RecordedBoxes&) = delete;
+    RecordedBoxes& operator=(const RecordedBoxes&) = delete;
+
+private:
+    kywin32::MessageBoxHook previous;
+};
+
+class Fixture : private RecordedBoxes, public KyTest::MdiViewFrame {
+public:
     TestView* view = nullptr;
     intrusive_ptr<Ky::KymModel> model = Ky::KymModel::CreateModel();
 
     // Where the frame lies on the screen: a test that reads the screen keeps its frame clear of the others'.
     explicit Fixture(CRect place = CRect(0, 0, 700, 600))
+        : MdiViewFrame(IDR_TOPOLOGYTEST, RUNTIME_CLASS(Ky::KywMDIChildWnd), RUNTIME_CLASS(TestView), place,
+                       new Ky::KywMDIFrameWnd)
     {
-        KyTest::QtApp();
-        previous = kywin32::SetMessageBoxHook(&RecordBox);
-        Boxes().clear();
-        KyRegisterMenuResource(nullptr, IDR_TOPOLOGYTEST, {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
-        docTemplate = new CMultiDocTemplate(IDR_TOPOLOGYTEST, RUNTIME_CLASS(Ky::KywDocument),
-                                            RUNTIME_CLASS(Ky::KywMDIChildWnd), RUNTIME_CLASS(TestView));
-        theApp.AddDocTemplate(docTemplate);
-        frame = new Ky::KywMDIFrameWnd;
-        frame->LoadFrame(IDR_TOPOLOGYTEST);
-        theApp.m_pMainWnd = frame;
-        frame->MoveWindow(place.left, place.top, place.Width(), place.Height());
-        frame->ShowWindow(SW_SHOW);
-        CDocument* d = docTemplate->OpenDocumentFile(nullptr);
-        if (!d) return;
-        static_cast<Ky::KywDocument*>(d)->SetKymModel(model);
-        POSITION pos = d->GetFirstViewPosition();
-        view = dynamic_cast<TestView*>(d->GetNextView(pos));
+        view = OpenView<TestView>(model);
         // The view fills the frame, whatever size it has.
         if (auto* child = view ? dynamic_cast<CMDIChildWnd*>(view->GetParentFrame()) : nullptr) child->MDIMaximize();
         QElapsedTimer timer;
@@ -139,16 +137,6 @@ public:
         }
         view = nullptr;
     }
-    ~Fixture()
-    {
-        theApp.CloseAllDocuments(TRUE);
-        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        delete theApp.m_pDocManager;
-        theApp.m_pDocManager = nullptr;
-        kywin32::SetMessageBoxHook(previous);
-    }
-
     // A body of faces given as vertex cycles, placed by one instance.
     void Place(const std::vector<ON_3dPoint>& points, const std::vector<std::vector<int>>& cycles, bool visible = true,
                KyBrepTest::Polyhedron* into = nullptr)
@@ -218,10 +206,6 @@ public:
         EXPECT_TRUE(command.GetError().empty());
         return shown;
     }
-
-private:
-    CMultiDocTemplate* docTemplate = nullptr;
-    kywin32::MessageBoxHook previous = nullptr;
 };
 
 const std::wstring kPrompt = L"\nPress Enter to continue. Press ESC to exit.";

@@ -45,6 +45,7 @@
 #include "kyrender/KyvPointSetGridShader.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
+#include "kytest/MdiViewFrame.h"
 #include "kytest/QtTest.h"
 #include "kywin32/StringTable.h"
 
@@ -111,61 +112,21 @@ public:
 };
 IMPLEMENT_DYNCREATE(TestView, KyvView)
 
-class ViewFixture {
+class ViewFixture : public KyTest::MdiViewFrame {
 public:
-    CMDIFrameWnd* frame = nullptr;
-    CMultiDocTemplate* docTemplate = nullptr;
     TestView* view = nullptr;
 
-    ViewFixture()
+    ViewFixture() : MdiViewFrame(IDR_PICKTEST, RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView), CRect(0, 0, 700, 600))
     {
-        KyTest::QtApp();
-        KyRegisterMenuResource(nullptr, IDR_PICKTEST, {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
-        docTemplate = new CMultiDocTemplate(IDR_PICKTEST, RUNTIME_CLASS(Ky::KywDocument), RUNTIME_CLASS(TestChild),
-                                            RUNTIME_CLASS(TestView));
-        theApp.AddDocTemplate(docTemplate);
-        frame = new CMDIFrameWnd;
-        frame->LoadFrame(IDR_PICKTEST);
-        theApp.m_pMainWnd = frame;
-        frame->MoveWindow(0, 0, 700, 600);
-        frame->ShowWindow(SW_SHOW);
         TheModel() = Ky::KymModel::CreateModel();
     }
-    ~ViewFixture()
-    {
-        theApp.CloseAllDocuments(TRUE);
-        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        delete theApp.m_pDocManager;
-        theApp.m_pDocManager = nullptr;
-        TheModel().reset();
-    }
+    ~ViewFixture() { TheModel().reset(); }
 
     // The view at 400 x 300, shown and painted once.
     TestView* Open()
     {
-        CDocument* d = docTemplate->OpenDocumentFile(nullptr);
-        if (!d) return nullptr;
-        static_cast<Ky::KywDocument*>(d)->SetKymModel(TheModel());
-        POSITION pos = d->GetFirstViewPosition();
-        view = dynamic_cast<TestView*>(d->GetNextView(pos));
-        if (!view) return nullptr;
-        CFrameWnd* child = view->GetParentFrame();
-        CRect outer, client;
-        child->GetWindowRect(&outer);
-        view->GetClientRect(&client);
-        child->SetWindowPos(nullptr, 0, 0, outer.Width() + 400 - client.Width(), outer.Height() + 300 - client.Height(),
-                            SWP_NOMOVE | SWP_NOZORDER);
-        Pump(60);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000) {
-            Pump(20);
-            QWindow* hosted = view->KyHostedWindow();
-            if (hosted && hosted->isExposed()) break;
-        }
-        view->GetClientRect(&client);
-        if (client.Width() != 400 || client.Height() != 300) return nullptr;
+        view = OpenView<TestView>(TheModel());
+        if (!view || !SizeViewClient(view, 400, 300, 10000)) return nullptr;
         Paint();
         return view;
     }

@@ -43,50 +43,29 @@ IMPLEMENT_DYNCREATE(ClosableChild, Ky::KywMDIChildWnd)
 
 CWinApp& TheApp() { return theApp; }
 
-ViewFixture::ViewFixture(Kind kind, bool openView)
+namespace {
+
+CRuntimeClass* ChildClass(ViewFixture::Kind kind)
 {
-    KyTest::QtApp();
-    KyRegisterMenuResource(nullptr, IDR_INTERACTIONTEST,
-                           {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
-    CRuntimeClass* child = kind == PLAIN                  ? RUNTIME_CLASS(PlainChild)
-                           : kind == KY_FRAMES            ? RUNTIME_CLASS(ClosableChild)
-                                                          : RUNTIME_CLASS(Ky::KywMDIChildWnd);
-    docTemplate = new CMultiDocTemplate(IDR_INTERACTIONTEST, RUNTIME_CLASS(Ky::KywDocument), child,
-                                        RUNTIME_CLASS(TestView));
-    theApp.AddDocTemplate(docTemplate);
-    frame = kind == PLAIN ? new CMDIFrameWnd : new Ky::KywMDIFrameWnd;
-    frame->LoadFrame(IDR_INTERACTIONTEST);
-    theApp.m_pMainWnd = frame;
-    frame->MoveWindow(0, 0, 700, 600);
-    frame->ShowWindow(SW_SHOW);
+    return kind == ViewFixture::PLAIN       ? RUNTIME_CLASS(PlainChild)
+           : kind == ViewFixture::KY_FRAMES ? RUNTIME_CLASS(ClosableChild)
+                                            : RUNTIME_CLASS(Ky::KywMDIChildWnd);
+}
+
+}  // namespace
+
+ViewFixture::ViewFixture(Kind kind, bool openView)
+    : MdiViewFrame(IDR_INTERACTIONTEST, ChildClass(kind), RUNTIME_CLASS(TestView), CRect(0, 0, 700, 600),
+                   kind == PLAIN ? new CMDIFrameWnd : new Ky::KywMDIFrameWnd)
+{
     if (openView) view = Open();
 }
 
-ViewFixture::~ViewFixture()
-{
-    theApp.CloseAllDocuments(TRUE);
-    if (frame && theApp.m_pMainWnd == frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-    theApp.m_pMainWnd = nullptr;
-    delete theApp.m_pDocManager;
-    theApp.m_pDocManager = nullptr;
-}
-
+// A view of a new model at 400 x 300.
 TestView* ViewFixture::Open(CDocument** document)
 {
-    CDocument* d = docTemplate->OpenDocumentFile(nullptr);
-    if (!d) return nullptr;
-    if (document) *document = d;
-    static_cast<Ky::KywDocument*>(d)->SetKymModel(Ky::KymModel::CreateModel());
-    POSITION pos = d->GetFirstViewPosition();
-    auto* v = dynamic_cast<TestView*>(d->GetNextView(pos));
-    if (!v) return nullptr;
-    CFrameWnd* childFrame = v->GetParentFrame();
-    CRect outer, client;
-    childFrame->GetWindowRect(&outer);
-    v->GetClientRect(&client);
-    childFrame->SetWindowPos(nullptr, 0, 0, outer.Width() + 400 - client.Width(),
-                             outer.Height() + 300 - client.Height(), SWP_NOMOVE | SWP_NOZORDER);
-    Pump(60);
+    TestView* v = OpenView<TestView>(Ky::KymModel::CreateModel(), document);
+    if (v) KyRenderTest::SizeViewClient(v, 400, 300, 0);
     return v;
 }
 

@@ -10,6 +10,7 @@
 #include "kyinteraction/KywMDIChildWnd.h"
 #include "RenderTestSupport.h"
 #include "kyrender/KyvView.h"
+#include "kytest/MdiViewFrame.h"
 
 namespace KyInteractionTest {
 
@@ -33,17 +34,12 @@ public:
 CWinApp& TheApp();
 using KyRenderTest::Pump;
 
-class ViewFixture {
+class ViewFixture : public KyTest::MdiViewFrame {
 public:
     enum Kind { PLAIN, KY_FRAMES, KY_FRAMES_CLOSE_NEVER_ENABLED };
-    CMDIFrameWnd* frame = nullptr;
-    CMultiDocTemplate* docTemplate = nullptr;
     TestView* view = nullptr;
 
     explicit ViewFixture(Kind kind = PLAIN, bool openView = true);
-    ~ViewFixture();
-    ViewFixture(const ViewFixture&) = delete;
-    ViewFixture& operator=(const ViewFixture&) = delete;
 
     TestView* Open(CDocument** document = nullptr);
     bool Exposed(Ky::KyvView* v = nullptr) const;

@@ -46,6 +46,7 @@
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
 #include "kyrender/ShapeDowncast.h"
+#include "kytest/MdiViewFrame.h"
 #include "kytest/QtTest.h"
 #include "kytest/SolidBodies.h"
 #include "kywin32/StringTable.h"
@@ -122,64 +123,20 @@ public:
 };
 IMPLEMENT_DYNCREATE(TestView, KyvView)
 
-class ViewFixture {
+class ViewFixture : public KyTest::MdiViewFrame {
 public:
-    CMDIFrameWnd* frame = nullptr;
-    CMultiDocTemplate* docTemplate = nullptr;
     TestView* view = nullptr;
 
-    ViewFixture()
+    ViewFixture() : MdiViewFrame(IDR_PICKELEMENTS, RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView), CRect(0, 0, 700, 600))
     {
-        KyTest::QtApp();
-        KyRegisterMenuResource(nullptr, IDR_PICKELEMENTS,
-                               {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
-        docTemplate = new CMultiDocTemplate(IDR_PICKELEMENTS, RUNTIME_CLASS(Ky::KywDocument), RUNTIME_CLASS(TestChild),
-                                            RUNTIME_CLASS(TestView));
-        theApp.AddDocTemplate(docTemplate);
-        frame = new CMDIFrameWnd;
-        frame->LoadFrame(IDR_PICKELEMENTS);
-        theApp.m_pMainWnd = frame;
-        frame->MoveWindow(0, 0, 700, 600);
-        frame->ShowWindow(SW_SHOW);
         TheModel() = Ky::KymModel::CreateModel();
     }
-    ~ViewFixture()
-    {
-        theApp.CloseAllDocuments(TRUE);
-        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        delete theApp.m_pDocManager;
-        theApp.m_pDocManager = nullptr;
-        TheModel().reset();
-    }
-    static bool Sized(TestView* v)
-    {
-        CFrameWnd* child = v->GetParentFrame();
-        CRect outer, client;
-        child->GetWindowRect(&outer);
-        v->GetClientRect(&client);
-        child->SetWindowPos(nullptr, 0, 0, outer.Width() + 400 - client.Width(), outer.Height() + 300 - client.Height(),
-                            SWP_NOMOVE | SWP_NOZORDER);
-        Pump(60);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 3000) {
-            Pump(20);
-            QWindow* hosted = v->KyHostedWindow();
-            if (hosted && hosted->isExposed()) break;
-        }
-        v->GetClientRect(&client);
-        return client.Width() == 400 && client.Height() == 300;
-    }
+    ~ViewFixture() { TheModel().reset(); }
     // The view at 400 x 300 seen straight along -z, shown and painted once.
     TestView* Open()
     {
-        CDocument* d = docTemplate->OpenDocumentFile(nullptr);
-        if (!d) return nullptr;
-        static_cast<Ky::KywDocument*>(d)->SetKymModel(TheModel());
-        POSITION pos = d->GetFirstViewPosition();
-        view = dynamic_cast<TestView*>(d->GetNextView(pos));
-        if (!view || !Sized(view)) return nullptr;
+        view = OpenView<TestView>(TheModel());
+        if (!view || !SizeViewClient(view, 400, 300)) return nullptr;
         view->SetModelViewMatrix(Ky::TranslateMatrix(0, 0, -10));
         Paint(view);
         return view;
@@ -654,7 +611,7 @@ TEST(PickChild, PickElementsFiltersOperationsAndFailures)
     ASSERT_NE(sharer, nullptr);
     sharer->ShareGLResource(view);
     fx.docTemplate->InitialUpdateFrame(sharerFrame, doc);
-    ASSERT_TRUE(ViewFixture::Sized(sharer));
+    ASSERT_TRUE(SizeViewClient(sharer, 400, 300));
     sharer->SetModelViewMatrix(Ky::TranslateMatrix(0, 0, -10));
     ViewFixture::Paint(sharer);
     EXPECT_EQ(Hits(Pick(sharer, centre, Filter(), true, false)), std::vector<Hit>{Whole(model)});

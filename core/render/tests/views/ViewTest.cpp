@@ -42,6 +42,7 @@
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvView.h"
 #include "kyrender/KyvViewOperation.h"
+#include "kytest/MdiViewFrame.h"
 #include "kytest/QtTest.h"
 #include "kywin32/StringTable.h"
 
@@ -126,58 +127,23 @@ public:
     }
 };
 
-class ViewFixture {
+class ViewFixture : public KyTest::MdiViewFrame {
 public:
-    CMDIFrameWnd* frame = nullptr;
-    CMultiDocTemplate* docTemplate = nullptr;
-
-    ViewFixture()
+    ViewFixture() : MdiViewFrame(IDR_VIEWTEST, RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView), CRect(0, 0, 1100, 900))
     {
-        KyTest::QtApp();
-        KyRegisterMenuResource(nullptr, IDR_VIEWTEST, {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
-        docTemplate =
-            new CMultiDocTemplate(IDR_VIEWTEST, RUNTIME_CLASS(Ky::KywDocument), RUNTIME_CLASS(TestChild), RUNTIME_CLASS(TestView));
-        theApp.AddDocTemplate(docTemplate);
-        frame = new CMDIFrameWnd;
-        frame->LoadFrame(IDR_VIEWTEST);
-        theApp.m_pMainWnd = frame;
-        frame->MoveWindow(0, 0, 1100, 900);
-        frame->ShowWindow(SW_SHOW);
         TheModel() = Ky::KymModel::CreateModel();
     }
-    ~ViewFixture()
-    {
-        theApp.CloseAllDocuments(TRUE);
-        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        delete theApp.m_pDocManager;
-        theApp.m_pDocManager = nullptr;
-        TheModel().reset();
-    }
+    ~ViewFixture() { TheModel().reset(); }
 
+    // A view of the test's model at 400 x 300.
     TestView* Open(CDocument** doc = nullptr)
     {
-        CDocument* d = docTemplate->OpenDocumentFile(nullptr);
-        if (!d) return nullptr;
-        if (doc) *doc = d;
-        // The document shows the test's model.
-        static_cast<Ky::KywDocument*>(d)->SetKymModel(TheModel());
-        POSITION pos = d->GetFirstViewPosition();
-        auto* view = dynamic_cast<TestView*>(d->GetNextView(pos));
+        auto* view = OpenView<TestView>(TheModel(), doc);
         if (view) Size(view, 400, 300);
         return view;
     }
     // Sizes the view's client area through its child frame.
-    static void Size(KyvView* view, int width, int height)
-    {
-        CFrameWnd* child = view->GetParentFrame();
-        CRect outer, client;
-        child->GetWindowRect(&outer);
-        view->GetClientRect(&client);
-        child->SetWindowPos(nullptr, 0, 0, outer.Width() + width - client.Width(),
-                            outer.Height() + height - client.Height(), SWP_NOMOVE | SWP_NOZORDER);
-        Pump(60);
-    }
+    static void Size(KyvView* view, int width, int height) { SizeViewClient(view, width, height, 0); }
     static void Paint(KyvView* view)
     {
         view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
