@@ -128,18 +128,23 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
     constexpr bool kSegmented = !std::is_same_v<SliceSegmentOf<Mode>, NoSegment>;
     auto source = [&](std::int64_t r) { return flip ? rows - 1 - r : r; };
     if (volume.rowStride < volume.pixelStride && volume.rowStride > 0) {
-        constexpr std::int64_t kTile = 64;
+        // A page of each column per tile, a few columns at a time: each cache line read is used by 64
+        // rows before it leaves L1, and each row gets a run of pixels.
+        constexpr std::int64_t kTile = std::max<std::int64_t>(64, 4096 / sizeof(E));
+        constexpr std::int64_t kColumns = 16;
         for (std::int64_t r0 = begin; r0 < end && !failed.load(std::memory_order_relaxed); r0 += kTile) {
             const std::int64_t r1 = std::min(end, r0 + kTile);
-            for (std::int64_t c = 0; c < pixels; ++c) {
-                const E* column = volume.base + c * volume.pixelStride;
-                const SliceSegmentOf<Mode>* segColumn = nullptr;
-                if constexpr (kSegmented) segColumn = segment.base + c * segment.pixelStride;
+            for (std::int64_t c0 = 0; c0 < pixels; c0 += kColumns) {
+                const std::int64_t c1 = std::min(pixels, c0 + kColumns);
                 for (std::int64_t r = r0; r < r1; ++r) {
                     const std::int64_t x = source(r);
-                    const SliceSegmentOf<Mode>* s = nullptr;
-                    if constexpr (kSegmented) s = segColumn + x * segment.rowStride;
-                    image[r * pixels + c] = rule(column[x * volume.rowStride], s);
+                    const E* line = volume.base + x * volume.rowStride;
+                    Out* out = image + r * pixels;
+                    for (std::int64_t c = c0; c < c1; ++c) {
+                        const SliceSegmentOf<Mode>* s = nullptr;
+                        if constexpr (kSegmented) s = segment.base + x * segment.rowStride + c * segment.pixelStride;
+                        out[c] = rule(line[c * volume.pixelStride], s);
+                    }
                 }
             }
         }
