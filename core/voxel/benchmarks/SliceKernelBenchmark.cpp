@@ -99,7 +99,7 @@ void BM_VolumeRead(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_GraySlice)->ArgsProduct({{0, 1, 2}, {8}, {0}})->Args({0, 8, 1})->Args({1, 1, 0})->Args({2, 1, 0})->UseRealTime();
-BENCHMARK(BM_ColorSlice)->ArgsProduct({{0, 1, 2}, {8}, {0}})->Args({1, 1, 0})->Args({2, 1, 0})->UseRealTime();
+BENCHMARK(BM_GraySlice)->ArgsProduct({{0, 1, 2}, {8}, {0}})->Args({0, 8, 1})->Args({0, 1, 0})->Args({1, 1, 0})->Args({2, 1, 0})->UseRealTime();
+BENCHMARK(BM_ColorSlice)->ArgsProduct({{0, 1, 2}, {8}, {0}})->Args({0, 1, 0})->Args({1, 1, 0})->Args({2, 1, 0})->UseRealTime();
 BENCHMARK(BM_PlainXRead)->Args({8, 0})->Args({8, 1})->Args({1, 0})->UseRealTime();
 BENCHMARK(BM_VolumeRead)->Arg(8)->Arg(1)->UseRealTime();
