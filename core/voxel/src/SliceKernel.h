@@ -128,10 +128,10 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
     constexpr bool kSegmented = !std::is_same_v<SliceSegmentOf<Mode>, NoSegment>;
     auto source = [&](std::int64_t r) { return flip ? rows - 1 - r : r; };
     if (volume.rowStride < volume.pixelStride && volume.rowStride > 0) {
-        // A page of each column per tile, a few columns at a time: each cache line read is used by 64
-        // rows before it leaves L1, and each row gets a run of pixels.
+        // A page of each column per tile, eight columns at a time: columns a page multiple apart share a
+        // cache set, so no more than the ways of L1 are live, and each line read serves 64 rows.
         constexpr std::int64_t kTile = std::max<std::int64_t>(64, 4096 / sizeof(E));
-        constexpr std::int64_t kColumns = 16;
+        constexpr std::int64_t kColumns = 8;
         for (std::int64_t r0 = begin; r0 < end && !failed.load(std::memory_order_relaxed); r0 += kTile) {
             const std::int64_t r1 = std::min(end, r0 + kTile);
             for (std::int64_t c0 = 0; c0 < pixels; c0 += kColumns) {
