@@ -232,10 +232,7 @@ void KyvModelDrawer::OnDrawShape(boost::intrusive_ptr<KymShape> shape)
     if (auto p = ShapeDowncast<KymIVoxel>(shape)) return OnDrawVolume(p);
 }
 
-// The voxel kinds belong to the voxel display (core/voxel/src/KyvVoxelDrawer.cpp); slices wait for the slice
-// images.
-void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel>) {}
-
+// The voxel kinds belong to the voxel display (core/voxel/src/KyvVoxelDrawer.cpp and KyvVoxelSliceDrawer.cpp).
 KyvModelDrawer::Portion KyvModelDrawer::OnCreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel>,
                                                                               const std::vector<unsigned>&, bool,
                                                                               KyvRenderingContext*)

@@ -1,0 +1,312 @@
+// Voxel shapes drawn as one textured slice through the drawer's slice plane: the slice display cache, its colour
+// image and texture, and the slice frame.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "SliceDisplayCache.h"
+#include "kymodel/KymRasterImage3D.h"
+#include "kyrender/KyvModelDrawerStatus.h"
+#include "kyrender/KyvRenderingContext.h"
+#include "kyvoxel/Slicer.h"
+#include "kyvoxel/VoxelDowncast.h"
+
+namespace Ky {
+
+namespace detail {
+
+namespace {
+
+template <class F>
+class SliceDrawerExit {
+public:
+    explicit SliceDrawerExit(F f) : m_f(std::move(f)) {}
+    ~SliceDrawerExit() { m_f(); }
+    SliceDrawerExit(const SliceDrawerExit&) = delete;
+    SliceDrawerExit& operator=(const SliceDrawerExit&) = delete;
+
+private:
+    F m_f;
+};
+
+bool IsSliceDrawingType(Slice::Type type) { return type == 0 || type == 1; }
+
+bool IsSliceImageCurrent(const SliceDisplayCache& cache, const KyvModelDrawer& drawer, const KymIVoxel& shape)
+{
+    const KyvModelDrawerStatus& status = *drawer.GetStatus();
+    if (status.GetVolumeColorTableCount() != cache.m_volumeColorTableCount) return false;
+    if (status.GetSegmentColorTableCount() != cache.m_segmentColorTableCount) return false;
+    const auto quantizer = drawer.GetVoxelQuantizer();
+    if (quantizer != cache.m_quantizer || (quantizer && quantizer->GetChangedCount() != cache.m_quantizerChangedCount))
+        return false;
+    const auto blender = drawer.GetVoxelBlender();
+    if (blender != cache.m_blender || (blender && blender->GetChangedCount() != cache.m_blenderChangedCount))
+        return false;
+    return shape.GetVolumeChangedCount() == cache.m_volumeChangedCount &&
+           shape.GetSegmentChangedCount() == cache.m_segmentChangedCount;
+}
+
+void BuildSliceTexture(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape,
+                       const KyvModelDrawer& drawer, KyvRenderingContext& rc)
+{
+    if (cache.m_texture != 0) {
+        rc.DeleteTexture(cache.m_texture);
+        cache.m_texture = 0;
+    }
+    if (!IsSliceDrawingType(cache.m_sliceType)) return;
+    std::shared_ptr<SliceColorImage> image =
+        MakeSliceColorImage(cache.m_creator, cache.m_plane, shape, drawer, cache.m_shapeType);
+    if (!image) return;
+    if (!drawer.IsIgnoreAlphaForSliceVoxel()) {
+        // Only fully transparent pixels stay transparent.
+        ON_Color* pixels = image->data();
+        for (std::size_t i = 0; i < image->num_elements(); ++i)
+            if (pixels[i].Alpha() != 0 && pixels[i].Alpha() != 255) pixels[i].SetAlpha(255);
+    }
+    cache.m_voxelShape = SliceVoxelShape(shape, drawer.GetSliceShapeType());
+    cache.m_colorImage = image;
+    cache.m_texture = rc.CreateTexture(*image, drawer.IsIgnoreAlphaForSliceVoxel());
+}
+
+void UpdateSliceImage(const KyvModelDrawer& drawer, boost::intrusive_ptr<const KymIVoxel> shape,
+                      SliceDisplayCache& cache, KyvRenderingContext& rc)
+{
+    if (shape->GetSegmentChangedCount() != cache.m_segmentChangedCount ||
+        SliceVoxelShape(shape, drawer.GetSliceShapeType()) != cache.m_voxelShape)
+        cache.m_creator.ClearSliceCache(nullptr);
+    const KyvModelDrawerStatus& status = *drawer.GetStatus();
+    cache.m_volumeChangedCount = shape->GetVolumeChangedCount();
+    cache.m_segmentChangedCount = shape->GetSegmentChangedCount();
+    cache.m_volumeColorTableCount = status.GetVolumeColorTableCount();
+    cache.m_segmentColorTableCount = status.GetSegmentColorTableCount();
+    cache.m_quantizer = drawer.GetVoxelQuantizer();
+    cache.m_quantizerChangedCount = cache.m_quantizer ? cache.m_quantizer->GetChangedCount() : kUnsetCount64;
+    cache.m_blender = drawer.GetVoxelBlender();
+    cache.m_blenderChangedCount = cache.m_blender ? cache.m_blender->GetChangedCount() : kUnsetCount64;
+    BuildSliceTexture(cache, shape, drawer, rc);
+}
+
+void UpdateSliceSegmentBorders(const KyvModelDrawer& drawer, boost::intrusive_ptr<const KymIVoxel> shape,
+                               SliceDisplayCache& cache)
+{
+    const std::shared_ptr<const VoxelSamplerBase> sampler = drawer.GetSegmentSamplerForSlice();
+    const std::uint64_t samplerCount = drawer.GetStatus()->GetSegmentSamplerCount();
+    if (shape->GetSegmentBorderChangedCount() != cache.m_segmentBorderChangedCount ||
+        SliceVoxelShape(shape, drawer.GetSliceShapeType()) != cache.m_voxelShape) {
+        cache.m_creator.ClearSliceCache(sampler.get());
+        cache.m_segmentTable.reset();
+    }
+    cache.m_segmentBorderChangedCount = shape->GetSegmentBorderChangedCount();
+    cache.m_segmentSamplerCount = samplerCount;
+    cache.m_borderLines.clear();
+    cache.m_borderVbo = KyvVboHolder();
+}
+
+void DrawSliceFrame(const KyvRenderingContext& rc, const SliceDisplayCache& cache, const KyuLimitPlane& rect,
+                    const std::array<ON_3dPoint, 4>& c)
+{
+    glLineWidth(1.0f);
+    if (cache.m_axis == 3 || cache.m_sliceType != 0) {
+        glColor4ub(255, 255, 255, 255);
+        const double reach = rect.Width() + rect.Height();
+        for (const ON_Plane& face : cache.m_clipPlanes) {
+            ON_Line line;
+            if (!ON_Intersect(face, rect, line)) continue;
+            double t = 0.0;
+            if (!line.ClosestPointTo(rect.origin, &t)) continue;
+            rc.DrawLine(line.PointAt(t - reach), line.PointAt(t + reach));
+        }
+        return;
+    }
+    static constexpr unsigned char kGreen[4] = {0, 255, 0, 255};
+    static constexpr unsigned char kBlue[4] = {0, 0, 255, 255};
+    static constexpr unsigned char kRed[4] = {255, 0, 0, 255};
+    const unsigned char* first = cache.m_axis == 0 ? kGreen : cache.m_axis == 1 ? kBlue : kRed;
+    const unsigned char* second = cache.m_axis == 0 ? kBlue : cache.m_axis == 1 ? kRed : kGreen;
+    glColor4ubv(first);
+    rc.DrawLine(c[0], c[1]);
+    rc.DrawLine(c[2], c[3]);
+    glColor4ubv(second);
+    rc.DrawLine(c[0], c[2]);
+    rc.DrawLine(c[1], c[3]);
+}
+
+template <class Index>
+void FillSliceColors(SliceColorImage& image, const boost::multi_array<unsigned long long, 2>& ids, const Index* values,
+                     const void* segments, bool byteSegments, const KyvModelDrawer& drawer)
+{
+    const auto& volumeTable = drawer.GetVolumeColorTable();
+    const auto& segmentTable = drawer.GetSegmentColorTable();
+    const unsigned long long* id = ids.data();
+    ON_Color* out = image.data();
+    for (std::size_t i = 0; i < ids.num_elements(); ++i) {
+        const ON_Color volume = volumeTable[values[id[i]]];
+        if (!segments) {
+            out[i] = volume;
+            continue;
+        }
+        const unsigned int s = byteSegments ? static_cast<const unsigned char*>(segments)[id[i]]
+                                            : static_cast<const unsigned short*>(segments)[id[i]];
+        out[i] = KyvModelDrawer::DecodeSegmentColor(volume, segmentTable[s]);
+    }
+}
+
+}  // namespace
+
+VoxelExtents SliceVoxelShape(boost::intrusive_ptr<const KymIVoxel> shape, Slice::ShapeType shapeType)
+{
+    return ISlicer(std::move(shape), shapeType).m_shape;
+}
+
+std::shared_ptr<SliceColorImage> MakeSliceColorImage(const KyaRasterSliceImageCreator& creator, const ON_Plane& plane,
+                                                     boost::intrusive_ptr<const KymIVoxel> shape,
+                                                     const KyvModelDrawer& drawer, Slice::ShapeType shapeType)
+{
+    if (!VoxelDowncast<KymRasterImage3D>(shape)) return nullptr;
+    const auto ids = creator.GetSliceId(plane, shape, shapeType);
+    if (!ids || ids->num_elements() == 0) return nullptr;
+    // The holder's grid is the shape's own, so a slice index is an index into it.
+    const std::shared_ptr<VoxelHolder> holder =
+        MakeVoxelHolder(shape, drawer.GetVoxelQuantizer(), drawer.GetVoxelBlender());
+    SegmentHolder* segmentHolder = holder->GetSegmentHolder();
+    const bool hasSegments = segmentHolder && segmentHolder->VoxelShape() == holder->VoxelShape();
+    const void* segments = hasSegments ? segmentHolder->GetData() : nullptr;
+    const bool byteSegments = hasSegments && segmentHolder->IsByte();
+    auto image = std::make_shared<SliceColorImage>(boost::extents[ids->shape()[0]][ids->shape()[1]],
+                                                   boost::fortran_storage_order());
+    if (holder->IsByte())
+        FillSliceColors(*image, *ids, static_cast<const unsigned char*>(holder->GetData()), segments, byteSegments,
+                        drawer);
+    else
+        FillSliceColors(*image, *ids, static_cast<const unsigned short*>(holder->GetData()), segments, byteSegments,
+                        drawer);
+    return image;
+}
+
+bool SliceDisplayCache::IsValid(const KymShape* shape, const KyvModelDrawer* drawer) const
+{
+    const auto& [plane, axis] = drawer->GetDrawSliceRasterImage3DPlane();
+    if (!(plane == m_plane) || axis != m_axis) return false;
+    if (drawer->GetDrawSliceType() != m_sliceType) return false;
+    if (drawer->GetStatus()->IsIgnoreAlphaForSliceVoxel() != m_ignoreAlpha) return false;
+    const auto* voxel = dynamic_cast<const KymIVoxel*>(shape);
+    return voxel && SliceVoxelShape(voxel, drawer->GetSliceShapeType()) == m_voxelShape;
+}
+
+void SliceDisplayCache::OnDestory(KyvRenderingContext* rc)
+{
+    // Outside a frame the drawer has no context to delete in.
+    if (rc) rc->DeleteTexture(m_texture);
+}
+
+std::unique_ptr<KyvModelDrawer::DisplayCache> SliceDisplayCacheCreator::Create(const KymShape* shape)
+{
+    auto cache = std::make_unique<SliceDisplayCache>();
+    cache->SetData(shape);
+    return cache;
+}
+
+}  // namespace detail
+
+void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
+{
+    detail::SliceDisplayCache* cache = nullptr;
+    KyvVboHolder keptTiles;
+    std::array<std::size_t, 2> keptSize{0, 0};
+    bool keep = false;
+    if (auto it = m_displayCaches.find(voxel.get()); it != m_displayCaches.end()) {
+        if (auto* slice = dynamic_cast<detail::SliceDisplayCache*>(it->second.get());
+            slice && IsValidDisplayCache(voxel.get(), *slice)) {
+            cache = slice;
+            if (!detail::IsSliceImageCurrent(*cache, *this, *voxel)) detail::UpdateSliceImage(*this, voxel, *cache, *m_pRC);
+            if (m_status->GetSegmentSamplerCount() != cache->m_segmentSamplerCount ||
+                voxel->GetSegmentBorderChangedCount() != cache->m_segmentBorderChangedCount)
+                detail::UpdateSliceSegmentBorders(*this, voxel, *cache);
+        } else {
+            if (slice) {
+                keptTiles = std::move(slice->m_tileVbo);
+                if (slice->m_colorImage) keptSize = {slice->m_colorImage->shape()[0], slice->m_colorImage->shape()[1]};
+                keep = true;
+            }
+            DestroyDisplayCache(it);
+        }
+    }
+    if (!cache) {
+        detail::SliceDisplayCacheCreator creator;
+        cache = static_cast<detail::SliceDisplayCache*>(LinkDisplayCache(voxel.get(), &creator));
+        cache->m_shapeType = GetSliceShapeType();
+        std::tie(cache->m_plane, cache->m_axis) = GetDrawSliceRasterImage3DPlane();
+        cache->m_sliceType = GetDrawSliceType();
+        detail::SetClippingBox(*cache, voxel);
+        if (detail::IsSliceDrawingType(cache->m_sliceType))
+            cache->m_creator.GetSlicePlane(cache->m_plane, voxel, cache->m_limitPlane);
+        cache->m_ignoreAlpha = IsIgnoreAlphaForSliceVoxel();
+        detail::UpdateSliceImage(*this, voxel, *cache, *m_pRC);
+        detail::UpdateSliceSegmentBorders(*this, voxel, *cache);
+        if (keep && cache->m_colorImage && cache->m_colorImage->shape()[0] == keptSize[0] &&
+            cache->m_colorImage->shape()[1] == keptSize[1])
+            cache->m_tileVbo = std::move(keptTiles);
+    }
+
+    const KyuLimitPlane& rect = cache->m_limitPlane;
+    if (rect.Width() == 0 || rect.Height() == 0 || cache->m_texture == 0) return;
+
+    for (std::uint32_t i = 0; i < detail::kSliceClipPlaneCount; ++i) {
+        glClipPlane(GL_CLIP_PLANE0 + i, cache->m_clipEquations[i].data());
+        glEnable(GL_CLIP_PLANE0 + i);
+    }
+    detail::SliceDrawerExit planesOff([] {
+        for (std::uint32_t i = 0; i < detail::kSliceClipPlaneCount; ++i) glDisable(GL_CLIP_PLANE0 + i);
+    });
+    // Picks and highlights of slices come with the slice's identifier images.
+    if (m_pPickOperation || IsDrawingSelectedElement()) return;
+
+    const double w = rect.Width() / 2, h = rect.Height() / 2;
+    const std::array<ON_3dPoint, 4> corners = {rect.PointAt(-w, -h), rect.PointAt(w, -h), rect.PointAt(-w, h),
+                                               rect.PointAt(w, h)};
+    {
+        m_pRC->DisableLighting();
+        m_pRC->EnableAlphaTest();
+        m_pRC->EnableTexture2D();
+        m_pRC->BindTexture2D(cache->m_texture);
+        detail::SliceDrawerExit restore([&] {
+            m_pRC->EnableLighting();
+            m_pRC->DisableAlphaTest();
+            m_pRC->DisableTexture2D();
+            m_pRC->BindTexture2D(0);
+        });
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glBegin(GL_TRIANGLE_FAN);
+        glTexCoord2d(0, 0);
+        glVertex3dv(&corners[0].x);
+        glTexCoord2d(1, 0);
+        glVertex3dv(&corners[1].x);
+        glTexCoord2d(1, 1);
+        glVertex3dv(&corners[3].x);
+        glTexCoord2d(0, 1);
+        glVertex3dv(&corners[2].x);
+        glEnd();
+    }
+    m_pRC->DisableLighting();
+    const double borderWidth = GetVoxelSegmentBorderWidth();
+    const ON_Color borderColor = GetVoxelSegmentBorderColor();
+    if (borderWidth > 0 && borderColor.Alpha() != 0 && !cache->m_borderLines.empty()) {
+        m_pRC->DisableDepthTest();
+        glLineWidth(static_cast<float>(borderWidth));
+        m_pRC->SetColor(borderColor);
+        m_pRC->DrawLineSet(cache->m_borderLines, boost::none, boost::none, cache->m_borderVbo, boost::none,
+                           boost::none);
+        m_pRC->EnableDepthTest();
+    }
+    OnDrawOctreeLines(voxel);
+    if (IsShowBoundingBox()) detail::DrawSliceFrame(*m_pRC, *cache, rect, corners);
+    m_pRC->EnableLighting();
+}
+
+}  // namespace Ky
