@@ -235,32 +235,40 @@ TEST_F(SliceDrawingTest, WithoutIgnoringAlphaOnlyFullyTransparentPixelsStayTrans
     (void)before;
 }
 
-// The shape and the plane turned by 60 degrees about the x axis: the slice's edges along its x axis lie apart from
-// the box edges, over a lit quad far behind.
+// Seen turned by 60 degrees about the x or the y axis, the slice's edges lie apart from the box edges; a lit quad
+// behind everything, turned with the view, is the background.
 TEST_F(SliceDrawingTest, AnAxisSliceHasRedAndGreenEdgesAFreeSliceWhiteOutlines)
 {
-    const ON_Xform turn = ON_Xform::RotationTransformation(ON_PI / 3, ON_3dVector(1, 0, 0), ON_3dPoint(0, 0, 0));
-    m_image->SetOrigin(turn * ON_3dPoint(-1, -1, -1));
-    m_image->SetVectors(turn * ON_3dVector(2, 0, 0), turn * ON_3dVector(0, 2, 0), turn * ON_3dVector(0, 0, 2));
-    ON_Plane plane = ON_Plane::World_xy;
-    plane.Transform(turn);
-    AddMesh(*AddBody(), KyRenderTest::Quad(-5, true, true, 2.0));
     m_drawer->SetShowBoundingBox(true);
+    boost::intrusive_ptr<KymInstance> background;
+    AddMesh(*AddBody(boost::none, &background), KyRenderTest::Quad(-5, true, true, 2.0));
     struct Case {
         int type;
         int axis;
-        std::uint32_t xEdge;
+        ON_3dVector turnAxis;
+        std::uint32_t edge;
         const char* file;
     };
-    for (const Case& c : {Case{0, 2, 0xFF0000u, "voxel-slice-frame.png"}, Case{1, 2, 0xFFFFFFu, "voxel-slice-free.png"},
-                          Case{0, 3, 0xFFFFFFu, nullptr}}) {
-        SCOPED_TRACE(testing::Message() << c.type << "/" << c.axis);
+    const ON_3dVector x(1, 0, 0), y(0, 1, 0);
+    const Case cases[] = {{0, 2, x, 0xFF0000u, "voxel-slice-frame.png"}, {0, 2, y, 0x00FF00u, nullptr},
+                          {1, 2, x, 0xFFFFFFu, "voxel-slice-free.png"},  {1, 2, y, 0xFFFFFFu, nullptr},
+                          {0, 3, x, 0xFFFFFFu, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << "/" << c.axis << " about " << c.turnAxis.x << "," << c.turnAxis.y);
+        m_modelView = ON_Xform::RotationTransformation(ON_PI / 3, c.turnAxis, ON_3dPoint(0, 0, 0));
+        ON_Xform back = m_modelView;
+        back.Invert();
+        background->SetTransform(back);
         m_drawer->SetDrawSliceType(Slice::Type{c.type});
-        m_drawer->SetDrawSliceRasterImage3DPlane(plane, Slice::Axis{c.axis});
+        m_drawer->SetDrawSliceRasterImage3DPlane(SlicePlane(), Slice::Axis{c.axis});
         DrawFrame();
         if (c.file) Save(c.file);
-        ASSERT_NE(At(-1.9, -1.9), 0xFFFFFFu);
-        EXPECT_TRUE(Around(0, 0.5, c.xEdge));
-        EXPECT_TRUE(Around(0, -0.5, c.xEdge));
+        ASSERT_NE(At(-1.9, -1.9), c.edge);
+        // The middles of the two edges across the turn axis.
+        const ON_3dVector across = c.turnAxis.x != 0 ? y : x;
+        for (double side : {-1.0, 1.0}) {
+            const ON_3dPoint p = m_modelView * (ON_3dPoint(0, 0, 0.1) + side * across);
+            EXPECT_TRUE(Around(p.x, p.y, c.edge)) << side;
+        }
     }
 }
