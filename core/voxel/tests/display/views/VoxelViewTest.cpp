@@ -25,6 +25,7 @@
 #include "kymodel/KymModel.h"
 #include "kymodel/KymOctree.h"
 #include "kymodel/KymRasterImage3D.h"
+#include "kyrender/KySliceTypes.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvView.h"
 #include "kytest/QtTest.h"
@@ -273,11 +274,65 @@ TEST(VoxelViewChild, VolumeFromDirectionSix)
     EXPECT_GT(CountGreenish(lines), half * 9 / 10);  // the sphere is still there
 }
 
+// The sphere cut through its middle, seen from the top: the axis slice shows the colour image with red and green
+// edges; a free slice gets white outlines clipped to the box.
+TEST(VoxelViewChild, SlicesFromTheTop)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddSphere(*TheModel());
+    VoxelTestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    ViewFixture::Shot(view, nullptr);
+    Ky::KyvModelDrawer& drawer = *view->GetModelDrawer();
+    Ky::KyvModelDrawer::ColorTable colors;
+    colors.fill(ON_Color(0, 255, 0, 255));
+    colors[0] = ON_Color(0, 0, 255, 255);
+    drawer.SetVolumeColorTable(colors);
+    Ky::KyvModelDrawer::ColorTable segmentColors;
+    segmentColors.fill(ON_Color(255, 255, 255, 141));
+    drawer.SetSegmentColorTable(segmentColors);
+    drawer.SetDrawSliceType(Ky::Slice::Type{0});
+    drawer.SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
+    view->SetAnimateTime(0);
+    view->SetVisibleXYZAxis(false);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_TOP));
+
+    const QImage axis = ViewFixture::Shot(view, "voxel-slice-view");
+    ASSERT_EQ(axis.width(), 300);
+    EXPECT_TRUE(Greenish(axis.pixel(150, 150))) << std::hex << axis.pixel(150, 150);
+    auto count = [](const QImage& image, auto&& test) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += test(image.pixel(x, y));
+        return n;
+    };
+    auto blue = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 40 && qGreen(c) < 40; };
+    auto white = [](QRgb c) { return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240; };
+    // The disc of radius 28 of 32 voxels and the blue corners of the square around it.
+    const int disc = CountGreenish(axis);
+    const int corners = count(axis, blue);
+    EXPECT_GT(disc, 1000);
+    EXPECT_GT(corners, disc / 20);
+    EXPECT_LT(corners, disc);
+    EXPECT_GT(CountReddish(axis), 20);
+    EXPECT_EQ(count(axis, white), 0);
+
+    // A steep free slice: its outlines on the top and bottom faces lie inside the square, white.
+    drawer.SetDrawSliceType(Ky::Slice::Type{1});
+    ON_Plane tilted(ON_3dPoint(0, 0, 0), ON_3dVector(0, 2, 1));
+    drawer.SetDrawSliceRasterImage3DPlane(tilted, Ky::Slice::Axis{3});
+    const QImage free = ViewFixture::Shot(view, "voxel-slice-view-free");
+    EXPECT_GT(count(free, white), 20);
+    EXPECT_GT(CountGreenish(free), 1000);
+}
+
 TEST(VoxelView, UnderX)
 {
     if (IsChild()) GTEST_SKIP();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     KyTest::ProcessResult result;
-    EXPECT_TRUE(RunChildTest("VoxelViewChild.VolumeFromDirectionSix", {{"QT_QPA_PLATFORM", "xcb"}}, &result))
-        << result.output << result.errors;
+    for (const char* child : {"VoxelViewChild.VolumeFromDirectionSix", "VoxelViewChild.SlicesFromTheTop"})
+        EXPECT_TRUE(RunChildTest(child, {{"QT_QPA_PLATFORM", "xcb"}}, &result)) << child << result.output << result.errors;
 }
