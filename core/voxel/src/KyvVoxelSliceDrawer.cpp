@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "SliceDisplayCache.h"
+#include "kyinteraction/KycPickFilter.h"
+#include "kyinteraction/KyvPickOperation.h"
 #include "kymodel/KymRasterImage3D.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
@@ -155,6 +157,12 @@ void FillSliceColors(SliceColorImage& image, const boost::multi_array<unsigned l
 
 }  // namespace
 
+void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape)
+{
+    if (!cache.m_sliceIds && IsSliceDrawingType(cache.m_sliceType))
+        cache.m_sliceIds = cache.m_creator.GetSliceId(cache.m_plane, shape, cache.m_shapeType);
+}
+
 VoxelExtents SliceVoxelShape(boost::intrusive_ptr<const KymIVoxel> shape, Slice::ShapeType shapeType)
 {
     return ISlicer(std::move(shape), shapeType).m_shape;
@@ -257,11 +265,40 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
         glClipPlane(GL_CLIP_PLANE0 + i, cache->m_clipEquations[i].data());
         glEnable(GL_CLIP_PLANE0 + i);
     }
-    detail::SliceDrawerExit planesOff([] {
+    if (m_pPickOperation) m_pPickOperation->SyncClipSetting();
+    detail::SliceDrawerExit planesOff([&] {
         for (std::uint32_t i = 0; i < detail::kSliceClipPlaneCount; ++i) glDisable(GL_CLIP_PLANE0 + i);
+        if (m_pPickOperation) m_pPickOperation->SyncClipSetting();
     });
-    // Picks and highlights of slices come with the slice's identifier images.
-    if (m_pPickOperation || IsDrawingSelectedElement()) return;
+    if (m_pPickOperation) {
+        m_pRC->DisableLighting();
+        detail::SliceDrawerExit relight([&] { m_pRC->EnableLighting(); });
+        const KycPickFilter& filter = *GetPickFilter();
+        if (!filter.m_bVolumeSlice && !filter.m_bVolumeSlicePart) {
+            if (PickShape(voxel, 2, 0, 0)) m_pRC->DrawPlane(rect);
+            return;
+        }
+        detail::EnsureSliceIds(*cache, voxel);
+        const long nx = long(cache->m_colorImage->shape()[0]), ny = long(cache->m_colorImage->shape()[1]);
+        const CSize size(nx, ny);
+        if (!PickShape(voxel, 2, unsigned(nx * ny * 2), 0)) return;
+        if (!filter.m_bVolumeSlice) throw std::runtime_error("invalid segment");
+        if (!IsGLSelectPick()) {
+            m_pRC->DrawTile(rect, size, boost::none, cache->geometry, cache->m_tileVbo);
+            return;
+        }
+        std::vector<CPoint> tile(1);
+        for (long y = 0; y < ny; ++y)
+            for (long x = 0; x < nx; ++x) {
+                tile[0] = CPoint(x, y);
+                glPushName(GLuint(2 * (y * nx + x)));
+                m_pRC->DrawTile(rect, size, tile, cache->geometry, boost::none);
+                glPopName();
+            }
+        return;
+    }
+    // Highlights of slices come with the selection portions of slices.
+    if (IsDrawingSelectedElement()) return;
 
     const double w = rect.Width() / 2, h = rect.Height() / 2;
     const std::array<ON_3dPoint, 4> corners = {rect.PointAt(-w, -h), rect.PointAt(w, -h), rect.PointAt(-w, h),

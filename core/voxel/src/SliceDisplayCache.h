@@ -63,6 +63,9 @@ public:
     std::unique_ptr<KyvModelDrawer::DisplayCache> Create(const KymShape* shape) override;
 };
 
+// The voxel under every slice pixel, made once per cache.
+void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape);
+
 // The voxel counts a slicer of the shape sees under the shape type.
 VoxelExtents SliceVoxelShape(boost::intrusive_ptr<const KymIVoxel> shape, Slice::ShapeType shapeType);
 

@@ -14,11 +14,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../../../../render/tests/RenderTestSupport.h"
 #include "../../OctreeTestSupport.h"
+#include "kyinteraction/KycPickFilter.h"
+#include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
+#include "kyinteraction/KyvSelectionInfo.h"
 #include "kyinteraction/KywDocument.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
@@ -59,8 +63,26 @@ class VoxelTestChild : public CMDIChildWnd {
 };
 IMPLEMENT_DYNCREATE(VoxelTestChild, CMDIChildWnd)
 
+// Notes the ids of every portion the drawer is asked for; a voxel shape's hits are kept in a bare slice portion.
+class RecordingDrawer : public Ky::KyvModelDrawer {
+public:
+    std::map<const Ky::KymShape*, std::vector<unsigned>> ids;
+    Portion OnCreateShapeSelectionPortion(boost::intrusive_ptr<Ky::KymShape> shape, const std::vector<unsigned>& list,
+                                          const Ky::KycPickFilter& filter) override
+    {
+        ids[shape.get()] = list;
+        Portion portion = KyvModelDrawer::OnCreateShapeSelectionPortion(shape, list, filter);
+        if (!portion && dynamic_cast<Ky::KymIVoxel*>(shape.get()))
+            portion = std::make_shared<Ky::KyvRasterImage3DSelectionPortion>();
+        return portion;
+    }
+};
+
 class VoxelTestView : public Ky::KyvView {
     DECLARE_DYNCREATE(VoxelTestView)
+public:
+    Ky::KyvModelDrawer* OnCreateModelDrawer() override { return new RecordingDrawer; }
+    RecordingDrawer& Drawer() const { return *static_cast<RecordingDrawer*>(GetModelDrawer()); }
 };
 IMPLEMENT_DYNCREATE(VoxelTestView, Ky::KyvView)
 
@@ -328,11 +350,68 @@ TEST(VoxelViewChild, SlicesFromTheTop)
     EXPECT_GT(CountGreenish(free), 1000);
 }
 
+// Picks on the axis slice of the sphere from the top: the whole slice, or the cell under the pick, the same by the
+// colour buffer and by GL selection (names twice the cell index, the colour buffer one id per triangle).
+TEST(VoxelViewChild, SliceCellPicks)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    auto image = AddSphere(*TheModel());
+    VoxelTestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    ViewFixture::Shot(view, nullptr);
+    RecordingDrawer& drawer = view->Drawer();
+    drawer.SetDrawSliceType(Ky::Slice::Type{0});
+    drawer.SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
+    view->SetAnimateTime(0);
+    view->SetVisibleXYZAxis(false);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_TOP));
+    ViewFixture::Shot(view, nullptr);
+
+    struct Case {
+        CPoint at;
+        unsigned cellX, cellY;
+    };
+    // The box fills the client rectangle but 8 pixels at each side: 284 pixels for 64 voxels, y up.
+    for (const Case& c : {Case{CPoint(150, 150), 32, 32}, Case{CPoint(40, 260), 7, 7}, Case{CPoint(250, 60), 54, 52}}) {
+        std::vector<unsigned> cells[2];
+        for (bool glSelect : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << (glSelect ? " GL selection" : " colour"));
+            Ky::KycPickFilter whole;
+            std::vector<Ky::KyvSelectionInfo> out;
+            drawer.ids.clear();
+            ASSERT_TRUE(view->PickElements(CRect(c.at, CSize(1, 1)), &whole, out, true, glSelect));
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_EQ(out[0].GetElement().get(), image.get());
+            EXPECT_TRUE(drawer.ids[image.get()].empty());
+
+            Ky::KycPickFilter perCell;
+            perCell.m_bVolumeSlice = true;
+            out.clear();
+            drawer.ids.clear();
+            ASSERT_TRUE(view->PickElements(CRect(c.at, CSize(1, 1)), &perCell, out, true, glSelect));
+            ASSERT_EQ(out.size(), 1u);
+            const std::vector<unsigned>& ids = drawer.ids[image.get()];
+            ASSERT_EQ(ids.size(), 1u);
+            if (glSelect) {
+                EXPECT_EQ(ids[0] % 2, 0u);
+            }
+            cells[glSelect].push_back(ids[0] / 2);
+            const unsigned x = ids[0] / 2 % 64, y = ids[0] / 2 / 64;
+            EXPECT_LE(std::abs(int(x) - int(c.cellX)), 1) << x;
+            EXPECT_LE(std::abs(int(y) - int(c.cellY)), 1) << y;
+        }
+        EXPECT_EQ(cells[0], cells[1]);
+    }
+}
+
 TEST(VoxelView, UnderX)
 {
     if (IsChild()) GTEST_SKIP();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     KyTest::ProcessResult result;
-    for (const char* child : {"VoxelViewChild.VolumeFromDirectionSix", "VoxelViewChild.SlicesFromTheTop"})
+    for (const char* child : {"VoxelViewChild.VolumeFromDirectionSix", "VoxelViewChild.SlicesFromTheTop",
+                              "VoxelViewChild.SliceCellPicks"})
         EXPECT_TRUE(RunChildTest(child, {{"QT_QPA_PLATFORM", "xcb"}}, &result)) << child << result.output << result.errors;
 }
