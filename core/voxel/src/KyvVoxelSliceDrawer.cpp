@@ -9,7 +9,10 @@
 #include "SliceDisplayCache.h"
 #include "kyinteraction/KycPickFilter.h"
 #include "kyinteraction/KyvPickOperation.h"
+#include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
+#include "kyinteraction/KyvSelectionInfo.h"
 #include "kymodel/KymRasterImage3D.h"
+#include "kyrender/KyvGLException.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyvoxel/Slicer.h"
@@ -157,6 +160,84 @@ void FillSliceColors(SliceColorImage& image, const boost::multi_array<unsigned l
 
 }  // namespace
 
+void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, SliceDisplayCache& cache,
+                        KyvSelectionPortion* selected, const float* color)
+{
+    rc.DisableLighting();
+    rc.DisableDepthTest();
+    SliceDrawerExit restore([&] {
+        rc.EnableDepthTest();
+        rc.EnableLighting();
+    });
+    glColor4fv(color);
+    const KyuLimitPlane& rect = cache.m_limitPlane;
+    auto* portion = dynamic_cast<KyvRasterImage3DSelectionPortion*>(selected);
+    if (!portion) {
+        rc.DrawPlane(rect);
+        return;
+    }
+    const long nx = long(cache.m_colorImage->shape()[0]), ny = long(cache.m_colorImage->shape()[1]);
+    const CSize size(nx, ny);
+    const bool borderOnly = drawer.IsDrawSelectedSegmentBorderOnly();
+    const double borderWidth = drawer.GetVoxelSegmentBorderWidth();
+    const std::vector<unsigned int>& ids = portion->GetIds();
+    auto segmentColor = [&](unsigned int id) {
+        ON_Color c = drawer.GetSegmentColorTable()[id & 0xFFFFu];
+        c.SetAlpha(255);
+        return c;
+    };
+    auto outlined = [&](const std::vector<CPoint>& tiles, boost::optional<KyvVboHolder&> holder) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        SliceDrawerExit fill([] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); });
+        rc.DrawTile(rect, size, tiles, cache.geometry, holder);
+    };
+    if (!borderOnly && portion->m_holder.IsValid()) {
+        outlined({}, portion->m_holder);
+        return;
+    }
+    if (borderOnly && portion->m_holders.size() == ids.size()) {
+        bool made = !ids.empty();
+        for (const KyvVboHolder& h : portion->m_holders) made = made && h.IsValid();
+        if (made) {
+            glLineWidth(float(borderWidth));
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                rc.SetColor(segmentColor(ids[i]));
+                rc.DrawTileBorder(rect, size, {}, cache.geometry, portion->m_holders[i]);
+            }
+            glLineWidth(1.0f);
+            return;
+        }
+    }
+    // Tile lists; cells past the slice are dropped, the tile drawing refuses them.
+    const std::size_t cellCount = std::size_t(nx) * std::size_t(ny);
+    auto tileOf = [&](unsigned int c) { return CPoint(long(c % unsigned(nx)), long(c / unsigned(nx))); };
+    std::vector<std::vector<CPoint>> lists(portion->m_segmentTable && borderOnly ? std::max<std::size_t>(ids.size(), 1)
+                                                                                 : 1);
+    if (!portion->m_segmentTable) {
+        for (unsigned int c : ids)
+            if (c < cellCount) lists[0].push_back(tileOf(c));
+    } else {
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            for (unsigned int c : portion->m_segmentTable->FindCellRange(ids[i]))
+                if (c < cellCount) lists[std::min(i, lists.size() - 1)].push_back(tileOf(c));
+    }
+    if (!borderOnly) {
+        const bool useHolder = lists[0].size() > portion->GetMinimumCountToUseVbo();
+        outlined(lists[0], useHolder ? boost::optional<KyvVboHolder&>(portion->m_holder) : boost::none);
+        return;
+    }
+    if (borderWidth == 0) return;
+    glLineWidth(float(borderWidth));
+    portion->m_holders.resize(ids.size());
+    KY_GL_CHECK();
+    for (std::size_t i = 0; i < lists.size() && i < ids.size(); ++i) {
+        if (lists[i].empty()) continue;
+        rc.SetColor(segmentColor(ids[i]));
+        rc.DrawTileBorder(rect, size, lists[i], cache.geometry, portion->m_holders[i]);
+    }
+    glLineWidth(1.0f);
+}
+
 void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape)
 {
     if (!cache.m_sliceIds && IsSliceDrawingType(cache.m_sliceType))
@@ -297,8 +378,10 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
             }
         return;
     }
-    // Highlights of slices come with the selection portions of slices.
-    if (IsDrawingSelectedElement()) return;
+    if (IsDrawingSelectedElement()) {
+        DrawSliceHighlight(*this, *m_pRC, *cache, m_pDrawingSelection->GetPortion().get(), m_selectionColor);
+        return;
+    }
 
     const double w = rect.Width() / 2, h = rect.Height() / 2;
     const std::array<ON_3dPoint, 4> corners = {rect.PointAt(-w, -h), rect.PointAt(w, -h), rect.PointAt(-w, h),

@@ -63,6 +63,10 @@ public:
     std::unique_ptr<KyvModelDrawer::DisplayCache> Create(const KymShape* shape) override;
 };
 
+// The selected element's highlight on the slice: its cells or segments outlined, or the whole slice.
+void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, SliceDisplayCache& cache,
+                        KyvSelectionPortion* selected, const float* color);
+
 // The voxel under every slice pixel, made once per cache.
 void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape);
 

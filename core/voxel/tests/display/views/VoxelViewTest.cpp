@@ -20,6 +20,7 @@
 
 #include "../../../../render/tests/RenderTestSupport.h"
 #include "../../OctreeTestSupport.h"
+#include "kyfoundation/WindowsHelpers.h"
 #include "kyinteraction/KycPickFilter.h"
 #include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
 #include "kyinteraction/KyvSelectionInfo.h"
@@ -406,12 +407,78 @@ TEST(VoxelViewChild, SliceCellPicks)
     }
 }
 
+// Highlights on the axis slice seen from the top: a cell portion outlines its cells only, no portion the whole slice.
+TEST(VoxelViewChild, SliceHighlights)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    auto image = AddSphere(*TheModel());
+    VoxelTestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    ViewFixture::Shot(view, nullptr);
+    Ky::KyvModelDrawer& drawer = *view->GetModelDrawer();
+    drawer.SetDrawSliceType(Ky::Slice::Type{0});
+    drawer.SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
+    view->SetAnimateTime(0);
+    view->SetVisibleXYZAxis(false);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_TOP));
+    ViewFixture::Shot(view, "voxel-slice-highlight-base");
+
+    auto* rc = view->GetWindowRenderingContext();
+    // The magenta pixels of the highlight alone, as (count, bounding rectangle) in GL window pixels.
+    auto highlight = [&](std::shared_ptr<Ky::KyvSelectionPortion> portion) {
+        Ky::KyvSelectionInfo info;
+        info.SetElement(image, [](boost::intrusive_ptr<Ky::KymShape> s) { return s->GetChangedCount(); });
+        info.SetPortion(std::move(portion));
+        auto dc = Ky::GetAutoReleaseDC(view);
+        EXPECT_TRUE(rc->BeginDraw(dc.get(), true));
+        ON_Xform modelView, projection;
+        double n, f;
+        view->GetProjector(modelView, projection, n, f, nullptr);
+        rc->SetupMatrix(modelView, projection, CRect(0, 0, 300, 300), nullptr);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        view->DrawSelectedElement(info, ON_Color(255, 0, 255, 255), rc, false, true);
+        std::vector<unsigned char> px(300 * 300 * 4);
+        glReadPixels(0, 0, 300, 300, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        rc->EndDraw(nullptr, false);
+        int count = 0;
+        QRect box;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const unsigned char* p = &px[std::size_t(y * 300 + x) * 4];
+                if (p[0] > 200 && p[1] < 60 && p[2] > 200) {
+                    ++count;
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        return std::make_pair(count, box);
+    };
+    // Cell (32, 32) lies over pixels 150 to 154 both ways; cell 4095, the last, in the top right corner.
+    auto cells = std::make_shared<Ky::KyvRasterImage3DSelectionPortion>();
+    cells->SetIds({32 * 64 + 32, 4095});
+    const auto [outlined, around] = highlight(cells);
+    EXPECT_GT(outlined, 8);
+    EXPECT_LT(outlined, 80);
+    EXPECT_GE(around.left(), 147);
+    EXPECT_LE(around.top(), 157);
+    EXPECT_GE(around.right(), 287);
+    EXPECT_LE(around.right(), 293);
+    EXPECT_GE(around.bottom(), 287);
+    // Cells past the slice are not drawn, the tile drawing would refuse them.
+    cells->SetIds({64 * 64 + 10});
+    EXPECT_EQ(highlight(cells).first, 0);
+    const auto [whole, all] = highlight(nullptr);
+    EXPECT_GT(whole, 270 * 270);
+}
+
 TEST(VoxelView, UnderX)
 {
     if (IsChild()) GTEST_SKIP();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     KyTest::ProcessResult result;
     for (const char* child : {"VoxelViewChild.VolumeFromDirectionSix", "VoxelViewChild.SlicesFromTheTop",
-                              "VoxelViewChild.SliceCellPicks"})
+                              "VoxelViewChild.SliceCellPicks", "VoxelViewChild.SliceHighlights"})
         EXPECT_TRUE(RunChildTest(child, {{"QT_QPA_PLATFORM", "xcb"}}, &result)) << child << result.output << result.errors;
 }
