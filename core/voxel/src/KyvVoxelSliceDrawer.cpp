@@ -107,6 +107,9 @@ void UpdateSliceSegmentBorders(const KyvModelDrawer& drawer, boost::intrusive_pt
     cache.m_segmentSamplerCount = samplerCount;
     cache.m_borderLines.clear();
     cache.m_borderVbo = KyvVboHolder();
+    if (!IsSliceDrawingType(cache.m_sliceType)) return;
+    const auto separator = MakeSliceSegmentSeparator(cache.m_creator, cache.m_plane, shape, cache.m_shapeType);
+    if (separator) BuildSeparatorLines(cache, *separator, cache.m_borderLines);
 }
 
 void DrawSliceFrame(const KyvRenderingContext& rc, const SliceDisplayCache& cache, const KyuLimitPlane& rect,
@@ -159,6 +162,58 @@ void FillSliceColors(SliceColorImage& image, const boost::multi_array<unsigned l
 }
 
 }  // namespace
+
+std::shared_ptr<SliceSeparatorImage> MakeSliceSegmentSeparator(const KyaRasterSliceImageCreator& creator,
+                                                               const ON_Plane& plane,
+                                                               boost::intrusive_ptr<const KymIVoxel> shape,
+                                                               Slice::ShapeType shapeType)
+{
+    const auto image = VoxelDowncast<KymRasterImage3D>(shape);
+    if (!image) return nullptr;
+    const std::type_info& type = shape->GetSegmentType();
+    if (type != typeid(unsigned char) && type != typeid(unsigned short)) return nullptr;
+    const auto ids = creator.GetSliceId(plane, shape, shapeType);
+    if (!ids || ids->num_elements() == 0) return nullptr;
+    const std::shared_ptr<VoxelHolder> holder = MakeVoxelHolder(shape, nullptr, nullptr);
+    SegmentHolder* segments = holder->GetSegmentHolder();
+    if (!segments || segments->VoxelShape() != shape->VoxelShape()) return nullptr;
+    const void* data = segments->GetData();
+    const bool byte = segments->IsByte();
+    auto at = [&](std::size_t i, std::size_t j) -> unsigned {
+        const unsigned long long id = (*ids)[i][j];
+        return byte ? static_cast<const unsigned char*>(data)[id] : static_cast<const unsigned short*>(data)[id];
+    };
+    const std::size_t nx = ids->shape()[0], ny = ids->shape()[1];
+    auto separator = std::make_shared<SliceSeparatorImage>(boost::extents[nx][ny], boost::fortran_storage_order());
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) {
+            const unsigned v = at(i, j);
+            unsigned char bits = 0;
+            if (i + 1 < nx && at(i + 1, j) != v) bits |= 1;
+            if (j + 1 < ny && at(i, j + 1) != v) bits |= 2;
+            (*separator)[i][j] = bits;
+        }
+    return separator;
+}
+
+void BuildSeparatorLines(const SliceDisplayCache& cache, const SliceSeparatorImage& image, std::vector<ON_Line>& lines)
+{
+    const KyuLimitPlane& rect = cache.m_limitPlane;
+    const std::size_t nx = image.shape()[0], ny = image.shape()[1];
+    if (nx == 0 || ny == 0) return;
+    const double w = rect.Width() / 2, h = rect.Height() / 2;
+    const ON_3dPoint a = rect.PointAt(-w, -h), b = rect.PointAt(w, -h), c = rect.PointAt(-w, h);
+    const ON_3dVector dx = (b - a) / double(nx), dy = (c - a) / double(ny);
+    for (std::size_t j = 0; j < ny; ++j) {
+        // The far corner of pixel (0, j).
+        ON_3dPoint q = a + double(j + 1) * dy + dx;
+        for (std::size_t i = 0; i < nx; ++i, q += dx) {
+            const unsigned char v = image[i][j];
+            if (v & 1) lines.emplace_back(q, q - dy);
+            if (v & 2) lines.emplace_back(q, q - dx);
+        }
+    }
+}
 
 void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, SliceDisplayCache& cache,
                         KyvSelectionPortion* selected, const float* color)

@@ -17,6 +17,8 @@
 namespace Ky::detail {
 
 using SliceColorImage = boost::multi_array<ON_Color, 2>;
+// Bit 0: a boundary towards the next pixel along the first index; bit 1 along the second.
+using SliceSeparatorImage = boost::multi_array<unsigned char, 2>;
 constexpr std::uint32_t kSliceClipPlaneCount = 6;
 
 struct SliceDisplayCache : ClippingDisplayCache {
@@ -62,6 +64,14 @@ class SliceDisplayCacheCreator : public KyvModelDrawer::DisplayCacheCreator {
 public:
     std::unique_ptr<KyvModelDrawer::DisplayCache> Create(const KymShape* shape) override;
 };
+
+// Segment boundaries of a raster image's 8-bit or 16-bit segments on the slice; empty for anything else.
+std::shared_ptr<SliceSeparatorImage> MakeSliceSegmentSeparator(const KyaRasterSliceImageCreator& creator,
+                                                               const ON_Plane& plane,
+                                                               boost::intrusive_ptr<const KymIVoxel> shape,
+                                                               Slice::ShapeType shapeType);
+// Each boundary along the far edge of the pixel that carries its bit, in the order of the image.
+void BuildSeparatorLines(const SliceDisplayCache& cache, const SliceSeparatorImage& image, std::vector<ON_Line>& lines);
 
 // The selected element's highlight on the slice: its cells or segments outlined, or the whole slice.
 void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, SliceDisplayCache& cache,

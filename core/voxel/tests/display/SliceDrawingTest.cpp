@@ -94,6 +94,16 @@ protected:
             for (int x = 0; x < kFrame; ++x) image.setPixel(x, kFrame - 1 - y, m_target->Rgb(x, y) | 0xFF000000u);
         image.save(QString::fromStdString(std::string(KY_TEST_BINARY_DIR) + "/" + name));
     }
+    // Whether a pixel within one of (x, y) is red over the slice's blue (the border colour is half transparent).
+    bool RedAround(double x, double y) const
+    {
+        for (double dx : {-0.0625, 0.0, 0.0625})
+            for (double dy : {-0.0625, 0.0, 0.0625}) {
+                const std::uint32_t c = At(x + dx, y + dy);
+                if ((c >> 16) >= 0x80 && ((c >> 8) & 0xFF) < 0x60) return true;
+            }
+        return false;
+    }
     static std::uint32_t Rgb(const ON_Color& c)
     {
         return std::uint32_t(c.Red()) << 16 | std::uint32_t(c.Green()) << 8 | std::uint32_t(c.Blue());
@@ -270,5 +280,69 @@ TEST_F(SliceDrawingTest, AnAxisSliceHasRedAndGreenEdgesAFreeSliceWhiteOutlines)
             const ON_3dPoint p = m_modelView * (ON_3dPoint(0, 0, 0.1) + side * across);
             EXPECT_TRUE(Around(p.x, p.y, c.edge)) << side;
         }
+    }
+}
+
+TEST(SliceSeparatorLines, EachBoundaryLiesOnTheFarEdgeOfItsPixel)
+{
+    detail::SliceDisplayCache cache;
+    static_cast<ON_Plane&>(cache.m_limitPlane) = ON_Plane::World_xy;
+    cache.m_limitPlane.SetWidth(2);
+    cache.m_limitPlane.SetHeight(2);
+    detail::SliceSeparatorImage image(boost::extents[2][2], boost::fortran_storage_order());
+    std::fill_n(image.data(), image.num_elements(), 0);
+    image[0][0] = 1;
+    image[1][1] = 2;
+    std::vector<ON_Line> lines;
+    detail::BuildSeparatorLines(cache, image, lines);
+    ASSERT_EQ(lines.size(), 2u);
+    // The right edge of the lower-left pixel, then the top edge of the upper-right one.
+    EXPECT_EQ(lines[0].from, ON_3dPoint(0, 0, 0));
+    EXPECT_EQ(lines[0].to, ON_3dPoint(0, -1, 0));
+    EXPECT_EQ(lines[1].from, ON_3dPoint(1, 1, 0));
+    EXPECT_EQ(lines[1].to, ON_3dPoint(0, 1, 0));
+    // Both bits at once, and an empty image.
+    image[1][1] = 3;
+    lines.clear();
+    detail::BuildSeparatorLines(cache, image, lines);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].to, ON_3dPoint(1, 0, 0));
+    lines.clear();
+    detail::BuildSeparatorLines(cache, detail::SliceSeparatorImage(boost::extents[0][0]), lines);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(SliceDrawingTest, SegmentBordersAreDrawnUnlessTheirWidthOrAlphaIsZero)
+{
+    auto segments = MakeVoxel<unsigned char, 1>();
+    segments->Resize({kCount, kCount, kCount});
+    for (int z = 0; z < int(kCount); ++z)
+        for (int y = 0; y < int(kCount); ++y)
+            for (int x = 0; x < int(kCount); ++x) segments->GetArray()[x][y][z] = x >= 4 ? 1 : 0;
+    m_image->SetAnySegments(segments);
+    KyvModelDrawer::ColorTable plain;
+    plain.fill(ON_Color(255, 255, 255, 141));
+    m_drawer->SetSegmentColorTable(plain);
+    DrawFrame();
+    ASSERT_NE(Cache(), nullptr);
+    // One boundary between voxel columns 3 and 4, along the whole height: 8 pixel edges at x = 0.
+    ASSERT_EQ(Cache()->m_borderLines.size(), kCount);
+    for (const ON_Line& line : Cache()->m_borderLines) {
+        EXPECT_NEAR(line.from.x, 0.0, 1e-9);
+        EXPECT_NEAR(line.to.x, 0.0, 1e-9);
+    }
+    EXPECT_TRUE(RedAround(0, 0.5));
+    EXPECT_TRUE(RedAround(0, -0.5));
+    EXPECT_FALSE(RedAround(-0.5, 0.5));
+    Save("voxel-slice-borders.png");
+    struct Case {
+        double width;
+        ON_Color color;
+    };
+    for (const Case& c : {Case{0.0, ON_Color(255, 0, 0, 127)}, Case{1.0, ON_Color(255, 0, 0, 0)}}) {
+        m_drawer->SetVoxelSegmentBorderWidth(c.width);
+        m_drawer->SetVoxelSegmentBorderColor(c.color);
+        DrawFrame();
+        EXPECT_FALSE(RedAround(0, 0.5)) << c.width;
     }
 }
