@@ -2,7 +2,11 @@
 // image and texture, and the slice frame.
 #include <GL/glew.h>
 
+#include <ppl.h>
+
 #include <algorithm>
+#include <numeric>
+#include <type_traits>
 #include <stdexcept>
 #include <utility>
 
@@ -98,13 +102,18 @@ void UpdateSliceSegmentBorders(const KyvModelDrawer& drawer, boost::intrusive_pt
 {
     const std::shared_ptr<const VoxelSamplerBase> sampler = drawer.GetSegmentSamplerForSlice();
     const std::uint64_t samplerCount = drawer.GetStatus()->GetSegmentSamplerCount();
-    if (shape->GetSegmentBorderChangedCount() != cache.m_segmentBorderChangedCount ||
+    // A new sampler makes other segment ids: its table and the previous sampler's slices go too.
+    const bool newSampler = samplerCount != cache.m_segmentSamplerCount;
+    if (newSampler || shape->GetSegmentBorderChangedCount() != cache.m_segmentBorderChangedCount ||
         SliceVoxelShape(shape, drawer.GetSliceShapeType()) != cache.m_voxelShape) {
         cache.m_creator.ClearSliceCache(sampler.get());
+        if (newSampler && cache.m_segmentSampler != sampler) cache.m_creator.ClearSliceCache(cache.m_segmentSampler.get());
         cache.m_segmentTable.reset();
+        cache.m_segmentIdImage.reset();
     }
     cache.m_segmentBorderChangedCount = shape->GetSegmentBorderChangedCount();
     cache.m_segmentSamplerCount = samplerCount;
+    cache.m_segmentSampler = sampler;
     cache.m_borderLines.clear();
     cache.m_borderVbo = KyvVboHolder();
     if (!IsSliceDrawingType(cache.m_sliceType)) return;
@@ -162,6 +171,81 @@ void FillSliceColors(SliceColorImage& image, const boost::multi_array<unsigned l
 }
 
 }  // namespace
+
+template <class T>
+std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(const boost::multi_array<T, 2>& image)
+{
+    boost::general_storage_order<2> order(image.storage_order());
+    auto wide = std::make_shared<boost::multi_array<unsigned int, 2>>(
+        boost::extents[image.shape()[0]][image.shape()[1]], order);
+    std::copy_n(image.data(), image.num_elements(), wide->data());
+    return wide;
+}
+
+template <class T>
+bool BuildSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> voxel,
+                            const std::shared_ptr<const VoxelSamplerBase>& segmentSampler)
+{
+    // Segment samplers need the creator's segment-id slices.
+    if (segmentSampler || voxel->GetSegmentType() != typeid(T)) return false;
+    std::shared_ptr<boost::multi_array<T, 2>> image;
+    if (IsSliceDrawingType(cache.m_sliceType)) image = MakeSliceSegmentIds<T>(cache.m_creator, cache.m_plane, voxel, cache.m_shapeType);
+    if (!image) return false;
+    if constexpr (std::is_same_v<T, unsigned int>)
+        cache.m_segmentIdImage = image;
+    else
+        cache.m_segmentIdImage = WidenSegmentIdImage(*image);
+    auto table = std::make_shared<KyvRasterImage3DSelectionPortion::SegmentTable>();
+    cache.m_segmentTable = table;
+    const T* keys = image->data();
+    std::vector<unsigned int>& cells = table->m_cells;
+    cells.resize(image->num_elements());
+    std::iota(cells.begin(), cells.end(), 0u);
+    concurrency::parallel_buffered_sort(cells.begin(), cells.end(),
+                                        [keys](unsigned int a, unsigned int b) { return keys[a] < keys[b]; });
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (i == 0 || keys[cells[i]] != table->m_segments.back().first)
+            table->m_segments.emplace_back(unsigned(keys[cells[i]]), unsigned(i));
+    return true;
+}
+
+void EnsureSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> voxel,
+                             const std::shared_ptr<const VoxelSamplerBase>& segmentSampler)
+{
+    if (cache.m_segmentTable) return;
+    if (!BuildSliceSegmentTable<unsigned char>(cache, voxel, segmentSampler) &&
+        !BuildSliceSegmentTable<unsigned short>(cache, voxel, segmentSampler))
+        BuildSliceSegmentTable<unsigned int>(cache, voxel, segmentSampler);
+}
+
+template <class T>
+std::shared_ptr<boost::multi_array<T, 2>> MakeSliceSegmentIds(const KyaRasterSliceImageCreator& creator,
+                                                              const ON_Plane& plane,
+                                                              boost::intrusive_ptr<const KymIVoxel> shape,
+                                                              Slice::ShapeType shapeType)
+{
+    if (!VoxelDowncast<KymRasterImage3D>(shape) || shape->GetSegmentType() != typeid(T)) return nullptr;
+    if constexpr (std::is_same_v<T, unsigned int>) {
+        return nullptr;
+    } else {
+        const auto ids = creator.GetSliceId(plane, shape, shapeType);
+        if (!ids || ids->num_elements() == 0) return nullptr;
+        const std::shared_ptr<VoxelHolder> holder = MakeVoxelHolder(shape, nullptr, nullptr);
+        SegmentHolder* segments = holder->GetSegmentHolder();
+        if (!segments || segments->VoxelShape() != shape->VoxelShape()) return nullptr;
+        const T* data = static_cast<const T*>(segments->GetData());
+        auto image = std::make_shared<boost::multi_array<T, 2>>(boost::extents[ids->shape()[0]][ids->shape()[1]],
+                                                                 boost::fortran_storage_order());
+        std::transform(ids->data(), ids->data() + ids->num_elements(), image->data(),
+                       [data](unsigned long long id) { return data[id]; });
+        return image;
+    }
+}
+
+template std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(
+    const boost::multi_array<unsigned char, 2>&);
+template std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(
+    const boost::multi_array<unsigned short, 2>&);
 
 std::shared_ptr<SliceSeparatorImage> MakeSliceSegmentSeparator(const KyaRasterSliceImageCreator& creator,
                                                                const ON_Plane& plane,
@@ -418,9 +502,31 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
         const long nx = long(cache->m_colorImage->shape()[0]), ny = long(cache->m_colorImage->shape()[1]);
         const CSize size(nx, ny);
         if (!PickShape(voxel, 2, unsigned(nx * ny * 2), 0)) return;
-        if (!filter.m_bVolumeSlice) throw std::runtime_error("invalid segment");
+        if (filter.m_bVolumeSlicePart) {
+            detail::EnsureSliceSegmentTable(*cache, voxel, GetSegmentSamplerForSlice());
+            if (!cache->m_segmentTable) throw std::runtime_error("invalid segment");
+        }
         if (!IsGLSelectPick()) {
             m_pRC->DrawTile(rect, size, boost::none, cache->geometry, cache->m_tileVbo);
+            return;
+        }
+        if (!filter.m_bVolumeSlice) {
+            const auto& table = *cache->m_segmentTable;
+            cache->m_cellVbos.resize(table.m_segments.size());
+            std::vector<CPoint> tiles;
+            for (std::size_t i = 0; i < table.m_segments.size(); ++i) {
+                const auto range = table.GetCellRange(i);
+                if (range.empty()) continue;
+                const std::size_t cells = std::size_t(std::distance(range.begin(), range.end()));
+                KyvVboHolder* holder = cells > 1024 ? &cache->m_cellVbos[i] : nullptr;
+                tiles.clear();
+                if (!holder || !holder->IsValid())
+                    for (unsigned int c : range) tiles.push_back(CPoint(long(c % unsigned(nx)), long(c / unsigned(nx))));
+                glPushName(GLuint(2 * *range.begin()));
+                m_pRC->DrawTile(rect, size, tiles, cache->geometry,
+                                holder ? boost::optional<KyvVboHolder&>(*holder) : boost::none);
+                glPopName();
+            }
             return;
         }
         std::vector<CPoint> tile(1);

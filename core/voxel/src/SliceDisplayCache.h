@@ -51,6 +51,8 @@ struct SliceDisplayCache : ClippingDisplayCache {
     bool m_ignoreAlpha = true;
     KyaRasterSliceImageCreator m_creator;
     Slice::ShapeType m_shapeType{};
+    // The segment sampler of the last border update, whose slices a new sampler clears from the creator.
+    std::shared_ptr<const VoxelSamplerBase> m_segmentSampler;
 
     using DisplayCache::IsValid;
     // Valid while the drawer's plane, axis, slice type and ignore-alpha switch and the voxel counts under its
@@ -72,6 +74,19 @@ std::shared_ptr<SliceSeparatorImage> MakeSliceSegmentSeparator(const KyaRasterSl
                                                                Slice::ShapeType shapeType);
 // Each boundary along the far edge of the pixel that carries its bit, in the order of the image.
 void BuildSeparatorLines(const SliceDisplayCache& cache, const SliceSeparatorImage& image, std::vector<ON_Line>& lines);
+
+// The slice's segment-id image and its pixels grouped by segment, unless the cache has a table already; none
+// when no element type applies (segment samplers are not served yet).
+void EnsureSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> voxel,
+                             const std::shared_ptr<const VoxelSamplerBase>& segmentSampler);
+template <class T>
+std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(const boost::multi_array<T, 2>& image);
+// The segment id under every slice pixel of a raster image whose segments are T.
+template <class T>
+std::shared_ptr<boost::multi_array<T, 2>> MakeSliceSegmentIds(const KyaRasterSliceImageCreator& creator,
+                                                              const ON_Plane& plane,
+                                                              boost::intrusive_ptr<const KymIVoxel> shape,
+                                                              Slice::ShapeType shapeType);
 
 // The selected element's highlight on the slice: its cells or segments outlined, or the whole slice.
 void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, SliceDisplayCache& cache,

@@ -346,3 +346,60 @@ TEST_F(SliceDrawingTest, SegmentBordersAreDrawnUnlessTheirWidthOrAlphaIsZero)
         EXPECT_FALSE(RedAround(0, 0.5)) << c.width;
     }
 }
+
+TEST(SliceSegmentIds, WideningKeepsValuesAndStorageOrder)
+{
+    boost::multi_array<unsigned char, 2> bytes(boost::extents[2][3], boost::fortran_storage_order());
+    for (std::size_t i = 0; i < bytes.num_elements(); ++i) bytes.data()[i] = static_cast<unsigned char>(250 + i);
+    const auto wide = detail::WidenSegmentIdImage(bytes);
+    ASSERT_EQ(wide->shape()[0], 2u);
+    ASSERT_EQ(wide->shape()[1], 3u);
+    EXPECT_TRUE(wide->storage_order() == bytes.storage_order());
+    for (std::size_t i = 0; i < bytes.num_elements(); ++i) EXPECT_EQ(wide->data()[i], 250u + i);
+    boost::multi_array<unsigned short, 2> shorts(boost::extents[1][2]);
+    shorts[0][1] = 65535;
+    EXPECT_EQ((*detail::WidenSegmentIdImage(shorts))[0][1], 65535u);
+}
+
+TEST_F(SliceDrawingTest, TheSegmentTableGroupsTheSlicePixelsBySegmentAndGoesWithANewSampler)
+{
+    auto segments = MakeVoxel<unsigned char, 1>();
+    segments->Resize({kCount, kCount, kCount});
+    for (int z = 0; z < int(kCount); ++z)
+        for (int y = 0; y < int(kCount); ++y)
+            for (int x = 0; x < int(kCount); ++x) segments->GetArray()[x][y][z] = x >= 4 ? 3 : (y >= 6 ? 1 : 0);
+    m_image->SetAnySegments(segments);
+    KyvModelDrawer::ColorTable plain;
+    plain.fill(ON_Color(255, 255, 255, 141));
+    m_drawer->SetSegmentColorTable(plain);
+    DrawFrame();
+    detail::SliceDisplayCache* cache = Cache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_FALSE(cache->m_segmentTable);
+    detail::EnsureSliceSegmentTable(*cache, m_image, nullptr);
+    ASSERT_TRUE(cache->m_segmentTable);
+    ASSERT_TRUE(cache->m_segmentIdImage);
+    const auto& table = *cache->m_segmentTable;
+    // Segment 0: x < 4, y < 6 (24 pixels); 1: x < 4, y >= 6 (8); 3: x >= 4 (32).
+    using Range = std::pair<unsigned, unsigned>;
+    EXPECT_EQ(table.m_segments, (std::vector<Range>{{0, 0}, {1, 24}, {3, 32}}));
+    ASSERT_EQ(table.m_cells.size(), kCount * kCount);
+    std::vector<unsigned> sorted = table.m_cells;
+    std::sort(sorted.begin(), sorted.end());
+    for (unsigned i = 0; i < sorted.size(); ++i) EXPECT_EQ(sorted[i], i);
+    for (unsigned i = 0; i < table.m_cells.size(); ++i) {
+        const unsigned c = table.m_cells[i], x = c % kCount, y = c / kCount;
+        const unsigned expected = x >= 4 ? 3 : (y >= 6 ? 1 : 0);
+        EXPECT_EQ((*cache->m_segmentIdImage)[x][y], expected);
+        EXPECT_EQ(expected, i < 24 ? 0u : i < 32 ? 1u : 3u) << i;
+    }
+    // A second call keeps the table; a new segment sampler drops it at the next frame.
+    const auto kept = cache->m_segmentTable;
+    detail::EnsureSliceSegmentTable(*cache, m_image, nullptr);
+    EXPECT_EQ(cache->m_segmentTable, kept);
+    m_drawer->SetSegmentSamplerForSlice(nullptr);
+    DrawFrame();
+    ASSERT_EQ(Cache(), cache);
+    EXPECT_FALSE(cache->m_segmentTable);
+    EXPECT_FALSE(cache->m_segmentIdImage);
+}
