@@ -405,6 +405,28 @@ TEST(VoxelViewChild, SliceCellPicks)
         }
         EXPECT_EQ(cells[0], cells[1]);
     }
+    // Segment picks over the cube: GL selection names the segment by twice its first cell, the colour buffer gives
+    // the triangle under the pick; both cells lie in segment 1.
+    drawer.SetSegmentColorTable([] {
+        Ky::KyvModelDrawer::ColorTable plain;
+        plain.fill(ON_Color(255, 255, 255, 141));
+        return plain;
+    }());
+    for (bool glSelect : {false, true}) {
+        SCOPED_TRACE(glSelect ? "GL selection" : "colour");
+        Ky::KycPickFilter perSegment;
+        perSegment.m_bVolumeSlicePart = true;
+        std::vector<Ky::KyvSelectionInfo> out;
+        drawer.ids.clear();
+        ASSERT_TRUE(view->PickElements(CRect(CPoint(150, 150), CSize(1, 1)), &perSegment, out, true, glSelect));
+        const std::vector<unsigned>& ids = drawer.ids[image.get()];
+        ASSERT_EQ(ids.size(), 1u);
+        const unsigned cell = ids[0] / 2, x = cell % 64, y = cell / 64;
+        EXPECT_TRUE(x >= 24 && x < 40 && y >= 24 && y < 40) << x << "," << y;
+        if (glSelect) {
+            EXPECT_EQ(ids[0] % 2, 0u);
+        }
+    }
 }
 
 // Highlights on the axis slice seen from the top: a cell portion outlines its cells only, no portion the whole slice.
