@@ -153,13 +153,6 @@ void KyvModelDrawer::DestroyUnusedTextures()
 
 
 
-KyvModelDrawer::Portion KyvModelDrawer::CreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel>,
-                                                                            const std::vector<unsigned>&, bool,
-                                                                            KyvRenderingContext*)
-{
-    return nullptr;
-}
-
 void KyvModelDrawer::DestroyAllTextures()
 {
     if (m_pTextureManager) m_pTextureManager->DestroyAllTextures(m_pRC);
@@ -233,12 +226,6 @@ void KyvModelDrawer::OnDrawShape(boost::intrusive_ptr<KymShape> shape)
 }
 
 // The voxel kinds belong to the voxel display (core/voxel/src/KyvVoxelDrawer.cpp and KyvVoxelSliceDrawer.cpp).
-KyvModelDrawer::Portion KyvModelDrawer::OnCreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel>,
-                                                                              const std::vector<unsigned>&, bool,
-                                                                              KyvRenderingContext*)
-{
-    return nullptr;
-}
 
 bool KyvModelDrawer::IsDrawn(const KymShape* shape) const { return shape->IsEqualLastDrawer(this, m_drawID); }
 

@@ -15,10 +15,12 @@
 #include "kyinteraction/KyvPickOperation.h"
 #include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
 #include "kyinteraction/KyvSelectionInfo.h"
+#include "kyfoundation/WindowsHelpers.h"
 #include "kymodel/KymRasterImage3D.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
+#include "kyrender/KyvView.h"
 #include "kyvoxel/Slicer.h"
 #include "kyvoxel/VoxelDowncast.h"
 
@@ -588,6 +590,76 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
     OnDrawOctreeLines(voxel);
     if (IsShowBoundingBox()) detail::DrawSliceFrame(*m_pRC, *cache, rect, corners);
     m_pRC->EnableLighting();
+}
+
+KyvModelDrawer::Portion KyvModelDrawer::OnCreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel> voxel,
+                                                                              const std::vector<unsigned>& codes,
+                                                                              bool segment, KyvRenderingContext* rc)
+{
+    auto* cache = dynamic_cast<detail::SliceDisplayCache*>(FindLinkedDisplayCache(voxel.get()));
+    if (!cache || !cache->m_colorImage) return nullptr;
+    // Codes are two triangles a pixel; a remade cache may be smaller than the pass the codes came from.
+    const std::size_t pixels = cache->m_colorImage->num_elements();
+    std::vector<unsigned> mapped;
+    mapped.reserve(codes.size());
+    if (segment) {
+        if (!cache->m_segmentIdImage) detail::EnsureSliceSegmentTable(*cache, voxel, GetSegmentSamplerForSlice());
+        if (cache->m_segmentIdImage && cache->m_segmentIdImage->num_elements() == pixels) {
+            const unsigned int* ids = cache->m_segmentIdImage->data();
+            for (unsigned c : codes)
+                if ((c >> 1) < pixels) mapped.push_back(ids[c >> 1]);
+        }
+    } else {
+        for (unsigned c : codes)
+            if ((c >> 1) < pixels) mapped.push_back(c >> 1);
+    }
+    return CreateRasterImage3DSelectionPortion(voxel, mapped, segment, rc);
+}
+
+KyvModelDrawer::Portion KyvModelDrawer::CreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel> voxel,
+                                                                            const std::vector<unsigned>& ids,
+                                                                            bool segment, KyvRenderingContext* rc)
+{
+    KyvRenderingContext* const previous = m_pRC;
+    m_pRC = rc;
+    detail::SliceDrawerExit restore([&] { m_pRC = previous; });
+    auto find = [&] { return dynamic_cast<detail::SliceDisplayCache*>(FindLinkedDisplayCache(voxel.get())); };
+    detail::SliceDisplayCache* cache = find();
+    if (!cache && rc) {
+        const bool begun = !rc->IsDrawing();
+        if (begun) {
+            auto dc = GetAutoReleaseDC(rc->GetView());
+            if (!rc->BeginDraw(dc.get(), true)) return nullptr;
+        }
+        detail::SliceDrawerExit end([&] {
+            if (begun) rc->EndDraw(nullptr, false);
+        });
+        OnDrawVolumeAsSlice(voxel);
+        cache = find();
+    }
+    if (!cache) return nullptr;
+    auto portion = std::make_shared<KyvRasterImage3DSelectionPortion>();
+    portion->m_plane = cache->m_limitPlane;
+    if (const auto& ids64 = cache->m_sliceIds) {
+        // The portion keeps its ids as std::uint64_t, a type of its own.
+        boost::general_storage_order<2> order(ids64->storage_order());
+        portion->m_sliceIds = std::make_shared<boost::multi_array<std::uint64_t, 2>>(
+            boost::extents[ids64->shape()[0]][ids64->shape()[1]], order);
+        std::copy_n(ids64->data(), ids64->num_elements(), portion->m_sliceIds->data());
+    }
+    std::vector<unsigned> sorted = ids;
+    if (!segment) {
+        // Cells past the slice would be refused by the tile drawing of every highlight.
+        const std::size_t pixels = cache->m_colorImage ? cache->m_colorImage->num_elements() : 0;
+        std::erase_if(sorted, [pixels](unsigned c) { return c >= pixels; });
+    } else {
+        if (!cache->m_segmentTable) detail::EnsureSliceSegmentTable(*cache, voxel, GetSegmentSamplerForSlice());
+        portion->m_segmentTable = cache->m_segmentTable;
+    }
+    concurrency::parallel_buffered_sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    portion->SetIds(std::move(sorted));
+    return portion;
 }
 
 }  // namespace Ky

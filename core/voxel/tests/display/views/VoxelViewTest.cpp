@@ -399,6 +399,12 @@ TEST(VoxelViewChild, SliceCellPicks)
                 EXPECT_EQ(ids[0] % 2, 0u);
             }
             cells[glSelect].push_back(ids[0] / 2);
+            // The portion holds the cell itself.
+            auto portion = std::dynamic_pointer_cast<Ky::KyvRasterImage3DSelectionPortion>(out[0].GetPortion());
+            ASSERT_TRUE(portion);
+            EXPECT_EQ(portion->GetIds(), std::vector<unsigned>{ids[0] / 2});
+            EXPECT_FALSE(portion->m_segmentTable);
+            EXPECT_NEAR(portion->m_plane.Width(), 2.0, 1e-9);
             const unsigned x = ids[0] / 2 % 64, y = ids[0] / 2 / 64;
             EXPECT_LE(std::abs(int(x) - int(c.cellX)), 1) << x;
             EXPECT_LE(std::abs(int(y) - int(c.cellY)), 1) << y;
@@ -426,6 +432,13 @@ TEST(VoxelViewChild, SliceCellPicks)
         if (glSelect) {
             EXPECT_EQ(ids[0] % 2, 0u);
         }
+        // Either way the portion is segment 1 with the slice's segment table.
+        ASSERT_EQ(out.size(), 1u);
+        auto portion = std::dynamic_pointer_cast<Ky::KyvRasterImage3DSelectionPortion>(out[0].GetPortion());
+        ASSERT_TRUE(portion);
+        EXPECT_EQ(portion->GetIds(), std::vector<unsigned>{1});
+        ASSERT_TRUE(portion->m_segmentTable);
+        EXPECT_EQ(portion->m_segmentTable->m_segments.size(), 2u);
     }
 }
 
