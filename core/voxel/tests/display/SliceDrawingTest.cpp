@@ -403,3 +403,31 @@ TEST_F(SliceDrawingTest, TheSegmentTableGroupsTheSlicePixelsBySegmentAndGoesWith
     EXPECT_FALSE(cache->m_segmentTable);
     EXPECT_FALSE(cache->m_segmentIdImage);
 }
+
+TEST_F(SliceDrawingTest, SlicePortionsKeepSortedUniqueCellsOfTheSliceAndShareTheSegmentTable)
+{
+    auto segments = MakeVoxel<unsigned char, 1>();
+    segments->Resize({kCount, kCount, kCount});
+    std::fill_n(segments->GetArray().data(), segments->GetArray().num_elements(), 2);
+    m_image->SetAnySegments(segments);
+    KyvModelDrawer::ColorTable plain;
+    plain.fill(ON_Color(255, 255, 255, 141));
+    m_drawer->SetSegmentColorTable(plain);
+    DrawFrame();
+    ASSERT_NE(Cache(), nullptr);
+    // 64 cells: 64 and 70 lie past the slice.
+    auto portion = std::dynamic_pointer_cast<KyvRasterImage3DSelectionPortion>(
+        m_drawer->CreateRasterImage3DSelectionPortion(m_image, {70, 5, 5, 63, 64, 0}, false, m_context.get()));
+    ASSERT_TRUE(portion);
+    EXPECT_EQ(portion->GetIds(), (std::vector<unsigned>{0, 5, 63}));
+    EXPECT_FALSE(portion->m_segmentTable);
+    EXPECT_NEAR(portion->m_plane.Width(), 2.0, 1e-9);
+
+    auto segment = std::dynamic_pointer_cast<KyvRasterImage3DSelectionPortion>(
+        m_drawer->CreateRasterImage3DSelectionPortion(m_image, {2, 2}, true, m_context.get()));
+    ASSERT_TRUE(segment);
+    EXPECT_EQ(segment->GetIds(), (std::vector<unsigned>{2}));
+    ASSERT_TRUE(segment->m_segmentTable);
+    EXPECT_EQ(segment->m_segmentTable, Cache()->m_segmentTable);
+    EXPECT_EQ(segment->m_segmentTable->m_segments, (std::vector<std::pair<unsigned, unsigned>>{{2, 0}}));
+}
