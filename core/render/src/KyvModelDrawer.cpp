@@ -153,13 +153,6 @@ void KyvModelDrawer::DestroyUnusedTextures()
 
 
 
-KyvModelDrawer::Portion KyvModelDrawer::CreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel>,
-                                                                            const std::vector<unsigned>&, bool,
-                                                                            KyvRenderingContext*)
-{
-    return nullptr;
-}
-
 void KyvModelDrawer::DestroyAllTextures()
 {
     if (m_pTextureManager) m_pTextureManager->DestroyAllTextures(m_pRC);
@@ -232,16 +225,7 @@ void KyvModelDrawer::OnDrawShape(boost::intrusive_ptr<KymShape> shape)
     if (auto p = ShapeDowncast<KymIVoxel>(shape)) return OnDrawVolume(p);
 }
 
-// The voxel kinds belong to the voxel display (core/voxel/src/KyvVoxelDrawer.cpp); slices wait for the slice
-// images.
-void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel>) {}
-
-KyvModelDrawer::Portion KyvModelDrawer::OnCreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel>,
-                                                                              const std::vector<unsigned>&, bool,
-                                                                              KyvRenderingContext*)
-{
-    return nullptr;
-}
+// The voxel kinds belong to the voxel display (core/voxel/src/KyvVoxelDrawer.cpp and KyvVoxelSliceDrawer.cpp).
 
 bool KyvModelDrawer::IsDrawn(const KymShape* shape) const { return shape->IsEqualLastDrawer(this, m_drawID); }
 

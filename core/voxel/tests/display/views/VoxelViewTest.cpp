@@ -14,17 +14,23 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../../../../render/tests/RenderTestSupport.h"
 #include "../../OctreeTestSupport.h"
+#include "kyfoundation/WindowsHelpers.h"
+#include "kyinteraction/KycPickFilter.h"
+#include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
+#include "kyinteraction/KyvSelectionInfo.h"
 #include "kyinteraction/KywDocument.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymOctree.h"
 #include "kymodel/KymRasterImage3D.h"
+#include "kyrender/KySliceTypes.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvView.h"
 #include "kytest/QtTest.h"
@@ -58,8 +64,26 @@ class VoxelTestChild : public CMDIChildWnd {
 };
 IMPLEMENT_DYNCREATE(VoxelTestChild, CMDIChildWnd)
 
+// Notes the ids of every portion the drawer is asked for; a voxel shape's hits are kept in a bare slice portion.
+class RecordingDrawer : public Ky::KyvModelDrawer {
+public:
+    std::map<const Ky::KymShape*, std::vector<unsigned>> ids;
+    Portion OnCreateShapeSelectionPortion(boost::intrusive_ptr<Ky::KymShape> shape, const std::vector<unsigned>& list,
+                                          const Ky::KycPickFilter& filter) override
+    {
+        ids[shape.get()] = list;
+        Portion portion = KyvModelDrawer::OnCreateShapeSelectionPortion(shape, list, filter);
+        if (!portion && dynamic_cast<Ky::KymIVoxel*>(shape.get()))
+            portion = std::make_shared<Ky::KyvRasterImage3DSelectionPortion>();
+        return portion;
+    }
+};
+
 class VoxelTestView : public Ky::KyvView {
     DECLARE_DYNCREATE(VoxelTestView)
+public:
+    Ky::KyvModelDrawer* OnCreateModelDrawer() override { return new RecordingDrawer; }
+    RecordingDrawer& Drawer() const { return *static_cast<RecordingDrawer*>(GetModelDrawer()); }
 };
 IMPLEMENT_DYNCREATE(VoxelTestView, Ky::KyvView)
 
@@ -273,11 +297,223 @@ TEST(VoxelViewChild, VolumeFromDirectionSix)
     EXPECT_GT(CountGreenish(lines), half * 9 / 10);  // the sphere is still there
 }
 
+// The sphere cut through its middle, seen from the top: the axis slice shows the colour image with red and green
+// edges; a free slice gets white outlines clipped to the box.
+TEST(VoxelViewChild, SlicesFromTheTop)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddSphere(*TheModel());
+    VoxelTestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    ViewFixture::Shot(view, nullptr);
+    Ky::KyvModelDrawer& drawer = *view->GetModelDrawer();
+    Ky::KyvModelDrawer::ColorTable colors;
+    colors.fill(ON_Color(0, 255, 0, 255));
+    colors[0] = ON_Color(0, 0, 255, 255);
+    drawer.SetVolumeColorTable(colors);
+    Ky::KyvModelDrawer::ColorTable segmentColors;
+    segmentColors.fill(ON_Color(255, 255, 255, 141));
+    drawer.SetSegmentColorTable(segmentColors);
+    drawer.SetDrawSliceType(Ky::Slice::Type{0});
+    drawer.SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
+    view->SetAnimateTime(0);
+    view->SetVisibleXYZAxis(false);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_TOP));
+
+    const QImage axis = ViewFixture::Shot(view, "voxel-slice-view");
+    ASSERT_EQ(axis.width(), 300);
+    EXPECT_TRUE(Greenish(axis.pixel(150, 150))) << std::hex << axis.pixel(150, 150);
+    auto count = [](const QImage& image, auto&& test) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += test(image.pixel(x, y));
+        return n;
+    };
+    auto blue = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 40 && qGreen(c) < 40; };
+    auto white = [](QRgb c) { return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240; };
+    // The disc of radius 28 of 32 voxels and the blue corners of the square around it.
+    const int disc = CountGreenish(axis);
+    const int corners = count(axis, blue);
+    EXPECT_GT(disc, 1000);
+    EXPECT_GT(corners, disc / 20);
+    EXPECT_LT(corners, disc);
+    EXPECT_GT(CountReddish(axis), 20);
+    EXPECT_EQ(count(axis, white), 0);
+
+    // A steep free slice: its outlines on the top and bottom faces lie inside the square, white.
+    drawer.SetDrawSliceType(Ky::Slice::Type{1});
+    ON_Plane tilted(ON_3dPoint(0, 0, 0), ON_3dVector(0, 2, 1));
+    drawer.SetDrawSliceRasterImage3DPlane(tilted, Ky::Slice::Axis{3});
+    const QImage free = ViewFixture::Shot(view, "voxel-slice-view-free");
+    EXPECT_GT(count(free, white), 20);
+    EXPECT_GT(CountGreenish(free), 1000);
+}
+
+// Picks on the axis slice of the sphere from the top: the whole slice, or the cell under the pick, the same by the
+// colour buffer and by GL selection (names twice the cell index, the colour buffer one id per triangle).
+TEST(VoxelViewChild, SliceCellPicks)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    auto image = AddSphere(*TheModel());
+    VoxelTestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    ViewFixture::Shot(view, nullptr);
+    RecordingDrawer& drawer = view->Drawer();
+    drawer.SetDrawSliceType(Ky::Slice::Type{0});
+    drawer.SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
+    view->SetAnimateTime(0);
+    view->SetVisibleXYZAxis(false);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_TOP));
+    ViewFixture::Shot(view, nullptr);
+
+    struct Case {
+        CPoint at;
+        unsigned cellX, cellY;
+    };
+    // The box fills the client rectangle but 8 pixels at each side: 284 pixels for 64 voxels, y up.
+    for (const Case& c : {Case{CPoint(150, 150), 32, 32}, Case{CPoint(40, 260), 7, 7}, Case{CPoint(250, 60), 54, 52}}) {
+        std::vector<unsigned> cells[2];
+        for (bool glSelect : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y << (glSelect ? " GL selection" : " colour"));
+            Ky::KycPickFilter whole;
+            std::vector<Ky::KyvSelectionInfo> out;
+            drawer.ids.clear();
+            ASSERT_TRUE(view->PickElements(CRect(c.at, CSize(1, 1)), &whole, out, true, glSelect));
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_EQ(out[0].GetElement().get(), image.get());
+            EXPECT_TRUE(drawer.ids[image.get()].empty());
+
+            Ky::KycPickFilter perCell;
+            perCell.m_bVolumeSlice = true;
+            out.clear();
+            drawer.ids.clear();
+            ASSERT_TRUE(view->PickElements(CRect(c.at, CSize(1, 1)), &perCell, out, true, glSelect));
+            ASSERT_EQ(out.size(), 1u);
+            const std::vector<unsigned>& ids = drawer.ids[image.get()];
+            ASSERT_EQ(ids.size(), 1u);
+            if (glSelect) {
+                EXPECT_EQ(ids[0] % 2, 0u);
+            }
+            cells[glSelect].push_back(ids[0] / 2);
+            // The portion holds the cell itself.
+            auto portion = std::dynamic_pointer_cast<Ky::KyvRasterImage3DSelectionPortion>(out[0].GetPortion());
+            ASSERT_TRUE(portion);
+            EXPECT_EQ(portion->GetIds(), std::vector<unsigned>{ids[0] / 2});
+            EXPECT_FALSE(portion->m_segmentTable);
+            EXPECT_NEAR(portion->m_plane.Width(), 2.0, 1e-9);
+            const unsigned x = ids[0] / 2 % 64, y = ids[0] / 2 / 64;
+            EXPECT_LE(std::abs(int(x) - int(c.cellX)), 1) << x;
+            EXPECT_LE(std::abs(int(y) - int(c.cellY)), 1) << y;
+        }
+        EXPECT_EQ(cells[0], cells[1]);
+    }
+    // Segment picks over the cube: GL selection names the segment by twice its first cell, the colour buffer gives
+    // the triangle under the pick; both cells lie in segment 1.
+    drawer.SetSegmentColorTable([] {
+        Ky::KyvModelDrawer::ColorTable plain;
+        plain.fill(ON_Color(255, 255, 255, 141));
+        return plain;
+    }());
+    for (bool glSelect : {false, true}) {
+        SCOPED_TRACE(glSelect ? "GL selection" : "colour");
+        Ky::KycPickFilter perSegment;
+        perSegment.m_bVolumeSlicePart = true;
+        std::vector<Ky::KyvSelectionInfo> out;
+        drawer.ids.clear();
+        ASSERT_TRUE(view->PickElements(CRect(CPoint(150, 150), CSize(1, 1)), &perSegment, out, true, glSelect));
+        const std::vector<unsigned>& ids = drawer.ids[image.get()];
+        ASSERT_EQ(ids.size(), 1u);
+        const unsigned cell = ids[0] / 2, x = cell % 64, y = cell / 64;
+        EXPECT_TRUE(x >= 24 && x < 40 && y >= 24 && y < 40) << x << "," << y;
+        if (glSelect) {
+            EXPECT_EQ(ids[0] % 2, 0u);
+        }
+        // Either way the portion is segment 1 with the slice's segment table.
+        ASSERT_EQ(out.size(), 1u);
+        auto portion = std::dynamic_pointer_cast<Ky::KyvRasterImage3DSelectionPortion>(out[0].GetPortion());
+        ASSERT_TRUE(portion);
+        EXPECT_EQ(portion->GetIds(), std::vector<unsigned>{1});
+        ASSERT_TRUE(portion->m_segmentTable);
+        EXPECT_EQ(portion->m_segmentTable->m_segments.size(), 2u);
+    }
+}
+
+// Highlights on the axis slice seen from the top: a cell portion outlines its cells only, no portion the whole slice.
+TEST(VoxelViewChild, SliceHighlights)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    auto image = AddSphere(*TheModel());
+    VoxelTestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    ViewFixture::Shot(view, nullptr);
+    Ky::KyvModelDrawer& drawer = *view->GetModelDrawer();
+    drawer.SetDrawSliceType(Ky::Slice::Type{0});
+    drawer.SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
+    view->SetAnimateTime(0);
+    view->SetVisibleXYZAxis(false);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_TOP));
+    ViewFixture::Shot(view, "voxel-slice-highlight-base");
+
+    auto* rc = view->GetWindowRenderingContext();
+    // The magenta pixels of the highlight alone, as (count, bounding rectangle) in GL window pixels.
+    auto highlight = [&](std::shared_ptr<Ky::KyvSelectionPortion> portion) {
+        Ky::KyvSelectionInfo info;
+        info.SetElement(image, [](boost::intrusive_ptr<Ky::KymShape> s) { return s->GetChangedCount(); });
+        info.SetPortion(std::move(portion));
+        auto dc = Ky::GetAutoReleaseDC(view);
+        EXPECT_TRUE(rc->BeginDraw(dc.get(), true));
+        ON_Xform modelView, projection;
+        double n, f;
+        view->GetProjector(modelView, projection, n, f, nullptr);
+        rc->SetupMatrix(modelView, projection, CRect(0, 0, 300, 300), nullptr);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        view->DrawSelectedElement(info, ON_Color(255, 0, 255, 255), rc, false, true);
+        std::vector<unsigned char> px(300 * 300 * 4);
+        glReadPixels(0, 0, 300, 300, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        rc->EndDraw(nullptr, false);
+        int count = 0;
+        QRect box;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const unsigned char* p = &px[std::size_t(y * 300 + x) * 4];
+                if (p[0] > 200 && p[1] < 60 && p[2] > 200) {
+                    ++count;
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        return std::make_pair(count, box);
+    };
+    // Cell (32, 32) lies over pixels 150 to 154 both ways; cell 4095, the last, in the top right corner.
+    auto cells = std::make_shared<Ky::KyvRasterImage3DSelectionPortion>();
+    cells->SetIds({32 * 64 + 32, 4095});
+    const auto [outlined, around] = highlight(cells);
+    EXPECT_GT(outlined, 8);
+    EXPECT_LT(outlined, 80);
+    EXPECT_GE(around.left(), 147);
+    EXPECT_LE(around.top(), 157);
+    EXPECT_GE(around.right(), 287);
+    EXPECT_LE(around.right(), 293);
+    EXPECT_GE(around.bottom(), 287);
+    // Cells past the slice are not drawn, the tile drawing would refuse them.
+    cells->SetIds({64 * 64 + 10});
+    EXPECT_EQ(highlight(cells).first, 0);
+    const auto [whole, all] = highlight(nullptr);
+    EXPECT_GT(whole, 270 * 270);
+}
+
 TEST(VoxelView, UnderX)
 {
     if (IsChild()) GTEST_SKIP();
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     KyTest::ProcessResult result;
-    EXPECT_TRUE(RunChildTest("VoxelViewChild.VolumeFromDirectionSix", {{"QT_QPA_PLATFORM", "xcb"}}, &result))
-        << result.output << result.errors;
+    for (const char* child : {"VoxelViewChild.VolumeFromDirectionSix", "VoxelViewChild.SlicesFromTheTop",
+                              "VoxelViewChild.SliceCellPicks", "VoxelViewChild.SliceHighlights"})
+        EXPECT_TRUE(RunChildTest(child, {{"QT_QPA_PLATFORM", "xcb"}}, &result)) << child << result.output << result.errors;
 }

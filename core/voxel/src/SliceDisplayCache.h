@@ -1,0 +1,107 @@
+#pragma once
+// The display cache of a voxel shape drawn as one textured slice: the slice plane and rectangle, the colour image
+// and its texture, the border lines, the picking images and the slice-image creator that makes them.
+#include <boost/multi_array.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "VoxelDisplayCache.h"
+#include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
+#include "kyrender/KySliceTypes.h"
+#include "kyrender/KyuLimitPlane.h"
+#include "kyvoxel/KyaRasterSliceImageCreator.h"
+
+namespace Ky::detail {
+
+using SliceColorImage = boost::multi_array<ON_Color, 2>;
+// Bit 0: a boundary towards the next pixel along the first index; bit 1 along the second.
+using SliceSeparatorImage = boost::multi_array<unsigned char, 2>;
+constexpr std::uint32_t kSliceClipPlaneCount = 6;
+
+struct SliceDisplayCache : ClippingDisplayCache {
+    VoxelExtents m_voxelShape{0, 0, 0};
+    ON_Plane m_plane;
+    Slice::Axis m_axis{};
+    Slice::Type m_sliceType{};
+    std::uint64_t m_volumeColorTableCount = kUnsetCount64;
+    std::uint64_t m_segmentColorTableCount = kUnsetCount64;
+    std::uint64_t m_segmentSamplerCount = kUnsetCount64;
+    std::uint64_t m_quantizerChangedCount = kUnsetCount64;
+    std::uint64_t m_blenderChangedCount = kUnsetCount64;
+    std::uint32_t m_volumeChangedCount = kUnsetCount32;
+    std::uint32_t m_segmentChangedCount = kUnsetCount32;
+    std::uint32_t m_segmentBorderChangedCount = kUnsetCount32;
+    std::shared_ptr<const VoxelPrimitiveQuantizer> m_quantizer;
+    std::shared_ptr<const VoxelElementBlender> m_blender;
+    KyuLimitPlane m_limitPlane;
+    std::vector<ON_Line> m_borderLines;
+    std::vector<ON_Line> m_octreeLines;
+    unsigned int m_texture = 0;
+    KyvVboHolder m_borderVbo;
+    KyvVboHolder m_octreeVbo;
+    KyvVboHolder m_tileVbo;
+    std::vector<KyvVboHolder> m_cellVbos;
+    std::shared_ptr<SliceColorImage> m_colorImage;
+    std::shared_ptr<boost::multi_array<unsigned long long, 2>> m_sliceIds;
+    std::shared_ptr<boost::multi_array<unsigned int, 2>> m_segmentIdImage;
+    std::shared_ptr<KyvRasterImage3DSelectionPortion::SegmentTable> m_segmentTable;
+    bool m_ignoreAlpha = true;
+    KyaRasterSliceImageCreator m_creator;
+    Slice::ShapeType m_shapeType{};
+    // The segment sampler of the last border update, whose slices a new sampler clears from the creator.
+    std::shared_ptr<const VoxelSamplerBase> m_segmentSampler;
+
+    using DisplayCache::IsValid;
+    // Valid while the drawer's plane, axis, slice type and ignore-alpha switch and the voxel counts under its
+    // current shape type are the ones the cache was made for.
+    bool IsValid(const KymShape* shape, const KyvModelDrawer* drawer) const override;
+    // Deletes the texture in the context the drawer hands over (GL ignores name 0); none outside a frame.
+    void OnDestory(KyvRenderingContext* rc) override;
+};
+
+class SliceDisplayCacheCreator : public KyvModelDrawer::DisplayCacheCreator {
+public:
+    std::unique_ptr<KyvModelDrawer::DisplayCache> Create(const KymShape* shape) override;
+};
+
+// Segment boundaries of a raster image's 8-bit or 16-bit segments on the slice; empty for anything else.
+std::shared_ptr<SliceSeparatorImage> MakeSliceSegmentSeparator(const KyaRasterSliceImageCreator& creator,
+                                                               const ON_Plane& plane,
+                                                               boost::intrusive_ptr<const KymIVoxel> shape,
+                                                               Slice::ShapeType shapeType);
+// Each boundary along the far edge of the pixel that carries its bit, in the order of the image.
+void BuildSeparatorLines(const SliceDisplayCache& cache, const SliceSeparatorImage& image, std::vector<ON_Line>& lines);
+
+// The slice's segment-id image and its pixels grouped by segment, unless the cache has a table already; none
+// when no element type applies (segment samplers are not served yet).
+void EnsureSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> voxel,
+                             const std::shared_ptr<const VoxelSamplerBase>& segmentSampler);
+template <class T>
+std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(const boost::multi_array<T, 2>& image);
+// The segment id under every slice pixel of a raster image whose segments are T.
+template <class T>
+std::shared_ptr<boost::multi_array<T, 2>> MakeSliceSegmentIds(const KyaRasterSliceImageCreator& creator,
+                                                              const ON_Plane& plane,
+                                                              boost::intrusive_ptr<const KymIVoxel> shape,
+                                                              Slice::ShapeType shapeType);
+
+// The selected element's highlight on the slice: its cells or segments outlined, or the whole slice.
+void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, SliceDisplayCache& cache,
+                        KyvSelectionPortion* selected, const float* color);
+
+// The voxel under every slice pixel, made once per cache.
+void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape);
+
+// The voxel counts a slicer of the shape sees under the shape type.
+VoxelExtents SliceVoxelShape(boost::intrusive_ptr<const KymIVoxel> shape, Slice::ShapeType shapeType);
+
+// The colour of every slice pixel: the volume colour table at the voxel's colour index, with the segment colour
+// decoded over it where the shape has segments. Raster images only; empty for anything else.
+std::shared_ptr<SliceColorImage> MakeSliceColorImage(const KyaRasterSliceImageCreator& creator, const ON_Plane& plane,
+                                                     boost::intrusive_ptr<const KymIVoxel> shape,
+                                                     const KyvModelDrawer& drawer, Slice::ShapeType shapeType);
+
+}  // namespace Ky::detail
