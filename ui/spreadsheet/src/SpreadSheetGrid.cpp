@@ -550,6 +550,7 @@ void SpreadSheetGrid::OpenFilterPopup(int column)
         return;
     }
     m_pFilterPopup = popup;
+    m_hFilterPopup = popup->GetSafeHwnd();
     m_nPopupColumn = column;
     FilterTrackInfo info{this, column, 0, false};
     m_headerCells[static_cast<std::size_t>(column)]->OnPopupListBoxInitContent(*popup, info);
@@ -559,10 +560,13 @@ void SpreadSheetGrid::OpenFilterPopup(int column)
 
 void SpreadSheetGrid::CloseFilterPopup()
 {
-    CCheckListBox* popup = m_pFilterPopup;
+    const HWND hwnd = m_hFilterPopup;
     m_pFilterPopup = nullptr;
+    m_hFilterPopup = nullptr;
     m_nPopupColumn = -1;
-    if (popup && ::IsWindow(popup->GetSafeHwnd())) popup->DestroyWindow();
+    // Once the grid's window is gone the popup object is too: only a live window is asked to close.
+    if (hwnd && ::IsWindow(hwnd))
+        if (CWnd* popup = CWnd::FromHandlePermanent(hwnd)) popup->DestroyWindow();
 }
 
 void SpreadSheetGrid::OnFilterCheckChange()

@@ -119,6 +119,8 @@ private:
     std::vector<std::wstring> m_headerNames;
     std::vector<int> m_lastReported;
     CCheckListBox* m_pFilterPopup = nullptr;
+    // The popup's window: the popup is a child that goes (and deletes itself) with the grid's window.
+    HWND m_hFilterPopup = nullptr;
     int m_nPopupColumn = -1;
 };
 
