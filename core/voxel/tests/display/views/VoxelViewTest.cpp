@@ -33,6 +33,7 @@
 #include "kyrender/KySliceTypes.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvView.h"
+#include "kytest/MdiViewFrame.h"
 #include "kytest/QtTest.h"
 #include "kyvoxel/KyaVoxel.h"
 #include "kyvoxel/KyvVoxelRenderer.h"
@@ -87,48 +88,18 @@ public:
 };
 IMPLEMENT_DYNCREATE(VoxelTestView, Ky::KyvView)
 
-struct ViewFixture {
-    CMDIFrameWnd* frame = nullptr;
-    CMultiDocTemplate* docTemplate = nullptr;
-
+struct ViewFixture : KyTest::MdiViewFrame {
     ViewFixture()
+        : MdiViewFrame(IDR_VOXELVIEWTEST, RUNTIME_CLASS(VoxelTestChild), RUNTIME_CLASS(VoxelTestView), CRect(0, 0, 900, 800))
     {
-        KyTest::QtApp();
-        KyRegisterMenuResource(nullptr, IDR_VOXELVIEWTEST, {{MF_POPUP, 0, L"&File", {{MF_STRING, ID_FILE_NEW, L"&New"}}}});
-        docTemplate = new CMultiDocTemplate(IDR_VOXELVIEWTEST, RUNTIME_CLASS(Ky::KywDocument),
-                                            RUNTIME_CLASS(VoxelTestChild), RUNTIME_CLASS(VoxelTestView));
-        theApp.AddDocTemplate(docTemplate);
-        frame = new CMDIFrameWnd;
-        frame->LoadFrame(IDR_VOXELVIEWTEST);
-        theApp.m_pMainWnd = frame;
-        frame->MoveWindow(0, 0, 900, 800);
-        frame->ShowWindow(SW_SHOW);
         TheModel() = Ky::KymModel::CreateModel();
     }
-    ~ViewFixture()
-    {
-        theApp.CloseAllDocuments(TRUE);
-        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
-        theApp.m_pMainWnd = nullptr;
-        delete theApp.m_pDocManager;
-        theApp.m_pDocManager = nullptr;
-        TheModel().reset();
-    }
+    ~ViewFixture() { TheModel().reset(); }
+    // A view of the test's model at 300 x 300.
     VoxelTestView* Open()
     {
-        CDocument* d = docTemplate->OpenDocumentFile(nullptr);
-        if (!d) return nullptr;
-        static_cast<Ky::KywDocument*>(d)->SetKymModel(TheModel());
-        POSITION pos = d->GetFirstViewPosition();
-        auto* view = dynamic_cast<VoxelTestView*>(d->GetNextView(pos));
-        if (!view) return nullptr;
-        CFrameWnd* child = view->GetParentFrame();
-        CRect outer, client;
-        child->GetWindowRect(&outer);
-        view->GetClientRect(&client);
-        child->SetWindowPos(nullptr, 0, 0, outer.Width() + 300 - client.Width(), outer.Height() + 300 - client.Height(),
-                            SWP_NOMOVE | SWP_NOZORDER);
-        Pump(60);
+        auto* view = OpenView<VoxelTestView>(TheModel());
+        if (view) SizeViewClient(view, 300, 300, 0);
         return view;
     }
     static bool Exposed(Ky::KyvView* view)
