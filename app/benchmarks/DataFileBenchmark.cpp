@@ -129,19 +129,21 @@ void BM_ReadPlaceInfo(benchmark::State& state)
     Lines(state, kPlaceLines);
 }
 
-// The file read and split into lines alone: what the reader does before the parse.
-void BM_ReadPlaceInfoLines(benchmark::State& state)
+// The file read and split into lines alone: what a reader does before the parse. range(1) picks the file.
+void BM_ReadLines(benchmark::State& state)
 {
     Prepare();
     omp_set_num_threads(static_cast<int>(state.range(0)));
+    const bool place = state.range(1) == 0;
+    const int lines = place ? kPlaceLines : kPartsLines;
     std::string path;
-    Ky::ConvertUnicode2MBS(PlacePath(), path);
+    Ky::ConvertUnicode2MBS(place ? PlacePath() : PartsPath(), path);
     for (auto _ : state) {
         Ky::KyuTextFileReader reader;
-        if (!reader.Read(path) || reader.GetLineNum() != kPlaceLines + 1) state.SkipWithError("read failed");
+        if (!reader.Read(path) || reader.GetLineNum() != static_cast<std::size_t>(lines) + 1) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(reader.GetLine(1));
     }
-    Lines(state, kPlaceLines);
+    Lines(state, lines);
 }
 
 void BM_WritePlaceInfo(benchmark::State& state)
@@ -193,7 +195,7 @@ void BM_WritePartsList(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ReadPlaceInfo)->Args({1, 1})->Args({8, 1})->Args({1, 0})->Args({8, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_ReadPlaceInfoLines)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ReadLines)->ArgNames({"threads", "parts"})->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_WritePlaceInfo)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadPartsList)->Args({1, 1})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_WritePartsList)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -1,6 +1,7 @@
 #include "merovant/PartsListFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <string_view>
 
@@ -17,9 +18,9 @@ constexpr int kPartsListVersion = 2;
 
 using EntryList = std::vector<std::shared_ptr<PartsAssy>>;
 
-// The entries by id: one open-addressing table of (hash, line) slots, filled in line order so that a later
-// line of the same id wins, as it always did; the hashes are computed on all threads first. Links are then
-// made on all threads, and a missing id is reported for the first line (then record) that names one.
+// The entries by id: one open-addressing table of (hash, line) slots where a later line of the same id wins,
+// as it always did; hashes and slots are filled on all threads. Links are then made on all threads, and a
+// missing id is reported for the first line (then record) that names one.
 class EntryIndex {
 public:
     explicit EntryIndex(const EntryList& entries) : m_entries(entries)
@@ -32,16 +33,33 @@ public:
         std::size_t size = 16;
         while (size < 2 * entries.size()) size <<= 1;
         m_mask = size - 1;
-        m_slots.assign(size, Slot{});
-        for (std::size_t i = 0; i < entries.size(); ++i) {
+
+        // A slot takes an id once; a later line of that id then replaces an earlier one, whatever the threads' order.
+        std::vector<std::atomic<std::size_t>> lines(size);
+        const long long slotCount = static_cast<long long>(size);
+#pragma omp parallel for schedule(static)
+        for (long long k = 0; k < slotCount; ++k) lines[k].store(kEmpty, std::memory_order_relaxed);
+#pragma omp parallel for schedule(static)
+        for (long long i = 0; i < count; ++i) {
             if (!IsIndexed(i)) continue;
-            for (std::size_t k = hashes[i] & m_mask;; k = (k + 1) & m_mask) {
-                Slot& slot = m_slots[k];
-                if (slot.line == kEmpty || (slot.hash == hashes[i] && entries[slot.line]->m_id == entries[i]->m_id)) {
-                    slot = {hashes[i], i};
-                    break;
+            const std::size_t line = static_cast<std::size_t>(i);
+            for (std::size_t k = hashes[line] & m_mask;; k = (k + 1) & m_mask) {
+                std::size_t held = lines[k].load(std::memory_order_acquire);
+                if (held == kEmpty) {
+                    if (lines[k].compare_exchange_strong(held, line, std::memory_order_acq_rel)) break;
+                    // Another line took the slot first: judge it as an occupied one.
                 }
+                if (hashes[held] != hashes[line] || entries[held]->m_id != entries[line]->m_id) continue;
+                while (held < line && !lines[k].compare_exchange_weak(held, line, std::memory_order_acq_rel)) {
+                }
+                break;
             }
+        }
+        m_slots.resize(size);
+#pragma omp parallel for schedule(static)
+        for (long long k = 0; k < slotCount; ++k) {
+            const std::size_t line = lines[k].load(std::memory_order_relaxed);
+            m_slots[k] = line == kEmpty ? Slot{} : Slot{hashes[line], line};
         }
     }
 

@@ -239,6 +239,23 @@ TEST_F(DataFile, PartsListReaderCases)
                       static_cast<C3DPlaceData_Instance&>(*records[i]).m_partsId);
     }
 
+    // Ids repeated all over a long file, so that different threads meet them: the last line of each id wins.
+    {
+        std::string text = "2\r\n";
+        constexpr int kIds = 500, kLines = 20000;
+        for (int i = 0; i < kLines; ++i)
+            text += "d" + std::to_string((i * 7919) % kIds) + "," + std::to_string(i) + ",,\r\n";
+        WriteBytes(m_tmp / "PartsList.csv", text);
+        std::vector<int> last(kIds, -1);
+        for (int i = 0; i < kLines; ++i) last[(i * 7919) % kIds] = i;
+        records.clear();
+        for (int id = 0; id < kIds; ++id) records.push_back(Instance(L"d" + std::to_wstring(id), L"i"));
+        ASSERT_TRUE(ReadPartsListFile(path, records, {}));
+        for (int id = 0; id < kIds; ++id)
+            ASSERT_EQ(static_cast<C3DPlaceData_Instance&>(*records[id]).m_pPartsAssy->m_name, std::to_wstring(last[id]))
+                << "d" << id;
+    }
+
     // The title limit of the version 1 form is the error of its line.
     std::vector<std::wstring> titles;
     std::string line = "a,A,,";
