@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <set>
 #include <string_view>
 
@@ -26,7 +27,7 @@ public:
     explicit EntryIndex(const EntryList& entries) : m_entries(entries)
     {
         const long long count = static_cast<long long>(entries.size());
-        std::vector<std::size_t> hashes(entries.size());
+        const auto hashes = std::make_unique_for_overwrite<std::size_t[]>(entries.size());
 #pragma omp parallel for schedule(static)
         for (long long i = 0; i < count; ++i)
             if (IsIndexed(i)) hashes[i] = Hash(entries[i]->m_id);
@@ -34,32 +35,31 @@ public:
         while (size < 2 * entries.size()) size <<= 1;
         m_mask = size - 1;
 
-        // A slot takes an id once; a later line of that id then replaces an earlier one, whatever the threads' order.
-        std::vector<std::atomic<std::size_t>> lines(size);
+        // Neither table is zeroed on one thread first: at this size that would cost as much as the fill.
+        m_slots = std::make_unique_for_overwrite<Slot[]>(size);
         const long long slotCount = static_cast<long long>(size);
 #pragma omp parallel for schedule(static)
-        for (long long k = 0; k < slotCount; ++k) lines[k].store(kEmpty, std::memory_order_relaxed);
+        for (long long k = 0; k < slotCount; ++k) m_slots[k] = Slot{0, kEmpty};
+        // A slot takes an id once; a later line of that id then replaces an earlier one, whatever the threads' order.
 #pragma omp parallel for schedule(static)
         for (long long i = 0; i < count; ++i) {
             if (!IsIndexed(i)) continue;
             const std::size_t line = static_cast<std::size_t>(i);
             for (std::size_t k = hashes[line] & m_mask;; k = (k + 1) & m_mask) {
-                std::size_t held = lines[k].load(std::memory_order_acquire);
+                std::atomic_ref<std::size_t> held_line(m_slots[k].line);
+                std::size_t held = held_line.load(std::memory_order_acquire);
                 if (held == kEmpty) {
-                    if (lines[k].compare_exchange_strong(held, line, std::memory_order_acq_rel)) break;
+                    if (held_line.compare_exchange_strong(held, line, std::memory_order_acq_rel)) {
+                        m_slots[k].hash = hashes[line];  // read by Find only, after the fill
+                        break;
+                    }
                     // Another line took the slot first: judge it as an occupied one.
                 }
                 if (hashes[held] != hashes[line] || entries[held]->m_id != entries[line]->m_id) continue;
-                while (held < line && !lines[k].compare_exchange_weak(held, line, std::memory_order_acq_rel)) {
+                while (held < line && !held_line.compare_exchange_weak(held, line, std::memory_order_acq_rel)) {
                 }
                 break;
             }
-        }
-        m_slots.resize(size);
-#pragma omp parallel for schedule(static)
-        for (long long k = 0; k < slotCount; ++k) {
-            const std::size_t line = lines[k].load(std::memory_order_relaxed);
-            m_slots[k] = line == kEmpty ? Slot{} : Slot{hashes[line], line};
         }
     }
 
@@ -76,16 +76,28 @@ public:
 private:
     static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
     struct Slot {
-        std::size_t hash = 0;
-        std::size_t line = kEmpty;
+        std::size_t hash;
+        std::size_t line;
     };
 
     static std::size_t Hash(const std::wstring& id) { return std::hash<std::wstring_view>{}(id); }
     bool IsIndexed(std::size_t i) const { return m_entries[i] && !m_entries[i]->m_id.empty(); }
 
     const EntryList& m_entries;
-    std::vector<Slot> m_slots;
+    std::unique_ptr<Slot[]> m_slots;
     std::size_t m_mask = 0;
+};
+
+// The read's own hold on its entries: let go on all threads, as each release is a miss in a cold control block.
+struct ReleasedInParallel {
+    explicit ReleasedInParallel(std::size_t count) : entries(count) {}
+    ~ReleasedInParallel()
+    {
+        const long long count = static_cast<long long>(entries.size());
+#pragma omp parallel for schedule(static)
+        for (long long i = 0; i < count; ++i) entries[i].reset();
+    }
+    EntryList entries;
 };
 
 // Parses the lines into one slot each, then links children and instance records through the ids.
@@ -94,7 +106,8 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
                      const std::vector<std::wstring>& titles, IsComment isComment, ToWide toWide,
                      C3DPlaceDataList& records)
 {
-    EntryList entries(count);
+    ReleasedInParallel table(count);
+    EntryList& entries = table.entries;
     const std::size_t error = ParseLinesInParallel(version >= 2 ? 1 : 0, count, [&](std::size_t i) {
         if (isComment(i)) return true;
         thread_local std::wstring line;
