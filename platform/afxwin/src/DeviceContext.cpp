@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <cstring>
 #include <map>
 
 #include "GdiPrivate.h"
@@ -233,15 +234,32 @@ void DC::SelectBitmap(Bitmap* bmp)
     if (bmp) ++bmp->selectedIn;
 }
 
+namespace {
+
+// Every frame clears the alpha of the whole bitmap a few times over: eight pixels at a time (the alpha is each
+// pixel's high byte).
+void ClearAlpha(quint32* pixels, int count)
+{
+    using Pixels8 = quint32 __attribute__((vector_size(32)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Pixels8 v;
+        std::memcpy(&v, pixels + i, sizeof v);
+        v &= 0x00FFFFFFu;
+        std::memcpy(pixels + i, &v, sizeof v);
+    }
+    for (; i < count; ++i) pixels[i] &= 0x00FFFFFFu;
+}
+
+}  // namespace
+
 void DC::Touched(const QRectF& logical)
 {
     Bitmap* b = state.bitmap;
     if (type != Type::Memory || !b || b->bpp != 32 || b->alpha || m_view.isNull()) return;
     const QRect r = Mapping().mapRect(logical.normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, b->width, b->height);
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        uchar* row = b->Row(y);
-        for (int x = r.left(); x <= r.right(); ++x) row[4 * x + 3] = 0;
-    }
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        ClearAlpha(reinterpret_cast<quint32*>(b->Row(y)) + r.left(), r.width());
 }
 
 void EndWindowPainting(HWND hwnd)

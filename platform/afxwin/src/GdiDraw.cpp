@@ -515,9 +515,10 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     picture = picture.mirrored(wSrc < 0, hSrc < 0);
     // A window has no alpha: the alpha byte that GDI drawing leaves 0 in a bitmap does not make it see-through.
     if (dst->type == DC::Type::Window && picture.format() == QImage::Format_RGB32) {
-        for (int row = 0; row < picture.height(); ++row) {
+        const int width = picture.width(), height = picture.height();
+        for (int row = 0; row < height; ++row) {
             auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
-            for (int col = 0; col < picture.width(); ++col) line[col] |= 0xFF000000u;
+            for (int col = 0; col < width; ++col) line[col] |= 0xFF000000u;
         }
     }
     if (dst->state.stretchMode == HALFTONE && (std::abs(wDest) != picture.width() || std::abs(hDest) != picture.height()))

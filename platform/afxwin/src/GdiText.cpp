@@ -1,6 +1,8 @@
 // GDI text: measuring, TextOut, ExtTextOut and DrawText with its formatting flags.
 #include <QFontMetrics>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <optional>
 
 #include "GdiPrivate.h"
@@ -19,10 +21,11 @@ QString TextOf(LPCWSTR s, int n)
 const QFont& FontOf(DC& dc) { return dc.state.font->Q(); }
 
 // Draws one line with its top-left corner at (x, y) in logical units, filling the cell first when opaque.
-void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool opaque)
+// `advance` is the line's width when the caller has measured it (shaping a line costs as much as drawing it).
+void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool opaque, int advance = -1)
 {
     const QFontMetrics fm(FontOf(dc));
-    const QRect cell(x, y, fm.horizontalAdvance(text), fm.height());
+    const QRect cell(x, y, advance >= 0 ? advance : fm.horizontalAdvance(text), fm.height());
     if (opaque) painter.fillRect(cell, Color(dc.state.bkColor));
     // Glyphs may reach past their advance.
     const TouchedAfter touched{dc, QRectF(cell).adjusted(-fm.height(), 0, fm.height(), 0)};
@@ -71,12 +74,14 @@ QStringList Wrap(const QString& paragraph, const QFontMetrics& fm, int width)
     return lines;
 }
 
-QString Ellipsis(const QString& line, const QFontMetrics& fm, int width)
+// Shortens the line to fit with "..." at its end; `advance` is the given line's width, and becomes the result's.
+QString Ellipsis(const QString& line, const QFontMetrics& fm, int width, int& advance)
 {
-    if (fm.horizontalAdvance(line) <= width) return line;
+    if (advance <= width) return line;
     const QString dots = QStringLiteral("...");
     QString s = line;
-    while (!s.isEmpty() && fm.horizontalAdvance(s + dots) > width) s.chop(1);
+    while (!s.isEmpty() && (advance = fm.horizontalAdvance(s + dots)) > width) s.chop(1);
+    if (s.isEmpty()) advance = fm.horizontalAdvance(dots);
     return s + dots;
 }
 
@@ -220,7 +225,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
             pen += lpDx[i];
         }
     } else {
-        DrawLine(*painter, *dc, left, top, text, opaque);
+        DrawLine(*painter, *dc, left, top, text, opaque, width);
     }
     if (align & TA_UPDATECP) {
         if ((align & TA_CENTER) == TA_CENTER) {
@@ -262,12 +267,17 @@ int DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format,
         for (const QString& paragraph : text.split(QLatin1Char('\n')))
             lines << ((format & DT_WORDBREAK) ? Wrap(paragraph, fm, width) : QStringList{paragraph});
     }
-    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
-        for (QString& line : lines) line = Ellipsis(line, fm, width);
+    // Each line is measured once.
+    std::vector<int> advances(static_cast<std::size_t>(lines.size()));
+    const bool ellipsis = (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        int& advance = advances[static_cast<std::size_t>(i)];
+        advance = fm.horizontalAdvance(lines[i]);
+        if (ellipsis) lines[i] = Ellipsis(lines[i], fm, width, advance);
+    }
     const int lineHeight = fm.height() + ((format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
     const int total = lineHeight * static_cast<int>(lines.size());
-    int widest = 0;
-    for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+    const int widest = advances.empty() ? 0 : *std::max_element(advances.begin(), advances.end());
     if (lpdtp) lpdtp->uiLengthDrawn = static_cast<UINT>(cchText < 0 ? std::wcslen(lpchText) : static_cast<size_t>(cchText));
     if (format & DT_CALCRECT) {
         lprc->right = r.left + widest + (lpdtp ? lpdtp->iRightMargin : 0);
@@ -284,14 +294,14 @@ int DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format,
     else if (single && (format & DT_BOTTOM))
         y = r.bottom - lineHeight;
     const bool opaque = dc->state.bkMode == OPAQUE;
-    for (const QString& line : lines) {
-        const int w = fm.horizontalAdvance(line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int w = advances[static_cast<std::size_t>(i)];
         int x = r.left;
         if (format & DT_CENTER)
             x = r.left + (width - w) / 2;
         else if (format & DT_RIGHT)
             x = r.right - w;
-        DrawLine(*painter, *dc, x, y, line, opaque);
+        DrawLine(*painter, *dc, x, y, lines[i], opaque, w);
         y += lineHeight;
     }
     return (single && (format & (DT_VCENTER | DT_BOTTOM))) ? y - lprc->top : total;

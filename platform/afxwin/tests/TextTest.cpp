@@ -128,6 +128,18 @@ TEST_F(TextTest, CalcRectAgreesWithTheTextExtent)
     m_dc.DrawText(L"a rather long label", -1, &narrow, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
     EXPECT_LE(narrow.Width(), 40);
     EXPECT_GT(narrow.Width(), 0);
+    // The width is the shortened line's: the longest start of the text that fits with "...", or "..." alone.
+    for (int limit : {40, 70, 3}) {
+        const std::wstring text = L"a rather long label";
+        std::wstring fits = L"...";
+        for (std::size_t n = 1; n < text.size(); ++n) {
+            const std::wstring s = text.substr(0, n) + L"...";
+            if (m_dc.GetTextExtent(s.c_str(), static_cast<int>(s.size())).cx <= limit) fits = s;
+        }
+        CRect box(0, 0, limit, 0);
+        m_dc.DrawText(text.c_str(), -1, &box, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
+        EXPECT_EQ(box.Width(), m_dc.GetTextExtent(fits.c_str(), static_cast<int>(fits.size())).cx) << limit;
+    }
 }
 
 TEST_F(TextTest, DrawTextPlacesTheTextByItsFlags)
