@@ -3,15 +3,13 @@
 #include "kyvoxel/KyvVoxelRenderer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
-#include <map>
-#include <mutex>
 #include <vector>
 
+#include "PendingGLObjects.h"
 #include "VolumeShaderSources.h"
 #include "kygl/Wgl.h"
 #include "kyrender/KyvGLException.h"
@@ -21,93 +19,6 @@
 namespace Ky {
 
 namespace detail {
-
-// GL objects whose owner context was not current when their last renderer went: deleted at the next renderer call
-// made in that context. A context is recognised by a small buffer of its own holding a tag, so that a new context
-// that happens to get the handle of a deleted one never deletes names it did not make.
-struct PendingVoxelRendererObjects {
-    std::vector<GLuint> textures;
-    std::vector<GLuint> buffers;
-};
-
-namespace {
-
-struct VoxelRendererContextTag {
-    GLuint buffer = 0;
-    std::array<std::uint32_t, 4> tag{};
-};
-
-std::mutex g_pendingMutex;
-std::map<HGLRC, PendingVoxelRendererObjects>& PendingObjects()
-{
-    static std::map<HGLRC, PendingVoxelRendererObjects> pending;
-    return pending;
-}
-std::map<HGLRC, VoxelRendererContextTag>& ContextTags()
-{
-    static std::map<HGLRC, VoxelRendererContextTag> tags;
-    return tags;
-}
-
-// Binds `buffer` to GL_ARRAY_BUFFER for `f` and puts the previous binding back.
-template <class F>
-void WithArrayBuffer(GLuint buffer, F f)
-{
-    GLint previous = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previous);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    f();
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previous));
-}
-
-bool IsContextTagAlive(const VoxelRendererContextTag& tag)
-{
-    if (tag.buffer == 0 || !glIsBuffer(tag.buffer)) return false;
-    std::array<std::uint32_t, 4> stored{};
-    GLint size = 0;
-    WithArrayBuffer(tag.buffer, [&] {
-        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
-        if (size == static_cast<GLint>(sizeof stored)) glGetBufferSubData(GL_ARRAY_BUFFER, 0, sizeof stored, stored.data());
-    });
-    return size == static_cast<GLint>(sizeof stored) && stored == tag.tag;
-}
-
-// The current context gets a tag unless it has a live one; what was queued for an earlier context under the
-// same handle died with that context.
-void EnsureContextTag(HGLRC current)
-{
-    auto& tags = ContextTags();
-    const auto it = tags.find(current);
-    if (it != tags.end() && IsContextTagAlive(it->second)) return;
-    PendingObjects().erase(current);
-    static std::uint32_t serial = 0;
-    VoxelRendererContextTag tag;
-    tag.tag = {0x564F584Cu, ++serial, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(current)),
-               static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
-    glGenBuffers(1, &tag.buffer);
-    WithArrayBuffer(tag.buffer, [&] { glBufferData(GL_ARRAY_BUFFER, sizeof tag.tag, tag.tag.data(), GL_STATIC_DRAW); });
-    tags[current] = tag;
-}
-
-void DeletePendingVoxelRendererObjects()
-{
-    const HGLRC current = wglGetCurrentContext();
-    if (!current) return;
-    PendingVoxelRendererObjects objects;
-    {
-        std::lock_guard lock(g_pendingMutex);
-        auto it = PendingObjects().find(current);
-        if (it == PendingObjects().end()) return;
-        const auto tag = ContextTags().find(current);
-        const bool alive = tag != ContextTags().end() && IsContextTagAlive(tag->second);
-        if (alive) objects = std::move(it->second);
-        PendingObjects().erase(it);
-    }
-    if (!objects.textures.empty()) glDeleteTextures(static_cast<GLsizei>(objects.textures.size()), objects.textures.data());
-    if (!objects.buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(objects.buffers.size()), objects.buffers.data());
-}
-
-}  // namespace
 
 struct VoxelRendererObjects {
     GLuint volumeTexture = 0;
@@ -134,12 +45,9 @@ struct VoxelRendererObjects {
     {
         if (!owner) {
             owner = wglGetCurrentContext();
-            if (owner) {
-                std::lock_guard lock(g_pendingMutex);
-                EnsureContextTag(owner);
-            }
+            if (owner) NoteGLObjectContext(owner);
         }
-        DeletePendingVoxelRendererObjects();
+        DeletePendingGLObjects();
     }
 
     static void DeleteTexture(GLuint name)
@@ -166,12 +74,7 @@ struct VoxelRendererObjects {
             DeleteTexture(normalTexture);
             return;
         }
-        std::lock_guard lock(g_pendingMutex);
-        PendingVoxelRendererObjects& pending = PendingObjects()[owner];
-        for (GLuint name : textures)
-            if (name) pending.textures.push_back(name);
-        for (GLuint name : buffers)
-            if (name) pending.buffers.push_back(name);
+        DeleteGLObjectsLater(owner, textures, buffers);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "PendingGLObjects.h"
 #include "SliceDisplayCache.h"
 #include "kyinteraction/KycPickFilter.h"
 #include "kyinteraction/KyvPickOperation.h"
@@ -59,13 +60,22 @@ bool IsSliceImageCurrent(const SliceDisplayCache& cache, const KyvModelDrawer& d
            shape.GetSegmentChangedCount() == cache.m_segmentChangedCount;
 }
 
+void ReleaseSliceTexture(SliceDisplayCache& cache, KyvRenderingContext* rc)
+{
+    if (cache.m_texture == 0) return;
+    if (rc && cache.m_textureOwner == wglGetCurrentContext()) {
+        rc->DeleteTexture(cache.m_texture);
+    } else {
+        const unsigned int names[] = {cache.m_texture};
+        DeleteGLObjectsLater(cache.m_textureOwner, names);
+    }
+    cache.m_texture = 0;
+}
+
 void BuildSliceTexture(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape,
                        const KyvModelDrawer& drawer, KyvRenderingContext& rc)
 {
-    if (cache.m_texture != 0) {
-        rc.DeleteTexture(cache.m_texture);
-        cache.m_texture = 0;
-    }
+    ReleaseSliceTexture(cache, &rc);
     if (!IsSliceDrawingType(cache.m_sliceType)) return;
     std::shared_ptr<SliceColorImage> image =
         MakeSliceColorImage(cache.m_creator, cache.m_plane, shape, drawer, cache.m_shapeType);
@@ -78,6 +88,8 @@ void BuildSliceTexture(SliceDisplayCache& cache, boost::intrusive_ptr<const KymI
     }
     cache.m_voxelShape = SliceVoxelShape(shape, drawer.GetSliceShapeType());
     cache.m_colorImage = image;
+    cache.m_textureOwner = wglGetCurrentContext();
+    NoteGLObjectContext(cache.m_textureOwner);
     cache.m_texture = rc.CreateTexture(*image, drawer.IsIgnoreAlphaForSliceVoxel());
 }
 
@@ -425,11 +437,7 @@ bool SliceDisplayCache::IsValid(const KymShape* shape, const KyvModelDrawer* dra
     return voxel && SliceVoxelShape(voxel, drawer->GetSliceShapeType()) == m_voxelShape;
 }
 
-void SliceDisplayCache::OnDestory(KyvRenderingContext* rc)
-{
-    // Outside a frame the drawer has no context to delete in.
-    if (rc) rc->DeleteTexture(m_texture);
-}
+void SliceDisplayCache::OnDestory(KyvRenderingContext* rc) { ReleaseSliceTexture(*this, rc); }
 
 std::unique_ptr<KyvModelDrawer::DisplayCache> SliceDisplayCacheCreator::Create(const KymShape* shape)
 {
@@ -442,6 +450,8 @@ std::unique_ptr<KyvModelDrawer::DisplayCache> SliceDisplayCacheCreator::Create(c
 
 void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
 {
+    // Textures of caches let go outside a frame of this context.
+    detail::DeletePendingGLObjects();
     detail::SliceDisplayCache* cache = nullptr;
     KyvVboHolder keptTiles;
     std::array<std::size_t, 2> keptSize{0, 0};

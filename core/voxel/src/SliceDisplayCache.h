@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VoxelDisplayCache.h"
+#include "kygl/Wgl.h"
 #include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
 #include "kyrender/KySliceTypes.h"
 #include "kyrender/KyuLimitPlane.h"
@@ -40,6 +41,8 @@ struct SliceDisplayCache : ClippingDisplayCache {
     std::vector<ON_Line> m_borderLines;
     std::vector<ON_Line> m_octreeLines;
     unsigned int m_texture = 0;
+    // The context current when the texture was made: the only one that may delete it.
+    HGLRC m_textureOwner = nullptr;
     KyvVboHolder m_borderVbo;
     KyvVboHolder m_octreeVbo;
     KyvVboHolder m_tileVbo;
@@ -58,7 +61,7 @@ struct SliceDisplayCache : ClippingDisplayCache {
     // Valid while the drawer's plane, axis, slice type and ignore-alpha switch and the voxel counts under its
     // current shape type are the ones the cache was made for.
     bool IsValid(const KymShape* shape, const KyvModelDrawer* drawer) const override;
-    // Deletes the texture in the context the drawer hands over (GL ignores name 0); none outside a frame.
+    // Deletes the texture now when its own context is current, else at that context's next slice drawing.
     void OnDestory(KyvRenderingContext* rc) override;
 };
 

@@ -219,6 +219,22 @@ TEST_F(SliceDrawingTest, OtherSliceTypesDrawNothing)
     EXPECT_EQ(Cache(), nullptr);
 }
 
+TEST_F(SliceDrawingTest, ATextureLetGoOutsideAFrameIsDeletedAtItsContextsNextSliceDrawing)
+{
+    unsigned int texture = 0;
+    DrawFrame([&] { texture = Cache()->m_texture; });
+    ASSERT_NE(texture, 0u);
+    m_drawer->DestroyAllDisplayCaches();  // outside a frame: no context is current
+    ASSERT_TRUE(BeginFrame());
+    EXPECT_TRUE(glIsTexture(texture));
+    EndFrame();
+    // A slice type that makes no texture, so the name cannot come back for a new one.
+    m_drawer->SetDrawSliceType(Slice::Type{3});
+    bool alive = true;
+    DrawFrame([&] { alive = glIsTexture(texture); });
+    EXPECT_FALSE(alive);
+}
+
 TEST_F(SliceDrawingTest, WithoutIgnoringAlphaOnlyFullyTransparentPixelsStayTransparent)
 {
     KyvModelDrawer::ColorTable table;
