@@ -78,10 +78,10 @@ void SliceSegmentSetup(const KyaRasterSliceImageCreator& creator, Params& reques
         SliceAxisDispatch<T, N, S, Out>(creator, request, volume, segments);
         return;
     }
+    request.m_axisSlice = std::pair{2, 0};
     // Both are read at the volume's offsets: smaller segments would be read past their end.
     if (!std::equal(volume.shape(), volume.shape() + 3, segments.shape()))
         throw std::runtime_error("invalid segment shape");
-    request.m_axisSlice = std::pair{2, 0};
     const auto layer = detail::ResampleVolumeLayer(creator, request, volume);
     auto segmentLayer = creator.FindCachedSlice<S>(nullptr, request);
     if (!segmentLayer) {

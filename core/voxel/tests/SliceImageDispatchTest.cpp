@@ -165,11 +165,14 @@ TEST(SliceImageDispatch, ShapeKinds)
     const KyaRasterSliceImageCreator a, b;
     const auto want = OutcomeOf<Gray>(a.GetRasterSliceGrayScaleImage(PlaneZ(1.5), true, plain.Voxel(), ShapeType(0)));
     const auto tagged = NewImage<TaggedImage>(shape);
+    ASSERT_EQ(tagged->GetRuntimeClass(), RUNTIME_CLASS(TaggedImage));
     EXPECT_TRUE(SameOutcome(
         OutcomeOf<Gray>(b.GetRasterSliceGrayScaleImage(PlaneZ(1.5), true, tagged, ShapeType(0))), want));
     EXPECT_EQ(OutcomeOf<Gray>(a.GetRasterSliceGrayScaleImage(0, 1, false, tagged, ShapeType(0))).image.size(), 4u);
 
     const auto stranger = NewImage<StrangerImage>(shape);
+    ASSERT_EQ(stranger->GetRuntimeClass(), RUNTIME_CLASS(StrangerImage));
+    ASSERT_EQ(stranger->GetRuntimeClass()->GetBaseClass(), RUNTIME_CLASS(KymIVoxel));
     const KyaRasterSliceImageCreator c;
     EXPECT_EQ(FailureOf([&] { c.GetRasterSliceGrayScaleImage(PlaneZ(1.5), false, stranger, ShapeType(0)); }),
               "bad_any_cast");
@@ -239,7 +242,6 @@ TEST(SliceImageDispatch, ShapesAreReleased)
     {
         OctreeScene octree;
         store = octree.octree->GetOctreeVoxel();
-        creator.ClearSliceCache(nullptr);
         const KyaRasterSliceImageCreator other;
         other.GetRasterSliceColorImage(PlaneZ(1.5), false, octree.Voxel(), &TestDrawer(), ShapeType(0));
         EXPECT_ANY_THROW(other.GetRasterSliceGrayScaleImage(PlaneZ(1.5), false, octree.Voxel(), ShapeType(0)));

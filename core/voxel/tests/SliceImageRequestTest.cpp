@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 
@@ -237,11 +238,15 @@ TEST(SliceImageRequest, AxisRequestsMatchTheReference)
     ForChannelsAndSegments<AxisRequests, float>();
 }
 
+// One thread: the thread counts are the axis requests' and the oblique plane's to vary.
 TEST(SliceImageRequest, AlignedPlanesAreTheirLayers)
 {
+    const int savedThreads = omp_get_max_threads();
+    omp_set_num_threads(1);
     ForChannelsAndSegments<AlignedPlanes, unsigned char>();
     ForChannelsAndSegments<AlignedPlanes, unsigned short>();
     ForChannelsAndSegments<AlignedPlanes, float>();
+    omp_set_num_threads(savedThreads);
 }
 
 TEST(SliceImageRequest, ObliquePlanePixelsAreTheirVoxels)
@@ -282,13 +287,13 @@ TEST(SliceImageRequest, RecordOfAPlaneEndsAtLayerZeroAlongZ)
 }
 
 // The segment layer under the null key is resampled once: a changed volume shows at once, a changed segment
-// only after ClearSliceCache(nullptr). The gray image does not depend on the segments.
+// only after ClearSliceCache(nullptr).
 TEST(SliceImageRequest, SegmentLayerIsResampledOnceAndReused)
 {
     const Shape shape{4, 4, 2};
     KySliceTest::RasterScene scene(shape);
     scene.image->SetAnySegments(Segments(shape, 4));  // alpha 141: the volume colour shows
-    const KyaRasterSliceImageCreator creator;
+    KyaRasterSliceImageCreator creator;
     const ON_Plane plane = PlaneZ(0.5);
     const auto& table = TestDrawer().GetVolumeColorTable();
     auto colourAt = [&](std::size_t x, std::size_t y) {
@@ -311,15 +316,25 @@ TEST(SliceImageRequest, SegmentLayerIsResampledOnceAndReused)
     creator.ClearSliceCache(nullptr);
     EXPECT_EQ(colourAt(1, 2), ON_Color(0));
     EXPECT_NE(creator.FindCachedSlice<unsigned char>(nullptr), layer);
+    EXPECT_EQ(creator.GetSliceCacheSize(), 1u);
+}
 
-    // Gray: the same image with the segments as without them.
-    const auto gray = creator.GetRasterSliceGrayScaleImage(plane, false, scene.Voxel(), ShapeType(0));
-    KySliceTest::RasterScene plain(shape);
-    static_cast<UShortVoxel&>(*plain.image->GetModifiableAnyVolumes()).GetArray()[1][2][0] = 77;
-    const KyaRasterSliceImageCreator other;
-    EXPECT_TRUE(SameOutcome(OutcomeOf<Gray>(gray),
-                            OutcomeOf<Gray>(other.GetRasterSliceGrayScaleImage(plane, false, plain.Voxel(), ShapeType(0)))));
-    EXPECT_EQ(other.GetSliceCacheSize(), 0u);
+// A gray plane image is the same with segments as without them; the segments' layer is filed all the same.
+TEST(SliceImageRequest, GrayPlaneDoesNotDependOnSegments)
+{
+    const Shape shape{5, 4, 3};
+    const ON_Plane plane(ON_3dPoint(2.5, 2, 1.5), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 1));
+    const KyaRasterSliceImageCreator with, without;
+    KySliceTest::RasterScene segmented(shape), plain(shape);
+    segmented.image->SetAnyVolumes(ReferenceVoxel<unsigned char, 1>(shape));
+    segmented.image->SetAnySegments(ReferenceSegments<unsigned short>(shape));
+    plain.image->SetAnyVolumes(ReferenceVoxel<unsigned char, 1>(shape));
+    const auto a = OutcomeOf<Gray>(with.GetRasterSliceGrayScaleImage(plane, true, segmented.Voxel(), ShapeType(0)));
+    const auto b = OutcomeOf<Gray>(without.GetRasterSliceGrayScaleImage(plane, true, plain.Voxel(), ShapeType(0)));
+    EXPECT_TRUE(SameOutcome(a, b));
+    EXPECT_GT(std::set<unsigned char>(a.image.begin(), a.image.end()).size(), 5u);
+    EXPECT_TRUE(with.FindCachedSlice<unsigned short>(nullptr));
+    EXPECT_EQ(without.GetSliceCacheSize(), 0u);
 }
 
 // A creator whose null key holds a layer of byte ids meets word ids: boost::bad_any_cast, the layer kept.
@@ -328,7 +343,7 @@ TEST(SliceImageRequest, OtherSegmentIdTypeOnOneCreator)
     const Shape shape{4, 4, 2};
     KySliceTest::RasterScene scene(shape);
     scene.image->SetAnySegments(Segments(shape, 4));
-    const KyaRasterSliceImageCreator creator;
+    KyaRasterSliceImageCreator creator;
     const ON_Plane plane = PlaneZ(1.5);
     creator.GetRasterSliceGrayScaleImage(plane, false, scene.Voxel(), ShapeType(0));
     const auto layer = creator.FindCachedSlice<unsigned char>(nullptr);

@@ -3,6 +3,7 @@
 // real voxel containers, and images read back as the reference lays them out.
 #include <gtest/gtest.h>
 #include <kyvoxel/KyaVoxel.h>
+#include <kyvoxel/SliceAxisDispatch.h>
 
 #include <boost/multi_array.hpp>
 

@@ -106,7 +106,7 @@ TEST(SliceOctreeImage, ReducedDepthUnderBothShapeTypes)
     boost::multi_array<float, 3> dense;
     scene.octree->GetOctreeVoxel()->ConvertVolume(dense, KyaOctreeVoxel::OptDepth(1));
     const auto store = scene.octree->GetOctreeVoxel();
-    ASSERT_EQ(store->ReducedDepth(), boost::optional<unsigned char>(1));
+    ASSERT_TRUE(store->ReducedDepth() && *store->ReducedDepth() == 1);
     const auto& leaves = boost::any_cast<const std::vector<OctreeLeafBaseType>&>(store->GetLeaves());
     const auto drawer = DrawerUpTo(512.0);
     const ON_Plane plane = PlaneZ(-4.5);  // z from -11 to 13: full layer 2, reduced layer 0

@@ -31,10 +31,10 @@ struct SliceSegmentVisitor {
 template <class T, std::size_t N, class Out>
 void SliceSegmentTypeDispatch(const KyaAnyVoxel& segments, const SliceSegmentVisitor<T, N, Out>& visitor);
 
-// An axis request goes straight to the axis dispatch with both arrays. A plane request: a segment volume of
-// other extents than the volume's is refused ("invalid segment shape") before anything is resampled; then
-// m_axisSlice = (2, 0), the volume resampled, the segment layer taken from the creator's null key or
-// resampled and filed there, and both layers cut along Z. A layer of the other id type under the null key:
+// An axis request goes straight to the axis dispatch with both arrays. A plane request: m_axisSlice = (2, 0);
+// a segment volume of other extents than the volume's is refused ("invalid segment shape") before anything
+// is resampled; then the volume resampled, the segment layer taken from the creator's null key or resampled
+// and filed there, and both layers cut along Z. A layer of the other id type under the null key:
 // boost::bad_any_cast.
 template <class T, std::size_t N, class S, class Out>
 void SliceSegmentSetup(const KyaRasterSliceImageCreator& creator, Params& request,
