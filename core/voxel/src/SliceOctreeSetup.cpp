@@ -49,10 +49,10 @@ std::shared_ptr<boost::multi_array<unsigned short, 3>> ResampleOctreeSegments(
 {
     if (HoldsOctreeLeaves<OctreeLeafSegmentType>(*store))
         return ResampleLeaves<OctreeSegmentSampler<OctreeLeafSegmentType>, unsigned short>(creator, request, store,
-                                                                                          shapeType);
+                                                                                           shapeType);
     if (HoldsOctreeLeaves<OctreeLeafCellType>(*store))
         return ResampleLeaves<OctreeSegmentSampler<OctreeLeafCellType>, unsigned short>(creator, request, store,
-                                                                                       shapeType);
+                                                                                        shapeType);
     ThrowUnsupportedOctreeType();
 }
 

@@ -65,7 +65,10 @@ struct Operations {
     }
 };
 
-std::vector<std::string> Four(const std::string& failure) { return {failure, failure, failure, failure}; }
+std::vector<std::string> Four(const std::string& failure)
+{
+    return {failure, failure, failure, failure};
+}
 
 struct VolumeCase {
     const char* what;
@@ -103,18 +106,31 @@ TEST(SliceImageDispatch, VolumeTypeTable)
     const std::string gray = "unsupported gray conversion type";
     const VolumeCase cases[] = {
         {"17 channels", [] { return std::make_shared<RefusedVoxel>(17, 1); }, Four("unsupported voxel channel")},
-        {"17 channels of 8 bytes", [] { return std::make_shared<RefusedVoxel>(17, 8); }, Four("unsupported voxel channel")},
+        {"17 channels of 8 bytes", [] { return std::make_shared<RefusedVoxel>(17, 8); },
+         Four("unsupported voxel channel")},
         {"no channel", [] { return std::make_shared<RefusedVoxel>(0, 2); }, Four("unsupported voxel channel")},
         {"2 channels of 8 bytes", [] { return std::make_shared<RefusedVoxel>(2, 8); }, Four("unsupported voxel type")},
         {"1 channel of 3 bytes", [] { return std::make_shared<RefusedVoxel>(1, 3); }, Four("unsupported voxel type")},
         {"bytes of another class", [] { return std::make_shared<RefusedVoxel>(1, 1); }, Four("bad_cast")},
         {"floats of another class", [] { return std::make_shared<RefusedVoxel>(16, 4); }, Four("bad_cast")},
-        {"no volume", [] { return std::shared_ptr<KyaAnyVoxel>(); },
+        {"no volume",
+         [] { return std::shared_ptr<KyaAnyVoxel>(); },
          {"empty voxel", "bad_any_cast", "empty voxel", "bad_any_cast"}},
-        {"unsigned short 3", [] { return ReferenceVoxel<unsigned short, 3>({2, 2, 2}); },
+        {"unsigned short 3",
+         [] {
+             return ReferenceVoxel<unsigned short, 3>({2, 2, 2});
+         },
          {gray, gray, "no error", "no error"}},
-        {"float 16", [] { return ReferenceVoxel<float, 16>({2, 2, 2}); }, {gray, gray, "no error", "no error"}},
-        {"unsigned char 1", [] { return ReferenceVoxel<unsigned char, 1>({2, 2, 2}); }, Four("no error")},
+        {"float 16",
+         [] {
+             return ReferenceVoxel<float, 16>({2, 2, 2});
+         },
+         {gray, gray, "no error", "no error"}},
+        {"unsigned char 1",
+         [] {
+             return ReferenceVoxel<unsigned char, 1>({2, 2, 2});
+         },
+         Four("no error")},
     };
     for (const VolumeCase& c : cases) {
         RasterScene scene({2, 2, 2});
@@ -128,17 +144,38 @@ TEST(SliceImageDispatch, SegmentTypeTable)
 {
     const VolumeCase cases[] = {
         {"17 channels", [] { return std::make_shared<RefusedVoxel>(17, 1); }, Four("unsupported voxel channel")},
-        {"no channel of 8 bytes", [] { return std::make_shared<RefusedVoxel>(0, 8); }, Four("unsupported voxel channel")},
+        {"no channel of 8 bytes", [] { return std::make_shared<RefusedVoxel>(0, 8); },
+         Four("unsupported voxel channel")},
         {"1 channel of 8 bytes", [] { return std::make_shared<RefusedVoxel>(1, 8); }, Four("unsupported voxel type")},
         {"4 channels of 3 bytes", [] { return std::make_shared<RefusedVoxel>(4, 3); }, Four("unsupported voxel type")},
-        {"float ids", [] { return ReferenceVoxel<float, 1>({2, 2, 2}); }, Four("unsupported segment type")},
-        {"two-channel bytes", [] { return ReferenceVoxel<unsigned char, 2>({2, 2, 2}); }, Four("unsupported segment type")},
-        {"16 channels of floats", [] { return ReferenceVoxel<float, 16>({2, 2, 2}); }, Four("unsupported segment type")},
+        {"float ids",
+         [] {
+             return ReferenceVoxel<float, 1>({2, 2, 2});
+         },
+         Four("unsupported segment type")},
+        {"two-channel bytes",
+         [] {
+             return ReferenceVoxel<unsigned char, 2>({2, 2, 2});
+         },
+         Four("unsupported segment type")},
+        {"16 channels of floats",
+         [] {
+             return ReferenceVoxel<float, 16>({2, 2, 2});
+         },
+         Four("unsupported segment type")},
         {"bytes of another class", [] { return std::make_shared<RefusedVoxel>(1, 1); }, Four("bad_cast")},
         // The cast comes before the refusal.
         {"two words of another class", [] { return std::make_shared<RefusedVoxel>(2, 2); }, Four("bad_cast")},
-        {"byte ids", [] { return ReferenceSegments<unsigned char>({2, 2, 2}); }, Four("no error")},
-        {"word ids", [] { return ReferenceSegments<unsigned short>({2, 2, 2}); }, Four("no error")},
+        {"byte ids",
+         [] {
+             return ReferenceSegments<unsigned char>({2, 2, 2});
+         },
+         Four("no error")},
+        {"word ids",
+         [] {
+             return ReferenceSegments<unsigned short>({2, 2, 2});
+         },
+         Four("no error")},
     };
     for (const VolumeCase& c : cases) {
         RasterScene scene({2, 2, 2});
@@ -166,8 +203,8 @@ TEST(SliceImageDispatch, ShapeKinds)
     const auto want = OutcomeOf<Gray>(a.GetRasterSliceGrayScaleImage(PlaneZ(1.5), true, plain.Voxel(), ShapeType(0)));
     const auto tagged = NewImage<TaggedImage>(shape);
     ASSERT_EQ(tagged->GetRuntimeClass(), RUNTIME_CLASS(TaggedImage));
-    EXPECT_TRUE(SameOutcome(
-        OutcomeOf<Gray>(b.GetRasterSliceGrayScaleImage(PlaneZ(1.5), true, tagged, ShapeType(0))), want));
+    EXPECT_TRUE(
+        SameOutcome(OutcomeOf<Gray>(b.GetRasterSliceGrayScaleImage(PlaneZ(1.5), true, tagged, ShapeType(0))), want));
     EXPECT_EQ(OutcomeOf<Gray>(a.GetRasterSliceGrayScaleImage(0, 1, false, tagged, ShapeType(0))).image.size(), 4u);
 
     const auto stranger = NewImage<StrangerImage>(shape);

@@ -80,8 +80,9 @@ void CheckAxisRequests()
             for (int index = -1; index <= (dir >= 0 && dir <= 2 ? int(shape[dir]) : 0); ++index)
                 for (bool flip : {false, true}) {
                     const std::string what = Describe(dir, index, flip, threads);
-                    const auto gray = Run<Gray>(
-                        [&] { return creator.GetRasterSliceGrayScaleImage(dir, index, flip, scene.Image(), ShapeType(0)); });
+                    const auto gray = Run<Gray>([&] {
+                        return creator.GetRasterSliceGrayScaleImage(dir, index, flip, scene.Image(), ShapeType(0));
+                    });
                     EXPECT_TRUE(SameOutcome(gray, Reference<T, N, SegmentArray<S>, Gray>(
                                                       Request{dir, index, flip, false, true}, volume, nullptr)))
                         << what;
@@ -89,8 +90,9 @@ void CheckAxisRequests()
                         return creator.GetRasterSliceColorImage(dir, index, flip, scene.Image(), &TestDrawer(),
                                                                 ShapeType(1));
                     });
-                    EXPECT_TRUE(SameOutcome(colour, Reference<T, N, SegmentArray<S>, Color>(
-                                                        Request{dir, index, flip, true, false}, volume, scene.Segments())))
+                    EXPECT_TRUE(
+                        SameOutcome(colour, Reference<T, N, SegmentArray<S>, Color>(
+                                                Request{dir, index, flip, true, false}, volume, scene.Segments())))
                         << what;
                     const auto bare = Run<Color>([&] {
                         return creator.GetRasterSliceColorImage(dir, index, flip, scene.Image(), nullptr, ShapeType(0));
@@ -170,7 +172,8 @@ struct AlignedPlanes {
 
 // The elements of array at the offsets of ids, as a layer of the ids' extents.
 template <class E>
-boost::multi_array<E, 3> Gather(const boost::multi_array<E, 3>& array, const boost::multi_array<unsigned long long, 2>& ids)
+boost::multi_array<E, 3> Gather(const boost::multi_array<E, 3>& array,
+                                const boost::multi_array<unsigned long long, 2>& ids)
 {
     boost::multi_array<E, 3> layer(boost::extents[ids.shape()[0]][ids.shape()[1]][1], boost::fortran_storage_order());
     for (std::size_t i = 0; i < ids.num_elements(); ++i) {
@@ -198,8 +201,8 @@ void CheckObliquePlane()
         // Cut through the middle: more rows than the volume's height.
         EXPECT_GT(ids->shape()[1], shape[1]);
         const auto layer = Gather(scene.volume->GetArray(), *ids);
-        EXPECT_TRUE(SameOutcome(gray, Reference<T, N, SegmentArray<S>, Gray>(Request{2, 0, flip, false, true}, layer,
-                                                                            nullptr)))
+        EXPECT_TRUE(
+            SameOutcome(gray, Reference<T, N, SegmentArray<S>, Gray>(Request{2, 0, flip, false, true}, layer, nullptr)))
             << "flip " << flip;
         EXPECT_EQ(creator.GetSliceCacheSize(), kNoSegment<S> ? 0u : 1u);
         const auto colour = Run<Color>(
@@ -207,7 +210,7 @@ void CheckObliquePlane()
         std::shared_ptr<SegmentArray<S>> segmentLayer;
         if (scene.Segments()) segmentLayer = std::make_shared<SegmentArray<S>>(Gather(*scene.Segments(), *ids));
         EXPECT_TRUE(SameOutcome(colour, Reference<T, N, SegmentArray<S>, Color>(Request{2, 0, flip, true, false}, layer,
-                                                                               segmentLayer.get())))
+                                                                                segmentLayer.get())))
             << "flip " << flip;
         EXPECT_EQ(creator.GetSliceId(plane, scene.Voxel(), ShapeType(0)), ids);
     }
@@ -368,8 +371,9 @@ TEST(SliceImageRequest, SegmentsOfOtherExtents)
     scene.image->SetAnySegments(Segments({3, 4, 2}, 4));
     const KyaRasterSliceImageCreator creator;
     const ON_Plane plane = PlaneZ(0.5);
-    EXPECT_EQ(ErrorOf([&] { creator.GetRasterSliceColorImage(plane, false, scene.Voxel(), &TestDrawer(), ShapeType(0)); }),
-              "invalid segment shape");
+    EXPECT_EQ(
+        ErrorOf([&] { creator.GetRasterSliceColorImage(plane, false, scene.Voxel(), &TestDrawer(), ShapeType(0)); }),
+        "invalid segment shape");
     EXPECT_EQ(ErrorOf([&] { creator.GetRasterSliceGrayScaleImage(plane, false, scene.Voxel(), ShapeType(0)); }),
               "invalid segment shape");
     ExpectCachesUntouched(creator);
@@ -384,11 +388,13 @@ TEST(SliceImageRequest, ColourPlaneWithoutDrawer)
 {
     KySliceTest::RasterScene scene({4, 4, 2});
     const KyaRasterSliceImageCreator creator;
-    EXPECT_EQ(ErrorOf([&] { creator.GetRasterSliceColorImage(PlaneZ(0.5), false, scene.Voxel(), nullptr, ShapeType(0)); }),
-              "unsuported conversion");
+    EXPECT_EQ(
+        ErrorOf([&] { creator.GetRasterSliceColorImage(PlaneZ(0.5), false, scene.Voxel(), nullptr, ShapeType(0)); }),
+        "unsuported conversion");
     EXPECT_EQ(creator.GetSliceCacheSize(), 0u);
     scene.image->SetAnySegments(Segments({4, 4, 2}, 4));
-    EXPECT_EQ(ErrorOf([&] { creator.GetRasterSliceColorImage(PlaneZ(0.5), false, scene.Voxel(), nullptr, ShapeType(0)); }),
-              "unsuported conversion");
+    EXPECT_EQ(
+        ErrorOf([&] { creator.GetRasterSliceColorImage(PlaneZ(0.5), false, scene.Voxel(), nullptr, ShapeType(0)); }),
+        "unsuported conversion");
     EXPECT_TRUE(creator.FindCachedSlice<unsigned char>(nullptr));
 }

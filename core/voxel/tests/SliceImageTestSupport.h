@@ -71,8 +71,8 @@ testing::AssertionResult SameOutcome(const KySliceReference::Outcome<Out>& got,
         return testing::AssertionFailure() << "error \"" << got.error << "\", expected \"" << want.error << "\"";
     if (!want.error.empty()) return testing::AssertionSuccess();
     if (got.pixels != want.pixels || got.rows != want.rows)
-        return testing::AssertionFailure() << got.pixels << " x " << got.rows << ", expected " << want.pixels << " x "
-                                           << want.rows;
+        return testing::AssertionFailure()
+               << got.pixels << " x " << got.rows << ", expected " << want.pixels << " x " << want.rows;
     if (!KySliceReference::SameBytes(got.image, want.image)) return testing::AssertionFailure() << "other pixels";
     return testing::AssertionSuccess();
 }

@@ -73,7 +73,8 @@ TEST(SliceOctreeImage, LeafKindsChooseTheirSamplers)
         for (double z : {-0.5, 2.5}) {  // the box spans z -2 to 4
             const KyaRasterSliceImageCreator creator;
             const ON_Plane plane = PlaneZ(z);
-            const auto image = creator.GetRasterSliceColorImage(plane, false, scene.Voxel(), drawer.get(), ShapeType(0));
+            const auto image =
+                creator.GetRasterSliceColorImage(plane, false, scene.Voxel(), drawer.get(), ShapeType(0));
             const auto keys = creator.GetSliceId(plane, scene.Voxel(), ShapeType(0));
             ASSERT_EQ(image->num_elements(), 4u);
             ASSERT_EQ(keys->num_elements(), 4u);

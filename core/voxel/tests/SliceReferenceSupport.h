@@ -54,7 +54,8 @@ std::shared_ptr<boost::multi_array<VoxelElement<T, N>, 3>> MakeVolume(const Shap
 template <class S>
 std::shared_ptr<boost::multi_array<S, 3>> MakeSegments(const Shape& s)
 {
-    auto v = std::make_shared<boost::multi_array<S, 3>>(boost::extents[s[0]][s[1]][s[2]], boost::fortran_storage_order());
+    auto v =
+        std::make_shared<boost::multi_array<S, 3>>(boost::extents[s[0]][s[1]][s[2]], boost::fortran_storage_order());
     const std::size_t base = sizeof(S) == 1 ? 0 : 295;
     for (std::size_t z = 0; z < s[2]; ++z)
         for (std::size_t y = 0; y < s[1]; ++y)
@@ -74,13 +75,19 @@ T BlendAnswer(const VoxelElement<T, N>& e)
 
 class NamingBlender : public VoxelElementBlender {
 public:
-#define KY_TEST_BLEND(N)                                                                                        \
-    float Blend(const VoxelElement<float, N>& e) const override { return BlendAnswer<float, N>(e); }            \
-    unsigned short Blend(const VoxelElement<unsigned short, N>& e) const override                               \
-    {                                                                                                           \
-        return BlendAnswer<unsigned short, N>(e);                                                               \
-    }                                                                                                           \
-    unsigned char Blend(const VoxelElement<unsigned char, N>& e) const override { return BlendAnswer<unsigned char, N>(e); }
+#define KY_TEST_BLEND(N)                                                          \
+    float Blend(const VoxelElement<float, N>& e) const override                   \
+    {                                                                             \
+        return BlendAnswer<float, N>(e);                                          \
+    }                                                                             \
+    unsigned short Blend(const VoxelElement<unsigned short, N>& e) const override \
+    {                                                                             \
+        return BlendAnswer<unsigned short, N>(e);                                 \
+    }                                                                             \
+    unsigned char Blend(const VoxelElement<unsigned char, N>& e) const override   \
+    {                                                                             \
+        return BlendAnswer<unsigned char, N>(e);                                  \
+    }
     KY_TEST_BLEND(2)
     KY_TEST_BLEND(3)
     KY_TEST_BLEND(5)
@@ -188,7 +195,8 @@ Outcome<Out> Reference(const Request& q, const boost::multi_array<VoxelElement<T
             else
                 index = BlendAnswer<T, N>(e);
             ON_Color color = drawer.GetVolumeColorTable()[index];
-            if (segment) color = KyvModelDrawer::DecodeSegmentColor(color, drawer.GetSegmentColorTable()[segment->data()[at]]);
+            if (segment)
+                color = KyvModelDrawer::DecodeSegmentColor(color, drawer.GetSegmentColorTable()[segment->data()[at]]);
             if constexpr (std::is_same_v<Out, ON_Color>)
                 o.image.push_back(color);
             else if constexpr (std::is_same_v<Out, unsigned char>)

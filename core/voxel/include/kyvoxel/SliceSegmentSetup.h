@@ -38,7 +38,8 @@ void SliceSegmentTypeDispatch(const KyaAnyVoxel& segments, const SliceSegmentVis
 // boost::bad_any_cast.
 template <class T, std::size_t N, class S, class Out>
 void SliceSegmentSetup(const KyaRasterSliceImageCreator& creator, Params& request,
-                       const boost::multi_array<VoxelElement<T, N>, 3>& volume, const boost::multi_array<S, 3>& segments);
+                       const boost::multi_array<VoxelElement<T, N>, 3>& volume,
+                       const boost::multi_array<S, 3>& segments);
 
 // Never returns: std::runtime_error "unsupported segment type".
 [[noreturn]] void ThrowUnsupportedSegmentType();
@@ -56,14 +57,14 @@ namespace detail {
 [[noreturn]] void RefuseSegmentVolume(const KyaAnyVoxel& segments);
 }  // namespace detail
 
-#define KY_SLICE_SEGMENT_SETUP_EXTERN(T, N, Out)                                                               \
-    extern template void SliceSegmentTypeDispatch<T, N, Out>(const KyaAnyVoxel&,                              \
-                                                             const SliceSegmentVisitor<T, N, Out>&);          \
-    extern template void SliceSegmentSetup<T, N, unsigned char, Out>(                                         \
-        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,         \
-        const boost::multi_array<unsigned char, 3>&);                                                         \
-    extern template void SliceSegmentSetup<T, N, unsigned short, Out>(                                        \
-        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,         \
+#define KY_SLICE_SEGMENT_SETUP_EXTERN(T, N, Out)                                                                       \
+    extern template void SliceSegmentTypeDispatch<T, N, Out>(const KyaAnyVoxel&,                                       \
+                                                             const SliceSegmentVisitor<T, N, Out>&);                   \
+    extern template void SliceSegmentSetup<T, N, unsigned char, Out>(const KyaRasterSliceImageCreator&, Params&,       \
+                                                                     const boost::multi_array<VoxelElement<T, N>, 3>&, \
+                                                                     const boost::multi_array<unsigned char, 3>&);     \
+    extern template void SliceSegmentSetup<T, N, unsigned short, Out>(                                                 \
+        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,                  \
         const boost::multi_array<unsigned short, 3>&);
 #define KY_SLICE_SEGMENT_SETUP_EXTERN_BOTH(T, N) \
     KY_SLICE_SEGMENT_SETUP_EXTERN(T, N, Gray)    \
