@@ -21,6 +21,8 @@
 namespace Ky {
 
 class KyaRasterSliceImageCreator;
+class KymRasterImage3D;
+class KyvModelDrawer;
 template <class V>
 class OctreeVoxelSampler;
 
@@ -82,6 +84,35 @@ public:
     // The rectangle of layer index along axis, centred in the layer; false (out unchanged) for another axis
     // or a layer outside the shape.
     bool GetSlicePlane(int axis, int index, boost::intrusive_ptr<const KymIVoxel> voxel, KyuLimitPlane& out) const;
+
+    // Grayscale and colour images of a plane or of a voxel layer.
+    // The plane forms resample the volume (and its segments) onto the plane's raster; the axis forms cut
+    // layer index along axis (0 X, 1 Y, 2 Z) out of the image's own volume, touching no cache. A colour
+    // image takes the drawer's tables; without a drawer it is refused ("unsuported conversion") unless the
+    // volume holds colours. The image comes back new; the shape's reference is released, also on failure.
+    std::shared_ptr<boost::multi_array<unsigned char, 2>> GetRasterSliceGrayScaleImage(
+        const ON_Plane& plane, bool flip, boost::intrusive_ptr<const KymIVoxel> voxel, Slice::ShapeType shapeType) const;
+    std::shared_ptr<boost::multi_array<unsigned char, 2>> GetRasterSliceGrayScaleImage(
+        int axis, int index, bool flip, boost::intrusive_ptr<const KymRasterImage3D> image,
+        Slice::ShapeType shapeType) const;
+    std::shared_ptr<boost::multi_array<ON_Color, 2>> GetRasterSliceColorImage(const ON_Plane& plane, bool flip,
+                                                                              boost::intrusive_ptr<const KymIVoxel> voxel,
+                                                                              const KyvModelDrawer* drawer,
+                                                                              Slice::ShapeType shapeType) const;
+    std::shared_ptr<boost::multi_array<ON_Color, 2>> GetRasterSliceColorImage(
+        int axis, int index, bool flip, boost::intrusive_ptr<const KymRasterImage3D> image,
+        const KyvModelDrawer* drawer, Slice::ShapeType shapeType) const;
+
+    // The image of a built request (Out = unsigned char or ON_Color): a raster image goes down its volume's
+    // type, an octree with a slicer to the octree setup (an axis pair: "unsupported octree layer"); the
+    // image is then taken out of request.m_result, boost::bad_any_cast when none was made.
+    template <class Out>
+    std::shared_ptr<boost::multi_array<Out, 2>> GetSliceImage_DispatchShapeType(Params& request,
+                                                                                boost::intrusive_ptr<const KymIVoxel> voxel,
+                                                                                Slice::ShapeType shapeType) const;
+    // The raster branch: nothing when the image has no volume, else the volume-type dispatch.
+    template <class Out>
+    void GetRasterImageSlice(Params& request, boost::intrusive_ptr<const KymRasterImage3D> image) const;
 
     // The caches as they stand.
     const std::shared_ptr<boost::multi_array<unsigned long long, 2>>& GetSlicePositions() const { return m_slicePositions; }
