@@ -82,6 +82,13 @@ inline double FarSquared(ON_BoundingBox const& box, ON_3dPoint const& p)
     return sum;
 }
 
+template <class Node>
+inline void PrefetchBox(Node const* node)
+{
+    __builtin_prefetch(&node->m_bbox.m_min);
+    __builtin_prefetch(&node->m_bbox.m_max.z);
+}
+
 template <class Tree>
 class TreeNearestPointSearch {
     using Node = typename Tree::Node;
@@ -170,34 +177,12 @@ private:
             std::uint64_t depth, path;
         };
         boost::container::small_vector<Entry, 128> stack{{start, NearSquared(start->m_bbox, m_point), 0, 0}};
-        while (!stack.empty()) {
-            const Entry e = stack.back();
-            stack.pop_back();
-            if (IsSkipped(e.node) || !Visit(e.node, e.nearSquared))
-                continue;
+        auto expand = [&](Entry const& e) {
             Node const* const* down = e.node->m_down;
-            if (!down[0]) {
-                if (!m_probed) {
-                    // The first leaf met lies near the point: its distance bounds the rest of the walk far
-                    // tighter than box corners. No leaf beyond that distance can come nearer.
-                    m_probed = true;
-                    if (Probe(e.node))
-                        return true;
-                    continue;
-                }
-                m_candidates.push_back({std::sqrt(e.nearSquared), (e.depth << DepthShift) | e.path, e.node});
-                continue;
-            }
-            if (e.depth >= MaxDepth)
-                return false;
-            // The child links lie on another cache line than the boxes: fetch them while the box is compared.
-            __builtin_prefetch(down[0]->m_down);
-            if (down[1])
-                __builtin_prefetch(down[1]->m_down);
             Entry c0{down[0], NearSquared(down[0]->m_bbox, m_point), e.depth + 1, e.path << 1};
             if (!down[1]) {
                 stack.push_back(c0);
-                continue;
+                return;
             }
             Entry c1{down[1], NearSquared(down[1]->m_bbox, m_point), e.depth + 1, (e.path << 1) | 1};
             // Of two boxes around the point, the tighter first: its leaves lie nearer.
@@ -207,6 +192,43 @@ private:
                 std::swap(c0, c1);
             stack.push_back(c1);
             stack.push_back(c0);
+        };
+        while (!stack.empty()) {
+            // Two nodes opened at a time: the boxes of their children, scattered in memory, are fetched
+            // together instead of one after the other.
+            Entry open[2];
+            int opened = 0;
+            while (opened < 2 && !stack.empty()) {
+                const Entry e = stack.back();
+                stack.pop_back();
+                if (IsSkipped(e.node) || !Visit(e.node, e.nearSquared))
+                    continue;
+                Node const* const* down = e.node->m_down;
+                if (!down[0]) {
+                    if (!m_probed) {
+                        // The first leaf met lies near the point: its distance bounds the rest of the walk far
+                        // tighter than box corners. No leaf beyond that distance can come nearer.
+                        m_probed = true;
+                        if (Probe(e.node))
+                            return true;
+                        continue;
+                    }
+                    m_candidates.push_back({std::sqrt(e.nearSquared), (e.depth << DepthShift) | e.path, e.node});
+                    continue;
+                }
+                if (e.depth >= MaxDepth)
+                    return false;
+                for (int k = 0; k < 2; ++k)
+                    if (Node const* child = down[k]) {
+                        PrefetchBox(child);
+                        // The child links lie on another cache line than the boxes.
+                        __builtin_prefetch(child->m_down);
+                    }
+                open[opened++] = e;
+            }
+            // The nearer entry's children end on top of the stack.
+            for (int k = opened; k-- > 0;)
+                expand(open[k]);
         }
         return true;
     }
