@@ -214,6 +214,8 @@ private:
                         continue;
                     }
                     m_candidates.push_back({std::sqrt(e.nearSquared), (e.depth << DepthShift) | e.path, e.node});
+                    if constexpr (requires { Tree::PrefetchLeaf(e.node); })
+                        Tree::PrefetchLeaf(e.node);
                     continue;
                 }
                 if (e.depth >= MaxDepth)
@@ -298,7 +300,12 @@ private:
         }
         std::erase_if(m_candidates, [&](Candidate const& c) { return c.key > distance; });
         std::sort(m_candidates.begin(), m_candidates.end());
-        for (auto const& [key, rank, leaf] : m_candidates) {
+        for (std::size_t k = 0; k < m_candidates.size(); ++k) {
+            auto const& [key, rank, leaf] = m_candidates[k];
+            // The next leaf's piece while this one is solved.
+            if constexpr (requires { Tree::PrefetchPiece(leaf); })
+                if (k + 1 < m_candidates.size())
+                    Tree::PrefetchPiece(m_candidates[k + 1].leaf);
             if (key > distance)
                 break;
             typename Tree::Local local{};
