@@ -53,10 +53,17 @@ ON_3dPoint EvaluateBezierCurve(boost::container::small_vector<ON_4dPoint, 32> co
             x += b * cvs[i].x, y += b * cvs[i].y, z += b * cvs[i].z, w += b * cvs[i].w;
         }
     } else {
+        // Powers by products: the nearest-point iterations evaluate here many times per query.
         const double s = 1.0 - t;
+        boost::container::small_vector<double, 32> powS(d + 1);
+        powS[0] = 1.0;
+        for (std::size_t i = 1; i <= d; ++i)
+            powS[i] = powS[i - 1] * s;
+        double powT = 1.0;
         for (std::size_t i = 0; i <= d; ++i) {
-            const double b = double(binomials[i]) * std::pow(t, double(i)) * std::pow(s, double(d - i));
+            const double b = double(binomials[i]) * powT * powS[d - i];
             x += b * cvs[i].x, y += b * cvs[i].y, z += b * cvs[i].z, w += b * cvs[i].w;
+            powT *= t;
         }
     }
     return ON_3dPoint(x / w, y / w, z / w);

@@ -104,6 +104,7 @@ KyaLooseOctreeTriangleLightBase::Packed KyaLooseOctreeTriangleLightBase::Pack(Me
         if (t.index[k] > 0xffffffffu) BadSubscript();
         packed.corner[k] = static_cast<std::uint32_t>(t.index[k]);
     }
+    packed.triangle = m_triangle;
     return packed;
 }
 

@@ -162,14 +162,19 @@ void KyaPolygonDistance::SetupLooseOctree()
 double KyaPolygonDistance::CalcDist(ON_3dPoint const& p, boost::optional<ON_3dPoint&> closest) const
 {
     if (m_items->empty()) throw std::runtime_error("Tree is empty");
-    std::uint32_t best = 0;
     double d = std::numeric_limits<double>::max();
-    m_tree->FindNearest(m_tree->GetRoot(), p, best, d);
+    // The winner's triangle and corners come with it: no trips through the item and triangle lists.
+    Item::Packed const* winner = m_tree->FindNearestPacked(p, d);
     if (m_kind == Unsigned) return d;
     if (m_normals.empty()) throw std::runtime_error("normal not set");
 
-    const std::size_t triangle = (*m_items)[best].GetTriangleIndex();
-    TriangleIndex const& t = (*m_triangles)[triangle];
+    // Nothing nearer than the largest double (a point not a number): the first item, as the search leaves it.
+    const std::size_t triangle = winner ? winner->triangle : (*m_items)[0].GetTriangleIndex();
+    // Both tables are read below whatever the feature: ask for them together.
+    __builtin_prefetch(&m_normals[triangle]);
+    __builtin_prefetch(&m_edgeConvexities[3 * triangle]);
+    const TriangleIndex t = winner ? TriangleIndex{{winner->corner[0], winner->corner[1], winner->corner[2]}}
+                                   : (*m_triangles)[triangle];
     auto const& v = *m_vertices;
     PointRelation where = PointRelation::Outside;
     const ON_3dPoint q = KyaClosestPointOnTriangle(p, v[t.index[0]], v[t.index[1]], v[t.index[2]], &where, nullptr);

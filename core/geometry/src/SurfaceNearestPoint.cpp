@@ -166,6 +166,23 @@ struct SurfaceTreeKind {
         return SolveSurfaceLeaf(tolerance, point, leaf, uv, distance, bound);
     }
 
+    // What SolveLeaf reads of a leaf, asked for when the leaf becomes a candidate: corners, normal, patch.
+    static void PrefetchLeaf(Node const* leaf)
+    {
+        __builtin_prefetch(&leaf->m_corners[0]);
+        __builtin_prefetch(&leaf->m_corners[2].z);
+        __builtin_prefetch(&leaf->m_normal.z);
+        __builtin_prefetch(leaf->m_bez);
+    }
+    static void PrefetchPiece(Node const* leaf)
+    {
+        if (ON_BezierSurface const* patch = leaf->m_bez) {
+            double const* cv = patch->m_cv;
+            for (int k = 0; k < 4; ++k)
+                __builtin_prefetch(cv + 8 * k);
+        }
+    }
+
     static ON_2dPoint ToRoot(Node const* leaf, ON_2dPoint const& uv)
     {
         return ON_2dPoint(leaf->m_domain[0].ParameterAt(uv.x), leaf->m_domain[1].ParameterAt(uv.y));

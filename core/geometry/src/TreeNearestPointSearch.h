@@ -82,6 +82,13 @@ inline double FarSquared(ON_BoundingBox const& box, ON_3dPoint const& p)
     return sum;
 }
 
+template <class Node>
+inline void PrefetchBox(Node const* node)
+{
+    __builtin_prefetch(&node->m_bbox.m_min);
+    __builtin_prefetch(&node->m_bbox.m_max.z);
+}
+
 template <class Tree>
 class TreeNearestPointSearch {
     using Node = typename Tree::Node;
@@ -159,9 +166,9 @@ private:
     }
 
     // The leaves whose boxes come within the bound, the bound lowered to the least far distance of the boxes
-    // met. Depth first, nearer child first, so the bound falls early and few boxes are opened; the bound and
-    // the leaves are those of any walk order, ties kept in breadth-first order. False when too deep to
-    // number the paths.
+    // met and to the distance of the first leaf, which is solved on the way. Depth first, nearer child first,
+    // so the bound falls early and few boxes are opened; ties kept in breadth-first order. False when too deep
+    // to number the paths.
     bool WalkDepthFirst(Node const* start)
     {
         struct Entry {
@@ -170,32 +177,60 @@ private:
             std::uint64_t depth, path;
         };
         boost::container::small_vector<Entry, 128> stack{{start, NearSquared(start->m_bbox, m_point), 0, 0}};
-        while (!stack.empty()) {
-            const Entry e = stack.back();
-            stack.pop_back();
-            if (IsSkipped(e.node) || !Visit(e.node, e.nearSquared))
-                continue;
+        auto expand = [&](Entry const& e) {
             Node const* const* down = e.node->m_down;
-            if (!down[0]) {
-                m_candidates.push_back({std::sqrt(e.nearSquared), (e.depth << DepthShift) | e.path, e.node});
-                continue;
-            }
-            if (e.depth >= MaxDepth)
-                return false;
-            // The child links lie on another cache line than the boxes: fetch them while the box is compared.
-            __builtin_prefetch(down[0]->m_down);
-            if (down[1])
-                __builtin_prefetch(down[1]->m_down);
             Entry c0{down[0], NearSquared(down[0]->m_bbox, m_point), e.depth + 1, e.path << 1};
             if (!down[1]) {
                 stack.push_back(c0);
-                continue;
+                return;
             }
             Entry c1{down[1], NearSquared(down[1]->m_bbox, m_point), e.depth + 1, (e.path << 1) | 1};
-            if (c1.nearSquared < c0.nearSquared)
+            // Of two boxes around the point, the tighter first: its leaves lie nearer.
+            if (c1.nearSquared < c0.nearSquared ||
+                (c1.nearSquared == c0.nearSquared &&
+                 FarSquared(down[1]->m_bbox, m_point) < FarSquared(down[0]->m_bbox, m_point)))
                 std::swap(c0, c1);
             stack.push_back(c1);
             stack.push_back(c0);
+        };
+        while (!stack.empty()) {
+            // Two nodes opened at a time: the boxes of their children, scattered in memory, are fetched
+            // together instead of one after the other.
+            Entry open[2];
+            int opened = 0;
+            while (opened < 2 && !stack.empty()) {
+                const Entry e = stack.back();
+                stack.pop_back();
+                if (IsSkipped(e.node) || !Visit(e.node, e.nearSquared))
+                    continue;
+                Node const* const* down = e.node->m_down;
+                if (!down[0]) {
+                    if (!m_probed) {
+                        // The first leaf met lies near the point: its distance bounds the rest of the walk far
+                        // tighter than box corners. No leaf beyond that distance can come nearer.
+                        m_probed = true;
+                        if (Probe(e.node))
+                            return true;
+                        continue;
+                    }
+                    m_candidates.push_back({std::sqrt(e.nearSquared), (e.depth << DepthShift) | e.path, e.node});
+                    if constexpr (requires { Tree::PrefetchLeaf(e.node); })
+                        Tree::PrefetchLeaf(e.node);
+                    continue;
+                }
+                if (e.depth >= MaxDepth)
+                    return false;
+                for (int k = 0; k < 2; ++k)
+                    if (Node const* child = down[k]) {
+                        PrefetchBox(child);
+                        // The child links lie on another cache line than the boxes.
+                        __builtin_prefetch(child->m_down);
+                    }
+                open[opened++] = e;
+            }
+            // The nearer entry's children end on top of the stack.
+            for (int k = opened; k-- > 0;)
+                expand(open[k]);
         }
         return true;
     }
@@ -222,12 +257,29 @@ private:
         }
     }
 
+    // Solves the walk's first leaf at once; true when that ends the search (nearer than the tolerance).
+    bool Probe(Node const* leaf)
+    {
+        typename Tree::Local local{};
+        double d = m_bound;
+        if (!Tree::SolveLeaf(m_tolerance, m_point, leaf, local, d, m_bound) || !(d < m_bound))
+            return false;
+        m_bound = d;
+        m_probeDistance = d;
+        m_probeParam = Tree::ToRoot(leaf, local);
+        m_probeFound = true;
+        return d < m_tolerance;
+    }
+
     bool SolveNode(Node const* node, Param& param, double& distance)
     {
         const double bound = m_bound;
         m_candidates.clear();
+        m_probed = m_probeFound = false;
         if (!WalkDepthFirst(node)) {
             m_bound = bound;
+            m_probed = true;
+            m_probeFound = false;
             m_candidates.clear();
             try {
                 NodeRing<Node> ring;
@@ -239,10 +291,21 @@ private:
             }
         }
         distance = m_bound;
+        // A box met later may bound the distance below the leaf's: then the leaf's answer does not count.
+        bool found = m_probeFound && !(distance < m_probeDistance);
+        if (found) {
+            param = m_probeParam;
+            if (distance < m_tolerance)
+                return true;
+        }
         std::erase_if(m_candidates, [&](Candidate const& c) { return c.key > distance; });
         std::sort(m_candidates.begin(), m_candidates.end());
-        bool found = false;
-        for (auto const& [key, rank, leaf] : m_candidates) {
+        for (std::size_t k = 0; k < m_candidates.size(); ++k) {
+            auto const& [key, rank, leaf] = m_candidates[k];
+            // The next leaf's piece while this one is solved.
+            if constexpr (requires { Tree::PrefetchPiece(leaf); })
+                if (k + 1 < m_candidates.size())
+                    Tree::PrefetchPiece(m_candidates[k + 1].leaf);
             if (key > distance)
                 break;
             typename Tree::Local local{};
@@ -266,6 +329,11 @@ private:
     std::pmr::monotonic_buffer_resource m_arena;
     std::pmr::set<Node const*> m_solved;
     std::pmr::vector<Candidate> m_candidates;
+    // The walk's first leaf, solved during the walk.
+    bool m_probed = false;
+    bool m_probeFound = false;
+    double m_probeDistance = 0.0;
+    Param m_probeParam{};
 };
 
 }  // namespace Ky::Detail

@@ -235,6 +235,15 @@ TEST(LooseOctreeLight, FindNearestEqualsALinearSearchFromManyThreads)
                     tree.FindNearest(tree.GetRoot(), queries[i], best, d);
                     found[i] = d;
                     if (items[best].DistanceTo(arrays, queries[i], d) != d) found[i] = -1.0;
+                    // The packed form names the same triangle, with its corners, at the same distance.
+                    double packedDistance = std::numeric_limits<double>::max();
+                    auto const* packed = tree.FindNearestPacked(queries[i], packedDistance);
+                    const size_t triangle = items[best].GetTriangleIndex();
+                    auto const& corners = (*arrays.triangles)[triangle].index;
+                    if (!packed || packedDistance != d || packed->triangle != triangle ||
+                        packed->corner[0] != corners[0] || packed->corner[1] != corners[1] ||
+                        packed->corner[2] != corners[2])
+                        found[i] = -2.0;
                 }
             });
         for (auto& t : threads) t.join();
@@ -247,6 +256,8 @@ TEST(LooseOctreeLight, FindNearestEqualsALinearSearchFromManyThreads)
     double d = 2.0;
     empty.FindNearest(empty.GetRoot(), ON_3dPoint(0, 0, 0), best, d);
     EXPECT_EQ(best, 5u);
+    EXPECT_EQ(d, 2.0);
+    EXPECT_EQ(empty.FindNearestPacked(ON_3dPoint(0, 0, 0), d), nullptr);
     EXPECT_EQ(d, 2.0);
 }
 

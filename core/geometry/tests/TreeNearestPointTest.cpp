@@ -391,3 +391,92 @@ TEST(TreeNearestPointSearch, TreesTooDeepToNumberWalkLevelByLevel)
         }
     }
 }
+
+namespace {
+
+// Leaves that each stand for one point inside a loose box; the box of a parent is the union of its children's.
+// Boxes overlap widely, so the walk's first leaf is often not the nearest.
+struct PointNode {
+    ON_BoundingBox m_bbox;
+    ON_3dPoint point;
+    PointNode* m_parent = nullptr;
+    PointNode* m_down[2] = {nullptr, nullptr};
+};
+
+struct PointTreeKind {
+    using Node = PointNode;
+    using Param = ON_3dPoint;
+    using Local = ON_3dPoint;
+    struct Finder {};
+
+    static bool SolveLeaf(double, ON_3dPoint const& p, Node const* leaf, ON_3dPoint& at, double& distance, double bound)
+    {
+        at = leaf->point;
+        distance = p.DistanceTo(at);
+        return distance < bound;
+    }
+    static ON_3dPoint ToRoot(Node const*, ON_3dPoint const& at) { return at; }
+    static Node const* Neighbour(Finder const&, Node const*, ON_3dPoint const&) { return nullptr; }
+};
+
+PointNode* BuildPointTree(std::vector<PointNode*> leaves, std::vector<std::unique_ptr<PointNode>>& store)
+{
+    if (leaves.size() == 1)
+        return leaves.front();
+    ON_BoundingBox all;
+    for (PointNode const* leaf : leaves)
+        all.Union(leaf->m_bbox);
+    const int axis = all.Diagonal().MaximumCoordinateIndex();
+    const auto middle = leaves.begin() + std::ptrdiff_t(leaves.size() / 2);
+    std::nth_element(leaves.begin(), middle, leaves.end(),
+                     [axis](PointNode const* a, PointNode const* b) { return a->point[axis] < b->point[axis]; });
+    store.push_back(std::make_unique<PointNode>());
+    PointNode* node = store.back().get();
+    node->m_bbox = all;
+    node->m_down[0] = BuildPointTree({leaves.begin(), middle}, store);
+    node->m_down[1] = BuildPointTree({middle, leaves.end()}, store);
+    for (PointNode* child : node->m_down)
+        child->m_parent = node;
+    return node;
+}
+
+}  // namespace
+
+TEST(TreeNearestPointSearch, LooseBoxesGiveTheNearestLeafAndItsOwnDistance)
+{
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> u(0.0, 10.0), grow(0.0, 3.0);
+    for (int trial = 0; trial < 4; ++trial) {
+        std::vector<std::unique_ptr<PointNode>> store;
+        std::vector<PointNode*> leaves;
+        for (int i = 0; i < 300; ++i) {
+            store.push_back(std::make_unique<PointNode>());
+            PointNode* leaf = store.back().get();
+            leaf->point = ON_3dPoint(u(rng), u(rng), trial % 2 ? 0.0 : u(rng));
+            leaf->m_bbox = ON_BoundingBox(leaf->point - ON_3dVector(grow(rng), grow(rng), grow(rng)),
+                                          leaf->point + ON_3dVector(grow(rng), grow(rng), grow(rng)));
+            leaves.push_back(leaf);
+        }
+        PointNode const* root = BuildPointTree(leaves, store);
+        for (int q = 0; q < 200; ++q) {
+            const ON_3dPoint p(u(rng) * 1.4 - 2.0, u(rng) * 1.4 - 2.0, u(rng) * 1.4 - 2.0);
+            PointNode const* nearest = leaves.front();
+            for (PointNode const* leaf : leaves)
+                if (p.DistanceTo(leaf->point) < p.DistanceTo(nearest->point))
+                    nearest = leaf;
+            const double exact = p.DistanceTo(nearest->point);
+            Ky::Detail::TreeNearestPointSearch<PointTreeKind> search(0.0, p, 1e12);
+            ON_3dPoint at;
+            double distance = -1.0;
+            ASSERT_TRUE(search.Run(root, PointTreeKind::Finder{}, at, distance)) << trial << " " << q;
+            EXPECT_EQ(at, nearest->point) << trial << " " << q;
+            EXPECT_EQ(distance, exact) << trial << " " << q;
+            // Just short of the nearest: nothing, and the bound comes back.
+            Ky::Detail::TreeNearestPointSearch<PointTreeKind> bounded(0.0, p, exact * (1.0 - 1e-9));
+            ON_3dPoint kept(-7, -7, -7);
+            EXPECT_FALSE(bounded.Run(root, PointTreeKind::Finder{}, kept, distance)) << trial << " " << q;
+            EXPECT_EQ(kept, ON_3dPoint(-7, -7, -7));
+            EXPECT_LE(distance, exact * (1.0 - 1e-9));
+        }
+    }
+}

@@ -181,19 +181,8 @@ public:
     // octant order, then the node's own items in order, then the other children nearest box first.
     void FindNearest(Node const* node, ON_3dPoint const& p, std::uint32_t& best, double& bestDistance) const
     {
-        if (!node || node->flat >= m_flat.size()) return;
-        Nearest state;
-        state.best = bestDistance;
-        state.slack = kSlack * std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z), m_magnitude});
-        state.Tighten();
-        // The result is the least distance and, among equals, the first item of the walk, whatever the order
-        // of the search: a leaf near p first gives a small bound before the upper nodes' own items are met.
-        Seed(node->flat, p, state);
-        Prefetch(node->flat);
-        Search(node->flat, m_flatGridBoxes[node->flat], p, state);
-        if (state.winner == kNone) return;
-        best = m_flatItems[state.winner];
-        bestDistance = state.best;
+        const std::uint32_t winner = Nearest(node, p, bestDistance);
+        if (winner != kNone) best = m_flatItems[winner];
     }
 
     // Calls test(item) for every item below `node` whose box meets `box`: a node's own items in order, then its
@@ -216,6 +205,23 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = 0xffffffffu;
+
+    // FindNearest's search; the winner's place in the search arrays, kNone when nothing was nearer.
+    std::uint32_t Nearest(Node const* node, ON_3dPoint const& p, double& bestDistance) const
+    {
+        if (!node || node->flat >= m_flat.size()) return kNone;
+        NearestState state;
+        state.best = bestDistance;
+        state.slack = kSlack * std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z), m_magnitude});
+        state.Tighten();
+        // The result is the least distance and, among equals, the first item of the walk, whatever the order
+        // of the search: a leaf near p first gives a small bound before the upper nodes' own items are met.
+        Seed(node->flat, p, state);
+        Prefetch(node->flat);
+        Search(node->flat, m_flatGridBoxes[node->flat], p, state);
+        if (state.winner != kNone) bestDistance = state.best;
+        return state.winner;
+    }
     // Computed item distances stay within this share of the coordinates' size of the exact ones, far above
     // rounding: a box farther than the best distance by more than that cannot hold an item as near.
     static constexpr double kSlack = 1e-12;
@@ -303,7 +309,7 @@ private:
         CylinderCode cylinder;
     };
 
-    struct Nearest {
+    struct NearestState {
         double best = 0.0;
         double slack = 0.0;
         // Squared box gaps above this hold nothing at the best distance or nearer.
@@ -337,6 +343,18 @@ private:
         { item.Corners(source)[0] } -> std::convertible_to<ON_3dPoint>;
     };
 
+public:
+    // FindNearest from the root for an item type with packed geometry: the winner's packed record (null when
+    // nothing was nearer than bestDistance), which callers read on without a trip through the item list.
+    template <class P = Packed>
+        requires(kPacked && std::is_same_v<P, Packed>)
+    P const* FindNearestPacked(ON_3dPoint const& p, double& bestDistance) const
+    {
+        const std::uint32_t winner = Nearest(m_root, p, bestDistance);
+        return winner == kNone ? nullptr : &m_flatPacked[winner];
+    }
+
+private:
     static constexpr double kCylinderSteps = 250.0;
     static constexpr std::uint32_t kCylinderItems = 1024;
     static constexpr std::uint8_t kNoCylinder = 255;
@@ -419,7 +437,7 @@ private:
 
     // Nearest box first, each box only while it may hold an item as near as the best so far. `box` holds the
     // node's subtree.
-    void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, Nearest& state) const
+    void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, NearestState& state) const
     {
         FlatNode const& node = m_flat[n];
         if (n != state.seeded) SearchItems(n, box, p, state);
@@ -444,7 +462,7 @@ private:
     }
 
     // A node's own items, nearest bound first.
-    void SearchItems(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, Nearest& state) const
+    void SearchItems(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, NearestState& state) const
     {
         FlatNode const& node = m_flat[n];
         const std::uint32_t count = node.itemEnd - node.itemBegin;
@@ -469,7 +487,8 @@ private:
     }
 
     // Whether the item's cylinder is beyond the best distance: then its exact distance is not needed.
-    bool BeyondCylinder(Grid<ItemCode> const& grid, std::uint32_t i, ON_3dPoint const& p, Nearest const& state) const
+    bool BeyondCylinder(Grid<ItemCode> const& grid, std::uint32_t i, ON_3dPoint const& p,
+                        NearestState const& state) const
     {
         if constexpr (kBounded) {
             const ON_BoundingBox b = grid.Box(m_flatBoxes[i].box);
@@ -485,7 +504,7 @@ private:
     }
 
     // Down the nearest box at each level to a leaf, whose items are searched first.
-    void Seed(std::uint32_t n, ON_3dPoint const& p, Nearest& state) const
+    void Seed(std::uint32_t n, ON_3dPoint const& p, NearestState& state) const
     {
         ON_BoundingBox box = m_flatGridBoxes[n];
         while (m_flat[n].childCount) {
@@ -537,7 +556,7 @@ private:
         list[k] = entry;
     }
 
-    void Offer(std::uint32_t i, ON_3dPoint const& p, Nearest& state) const
+    void Offer(std::uint32_t i, ON_3dPoint const& p, NearestState& state) const
     {
         const double e = ItemDistance(i, p, state.best);
         if (e < state.best) {

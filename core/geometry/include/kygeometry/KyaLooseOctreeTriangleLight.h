@@ -45,9 +45,11 @@ public:
     double DistanceTo(ON_3dPoint const& p, double bound) const;
     double DistanceTo(MeshArrays const& mesh, ON_3dPoint const& p, double bound) const;
 
-    // The triangle's corner indices, kept by a tree beside its boxes; the same distances as DistanceTo.
+    // The triangle's corner indices and its own index, kept by a tree beside its boxes; the same distances as
+    // DistanceTo.
     struct Packed {
         std::uint32_t corner[3];
+        std::uint32_t triangle;
     };
     Packed Pack(MeshArrays const& mesh) const;
     // The points whose hull is the item, for the bounds a tree keeps beside its boxes.
