@@ -30,7 +30,8 @@ void CachedSamplerSlice(const KyaRasterSliceImageCreator& creator, Params& reque
 }  // namespace
 
 template <class S, class Out>
-void CachedRasterSamplerSlice(const KyaRasterSliceImageCreator& creator, Params& request, const VoxelSampler<S>* sampler)
+void CachedRasterSamplerSlice(const KyaRasterSliceImageCreator& creator, Params& request,
+                              const VoxelSampler<S>* sampler)
 {
     CachedSamplerSlice<S, Out>(creator, request, sampler, [&](Params& r, const VoxelSampler<S>* s) {
         return creator.ResampleRasterSlice<S>(r, s);
@@ -38,7 +39,8 @@ void CachedRasterSamplerSlice(const KyaRasterSliceImageCreator& creator, Params&
 }
 
 template <class S, class Out>
-void CachedOctreeSamplerSlice(const KyaRasterSliceImageCreator& creator, Params& request, const VoxelSampler<S>* sampler)
+void CachedOctreeSamplerSlice(const KyaRasterSliceImageCreator& creator, Params& request,
+                              const VoxelSampler<S>* sampler)
 {
     CachedSamplerSlice<S, Out>(creator, request, sampler, [&](Params& r, const VoxelSampler<S>* s) {
         return creator.ResampleOctreeSlice<S>(r, s);

@@ -1,9 +1,9 @@
 // Segment-id images of slices: the segment-type test, the raster and octree workers and the plane entry.
 #include "kyvoxel/SliceSegmentIds.h"
 
-#include <boost/any.hpp>
 #include <kymodel/KymOctree.h>
 #include <kymodel/KymRasterImage3D.h>
+#include <boost/any.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -89,7 +89,8 @@ std::shared_ptr<boost::multi_array<T, 2>> GetRasterSegmentIdSlice(const KyaRaste
     if (segmentSampler) {
         const VoxelSampler<T>& sampler = SegmentSamplerOf<T>(*segmentSampler);
         if (request.m_axisSlice)
-            request.m_slicer = MakeAxisSlicer(request.m_axisSlice->first, image, request.m_axisSlice->second, shapeType);
+            request.m_slicer =
+                MakeAxisSlicer(request.m_axisSlice->first, image, request.m_axisSlice->second, shapeType);
         CachedRasterSamplerSlice<T, T>(creator, request, &sampler);
         return TakeIdImage<T>(request);
     }
@@ -148,16 +149,16 @@ std::shared_ptr<boost::multi_array<T, 2>> GetSliceSegmentIds(const KyaRasterSlic
     throw std::runtime_error("unsupported voxel type.");
 }
 
-#define KY_SLICE_SEGMENT_IDS(T)                                                                                    \
-    template bool IsSegmentType<T>(boost::intrusive_ptr<const KymIVoxel>, const VoxelSamplerBase*);               \
-    template std::shared_ptr<boost::multi_array<T, 2>> GetSliceSegmentIds<T>(                                      \
+#define KY_SLICE_SEGMENT_IDS(T)                                                                                      \
+    template bool IsSegmentType<T>(boost::intrusive_ptr<const KymIVoxel>, const VoxelSamplerBase*);                  \
+    template std::shared_ptr<boost::multi_array<T, 2>> GetSliceSegmentIds<T>(                                        \
         const KyaRasterSliceImageCreator&, const ON_Plane&, boost::intrusive_ptr<const KymIVoxel>, Slice::ShapeType, \
-        const VoxelSamplerBase*);                                                                                  \
-    template std::shared_ptr<boost::multi_array<T, 2>> GetRasterSegmentIdSlice<T>(                                 \
-        const KyaRasterSliceImageCreator&, Params&, boost::intrusive_ptr<const KymRasterImage3D>,                  \
-        const VoxelSamplerBase*, Slice::ShapeType);                                                                \
-    template std::shared_ptr<boost::multi_array<T, 2>> GetOctreeSegmentIdSlice<T>(                                 \
-        const KyaRasterSliceImageCreator&, Params&, boost::intrusive_ptr<const KymOctree>, const VoxelSamplerBase*, \
+        const VoxelSamplerBase*);                                                                                    \
+    template std::shared_ptr<boost::multi_array<T, 2>> GetRasterSegmentIdSlice<T>(                                   \
+        const KyaRasterSliceImageCreator&, Params&, boost::intrusive_ptr<const KymRasterImage3D>,                    \
+        const VoxelSamplerBase*, Slice::ShapeType);                                                                  \
+    template std::shared_ptr<boost::multi_array<T, 2>> GetOctreeSegmentIdSlice<T>(                                   \
+        const KyaRasterSliceImageCreator&, Params&, boost::intrusive_ptr<const KymOctree>, const VoxelSamplerBase*,  \
         Slice::ShapeType);
 KY_SLICE_SEGMENT_IDS(unsigned char)
 KY_SLICE_SEGMENT_IDS(unsigned short)

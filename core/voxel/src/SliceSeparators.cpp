@@ -1,8 +1,8 @@
 // The creator's separator operations: segment borders of raster images and octrees, and octree cell borders
 // from Morton-order ids.
-#include <boost/any.hpp>
 #include <kymodel/KymOctree.h>
 #include <kymodel/KymRasterImage3D.h>
+#include <boost/any.hpp>
 
 #include <stdexcept>
 #include <utility>
@@ -42,10 +42,9 @@ SeparatorImage KyaRasterSliceImageCreator::GetRasterSliceSegmentSeparator(const 
     return GetRasterSliceSegmentSeparator_DispatchSegmentType(request, std::move(voxel), segmentSampler, shapeType);
 }
 
-SeparatorImage KyaRasterSliceImageCreator::GetRasterSliceSegmentSeparator(int axis, int index,
-                                                                          boost::intrusive_ptr<const KymRasterImage3D> image,
-                                                                          Slice::ShapeType shapeType,
-                                                                          const VoxelSamplerBase* segmentSampler) const
+SeparatorImage KyaRasterSliceImageCreator::GetRasterSliceSegmentSeparator(
+    int axis, int index, boost::intrusive_ptr<const KymRasterImage3D> image, Slice::ShapeType shapeType,
+    const VoxelSamplerBase* segmentSampler) const
 {
     Params request;
     request.m_axisSlice = std::make_pair(axis, index);

@@ -101,8 +101,10 @@ std::shared_ptr<KyaVoxel<S, N>> SegmentVolume(const Shape& shape, unsigned scale
         for (std::size_t y = 0; y < shape[1]; ++y)
             for (std::size_t x = 0; x < shape[0]; ++x) {
                 const auto id = static_cast<S>(BlockId(x, y, z, scale));
-                if constexpr (N == 1) cell[x + shape[0] * (y + shape[1] * z)] = id;
-                else cell[x + shape[0] * (y + shape[1] * z)] = array<S, N>(id);
+                if constexpr (N == 1)
+                    cell[x + shape[0] * (y + shape[1] * z)] = id;
+                else
+                    cell[x + shape[0] * (y + shape[1] * z)] = array<S, N>(id);
             }
     return voxel;
 }
@@ -117,7 +119,8 @@ Image<S> SegmentsAt(const RasterScene& scene, const Image<unsigned long long>& p
 }
 
 // Positions of a raster on a creator of its own, which keeps nothing.
-std::shared_ptr<Image<unsigned long long>> PositionsOf(const ON_Plane& plane, boost::intrusive_ptr<const KymIVoxel> voxel)
+std::shared_ptr<Image<unsigned long long>> PositionsOf(const ON_Plane& plane,
+                                                       boost::intrusive_ptr<const KymIVoxel> voxel)
 {
     return KyaRasterSliceImageCreator().GetSliceId(plane, std::move(voxel), ShapeType(0));
 }
@@ -325,7 +328,8 @@ TEST(RasterSegmentSeparator, OwnSegmentsOnAPlane)
     ASSERT_EQ(expected8, expected16);
     for (const RasterScene* scene : {&bytes, &shorts}) {
         const KyaRasterSliceImageCreator creator;
-        const Separator separator = creator.GetRasterSliceSegmentSeparator(kRasterPlane, scene->Voxel(), ShapeType(0), nullptr);
+        const Separator separator =
+            creator.GetRasterSliceSegmentSeparator(kRasterPlane, scene->Voxel(), ShapeType(0), nullptr);
         ASSERT_TRUE(separator);
         EXPECT_EQ(separator->shape()[0], positions->shape()[0]);
         EXPECT_EQ(separator->shape()[1], positions->shape()[1]);
@@ -441,7 +445,8 @@ TEST(RasterSegmentSeparator, Refusals)
         std::function<void(const KyaRasterSliceImageCreator&)> call;
         const char* error;
     } cases[] = {
-        {"no segments", [&](auto& c) { c.GetRasterSliceSegmentSeparator(kRasterPlane, none.Voxel(), ShapeType(0), nullptr); },
+        {"no segments",
+         [&](auto& c) { c.GetRasterSliceSegmentSeparator(kRasterPlane, none.Voxel(), ShapeType(0), nullptr); },
          "unsupported segment type"},
         {"float segments",
          [&](auto& c) { c.GetRasterSliceSegmentSeparator(kRasterPlane, floats.Voxel(), ShapeType(0), nullptr); },
@@ -449,14 +454,16 @@ TEST(RasterSegmentSeparator, Refusals)
         {"three-channel segments",
          [&](auto& c) { c.GetRasterSliceSegmentSeparator(1, 1, channels.image, ShapeType(0), nullptr); },
          "unsupported segment type"},
-        {"float sampler", [&](auto& c) { c.GetRasterSliceSegmentSeparator(kRasterPlane, none.Voxel(), ShapeType(0), &f32); },
+        {"float sampler",
+         [&](auto& c) { c.GetRasterSliceSegmentSeparator(kRasterPlane, none.Voxel(), ShapeType(0), &f32); },
          "unsupported segment type"},
         {"segments of other extents, plane",
          [&](auto& c) { c.GetRasterSliceSegmentSeparator(kRasterPlane, shorter.Voxel(), ShapeType(0), nullptr); },
          "invalid segment shape"},
         {"null image, axis", [&](auto& c) { c.GetRasterSliceSegmentSeparator(2, 0, nullptr, ShapeType(0), nullptr); },
          "unsupported voxel type"},
-        {"null shape, plane", [&](auto& c) { c.GetRasterSliceSegmentSeparator(kRasterPlane, nullptr, ShapeType(0), nullptr); },
+        {"null shape, plane",
+         [&](auto& c) { c.GetRasterSliceSegmentSeparator(kRasterPlane, nullptr, ShapeType(0), nullptr); },
          "unsupported voxel type."},
     };
     for (const auto& c : cases) {
@@ -487,7 +494,8 @@ TEST(OctreeSegmentSeparator, LeavesAndSamplers)
     {
         SCOPED_TRACE("segment leaves");
         const KyaRasterSliceImageCreator creator;
-        const Separator separator = creator.GetRasterSliceSegmentSeparator(kOctreePlane, tree.octree, ShapeType(0), nullptr);
+        const Separator separator =
+            creator.GetRasterSliceSegmentSeparator(kOctreePlane, tree.octree, ShapeType(0), nullptr);
         EXPECT_EQ(RowsOf(*separator), segmentsExpected);
         EXPECT_EQ(creator.GetSliceCacheSize(), 0u);
         EXPECT_EQ(RowsOf(*creator.GetSlicePositions()), RowsOf(*keys));
@@ -525,8 +533,9 @@ TEST(OctreeSegmentSeparator, LeavesAndSamplers)
     const KyaRasterSliceImageCreator creator;
     EXPECT_EQ(ErrorOf([&] { creator.GetRasterSliceSegmentSeparator(kOctreePlane, tree.octree, ShapeType(0), &u8); }),
               "unsupported segment type");
-    EXPECT_EQ(ErrorOf([&] { creator.GetRasterSliceSegmentSeparator(kOctreePlane, plain.octree, ShapeType(0), nullptr); }),
-              "unsupported segment type");
+    EXPECT_EQ(
+        ErrorOf([&] { creator.GetRasterSliceSegmentSeparator(kOctreePlane, plain.octree, ShapeType(0), nullptr); }),
+        "unsupported segment type");
     EXPECT_EQ(u8.calls.load(), 0);
 }
 
@@ -576,11 +585,13 @@ TEST(OctreeSliceSeparator, OutlinesTheLeaves)
     EXPECT_EQ(expected, ReferenceSeparator(MapPositions<unsigned long long>(*keys, leaf)));
 
     const KyaRasterSliceImageCreator creator;
-    EXPECT_EQ(RowsOf(*creator.GetOctreeSliceSeparator(kOctreePlane, tree.octree, tree.Morton(), ShapeType(0))), expected);
+    EXPECT_EQ(RowsOf(*creator.GetOctreeSliceSeparator(kOctreePlane, tree.octree, tree.Morton(), ShapeType(0))),
+              expected);
     EXPECT_EQ(creator.GetSliceCacheSize(), 1u);
     const auto layer = creator.FindCachedSlice<unsigned long long>(tree.Morton());
     ASSERT_TRUE(layer);
-    EXPECT_EQ(RowsOf(*creator.GetOctreeSliceSeparator(kOctreePlane, tree.octree, tree.Morton(), ShapeType(0))), expected);
+    EXPECT_EQ(RowsOf(*creator.GetOctreeSliceSeparator(kOctreePlane, tree.octree, tree.Morton(), ShapeType(0))),
+              expected);
     EXPECT_EQ(creator.FindCachedSlice<unsigned long long>(tree.Morton()), layer);
 
     for (int axis = 0; axis < 3; ++axis) {
@@ -603,7 +614,8 @@ TEST(OctreeSliceSeparator, Refusals)
         std::function<void(const KyaRasterSliceImageCreator&)> call;
         const char* error;
     } cases[] = {
-        {"null sampler, plane", [&](auto& c) { c.GetOctreeSliceSeparator(kOctreePlane, tree.octree, nullptr, ShapeType(0)); },
+        {"null sampler, plane",
+         [&](auto& c) { c.GetOctreeSliceSeparator(kOctreePlane, tree.octree, nullptr, ShapeType(0)); },
          "invalid sampler"},
         {"null sampler, axis", [&](auto& c) { c.GetOctreeSliceSeparator(2, 1, tree.octree, nullptr, ShapeType(0)); },
          "invalid sampler"},
@@ -646,8 +658,9 @@ TEST(SliceSegmentIds, PlaneEntry)
     tree.AddSegments();
     const KyaRasterSliceImageCreator octreeCreator;
     const auto keys = PositionsOf(kOctreePlane, tree.octree);
-    EXPECT_EQ(RowsOf(*GetSliceSegmentIds<unsigned short>(octreeCreator, kOctreePlane, tree.octree, ShapeType(0), nullptr)),
-              RowsOf(tree.SegmentsAt<OctreeLeafSegmentType>(*keys)));
+    EXPECT_EQ(
+        RowsOf(*GetSliceSegmentIds<unsigned short>(octreeCreator, kOctreePlane, tree.octree, ShapeType(0), nullptr)),
+        RowsOf(tree.SegmentsAt<OctreeLeafSegmentType>(*keys)));
 
     const CountingSampler<unsigned short> u16;
     const struct {
@@ -655,7 +668,8 @@ TEST(SliceSegmentIds, PlaneEntry)
         std::function<void()> call;
         const char* error;
     } cases[] = {
-        {"null shape", [&] { GetSliceSegmentIds<unsigned char>(creator, kRasterPlane, nullptr, ShapeType(0), nullptr); },
+        {"null shape",
+         [&] { GetSliceSegmentIds<unsigned char>(creator, kRasterPlane, nullptr, ShapeType(0), nullptr); },
          "unsupported voxel type."},
         {"u16 segments as u8",
          [&] { GetSliceSegmentIds<unsigned char>(creator, kRasterPlane, shorts.Voxel(), ShapeType(0), nullptr); },
@@ -663,7 +677,8 @@ TEST(SliceSegmentIds, PlaneEntry)
         {"u8 segments as u32",
          [&] { GetSliceSegmentIds<unsigned int>(creator, kRasterPlane, bytes.Voxel(), ShapeType(0), nullptr); },
          "invalid segment type"},
-        {"u16 sampler as u8", [&] { GetSliceSegmentIds<unsigned char>(creator, kRasterPlane, bytes.Voxel(), ShapeType(0), &u16); },
+        {"u16 sampler as u8",
+         [&] { GetSliceSegmentIds<unsigned char>(creator, kRasterPlane, bytes.Voxel(), ShapeType(0), &u16); },
          "invalid segment type"},
         {"octree as u8",
          [&] { GetSliceSegmentIds<unsigned char>(octreeCreator, kOctreePlane, tree.octree, ShapeType(0), nullptr); },
@@ -685,7 +700,8 @@ namespace {
 
 template <class S, class Out>
 void CheckCachedSamplerSlice(void (*form)(const KyaRasterSliceImageCreator&, Params&, const VoxelSampler<S>*),
-                             const ON_Plane& plane, boost::intrusive_ptr<const KymIVoxel> voxel, const std::string& error)
+                             const ON_Plane& plane, boost::intrusive_ptr<const KymIVoxel> voxel,
+                             const std::string& error)
 {
     const CountingSampler<S> sampler;
     const KyaRasterSliceImageCreator creator;
@@ -713,9 +729,10 @@ void CheckCachedSamplerSlice(void (*form)(const KyaRasterSliceImageCreator&, Par
     EXPECT_EQ(creator.FindCachedSlice<S>(&sampler), layer);
 
     using Other = std::conditional_t<std::is_same_v<S, unsigned char>, unsigned short, unsigned char>;
-    StoreCachedSlice<Other>(creator, &sampler,
-                            std::make_shared<boost::multi_array<Other, 3>>(boost::extents[layer->shape()[0]][layer->shape()[1]][1],
-                                                                           boost::fortran_storage_order()));
+    StoreCachedSlice<Other>(
+        creator, &sampler,
+        std::make_shared<boost::multi_array<Other, 3>>(boost::extents[layer->shape()[0]][layer->shape()[1]][1],
+                                                       boost::fortran_storage_order()));
     EXPECT_THROW(form(creator, again, &sampler), boost::bad_any_cast);
     EXPECT_EQ(ErrorOf([&] { form(creator, again, nullptr); }), "invalid.");
     EXPECT_EQ(sampler.calls.load(), calls);
@@ -751,7 +768,8 @@ TEST(CachedSamplerSlice, Members)
     }
     {
         SCOPED_TRACE("raster u16 -> u16");
-        CheckCachedSamplerSlice<u16, u16>(&CachedRasterSamplerSlice<u16, u16>, kRasterPlane, raster.Voxel(), "no error");
+        CheckCachedSamplerSlice<u16, u16>(&CachedRasterSamplerSlice<u16, u16>, kRasterPlane, raster.Voxel(),
+                                          "no error");
     }
     {
         SCOPED_TRACE("octree u16 -> u32");
@@ -764,7 +782,8 @@ TEST(CachedSamplerSlice, Members)
     }
     {
         SCOPED_TRACE("raster u32 -> u32");
-        CheckCachedSamplerSlice<u32, u32>(&CachedRasterSamplerSlice<u32, u32>, kRasterPlane, raster.Voxel(), "no error");
+        CheckCachedSamplerSlice<u32, u32>(&CachedRasterSamplerSlice<u32, u32>, kRasterPlane, raster.Voxel(),
+                                          "no error");
     }
     {
         SCOPED_TRACE("octree u64 -> u64");
@@ -793,7 +812,8 @@ TEST(SliceSeparators, ShapesAreReleased)
         octreeCreator.GetOctreeSliceSeparator(kOctreePlane, tree.octree, tree.Morton(), ShapeType(0));
         EXPECT_ANY_THROW(octreeCreator.GetOctreeSliceSeparator(kOctreePlane, tree.octree, nullptr, ShapeType(0)));
         GetSliceSegmentIds<unsigned short>(octreeCreator, kOctreePlane, tree.octree, ShapeType(0), nullptr);
-        EXPECT_ANY_THROW(GetSliceSegmentIds<unsigned char>(octreeCreator, kOctreePlane, tree.octree, ShapeType(0), nullptr));
+        EXPECT_ANY_THROW(
+            GetSliceSegmentIds<unsigned char>(octreeCreator, kOctreePlane, tree.octree, ShapeType(0), nullptr));
         scene.image.reset();
         scene.model.reset();
         tree.octree.reset();

@@ -17,8 +17,10 @@ class KyaRasterSliceImageCreator;
 // unsigned int). Octree instances: those, and (unsigned short, unsigned char), (unsigned short, unsigned int),
 // (unsigned long long, unsigned long long).
 template <class S, class Out>
-void CachedRasterSamplerSlice(const KyaRasterSliceImageCreator& creator, Params& request, const VoxelSampler<S>* sampler);
+void CachedRasterSamplerSlice(const KyaRasterSliceImageCreator& creator, Params& request,
+                              const VoxelSampler<S>* sampler);
 template <class S, class Out>
-void CachedOctreeSamplerSlice(const KyaRasterSliceImageCreator& creator, Params& request, const VoxelSampler<S>* sampler);
+void CachedOctreeSamplerSlice(const KyaRasterSliceImageCreator& creator, Params& request,
+                              const VoxelSampler<S>* sampler);
 
 }  // namespace Ky

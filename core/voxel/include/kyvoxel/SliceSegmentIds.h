@@ -1,11 +1,11 @@
 #pragma once
 // Segment-id images of slices: the segment id under each pixel, from a raster image's segment volume, an
 // octree's segment leaves, or a segment sampler the caller supplies.
-#include <boost/intrusive_ptr.hpp>
-#include <boost/multi_array.hpp>
 #include <kymodel/KymIVoxel.h>
 #include <kyrender/KySliceTypes.h>
 #include <opennurbs.h>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/multi_array.hpp>
 
 #include <memory>
 
@@ -58,16 +58,16 @@ std::shared_ptr<boost::multi_array<T, 2>> GetOctreeSegmentIdSlice(const KyaRaste
                                                                   const VoxelSamplerBase* segmentSampler,
                                                                   Slice::ShapeType shapeType);
 
-#define KY_SLICE_SEGMENT_IDS_EXTERN(T)                                                                            \
-    extern template bool IsSegmentType<T>(boost::intrusive_ptr<const KymIVoxel>, const VoxelSamplerBase*);       \
-    extern template std::shared_ptr<boost::multi_array<T, 2>> GetSliceSegmentIds<T>(                               \
+#define KY_SLICE_SEGMENT_IDS_EXTERN(T)                                                                               \
+    extern template bool IsSegmentType<T>(boost::intrusive_ptr<const KymIVoxel>, const VoxelSamplerBase*);           \
+    extern template std::shared_ptr<boost::multi_array<T, 2>> GetSliceSegmentIds<T>(                                 \
         const KyaRasterSliceImageCreator&, const ON_Plane&, boost::intrusive_ptr<const KymIVoxel>, Slice::ShapeType, \
-        const VoxelSamplerBase*);                                                                                  \
-    extern template std::shared_ptr<boost::multi_array<T, 2>> GetRasterSegmentIdSlice<T>(                          \
-        const KyaRasterSliceImageCreator&, Params&, boost::intrusive_ptr<const KymRasterImage3D>,                  \
-        const VoxelSamplerBase*, Slice::ShapeType);                                                                \
-    extern template std::shared_ptr<boost::multi_array<T, 2>> GetOctreeSegmentIdSlice<T>(                          \
-        const KyaRasterSliceImageCreator&, Params&, boost::intrusive_ptr<const KymOctree>, const VoxelSamplerBase*, \
+        const VoxelSamplerBase*);                                                                                    \
+    extern template std::shared_ptr<boost::multi_array<T, 2>> GetRasterSegmentIdSlice<T>(                            \
+        const KyaRasterSliceImageCreator&, Params&, boost::intrusive_ptr<const KymRasterImage3D>,                    \
+        const VoxelSamplerBase*, Slice::ShapeType);                                                                  \
+    extern template std::shared_ptr<boost::multi_array<T, 2>> GetOctreeSegmentIdSlice<T>(                            \
+        const KyaRasterSliceImageCreator&, Params&, boost::intrusive_ptr<const KymOctree>, const VoxelSamplerBase*,  \
         Slice::ShapeType);
 KY_SLICE_SEGMENT_IDS_EXTERN(unsigned char)
 KY_SLICE_SEGMENT_IDS_EXTERN(unsigned short)

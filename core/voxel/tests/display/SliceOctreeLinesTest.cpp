@@ -60,7 +60,8 @@ protected:
     // The model point at the centre of pixel n of the frame, row after row.
     static ON_2dPoint PointOf(std::size_t n)
     {
-        return ON_2dPoint(-2 + (double(n % kFrame) + 0.5) * 4.0 / kFrame, -2 + (double(n / kFrame) + 0.5) * 4.0 / kFrame);
+        return ON_2dPoint(-2 + (double(n % kFrame) + 0.5) * 4.0 / kFrame,
+                          -2 + (double(n / kFrame) + 0.5) * 4.0 / kFrame);
     }
     std::vector<std::uint32_t> Pixels() const
     {
@@ -85,8 +86,8 @@ protected:
             const bool left = line.from.x + line.to.x < -1e-9 || (alongY && std::abs(line.from.x) < 1e-9);
             if (left) {
                 // Inside the left half the only borders are the blocks' own: x = 0 and y = 0.
-                counts.leftOnBlockBorders = counts.leftOnBlockBorders &&
-                                            (alongY ? std::abs(line.from.x) < 1e-9 : std::abs(line.from.y) < 1e-9);
+                counts.leftOnBlockBorders =
+                    counts.leftOnBlockBorders && (alongY ? std::abs(line.from.x) < 1e-9 : std::abs(line.from.y) < 1e-9);
                 ++(alongY ? counts.leftAlongY : counts.leftAlongX);
             } else {
                 ++(alongY ? counts.rightAlongY : counts.rightAlongX);
