@@ -1,5 +1,5 @@
-// An octree drawn as a slice with its cell borders: the creator's octree separator turned into lines over the
-// slice, made once per slice cache at the depth the shape type chooses.
+// An octree drawn as a slice: its cell borders (the creator's octree separator turned into lines over the
+// slice, made once per slice cache at the depth the shape type chooses) and its segment borders and table.
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "kymodel/KymOctree.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
 #include "kyvoxel/MortonOrderSampler.h"
+#include "kyvoxel/OctreeRecords.h"
 #include "kyvoxel/VoxelPrimitiveQuantizer.h"
 
 using namespace Ky;
@@ -178,4 +179,36 @@ TEST_F(SliceOctreeLinesTest, TheReducedDepthUnderShapeType1)
     ASSERT_NE(Cache(), nullptr);
     EXPECT_EQ(m_octree->GetOctreeVoxel()->GetMortonOrderSampler()->GetDepth(), 3);
     EXPECT_EQ(Cache()->m_octreeLines.size(), 64u);
+}
+
+// The octree's own segment leaves on its slice: segment 1 in the blocks, 2 in the single cells. The border runs
+// along x = 0 only, and the slice's segment table halves the slice.
+TEST_F(SliceOctreeLinesTest, TheOctreesSegmentLeavesGiveBordersAndASegmentTable)
+{
+    {
+        auto store = m_octree->GetModifiableOctreeVoxel(false, true);
+        const auto& leaves = boost::any_cast<const std::vector<OctreeLeafBaseType>&>(store->GetLeaves());
+        std::vector<Stored::OctantSegment> segments(leaves.size());
+        for (std::size_t i = 0; i < leaves.size(); ++i) segments[i].m_segment = leaves[i].value < 100 ? 1 : 2;
+        store->SetSegments(segments);
+    }
+    ASSERT_EQ(m_octree->GetSegmentType(), typeid(unsigned short));
+    KyvModelDrawer::ColorTable plain;
+    plain.fill(ON_Color(255, 255, 255, 141));
+    m_drawer->SetSegmentColorTable(plain);
+    m_drawer->SetShowOctreeLines(false);
+    DrawFrame();
+    detail::SliceDisplayCache* cache = Cache();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_EQ(cache->m_borderLines.size(), 8u);
+    for (const ON_Line& line : cache->m_borderLines) {
+        EXPECT_NEAR(line.from.x, 0.0, 1e-9);
+        EXPECT_NEAR(line.to.x, 0.0, 1e-9);
+    }
+    detail::EnsureSliceSegmentTable(*cache, m_octree, nullptr);
+    ASSERT_TRUE(cache->m_segmentTable);
+    using Range = std::pair<unsigned, unsigned>;
+    EXPECT_EQ(cache->m_segmentTable->m_segments, (std::vector<Range>{{1, 0}, {2, 32}}));
+    // The call's own leaf sampler leaves nothing in the creator.
+    EXPECT_EQ(cache->m_creator.GetSliceCacheSize(), 0u);
 }
