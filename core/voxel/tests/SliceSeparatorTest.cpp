@@ -381,6 +381,28 @@ TEST(RasterSegmentSeparator, SamplerBranchesAndTheirCache)
     }
 }
 
+// A cached layer belongs to the raster it was resampled on: a request through another plane resamples the
+// sampler for that plane (and drops the layers of the old one) instead of reading the old plane's layer.
+TEST(RasterSegmentSeparator, AnotherPlaneIsResampled)
+{
+    RasterScene scene(kRaster);
+    const ON_Plane other(ON_3dPoint(3, 2.5, 2), ON_3dVector(0.2, 1, 0), ON_3dVector(0, 0.3, 1));
+    const auto first = PositionsOf(kRasterPlane, scene.Voxel());
+    const auto second = PositionsOf(other, scene.Voxel());
+    ASSERT_NE(RowsOf(*first), RowsOf(*second));
+    const CountingSampler<unsigned short> sampler, bystander;
+    const KyaRasterSliceImageCreator creator;
+    creator.GetRasterSliceSegmentSeparator(kRasterPlane, scene.Voxel(), ShapeType(0), &bystander);
+    creator.GetRasterSliceSegmentSeparator(kRasterPlane, scene.Voxel(), ShapeType(0), &sampler);
+    EXPECT_EQ(creator.GetSliceCacheSize(), 2u);
+    const auto times3 = [](unsigned long long p) { return 3 * p; };
+    EXPECT_EQ(RowsOf(*creator.GetRasterSliceSegmentSeparator(other, scene.Voxel(), ShapeType(0), &sampler)),
+              ReferenceSeparator(MapPositions<unsigned short>(*second, times3)));
+    EXPECT_EQ(sampler.calls.load(), int(first->num_elements() + second->num_elements()));
+    EXPECT_EQ(creator.GetSliceCacheSize(), 1u);
+    EXPECT_FALSE(creator.FindCachedSlice<unsigned short>(&bystander));
+}
+
 // Axis forms: the segment layer itself without a sampler, the sampler through the layer's axis slicer with one.
 TEST(RasterSegmentSeparator, AxisForms)
 {
