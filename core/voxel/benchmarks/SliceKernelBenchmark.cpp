@@ -2,12 +2,21 @@
 // gray and colour-table images per direction at k = 67 i mod 512 (no two consecutive slices share a
 // 64-layer block), against a plain parallel read of the same X slice and of the whole volume. Items are
 // slices; bytes are volume bytes read. Args: direction (plain reads: none), threads, fixed k (1) or moving (0).
+// Colour plane requests of the same volume, as a raster image, through the plane tilted 45 degrees about X
+// through its centre: the first request on a new creator (positions built), repeated requests on one creator,
+// and, alone, the two steps a repeated request cannot avoid: ResampleRasterSlice of that raster and the Z
+// dispatch on the layer. Items are images. Args: threads.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <kymodel/KymModel.h>
+#include <kymodel/KymRasterImage3D.h>
 #include <kyrender/KyvModelDrawer.h>
+#include <kyvoxel/DefaultSampler.h>
 #include <kyvoxel/KyaRasterSliceImageCreator.h>
+#include <kyvoxel/KyaVoxel.h>
 #include <kyvoxel/SliceAxisDispatch.h>
+#include <kyvoxel/Slicer.h>
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +26,9 @@ namespace {
 constexpr std::size_t kSide = 512;
 
 struct Scene {
-    Scene() : volume(boost::extents[kSide][kSide][kSide], boost::fortran_storage_order())
+    Scene()
     {
+        voxel->Resize({kSide, kSide, kSide});
         unsigned char* cell = volume.data();
 #pragma omp parallel for schedule(static)
         for (std::int64_t z = 0; z < std::int64_t(kSide); ++z)
@@ -26,8 +36,14 @@ struct Scene {
                 for (std::size_t x = 0; x < kSide; ++x)
                     cell[x + kSide * (y + kSide * z)] = static_cast<unsigned char>((7 * x + 13 * y + 29 * z) % 256);
         drawer->Initialize();
+        image->SetAnyVolumes(voxel);
+        image->SetVectors(ON_3dVector(double(kSide), 0, 0), ON_3dVector(0, double(kSide), 0),
+                          ON_3dVector(0, 0, double(kSide)));
     }
-    boost::multi_array<unsigned char, 3> volume;
+    std::shared_ptr<Ky::KyaVoxel<unsigned char, 1>> voxel = Ky::MakeVoxel<unsigned char, 1>();
+    boost::multi_array<unsigned char, 3>& volume = voxel->GetArray();
+    boost::intrusive_ptr<Ky::KymModel> model = Ky::KymModel::CreateModel();
+    boost::intrusive_ptr<Ky::KymRasterImage3D> image = model->Create<Ky::KymRasterImage3D>();
     std::shared_ptr<Ky::KyvModelDrawer> drawer = std::make_shared<Ky::KyvModelDrawer>();
     Ky::KyaRasterSliceImageCreator creator;
 };
@@ -97,8 +113,62 @@ void BM_VolumeRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * n);
 }
 
+const ON_Plane& TiltedPlane()
+{
+    static const ON_Plane plane(ON_3dPoint(kSide / 2.0, kSide / 2.0, kSide / 2.0), ON_3dVector(1, 0, 0),
+                                ON_3dVector(0, 1, 1));
+    return plane;
+}
+
+void BM_ColorPlaneFirst(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    omp_set_num_threads(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const Ky::KyaRasterSliceImageCreator creator;
+        benchmark::DoNotOptimize(
+            creator.GetRasterSliceColorImage(TiltedPlane(), false, scene.image, scene.drawer.get(), Ky::Slice::ShapeType()));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ColorPlaneRepeated(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    omp_set_num_threads(static_cast<int>(state.range(0)));
+    const Ky::KyaRasterSliceImageCreator creator;
+    creator.GetRasterSliceColorImage(TiltedPlane(), false, scene.image, scene.drawer.get(), Ky::Slice::ShapeType());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            creator.GetRasterSliceColorImage(TiltedPlane(), false, scene.image, scene.drawer.get(), Ky::Slice::ShapeType()));
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The floor of a repeated request: the layer resampled through the kept positions, then cut along Z.
+void BM_ColorPlaneSteps(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    omp_set_num_threads(static_cast<int>(state.range(0)));
+    const Ky::KyaRasterSliceImageCreator creator;
+    const Ky::DefaultSampler<boost::multi_array<unsigned char, 3>> sampler(scene.volume);
+    Ky::Params request;
+    request.m_slicer = std::make_shared<Ky::PlaneSlicer>(TiltedPlane(), scene.image, Ky::Slice::ShapeType());
+    request.m_drawer = scene.drawer.get();
+    request.m_axisSlice = std::pair{2, 0};
+    creator.ResampleRasterSlice<unsigned char>(request, &sampler);
+    for (auto _ : state) {
+        const auto layer = creator.ResampleRasterSlice<unsigned char>(request, &sampler);
+        Ky::SliceAxisDispatch<unsigned char, 1, Ky::NoSegment, Ky::Color>(creator, request, *layer, nullptr);
+        benchmark::DoNotOptimize(request.m_result);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_ColorPlaneFirst)->Arg(8)->Arg(1)->UseRealTime();
+BENCHMARK(BM_ColorPlaneRepeated)->Arg(8)->Arg(1)->UseRealTime();
+BENCHMARK(BM_ColorPlaneSteps)->Arg(8)->Arg(1)->UseRealTime();
 BENCHMARK(BM_GraySlice)->ArgsProduct({{0, 1, 2}, {8}, {0}})->Args({0, 8, 1})->Args({0, 1, 0})->Args({1, 1, 0})->Args({2, 1, 0})->UseRealTime();
 BENCHMARK(BM_ColorSlice)->ArgsProduct({{0, 1, 2}, {8}, {0}})->Args({0, 1, 0})->Args({1, 1, 0})->Args({2, 1, 0})->UseRealTime();
 BENCHMARK(BM_PlainXRead)->Args({8, 0})->Args({8, 1})->Args({1, 0})->UseRealTime();

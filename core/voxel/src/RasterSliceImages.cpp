@@ -37,12 +37,13 @@ void KyaRasterSliceImageCreator::GetRasterImageSlice(Params& request,
 
 template std::shared_ptr<boost::multi_array<Gray, 2>> KyaRasterSliceImageCreator::GetSliceImage_DispatchShapeType<Gray>(
     Params&, boost::intrusive_ptr<const KymIVoxel>, Slice::ShapeType) const;
-template std::shared_ptr<boost::multi_array<Color, 2>> KyaRasterSliceImageCreator::GetSliceImage_DispatchShapeType<Color>(
-    Params&, boost::intrusive_ptr<const KymIVoxel>, Slice::ShapeType) const;
+template std::shared_ptr<boost::multi_array<Color, 2>>
+KyaRasterSliceImageCreator::GetSliceImage_DispatchShapeType<Color>(Params&, boost::intrusive_ptr<const KymIVoxel>,
+                                                                   Slice::ShapeType) const;
 template void KyaRasterSliceImageCreator::GetRasterImageSlice<Gray>(Params&,
                                                                     boost::intrusive_ptr<const KymRasterImage3D>) const;
-template void KyaRasterSliceImageCreator::GetRasterImageSlice<Color>(Params&,
-                                                                     boost::intrusive_ptr<const KymRasterImage3D>) const;
+template void KyaRasterSliceImageCreator::GetRasterImageSlice<Color>(
+    Params&, boost::intrusive_ptr<const KymRasterImage3D>) const;
 
 std::shared_ptr<boost::multi_array<unsigned char, 2>> KyaRasterSliceImageCreator::GetRasterSliceGrayScaleImage(
     const ON_Plane& plane, bool flip, boost::intrusive_ptr<const KymIVoxel> voxel, Slice::ShapeType shapeType) const
@@ -55,7 +56,8 @@ std::shared_ptr<boost::multi_array<unsigned char, 2>> KyaRasterSliceImageCreator
 }
 
 std::shared_ptr<boost::multi_array<unsigned char, 2>> KyaRasterSliceImageCreator::GetRasterSliceGrayScaleImage(
-    int axis, int index, bool flip, boost::intrusive_ptr<const KymRasterImage3D> image, Slice::ShapeType shapeType) const
+    int axis, int index, bool flip, boost::intrusive_ptr<const KymRasterImage3D> image,
+    Slice::ShapeType shapeType) const
 {
     Params request;
     request.m_flip = flip;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>
-#include <vector>
 
+#include "kyvoxel/HoldsOctreeLeaves.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
 #include "kyvoxel/KyaRasterSliceImageCreator.h"
 #include "kyvoxel/OctreeRecords.h"
@@ -16,12 +16,6 @@
 namespace Ky {
 
 namespace {
-
-template <class Leaf>
-bool HoldsLeafKind(const KyaOctreeVoxel& store)
-{
-    return store.GetLeaves().type() == typeid(std::vector<Leaf>);
-}
 
 // The sampler lives for the resampling only; it holds its own reference to the store.
 template <class Sampler, class V>
@@ -39,11 +33,11 @@ std::shared_ptr<boost::multi_array<float, 3>> ResampleOctreeValues(const KyaRast
                                                                    const std::shared_ptr<const KyaOctreeVoxel>& store,
                                                                    Slice::ShapeType shapeType)
 {
-    if (HoldsLeafKind<OctreeLeafBaseType>(*store))
+    if (HoldsOctreeLeaves<OctreeLeafBaseType>(*store))
         return ResampleLeaves<OctreeVolumeSampler<OctreeLeafBaseType>, float>(creator, request, store, shapeType);
-    if (HoldsLeafKind<OctreeLeafSegmentType>(*store))
+    if (HoldsOctreeLeaves<OctreeLeafSegmentType>(*store))
         return ResampleLeaves<OctreeVolumeSampler<OctreeLeafSegmentType>, float>(creator, request, store, shapeType);
-    if (HoldsLeafKind<OctreeLeafCellType>(*store))
+    if (HoldsOctreeLeaves<OctreeLeafCellType>(*store))
         return ResampleLeaves<OctreeVolumeSampler<OctreeLeafCellType>, float>(creator, request, store, shapeType);
     ThrowUnsupportedOctreeType();
 }
@@ -53,12 +47,12 @@ std::shared_ptr<boost::multi_array<unsigned short, 3>> ResampleOctreeSegments(
     const KyaRasterSliceImageCreator& creator, Params& request, const std::shared_ptr<const KyaOctreeVoxel>& store,
     Slice::ShapeType shapeType)
 {
-    if (HoldsLeafKind<OctreeLeafSegmentType>(*store))
+    if (HoldsOctreeLeaves<OctreeLeafSegmentType>(*store))
         return ResampleLeaves<OctreeSegmentSampler<OctreeLeafSegmentType>, unsigned short>(creator, request, store,
-                                                                                          shapeType);
-    if (HoldsLeafKind<OctreeLeafCellType>(*store))
+                                                                                           shapeType);
+    if (HoldsOctreeLeaves<OctreeLeafCellType>(*store))
         return ResampleLeaves<OctreeSegmentSampler<OctreeLeafCellType>, unsigned short>(creator, request, store,
-                                                                                       shapeType);
+                                                                                        shapeType);
     ThrowUnsupportedOctreeType();
 }
 

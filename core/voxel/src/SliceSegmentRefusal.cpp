@@ -7,7 +7,10 @@
 
 namespace Ky {
 
-void ThrowUnsupportedSegmentType() { throw std::runtime_error("unsupported segment type"); }
+void ThrowUnsupportedSegmentType()
+{
+    throw std::runtime_error("unsupported segment type");
+}
 
 namespace detail {
 

@@ -1,4 +1,4 @@
-// The grayscale and colour segment slice setups of the float volumes, with unsigned char and unsigned short ids.
+// The grayscale and colour segment slice setups of the float volumes, for byte and word ids.
 #include "SliceSetupImpl.h"
 
 namespace Ky {

@@ -72,16 +72,17 @@ void SliceSegmentTypeDispatch(const KyaAnyVoxel& segments, const SliceSegmentVis
 
 template <class T, std::size_t N, class S, class Out>
 void SliceSegmentSetup(const KyaRasterSliceImageCreator& creator, Params& request,
-                       const boost::multi_array<VoxelElement<T, N>, 3>& volume, const boost::multi_array<S, 3>& segments)
+                       const boost::multi_array<VoxelElement<T, N>, 3>& volume,
+                       const boost::multi_array<S, 3>& segments)
 {
     if (!request.m_slicer) {
         SliceAxisDispatch<T, N, S, Out>(creator, request, volume, segments);
         return;
     }
+    request.m_axisSlice = std::pair{2, 0};
     // Both are read at the volume's offsets: smaller segments would be read past their end.
     if (!std::equal(volume.shape(), volume.shape() + 3, segments.shape()))
         throw std::runtime_error("invalid segment shape");
-    request.m_axisSlice = std::pair{2, 0};
     const auto layer = detail::ResampleVolumeLayer(creator, request, volume);
     auto segmentLayer = creator.FindCachedSlice<S>(nullptr, request);
     if (!segmentLayer) {
@@ -94,18 +95,18 @@ void SliceSegmentSetup(const KyaRasterSliceImageCreator& creator, Params& reques
 }  // namespace Ky
 
 // The setups of one volume type and one output.
-#define KY_SLICE_VOLUME_SETUP_INSTANCE(T, N, Out)                                                                \
-    template void SliceVolumeSetup<T, N, Out>(const KyaRasterSliceImageCreator&, Params&,                       \
-                                              const boost::multi_array<VoxelElement<T, N>, 3>&,                 \
-                                              boost::intrusive_ptr<const KymRasterImage3D>);                    \
-    template void SliceVolumeWithoutSegment<T, N, Out>(const KyaRasterSliceImageCreator&, Params&,              \
-                                                       const boost::multi_array<VoxelElement<T, N>, 3>&,        \
-                                                       const NoSegment*);                                       \
+#define KY_SLICE_VOLUME_SETUP_INSTANCE(T, N, Out)                                                        \
+    template void SliceVolumeSetup<T, N, Out>(const KyaRasterSliceImageCreator&, Params&,                \
+                                              const boost::multi_array<VoxelElement<T, N>, 3>&,          \
+                                              boost::intrusive_ptr<const KymRasterImage3D>);             \
+    template void SliceVolumeWithoutSegment<T, N, Out>(const KyaRasterSliceImageCreator&, Params&,       \
+                                                       const boost::multi_array<VoxelElement<T, N>, 3>&, \
+                                                       const NoSegment*);                                \
     template void SliceSegmentTypeDispatch<T, N, Out>(const KyaAnyVoxel&, const SliceSegmentVisitor<T, N, Out>&);
 #define KY_SLICE_SEGMENT_SETUP_INSTANCE(T, N, Out)                                                               \
-    template void SliceSegmentSetup<T, N, unsigned char, Out>(const KyaRasterSliceImageCreator&, Params&,       \
-                                                              const boost::multi_array<VoxelElement<T, N>, 3>&, \
-                                                              const boost::multi_array<unsigned char, 3>&);     \
-    template void SliceSegmentSetup<T, N, unsigned short, Out>(const KyaRasterSliceImageCreator&, Params&,      \
+    template void SliceSegmentSetup<T, N, unsigned char, Out>(const KyaRasterSliceImageCreator&, Params&,        \
+                                                              const boost::multi_array<VoxelElement<T, N>, 3>&,  \
+                                                              const boost::multi_array<unsigned char, 3>&);      \
+    template void SliceSegmentSetup<T, N, unsigned short, Out>(const KyaRasterSliceImageCreator&, Params&,       \
                                                                const boost::multi_array<VoxelElement<T, N>, 3>&, \
                                                                const boost::multi_array<unsigned short, 3>&);

@@ -14,7 +14,7 @@ void SliceVolumeTypeDispatch(const KyaAnyVoxel& volume, const SliceVolumeVisitor
     detail::DispatchVoxel(volume, [&](const auto& typed) {
         using Voxel = std::decay_t<decltype(typed)>;
         SliceVolumeSetup<typename Voxel::value_type, Voxel::channels, Out>(*visitor.creator, *visitor.request,
-                                                                          typed.GetArray(), visitor.image);
+                                                                           typed.GetArray(), visitor.image);
     });
 }
 

@@ -9,7 +9,7 @@ KY_VOXEL_FOR_CHANNELS(KY_SETUP, unsigned short)
 #undef KY_SETUP
 
 template void SliceVolumeWithoutSegment<unsigned short, 1, UInt16>(const KyaRasterSliceImageCreator&, Params&,
-                                                                  const boost::multi_array<unsigned short, 3>&,
-                                                                  const NoSegment*);
+                                                                   const boost::multi_array<unsigned short, 3>&,
+                                                                   const NoSegment*);
 
 }  // namespace Ky

@@ -31,14 +31,15 @@ struct SliceSegmentVisitor {
 template <class T, std::size_t N, class Out>
 void SliceSegmentTypeDispatch(const KyaAnyVoxel& segments, const SliceSegmentVisitor<T, N, Out>& visitor);
 
-// An axis request goes straight to the axis dispatch with both arrays. A plane request: a segment volume of
-// other extents than the volume's is refused ("invalid segment shape") before anything is resampled; then
-// m_axisSlice = (2, 0), the volume resampled, the segment layer taken from the creator's null key or
-// resampled and filed there, and both layers cut along Z. A layer of the other id type under the null key:
+// An axis request goes straight to the axis dispatch with both arrays. A plane request: m_axisSlice = (2, 0);
+// a segment volume of other extents than the volume's is refused ("invalid segment shape") before anything
+// is resampled; then the volume resampled, the segment layer taken from the creator's null key or resampled
+// and filed there, and both layers cut along Z. A layer of the other id type under the null key:
 // boost::bad_any_cast.
 template <class T, std::size_t N, class S, class Out>
 void SliceSegmentSetup(const KyaRasterSliceImageCreator& creator, Params& request,
-                       const boost::multi_array<VoxelElement<T, N>, 3>& volume, const boost::multi_array<S, 3>& segments);
+                       const boost::multi_array<VoxelElement<T, N>, 3>& volume,
+                       const boost::multi_array<S, 3>& segments);
 
 // Never returns: std::runtime_error "unsupported segment type".
 [[noreturn]] void ThrowUnsupportedSegmentType();
@@ -56,14 +57,14 @@ namespace detail {
 [[noreturn]] void RefuseSegmentVolume(const KyaAnyVoxel& segments);
 }  // namespace detail
 
-#define KY_SLICE_SEGMENT_SETUP_EXTERN(T, N, Out)                                                               \
-    extern template void SliceSegmentTypeDispatch<T, N, Out>(const KyaAnyVoxel&,                              \
-                                                             const SliceSegmentVisitor<T, N, Out>&);          \
-    extern template void SliceSegmentSetup<T, N, unsigned char, Out>(                                         \
-        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,         \
-        const boost::multi_array<unsigned char, 3>&);                                                         \
-    extern template void SliceSegmentSetup<T, N, unsigned short, Out>(                                        \
-        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,         \
+#define KY_SLICE_SEGMENT_SETUP_EXTERN(T, N, Out)                                                                       \
+    extern template void SliceSegmentTypeDispatch<T, N, Out>(const KyaAnyVoxel&,                                       \
+                                                             const SliceSegmentVisitor<T, N, Out>&);                   \
+    extern template void SliceSegmentSetup<T, N, unsigned char, Out>(const KyaRasterSliceImageCreator&, Params&,       \
+                                                                     const boost::multi_array<VoxelElement<T, N>, 3>&, \
+                                                                     const boost::multi_array<unsigned char, 3>&);     \
+    extern template void SliceSegmentSetup<T, N, unsigned short, Out>(                                                 \
+        const KyaRasterSliceImageCreator&, Params&, const boost::multi_array<VoxelElement<T, N>, 3>&,                  \
         const boost::multi_array<unsigned short, 3>&);
 #define KY_SLICE_SEGMENT_SETUP_EXTERN_BOTH(T, N) \
     KY_SLICE_SEGMENT_SETUP_EXTERN(T, N, Gray)    \

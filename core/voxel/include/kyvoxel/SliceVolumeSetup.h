@@ -1,10 +1,10 @@
 #pragma once
 // The typed middle of a grayscale or colour slice: the volume's type found, a plane request turned into a
 // request for layer 0 along Z of one resampled layer, then the axis dispatch. Octrees take their own setup.
-#include <boost/intrusive_ptr.hpp>
-#include <boost/multi_array.hpp>
 #include <kyrender/KySliceTypes.h>
 #include <opennurbs.h>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/multi_array.hpp>
 
 #include <cstddef>
 
@@ -53,11 +53,11 @@ template <class Out>
 void SliceOctreeSetup(const KyaRasterSliceImageCreator& creator, Params& request,
                       boost::intrusive_ptr<const KymOctree> octree, Slice::ShapeType shapeType);
 
-#define KY_SLICE_VOLUME_SETUP_EXTERN(T, N, Out)                                                             \
-    extern template void SliceVolumeSetup<T, N, Out>(const KyaRasterSliceImageCreator&, Params&,           \
-                                                     const boost::multi_array<VoxelElement<T, N>, 3>&,     \
-                                                     boost::intrusive_ptr<const KymRasterImage3D>);        \
-    extern template void SliceVolumeWithoutSegment<T, N, Out>(const KyaRasterSliceImageCreator&, Params&,  \
+#define KY_SLICE_VOLUME_SETUP_EXTERN(T, N, Out)                                                                 \
+    extern template void SliceVolumeSetup<T, N, Out>(const KyaRasterSliceImageCreator&, Params&,                \
+                                                     const boost::multi_array<VoxelElement<T, N>, 3>&,          \
+                                                     boost::intrusive_ptr<const KymRasterImage3D>);             \
+    extern template void SliceVolumeWithoutSegment<T, N, Out>(const KyaRasterSliceImageCreator&, Params&,       \
                                                               const boost::multi_array<VoxelElement<T, N>, 3>&, \
                                                               const NoSegment*);
 #define KY_SLICE_VOLUME_SETUP_EXTERN_BOTH(T, N) \
@@ -66,8 +66,8 @@ void SliceOctreeSetup(const KyaRasterSliceImageCreator& creator, Params& request
 KY_VOXEL_FOR_ALL(KY_SLICE_VOLUME_SETUP_EXTERN_BOTH)
 #undef KY_SLICE_VOLUME_SETUP_EXTERN_BOTH
 extern template void SliceVolumeWithoutSegment<unsigned short, 1, UInt16>(const KyaRasterSliceImageCreator&, Params&,
-                                                                         const boost::multi_array<unsigned short, 3>&,
-                                                                         const NoSegment*);
+                                                                          const boost::multi_array<unsigned short, 3>&,
+                                                                          const NoSegment*);
 #undef KY_SLICE_VOLUME_SETUP_EXTERN
 
 extern template void SliceVolumeTypeDispatch<Gray>(const KyaAnyVoxel&, const SliceVolumeVisitor<Gray>&);
