@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "kyvoxel/MakeAxisSlicer.h"
 #include "kyvoxel/Slicer.h"
 #include "kyvoxel/VoxelDowncast.h"
 
@@ -93,12 +94,7 @@ std::shared_ptr<boost::multi_array<unsigned long long, 2>> KyaRasterSliceImageCr
     int axis, int index, boost::intrusive_ptr<const KymIVoxel> voxel, Slice::ShapeType shapeType) const
 {
     Params request;
-    switch (axis) {
-    case 0: request.m_slicer = std::make_shared<AxisSlicer<0>>(voxel, index, shapeType); break;
-    case 1: request.m_slicer = std::make_shared<AxisSlicer<1>>(voxel, index, shapeType); break;
-    case 2: request.m_slicer = std::make_shared<AxisSlicer<2>>(voxel, index, shapeType); break;
-    default: throw std::runtime_error("invalid dir");
-    }
+    request.m_slicer = MakeAxisSlicer(axis, voxel, index, shapeType);
     return SliceIdOf(request, voxel);
 }
 

@@ -10,6 +10,7 @@
 #include <exception>
 #include <utility>
 
+#include "SliceDisplayCache.h"
 #include "VoxelDisplayCache.h"
 #include "kyfoundation/KyuDeveloperMessageBox.h"
 #include "kyfoundation/VideoMemory.h"
@@ -409,6 +410,10 @@ void KyvModelDrawer::OnDrawOctreeLines(boost::intrusive_ptr<const KymIVoxel> vox
     glLineWidth(GetOctreeLinesWidth());
     const auto it = m_displayCaches.find(voxel.get());
     if (it == m_displayCaches.end()) return;
+    if (auto* slice = dynamic_cast<detail::SliceDisplayCache*>(it->second.get())) {
+        detail::DrawSliceOctreeLines(*m_pRC, *slice, octree);
+        return;
+    }
     auto* cache = dynamic_cast<detail::VoxelDisplayCache*>(it->second.get());
     if (!cache) return;
     if (cache->m_octreeVbo.IsValid()) {

@@ -22,6 +22,10 @@
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
+#include "kymodel/KymOctree.h"
+#include "kyvoxel/KyaOctreeVoxel.h"
+#include "kyvoxel/MortonOrderSampler.h"
+#include "kyvoxel/SliceSegmentIds.h"
 #include "kyvoxel/Slicer.h"
 #include "kyvoxel/VoxelDowncast.h"
 
@@ -44,6 +48,16 @@ private:
 };
 
 bool IsSliceDrawingType(Slice::Type type) { return type == 0 || type == 1; }
+
+// Whether the slice shows segment borders: a raster image's segment sampler or 8-bit or 16-bit segments, an
+// octree's segment leaves.
+bool HasSliceSegments(const boost::intrusive_ptr<const KymIVoxel>& shape, const VoxelSamplerBase* sampler)
+{
+    const std::type_info& type = shape->GetSegmentType();
+    const bool ownIds = type == typeid(unsigned char) || type == typeid(unsigned short);
+    if (VoxelDowncast<KymRasterImage3D>(shape)) return sampler || ownIds;
+    return VoxelDowncast<KymOctree>(shape) && ownIds;
+}
 
 bool IsSliceImageCurrent(const SliceDisplayCache& cache, const KyvModelDrawer& drawer, const KymIVoxel& shape)
 {
@@ -130,8 +144,8 @@ void UpdateSliceSegmentBorders(const KyvModelDrawer& drawer, boost::intrusive_pt
     cache.m_segmentSampler = sampler;
     cache.m_borderLines.clear();
     cache.m_borderVbo = KyvVboHolder();
-    if (!IsSliceDrawingType(cache.m_sliceType)) return;
-    const auto separator = MakeSliceSegmentSeparator(cache.m_creator, cache.m_plane, shape, cache.m_shapeType);
+    if (!HasSliceSegments(shape, sampler.get())) return;
+    const auto separator = GetSliceSegmentSeparator(cache, shape, sampler);
     if (separator) BuildSeparatorLines(cache, *separator, cache.m_borderLines);
 }
 
@@ -200,10 +214,10 @@ template <class T>
 bool BuildSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> voxel,
                             const std::shared_ptr<const VoxelSamplerBase>& segmentSampler)
 {
-    // Segment samplers need the creator's segment-id slices.
-    if (segmentSampler || voxel->GetSegmentType() != typeid(T)) return false;
+    if (!IsSegmentType<T>(voxel, segmentSampler.get())) return false;
     std::shared_ptr<boost::multi_array<T, 2>> image;
-    if (IsSliceDrawingType(cache.m_sliceType)) image = MakeSliceSegmentIds<T>(cache.m_creator, cache.m_plane, voxel, cache.m_shapeType);
+    if (IsSliceDrawingType(cache.m_sliceType))
+        image = GetSliceSegmentIds<T>(cache.m_creator, cache.m_plane, voxel, cache.m_shapeType, segmentSampler.get());
     if (!image) return false;
     if constexpr (std::is_same_v<T, unsigned int>)
         cache.m_segmentIdImage = image;
@@ -232,66 +246,42 @@ void EnsureSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<cons
         BuildSliceSegmentTable<unsigned int>(cache, voxel, segmentSampler);
 }
 
-template <class T>
-std::shared_ptr<boost::multi_array<T, 2>> MakeSliceSegmentIds(const KyaRasterSliceImageCreator& creator,
-                                                              const ON_Plane& plane,
-                                                              boost::intrusive_ptr<const KymIVoxel> shape,
-                                                              Slice::ShapeType shapeType)
-{
-    if (!VoxelDowncast<KymRasterImage3D>(shape) || shape->GetSegmentType() != typeid(T)) return nullptr;
-    if constexpr (std::is_same_v<T, unsigned int>) {
-        return nullptr;
-    } else {
-        const auto ids = creator.GetSliceId(plane, shape, shapeType);
-        if (!ids || ids->num_elements() == 0) return nullptr;
-        const std::shared_ptr<VoxelHolder> holder = MakeVoxelHolder(shape, nullptr, nullptr);
-        SegmentHolder* segments = holder->GetSegmentHolder();
-        if (!segments || segments->VoxelShape() != shape->VoxelShape()) return nullptr;
-        const T* data = static_cast<const T*>(segments->GetData());
-        auto image = std::make_shared<boost::multi_array<T, 2>>(boost::extents[ids->shape()[0]][ids->shape()[1]],
-                                                                 boost::fortran_storage_order());
-        std::transform(ids->data(), ids->data() + ids->num_elements(), image->data(),
-                       [data](unsigned long long id) { return data[id]; });
-        return image;
-    }
-}
-
 template std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(
     const boost::multi_array<unsigned char, 2>&);
 template std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(
     const boost::multi_array<unsigned short, 2>&);
 
-std::shared_ptr<SliceSeparatorImage> MakeSliceSegmentSeparator(const KyaRasterSliceImageCreator& creator,
-                                                               const ON_Plane& plane,
-                                                               boost::intrusive_ptr<const KymIVoxel> shape,
-                                                               Slice::ShapeType shapeType)
+std::shared_ptr<SliceSeparatorImage> GetSliceSegmentSeparator(SliceDisplayCache& cache,
+                                                              boost::intrusive_ptr<const KymIVoxel> shape,
+                                                              const std::shared_ptr<const VoxelSamplerBase>& sampler)
 {
-    const auto image = VoxelDowncast<KymRasterImage3D>(shape);
-    if (!image) return nullptr;
-    const std::type_info& type = shape->GetSegmentType();
-    if (type != typeid(unsigned char) && type != typeid(unsigned short)) return nullptr;
-    const auto ids = creator.GetSliceId(plane, shape, shapeType);
-    if (!ids || ids->num_elements() == 0) return nullptr;
-    const std::shared_ptr<VoxelHolder> holder = MakeVoxelHolder(shape, nullptr, nullptr);
-    SegmentHolder* segments = holder->GetSegmentHolder();
-    if (!segments || segments->VoxelShape() != shape->VoxelShape()) return nullptr;
-    const void* data = segments->GetData();
-    const bool byte = segments->IsByte();
-    auto at = [&](std::size_t i, std::size_t j) -> unsigned {
-        const unsigned long long id = (*ids)[i][j];
-        return byte ? static_cast<const unsigned char*>(data)[id] : static_cast<const unsigned short*>(data)[id];
-    };
-    const std::size_t nx = ids->shape()[0], ny = ids->shape()[1];
-    auto separator = std::make_shared<SliceSeparatorImage>(boost::extents[nx][ny], boost::fortran_storage_order());
-    for (std::size_t j = 0; j < ny; ++j)
-        for (std::size_t i = 0; i < nx; ++i) {
-            const unsigned v = at(i, j);
-            unsigned char bits = 0;
-            if (i + 1 < nx && at(i + 1, j) != v) bits |= 1;
-            if (j + 1 < ny && at(i, j + 1) != v) bits |= 2;
-            (*separator)[i][j] = bits;
-        }
-    return separator;
+    if (!IsSliceDrawingType(cache.m_sliceType)) return nullptr;
+    return cache.m_creator.GetRasterSliceSegmentSeparator(cache.m_plane, std::move(shape), cache.m_shapeType,
+                                                          sampler.get());
+}
+
+std::shared_ptr<SliceSeparatorImage> GetSliceOctreeSeparator(SliceDisplayCache& cache,
+                                                             boost::intrusive_ptr<const KymOctree> octree,
+                                                             const std::shared_ptr<const VoxelSamplerBase>& sampler)
+{
+    if (!IsSliceDrawingType(cache.m_sliceType)) return nullptr;
+    return cache.m_creator.GetOctreeSliceSeparator(cache.m_plane, std::move(octree), sampler.get(), cache.m_shapeType);
+}
+
+void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache, boost::intrusive_ptr<const KymOctree> octree)
+{
+    rc.DisableDepthTest();
+    SliceDrawerExit depth([&] { rc.EnableDepthTest(); });
+    if (cache.m_octreeLines.empty()) {
+        const std::shared_ptr<const KyaOctreeVoxel> store = octree->GetOctreeVoxel();
+        if (!store) return;
+        const std::shared_ptr<MortonOrderSampler> sampler = store->GetMortonOrderSampler();
+        KyvModelDrawer::SelectOctreeLineDepth(*sampler, cache.m_shapeType);
+        if (const auto image = GetSliceOctreeSeparator(cache, std::move(octree), sampler))
+            BuildSeparatorLines(cache, *image, cache.m_octreeLines);
+    }
+    if (cache.m_octreeLines.empty()) return;
+    rc.DrawLineSet(cache.m_octreeLines, boost::none, boost::none, cache.m_octreeVbo, boost::none, boost::none);
 }
 
 void BuildSeparatorLines(const SliceDisplayCache& cache, const SliceSeparatorImage& image, std::vector<ON_Line>& lines)
@@ -406,6 +396,8 @@ std::shared_ptr<SliceColorImage> MakeSliceColorImage(const KyaRasterSliceImageCr
                                                      boost::intrusive_ptr<const KymIVoxel> shape,
                                                      const KyvModelDrawer& drawer, Slice::ShapeType shapeType)
 {
+    // An octree's slice comes from the creator; a raster image's from its colour holder.
+    if (VoxelDowncast<KymOctree>(shape)) return creator.GetRasterSliceColorImage(plane, false, shape, &drawer, shapeType);
     if (!VoxelDowncast<KymRasterImage3D>(shape)) return nullptr;
     const auto ids = creator.GetSliceId(plane, shape, shapeType);
     if (!ids || ids->num_elements() == 0) return nullptr;

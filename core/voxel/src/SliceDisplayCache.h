@@ -70,26 +70,28 @@ public:
     std::unique_ptr<KyvModelDrawer::DisplayCache> Create(const KymShape* shape) override;
 };
 
-// Segment boundaries of a raster image's 8-bit or 16-bit segments on the slice; empty for anything else.
-std::shared_ptr<SliceSeparatorImage> MakeSliceSegmentSeparator(const KyaRasterSliceImageCreator& creator,
-                                                               const ON_Plane& plane,
-                                                               boost::intrusive_ptr<const KymIVoxel> shape,
-                                                               Slice::ShapeType shapeType);
+// The creator's segment borders of the slice, of the sampler's ids or the shape's own, for slice types 0 and 1;
+// empty for other types.
+std::shared_ptr<SliceSeparatorImage> GetSliceSegmentSeparator(SliceDisplayCache& cache,
+                                                              boost::intrusive_ptr<const KymIVoxel> shape,
+                                                              const std::shared_ptr<const VoxelSamplerBase>& sampler);
+// The creator's borders of the octree cells the slice crosses, through the octree's Morton-order sampler, for
+// slice types 0 and 1; empty for other types.
+std::shared_ptr<SliceSeparatorImage> GetSliceOctreeSeparator(SliceDisplayCache& cache,
+                                                             boost::intrusive_ptr<const KymOctree> octree,
+                                                             const std::shared_ptr<const VoxelSamplerBase>& sampler);
+// The octree's cell borders over the slice without depth test, made once per cache at the depth the shape type
+// chooses for the store's Morton-order sampler.
+void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache, boost::intrusive_ptr<const KymOctree> octree);
 // Each boundary along the far edge of the pixel that carries its bit, in the order of the image.
 void BuildSeparatorLines(const SliceDisplayCache& cache, const SliceSeparatorImage& image, std::vector<ON_Line>& lines);
 
 // The slice's segment-id image and its pixels grouped by segment, unless the cache has a table already; none
-// when no element type applies (segment samplers are not served yet).
+// when no id type applies: the sampler's value type, else the shape's own segment type.
 void EnsureSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> voxel,
                              const std::shared_ptr<const VoxelSamplerBase>& segmentSampler);
 template <class T>
 std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(const boost::multi_array<T, 2>& image);
-// The segment id under every slice pixel of a raster image whose segments are T.
-template <class T>
-std::shared_ptr<boost::multi_array<T, 2>> MakeSliceSegmentIds(const KyaRasterSliceImageCreator& creator,
-                                                              const ON_Plane& plane,
-                                                              boost::intrusive_ptr<const KymIVoxel> shape,
-                                                              Slice::ShapeType shapeType);
 
 // The selected element's highlight on the slice: its cells or segments outlined, or the whole slice.
 void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, SliceDisplayCache& cache,
@@ -102,7 +104,7 @@ void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVox
 VoxelExtents SliceVoxelShape(boost::intrusive_ptr<const KymIVoxel> shape, Slice::ShapeType shapeType);
 
 // The colour of every slice pixel: the volume colour table at the voxel's colour index, with the segment colour
-// decoded over it where the shape has segments. Raster images only; empty for anything else.
+// decoded over it where the shape has segments; an octree's through the creator; empty for anything else.
 std::shared_ptr<SliceColorImage> MakeSliceColorImage(const KyaRasterSliceImageCreator& creator, const ON_Plane& plane,
                                                      boost::intrusive_ptr<const KymIVoxel> shape,
                                                      const KyvModelDrawer& drawer, Slice::ShapeType shapeType);

@@ -21,8 +21,10 @@
 namespace Ky {
 
 class KyaRasterSliceImageCreator;
+class KymOctree;
 class KymRasterImage3D;
 class KyvModelDrawer;
+class MortonOrderSampler;
 template <class V>
 class OctreeVoxelSampler;
 
@@ -114,6 +116,27 @@ public:
     template <class Out>
     void GetRasterImageSlice(Params& request, boost::intrusive_ptr<const KymRasterImage3D> image) const;
 
+    // Separators and identifier images.
+    // The borders between the segment ids of the plane's raster or of layer index along axis: bit 0 towards the
+    // next pixel of the row, bit 1 towards the next row (MakeSegmentSeparator). The ids are the segment
+    // sampler's when one is given (its type decides: unsigned char, unsigned short or unsigned int), else the
+    // shape's own segments; "unsupported segment type" when neither gives a type, "unsupported voxel type" for a
+    // shape that is no raster image or octree.
+    std::shared_ptr<boost::multi_array<unsigned char, 2>> GetRasterSliceSegmentSeparator(
+        const ON_Plane& plane, boost::intrusive_ptr<const KymIVoxel> voxel, Slice::ShapeType shapeType,
+        const VoxelSamplerBase* segmentSampler) const;
+    std::shared_ptr<boost::multi_array<unsigned char, 2>> GetRasterSliceSegmentSeparator(
+        int axis, int index, boost::intrusive_ptr<const KymRasterImage3D> image, Slice::ShapeType shapeType,
+        const VoxelSamplerBase* segmentSampler) const;
+    // The borders between the octree cells the slice crosses: the separator of the Morton-order ids of sampler,
+    // which must be a MortonOrderSampler ("invalid sampler" before any cache is read).
+    std::shared_ptr<boost::multi_array<unsigned char, 2>> GetOctreeSliceSeparator(
+        const ON_Plane& plane, boost::intrusive_ptr<const KymOctree> octree, const VoxelSamplerBase* sampler,
+        Slice::ShapeType shapeType) const;
+    std::shared_ptr<boost::multi_array<unsigned char, 2>> GetOctreeSliceSeparator(
+        int axis, int index, boost::intrusive_ptr<const KymOctree> octree, const VoxelSamplerBase* sampler,
+        Slice::ShapeType shapeType) const;
+
     // The caches as they stand.
     const std::shared_ptr<boost::multi_array<unsigned long long, 2>>& GetSlicePositions() const { return m_slicePositions; }
     const std::shared_ptr<boost::multi_array<int, 2>>& GetSliceLeafIds() const { return m_sliceLeafIds; }
@@ -141,6 +164,17 @@ private:
     const std::shared_ptr<boost::multi_array<int, 2>>& SliceLeafIdsFor(const Params& request,
                                                                        const OctreeVoxelSampler<V>& sampler) const;
     bool IsCachedRaster(const Params& request) const;
+
+    // Separators and identifier images.
+    std::shared_ptr<boost::multi_array<unsigned char, 2>> GetRasterSliceSegmentSeparator_DispatchSegmentType(
+        Params& request, boost::intrusive_ptr<const KymIVoxel> voxel, const VoxelSamplerBase* segmentSampler,
+        Slice::ShapeType shapeType) const;
+    // An axis request gets the axis slicer of its layer ("invalid dir" for a direction outside 0..2).
+    std::shared_ptr<boost::multi_array<unsigned long long, 2>> GetSliceMortonOrderImage(
+        Params& request, boost::intrusive_ptr<const KymOctree> octree, const MortonOrderSampler* sampler,
+        Slice::ShapeType shapeType) const;
+    // Erases the layer filed under key; a const request's short-lived sampler leaves no entry behind.
+    friend void EraseCachedSlice(const KyaRasterSliceImageCreator& creator, const VoxelSamplerBase* key);
     std::shared_ptr<boost::multi_array<unsigned long long, 2>> SliceIdOf(
         const Params& request, const boost::intrusive_ptr<const KymIVoxel>& voxel) const;
 

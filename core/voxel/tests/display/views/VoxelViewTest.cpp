@@ -322,6 +322,76 @@ TEST(VoxelViewChild, SlicesFromTheTop)
     EXPECT_GT(CountGreenish(free), 1000);
 }
 
+// An octree over the box seen from the top, values in blue: its cell borders lie over the axis slice and the free
+// slice when asked for, few over its big cells (x < 0), many over its single cells (x > 0).
+TEST(VoxelViewChild, OctreeLinesOnSlices)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    {
+        auto body = TheModel()->Create<Ky::KymBody>();
+        auto instance = TheModel()->Create<Ky::KymInstance>();
+        instance->SetChildBody(body);
+        TheModel()->GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+        // 8 cells a side over [-1, 1]^3: blocks of 4 x 4 x 4 cells where x < 0, single cells where x > 0.
+        std::vector<float> field(512);
+        for (std::size_t z = 0; z < 8; ++z)
+            for (std::size_t y = 0; y < 8; ++y)
+                for (std::size_t x = 0; x < 8; ++x)
+                    field[x + 8 * (y + 8 * z)] = x < 4 ? float(2 * (y / 4) + 4 * (z / 4)) : float(100 + x + 8 * y + 64 * z);
+        Ky::Stored::OctreeParamter parameter;
+        parameter.m_centerX = parameter.m_centerY = parameter.m_centerZ = 0.0f;
+        parameter.m_sizeX = parameter.m_sizeY = parameter.m_sizeZ = 2.0f;
+        auto octree = TheModel()->Create<Ky::KymOctree>();
+        octree->SetOctreeVoxel(parameter, KyOctreeTest::OctantsOfField(field, 3));
+        body->AddShape(octree);
+    }
+    VoxelTestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    ViewFixture::Shot(view, nullptr);
+    Ky::KyvModelDrawer& drawer = *view->GetModelDrawer();
+    Ky::KyvModelDrawer::ColorTable colors;
+    colors.fill(ON_Color(0, 0, 255, 255));
+    drawer.SetVolumeColorTable(colors);
+    auto quantizer = std::make_shared<Ky::VoxelPrimitiveQuantizerLinear>();
+    quantizer->SetRange(ON_Interval(0.0, 1000.0), false);
+    drawer.SetVoxelQuantizer(quantizer);
+    ON_Plane plane = ON_Plane::World_xy;
+    plane.SetOrigin(ON_3dPoint(0, 0, 0.1));
+    view->SetAnimateTime(0);
+    view->SetVisibleXYZAxis(false);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_TOP));
+
+    const struct {
+        int type, axis;
+        const char* name;
+    } cases[] = {{0, 2, "voxel-slice-octree-lines"}, {1, 3, "voxel-slice-free-octree-lines"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawer.SetDrawSliceType(Ky::Slice::Type{c.type});
+        drawer.SetDrawSliceRasterImage3DPlane(plane, Ky::Slice::Axis{c.axis});
+        drawer.SetShowOctreeLines(false);
+        const QImage plain = ViewFixture::Shot(view, nullptr);
+        EXPECT_EQ(plain.pixel(80, 80) & 0xffffff, 0x0000ffu) << std::hex << plain.pixel(80, 80);
+        drawer.SetShowOctreeLines(true);
+        const QImage lined = ViewFixture::Shot(view, c.name);
+        ASSERT_EQ(lined.size(), plain.size());
+        // The box spans pixels 8 to 292; a band around x = 0 holds the border between the halves.
+        int left = 0, right = 0, dark = 0;
+        for (int y = 12; y < 288; ++y)
+            for (int x = 12; x < 288; ++x) {
+                if ((lined.pixel(x, y) & 0xffffff) == (plain.pixel(x, y) & 0xffffff)) continue;
+                if (qRed(lined.pixel(x, y)) < 30) ++dark;
+                if (x < 144) ++left;
+                if (x > 156) ++right;
+            }
+        EXPECT_GT(left, 50);
+        EXPECT_GT(right, 5 * left);
+        EXPECT_EQ(dark, 0);
+    }
+}
+
 // Picks on the axis slice of the sphere from the top: the whole slice, or the cell under the pick, the same by the
 // colour buffer and by GL selection (names twice the cell index, the colour buffer one id per triangle).
 TEST(VoxelViewChild, SliceCellPicks)
@@ -485,6 +555,7 @@ TEST(VoxelView, UnderX)
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
     KyTest::ProcessResult result;
     for (const char* child : {"VoxelViewChild.VolumeFromDirectionSix", "VoxelViewChild.SlicesFromTheTop",
-                              "VoxelViewChild.SliceCellPicks", "VoxelViewChild.SliceHighlights"})
+                              "VoxelViewChild.OctreeLinesOnSlices", "VoxelViewChild.SliceCellPicks",
+                              "VoxelViewChild.SliceHighlights"})
         EXPECT_TRUE(RunChildTest(child, {{"QT_QPA_PLATFORM", "xcb"}}, &result)) << child << result.output << result.errors;
 }
