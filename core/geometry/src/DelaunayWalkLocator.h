@@ -40,6 +40,8 @@ public:
         m_enabled = true;
     }
 
+    bool Enabled() const { return m_enabled; }
+
     // The leaf that the history graph would find for p, or null when the walk cannot tell.
     TriangleNode* Locate(ON_2dPoint const& p, double locateTolerance) const
     {
@@ -48,26 +50,42 @@ public:
         if (!face) return nullptr;
         FaceT const* previous = nullptr;
         for (int step = 0; step < kMaxSteps; ++step) {
+            // A face's attribute is always its leaf: a node is made for every face a split or flip leaves, and
+            // only the nodes that lose their face become internal. Reading the corners alone spares the line
+            // that the node's face pointer often sits on.
             auto const* node = static_cast<TriangleNode const*>(face->attribute);
-            if (!node || node->face != face) return nullptr;
+            if (!node) return nullptr;
             // The corners sit in the node: the half-edges are read only along the way out.
             ON_2dPoint const* c = node->corners;
-            int exit = -1;
-            for (int i = 0; i < 3 && exit < 0; ++i) {
-                ON_2dPoint const& a = c[i];
-                ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
-                if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0) exit = i;
-            }
+            const int exit = Exit(p, c);
             if (exit < 0) return ClearlyInside(locateTolerance, p, c) ? const_cast<TriangleNode*>(node) : nullptr;
-            HalfEdgeT const* h = face->edge;
-            for (int i = 0; i < exit; ++i) h = h->next;
-            HalfEdgeT const* across = h->twin;
+            HalfEdgeT const* across = ExitEdge(face, exit)->twin;
             // Straight back means p is on the edge between them as far as rounding can tell.
             if (!across || !across->face || across->face == previous) return nullptr;
             previous = face;
             face = across->face;
         }
         return nullptr;
+    }
+
+    // Where the walk for p ends in the triangulation as it is now, without the checks that make Locate's
+    // answer final: the triangle whose lines the insertion of p will most likely read.
+    FaceT const* Guess(ON_2dPoint const& p) const
+    {
+        if (!m_enabled) return nullptr;
+        FaceT const* face = Hint(p);
+        FaceT const* previous = nullptr;
+        for (int step = 0; face && step < kGuessSteps; ++step) {
+            auto const* node = static_cast<TriangleNode const*>(face->attribute);
+            if (!node) return face;
+            const int exit = Exit(p, node->corners);
+            if (exit < 0) return face;
+            HalfEdgeT const* across = ExitEdge(face, exit)->twin;
+            if (!across || !across->face || across->face == previous) return face;
+            previous = face;
+            face = across->face;
+        }
+        return face;
     }
 
     // Points go in at random places: asking early for what the walk of a point a few places ahead reads first
@@ -113,6 +131,25 @@ public:
 
 private:
     static constexpr int kMaxSteps = 4096;
+    static constexpr int kGuessSteps = 64;
+
+    // The half-edge of edge i (0 to 2 from the face's edge); the third one back from the first.
+    static HalfEdgeT const* ExitEdge(FaceT const* face, int i)
+    {
+        HalfEdgeT const* h = face->edge;
+        return i == 0 ? h : i == 1 ? h->next : h->prev;
+    }
+
+    // The first edge of the triangle that has p strictly on its right, or -1.
+    static int Exit(ON_2dPoint const& p, ON_2dPoint const c[3])
+    {
+        for (int i = 0; i < 3; ++i) {
+            ON_2dPoint const& a = c[i];
+            ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
+            if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0) return i;
+        }
+        return -1;
+    }
     static constexpr std::size_t kMinPoints = 256;
 
     void Cell(ON_2dPoint const& p, std::size_t& ix, std::size_t& iy) const
