@@ -37,7 +37,8 @@ inline bool InsideCircumcircle(ON_2dPoint const& P, ON_2dPoint const& A, ON_2dPo
     const double ax = A.x - P.x, ay = A.y - P.y;
     const double bx = B.x - P.x, by = B.y - P.y;
     const double dx = D.x - P.x, dy = D.y - P.y;
-    const double s = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by), std::fabs(dx), std::fabs(dy)});
+    const double s = std::max(std::max(std::max(std::fabs(ax), std::fabs(ay)), std::max(std::fabs(bx), std::fabs(by))),
+                              std::max(std::fabs(dx), std::fabs(dy)));
     const double s2 = s * s;
     const double dd = (by - ay) * ax - (bx - ax) * ay;
     // Far from overflow and underflow, and the area's own rounding below a sixtieth of it.
@@ -59,8 +60,8 @@ inline bool InsideCircumcircle(ON_2dPoint const& P, ON_2dPoint const& A, ON_2dPo
 // rounding of the largest coordinate, which must be a twentieth of the tolerance's distance or less.
 inline PointRelation RelationOfPointToTriangle(double tolerance, ON_2dPoint const& p, ON_2dPoint const c[3])
 {
-    const double m = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(c[0].x), std::fabs(c[0].y), std::fabs(c[1].x),
-                               std::fabs(c[1].y), std::fabs(c[2].x), std::fabs(c[2].y)});
+    const double m = std::max(std::max(std::max(std::fabs(p.x), std::fabs(p.y)), std::max(std::fabs(c[0].x), std::fabs(c[0].y))),
+                              std::max(std::max(std::fabs(c[1].x), std::fabs(c[1].y)), std::max(std::fabs(c[2].x), std::fabs(c[2].y))));
     bool inside = 1e-26 * m * m <= tolerance;
     for (int i = 0; i < 3 && inside; ++i) {
         ON_2dPoint const& a = c[i];
