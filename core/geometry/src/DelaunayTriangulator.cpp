@@ -499,14 +499,15 @@ void DelaunayTriangulator::InsertPoints()
     constexpr std::size_t kGuess = kStages + 2, kNode = kGuess + 1, kStart = kNode + 1, kCell = kStart + 1,
                           kVertex = kCell + 2;
     constexpr std::size_t kRing = 16;
+    constexpr std::size_t kPrefetchPoints = 4096;
     static_assert(kGuess < kRing);
     FaceT const* guessed[kRing] = {};
     // Vertex i is input point i, all in one block.
     VertexT* const block = factory.vertices.empty() ? nullptr : factory.vertices[0];
     const std::size_t n = order.size();
     auto ahead = [&](std::size_t k, std::size_t d) { return k + d < n ? &block[order[k + d]] : nullptr; };
-    // Small sets stay in cache and go without the locator.
-    const bool prefetch = locator.Enabled();
+    // Small sets stay in cache: asking ahead would only cost.
+    const bool prefetch = locator.Enabled() && n >= kPrefetchPoints;
     for (std::size_t k = 0; k < n; ++k) {
         if (prefetch) {
             if (VertexT const* w = ahead(k, kVertex)) __builtin_prefetch(w);

@@ -19,7 +19,7 @@ public:
     // A pyramid of square grids over the points' box, the finest with about one cell per four points.
     explicit WalkLocator(std::vector<Point> const& points)
     {
-        // Small sets are quicker found from the root than through a grid made for them.
+        // A handful of points is found from the root as quickly as by any walk.
         if (points.size() < kMinPoints) return;
         double x0 = points[0].point.x, y0 = points[0].point.y, x1 = x0, y1 = y0;
         for (Point const& p : points) {
@@ -150,7 +150,7 @@ private:
         }
         return -1;
     }
-    static constexpr std::size_t kMinPoints = 256;
+    static constexpr std::size_t kMinPoints = 8;
 
     void Cell(ON_2dPoint const& p, std::size_t& ix, std::size_t& iy) const
     {
