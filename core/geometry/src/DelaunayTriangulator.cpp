@@ -359,8 +359,9 @@ void DelaunayTriangulator::InsertPointInLeaf(TriangleNode* leaf, PointRelation r
 bool DelaunayTriangulator::IsIllegalEdge(VertexT* p, HalfEdgeT* e) const
 {
     HalfEdgeT* t = e->twin;
-    // A border (no twin, or the outside of the enclosing triangle) is never flipped.
-    if (!t || !t->face) return false;
+    // A border (no twin, or the outside of the enclosing triangle) is never flipped. The face across is read
+    // only once the circle has said flip: most edges are legal, and that face is one more miss.
+    if (!t || !t->prev) return false;
     if (e->attribute != 0 || t->attribute != 0) return false;
     VertexT* a = e->origin;
     VertexT* b = e->next->origin;
@@ -375,6 +376,7 @@ bool DelaunayTriangulator::IsIllegalEdge(VertexT* p, HalfEdgeT* e) const
     const int specials = (ka != 0) + (kb != 0) + (kp != 0) + (kd != 0);
     // Among real points the edge must fail both the circle and the convexity test; most pass the circle.
     if (specials == 0 && !InsideCircumcircle(P, A, B, D)) return false;
+    if (!t->face) return false;
     const double ux = D.x - P.x, uy = D.y - P.y;
     const double wx = B.x - A.x, wy = B.y - A.y;
     const double det = uy * wx - ux * wy;
@@ -491,36 +493,42 @@ void DelaunayTriangulator::InsertPoints()
     WalkLocator locator(points);
     const double locate = epsilon * epsilon;
     const std::vector<std::size_t> order = InsertionOrder(points.size(), shufflePoints);
-    // Points go in at random places, so nearly every line an insertion reads is a miss. Each stage below asks
-    // for the lines one pointer further along for a point a little ahead, so that the misses of the coming
-    // points overlap the work on this one: the vertex, its grid cell, the start triangle, its node and first
-    // half-edge, then the triangle the walk would end in now and the ring around it (distances in points).
-    constexpr std::size_t kStages = 7;
-    constexpr std::size_t kGuess = kStages + 2, kNode = kGuess + 1, kStart = kNode + 1, kCell = kStart + 1,
-                          kVertex = kCell + 2;
-    constexpr std::size_t kRing = 16;
+    // Points go in at random places, so nearly every line an insertion reads is a miss. Level l below asks for
+    // the lines one pointer further along than level l - 1 for a point a little ahead, so that the misses of
+    // the coming points overlap the work on this one: the vertex, its grid cell, the start triangle, its node
+    // and first half-edge, the triangle the walk would end in now, then the ring around it in seven stages.
+    // Two slots a point, before and after its walk, each take the levels of one parity: a line is asked for
+    // about half a point before it is read, and a point's lines are fetched within six points of its
+    // insertion, before other work pushes them out of the cache again.
+    constexpr int kLevels = 12;
+    constexpr std::size_t kRing = 8;
     constexpr std::size_t kPrefetchPoints = 4096;
-    static_assert(kGuess < kRing);
     FaceT const* guessed[kRing] = {};
     // Vertex i is input point i, all in one block.
     VertexT* const block = factory.vertices.empty() ? nullptr : factory.vertices[0];
     const std::size_t n = order.size();
-    auto ahead = [&](std::size_t k, std::size_t d) { return k + d < n ? &block[order[k + d]] : nullptr; };
+    auto level = [&](int l, std::size_t j) {
+        if (l >= 5) return PrefetchAround(guessed[j % kRing], l - 5);
+        VertexT const* w = &block[order[j]];
+        if (l == 0) __builtin_prefetch(w);
+        else if (l == 1) locator.PrefetchCell(w->point);
+        else if (l == 2) locator.PrefetchStart(w->point);
+        else if (l == 3) locator.PrefetchNode(w->point);
+        else guessed[j % kRing] = locator.Guess(w->point);
+    };
+    // Slot t serves point (t + kLevels - l) / 2 at each level l of t's parity; point k is walked at slot 2k.
+    auto slot = [&](std::size_t t) {
+        for (int l = int(t % 2); l < kLevels; l += 2)
+            if (const std::size_t j = (t + kLevels - l) / 2; j < n) level(l, j);
+    };
     // Small sets stay in cache: asking ahead would only cost.
     const bool prefetch = locator.Enabled() && n >= kPrefetchPoints;
     for (std::size_t k = 0; k < n; ++k) {
-        if (prefetch) {
-            if (VertexT const* w = ahead(k, kVertex)) __builtin_prefetch(w);
-            if (VertexT const* w = ahead(k, kCell)) locator.PrefetchCell(w->point);
-            if (VertexT const* w = ahead(k, kStart)) locator.PrefetchStart(w->point);
-            if (VertexT const* w = ahead(k, kNode)) locator.PrefetchNode(w->point);
-            if (VertexT const* w = ahead(k, kGuess)) guessed[(k + kGuess) % kRing] = locator.Guess(w->point);
-            // Stage s for the point kGuess - 1 - s places ahead; the last stage one place before the insertion.
-            for (std::size_t s = 0; s < kStages; ++s)
-                if (k + kGuess - 1 - s < n) PrefetchAround(guessed[(k + kGuess - 1 - s) % kRing], int(s));
-        }
+        if (prefetch) slot(2 * k);
         VertexT* v = &block[order[k]];
-        if (TriangleNode* leaf = locator.Locate(v->point, locate))
+        TriangleNode* leaf = locator.Locate(v->point, locate);
+        if (prefetch) slot(2 * k + 1);
+        if (leaf)
             InsertPointInLeaf(leaf, PointRelation::Inside, locate, squaredTolerance, v);
         else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&
                  !InsertPoint(squaredTolerance, squaredTolerance, v, tree.root))
