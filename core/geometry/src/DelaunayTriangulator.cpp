@@ -443,7 +443,10 @@ void PrefetchAround(FaceT const* face, int stage)
 {
     if (!face) return;
     HalfEdgeT const* e0 = face->edge;
-    if (stage == 0 || !e0) return Prefetch(e0);
+    if (stage == 0 || !e0) {
+        Prefetch(face->attribute);
+        return Prefetch(e0);
+    }
     if (stage == 1) {
         Prefetch(e0->next);
         Prefetch(e0->prev);
@@ -493,41 +496,42 @@ void DelaunayTriangulator::InsertPoints()
     WalkLocator locator(points);
     const double locate = epsilon * epsilon;
     const std::vector<std::size_t> order = InsertionOrder(points.size(), shufflePoints);
-    // Points go in at random places, so nearly every line an insertion reads is a miss. Level l below asks for
-    // the lines one pointer further along than level l - 1 for a point a little ahead, so that the misses of
-    // the coming points overlap the work on this one: the vertex, its grid cell, the start triangle, its node
-    // and first half-edge, the triangle the walk would end in now, then the ring around it in seven stages.
-    // Two slots a point, before and after its walk, each take the levels of one parity: a line is asked for
-    // about half a point before it is read, and a point's lines are fetched within six points of its
-    // insertion, before other work pushes them out of the cache again.
-    constexpr int kLevels = 12;
-    constexpr std::size_t kRing = 8;
+    // Points go in at random places, so nearly every line an insertion reads is a miss. The points of a window
+    // ahead are walked one read at a time, twice a point (before and after its walk), and once a walk has
+    // arrived, the ring around its triangle is asked for in seven stages: the half-edges, twins and corners,
+    // then the neighbours across with the far corners and nodes that the in-circle tests and flips read.
+    // The misses of the coming points so overlap the work on this one, and the real walk starts where the
+    // walk ahead ended.
+    constexpr std::size_t kWindow = 14;
+    constexpr std::size_t kRing = 16;
+    constexpr int kRingStages = 7;
     constexpr std::size_t kPrefetchPoints = 4096;
-    FaceT const* guessed[kRing] = {};
+    static_assert(kWindow < kRing);
+    struct InFlight {
+        WalkLocator::Ahead walk;
+        int ring = 0;
+    };
+    InFlight ahead[kRing] = {};
     // Vertex i is input point i, all in one block.
     VertexT* const block = factory.vertices.empty() ? nullptr : factory.vertices[0];
     const std::size_t n = order.size();
-    auto level = [&](int l, std::size_t j) {
-        if (l >= 5) return PrefetchAround(guessed[j % kRing], l - 5);
-        VertexT const* w = &block[order[j]];
-        if (l == 0) __builtin_prefetch(w);
-        else if (l == 1) locator.PrefetchCell(w->point);
-        else if (l == 2) locator.PrefetchStart(w->point);
-        else if (l == 3) locator.PrefetchNode(w->point);
-        else guessed[j % kRing] = locator.Guess(w->point);
-    };
-    // Slot t serves point (t + kLevels - l) / 2 at each level l of t's parity; point k is walked at slot 2k.
-    auto slot = [&](std::size_t t) {
-        for (int l = int(t % 2); l < kLevels; l += 2)
-            if (const std::size_t j = (t + kLevels - l) / 2; j < n) level(l, j);
+    auto slot = [&](std::size_t k) {
+        for (std::size_t j = k + 1; j <= k + kWindow && j < n; ++j) {
+            InFlight& f = ahead[j % kRing];
+            if (locator.Advance(f.walk, &block[order[j]].point) && f.ring < kRingStages)
+                PrefetchAround(f.walk.face, f.ring++);
+        }
     };
     // Small sets stay in cache: asking ahead would only cost.
     const bool prefetch = locator.Enabled() && n >= kPrefetchPoints;
     for (std::size_t k = 0; k < n; ++k) {
-        if (prefetch) slot(2 * k);
+        if (prefetch) {
+            if (k + kWindow < n) ahead[(k + kWindow) % kRing] = {};
+            slot(k);
+        }
         VertexT* v = &block[order[k]];
-        TriangleNode* leaf = locator.Locate(v->point, locate);
-        if (prefetch) slot(2 * k + 1);
+        TriangleNode* leaf = locator.Locate(v->point, locate, prefetch ? ahead[k % kRing].walk.face : nullptr);
+        if (prefetch) slot(k);
         if (leaf)
             InsertPointInLeaf(leaf, PointRelation::Inside, locate, squaredTolerance, v);
         else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&

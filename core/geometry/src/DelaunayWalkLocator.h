@@ -42,11 +42,12 @@ public:
 
     bool Enabled() const { return m_enabled; }
 
-    // The leaf that the history graph would find for p, or null when the walk cannot tell.
-    TriangleNode* Locate(ON_2dPoint const& p, double locateTolerance) const
+    // The leaf that the history graph would find for p, or null when the walk cannot tell. The walk starts at
+    // start when given (any triangle of the current triangulation will do), else at the grid's triangle.
+    TriangleNode* Locate(ON_2dPoint const& p, double locateTolerance, FaceT const* start = nullptr) const
     {
         if (!m_enabled) return nullptr;
-        FaceT* face = Hint(p);
+        FaceT const* face = start ? start : Hint(p);
         if (!face) return nullptr;
         FaceT const* previous = nullptr;
         for (int step = 0; step < kMaxSteps; ++step) {
@@ -68,49 +69,70 @@ public:
         return nullptr;
     }
 
-    // Where the walk for p ends in the triangulation as it is now, without the checks that make Locate's
-    // answer final: the triangle whose lines the insertion of p will most likely read.
-    FaceT const* Guess(ON_2dPoint const& p) const
-    {
-        if (!m_enabled) return nullptr;
-        FaceT const* face = Hint(p);
+    // The walk of a point a few places ahead of the insertion, taken one dependent read at a time: each
+    // Advance reads only what the one before asked for, then asks for the next line. Points go in at random
+    // places, so every step of a walk is a chain of misses; spread over the insertions before the point's own,
+    // the chains of several points overlap. The walk follows the triangulation as it is at each step and
+    // checks nothing: it only leaves the lines of the point's triangle in the cache and that triangle as the
+    // start of the real walk.
+    struct Ahead {
+        FaceT const* face = nullptr;
         FaceT const* previous = nullptr;
-        for (int step = 0; face && step < kGuessSteps; ++step) {
-            auto const* node = static_cast<TriangleNode const*>(face->attribute);
-            if (!node) return face;
-            const int exit = Exit(p, node->corners);
-            if (exit < 0) return face;
-            HalfEdgeT const* across = ExitEdge(face, exit)->twin;
-            if (!across || !across->face || across->face == previous) return face;
-            previous = face;
-            face = across->face;
-        }
-        return face;
-    }
+        HalfEdgeT const* exit = nullptr;
+        int phase = 0;
+        int steps = 0;
+    };
+    enum AheadPhase { kCellPhase = 1, kStartPhase, kFacePhase, kNodePhase, kExitPhase, kAcrossPhase, kArrivedPhase };
 
-    // Points go in at random places: asking early for what the walk of a point a few places ahead reads first
-    // overlaps its cache misses with the work on the points before it. The stages follow one another: the
-    // finest grid cell, then the start triangle, then its node and first half-edge.
-    void PrefetchCell(ON_2dPoint const& p) const
+    // One read of the walk ahead for p; true once it has arrived (or given up) at a triangle.
+    bool Advance(Ahead& a, ON_2dPoint const* p) const
     {
-        if (!m_enabled) return;
-        std::size_t ix, iy;
-        Cell(p, ix, iy);
-        const std::size_t finest = m_cells.size() - (std::size_t(1) << (2 * m_levels));
-        __builtin_prefetch(&m_cells[finest + (iy << m_levels) + ix]);
-    }
-    void PrefetchStart(ON_2dPoint const& p) const
-    {
-        if (!m_enabled) return;
-        if (FaceT const* face = Hint(p)) __builtin_prefetch(face);
-    }
-    void PrefetchNode(ON_2dPoint const& p) const
-    {
-        if (!m_enabled) return;
-        if (FaceT const* face = Hint(p)) {
-            __builtin_prefetch(face->attribute);
-            __builtin_prefetch(face->edge);
+        switch (a.phase) {
+        case 0:
+            __builtin_prefetch(p);
+            break;
+        case kCellPhase: {
+            std::size_t ix, iy;
+            Cell(*p, ix, iy);
+            const std::size_t finest = m_cells.size() - (std::size_t(1) << (2 * m_levels));
+            __builtin_prefetch(&m_cells[finest + (iy << m_levels) + ix]);
+            break;
         }
+        case kStartPhase:
+            a.face = Hint(*p);
+            if (!a.face) return Arrive(a);
+            __builtin_prefetch(a.face);
+            break;
+        case kFacePhase:
+            __builtin_prefetch(a.face->attribute);
+            __builtin_prefetch(a.face->edge);
+            break;
+        case kNodePhase: {
+            auto const* node = static_cast<TriangleNode const*>(a.face->attribute);
+            const int exit = node ? Exit(*p, node->corners) : -1;
+            if (exit < 0) return Arrive(a);
+            a.exit = ExitEdge(a.face, exit);
+            __builtin_prefetch(a.exit);
+            break;
+        }
+        case kExitPhase:
+            if (!a.exit->twin) return Arrive(a);
+            __builtin_prefetch(a.exit->twin);
+            break;
+        case kAcrossPhase: {
+            FaceT const* next = a.exit->twin->face;
+            if (!next || next == a.previous || ++a.steps > kGuessSteps) return Arrive(a);
+            a.previous = a.face;
+            a.face = next;
+            __builtin_prefetch(next);
+            a.phase = kFacePhase;
+            return false;
+        }
+        default:
+            return true;
+        }
+        ++a.phase;
+        return false;
     }
 
     // v is in the triangulation: a triangle at v becomes the start for points near it. Faces are never
@@ -132,6 +154,12 @@ public:
 private:
     static constexpr int kMaxSteps = 4096;
     static constexpr int kGuessSteps = 64;
+
+    static bool Arrive(Ahead& a)
+    {
+        a.phase = kArrivedPhase;
+        return true;
+    }
 
     // The half-edge of edge i (0 to 2 from the face's edge); the third one back from the first.
     static HalfEdgeT const* ExitEdge(FaceT const* face, int i)
