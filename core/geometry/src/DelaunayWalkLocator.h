@@ -121,7 +121,7 @@ public:
             break;
         case kAcrossPhase: {
             FaceT const* next = a.exit->twin->face;
-            if (!next || next == a.previous || ++a.steps > kGuessSteps) return Arrive(a);
+            if (!next || next == a.previous || ++a.steps > kAheadSteps) return Arrive(a);
             a.previous = a.face;
             a.face = next;
             __builtin_prefetch(next);
@@ -153,7 +153,7 @@ public:
 
 private:
     static constexpr int kMaxSteps = 4096;
-    static constexpr int kGuessSteps = 64;
+    static constexpr int kAheadSteps = 64;
 
     static bool Arrive(Ahead& a)
     {
