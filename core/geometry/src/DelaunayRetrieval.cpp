@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <locale>
+#include <utility>
 
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kygeometry/HugePages.h"
@@ -23,67 +25,90 @@ bool IsConstraintId(std::int32_t id) { return id != 0 && id != kFixedEdge && id 
 // Puts the loop records in walking order from position 0 and the free records from the end backwards.
 // False when a loop cannot be followed back to its start; the order is then left alone.
 bool TraceLoops(std::vector<ConstraintOutput>& records, std::vector<TriangleHalfEdge> const& halfEdges,
-                std::vector<TriangleVertex> const& vertices, std::vector<std::vector<std::size_t>>& candidates)
+                std::vector<TriangleVertex> const& vertices)
 {
     const std::size_t n = records.size();
+    auto endVertex = [&](std::size_t r) { return halfEdges[halfEdges[records[r].halfEdge].next].vertex; };
+    auto startVertex = [&](std::size_t r) { return halfEdges[records[r].halfEdge].vertex; };
+    // Each vertex's candidates, the loop records that start there in emission order, as runs of one array;
+    // a taken record is struck out rather than erased.
+    std::vector<std::uint32_t> runStart(vertices.size() + 1, 0);
+    for (std::size_t r = 0; r < n; ++r)
+        if (records[r].loop) ++runStart[startVertex(r) + 1];
+    for (std::size_t v = 1; v < runStart.size(); ++v) runStart[v] += runStart[v - 1];
+    std::vector<std::uint32_t> entries(runStart.back());
+    {
+        std::vector<std::uint32_t> fill(runStart.begin(), runStart.end() - 1);
+        for (std::size_t r = 0; r < n; ++r)
+            if (records[r].loop) entries[fill[startVertex(r)]++] = static_cast<std::uint32_t>(r);
+    }
+    auto run = [&](int v) {
+        return std::pair(entries.data() + runStart[v], entries.data() + runStart[v + 1]);
+    };
     constexpr std::size_t unplaced = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> position(n, unplaced);
-    std::vector<char> placed(n, 0);
+    // 1 placed, 2 placed and struck out of its candidate list.
+    std::vector<char> state(n, 0);
     std::size_t loopNext = 0;
     std::size_t freeNext = n;
     bool ok = true;
-    auto endVertex = [&](std::size_t r) { return halfEdges[halfEdges[records[r].halfEdge].next].vertex; };
-    auto startVertex = [&](std::size_t r) { return halfEdges[records[r].halfEdge].vertex; };
     for (std::size_t r = 0; r < n; ++r) {
-        if (placed[r]) continue;
-        placed[r] = 1;
+        if (state[r]) continue;
+        state[r] = 1;
         if (records[r].loop == 0) {
             position[r] = --freeNext;
             continue;
         }
         position[r] = loopNext++;
+        const std::uint64_t loop = records[r].loop;
         const int start = startVertex(r);
         int previous = start;
         int current = endVertex(r);
         while (current != start) {
-            auto& list = candidates[current];
-            if (list.empty()) {
+            auto [b, e] = run(current);
+            std::size_t live = 0, same = 0;
+            std::uint32_t firstLive = 0, lastLive = 0, lastSame = 0;
+            for (auto p = b; p < e; ++p) {
+                if (state[*p] == 2) continue;
+                if (live++ == 0) firstLive = *p;
+                lastLive = *p;
+                if (records[*p].loop == loop) {
+                    ++same;
+                    lastSame = *p;
+                }
+            }
+            if (live == 0) {
                 ok = false;
                 break;
             }
-            std::size_t pick = 0;
-            if (list.size() > 1) {
-                std::vector<std::size_t> same;
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    if (records[list[i]].loop == records[r].loop) same.push_back(i);
-                if (same.empty())
-                    pick = list.size() - 1;
-                else if (same.size() == 1)
-                    pick = same[0];
-                else {
-                    ON_2dVector in = vertices[current].point - vertices[previous].point;
-                    in.Unitize();
-                    double bestAngle = -std::numeric_limits<double>::infinity();
-                    for (std::size_t i : same) {
-                        ON_2dVector o = vertices[endVertex(list[i])].point - vertices[current].point;
-                        o.Unitize();
-                        double angle = std::acos(std::clamp(in.x * o.x + in.y * o.y, -1.0, 1.0));
-                        if (in.x * o.y - in.y * o.x < 0.0) angle = -angle;
-                        if (angle > bestAngle) {
-                            bestAngle = angle;
-                            pick = i;
-                        }
+            std::uint32_t taken = lastLive;
+            if (live > 1 && same == 1) {
+                taken = lastSame;
+            } else if (live > 1 && same > 1) {
+                // The one that turns most to the left; the first wins ties.
+                taken = firstLive;
+                ON_2dVector in = vertices[current].point - vertices[previous].point;
+                in.Unitize();
+                double bestAngle = -std::numeric_limits<double>::infinity();
+                for (auto p = b; p < e; ++p) {
+                    if (state[*p] == 2 || records[*p].loop != loop) continue;
+                    ON_2dVector o = vertices[endVertex(*p)].point - vertices[current].point;
+                    o.Unitize();
+                    double angle = std::acos(std::clamp(in.x * o.x + in.y * o.y, -1.0, 1.0));
+                    if (in.x * o.y - in.y * o.x < 0.0) angle = -angle;
+                    if (angle > bestAngle) {
+                        bestAngle = angle;
+                        taken = *p;
                     }
                 }
             }
-            const std::size_t taken = list[pick];
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(pick));
             // A record taken twice means the walk went round a loop other than its own.
-            if (placed[taken]) {
+            const bool again = state[taken] != 0;
+            state[taken] = 2;
+            if (again) {
                 ok = false;
                 break;
             }
-            placed[taken] = 1;
             position[taken] = loopNext++;
             previous = current;
             current = endVertex(taken);
@@ -164,7 +189,6 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     ReserveInHugePages(halfEdges, kept.size() * 3);
     ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
     if (faces) ReserveInHugePages(*faces, kept.size());
-    std::vector<std::vector<std::size_t>> candidates;
 
     for (std::size_t k = 0, n = kept.size(); k < n; ++k) {
         if (k + 16 < n) __builtin_prefetch(kept[k + 16]);
@@ -225,21 +249,11 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
             halfEdgeOut[h->index] = index;
             if (constraintOutputs && IsConstraintId(h->attribute)) {
                 Constraint const& c = constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
-                if (c.loop) {
-                    if (candidates.size() < vertices.size()) {
-                        ReserveInHugePages(candidates, factory.vertices.size());
-                        candidates.resize(factory.vertices.size());
-                    }
-                    candidates[corner[i]].push_back(constraintOutputs->size());
-                }
                 constraintOutputs->push_back({index, c.loop, c.userData});
             }
         }
     }
-    if (constraintOutputs) {
-        candidates.resize(vertices.size());
-        if (!TraceLoops(*constraintOutputs, halfEdges, vertices, candidates)) loopTracingFailed = true;
-    }
+    if (constraintOutputs && !TraceLoops(*constraintOutputs, halfEdges, vertices)) loopTracingFailed = true;
 }
 
 namespace {

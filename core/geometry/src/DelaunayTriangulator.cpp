@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "DelaunayPredicates.h"
 #include "DelaunayWalkLocator.h"
 #include "kygeometry/HugePages.h"
 #include "kygeometry/PointRelations2D.h"
@@ -327,7 +328,7 @@ void DelaunayTriangulator::InsertPointInLeaf(TriangleNode* leaf, PointRelation r
                                              double classifyTolerance, VertexT* v)
 {
     if (!(locateTolerance == classifyTolerance))
-        relation = GetRelationOfPointToTriangle(classifyTolerance, v->point, leaf->corners);
+        relation = RelationOfPointToTriangle(classifyTolerance, v->point, leaf->corners);
     FaceT* face = leaf->face;
     const int r = static_cast<int>(relation);
     if (relation == PointRelation::Inside) {
@@ -355,32 +356,12 @@ void DelaunayTriangulator::InsertPointInLeaf(TriangleNode* leaf, PointRelation r
     }
 }
 
-namespace {
-
-// D strictly inside the circle through P, A and B. The circumcentre is taken relative to P: the same formula
-// as in absolute coordinates, without the cancellation that ruins it far from the origin.
-bool InsideCircumcircle(ON_2dPoint const& P, ON_2dPoint const& A, ON_2dPoint const& B, ON_2dPoint const& D)
-{
-    const double ax = A.x - P.x, ay = A.y - P.y;
-    const double bx = B.x - P.x, by = B.y - P.y;
-    const double dx = D.x - P.x, dy = D.y - P.y;
-    const double la = ax * ax + ay * ay;
-    const double lb = bx * bx + by * by;
-    const double dd = (by - ay) * ax - (bx - ax) * ay;
-    const double cx = (la * by - lb * ay) / (2.0 * dd);
-    const double cy = (lb * ax - la * bx) / (2.0 * dd);
-    const double rp = cx * cx + cy * cy;
-    const double rd = (dx - cx) * (dx - cx) + (dy - cy) * (dy - cy);
-    return rp > rd;
-}
-
-}  // namespace
-
 bool DelaunayTriangulator::IsIllegalEdge(VertexT* p, HalfEdgeT* e) const
 {
     HalfEdgeT* t = e->twin;
-    // A border (no twin, or the outside of the enclosing triangle) is never flipped.
-    if (!t || !t->face) return false;
+    // A border (no twin, or the outside of the enclosing triangle) is never flipped. The face across is read
+    // only once the circle has said flip: most edges are legal, and that face is one more miss.
+    if (!t || !t->prev) return false;
     if (e->attribute != 0 || t->attribute != 0) return false;
     VertexT* a = e->origin;
     VertexT* b = e->next->origin;
@@ -395,6 +376,7 @@ bool DelaunayTriangulator::IsIllegalEdge(VertexT* p, HalfEdgeT* e) const
     const int specials = (ka != 0) + (kb != 0) + (kp != 0) + (kd != 0);
     // Among real points the edge must fail both the circle and the convexity test; most pass the circle.
     if (specials == 0 && !InsideCircumcircle(P, A, B, D)) return false;
+    if (!t->face) return false;
     const double ux = D.x - P.x, uy = D.y - P.y;
     const double wx = B.x - A.x, wy = B.y - A.y;
     const double det = uy * wx - ux * wy;
@@ -446,23 +428,111 @@ void DelaunayTriangulator::LegalizeEdge(VertexT* p, HalfEdgeT* e)
     }
 }
 
+namespace {
+
+void Prefetch(void const* p)
+{
+    if (p) __builtin_prefetch(p);
+}
+
+// One stage of asking ahead for what splitting face and legalizing the edges around it will read; stage s goes
+// one pointer further than stage s - 1, whose lines have arrived by then. Stages 0 to 2 fetch the triangle's
+// half-edges, twins and corners, 3 and 4 the neighbours across with the far corners and nodes that the
+// in-circle tests and flips read, 5 and 6 the same one triangle further out, where flips lead next.
+void PrefetchAround(FaceT const* face, int stage)
+{
+    if (!face) return;
+    HalfEdgeT const* e0 = face->edge;
+    if (stage == 0 || !e0) {
+        Prefetch(face->attribute);
+        return Prefetch(e0);
+    }
+    if (stage == 1) {
+        Prefetch(e0->next);
+        Prefetch(e0->prev);
+        Prefetch(e0->twin);
+        return Prefetch(e0->origin);
+    }
+    HalfEdgeT const* sides[3] = {e0, e0->next, e0->prev};
+    for (HalfEdgeT const* e : sides) {
+        if (!e) continue;
+        if (stage == 2) {
+            Prefetch(e->twin);
+            Prefetch(e->origin);
+            continue;
+        }
+        HalfEdgeT const* t = e->twin;
+        if (!t || !t->next || !t->prev) continue;
+        if (stage == 3) {
+            Prefetch(t->next);
+            Prefetch(t->prev);
+            Prefetch(t->face);
+            continue;
+        }
+        if (stage == 4) {
+            Prefetch(t->prev->origin);
+            if (t->face) Prefetch(t->face->attribute);
+            Prefetch(t->next->twin);
+            Prefetch(t->prev->twin);
+            continue;
+        }
+        for (HalfEdgeT const* u : {t->next->twin, t->prev->twin}) {
+            if (!u) continue;
+            if (stage == 5) {
+                Prefetch(u->prev);
+                Prefetch(u->face);
+            } else if (u->prev) {
+                Prefetch(u->prev->origin);
+                if (u->face) Prefetch(u->face->attribute);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void DelaunayTriangulator::InsertPoints()
 {
     WalkLocator locator(points);
     const double locate = epsilon * epsilon;
     const std::vector<std::size_t> order = InsertionOrder(points.size(), shufflePoints);
-    // Prefetch distances in points: the vertex's slot in the list, the vertex, then the walk's first reads.
-    constexpr std::size_t kSlot = 16, kVertex = 12, kCell = 8, kStart = 5, kNode = 2;
-    auto const& list = factory.vertices;
-    auto ahead = [&](std::size_t k, std::size_t d) { return k + d < order.size() ? list[order[k + d]] : nullptr; };
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k + kSlot < order.size()) __builtin_prefetch(&list[order[k + kSlot]]);
-        if (VertexT const* w = ahead(k, kVertex)) __builtin_prefetch(w);
-        if (VertexT const* w = ahead(k, kCell)) locator.PrefetchCell(w->point);
-        if (VertexT const* w = ahead(k, kStart)) locator.PrefetchStart(w->point);
-        if (VertexT const* w = ahead(k, kNode)) locator.PrefetchNode(w->point);
-        VertexT* v = list[order[k]];
-        if (TriangleNode* leaf = locator.Locate(v->point, locate))
+    // Points go in at random places, so nearly every line an insertion reads is a miss. The points of a window
+    // ahead are walked one read at a time, twice a point (before and after its walk), and once a walk has
+    // arrived, the ring around its triangle is asked for in seven stages: the half-edges, twins and corners,
+    // then the neighbours across with the far corners and nodes that the in-circle tests and flips read.
+    // The misses of the coming points so overlap the work on this one, and the real walk starts where the
+    // walk ahead ended.
+    constexpr std::size_t kWindow = 14;
+    constexpr std::size_t kRing = 16;
+    constexpr int kRingStages = 7;
+    constexpr std::size_t kPrefetchPoints = 4096;
+    static_assert(kWindow < kRing);
+    struct InFlight {
+        WalkLocator::Ahead walk;
+        int ring = 0;
+    };
+    InFlight ahead[kRing] = {};
+    // Vertex i is input point i, all in one block.
+    VertexT* const block = factory.vertices.empty() ? nullptr : factory.vertices[0];
+    const std::size_t n = order.size();
+    auto slot = [&](std::size_t k) {
+        for (std::size_t j = k + 1; j <= k + kWindow && j < n; ++j) {
+            InFlight& f = ahead[j % kRing];
+            if (locator.Advance(f.walk, &block[order[j]].point) && f.ring < kRingStages)
+                PrefetchAround(f.walk.face, f.ring++);
+        }
+    };
+    // Small sets stay in cache: asking ahead would only cost.
+    const bool prefetch = locator.Enabled() && n >= kPrefetchPoints;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (prefetch) {
+            if (k + kWindow < n) ahead[(k + kWindow) % kRing] = {};
+            slot(k);
+        }
+        VertexT* v = &block[order[k]];
+        TriangleNode* leaf = locator.Locate(v->point, locate, prefetch ? ahead[k % kRing].walk.face : nullptr);
+        if (prefetch) slot(k);
+        if (leaf)
             InsertPointInLeaf(leaf, PointRelation::Inside, locate, squaredTolerance, v);
         else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&
                  !InsertPoint(squaredTolerance, squaredTolerance, v, tree.root))

@@ -19,7 +19,7 @@ public:
     // A pyramid of square grids over the points' box, the finest with about one cell per four points.
     explicit WalkLocator(std::vector<Point> const& points)
     {
-        // Small sets are quicker found from the root than through a grid made for them.
+        // A handful of points is found from the root as quickly as by any walk.
         if (points.size() < kMinPoints) return;
         double x0 = points[0].point.x, y0 = points[0].point.y, x1 = x0, y1 = y0;
         for (Point const& p : points) {
@@ -40,28 +40,27 @@ public:
         m_enabled = true;
     }
 
-    // The leaf that the history graph would find for p, or null when the walk cannot tell.
-    TriangleNode* Locate(ON_2dPoint const& p, double locateTolerance) const
+    bool Enabled() const { return m_enabled; }
+
+    // The leaf that the history graph would find for p, or null when the walk cannot tell. The walk starts at
+    // start when given (any triangle of the current triangulation will do), else at the grid's triangle.
+    TriangleNode* Locate(ON_2dPoint const& p, double locateTolerance, FaceT const* start = nullptr) const
     {
         if (!m_enabled) return nullptr;
-        FaceT* face = Hint(p);
+        FaceT const* face = start ? start : Hint(p);
         if (!face) return nullptr;
         FaceT const* previous = nullptr;
         for (int step = 0; step < kMaxSteps; ++step) {
+            // A face's attribute is always its leaf: a node is made for every face a split or flip leaves, and
+            // only the nodes that lose their face become internal. Reading the corners alone spares the line
+            // that the node's face pointer often sits on.
             auto const* node = static_cast<TriangleNode const*>(face->attribute);
-            if (!node || node->face != face) return nullptr;
+            if (!node) return nullptr;
             // The corners sit in the node: the half-edges are read only along the way out.
             ON_2dPoint const* c = node->corners;
-            int exit = -1;
-            for (int i = 0; i < 3 && exit < 0; ++i) {
-                ON_2dPoint const& a = c[i];
-                ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
-                if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0) exit = i;
-            }
+            const int exit = Exit(p, c);
             if (exit < 0) return ClearlyInside(locateTolerance, p, c) ? const_cast<TriangleNode*>(node) : nullptr;
-            HalfEdgeT const* h = face->edge;
-            for (int i = 0; i < exit; ++i) h = h->next;
-            HalfEdgeT const* across = h->twin;
+            HalfEdgeT const* across = ExitEdge(face, exit)->twin;
             // Straight back means p is on the edge between them as far as rounding can tell.
             if (!across || !across->face || across->face == previous) return nullptr;
             previous = face;
@@ -70,29 +69,70 @@ public:
         return nullptr;
     }
 
-    // Points go in at random places: asking early for what the walk of a point a few places ahead reads first
-    // overlaps its cache misses with the work on the points before it. The stages follow one another: the
-    // finest grid cell, then the start triangle, then its node and first half-edge.
-    void PrefetchCell(ON_2dPoint const& p) const
+    // The walk of a point a few places ahead of the insertion, taken one dependent read at a time: each
+    // Advance reads only what the one before asked for, then asks for the next line. Points go in at random
+    // places, so every step of a walk is a chain of misses; spread over the insertions before the point's own,
+    // the chains of several points overlap. The walk follows the triangulation as it is at each step and
+    // checks nothing: it only leaves the lines of the point's triangle in the cache and that triangle as the
+    // start of the real walk.
+    struct Ahead {
+        FaceT const* face = nullptr;
+        FaceT const* previous = nullptr;
+        HalfEdgeT const* exit = nullptr;
+        int phase = 0;
+        int steps = 0;
+    };
+    enum AheadPhase { kCellPhase = 1, kStartPhase, kFacePhase, kNodePhase, kExitPhase, kAcrossPhase, kArrivedPhase };
+
+    // One read of the walk ahead for p; true once it has arrived (or given up) at a triangle.
+    bool Advance(Ahead& a, ON_2dPoint const* p) const
     {
-        if (!m_enabled) return;
-        std::size_t ix, iy;
-        Cell(p, ix, iy);
-        const std::size_t finest = m_cells.size() - (std::size_t(1) << (2 * m_levels));
-        __builtin_prefetch(&m_cells[finest + (iy << m_levels) + ix]);
-    }
-    void PrefetchStart(ON_2dPoint const& p) const
-    {
-        if (!m_enabled) return;
-        if (FaceT const* face = Hint(p)) __builtin_prefetch(face);
-    }
-    void PrefetchNode(ON_2dPoint const& p) const
-    {
-        if (!m_enabled) return;
-        if (FaceT const* face = Hint(p)) {
-            __builtin_prefetch(face->attribute);
-            __builtin_prefetch(face->edge);
+        switch (a.phase) {
+        case 0:
+            __builtin_prefetch(p);
+            break;
+        case kCellPhase: {
+            std::size_t ix, iy;
+            Cell(*p, ix, iy);
+            const std::size_t finest = m_cells.size() - (std::size_t(1) << (2 * m_levels));
+            __builtin_prefetch(&m_cells[finest + (iy << m_levels) + ix]);
+            break;
         }
+        case kStartPhase:
+            a.face = Hint(*p);
+            if (!a.face) return Arrive(a);
+            __builtin_prefetch(a.face);
+            break;
+        case kFacePhase:
+            __builtin_prefetch(a.face->attribute);
+            __builtin_prefetch(a.face->edge);
+            break;
+        case kNodePhase: {
+            auto const* node = static_cast<TriangleNode const*>(a.face->attribute);
+            const int exit = node ? Exit(*p, node->corners) : -1;
+            if (exit < 0) return Arrive(a);
+            a.exit = ExitEdge(a.face, exit);
+            __builtin_prefetch(a.exit);
+            break;
+        }
+        case kExitPhase:
+            if (!a.exit->twin) return Arrive(a);
+            __builtin_prefetch(a.exit->twin);
+            break;
+        case kAcrossPhase: {
+            FaceT const* next = a.exit->twin->face;
+            if (!next || next == a.previous || ++a.steps > kAheadSteps) return Arrive(a);
+            a.previous = a.face;
+            a.face = next;
+            __builtin_prefetch(next);
+            a.phase = kFacePhase;
+            return false;
+        }
+        default:
+            return true;
+        }
+        ++a.phase;
+        return false;
     }
 
     // v is in the triangulation: a triangle at v becomes the start for points near it. Faces are never
@@ -113,7 +153,32 @@ public:
 
 private:
     static constexpr int kMaxSteps = 4096;
-    static constexpr std::size_t kMinPoints = 256;
+    static constexpr int kAheadSteps = 64;
+
+    static bool Arrive(Ahead& a)
+    {
+        a.phase = kArrivedPhase;
+        return true;
+    }
+
+    // The half-edge of edge i (0 to 2 from the face's edge); the third one back from the first.
+    static HalfEdgeT const* ExitEdge(FaceT const* face, int i)
+    {
+        HalfEdgeT const* h = face->edge;
+        return i == 0 ? h : i == 1 ? h->next : h->prev;
+    }
+
+    // The first edge of the triangle that has p strictly on its right, or -1.
+    static int Exit(ON_2dPoint const& p, ON_2dPoint const c[3])
+    {
+        for (int i = 0; i < 3; ++i) {
+            ON_2dPoint const& a = c[i];
+            ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
+            if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0) return i;
+        }
+        return -1;
+    }
+    static constexpr std::size_t kMinPoints = 8;
 
     void Cell(ON_2dPoint const& p, std::size_t& ix, std::size_t& iy) const
     {

@@ -98,6 +98,41 @@ TEST(DelaunayConstraints, SquareBothWays)
     EXPECT_TRUE(o.vertices.empty());
 }
 
+// Two squares that touch at one corner: there the tracing must stay on its own loop, whether the loops carry
+// values of their own (the one of the same value) or one value for both (the sharper left turn).
+TEST(DelaunayConstraints, LoopsTouchingAtACornerAreTracedOneByOne)
+{
+    const std::vector<Point> pts = {{ON_2dPoint(0, 0), (void*)1}, {ON_2dPoint(1, 0), (void*)2},
+                                    {ON_2dPoint(1, 1), (void*)3}, {ON_2dPoint(0, 1), (void*)4},
+                                    {ON_2dPoint(2, 1), (void*)5}, {ON_2dPoint(2, 2), (void*)6},
+                                    {ON_2dPoint(1, 2), (void*)7}};
+    const std::set<void*> squares[2] = {{(void*)1, (void*)2, (void*)3, (void*)4}, {(void*)3, (void*)5, (void*)6, (void*)7}};
+    for (uint64_t second : {2u, 1u}) {
+        for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+            SCOPED_TRACE("second loop " + std::to_string(second) + " seed " + std::to_string(seed));
+            std::vector<Constraint> c;
+            AddLoop(c, 0, 4, 1);
+            for (size_t k = 0; k < 4; ++k) c.push_back({k ? 3 + k : 2, k == 3 ? 2 : 4 + k, second, 0});
+            DT::DelaunayTriangulator::SeedShuffle(seed);
+            DT::DelaunayTriangulator t;
+            ASSERT_TRUE(t.Triangulate(pts, c));
+            EXPECT_FALSE(t.IsLoopIntersected());
+            Output o = Retrieve(t);
+            ASSERT_FALSE(t.IsFailedToTraceLoop());
+            EXPECT_NEAR(TotalArea(o), 2.0, 1e-12);
+            ASSERT_EQ(o.constraints.size(), 8u);
+            CheckLoopChains(o);
+            // A walk that took the wrong turn at the shared corner would mix the squares' corners.
+            for (size_t chain = 0; chain < 2; ++chain) {
+                std::set<void*> corners;
+                for (size_t r = 4 * chain; r < 4 * chain + 4; ++r)
+                    corners.insert(o.vertices[o.halfEdges[o.constraints[r].halfEdge].vertex].attribute);
+                EXPECT_TRUE(corners == squares[0] || corners == squares[1]) << "chain " << chain;
+            }
+        }
+    }
+}
+
 TEST(DelaunayConstraints, RingKeepsOnlyTheBandAndFreeRecordsComeLast)
 {
     for (uint32_t seed : {1u, 2u, 3u}) {

@@ -314,6 +314,14 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
         std::vector<ON_2dPoint> (*make)(std::mt19937&);
     };
     const Case cases[] = {
+        {"a dozen", [](std::mt19937& r) { return Uniform(r, 12); }},
+        {"star",
+         [](std::mt19937&) {
+             std::vector<ON_2dPoint> p;
+             for (int k = 0; k < 20; ++k)
+                 p.emplace_back((k % 2 ? 0.4 : 1.0) * std::cos(k * M_PI / 10), (k % 2 ? 0.4 : 1.0) * std::sin(k * M_PI / 10));
+             return p;
+         }},
         {"uniform", [](std::mt19937& r) { return Uniform(r, 12000); }},
         {"clustered", [](std::mt19937& r) { return Clustered(r, 5000); }},
         {"grid and circle", [](std::mt19937&) { return GridWithCircle(70); }},

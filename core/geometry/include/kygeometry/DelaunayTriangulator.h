@@ -174,9 +174,8 @@ protected:
     void FlipEdge(HalfEdgeT* e, HalfEdgeT* out[2]);
     int GetSpecialVertexIndex(VertexT const* v) const
     {
-        for (int i = 0; i < 3; ++i)
-            if (v && superVertices[i] == v) return -(i + 1);
-        return 0;
+        if (!v) return 0;
+        return v == superVertices[0] ? -1 : v == superVertices[1] ? -2 : v == superVertices[2] ? -3 : 0;
     }
 
     void InsertConstraint(std::size_t k, std::size_t offset);

@@ -1,0 +1,76 @@
+#pragma once
+// Quick forms of two tests of point insertion that give the full tests' answers: the in-circle test of edge
+// legalization and the classification of a point clearly inside a triangle. Each decides by sums and products
+// where its margin exceeds the rounding of both forms, and leaves the rest to the full test.
+#include <algorithm>
+#include <cmath>
+
+#include "kygeometry/PointRelations2D.h"
+#include "opennurbs.h"
+
+namespace Ky::DelaunayTriangulator {
+
+// The circumcentre c of P, A, B relative to P; D is inside when |c - P| > |D - c|. Relative to P the formula is
+// the absolute one in exact arithmetic, without the cancellation that ruins it far from the origin.
+inline bool InsideCircumcircleByCentre(ON_2dPoint const& P, ON_2dPoint const& A, ON_2dPoint const& B,
+                                       ON_2dPoint const& D)
+{
+    const double ax = A.x - P.x, ay = A.y - P.y;
+    const double bx = B.x - P.x, by = B.y - P.y;
+    const double dx = D.x - P.x, dy = D.y - P.y;
+    const double la = ax * ax + ay * ay;
+    const double lb = bx * bx + by * by;
+    const double dd = (by - ay) * ax - (bx - ax) * ay;
+    const double cx = (la * by - lb * ay) / (2.0 * dd);
+    const double cy = (lb * ax - la * bx) / (2.0 * dd);
+    const double rp = cx * cx + cy * cy;
+    const double rd = (dx - cx) * (dx - cx) + (dy - cy) * (dy - cy);
+    return rp > rd;
+}
+
+// The same answer as InsideCircumcircleByCentre. In exact arithmetic on the differences to P, the formula's
+// |c - P|^2 - |D - c|^2 is det / dd with the determinant det below and twice the area dd. With S the largest
+// difference, the formula's rounding stays below about 2e-14 (S^6 / dd + S^4) and det's below 1.4e-14 S^4 while
+// dd is known to a few percent; the margin takes four times that, and anything closer goes to the formula.
+inline bool InsideCircumcircle(ON_2dPoint const& P, ON_2dPoint const& A, ON_2dPoint const& B, ON_2dPoint const& D)
+{
+    const double ax = A.x - P.x, ay = A.y - P.y;
+    const double bx = B.x - P.x, by = B.y - P.y;
+    const double dx = D.x - P.x, dy = D.y - P.y;
+    const double s = std::max(std::max(std::max(std::fabs(ax), std::fabs(ay)), std::max(std::fabs(bx), std::fabs(by))),
+                              std::max(std::fabs(dx), std::fabs(dy)));
+    const double s2 = s * s;
+    const double dd = (by - ay) * ax - (bx - ax) * ay;
+    // Far from overflow and underflow, and the area's own rounding below a sixtieth of it.
+    if (s > 1e-45 && s < 1e45 && dd > 1e-13 * s2) {
+        const double la = ax * ax + ay * ay;
+        const double lb = bx * bx + by * by;
+        const double ld = dx * dx + dy * dy;
+        const double det = dx * (la * by - lb * ay) + dy * (lb * ax - la * bx) - ld * dd;
+        const double margin = 1e-13 * s2 * s2 * (s2 + dd);
+        const double q = det * dd;
+        if (q > margin) return true;
+        if (-q > margin) return false;
+    }
+    return InsideCircumcircleByCentre(P, A, B, D);
+}
+
+// GetRelationOfPointToTriangle(tolerance, p, c), where p lies more than twice the tolerance's distance inside
+// every edge line. Rounding of the orientations and of the full test's feet and crossings stays below 40 units of
+// rounding of the largest coordinate, which must be a twentieth of the tolerance's distance or less.
+inline PointRelation RelationOfPointToTriangle(double tolerance, ON_2dPoint const& p, ON_2dPoint const c[3])
+{
+    const double m = std::max(std::max(std::max(std::fabs(p.x), std::fabs(p.y)), std::max(std::fabs(c[0].x), std::fabs(c[0].y))),
+                              std::max(std::max(std::fabs(c[1].x), std::fabs(c[1].y)), std::max(std::fabs(c[2].x), std::fabs(c[2].y))));
+    bool inside = 1e-26 * m * m <= tolerance;
+    for (int i = 0; i < 3 && inside; ++i) {
+        ON_2dPoint const& a = c[i];
+        ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double o = ex * (p.y - a.y) - ey * (p.x - a.x);
+        inside = o > 0.0 && o * o > 4.0 * tolerance * (ex * ex + ey * ey);
+    }
+    return inside ? PointRelation::Inside : GetRelationOfPointToTriangle(tolerance, p, c);
+}
+
+}  // namespace Ky::DelaunayTriangulator
