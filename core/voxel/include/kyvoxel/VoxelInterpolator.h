@@ -195,9 +195,31 @@ public:
 
     virtual Out Sample(const ON_3dPoint& point) const = 0;
 
+    // out[i] = Sample(q) at q = start, then q += step for each next i; a point outside
+    // [0, limit[a]) on any axis (NaN fails every test) gives a zero element. One call per row of a
+    // resampling pass: the classes with fixed modes sample without a virtual call per point.
+    virtual void SampleRow(ON_3dPoint start, const ON_3dVector& step, std::size_t count, const double* limit,
+                           Out* out) const
+    {
+        SampleRowBy([this](const ON_3dPoint& q) { return Sample(q); }, start, step, count, limit, out);
+    }
+
     // Voxel (0, 0, 0), borrowed: the volume outlives the interpolator and keeps its cells.
     const In* const data;
     const std::array<std::size_t, 3> extents;
+
+protected:
+    template <class F>
+    KY_VOXEL_INLINE static void SampleRowBy(F&& sample, ON_3dPoint q, const ON_3dVector& step, std::size_t count,
+                                            const double* limit, Out* out)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool inside =
+                q.x >= 0.0 && q.x < limit[0] && q.y >= 0.0 && q.y < limit[1] && q.z >= 0.0 && q.z < limit[2];
+            out[i] = inside ? sample(q) : Out{};
+            q += step;
+        }
+    }
 };
 
 // Samples every thread may share: the object never changes after construction.
@@ -206,6 +228,12 @@ class VoxelInterpolatorImpl final : public VoxelInterpolatorImplBase<In, Out> {
 public:
     using VoxelInterpolatorImplBase<In, Out>::VoxelInterpolatorImplBase;
     Out Sample(const ON_3dPoint& point) const override;
+    void SampleRow(ON_3dPoint start, const ON_3dVector& step, std::size_t count, const double* limit,
+                   Out* out) const override
+    {
+        this->SampleRowBy([this](const ON_3dPoint& q) { return VoxelInterpolatorImpl::Sample(q); }, start, step, count,
+                          limit, out);
+    }
 };
 
 template <class In, class Out>
