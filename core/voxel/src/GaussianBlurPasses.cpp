@@ -116,6 +116,9 @@ template <class T>
     StoreBlurredBlock(acc, target, count);
 }
 
+// How many rows ahead of the window the line passes fetch.
+constexpr std::int64_t kRowsAhead = 3;
+
 // One tap of a block of outputs: the row of float values it reads and its weight.
 struct BlurTap {
     const float* row;
@@ -267,6 +270,12 @@ void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t
         };
         for (std::int64_t p = 0; p < reach; ++p) convert(p);
         for (std::int64_t p = 0; p < length; ++p) {
+            // Rows a slice apart are too far apart for the hardware to fetch them ahead.
+            if (const std::int64_t ahead = p + reach + kRowsAhead; ahead < length) {
+                const char* next = reinterpret_cast<const char*>(source + base + ahead * stride);
+                for (std::int64_t b = 0; b < count * static_cast<std::int64_t>(sizeof(T)); b += 64)
+                    __builtin_prefetch(next + b);
+            }
             if (p + reach < length) convert(p + reach);
             // The taps and the weight left over as BlurBlock takes them: +t, then -t.
             std::int64_t n = 0;

@@ -217,7 +217,10 @@ protected:
             const bool inside =
                 q.x >= 0.0 && q.x < limit[0] && q.y >= 0.0 && q.y < limit[1] && q.z >= 0.0 && q.z < limit[2];
             out[i] = inside ? sample(q) : Out{};
-            q += step;
+            // As ON_3dPoint's += (an out-of-line call into openNURBS), component by component.
+            q.x += step.x;
+            q.y += step.y;
+            q.z += step.z;
         }
     }
 };
@@ -229,11 +232,11 @@ public:
     using VoxelInterpolatorImplBase<In, Out>::VoxelInterpolatorImplBase;
     Out Sample(const ON_3dPoint& point) const override;
     void SampleRow(ON_3dPoint start, const ON_3dVector& step, std::size_t count, const double* limit,
-                   Out* out) const override
-    {
-        this->SampleRowBy([this](const ON_3dPoint& q) { return VoxelInterpolatorImpl::Sample(q); }, start, step, count,
-                          limit, out);
-    }
+                   Out* out) const override;
+
+private:
+    // The kernel itself, expanded into both entries.
+    Out SamplePoint(const ON_3dPoint& point) const;
 };
 
 template <class In, class Out>

@@ -12,7 +12,7 @@ template <class In, class Out, int ModeX, int ModeY, int ModeZ>
 Out SampleScalarVoxel(const VoxelInterpolatorImplBase<In, Out>& kernel, const ON_3dPoint& point);
 
 template <class In, class Out, int ModeX, int ModeY, int ModeZ>
-Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::Sample(const ON_3dPoint& point) const
+KY_VOXEL_INLINE Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SamplePoint(const ON_3dPoint& point) const
 {
     if constexpr (!std::is_same_v<In, Out> || ModeX == 2 || ModeY == 2 || ModeZ == 2) {
         return SampleScalarVoxel<In, Out, ModeX, ModeY, ModeZ>(*this, point);
@@ -72,6 +72,20 @@ Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::Sample(const ON_3dPoint
             return ConvertElement<Out>(stageY[0]);
         }
     }
+}
+
+template <class In, class Out, int ModeX, int ModeY, int ModeZ>
+Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::Sample(const ON_3dPoint& point) const
+{
+    return SamplePoint(point);
+}
+
+template <class In, class Out, int ModeX, int ModeY, int ModeZ>
+void VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SampleRow(ON_3dPoint start, const ON_3dVector& step,
+                                                                    std::size_t count, const double* limit,
+                                                                    Out* out) const
+{
+    this->SampleRowBy([this](const ON_3dPoint& q) { return SamplePoint(q); }, start, step, count, limit, out);
 }
 
 }  // namespace Ky::detail
