@@ -111,6 +111,25 @@ KY_VOXEL_INLINE void BlendIntegerPair(const C* a, const C* b, __m128d s, __m128d
 }
 #endif
 
+#if defined(__SSE2__)
+// BlendLinear of two single-channel pairs (a0, b0) and (a1, b1) with the same weight, lane for lane
+// its formula: r[0] from the first pair, r[1] from the second.
+template <class C>
+KY_VOXEL_INLINE void BlendScalarPair(C a0, C a1, C b0, C b1, __m128d s, __m128d t, C* r)
+{
+    if constexpr (std::is_integral_v<C>) {
+        const C a[2] = {a0, a1}, b[2] = {b0, b1};
+        BlendIntegerPair(a, b, s, t, r);
+    } else {
+        const __m128d va = _mm_setr_pd(static_cast<double>(a0), static_cast<double>(a1));
+        const __m128d vb = _mm_setr_pd(static_cast<double>(b0), static_cast<double>(b1));
+        const __m128d v = _mm_add_pd(_mm_mul_pd(s, va), _mm_mul_pd(t, vb));
+        r[0] = static_cast<C>(_mm_cvtsd_f64(v));
+        r[1] = static_cast<C>(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+    }
+}
+#endif
+
 // (1 - t) * a + t * b per channel in double, two rounded products and one sum, then converted.
 template <class In, class Out>
 KY_VOXEL_INLINE Out BlendLinear(const In& a, const In& b, double t)
