@@ -267,7 +267,7 @@ TEST(VoxelStorage, ArrayReductionWritesEveryVoxel)
             omp_set_num_threads(run == 0 ? 8 : 1);
             auto& result = results.emplace_back(boost::extents[5][5][5], boost::fortran_storage_order());
             std::memset(result.data(), 0xEE, result.num_elements());
-            DirtyHeap(run == 0 ? 0x00 : 0xFF, std::size_t{4} << 20);
+            DirtyHeap(run == 0 ? 0x00 : 0xFF, 65 * 32 * 32);  // the result's size
             ReduceVoxelArray<unsigned char>(source, result, first, {2, 3, 2});
         }
         EXPECT_TRUE(SameArray(results[0], results[1]));
