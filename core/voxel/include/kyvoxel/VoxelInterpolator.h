@@ -255,7 +255,7 @@ public:
 
 private:
     // The kernel itself, expanded into both entries.
-    Out SamplePoint(const ON_3dPoint& point) const;
+    KY_VOXEL_INLINE Out SamplePoint(const ON_3dPoint& point) const;
 };
 
 template <class In, class Out>

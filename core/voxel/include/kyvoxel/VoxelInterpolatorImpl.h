@@ -12,7 +12,7 @@ template <class In, class Out, int ModeX, int ModeY, int ModeZ>
 Out SampleScalarVoxel(const VoxelInterpolatorImplBase<In, Out>& kernel, const ON_3dPoint& point);
 
 template <class In, class Out, int ModeX, int ModeY, int ModeZ>
-KY_VOXEL_INLINE Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SamplePoint(const ON_3dPoint& point) const
+Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SamplePoint(const ON_3dPoint& point) const
 {
     if constexpr (!std::is_same_v<In, Out> || ModeX == 2 || ModeY == 2 || ModeZ == 2) {
         return SampleScalarVoxel<In, Out, ModeX, ModeY, ModeZ>(*this, point);
