@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,25 @@ TEST(VoxelStorage, ANewVolumeReadsAsZeros)
             EXPECT_EQ(nonzero, 0u) << e[0] << " x " << e[1] << " x " << e[2] << ", " << threads << " threads";
         }
     omp_set_num_threads(omp_get_num_procs());
+}
+
+// Extents whose cell count or byte size has no size_t value are refused before anything changes
+// (the array's own resize would wrap the count and allocate too little).
+TEST(VoxelStorage, ExtentsBeyondTheAddressableBytesAreRefusedAndChangeNothing)
+{
+    const Extents huge[] = {{std::size_t{1} << 62, 8, 1}, {std::size_t{1} << 31, std::size_t{1} << 31, 4}};
+    for (bool overwrite : {false, true})
+        for (const Extents& e : huge) {
+            auto voxel = MakeVoxel<float, 1>();
+            voxel->Resize({3, 2, 1});
+            FillCells(voxel->GetArray(), 5);
+            const boost::multi_array<float, 3> before = voxel->GetArray();
+            if (overwrite)
+                EXPECT_THROW(voxel->ResizeForOverwrite(e), std::bad_array_new_length);
+            else
+                EXPECT_THROW(voxel->Resize(e), std::bad_array_new_length);
+            EXPECT_TRUE(SameArray(voxel->GetArray(), before));
+        }
 }
 
 // After either resize the array owns its block as if it had allocated it: its copy, a volume's
