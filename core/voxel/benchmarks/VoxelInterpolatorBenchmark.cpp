@@ -1,6 +1,7 @@
 // A resampling pass as the frame change runs it: every output voxel's centre mapped through a
 // 10-degree rotation about z and a third-voxel shift into the source, sampled when it falls
-// inside and left zero otherwise; one interpolator per pass, OpenMP static over z.
+// inside and left zero otherwise; one interpolator per pass, OpenMP static over z, one row call
+// per output row (its points one step of the rotated x axis apart).
 // KY_VOXEL_BENCH_SIZE sets the edge of both volumes (256 by default).
 // The single-channel rows sample the same pass with double results at modes (1,1,1) and (2,2,2);
 // a spline pass solves 16 whole rows per sample, so it covers only KY_VOXEL_BENCH_SPLINE_SLICES
@@ -55,7 +56,8 @@ void BM_Resample(benchmark::State& state)
     std::vector<E> target(n * n * n);
     const std::array<std::size_t, 3> extents = {n, n, n};
     const double angle = 10.0 * std::numbers::pi / 180.0, c = std::cos(angle), s = std::sin(angle);
-    const double centre = 0.5 * double(n), shift = 1.0 / 3.0, limit = double(n);
+    const double centre = 0.5 * double(n), shift = 1.0 / 3.0, limits[3] = {double(n), double(n), double(n)};
+    const ON_3dVector step(c, s, 0.0);
     const E* data = source->GetArray().data();
     for (auto _ : state) {
         const auto interpolator = Segment ? Ky::detail::MakeSegmentVoxelInterpolator<E>(data, extents)
@@ -65,16 +67,9 @@ void BM_Resample(benchmark::State& state)
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (std::size_t z = 0; z < n; ++z)
             for (std::size_t y = 0; y < n; ++y) {
-                const double dy = double(y) + 0.5 - centre, pz = double(z) + 0.5 + shift;
-                E* row = out + n * (y + n * z);
-                for (std::size_t x = 0; x < n; ++x) {
-                    const double dx = double(x) + 0.5 - centre;
-                    const ON_3dPoint p(c * dx - s * dy + centre + shift, s * dx + c * dy + centre + shift, pz);
-                    if (p.x >= 0 && p.x < limit && p.y >= 0 && p.y < limit && p.z >= 0 && p.z < limit)
-                        row[x] = sampler->Sample(p);
-                    else
-                        row[x] = E();
-                }
+                const double dy = double(y) + 0.5 - centre, pz = double(z) + 0.5 + shift, dx = 0.5 - centre;
+                const ON_3dPoint start(c * dx - s * dy + centre + shift, s * dx + c * dy + centre + shift, pz);
+                sampler->SampleRow(start, step, n, limits, out + n * (y + n * z));
             }
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
@@ -117,7 +112,8 @@ void BM_ScalarResample(benchmark::State& state)
     std::vector<double> target(n * n * slices);
     const std::array<std::size_t, 3> extents = {n, n, n};
     const double angle = 10.0 * std::numbers::pi / 180.0, c = std::cos(angle), s = std::sin(angle);
-    const double centre = 0.5 * double(n), shift = 1.0 / 3.0, limit = double(n);
+    const double centre = 0.5 * double(n), shift = 1.0 / 3.0, limits[3] = {double(n), double(n), double(n)};
+    const ON_3dVector step(c, s, 0.0);
     const T* data = source->GetArray().data();
     for (auto _ : state) {
         const Ky::detail::ScalarVoxelInterpolatorHolder<T, double> interpolator(
@@ -128,15 +124,9 @@ void BM_ScalarResample(benchmark::State& state)
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (std::size_t z = 0; z < slices; ++z)
             for (std::size_t y = 0; y < n; ++y) {
-                const double dy = double(y) + 0.5 - centre, pz = double(z0 + z) + 0.5 + shift;
-                double* row = out + n * (y + n * z);
-                for (std::size_t x = 0; x < n; ++x) {
-                    const double dx = double(x) + 0.5 - centre;
-                    const ON_3dPoint p(c * dx - s * dy + centre + shift, s * dx + c * dy + centre + shift, pz);
-                    row[x] = p.x >= 0 && p.x < limit && p.y >= 0 && p.y < limit && p.z >= 0 && p.z < limit
-                                 ? sampler->Sample(p)
-                                 : 0.0;
-                }
+                const double dy = double(y) + 0.5 - centre, pz = double(z0 + z) + 0.5 + shift, dx = 0.5 - centre;
+                const ON_3dPoint start(c * dx - s * dy + centre + shift, s * dx + c * dy + centre + shift, pz);
+                sampler->SampleRow(start, step, n, limits, out + n * (y + n * z));
             }
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();

@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -115,6 +116,47 @@ template <class T>
     StoreBlurredBlock(acc, target, count);
 }
 
+// How many rows ahead of the window the line passes fetch.
+constexpr std::int64_t kRowsAhead = 3;
+
+// One tap of a block of outputs: the row of float values it reads and its weight.
+struct BlurTap {
+    const float* row;
+    float weight;
+};
+
+// acc[q] = taps[0].row[q] * w then + taps[k].row[q] * w for each further tap, in order: the sums
+// of BlurBlock, kept in registers across the taps instead of in memory after each.
+[[gnu::always_inline]] inline void SumBlurTaps(const BlurTap* taps, std::int64_t n, std::int64_t count, float* acc)
+{
+    std::int64_t q = 0;
+#if defined(__SSE2__)
+    for (; q + 16 <= count; q += 16) {
+        const float* c = taps[0].row + q;
+        const __m128 w0 = _mm_set1_ps(taps[0].weight);
+        __m128 a0 = _mm_mul_ps(_mm_loadu_ps(c), w0), a1 = _mm_mul_ps(_mm_loadu_ps(c + 4), w0);
+        __m128 a2 = _mm_mul_ps(_mm_loadu_ps(c + 8), w0), a3 = _mm_mul_ps(_mm_loadu_ps(c + 12), w0);
+        for (std::int64_t k = 1; k < n; ++k) {
+            const float* r = taps[k].row + q;
+            const __m128 w = _mm_set1_ps(taps[k].weight);
+            a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(r), w));
+            a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(r + 4), w));
+            a2 = _mm_add_ps(a2, _mm_mul_ps(_mm_loadu_ps(r + 8), w));
+            a3 = _mm_add_ps(a3, _mm_mul_ps(_mm_loadu_ps(r + 12), w));
+        }
+        _mm_storeu_ps(acc + q, a0);
+        _mm_storeu_ps(acc + q + 4, a1);
+        _mm_storeu_ps(acc + q + 8, a2);
+        _mm_storeu_ps(acc + q + 12, a3);
+    }
+#endif
+    for (; q < count; ++q) {
+        float a = taps[0].row[q] * taps[0].weight;
+        for (std::int64_t k = 1; k < n; ++k) a = a + taps[k].row[q] * taps[k].weight;
+        acc[q] = a;
+    }
+}
+
 // The weight an output at position i of a line of `length` keeps after the taps that fall off
 // the line, taken off in the order the taps are met.
 inline float RemainingWeight(std::int64_t i, std::int64_t length, const float* w, std::int64_t half)
@@ -148,6 +190,8 @@ void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, st
                           channels, i, nx, w, half);
         return;
     }
+    // At most 2 * 512 + 1 taps: pad is at most kPad scalars.
+    BlurTap taps[2 * kPad + 1];
 #pragma omp for schedule(static)
     for (std::int64_t row = 0; row < rows; ++row) {
         const T* in = source + row * rowStride;
@@ -165,16 +209,12 @@ void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, st
             for (std::int64_t b = end; b < count + 2 * pad; ++b) line[b] = -0.0f;
             const float* centre = line + pad;
             float acc[kBlock];
-#pragma omp simd
-            for (std::int64_t q = 0; q < count; ++q) acc[q] = centre[q] * w[0];
+            taps[0] = {centre, w[0]};
             for (std::int64_t t = 1; t < half; ++t) {
-                const float* upper = centre + t * channels;
-                const float* lower = centre - t * channels;
-#pragma omp simd
-                for (std::int64_t q = 0; q < count; ++q) acc[q] = acc[q] + upper[q] * w[t];
-#pragma omp simd
-                for (std::int64_t q = 0; q < count; ++q) acc[q] = acc[q] + lower[q] * w[t];
+                taps[2 * t - 1] = {centre + t * channels, w[t]};
+                taps[2 * t] = {centre - t * channels, w[t]};
             }
+            SumBlurTaps(taps, 2 * half - 1, count, acc);
             // The elements of this block within reach of an end.
             const std::int64_t firstElement = first / channels, lastElement = (first + count - 1) / channels;
             for (std::int64_t i = firstElement; i <= lastElement; ++i) {
@@ -196,18 +236,70 @@ void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, st
 
 // Along y or z: lines of `length` outputs `stride` scalars apart; in parallel over the other
 // axis times blocks of the x row, each block walked along its line so that the window stays cached.
+// Integer rows are converted to float once each, into a ring of the rows the window spans.
 template <class T>
 void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t length, std::int64_t stride,
                std::int64_t others, std::int64_t otherStride, const float* w, std::int64_t half)
 {
+    if (length < 1) return;
+    constexpr bool kConverted = !std::is_same_v<T, float>;
     const std::int64_t blocks = (rowScalars + kBlock - 1) / kBlock;
+    const std::int64_t reach = std::max<std::int64_t>(0, std::min(half - 1, length - 1));
+    const std::int64_t slots = std::min(2 * reach + 1, length);
+    // Each thread's own: every thread of the region runs this function.
+    std::vector<float> ring(kConverted ? static_cast<std::size_t>(slots * kBlock) : 0);
+    std::vector<BlurTap> taps(static_cast<std::size_t>(2 * reach + 1));
 #pragma omp for schedule(static)
     for (std::int64_t item = 0; item < others * blocks; ++item) {
         const std::int64_t other = item / blocks, first = (item % blocks) * kBlock;
         const std::int64_t count = std::min(kBlock, rowScalars - first);
         const std::int64_t base = other * otherStride + first;
-        for (std::int64_t p = 0; p < length; ++p)
-            BlurBlock(source + base + p * stride, target + base + p * stride, count, stride, p, length, w, half);
+        const auto rowOf = [&](std::int64_t p) -> const float* {
+            if constexpr (kConverted)
+                return ring.data() + (p % slots) * kBlock;
+            else
+                return source + base + p * stride;
+        };
+        const auto convert = [&](std::int64_t p) {
+            if constexpr (kConverted) {
+                const T* in = source + base + p * stride;
+                float* out = ring.data() + (p % slots) * kBlock;
+#pragma omp simd
+                for (std::int64_t q = 0; q < count; ++q) out[q] = static_cast<float>(in[q]);
+            }
+        };
+        for (std::int64_t p = 0; p < reach; ++p) convert(p);
+        for (std::int64_t p = 0; p < length; ++p) {
+            // Rows a slice apart are too far apart for the hardware to fetch them ahead.
+            if (const std::int64_t ahead = p + reach + kRowsAhead; ahead < length) {
+                const char* next = reinterpret_cast<const char*>(source + base + ahead * stride);
+                for (std::int64_t b = 0; b < count * static_cast<std::int64_t>(sizeof(T)); b += 64)
+                    __builtin_prefetch(next + b);
+            }
+            if (p + reach < length) convert(p + reach);
+            // The taps and the weight left over as BlurBlock takes them: +t, then -t.
+            std::int64_t n = 0;
+            taps[n++] = {rowOf(p), w[0]};
+            float norm = 1.0f;
+            for (std::int64_t t = 1; t < half; ++t) {
+                if (p + t < length)
+                    taps[n++] = {rowOf(p + t), w[t]};
+                else
+                    norm = norm - w[t];
+                if (p - t >= 0)
+                    taps[n++] = {rowOf(p - t), w[t]};
+                else
+                    norm = norm - w[t];
+            }
+            float acc[kBlock];
+            SumBlurTaps(taps.data(), n, count, acc);
+            if (norm != 1.0f) {
+                const float r = 1.0f / norm;
+#pragma omp simd
+                for (std::int64_t q = 0; q < count; ++q) acc[q] = r * acc[q];
+            }
+            StoreBlurredBlock(acc, target + base + p * stride, count);
+        }
     }
 }
 

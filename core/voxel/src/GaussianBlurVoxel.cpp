@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -28,9 +29,9 @@ void GaussianBlurDriver(typename KyaVoxel<T, N>::array_type& voxels, double sigm
 
     const std::size_t nx = voxels.shape()[0], ny = voxels.shape()[1], nz = voxels.shape()[2];
     const std::size_t steps[2] = {nx, nx * ny};
-    // The work array: zero elements, x fastest, like the volume's own.
+    // The work array, x fastest like the volume's own; the x pass writes every element of it.
     const auto temp = MakeVoxel<T, N>();
-    temp->Resize({nx, ny, nz});
+    temp->ResizeForOverwrite({nx, ny, nz});
     const detail::GaussianBlurPassArgs<VoxelElement<T, N>> args{&temp->GetArray(), steps, nz, ny, nx, &kernel, half,
                                                                 &voxels};
 #pragma omp parallel
@@ -39,7 +40,13 @@ void GaussianBlurDriver(typename KyaVoxel<T, N>::array_type& voxels, double sigm
     detail::GaussianBlurPassY<T, N>(args);
 #pragma omp parallel
     GaussianBlurThirdPass<T, N>(args);
-    std::copy_n(temp->GetArray().origin(), nx * ny * nz, voxels.origin());
+    const auto* from = temp->GetArray().origin();
+    auto* to = voxels.origin();
+    const auto slices = static_cast<std::int64_t>(nz);
+#pragma omp parallel for schedule(static)
+    for (std::int64_t z = 0; z < slices; ++z)
+        std::copy_n(from + static_cast<std::size_t>(z) * steps[1], steps[1],
+                    to + static_cast<std::size_t>(z) * steps[1]);
 }
 
 #define KY_GAUSSIAN_BLUR_DRIVER_INSTANTIATE(T, N) \

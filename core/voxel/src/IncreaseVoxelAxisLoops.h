@@ -80,6 +80,28 @@ public:
         const LinearTaps taps = OneAxisLinearTaps(x, limit);
         const E* base = plane + static_cast<std::int64_t>(taps.base) * static_cast<std::int64_t>(step);
         const E* partner = plane + static_cast<std::int64_t>(taps.partner) * static_cast<std::int64_t>(step);
+#if defined(__SSE2__)
+        using Traits = VoxelElementTraits<E>;
+        using C = typename Traits::Channel;
+        if constexpr (std::is_integral_v<C>) {
+            // Every channel of the row has the same taps: the row is one run of channels, blended in
+            // pairs as BlendLinear blends the channels of an element.
+            const C* a = reinterpret_cast<const C*>(base);
+            const C* b = reinterpret_cast<const C*>(partner);
+            C* r = reinterpret_cast<C*>(out);
+            const std::size_t channels = count * Traits::N;
+            const double t = taps.t, s = 1.0 - t;
+            const __m128d vs = _mm_set1_pd(s), vt = _mm_set1_pd(t);
+            std::size_t k = 0;
+            for (; k + 2 <= channels; k += 2) BlendIntegerPair(a + k, b + k, vs, vt, r + k);
+            for (; k < channels; ++k) {
+                const double lower = s * static_cast<double>(a[k]);
+                const double upper = t * static_cast<double>(b[k]);
+                r[k] = ConvertChannel<C>(lower + upper);
+            }
+            return;
+        }
+#endif
         for (std::size_t m = 0; m < count; ++m) out[m] = BlendLinear<E, E>(base[m], partner[m], taps.t);
     }
 
@@ -113,6 +135,8 @@ using AxisLineSampler = std::conditional_t<Kind == 0, NearestLineSampler<E>,
 
 // Factors up to this size get their quotients (k + 0.5) / f made once per pass.
 inline constexpr std::size_t kAxisQuotientTableLimit = 1 << 16;
+// Linear passes whose destination lines have up to this many cells find their taps once per pass.
+inline constexpr std::size_t kAxisTapTableLimit = 1 << 20;
 
 }  // namespace detail
 
@@ -156,6 +180,34 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
                     for (std::size_t k = 0; k < factor; ++k, out += dstAxis) {
                         const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
                         Sampler::StoreRow(source, srcAxis, limit, static_cast<double>(base + q), out, lines);
+                    }
+                }
+            }
+            return;
+        }
+    }
+    if constexpr (Kind == 1) {
+        // Every line of the pass has the same length: the taps of each destination cell, found once
+        // per thread, serve them all (the one-axis rule, taps and weight as it finds them).
+        const std::size_t cells = n * factor;
+        if (n >= 2 && cells <= detail::kAxisTapTableLimit) {
+            std::vector<detail::LinearTaps> taps(cells);
+            const double limit = static_cast<double>(n) - 0.5;
+            for (std::size_t s = 0, j = 0; s < n; ++s)
+                for (std::size_t k = 0; k < factor; ++k, ++j) {
+                    const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
+                    taps[j] = detail::OneAxisLinearTaps(static_cast<double>(static_cast<float>(s) + q), limit);
+                }
+            const auto lineStep = static_cast<std::int64_t>(detail::AxisStep(extents, axis));
+#pragma omp for schedule(static)
+            for (std::int64_t i = 0; i < count; ++i) {
+                const auto plane = static_cast<std::size_t>(i);
+                for (std::size_t m = 0; m < lines; ++m) {
+                    const E* line = src + plane * srcOuter + m * srcMiddle;
+                    E* out = dst + plane * dstOuter + m * dstMiddle;
+                    for (std::size_t j = 0; j < cells; ++j, out += dstAxis) {
+                        const detail::LinearTaps& t = taps[j];
+                        *out = detail::BlendLinear<E, E>(line[t.base * lineStep], line[t.partner * lineStep], t.t);
                     }
                 }
             }

@@ -74,7 +74,12 @@ void IncreaseVoxelAxis(const typename KyaVoxel<T, N>::array_type& source, KyaVox
         dstExtents[i] = i == axis ? srcExtents[i] * factor : srcExtents[i];
         axisFactors[i] = i == axis ? factor : 1;
     }
-    destination.Resize({dstExtents[0], dstExtents[1], dstExtents[2]});
+    // The loop writes every destination cell; a destination that is the source keeps the
+    // resize that copies the old cells.
+    if (&destination.GetArray() == &source)
+        destination.Resize({dstExtents[0], dstExtents[1], dstExtents[2]});
+    else
+        destination.ResizeForOverwrite({dstExtents[0], dstExtents[1], dstExtents[2]});
     const auto* src = source.data();
     auto* dst = destination.GetArray().data();
     switch (type) {

@@ -1,5 +1,6 @@
 #pragma once
 // The volume class template, instantiated per value type by the three KyaVoxel*.cpp files.
+#include "VoxelGridStorage.h"
 #include "kyvoxel/KyaVoxel.h"
 
 namespace Ky {
@@ -59,9 +60,15 @@ std::array<std::size_t, 3> KyaVoxel<T, N>::Shape() const
 template <class T, std::size_t N>
 void KyaVoxel<T, N>::Resize(const std::array<std::size_t, 3>& extents)
 {
-    // multi_array builds the new block aside (zero cells, same order), copies the common block
-    // by coordinates and only then swaps: a failed allocation leaves the old cells in place.
-    m_array.resize(boost::extents[extents[0]][extents[1]][extents[2]]);
+    // As multi_array::resize (zero cells, same order, the common block copied by coordinates, a
+    // failed allocation leaving the old cells in place), but filled on all threads.
+    detail::ReplaceVoxelGridCells(m_array, extents, detail::VoxelGridFill::Keep);
+}
+
+template <class T, std::size_t N>
+void KyaVoxel<T, N>::ResizeForOverwrite(const std::array<std::size_t, 3>& extents)
+{
+    detail::ReplaceVoxelGridCells(m_array, extents, detail::VoxelGridFill::None);
 }
 
 template <class T, std::size_t N>

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "VoxelGridStorage.h"
 #include "kyvoxel/ReduceVoxel.h"
 #include "kyvoxel/VoxelInterpolator.h"
 
@@ -49,6 +50,11 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
     const auto rz = static_cast<std::int64_t>(resultExtents[2]);
     if (rz < 1) return;
     constexpr std::size_t kRun = 64;
+    // Integer channels whose block sums stay below 2^24 add exactly in float, in any order: their
+    // runs add whole source rows in integers first, then each voxel's fx columns.
+    constexpr std::size_t kRowScalars = 64;
+    const bool exact = std::is_integral_v<C> && fx * N <= kRowScalars &&
+                       static_cast<double>(fx * fy * fz) * std::numeric_limits<C>::max() < 16777216.0;
 #pragma omp parallel for schedule(static)
     for (std::int64_t z = 0; z < rz; ++z) {
         const E* sourceSlice = source + static_cast<std::size_t>(z) * fz * sSlice;
@@ -59,6 +65,30 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
             if (first) {
                 for (std::size_t x = 0; x < rx; ++x) out[x] = blockRow[x * fx];
                 continue;
+            }
+            if constexpr (std::is_integral_v<C>) {
+                if (exact) {
+                    for (std::size_t x0 = 0; x0 < rx; x0 += kRun) {
+                        const std::size_t count = std::min(kRun, rx - x0), width = count * fx * N;
+                        std::int32_t rows[kRun * kRowScalars];
+                        std::fill_n(rows, width, 0);
+                        for (std::size_t k = 0; k < fz; ++k)
+                            for (std::size_t j = 0; j < fy; ++j) {
+                                const C* run = Traits::Channels(blockRow[k * sSlice + j * sRow + x0 * fx]);
+#pragma omp simd
+                                for (std::size_t q = 0; q < width; ++q) rows[q] += static_cast<std::int32_t>(run[q]);
+                            }
+                        for (std::size_t x = 0; x < count; ++x) {
+                            C* mean = Traits::Channels(out[x0 + x]);
+                            for (std::size_t c = 0; c < N; ++c) {
+                                std::int32_t sum = 0;
+                                for (std::size_t i = 0; i < fx; ++i) sum += rows[(x * fx + i) * N + c];
+                                mean[c] = RoundMean<C>(static_cast<float>(sum) * reciprocal);
+                            }
+                        }
+                    }
+                    continue;
+                }
             }
             // Runs of result voxels side by side, each channel of each voxel with its own sum,
             // adding its block in the order z, then y, then x.
@@ -97,7 +127,10 @@ void ReduceVoxelArray(const boost::multi_array<E, 3>& source, boost::multi_array
 {
     const std::array<std::size_t, 3> sourceExtents = {source.shape()[0], source.shape()[1], source.shape()[2]};
     const std::array<std::size_t, 3> resultExtents = ReducedExtents(sourceExtents, factors);
-    result.resize(boost::extents[resultExtents[0]][resultExtents[1]][resultExtents[2]]);
+    if (&result == &source)
+        result.resize(boost::extents[resultExtents[0]][resultExtents[1]][resultExtents[2]]);
+    else
+        detail::ReplaceVoxelGridCells(result, resultExtents, detail::VoxelGridFill::None);
     ReduceVoxelBlocks<E>(source.data(), sourceExtents, result.data(), resultExtents, first, factors);
 }
 
@@ -108,7 +141,7 @@ void ReduceVoxelResult(ReduceVoxelRequest& request, const typename KyaVoxel<T, N
     std::shared_ptr<KyaVoxel<T, N>> result = MakeVoxel<T, N>();
     const std::array<std::size_t, 3> sourceExtents = {source.shape()[0], source.shape()[1], source.shape()[2]};
     const std::array<std::size_t, 3> resultExtents = ReducedExtents(sourceExtents, request.factors);
-    result->Resize(resultExtents);
+    result->ResizeForOverwrite(resultExtents);  // every block gives its voxel
     ReduceVoxelBlocks<VoxelElement<T, N>>(source.data(), sourceExtents, result->GetArray().data(), resultExtents,
                                           request.flag, request.factors);
     request.result = std::move(result);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "VoxelGridStorage.h"
 #include "VoxelHolder.h"
 
 namespace Ky::detail {
@@ -67,8 +68,9 @@ template <class E, class Q>
 void VoxelHolderProxy<E, Q>::FillData()
 {
     const VoxelExtents extents = ExtentsOf(*m_source);
-    auto copy = std::make_shared<boost::multi_array<Q, 3>>(boost::extents[extents[0]][extents[1]][extents[2]],
-                                                           m_source->storage_order());  // zeroed
+    auto copy = std::make_shared<boost::multi_array<Q, 3>>(boost::extents[0][0][0], m_source->storage_order());
+    // The loop below writes every element: the cells are not zeroed first.
+    ReplaceVoxelGridCells(*copy, extents, VoxelGridFill::None);
     m_display = copy;
     Q* out = copy->data();
     const E* in = m_source->data();

@@ -26,15 +26,7 @@ void ResampleLoopBody(const ResampleLoopArgs<E>& args)
         ON_3dPoint rowStart = args.start + stepZ * static_cast<double>(k);
         E* slice = args.output + static_cast<std::size_t>(k) * args.strides[1];
         for (std::size_t j = 0; j < ny; ++j) {
-            ON_3dPoint q = rowStart;
-            E* row = slice + j * args.strides[0];
-            for (std::size_t i = 0; i < nx; ++i) {
-                // NaN fails every comparison and so lies outside.
-                const bool inside = q.x >= 0.0 && q.x < limit[0] && q.y >= 0.0 && q.y < limit[1] && q.z >= 0.0 &&
-                                    q.z < limit[2];
-                row[i] = inside ? sampler.Sample(q) : E{};
-                q += stepX;
-            }
+            sampler.SampleRow(rowStart, stepX, nx, limit, slice + j * args.strides[0]);
             rowStart += stepY;
         }
     }
@@ -68,7 +60,7 @@ void ChangeTypedAxis(const Typed& source, const ResampleArgs& args, bool segment
     constexpr std::size_t N = Typed::channels;
     const std::size_t* out = args.outputExtents;
     auto grid = MakeVoxel<T, N>();
-    grid->Resize({out[0], out[1], out[2]});
+    grid->ResizeForOverwrite({out[0], out[1], out[2]});  // the loop writes every voxel
     const std::array<std::size_t, 3> sourceExtents = source.Shape();
     const E* from = source.GetArray().origin();
     E* to = grid->GetArray().origin();

@@ -319,7 +319,8 @@ void CheckAgainstReference(const Extents& n, double sigma, std::size_t size, std
 TEST(GaussianBlurTest, EqualsTheReferenceBitForBitPerChannel)
 {
     std::mt19937 random(2353);
-    const Extents extents[] = {{7, 5, 3}, {1, 1, 9}, {40, 3, 4}};
+    // The last: y and z lines longer than the window of rows each pass keeps.
+    const Extents extents[] = {{7, 5, 3}, {1, 1, 9}, {40, 3, 4}, {19, 23, 17}};
     const std::pair<double, std::size_t> widths[] = {{1.0, 0}, {2.0, 0}, {1.5, 7}};
     for (const Extents& n : extents)
         for (const auto& [sigma, size] : widths) {

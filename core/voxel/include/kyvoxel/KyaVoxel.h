@@ -45,6 +45,8 @@ public:
     std::shared_ptr<KyaAnyVoxel> Clone() const override;
     std::array<std::size_t, 3> Shape() const override;
     void Resize(const std::array<std::size_t, 3>& extents) override;
+    // New extents whose cells are left unset, for a writer that sets every one before it is read.
+    void ResizeForOverwrite(const std::array<std::size_t, 3>& extents);
 
     array_type& GetArray() { return m_array; }
     const array_type& GetArray() const { return m_array; }

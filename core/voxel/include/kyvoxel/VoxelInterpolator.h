@@ -111,6 +111,25 @@ KY_VOXEL_INLINE void BlendIntegerPair(const C* a, const C* b, __m128d s, __m128d
 }
 #endif
 
+#if defined(__SSE2__)
+// BlendLinear of two single-channel pairs (a0, b0) and (a1, b1) with the same weight, lane for lane
+// its formula: r[0] from the first pair, r[1] from the second.
+template <class C>
+KY_VOXEL_INLINE void BlendScalarPair(C a0, C a1, C b0, C b1, __m128d s, __m128d t, C* r)
+{
+    if constexpr (std::is_integral_v<C>) {
+        const C a[2] = {a0, a1}, b[2] = {b0, b1};
+        BlendIntegerPair(a, b, s, t, r);
+    } else {
+        const __m128d va = _mm_setr_pd(static_cast<double>(a0), static_cast<double>(a1));
+        const __m128d vb = _mm_setr_pd(static_cast<double>(b0), static_cast<double>(b1));
+        const __m128d v = _mm_add_pd(_mm_mul_pd(s, va), _mm_mul_pd(t, vb));
+        r[0] = static_cast<C>(_mm_cvtsd_f64(v));
+        r[1] = static_cast<C>(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+    }
+}
+#endif
+
 // (1 - t) * a + t * b per channel in double, two rounded products and one sum, then converted.
 template <class In, class Out>
 KY_VOXEL_INLINE Out BlendLinear(const In& a, const In& b, double t)
@@ -195,9 +214,34 @@ public:
 
     virtual Out Sample(const ON_3dPoint& point) const = 0;
 
+    // out[i] = Sample(q) at q = start, then q += step for each next i; a point outside
+    // [0, limit[a]) on any axis (NaN fails every test) gives a zero element. One call per row of a
+    // resampling pass: the classes with fixed modes sample without a virtual call per point.
+    virtual void SampleRow(ON_3dPoint start, const ON_3dVector& step, std::size_t count, const double* limit,
+                           Out* out) const
+    {
+        SampleRowBy([this](const ON_3dPoint& q) { return Sample(q); }, start, step, count, limit, out);
+    }
+
     // Voxel (0, 0, 0), borrowed: the volume outlives the interpolator and keeps its cells.
     const In* const data;
     const std::array<std::size_t, 3> extents;
+
+protected:
+    template <class F>
+    KY_VOXEL_INLINE static void SampleRowBy(F&& sample, ON_3dPoint q, const ON_3dVector& step, std::size_t count,
+                                            const double* limit, Out* out)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool inside =
+                q.x >= 0.0 && q.x < limit[0] && q.y >= 0.0 && q.y < limit[1] && q.z >= 0.0 && q.z < limit[2];
+            out[i] = inside ? sample(q) : Out{};
+            // As ON_3dPoint's += (an out-of-line call into openNURBS), component by component.
+            q.x += step.x;
+            q.y += step.y;
+            q.z += step.z;
+        }
+    }
 };
 
 // Samples every thread may share: the object never changes after construction.
@@ -206,6 +250,12 @@ class VoxelInterpolatorImpl final : public VoxelInterpolatorImplBase<In, Out> {
 public:
     using VoxelInterpolatorImplBase<In, Out>::VoxelInterpolatorImplBase;
     Out Sample(const ON_3dPoint& point) const override;
+    void SampleRow(ON_3dPoint start, const ON_3dVector& step, std::size_t count, const double* limit,
+                   Out* out) const override;
+
+private:
+    // The kernel itself, expanded into both entries.
+    KY_VOXEL_INLINE Out SamplePoint(const ON_3dPoint& point) const;
 };
 
 template <class In, class Out>

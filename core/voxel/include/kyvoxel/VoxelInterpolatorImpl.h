@@ -12,7 +12,7 @@ template <class In, class Out, int ModeX, int ModeY, int ModeZ>
 Out SampleScalarVoxel(const VoxelInterpolatorImplBase<In, Out>& kernel, const ON_3dPoint& point);
 
 template <class In, class Out, int ModeX, int ModeY, int ModeZ>
-Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::Sample(const ON_3dPoint& point) const
+Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SamplePoint(const ON_3dPoint& point) const
 {
     if constexpr (!std::is_same_v<In, Out> || ModeX == 2 || ModeY == 2 || ModeZ == 2) {
         return SampleScalarVoxel<In, Out, ModeX, ModeY, ModeZ>(*this, point);
@@ -47,18 +47,41 @@ Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::Sample(const ON_3dPoint
 
         const auto rowStride = static_cast<std::int64_t>(nx);
         const auto layerStride = static_cast<std::int64_t>(nx * ny);
+        // A single channel blends its two rows of a layer, then its two layers, side by side.
+#if defined(__SSE2__)
+        constexpr bool kPaired = std::is_arithmetic_v<In> && ModeY == 1;
+#else
+        constexpr bool kPaired = false;
+#endif
         In stageX[tapsZ][tapsY];
-        for (int a = 0; a < tapsZ; ++a)
-            for (int b = 0; b < tapsY; ++b) {
-                const In* row = this->data + ky[b] * rowStride + kz[a] * layerStride;
-                if constexpr (ModeX == 1)
-                    stageX[a][b] = BlendLinear<In, In>(row[tx.base], row[tx.partner], tx.t);
-                else
-                    stageX[a][b] = row[ix];
+        if constexpr (kPaired && ModeX == 1) {
+#if defined(__SSE2__)
+            const __m128d s = _mm_set1_pd(1.0 - tx.t), t = _mm_set1_pd(tx.t);
+            for (int a = 0; a < tapsZ; ++a) {
+                const In* row0 = this->data + ky[0] * rowStride + kz[a] * layerStride;
+                const In* row1 = this->data + ky[1] * rowStride + kz[a] * layerStride;
+                BlendScalarPair<In>(row0[tx.base], row1[tx.base], row0[tx.partner], row1[tx.partner], s, t, stageX[a]);
             }
+#endif
+        } else {
+            for (int a = 0; a < tapsZ; ++a)
+                for (int b = 0; b < tapsY; ++b) {
+                    const In* row = this->data + ky[b] * rowStride + kz[a] * layerStride;
+                    if constexpr (ModeX == 1)
+                        stageX[a][b] = BlendLinear<In, In>(row[tx.base], row[tx.partner], tx.t);
+                    else
+                        stageX[a][b] = row[ix];
+                }
+        }
 
         In stageY[tapsZ];
-        if constexpr (ModeY == 1) {
+        if constexpr (kPaired && tapsZ == 2) {
+#if defined(__SSE2__)
+            const LinearTaps ty = OneAxisLinearTaps(uy, 1.5);
+            BlendScalarPair<In>(stageX[0][ty.base], stageX[1][ty.base], stageX[0][ty.partner], stageX[1][ty.partner],
+                                _mm_set1_pd(1.0 - ty.t), _mm_set1_pd(ty.t), stageY);
+#endif
+        } else if constexpr (ModeY == 1) {
             const LinearTaps ty = OneAxisLinearTaps(uy, 1.5);
             for (int a = 0; a < tapsZ; ++a) stageY[a] = BlendLinear<In, In>(stageX[a][ty.base], stageX[a][ty.partner], ty.t);
         } else {
@@ -72,6 +95,20 @@ Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::Sample(const ON_3dPoint
             return ConvertElement<Out>(stageY[0]);
         }
     }
+}
+
+template <class In, class Out, int ModeX, int ModeY, int ModeZ>
+Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::Sample(const ON_3dPoint& point) const
+{
+    return SamplePoint(point);
+}
+
+template <class In, class Out, int ModeX, int ModeY, int ModeZ>
+void VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SampleRow(ON_3dPoint start, const ON_3dVector& step,
+                                                                    std::size_t count, const double* limit,
+                                                                    Out* out) const
+{
+    this->SampleRowBy([this](const ON_3dPoint& q) { return SamplePoint(q); }, start, step, count, limit, out);
 }
 
 }  // namespace Ky::detail

@@ -1,0 +1,147 @@
+// The voxel grids' cells, allocated and filled on all threads, handed to boost::multi_array.
+#include "VoxelGridStorage.h"
+
+#include <boost/version.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+static_assert(BOOST_VERSION >= 107000 && BOOST_VERSION < 109000,
+              "ReplaceVoxelGridCells hands a block to boost::multi_array's private members: check their names");
+
+namespace Ky::detail {
+
+namespace {
+
+// multi_array keeps the block it allocated in two private members: the destructor frees it and the
+// copy constructor reads it. An explicit instantiation may name private members, so the one of
+// VoxelGridBlockAccess below defines the two friends that hand them out.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-template-friend"
+#endif
+template <class E>
+struct VoxelGridBlockTag {
+    using Base = E* VoxelGrid<E>::*;
+    using Count = typename VoxelGrid<E>::size_type VoxelGrid<E>::*;
+    friend Base VoxelGridBlockBase(VoxelGridBlockTag);
+    friend Count VoxelGridBlockCount(VoxelGridBlockTag);
+};
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+template <class E, typename VoxelGridBlockTag<E>::Base B, typename VoxelGridBlockTag<E>::Count C>
+struct VoxelGridBlockAccess {
+    friend typename VoxelGridBlockTag<E>::Base VoxelGridBlockBase(VoxelGridBlockTag<E>) { return B; }
+    friend typename VoxelGridBlockTag<E>::Count VoxelGridBlockCount(VoxelGridBlockTag<E>) { return C; }
+};
+
+// The view's layout (extents, strides, offsets) is protected in multi_array's bases.
+template <class E>
+struct VoxelGridLayout : VoxelGrid<E> {
+    using Ref = boost::const_multi_array_ref<E, 3, E*>;
+    static void Point(VoxelGrid<E>& grid, E* cells, const std::array<std::size_t, 3>& extents)
+    {
+        void (Ref::*setBase)(E*) = &VoxelGridLayout::set_base_ptr;
+        void (Ref::*setExtents)(const std::size_t*) = &VoxelGridLayout::template init_multi_array_ref<const std::size_t*>;
+        Ref& ref = grid;
+        (ref.*setBase)(cells);
+        (ref.*setExtents)(extents.data());
+        grid.reindex(typename VoxelGrid<E>::index{0});
+    }
+};
+
+// Below this many bytes the threads cost more than they save.
+constexpr std::size_t kVoxelGridParallelBytes = std::size_t{1} << 22;
+
+template <class E>
+void FillVoxelGridCells(E* cells, const std::array<std::size_t, 3>& extents, const VoxelGrid<E>& old,
+                        VoxelGridFill fill)
+{
+    const std::size_t nx = extents[0], rows = extents[1] * extents[2];
+    const std::size_t count = nx * rows, bytes = count * sizeof(E);
+    if (fill == VoxelGridFill::None || count == 0) return;
+    const std::size_t ox = old.shape()[0], oy = old.shape()[1], oz = old.shape()[2];
+    if (fill == VoxelGridFill::Zero || ox * oy * oz == 0) {
+        // Zero bytes are every element's value-initialised state.
+        constexpr std::size_t block = std::size_t{1} << 16;
+        const std::size_t blocks = (count + block - 1) / block;
+#pragma omp parallel for schedule(static) if (bytes >= kVoxelGridParallelBytes)
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const std::size_t first = b * block, n = std::min(block, count - first);
+            std::memset(static_cast<void*>(cells + first), 0, n * sizeof(E));
+        }
+        return;
+    }
+    // Dense, x fastest, from the array's first cell: an index relative to the bases is an offset.
+    const E* from = old.data();
+    const std::size_t ny = extents[1], keep = std::min(nx, ox);
+#pragma omp parallel for schedule(static) if (bytes >= kVoxelGridParallelBytes)
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t y = r % ny, z = r / ny;
+        E* row = cells + r * nx;
+        std::size_t done = 0;
+        if (y < oy && z < oz) {
+            std::memcpy(static_cast<void*>(row), from + (y + z * oy) * ox, keep * sizeof(E));
+            done = keep;
+        }
+        std::memset(static_cast<void*>(row + done), 0, (nx - done) * sizeof(E));
+    }
+}
+
+}  // namespace
+
+template <class E>
+void ReplaceVoxelGridCells(VoxelGrid<E>& grid, const std::array<std::size_t, 3>& extents, VoxelGridFill fill)
+{
+    static_assert(std::is_trivially_copyable_v<E> && std::is_trivially_destructible_v<E>);
+    if (!(grid.storage_order() == boost::fortran_storage_order())) {
+        grid.resize(boost::extents[extents[0]][extents[1]][extents[2]]);
+        return;
+    }
+    if (fill == VoxelGridFill::Keep && std::equal(extents.begin(), extents.end(), grid.shape())) {
+        grid.reindex(typename VoxelGrid<E>::index{0});
+        return;
+    }
+    std::size_t count = 1;
+    for (std::size_t e : extents) {
+        if (e != 0 && count > std::numeric_limits<std::size_t>::max() / sizeof(E) / e)
+            throw std::bad_array_new_length();
+        count *= e;
+    }
+    std::allocator<E> allocator;
+    E* cells = allocator.allocate(count);
+    FillVoxelGridCells(cells, extents, grid, fill);
+
+    const VoxelGridBlockTag<E> tag;
+    E*& base = grid.*VoxelGridBlockBase(tag);
+    auto& allocated = grid.*VoxelGridBlockCount(tag);
+    E* const oldBase = base;
+    const std::size_t oldCount = allocated;
+    base = cells;
+    allocated = count;
+    VoxelGridLayout<E>::Point(grid, cells, extents);
+    // As multi_array's own deallocation: the elements need no destructor.
+    if (oldBase) allocator.deallocate(oldBase, oldCount);
+}
+
+namespace {
+#define KY_VOXEL_GRID_ACCESS(T, N)                                                                  \
+    template struct VoxelGridBlockAccess<VoxelElement<T, N>, &VoxelGrid<VoxelElement<T, N>>::base_, \
+                                         &VoxelGrid<VoxelElement<T, N>>::allocated_elements_>;
+KY_VOXEL_FOR_ALL(KY_VOXEL_GRID_ACCESS)
+#undef KY_VOXEL_GRID_ACCESS
+}  // namespace
+
+#define KY_VOXEL_GRID_INSTANTIATE(T, N)                                                     \
+    template void ReplaceVoxelGridCells<VoxelElement<T, N>>(VoxelGrid<VoxelElement<T, N>>&, \
+                                                            const std::array<std::size_t, 3>&, VoxelGridFill);
+KY_VOXEL_FOR_ALL(KY_VOXEL_GRID_INSTANTIATE)
+#undef KY_VOXEL_GRID_INSTANTIATE
+
+}  // namespace Ky::detail
