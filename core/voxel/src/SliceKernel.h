@@ -234,8 +234,10 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
                         Out* out = image + source(t + i) * pixels + c0;
                         if constexpr (kSegmented) {
                             const S* s = segmentTile + i * kSliceTile;
+#pragma GCC unroll 4
                             for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], s + j);
                         } else {
+#pragma GCC unroll 4
                             for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], nullptr);
                         }
                     }
@@ -248,13 +250,18 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
         const std::int64_t x = source(r);
         const E* line = volume.base + x * volume.rowStride;
         Out* out = image + r * pixels;
+        // The pixel loops are a few instructions each: unrolled, their speed no longer hangs on where
+        // the loop happens to fall against the fetch windows.
         if constexpr (kSegmented) {
             const S* segLine = segment.base + x * segment.rowStride;
+#pragma GCC unroll 4
             for (std::int64_t c = pixelBegin; c < pixelEnd; ++c)
                 out[c] = rule(line[c * volume.pixelStride], segLine + c * segment.pixelStride);
         } else if (volume.pixelStride == 1) {
+#pragma GCC unroll 4
             for (std::int64_t c = pixelBegin; c < pixelEnd; ++c) out[c] = rule(line[c], nullptr);
         } else {
+#pragma GCC unroll 4
             for (std::int64_t c = pixelBegin; c < pixelEnd; ++c) out[c] = rule(line[c * volume.pixelStride], nullptr);
         }
     }
