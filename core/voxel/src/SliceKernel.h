@@ -14,6 +14,10 @@
 #include <stdexcept>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kyvoxel/SliceAxisDispatch.h"
 #include "kyvoxel/VoxelPrimitiveQuantizer.h"
 
@@ -91,15 +95,31 @@ struct SlicePixelRule {
     }
 };
 
-// Row blocks as the static schedule without a chunk size deals them.
-inline void SliceRowBlock(std::int64_t rows, std::int64_t& begin, std::int64_t& end)
+// Chunks of a slice, dealt one at a time to whichever thread is free: `size` rows or pixels each, at
+// least kSliceChunkBytes of image or volume and a multiple of `align`. A large slice gets about four
+// chunks a thread, so a thread that starts late finds its share taken; a small one wakes no more threads
+// than it has chunks.
+struct SliceChunks {
+    std::int64_t size = 1;
+    std::int64_t count = 0;
+    int threads = 1;
+};
+
+inline constexpr std::int64_t kSliceChunkBytes = 4096;
+// Tiles of the walk where rows are closer in memory than pixels: kSliceTile rows by kSliceTile pixels.
+inline constexpr std::int64_t kSliceTile = 16;
+
+inline SliceChunks MakeSliceChunks(std::int64_t extent, std::int64_t unitBytes, std::int64_t align, int maxThreads)
 {
-    const std::int64_t threads = omp_get_num_threads();
-    const std::int64_t thread = omp_get_thread_num();
-    const std::int64_t share = rows / threads;
-    const std::int64_t extra = rows % threads;
-    begin = thread * share + std::min(thread, extra);
-    end = begin + share + (thread < extra ? 1 : 0);
+    SliceChunks chunks;
+    const std::int64_t parts = 4 * std::int64_t(std::max(maxThreads, 1));
+    const std::int64_t share = (extent + parts - 1) / parts;
+    const std::int64_t least = (kSliceChunkBytes + unitBytes - 1) / std::max<std::int64_t>(unitBytes, 1);
+    chunks.size = std::max({std::int64_t(1), share, least});
+    chunks.size = (chunks.size + align - 1) / align * align;
+    chunks.count = (extent + chunks.size - 1) / chunks.size;
+    chunks.threads = static_cast<int>(std::min<std::int64_t>(maxThreads, chunks.count));
+    return chunks;
 }
 
 // Pointers and strides (in elements) of one slice: rows along rowStride, pixels along pixelStride.
@@ -108,6 +128,9 @@ struct SliceView {
     const V* base = nullptr;
     std::ptrdiff_t rowStride = 0;
     std::ptrdiff_t pixelStride = 0;
+
+    // Rows closer in memory than pixels (the Y slice): walked in tiles.
+    bool IsTiled() const { return rowStride < pixelStride && rowStride > 0; }
 };
 
 template <class V>
@@ -118,32 +141,105 @@ SliceView<V> MakeSliceView(const boost::multi_array<V, 3>& array, int axis, std:
     return {array.data() + static_cast<std::ptrdiff_t>(index) * strides[axis], strides[rowAxis], strides[pixelAxis]};
 }
 
-// Rows [begin, end) of the image. Where rows are closer in memory than pixels (the Y slice) the rows are
-// walked in tiles, a column at a time, so each cache line of the volume is read once.
+#if defined(__SSE2__)
+// dst[16 i + j] = src[j stride + i] for i, j < 16: four rounds of interleaving, 8-, 16-, 32- and 64-bit.
+inline void TransposeByteTile(const unsigned char* src, std::ptrdiff_t stride, unsigned char* dst)
+{
+    __m128i a[16], b[16];
+    for (int j = 0; j < 16; ++j) a[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j * stride));
+    // b[k], b[k + 8]: rows 2k, 2k + 1 paired, columns 0-7 and 8-15.
+    for (int k = 0; k < 8; ++k) {
+        b[k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
+        b[k + 8] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+    }
+    // a[h + k], a[h + k + 4]: rows 4k to 4k + 3, columns h to h + 3 and h + 4 to h + 7.
+    for (int h = 0; h < 16; h += 8)
+        for (int k = 0; k < 4; ++k) {
+            a[h + k] = _mm_unpacklo_epi16(b[h + 2 * k], b[h + 2 * k + 1]);
+            a[h + k + 4] = _mm_unpackhi_epi16(b[h + 2 * k], b[h + 2 * k + 1]);
+        }
+    // b[g + k], b[g + k + 2]: rows 8k to 8k + 7, columns g, g + 1 and g + 2, g + 3.
+    for (int g = 0; g < 16; g += 4)
+        for (int k = 0; k < 2; ++k) {
+            b[g + k] = _mm_unpacklo_epi32(a[g + 2 * k], a[g + 2 * k + 1]);
+            b[g + k + 2] = _mm_unpackhi_epi32(a[g + 2 * k], a[g + 2 * k + 1]);
+        }
+    for (int g = 0; g < 16; g += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * g), _mm_unpacklo_epi64(b[g], b[g + 1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * (g + 1)), _mm_unpackhi_epi64(b[g], b[g + 1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * (g + 2)), _mm_unpacklo_epi64(b[g + 2], b[g + 3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * (g + 3)), _mm_unpackhi_epi64(b[g + 2], b[g + 3]));
+    }
+}
+#endif
+
+// tile[kSliceTile i + j] = the element of row x0 + i (in volume order) and pixel c0 + j, i < nr, j < nc.
+template <class V>
+void LoadSliceTile(const SliceView<V>& view, std::int64_t x0, std::int64_t c0, std::int64_t nr, std::int64_t nc,
+                   V* tile)
+{
+#if defined(__SSE2__)
+    if constexpr (sizeof(V) == 1 && std::is_trivially_copyable_v<V>) {
+        if (nr == kSliceTile && nc == kSliceTile && view.rowStride == 1) {
+            TransposeByteTile(reinterpret_cast<const unsigned char*>(view.base + x0 + c0 * view.pixelStride),
+                              view.pixelStride, reinterpret_cast<unsigned char*>(tile));
+            return;
+        }
+    }
+#endif
+    for (std::int64_t j = 0; j < nc; ++j) {
+        const V* column = view.base + x0 * view.rowStride + (c0 + j) * view.pixelStride;
+        for (std::int64_t i = 0; i < nr; ++i) tile[i * kSliceTile + j] = column[i * view.rowStride];
+    }
+}
+
+// Source rows of a tiled walk per band: a cache line of each pixel's run at least.
+template <class E>
+inline constexpr std::int64_t kSliceBandRows =
+    std::max<std::int64_t>(kSliceTile, 64 / sizeof(E)) / kSliceTile * kSliceTile;
+// Pixels of a chunk of a tiled walk: whole tiles, and a cache line of each image row where a tile is less.
+template <class Out>
+inline constexpr std::int64_t kSliceChunkPixels =
+    std::max<std::int64_t>(kSliceTile, 64 / sizeof(Out)) / kSliceTile * kSliceTile;
+
+// Rows [begin, end) of the image, pixels [pixelBegin, pixelEnd) of each. Where rows are closer in memory
+// than pixels (the Y slice) the walk goes by tiles, turned into pixel order, then converted a row at a
+// time like a row of a Z slice: each band of source rows reads a cache line of each pixel's run once.
 template <class E, class Out, class Mode>
 void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<SliceSegmentOf<Mode>>& segment,
                      std::int64_t rows, std::int64_t pixels, bool flip, const SlicePixelRule<E, Out, Mode>& rule,
-                     std::int64_t begin, std::int64_t end, const std::atomic<bool>& failed)
+                     std::int64_t begin, std::int64_t end, std::int64_t pixelBegin, std::int64_t pixelEnd,
+                     const std::atomic<bool>& failed)
 {
-    constexpr bool kSegmented = !std::is_same_v<SliceSegmentOf<Mode>, NoSegment>;
+    using S = SliceSegmentOf<Mode>;
+    constexpr bool kSegmented = !std::is_same_v<S, NoSegment>;
     auto source = [&](std::int64_t r) { return flip ? rows - 1 - r : r; };
-    if (volume.rowStride < volume.pixelStride && volume.rowStride > 0) {
-        // A page of each column per tile, eight columns at a time: columns a page multiple apart share a
-        // cache set, so no more than the ways of L1 are live, and each line read serves 64 rows.
-        constexpr std::int64_t kTile = std::max<std::int64_t>(64, 4096 / sizeof(E));
-        constexpr std::int64_t kColumns = 8;
-        for (std::int64_t r0 = begin; r0 < end && !failed.load(std::memory_order_relaxed); r0 += kTile) {
-            const std::int64_t r1 = std::min(end, r0 + kTile);
-            for (std::int64_t c0 = 0; c0 < pixels; c0 += kColumns) {
-                const std::int64_t c1 = std::min(pixels, c0 + kColumns);
-                for (std::int64_t r = r0; r < r1; ++r) {
-                    const std::int64_t x = source(r);
-                    const E* line = volume.base + x * volume.rowStride;
-                    Out* out = image + r * pixels;
-                    for (std::int64_t c = c0; c < c1; ++c) {
-                        const SliceSegmentOf<Mode>* s = nullptr;
-                        if constexpr (kSegmented) s = segment.base + x * segment.rowStride + c * segment.pixelStride;
-                        out[c] = rule(line[c * volume.pixelStride], s);
+    if (volume.IsTiled()) {
+        // The source rows of [begin, end), ascending in memory.
+        const std::int64_t x0 = flip ? rows - end : begin;
+        const std::int64_t x1 = flip ? rows - begin : end;
+        constexpr std::int64_t kBand = kSliceBandRows<E>;
+        E tile[kSliceTile * kSliceTile];
+        [[maybe_unused]] S segmentTile[kSegmented ? kSliceTile * kSliceTile : 1];
+        for (std::int64_t b0 = x0; b0 < x1 && !failed.load(std::memory_order_relaxed); b0 += kBand) {
+            const std::int64_t b1 = std::min(x1, b0 + kBand);
+            for (std::int64_t c0 = pixelBegin; c0 < pixelEnd; c0 += kSliceTile) {
+                const std::int64_t nc = std::min(kSliceTile, pixelEnd - c0);
+                for (std::int64_t t = b0; t < b1; t += kSliceTile) {
+                    const std::int64_t nr = std::min(kSliceTile, b1 - t);
+                    LoadSliceTile(volume, t, c0, nr, nc, tile);
+                    if constexpr (kSegmented) LoadSliceTile(segment, t, c0, nr, nc, segmentTile);
+                    for (std::int64_t i = 0; i < nr; ++i) {
+                        const E* in = tile + i * kSliceTile;
+                        Out* out = image + source(t + i) * pixels + c0;
+                        if constexpr (kSegmented) {
+                            const S* s = segmentTile + i * kSliceTile;
+#pragma GCC unroll 4
+                            for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], s + j);
+                        } else {
+#pragma GCC unroll 4
+                            for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], nullptr);
+                        }
                     }
                 }
             }
@@ -154,14 +250,19 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
         const std::int64_t x = source(r);
         const E* line = volume.base + x * volume.rowStride;
         Out* out = image + r * pixels;
+        // The pixel loops are a few instructions each: unrolled, their speed no longer hangs on where
+        // the loop happens to fall against the fetch windows.
         if constexpr (kSegmented) {
-            const SliceSegmentOf<Mode>* segLine = segment.base + x * segment.rowStride;
-            for (std::int64_t c = 0; c < pixels; ++c)
+            const S* segLine = segment.base + x * segment.rowStride;
+#pragma GCC unroll 4
+            for (std::int64_t c = pixelBegin; c < pixelEnd; ++c)
                 out[c] = rule(line[c * volume.pixelStride], segLine + c * segment.pixelStride);
         } else if (volume.pixelStride == 1) {
-            for (std::int64_t c = 0; c < pixels; ++c) out[c] = rule(line[c], nullptr);
+#pragma GCC unroll 4
+            for (std::int64_t c = pixelBegin; c < pixelEnd; ++c) out[c] = rule(line[c], nullptr);
         } else {
-            for (std::int64_t c = 0; c < pixels; ++c) out[c] = rule(line[c * volume.pixelStride], nullptr);
+#pragma GCC unroll 4
+            for (std::int64_t c = pixelBegin; c < pixelEnd; ++c) out[c] = rule(line[c * volume.pixelStride], nullptr);
         }
     }
 }
@@ -208,17 +309,28 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
         std::exception_ptr error;
         std::atomic<bool> failed{false};
         if (rows > 0 && pixels > 0) {
-#pragma omp parallel
+            // A tiled walk is cut by pixels: each thread reads the runs of its own pixels, whole, and
+            // touches no more pages of the volume than it has pixels.
+            const bool byPixels = view.IsTiled();
+            const std::int64_t unitBytes = std::int64_t(std::max(sizeof(E), sizeof(Out))) * (byPixels ? rows : pixels);
+            const SliceChunks chunks = MakeSliceChunks(byPixels ? pixels : rows, unitBytes,
+                                                       byPixels ? kSliceChunkPixels<Out> : 1, omp_get_max_threads());
+#pragma omp parallel num_threads(chunks.threads) if (chunks.threads > 1)
             {
-                std::int64_t begin = 0;
-                std::int64_t end = 0;
-                SliceRowBlock(rows, begin, end);
-                try {
-                    SliceKernelBody(data, view, segView, rows, pixels, flip, rule, begin, end, failed);
-                } catch (...) {
+#pragma omp for schedule(dynamic, 1) nowait
+                for (std::int64_t k = 0; k < chunks.count; ++k) {
+                    const std::int64_t low = k * chunks.size;
+                    const std::int64_t high = std::min(byPixels ? pixels : rows, low + chunks.size);
+                    try {
+                        const std::int64_t begin = byPixels ? 0 : low, end = byPixels ? rows : high;
+                        const std::int64_t pixelBegin = byPixels ? low : 0, pixelEnd = byPixels ? high : pixels;
+                        SliceKernelBody(data, view, segView, rows, pixels, flip, rule, begin, end, pixelBegin, pixelEnd,
+                                        failed);
+                    } catch (...) {
 #pragma omp critical(ky_slice_kernel_error)
-                    if (!error) error = std::current_exception();
-                    failed.store(true, std::memory_order_relaxed);
+                        if (!error) error = std::current_exception();
+                        failed.store(true, std::memory_order_relaxed);
+                    }
                 }
             }
         }

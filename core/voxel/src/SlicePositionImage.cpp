@@ -20,12 +20,6 @@ struct SlicePositionGrid {
 
     // Below the grid is its first voxel, beyond it its last.
     std::int64_t Limit(int axis, std::int64_t c) const { return c < 0 ? 0 : (c >= n[axis] ? n[axis] - 1 : c); }
-    // Truncation, then the limits; coordinates outside int's range (or NaN) cannot reach the cast.
-    std::int64_t Limit(int axis, double c) const
-    {
-        if (!(c >= 0.0)) return 0;
-        return c >= double(n[axis] - 1) ? n[axis] - 1 : static_cast<std::int64_t>(c);
-    }
     template <SlicePositionEncoding Encoding>
     unsigned long long Position(std::int64_t x, std::int64_t y, std::int64_t z) const
     {
@@ -37,6 +31,32 @@ struct SlicePositionGrid {
     }
 };
 
+// Truncation after the limits [0, last]: NaN and anything below 0 give 0, so no coordinate outside int's
+// range reaches the cast. Both selects are max/min instructions, no branch.
+inline std::int64_t LimitedVoxel(double c, double last)
+{
+    c = c > 0.0 ? c : 0.0;
+    c = c < last ? c : last;
+    return static_cast<std::int64_t>(c);
+}
+
+// One plane row: the pixel centres are the row start plus one step after another.
+template <SlicePositionEncoding Encoding>
+void FillPlaneRow(const SlicePositionGrid& grid, const ON_3dPoint& rowStart, const ON_3dVector& step,
+                  unsigned long long* row, std::int64_t w)
+{
+    const SlicePositionGrid g = grid;
+    const double last[3] = {double(g.n[0] - 1), double(g.n[1] - 1), double(g.n[2] - 1)};
+    double px = rowStart.x, py = rowStart.y, pz = rowStart.z;
+    const double ux = step.x, uy = step.y, uz = step.z;
+    for (std::int64_t c = 0; c < w; ++c) {
+        px += ux;
+        py += uy;
+        pz += uz;
+        row[c] = g.Position<Encoding>(LimitedVoxel(px, last[0]), LimitedVoxel(py, last[1]), LimitedVoxel(pz, last[2]));
+    }
+}
+
 template <SlicePositionEncoding Encoding>
 void FillSlicePositions(const ISlicer& slicer, const SlicePositionGrid& grid, detail::SliceRaster raster,
                         unsigned long long* out)
@@ -47,12 +67,7 @@ void FillSlicePositions(const ISlicer& slicer, const SlicePositionGrid& grid, de
         const ON_3dPoint start = plane->GetRasterOrigin() - 0.5 * u + 0.5 * v;
         // Each row starts afresh from the raster origin, so rows do not depend on the thread that walks them.
         detail::ForEachSliceRow(raster.height, [=, &grid](std::int64_t r) {
-            ON_3dPoint p = start + double(r) * v;
-            unsigned long long* row = out + r * w;
-            for (std::int64_t c = 0; c < w; ++c) {
-                p += u;
-                row[c] = grid.Position<Encoding>(grid.Limit(0, p.x), grid.Limit(1, p.y), grid.Limit(2, p.z));
-            }
+            FillPlaneRow<Encoding>(grid, start + double(r) * v, u, out + r * w, w);
         });
     } else {
         detail::ForEachSliceRow(raster.height, [=, &slicer, &grid](std::int64_t r) {

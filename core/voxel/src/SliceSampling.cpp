@@ -1,4 +1,7 @@
 // The parallel row loop of the slice images, and the leaf-id image of a key image.
+#include <omp.h>
+
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <stdexcept>
@@ -13,7 +16,10 @@ void ForEachSliceRow(std::int64_t rows, const void* context, SliceRowKernel kern
     // Nothing may leave a parallel loop: the first failure is kept and raised on the calling thread.
     std::exception_ptr failure;
     std::atomic<bool> failed{false};
-#pragma omp parallel for schedule(static)
+    // Rows go in small chunks to whichever thread is free: on a busy machine a thread that starts late
+    // finds the rows taken instead of holding a block of them back.
+    const std::int64_t chunk = std::max<std::int64_t>(1, rows / (8 * std::int64_t(omp_get_max_threads())));
+#pragma omp parallel for schedule(dynamic, chunk) if (rows > 1)
     for (std::int64_t r = 0; r < rows; ++r) {
         if (failed.load(std::memory_order_relaxed)) continue;
         try {

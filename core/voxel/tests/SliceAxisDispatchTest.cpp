@@ -67,24 +67,43 @@ std::string Describe(const Request& q, const Shape& s, int threads)
 template <class S>
 constexpr bool kNoSegment = std::is_same_v<S, NoSegment>;
 
+// Extents and the thread counts to cut them with.
+struct ExtentCase {
+    Shape shape;
+    std::vector<int> threads;
+};
+
+// Small slices, each a single chunk: every index; the first at 3 and 8 threads too.
+const std::vector<ExtentCase> kSmallExtents = {
+    {{5, 3, 4}, {1, 3, 8}}, {{5, 3, 1}, {1}}, {{0, 3, 4}, {1}}, {{4, 3, 0}, {1}}};
+
+// The indices cut along an axis of n voxels: all of them and one past each end, or for long axes the
+// ends, the middle and one past each end.
+std::vector<int> SliceIndices(int n)
+{
+    if (n <= 8) {
+        std::vector<int> all;
+        for (int i = -1; i <= n; ++i) all.push_back(i);
+        return all;
+    }
+    return {-1, 0, n / 2, n - 1, n};
+}
+
 // Every direction, index (one past each end too), flip, mode, output, extent and thread count of one
 // (T, N, S); the gray image is also the colour image's red byte.
 template <class T, std::size_t N, class S>
-void CheckAgainstReference()
+void CheckAgainstReference(const std::vector<ExtentCase>& extents = kSmallExtents)
 {
     using SegmentId = boost::multi_array<std::conditional_t<kNoSegment<S>, unsigned char, S>, 3>;
-    const Shape shapes[] = {{5, 3, 4}, {5, 3, 1}, {0, 3, 4}, {4, 3, 0}};
     const int savedThreads = omp_get_max_threads();
-    for (const Shape& shape : shapes) {
+    for (const auto& [shape, threadCounts] : extents) {
         const auto volume = MakeVolume<T, N>(shape);
         std::shared_ptr<SegmentId> segments;
         if constexpr (!kNoSegment<S>) segments = MakeSegments<S>(shape);
-        // Thread counts change the row blocks only; the small extents need no more than one.
-        const std::vector<int> threadCounts = shape == shapes[0] ? std::vector<int>{1, 3, 8} : std::vector<int>{1};
         for (int threads : threadCounts) {
             omp_set_num_threads(threads);
             for (int dir = -1; dir <= 3; ++dir)
-                for (int index = -1; index <= int(dir >= 0 && dir <= 2 ? shape[dir] : 0); ++index)
+                for (int index : SliceIndices(dir >= 0 && dir <= 2 ? int(shape[dir]) : 0))
                     for (int mode = 0; mode < 3; ++mode)
                         for (bool flip : {false, true}) {
                             const Request q{dir, index, flip, mode == 0, mode == 1};
@@ -145,6 +164,20 @@ TEST(SliceAxisDispatch, UnsignedShortVolumesMatchTheReference)
     CheckVolumeType<unsigned short, 3>();
     CheckVolumeType<unsigned short, 5>();
     CheckVolumeType<unsigned short, 16>();
+}
+
+// Slices of several chunks along each direction in turn (Y: the full and partial tiles of its walk), the
+// last chunk short, each flipped; the byte volumes at 1 and 8 threads (3 for the Y walk), the tiles of
+// wider elements at one.
+TEST(SliceAxisDispatch, ChunkedSlicesMatchTheReference)
+{
+    const std::vector<ExtentCase> threaded = {{{3, 150, 40}, {1, 8}}, {{40, 3, 150}, {1, 3, 8}}, {{150, 40, 3}, {1, 8}}};
+    CheckAgainstReference<unsigned char, 1, NoSegment>(threaded);
+    CheckAgainstReference<unsigned char, 1, unsigned char>(threaded);
+    const std::vector<ExtentCase> single = {{{3, 150, 40}, {1}}, {{40, 3, 150}, {1}}, {{150, 40, 3}, {1}}};
+    CheckAgainstReference<unsigned short, 1, unsigned short>(single);
+    CheckAgainstReference<float, 3, NoSegment>(single);
+    CheckAgainstReference<unsigned char, 16, NoSegment>(single);
 }
 
 TEST(SliceAxisDispatch, FloatVolumesMatchTheReference)

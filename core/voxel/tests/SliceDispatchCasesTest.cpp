@@ -171,10 +171,11 @@ TEST(SliceDispatchRefusals, EveryTypeWithoutGrayRule)
 
 TEST(SliceDispatchRefusals, InvalidSegmentEncodingOnTheCallingThread)
 {
-    // A drawer that was never initialised: default segment colours, which encode nothing.
+    // A drawer that was never initialised: default segment colours, which encode nothing. Slices of
+    // several chunks in every direction, so the failure comes from other threads too.
     KyvModelDrawer drawer;
-    const auto volume = FilledVolume<unsigned char>(64, 64, 3, 5);
-    const auto segments = FilledVolume<unsigned short>(64, 64, 3, 9);
+    const auto volume = FilledVolume<unsigned char>(160, 40, 160, 5);
+    const auto segments = FilledVolume<unsigned short>(160, 40, 160, 9);
     const int saved = omp_get_max_threads();
     omp_set_num_threads(8);
     for (int dir = 0; dir < 3; ++dir) {

@@ -7,6 +7,7 @@
 #include <boost/numeric/conversion/cast.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "SliceTestSupport.h"
@@ -137,6 +138,46 @@ TEST(SlicePositionImage, EmptyRastersAndOverflowingShapes)
     Params empty;
     empty.m_slicer = std::make_shared<TestSlicer>(scene.Voxel(), Shape{4, 0, 4}, 2, 2);
     EXPECT_EQ(ErrorOf([&] { MakeSliceKeyImage(empty); }), "empty voxel");
+}
+
+// A plane tilted 45 degrees about X and Y through a 64^3 grid, much of its raster outside: each pixel is
+// the limited voxel of the point walked to from its row's start one step at a time, at 1 and 8 threads,
+// in both encodings.
+TEST(SlicePositionImage, TiltedPlaneFollowsTheStepWalk)
+{
+    constexpr std::size_t n = 64;
+    RasterScene scene({n, n, n});
+    const double h = std::sqrt(0.5);
+    const ON_Plane plane(ON_3dPoint(n / 2.0, n / 2.0, n / 2.0), ON_3dVector(h, 0, -h), ON_3dVector(0.5, h, 0.5));
+    const auto slicer = std::make_shared<PlaneSlicer>(plane, scene.Voxel(), ShapeType(0));
+    const ON_3dVector u = slicer->GetPixelStepX(), v = slicer->GetPixelStepY();
+    const ON_3dPoint start = slicer->GetRasterOrigin() - 0.5 * u + 0.5 * v;
+    const auto limit = [](double c) -> unsigned long long {
+        if (!(c >= 0.0)) return 0;
+        return c >= double(n - 1) ? n - 1 : static_cast<unsigned long long>(c);
+    };
+    Positions indices, keys;
+    std::size_t clamped = 0;
+    for (std::size_t r = 0; r < slicer->m_height; ++r) {
+        ON_3dPoint p = start + double(r) * v;
+        for (std::size_t c = 0; c < slicer->m_width; ++c) {
+            p += u;
+            const unsigned long long x = limit(p.x), y = limit(p.y), z = limit(p.z);
+            clamped += !(p.x >= 0 && p.x < n && p.y >= 0 && p.y < n && p.z >= 0 && p.z < n);
+            indices.push_back(x + n * y + n * n * z);
+            keys.push_back(Key(x, y, z));
+        }
+    }
+    ASSERT_GT(indices.size(), 4000u);
+    EXPECT_GT(clamped, indices.size() / 4);
+    EXPECT_LT(clamped, indices.size() * 3 / 4);
+    const int before = omp_get_max_threads();
+    for (int threads : {1, 8}) {
+        omp_set_num_threads(threads);
+        EXPECT_EQ(Build(slicer, SlicePositionEncoding::Indices), indices) << threads;
+        EXPECT_EQ(Build(slicer, SlicePositionEncoding::Keys), keys) << threads;
+    }
+    omp_set_num_threads(before);
 }
 
 TEST(SlicePositionImage, IdenticalWithAnyThreadCount)

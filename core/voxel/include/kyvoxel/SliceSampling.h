@@ -16,7 +16,7 @@ namespace Ky {
 
 namespace detail {
 
-// kernel(context, r) for r = 0 .. rows - 1 in one parallel loop with a static schedule. A row that throws
+// kernel(context, r) for r = 0 .. rows - 1 in one parallel loop, rows dealt in chunks. A row that throws
 // stops the rows not yet started; the first exception is raised again here once the loop has ended.
 using SliceRowKernel = void (*)(const void* context, std::int64_t row);
 void ForEachSliceRow(std::int64_t rows, const void* context, SliceRowKernel kernel);
