@@ -15,6 +15,7 @@
 #include "kyfoundation/RegistryUtil.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kytest/TempDir.h"
+#include "kyui/ColorMapDialog.h"
 #include "kyui/VoxelColorTables.h"
 #include "kywin32/StringTable.h"
 
@@ -376,7 +377,7 @@ TEST_F(VoxelDialogTest, ColourButtonsDecideByTheFocusedButton)
     struct Case {
         UINT button;
         COLORREF colour;
-        COLORREF Preset::*field;
+        unsigned long Preset::*field;
     };
     const Case cases[] = {
         {kColorV, RGB(10, 20, 30), &Preset::colorV},
@@ -399,8 +400,10 @@ TEST_F(VoxelDialogTest, ColourButtonsDecideByTheFocusedButton)
         ExpectDrawersShowTheSettings("colour");
     }
     ASSERT_EQ(hearer->picks.size(), 2u);
-    EXPECT_EQ(hearer->picks[0], std::make_pair(true, RGB(1, 2, 3)));
-    EXPECT_EQ(hearer->picks[1], std::make_pair(false, RGB(4, 5, 6)));
+    EXPECT_TRUE(hearer->picks[0].first);
+    EXPECT_EQ(hearer->picks[0].second, static_cast<COLORREF>(RGB(1, 2, 3)));
+    EXPECT_FALSE(hearer->picks[1].first);
+    EXPECT_EQ(hearer->picks[1].second, static_cast<COLORREF>(RGB(4, 5, 6)));
     EXPECT_EQ(f().Shown().colorP, (std::array<unsigned long, 2>{RGB(1, 2, 3), RGB(4, 5, 6)}));
     // The picked colour paints the selected segment in both drawers (code 250).
     for (Ky::KyvView* v : {f().view1, f().view2})
