@@ -91,6 +91,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    friend class CColorListCtrl;
     using Guard = ListenerGuard<EventListener>;
     using EditItems = std::vector<std::pair<int, SegmentData>>;
 
@@ -100,6 +101,8 @@ private:
     bool GetItemNoFromSegmentId(unsigned short id, int& row);
     bool GetSegmentFromSegmentId(unsigned short id, SegmentData& out);
     std::vector<int> GetSelectedSegmentRowIndex() const;
+    // The id of the row's record; 0 for a row without one.
+    unsigned short SegmentIdOfRow(int row) const;
     void OnKeyDownEditSegment(WPARAM key);
     // The segment colours of the views.
     void RefreshSegmentColors();
