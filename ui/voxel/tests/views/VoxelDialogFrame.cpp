@@ -118,11 +118,14 @@ void VoxelDialogFrame::MakeDialogs(bool withSegments)
     DropDialogs();
     dialog = std::make_unique<Dialog>(pane);
     dialog->Create(KyUI::VoxelDialog::IDD, pane);
+    pane->KySetChild(dialog.get());
     if (withSegments) {
-        segments = std::make_unique<KyUI::SegmentDataDialog>(pane);
+        m_segments = std::make_unique<KyUI::SegmentDataDialog>(pane);
+        segments = m_segments.get();
         segments->SetVoxelDialog(dialog.get());
         segments->Create(KyUI::SegmentDataDialog::IDD, pane);
-        dialog->SetSegmentDataDialog(segments.get());
+        pane->KySetChild(segments);
+        dialog->SetSegmentDataDialog(segments);
     }
     fixture->frame->KyWidget()->activateWindow();
     KyInteractionTest::Pump(30);
@@ -132,7 +135,8 @@ void VoxelDialogFrame::MakeDialogs(bool withSegments)
 void VoxelDialogFrame::DropDialogs()
 {
     if (dialog) dialog->SetSegmentDataDialog(nullptr);
-    segments.reset();
+    segments = nullptr;
+    m_segments.reset();
     dialog.reset();
     KyClearDialogAnswers();
 }

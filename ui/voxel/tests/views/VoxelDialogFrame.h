@@ -70,9 +70,10 @@ public:
     Ky::KyvView* view3 = nullptr;  // a second window onto the first document, with view1's drawer
     CExtControlBar* pane = nullptr;
     std::unique_ptr<Dialog> dialog;
-    std::unique_ptr<KyUI::SegmentDataDialog> segments;
+    KyUI::SegmentDataDialog* segments = nullptr;  // owned by the frame
 
 private:
+    std::unique_ptr<KyUI::SegmentDataDialog> m_segments;
     QPoint SliderPoint(UINT slider, int value) const;
     kywin32::MessageBoxHook m_previous = nullptr;
 };
