@@ -98,6 +98,7 @@ VoxelDialogFrame::VoxelDialogFrame()
     fixture->docTemplate->InitialUpdateFrame(third, first);
     for (Ky::KyvView* v : {view1, view2, view3}) KyRenderTest::SizeViewClient(v, 300, 240, 0);
     pane = new CExtControlBar;
+    pane->SetInitDesiredSizeVertical(CSize(310, 880));
     pane->Create(L"Voxel", fixture->frame, 0xE901);
     pane->EnableDocking(CBRS_ALIGN_ANY);
     KyInteractionTest::Pump(60);
@@ -118,13 +119,13 @@ void VoxelDialogFrame::MakeDialogs(bool withSegments)
     DropDialogs();
     dialog = std::make_unique<Dialog>(pane);
     dialog->Create(KyUI::VoxelDialog::IDD, pane);
-    pane->KySetChild(dialog.get());
+    dialog->SetWindowPos(nullptr, 0, 0, 300, 560, SWP_NOZORDER);
     if (withSegments) {
         m_segments = std::make_unique<KyUI::SegmentDataDialog>(pane);
         segments = m_segments.get();
         segments->SetVoxelDialog(dialog.get());
         segments->Create(KyUI::SegmentDataDialog::IDD, pane);
-        pane->KySetChild(segments);
+        segments->SetWindowPos(nullptr, 0, 560, 300, 320, SWP_NOZORDER);
         dialog->SetSegmentDataDialog(segments);
     }
     fixture->frame->KyWidget()->activateWindow();

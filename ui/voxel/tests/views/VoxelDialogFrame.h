@@ -31,7 +31,7 @@ public:
     VoxelDialogFrame(const VoxelDialogFrame&) = delete;
     VoxelDialogFrame& operator=(const VoxelDialogFrame&) = delete;
 
-    // New dialogs in the pane: the voxel dialog first, then the segment list attached to it (when `segments`).
+    // New dialogs in the pane: the voxel dialog first, then below it the segment list attached to it (when `segments`).
     void MakeDialogs(bool segments = true);
     void DropDialogs();
 

@@ -45,8 +45,7 @@ TEST(VoxelDialogPictureChild, JapaneseDialogsBesideTheVolume)
     if (!KyRenderTest::IsChild()) GTEST_SKIP() << "runs in a child process";
     SetThreadUILanguage(kywin32::kLangJapanese);
     VoxelDialogFrame f;
-    f.fixture->frame->MoveWindow(0, 0, 1100, 820);
-    f.pane->SetInitDesiredSizeVertical(CSize(330, 800));
+    f.fixture->frame->MoveWindow(0, 0, 1180, 960);
     f.MakeDialogs();
     for (Ky::KyvView* v : {f.view1, f.view2, f.view3}) {
         ASSERT_TRUE(f.fixture->Exposed(v));
