@@ -7,11 +7,9 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
-
 #include <QIcon>
 #include <QImage>
 #include <QPushButton>
-
 #include <atlimage.h>
 
 #include "TestApp.h"
