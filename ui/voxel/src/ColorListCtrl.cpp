@@ -5,7 +5,7 @@
 namespace KyUI {
 
 namespace {
-constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kCellWhite = 0xFFFFFF;
 }
 
 IMPLEMENT_DYNCREATE(CColorListCtrl, CMFCListCtrl)
@@ -30,7 +30,7 @@ void CColorListCtrl::OnNMCustomdraw(NMHDR* pNMHDR, LRESULT* pResult)
         if (!parent || !parent->IsKindOf(RUNTIME_CLASS(SegmentDataDialog))) break;
         const unsigned short id = static_cast<SegmentDataDialog*>(parent)->SegmentIdOfRow(static_cast<int>(draw->nmcd.dwItemSpec));
         const auto found = m_mapCellBkColor.find({id, draw->iSubItem});
-        draw->clrTextBk = found != m_mapCellBkColor.end() ? found->second : kWhite;
+        draw->clrTextBk = found != m_mapCellBkColor.end() ? found->second : kCellWhite;
         *pResult = CDRF_NEWFONT;
         break;
     }

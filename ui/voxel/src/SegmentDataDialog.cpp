@@ -18,13 +18,12 @@ namespace KyUI {
 
 namespace {
 
-constexpr const wchar_t* kSection = L"SegmentDataDialog";
-constexpr const wchar_t* kColumnWidth = L"ColumnWidth";
-constexpr int kColumnCount = 5;
-constexpr int kLockColumnWidth = 80;
-constexpr COLORREF kDefaultBorderColor = 0xFF0000;
+constexpr const wchar_t* kSegmentListSection = L"SegmentDataDialog";
+constexpr const wchar_t* kSegmentColumnWidth = L"ColumnWidth";
+constexpr int kSegmentLockColumnWidth = 80;
+constexpr COLORREF kSegmentDefaultBorderColor = 0xFF0000;
 
-void CopyCellText(LVITEMW& item, const std::wstring& text)
+void CopySegmentCellText(LVITEMW& item, const std::wstring& text)
 {
     if (!item.pszText || item.cchTextMax <= 0) return;
     const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax) - 1);
@@ -80,7 +79,7 @@ BOOL SegmentDataDialog::OnInitDialog()
     ShowSizeGrip(FALSE);
 
     std::list<int> stored;
-    Ky::RegistryUtil::Load(kSection, kColumnWidth, stored);
+    Ky::RegistryUtil::Load(kSegmentListSection, kSegmentColumnWidth, stored);
     const std::vector<int> widths(stored.begin(), stored.end());
 
     CColorListCtrl& list = *m_pListCtrl;
@@ -104,7 +103,7 @@ BOOL SegmentDataDialog::OnInitDialog()
         title.pszText = const_cast<LPWSTR>(titles[column].c_str());
         list.SetColumn(column, &title);
     }
-    m_btnBorderColor.m_clrDefault = kDefaultBorderColor;
+    m_btnBorderColor.m_clrDefault = kSegmentDefaultBorderColor;
     UpdateData(FALSE);
     return TRUE;
 }
@@ -115,7 +114,7 @@ void SegmentDataDialog::OnDestroy()
     if (m_pListCtrl->m_hWnd)
         if (CHeaderCtrl* header = m_pListCtrl->CListCtrl::GetHeaderCtrl())
             for (int column = 0; column < header->GetItemCount(); ++column) widths.push_back(m_pListCtrl->GetColumnWidth(column));
-    Ky::RegistryUtil::Save(kSection, kColumnWidth, widths);
+    Ky::RegistryUtil::Save(kSegmentListSection, kSegmentColumnWidth, widths);
     CExtResizableDialog::OnDestroy();
 }
 
@@ -126,10 +125,10 @@ void SegmentDataDialog::OnGetdispinfoList(NMHDR* pNMHDR, LRESULT* pResult)
     const size_t row = static_cast<unsigned int>(item.iItem) & 0xFFFF;
     if (row >= m_segments.size() || !(item.mask & LVIF_TEXT)) return;
     try {
-        CopyCellText(item, SegmentCellText(m_segments[row], item.iSubItem));
+        CopySegmentCellText(item, SegmentCellText(m_segments[row], item.iSubItem));
     } catch (const std::exception& e) {
         // A list notification has no way out for an error: the cell stays empty and the debugger hears why.
-        CopyCellText(item, std::wstring());
+        CopySegmentCellText(item, std::wstring());
         std::wstring message;
         Ky::ConvertMBS2Unicode(e.what(), message);
         OutputDebugStringW((L"segment list: " + message + L"\n").c_str());
@@ -283,7 +282,7 @@ void SegmentDataDialog::VisualizeLockColumn(bool visible)
 {
     m_aSegmentLock.fill(false);
     m_bVisualizeLock = visible;
-    m_pListCtrl->SetColumnWidth(SegmentColumnLock, visible ? kLockColumnWidth : 0);
+    m_pListCtrl->SetColumnWidth(SegmentColumnLock, visible ? kSegmentLockColumnWidth : 0);
 }
 
 void SegmentDataDialog::SetSelectedSegmentAry(const std::array<bool, 65536>& flags)

@@ -19,11 +19,11 @@ namespace KyUI {
 
 namespace {
 
-constexpr std::size_t kSortChunk = 2048;
+constexpr std::size_t kSegmentSortChunk = 2048;
 
-void SortIds(std::vector<unsigned short>& ids)
+void SortSegmentIds(std::vector<unsigned short>& ids)
 {
-    Concurrency::parallel_buffered_sort(ids.begin(), ids.end(), std::less<unsigned short>(), kSortChunk);
+    Concurrency::parallel_buffered_sort(ids.begin(), ids.end(), std::less<unsigned short>(), kSegmentSortChunk);
 }
 
 // Released with the last copy of a modifiable record's handle: the list and the views show the change.
@@ -86,7 +86,7 @@ bool SegmentDataDialog::EditSegmentItem(bool newSegment, SegmentData& record, bo
         candidates.push_back(record);
     }
     Concurrency::parallel_buffered_sort(candidates.begin(), candidates.end(),
-                                        [](const SegmentData& a, const SegmentData& b) { return a.id < b.id; }, kSortChunk);
+                                        [](const SegmentData& a, const SegmentData& b) { return a.id < b.id; }, kSegmentSortChunk);
 
     VoxelSegmentSingleDialog dialog(record, candidates, m_bVisualizeLock, newSegment, nullptr);
     if (dialog.DoModal() != IDOK) return false;
@@ -200,7 +200,7 @@ bool SegmentDataDialog::AddSegmentItemFromOutside(unsigned short& id, bool creat
 bool SegmentDataDialog::EditSegmentItemsFromOutside(const std::vector<unsigned short>& ids)
 {
     std::vector<unsigned short> sorted(ids);
-    SortIds(sorted);
+    SortSegmentIds(sorted);
     EditItems items;
     std::vector<unsigned short> found;
     for (size_t row = 0; row < m_segments.size(); ++row) {
@@ -208,7 +208,7 @@ bool SegmentDataDialog::EditSegmentItemsFromOutside(const std::vector<unsigned s
         items.emplace_back(static_cast<int>(row), m_segments[row]);
         found.push_back(m_segments[row].id);
     }
-    SortIds(found);
+    SortSegmentIds(found);
     std::vector<unsigned short> missing;
     std::set_difference(sorted.begin(), sorted.end(), found.begin(), found.end(), std::back_inserter(missing));
     for (unsigned short id : missing) {
@@ -243,7 +243,7 @@ void SegmentDataDialog::DeleteSegment() { DeleteSegment(GetSelectedSegmentRowInd
 void SegmentDataDialog::DeleteSegmentFromCtrlList(const std::vector<unsigned short>& ids)
 {
     std::vector<unsigned short> sorted(ids);
-    SortIds(sorted);
+    SortSegmentIds(sorted);
     std::erase_if(m_segments, [&sorted](const SegmentData& s) { return std::binary_search(sorted.begin(), sorted.end(), s.id); });
     m_pListCtrl->SetItemCountEx(static_cast<int>(m_segments.size()), LVSICF_NOINVALIDATEALL);
 }

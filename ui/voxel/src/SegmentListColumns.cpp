@@ -10,14 +10,14 @@ namespace KyUI {
 
 namespace {
 
-std::wstring Printed(const wchar_t* format, int value)
+std::wstring PrintedSegmentText(const wchar_t* format, int value)
 {
     wchar_t text[32];
     std::swprintf(text, sizeof text / sizeof *text, format, value);
     return text;
 }
 
-std::wstring DisplayCode(const VoxelDialog::SegmentData& record)
+std::wstring SegmentDisplayCode(const VoxelDialog::SegmentData& record)
 {
     const wchar_t* letter = nullptr;
     switch (record.display_type) {
@@ -28,7 +28,7 @@ std::wstring DisplayCode(const VoxelDialog::SegmentData& record)
     }
     switch (record.opacity_type) {
     case 0: return letter;
-    case 1: return letter + Printed(L"(%d)", record.opacity);
+    case 1: return letter + PrintedSegmentText(L"(%d)", record.opacity);
     default: throw std::runtime_error("invalid opacity type");
     }
 }
@@ -38,8 +38,8 @@ std::wstring DisplayCode(const VoxelDialog::SegmentData& record)
 std::wstring SegmentCellText(const VoxelDialog::SegmentData& record, int column)
 {
     switch (column) {
-    case SegmentColumnId: return Printed(L"%05d", record.id);
-    case SegmentColumnDisplay: return DisplayCode(record);
+    case SegmentColumnId: return PrintedSegmentText(L"%05d", record.id);
+    case SegmentColumnDisplay: return SegmentDisplayCode(record);
     case SegmentColumnColor: return std::wstring();
     case SegmentColumnName: return record.name;
     case SegmentColumnLock: return record.lock ? L"Lock" : L"Unlock";

@@ -12,7 +12,7 @@
 namespace KyUI {
 
 namespace {
-constexpr const wchar_t* kSection = L"VoxelSegmentMultiDialog";
+constexpr const wchar_t* kMultiSection = L"VoxelSegmentMultiDialog";
 }
 
 IMPLEMENT_DYNAMIC(VoxelSegmentMultiDialog, CDialog)
@@ -76,7 +76,7 @@ BOOL VoxelSegmentMultiDialog::OnInitDialog()
             if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->ShowWindow(SW_HIDE);
     if (!m_bShowMerge)
         if (CWnd* merge = GetDlgItem(IDC_KYUI_SEGMENT_MERGE)) merge->ShowWindow(SW_HIDE);
-    RestoreImmOpenStatus(m_hWnd, kSection);
+    RestoreImmOpenStatus(m_hWnd, kMultiSection);
     return TRUE;
 }
 
@@ -152,13 +152,13 @@ void VoxelSegmentMultiDialog::OnBnClickedButtonMerge()
 
 void VoxelSegmentMultiDialog::OnOK()
 {
-    StoreImmOpenStatus(m_hWnd, kSection);
+    StoreImmOpenStatus(m_hWnd, kMultiSection);
     CDialog::OnOK();
 }
 
 void VoxelSegmentMultiDialog::OnCancel()
 {
-    StoreImmOpenStatus(m_hWnd, kSection);
+    StoreImmOpenStatus(m_hWnd, kMultiSection);
     CDialog::OnCancel();
 }
 

@@ -13,10 +13,10 @@ namespace KyUI {
 
 namespace {
 
-constexpr const wchar_t* kSection = L"VoxelSegmentSingleDialog";
-constexpr const wchar_t* kLastSetId = L"LastSetId";
+constexpr const wchar_t* kSingleSection = L"VoxelSegmentSingleDialog";
+constexpr const wchar_t* kSingleLastSetId = L"LastSetId";
 
-CString IdText(unsigned short id, bool isNew)
+CString SingleIdText(unsigned short id, bool isNew)
 {
     return CString((boost::wformat(isNew ? L"%1$05d(new)" : L"%1$05d") % id).str().c_str());
 }
@@ -86,7 +86,7 @@ BOOL VoxelSegmentSingleDialog::OnInitDialog()
 
     const auto given = static_cast<unsigned short>(m_nId & 0xFFFF);
     for (const SegmentData& candidate : *m_pCandidates)
-        m_cmbId.AddString(IdText(candidate.id, m_bNewSegment && candidate.id == given));
+        m_cmbId.AddString(SingleIdText(candidate.id, m_bNewSegment && candidate.id == given));
     if (m_bShowLock) {
         m_cmbLock.AddString(L"Lock");
         m_cmbLock.AddString(L"Unlock");
@@ -97,7 +97,7 @@ BOOL VoxelSegmentSingleDialog::OnInitDialog()
     }
 
     int last = 0;
-    if (LoadRegistryInt(kSection, kLastSetId, last)) m_nId = last;
+    if (LoadRegistryInt(kSingleSection, kSingleLastSetId, last)) m_nId = last;
     // A remembered id that no candidate has falls back to the given segment: selecting another entry while the
     // fields keep the given segment's values would make OK write them over that entry's record.
     auto found = FindCandidate(static_cast<unsigned short>(m_nId & 0xFFFF));
@@ -109,7 +109,7 @@ BOOL VoxelSegmentSingleDialog::OnInitDialog()
         m_cmbId.SetCurSel(0);
     }
 
-    RestoreImmOpenStatus(m_hWnd, kSection);
+    RestoreImmOpenStatus(m_hWnd, kSingleSection);
     if (UpdateData(TRUE)) EnableOpacityEdit();
     return TRUE;
 }
@@ -143,15 +143,15 @@ void VoxelSegmentSingleDialog::OnOK()
     if (!UpdateData(TRUE)) return;
     m_nId = GetSelectedId();
     if (m_bShowLock) m_bLock = m_cmbLock.GetCurSel() == 0;
-    StoreImmOpenStatus(m_hWnd, kSection);
-    SaveRegistryInt(kSection, kLastSetId, m_nId);
+    StoreImmOpenStatus(m_hWnd, kSingleSection);
+    SaveRegistryInt(kSingleSection, kSingleLastSetId, m_nId);
     CDialog::OnOK();
 }
 
 void VoxelSegmentSingleDialog::OnCancel()
 {
-    StoreImmOpenStatus(m_hWnd, kSection);
-    SaveRegistryInt(kSection, kLastSetId, m_nId);
+    StoreImmOpenStatus(m_hWnd, kSingleSection);
+    SaveRegistryInt(kSingleSection, kSingleLastSetId, m_nId);
     CDialog::OnCancel();
 }
 

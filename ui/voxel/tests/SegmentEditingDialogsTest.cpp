@@ -113,7 +113,7 @@ void OpenIme(CWnd& dialog)
 }
 
 template <class Dialog>
-INT_PTR Run(Dialog& dialog, const std::function<void(Dialog&)>& answer)
+INT_PTR RunModal(Dialog& dialog, const std::function<void(Dialog&)>& answer)
 {
     KyQueueDialogAnswer([answer](CDialog& shown) {
         auto* d = dynamic_cast<Dialog*>(&shown);
@@ -171,7 +171,7 @@ TEST_F(SegmentEditingDialogs, TheIdEntriesAndTheRememberedId)
         if (c.store) KyUI::SaveRegistryInt(L"VoxelSegmentSingleDialog", L"LastSetId", c.lastSetId);
         const std::vector<Segment> candidates = Candidates();
         VoxelSegmentSingleDialog dialog(NewSegment(), candidates, true, true);
-        const INT_PTR result = Run<VoxelSegmentSingleDialog>(dialog, [&](VoxelSegmentSingleDialog& d) {
+        const INT_PTR result = RunModal<VoxelSegmentSingleDialog>(dialog, [&](VoxelSegmentSingleDialog& d) {
             EXPECT_EQ(Entries(d, kId), (std::vector<std::wstring>{L"00003", L"00012(new)", L"00040"}));
             EXPECT_EQ(Selected(d, kId), c.selected);
             EXPECT_EQ(Text(d, kName), c.shown.name);
@@ -200,7 +200,7 @@ TEST_F(SegmentEditingDialogs, OneCandidateEditedAndFiveDigitIds)
         const Segment given = Make(id, L"old", RGB(1, 2, 3), 1, 1, 50, false);
         const std::vector<Segment> candidates{given};
         VoxelSegmentSingleDialog dialog(given, candidates, false, false);
-        const INT_PTR result = Run<VoxelSegmentSingleDialog>(dialog, [&](VoxelSegmentSingleDialog& d) {
+        const INT_PTR result = RunModal<VoxelSegmentSingleDialog>(dialog, [&](VoxelSegmentSingleDialog& d) {
             EXPECT_EQ(Entries(d, kId), std::vector<std::wstring>{id == 12 ? L"00012" : L"65535"});
             EXPECT_EQ(Combo(d, kId).GetCurSel(), 0);
             // Without the lock column the lock controls are hidden and the lock stays as given.
@@ -224,7 +224,7 @@ TEST_F(SegmentEditingDialogs, ChoosingAnotherEntryDiscardsTheEdits)
 {
     const std::vector<Segment> candidates = Candidates();
     VoxelSegmentSingleDialog dialog(NewSegment(), candidates, true, true);
-    const INT_PTR result = Run<VoxelSegmentSingleDialog>(dialog, [&](VoxelSegmentSingleDialog& d) {
+    const INT_PTR result = RunModal<VoxelSegmentSingleDialog>(dialog, [&](VoxelSegmentSingleDialog& d) {
         SetText(d, kName, L"typed");
         SetText(d, kOpacity, L"5");
         Choose(d, kLock, 1);
@@ -251,7 +251,7 @@ TEST_F(SegmentEditingDialogs, DeleteWithLettersInTheOpacity)
         const std::vector<Segment> candidates = Candidates();
         VoxelSegmentSingleDialog dialog(candidates[0], candidates, true, false);
         bool stayedOpen = false;
-        const INT_PTR result = Run<VoxelSegmentSingleDialog>(dialog, [&](VoxelSegmentSingleDialog& d) {
+        const INT_PTR result = RunModal<VoxelSegmentSingleDialog>(dialog, [&](VoxelSegmentSingleDialog& d) {
             Choose(d, kId, 0);
             SetText(d, kOpacity, L"abc");
             Click(d, kDelete);
@@ -273,7 +273,7 @@ TEST_F(SegmentEditingDialogs, TheInputMethodStateIsKeptPerDialog)
     // The single dialog closed with its input method open opens with it open; the multi dialog does not.
     {
         VoxelSegmentSingleDialog dialog(candidates[0], candidates, true, false);
-        Run<VoxelSegmentSingleDialog>(dialog, [](VoxelSegmentSingleDialog& d) {
+        RunModal<VoxelSegmentSingleDialog>(dialog, [](VoxelSegmentSingleDialog& d) {
             EXPECT_FALSE(ImeOpen(d));
             OpenIme(d);
             Click(d, IDCANCEL);
@@ -281,7 +281,7 @@ TEST_F(SegmentEditingDialogs, TheInputMethodStateIsKeptPerDialog)
     }
     {
         VoxelSegmentSingleDialog dialog(candidates[0], candidates, true, false);
-        Run<VoxelSegmentSingleDialog>(dialog, [](VoxelSegmentSingleDialog& d) {
+        RunModal<VoxelSegmentSingleDialog>(dialog, [](VoxelSegmentSingleDialog& d) {
             EXPECT_TRUE(ImeOpen(d));
             // A refused OK leaves the input method as it is.
             SetText(d, kOpacity, L"101");
@@ -293,7 +293,7 @@ TEST_F(SegmentEditingDialogs, TheInputMethodStateIsKeptPerDialog)
     }
     {
         VoxelSegmentMultiDialog dialog(ids, true, true);
-        Run<VoxelSegmentMultiDialog>(dialog, [](VoxelSegmentMultiDialog& d) {
+        RunModal<VoxelSegmentMultiDialog>(dialog, [](VoxelSegmentMultiDialog& d) {
             EXPECT_FALSE(ImeOpen(d));
             OpenIme(d);
             // The multi dialog closes its input method before it validates.
@@ -308,7 +308,7 @@ TEST_F(SegmentEditingDialogs, TheInputMethodStateIsKeptPerDialog)
     // The single dialog closed with its input method closed; the multi dialog keeps its own state.
     {
         VoxelSegmentSingleDialog dialog(candidates[0], candidates, true, false);
-        Run<VoxelSegmentSingleDialog>(dialog, [](VoxelSegmentSingleDialog& d) {
+        RunModal<VoxelSegmentSingleDialog>(dialog, [](VoxelSegmentSingleDialog& d) {
             EXPECT_TRUE(ImeOpen(d));
             HIMC context = ImmGetContext(d.m_hWnd);
             ImmSetOpenStatus(context, FALSE);
@@ -318,14 +318,14 @@ TEST_F(SegmentEditingDialogs, TheInputMethodStateIsKeptPerDialog)
     }
     {
         VoxelSegmentMultiDialog dialog(ids, true, true);
-        Run<VoxelSegmentMultiDialog>(dialog, [](VoxelSegmentMultiDialog& d) {
+        RunModal<VoxelSegmentMultiDialog>(dialog, [](VoxelSegmentMultiDialog& d) {
             EXPECT_TRUE(ImeOpen(d));
             Click(d, IDCANCEL);
         });
     }
     {
         VoxelSegmentSingleDialog dialog(candidates[0], candidates, true, false);
-        Run<VoxelSegmentSingleDialog>(dialog, [](VoxelSegmentSingleDialog& d) {
+        RunModal<VoxelSegmentSingleDialog>(dialog, [](VoxelSegmentSingleDialog& d) {
             EXPECT_FALSE(ImeOpen(d));
             Click(d, IDCANCEL);
         });
@@ -347,7 +347,7 @@ TEST_F(SegmentEditingDialogs, TheMultiDialogOpensWithEverythingOff)
 {
     const std::vector<unsigned short> ids{12, 5, 65535};
     VoxelSegmentMultiDialog dialog(ids, true, true);
-    const INT_PTR result = Run<VoxelSegmentMultiDialog>(dialog, [&](VoxelSegmentMultiDialog& d) {
+    const INT_PTR result = RunModal<VoxelSegmentMultiDialog>(dialog, [&](VoxelSegmentMultiDialog& d) {
         CListCtrl& list = static_cast<CListCtrl&>(Item(d, kIdList));
         ASSERT_EQ(list.GetItemCount(), 3);
         EXPECT_EQ(std::wstring(list.GetItemText(0, 0).GetString()), L"00012");
@@ -375,7 +375,7 @@ TEST_F(SegmentEditingDialogs, TheApplyCheckBoxesEnableTheirFields)
 {
     const std::vector<unsigned short> ids{3, 7};
     VoxelSegmentMultiDialog dialog(ids, false, false);
-    const INT_PTR result = Run<VoxelSegmentMultiDialog>(dialog, [&](VoxelSegmentMultiDialog& d) {
+    const INT_PTR result = RunModal<VoxelSegmentMultiDialog>(dialog, [&](VoxelSegmentMultiDialog& d) {
         EXPECT_FALSE(Shown(d, kMerge));
         EXPECT_FALSE(Shown(d, kApplyLock));
         EXPECT_FALSE(Shown(d, kLock));
@@ -420,7 +420,7 @@ TEST_F(SegmentEditingDialogs, TheLockCheckBoxActsEvenWhenTheOpacityIsRefused)
 {
     const std::vector<unsigned short> ids{3, 7};
     VoxelSegmentMultiDialog dialog(ids, true, true);
-    Run<VoxelSegmentMultiDialog>(dialog, [&](VoxelSegmentMultiDialog& d) {
+    RunModal<VoxelSegmentMultiDialog>(dialog, [&](VoxelSegmentMultiDialog& d) {
         SetText(d, kOpacity, L"x");
         Click(d, kApplyName);
         EXPECT_FALSE(Enabled(d, kName));  // refused: nothing changes
@@ -443,7 +443,7 @@ TEST_F(SegmentEditingDialogs, DeleteAndMergeEndTheMultiDialogWithTheirRequest)
         SCOPED_TRACE(c.button);
         const std::vector<unsigned short> ids{7, 3, 9};
         VoxelSegmentMultiDialog dialog(ids, true, true);
-        const INT_PTR result = Run<VoxelSegmentMultiDialog>(dialog, [&](VoxelSegmentMultiDialog& d) {
+        const INT_PTR result = RunModal<VoxelSegmentMultiDialog>(dialog, [&](VoxelSegmentMultiDialog& d) {
             SetText(d, kOpacity, L"-4");
             Click(d, c.button);
             EXPECT_FALSE(d.KyModalDone());
@@ -461,7 +461,7 @@ TEST_F(SegmentEditingDialogs, JapaneseTexts)
     SetThreadUILanguage(kywin32::kLangJapanese);
     const std::vector<Segment> candidates = Candidates();
     VoxelSegmentSingleDialog single(candidates[0], candidates, true, false);
-    Run<VoxelSegmentSingleDialog>(single, [](VoxelSegmentSingleDialog& d) {
+    RunModal<VoxelSegmentSingleDialog>(single, [](VoxelSegmentSingleDialog& d) {
         CString caption;
         d.GetWindowText(caption);
         EXPECT_EQ(std::wstring(caption.GetString()), L"セグメント設定");
@@ -472,7 +472,7 @@ TEST_F(SegmentEditingDialogs, JapaneseTexts)
     });
     const std::vector<unsigned short> ids{3, 7};
     VoxelSegmentMultiDialog multi(ids, true, true);
-    Run<VoxelSegmentMultiDialog>(multi, [](VoxelSegmentMultiDialog& d) {
+    RunModal<VoxelSegmentMultiDialog>(multi, [](VoxelSegmentMultiDialog& d) {
         EXPECT_EQ(Text(d, kMerge), L"統合");
         EXPECT_EQ(Text(d, kSame), L"ボリューム色に連動");
         EXPECT_EQ(Entries(d, kLock), (std::vector<std::wstring>{L"（L）Lock", L"（U）Unlock"}));

@@ -119,15 +119,12 @@ protected:
         kywin32::SetDebugSink(m_previousSink);
     }
 
-    // Both dialogs in the pane; the segment list below the voxel dialog, tall enough to show its rows.
+    // Both dialogs in the pane, the segment list below the voxel dialog.
     void Make()
     {
         frame->MakeDialogs();
         voxel = frame->dialog.get();
         segments = frame->segments;
-        voxel->SetWindowPos(nullptr, 0, 0, 300, 560, SWP_NOZORDER);
-        segments->SetWindowPos(nullptr, 0, 560, 300, 320, SWP_NOZORDER);
-        KyInteractionTest::Pump(30);
     }
     void Unmake()
     {
