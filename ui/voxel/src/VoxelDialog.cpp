@@ -47,6 +47,7 @@ BEGIN_MESSAGE_MAP(VoxelDialog, CExtResizableDialog)
     ON_CBN_EDITCHANGE(IDC_KYUI_VOXEL_PRESET, &VoxelDialog::OnCbnEditchangeComboPreset)
     ON_CBN_SELCHANGE(IDC_KYUI_VOXEL_PRESET, &VoxelDialog::OnCbnSelchangePresetCombo)
     ON_REGISTERED_MESSAGE(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally, &VoxelDialog::OnColorChanged)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 VoxelDialog::VoxelDialog(CWnd* parent) : CExtResizableDialog(IDD_KYUI_VOXEL_DIALOG, parent)
@@ -120,10 +121,20 @@ void VoxelDialog::DoDataExchange(CDataExchange* pDX)
     for (int i = 0; i < static_cast<int>(m_spins.size()); ++i) DDX_Control(pDX, IDC_KYUI_VOXEL_SPIN_FIRST + i, m_spins[size_t(i)]);
 }
 
+void VoxelDialog::OnDestroy()
+{
+    m_bDestroying = true;
+    CExtResizableDialog::OnDestroy();
+}
+
 BOOL VoxelDialog::OnInitDialog()
 {
+    m_bDestroying = false;
     CExtResizableDialog::OnInitDialog();
     SetParameter(PresetData());
+    // Each up-down shows its value in the edit before it.
+    m_spinBrightness.SetBuddy(&m_edits[0]);
+    for (size_t i = 0; i < m_spins.size(); ++i) m_spins[i].SetBuddy(&m_edits[i + 1]);
     m_spinBrightness.SetRange32(1, 5);
     m_spinBrightness.SetPos32(brightness);
     SyncSliderPosToEditBox();
@@ -282,6 +293,7 @@ BOOL VoxelDialog::PreTranslateMessage(MSG* pMsg)
 
 void VoxelDialog::OnEnKillfocusEditBrightness(UINT id)
 {
+    if (m_bDestroying) return;
     if (id != IDC_KYUI_VOXEL_BRIGHTNESS) return;
     const int saved = brightness;
     if (!UpdateData(TRUE)) {
@@ -296,6 +308,7 @@ void VoxelDialog::OnEnKillfocusEditBrightness(UINT id)
 
 void VoxelDialog::OnEnKillfocusEditRange(UINT id)
 {
+    if (m_bDestroying) return;
     if (id != IDC_KYUI_VOXEL_RANGE_MIN && id != IDC_KYUI_VOXEL_RANGE_MAX) return;
     int& member = range[id - IDC_KYUI_VOXEL_RANGE_MIN];
     const int saved = member;
@@ -317,6 +330,7 @@ void VoxelDialog::OnEnKillfocusEditRange(UINT id)
 
 void VoxelDialog::OnEnKillfocusEditVolume(UINT id)
 {
+    if (m_bDestroying) return;
     int* const members[] = {&nV, &nS, &nE, &nAlphaS, &nAlphaE};
     if (id < IDC_KYUI_VOXEL_THRESHOLD || id > IDC_KYUI_VOXEL_ALPHA_MAX) return;
     int& member = *members[id - IDC_KYUI_VOXEL_THRESHOLD];

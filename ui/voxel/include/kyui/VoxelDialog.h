@@ -185,6 +185,7 @@ protected:
     afx_msg void OnCbnEditchangeComboPreset();
     afx_msg void OnCbnSelchangePresetCombo();
     afx_msg LRESULT OnColorChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -223,6 +224,8 @@ private:
     std::array<int, 2> range = {0, 65535};
     int brightness = 1;
     bool m_bValidate = true;
+    // The window is going: an edit that loses the focus as its control goes commits nothing.
+    bool m_bDestroying = false;
     std::array<int, 2> m_rangeLimit = {0, 65535};
     std::shared_ptr<ColorMap> m_pColorMap;
     unsigned short m_offset = 0;

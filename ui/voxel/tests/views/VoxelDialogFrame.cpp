@@ -9,6 +9,7 @@
 #include <QStyleOptionSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kyinteraction/KywDocument.h"
@@ -96,7 +97,11 @@ VoxelDialogFrame::VoxelDialogFrame()
         if (CView* v = first->GetNextView(pos); v != view1) view3 = static_cast<Ky::KyvView*>(v);
     view3->ShareGLResource(view1);
     fixture->docTemplate->InitialUpdateFrame(third, first);
-    for (Ky::KyvView* v : {view1, view2, view3}) KyRenderTest::SizeViewClient(v, 300, 240, 0);
+    // Few layers: the tests count updates, the picture test sets its own.
+    for (Ky::KyvView* v : {view1, view2, view3}) {
+        KyRenderTest::SizeViewClient(v, 200, 160, 0);
+        v->GetModelDrawer()->SetVoxelLayerNum(16);
+    }
     pane = new CExtControlBar;
     pane->SetInitDesiredSizeVertical(CSize(310, 880));
     pane->Create(L"Voxel", fixture->frame, 0xE901);
@@ -119,13 +124,15 @@ void VoxelDialogFrame::MakeDialogs(bool withSegments)
     DropDialogs();
     dialog = std::make_unique<Dialog>(pane);
     dialog->Create(KyUI::VoxelDialog::IDD, pane);
-    dialog->SetWindowPos(nullptr, 0, 0, 300, 560, SWP_NOZORDER);
+    // As tall as its controls need, at least 560 pixels.
+    const int height = std::max(560, dialog->KyWidget()->sizeHint().height());
+    dialog->SetWindowPos(nullptr, 0, 0, 300, height, SWP_NOZORDER);
     if (withSegments) {
         m_segments = std::make_unique<KyUI::SegmentDataDialog>(pane);
         segments = m_segments.get();
         segments->SetVoxelDialog(dialog.get());
         segments->Create(KyUI::SegmentDataDialog::IDD, pane);
-        segments->SetWindowPos(nullptr, 0, 560, 300, 320, SWP_NOZORDER);
+        segments->SetWindowPos(nullptr, 0, height, 300, 300, SWP_NOZORDER);
         dialog->SetSegmentDataDialog(segments);
     }
     fixture->frame->KyWidget()->activateWindow();
@@ -135,6 +142,8 @@ void VoxelDialogFrame::MakeDialogs(bool withSegments)
 
 void VoxelDialogFrame::DropDialogs()
 {
+    // The focus leaves the dialogs while they are whole.
+    if (dialog && view1) view1->SetFocus();
     if (dialog) dialog->SetSegmentDataDialog(nullptr);
     segments = nullptr;
     m_segments.reset();
@@ -169,10 +178,8 @@ KyUI::VoxelDialog::PresetData VoxelDialogFrame::Shown() const
 
 void VoxelDialogFrame::Click(UINT id) const
 {
-    QWidget* w = Widget(Item(id));
-    const QPoint at = w->rect().center();
-    SendMouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    SendMouse(w, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    // Qt's own click of the button (an automatic check box changes its tick first).
+    if (auto* button = qobject_cast<QAbstractButton*>(Widget(Item(id)))) button->click();
     KyInteractionTest::Pump(0);
 }
 
@@ -189,7 +196,7 @@ void VoxelDialogFrame::Type(UINT id, const QString& text, bool enter, UINT next)
     QWidget* w = Widget(Item(id));
     SendKey(w, Qt::Key_Delete);
     for (const QChar c : text) {
-        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c == u'-' ? Qt::Key_Minus : c.toUpper().unicode();
+        const int key = c.isDigit() ? int(Qt::Key_0) + c.digitValue() : c == u'-' ? int(Qt::Key_Minus) : int(c.toUpper().unicode());
         SendKey(w, key, QString(c));
     }
     if (enter)
@@ -214,10 +221,7 @@ void VoxelDialogFrame::ChoosePreset(int index) const
 void VoxelDialogFrame::Step(UINT spin, bool up) const
 {
     auto* button = Widget(Item(spin))->findChild<QToolButton*>(up ? QStringLiteral("up") : QStringLiteral("down"));
-    if (!button) return;
-    const QPoint at = button->rect().center();
-    SendMouse(button, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    SendMouse(button, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    if (button) button->click();
     KyInteractionTest::Pump(0);
 }
 

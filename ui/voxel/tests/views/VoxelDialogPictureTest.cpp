@@ -45,9 +45,11 @@ TEST(VoxelDialogPictureChild, JapaneseDialogsBesideTheVolume)
     if (!KyRenderTest::IsChild()) GTEST_SKIP() << "runs in a child process";
     SetThreadUILanguage(kywin32::kLangJapanese);
     VoxelDialogFrame f;
-    f.fixture->frame->MoveWindow(0, 0, 1180, 960);
+    f.fixture->frame->MoveWindow(0, 0, 1270, 1010);
     f.MakeDialogs();
     for (Ky::KyvView* v : {f.view1, f.view2, f.view3}) {
+        KyRenderTest::SizeViewClient(v, 420, 340, 0);
+        v->GetModelDrawer()->SetVoxelLayerNum(128);
         ASSERT_TRUE(f.fixture->Exposed(v));
         v->SetAnimateTime(0);
         v->SetVisibleXYZAxis(false);

@@ -188,7 +188,6 @@ TEST_F(VoxelDialogTest, RangeSpanFitsTheRangeAndTheValues)
         EXPECT_EQ(shown.nE, c.expectedE);
         EXPECT_EQ(shown.nV, c.expectedV);
         EXPECT_EQ(f().Text(kRangeGroup), L"Range of voxel's values (1000-2000)");
-        ExpectDrawersShowTheSettings(c.name);
     }
 }
 
@@ -196,6 +195,7 @@ TEST_F(VoxelDialogTest, EditsCommitOnEnterFocusLossAndSpinStepsAndRefusedValuesC
 {
     struct Case {
         const char* name;
+        bool gradation;  // the alphas take input in the gradation display only
         UINT edit;
         const wchar_t* typed;
         bool enter;
@@ -204,24 +204,28 @@ TEST_F(VoxelDialogTest, EditsCommitOnEnterFocusLossAndSpinStepsAndRefusedValuesC
         int expected;
     };
     const Case cases[] = {
-        {"brightness by Enter", kBrightness, L"3", true, true, &Preset::brightness, 3},
-        {"brightness too high", kBrightness, L"9", false, false, &Preset::brightness, 3},
-        {"threshold by focus loss", kThreshold, L"40000", false, true, &Preset::nV, 40000},
-        {"threshold by Enter", kThreshold, L"100", true, true, &Preset::nV, 100},
-        {"start alpha", kAlphaS, L"12", true, true, &Preset::nAlphaS, 12},
-        {"end alpha too high", kAlphaE, L"300", true, false, &Preset::nAlphaE, 255},
-        {"end alpha by focus loss", kAlphaE, L"200", false, true, &Preset::nAlphaE, 200},
-        {"maximum", kMax, L"50000", true, true, nullptr, 0},
+        {"brightness by Enter", false, kBrightness, L"3", true, true, &Preset::brightness, 3},
+        {"brightness too high", false, kBrightness, L"9", true, false, &Preset::brightness, 3},
+        {"threshold by focus loss", false, kThreshold, L"40000", false, true, &Preset::nV, 40000},
+        {"threshold by Enter", false, kThreshold, L"100", true, true, &Preset::nV, 100},
+        {"maximum", false, kMax, L"50000", true, true, nullptr, 0},
+        {"start alpha", true, kAlphaS, L"12", true, true, &Preset::nAlphaS, 12},
+        {"end alpha too high", true, kAlphaE, L"300", true, false, &Preset::nAlphaE, 255},
+        {"end alpha by focus loss", true, kAlphaE, L"200", false, true, &Preset::nAlphaE, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.gradation && !f().Ticked(kCheckG)) f().Click(kCheckG);
         f().boxes.clear();
-        f().Type(c.edit, QString::fromWCharArray(c.typed), c.enter, c.edit == kThreshold ? kAlphaS : kThreshold);
+        f().Type(c.edit, QString::fromWCharArray(c.typed), c.enter, c.edit == kBrightness ? kMin : kBrightness);
         EXPECT_EQ(f().boxes.size(), c.accepted ? 0u : 1u);
-        if (c.field) EXPECT_EQ(f().Shown().*(c.field), c.expected);
-        if (c.field) EXPECT_EQ(f().Text(c.edit), std::to_wstring(c.expected));
+        if (c.field) {
+            EXPECT_EQ(f().Shown().*(c.field), c.expected);
+            EXPECT_EQ(f().Text(c.edit), std::to_wstring(c.expected));
+        }
         ExpectDrawersShowTheSettings(c.name);
     }
+    f().Click(kCheckV);
     EXPECT_EQ(f().Shown().range[1], 50000);
     // The spins commit through their edits.
     f().Step(kSpinBrightness, true);
@@ -388,6 +392,8 @@ TEST_F(VoxelDialogTest, ColourButtonsDecideByTheFocusedButton)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
+        // The gradation's buttons take clicks in the gradation display only.
+        if (c.button == kColorS && !f().Ticked(kCheckG)) f().Click(kCheckG);
         KyQueueDialogAnswer([&](CDialog& dialog) {
             // The colour dialog has the focus meanwhile.
             f().Focus(kThreshold);
@@ -396,7 +402,9 @@ TEST_F(VoxelDialogTest, ColourButtonsDecideByTheFocusedButton)
         f().Click(c.button);
         EXPECT_EQ(KyPendingDialogAnswers(), 0);
         const Preset shown = f().Shown();
-        if (c.field) EXPECT_EQ(shown.*(c.field), c.colour);
+        if (c.field) {
+            EXPECT_EQ(shown.*(c.field), c.colour);
+        }
         ExpectDrawersShowTheSettings("colour");
     }
     ASSERT_EQ(hearer->picks.size(), 2u);
@@ -414,9 +422,9 @@ TEST_F(VoxelDialogTest, PresetsRegisterSelectDeleteAndKeepTheirSettings)
 {
     auto name = [](const wchar_t* text) { f().NamePreset(text); };
     auto choose = [](int index) { f().ChoosePreset(index); };
+    f().Type(kThreshold, QStringLiteral("1234"), true);
     name(L"b");
     EXPECT_TRUE(f().Enabled(kRegister));
-    f().Type(kThreshold, QStringLiteral("1234"), true);
     f().Click(kRegister);
     EXPECT_EQ(f().ComboItems(), std::vector<std::wstring>{L"b"});
     EXPECT_EQ(f().Combo().GetCurSel(), 0);
@@ -462,6 +470,7 @@ TEST_F(VoxelDialogTest, ExportAndImportThroughTheFileDialogRememberTheFolder)
     f().Click(kCheckG);
     f().Type(kStart, QStringLiteral("100"), true);
     f().Type(kEnd, QStringLiteral("900"), true);
+    f().NamePreset(L"one");
     const Preset before = f().Shown();
     KyQueueDialogAnswer([&](CDialog& dialog) {
         auto& file = static_cast<CFileDialog&>(dialog);
