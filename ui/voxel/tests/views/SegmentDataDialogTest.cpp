@@ -333,6 +333,16 @@ TEST_F(SegmentDataDialogTest, HeadersCellsAndColoursOfAPreset)
     }
     EXPECT_TRUE(segments->GetSegmentLockAry()[3]);
     EXPECT_FALSE(segments->GetSegmentLockAry()[7]);
+    // Showing the Lock column clears the flags until the records are stored again.
+    segments->VisualizeLockColumn(true);
+    EXPECT_EQ(List().GetColumnWidth(4), 80);
+    EXPECT_FALSE(segments->GetSegmentLockAry()[3]);
+    EXPECT_EQ(Column(4), (std::vector<std::wstring>{L"Unlock", L"Lock", L"Unlock"}));
+    Select({1});
+    Press(List(), Qt::Key_L, "l");
+    EXPECT_TRUE(segments->GetSegmentLockAry()[3]);
+    segments->VisualizeLockColumn(false);
+    EXPECT_EQ(List().GetColumnWidth(4), 0);
     // Japanese titles.
     Unmake();
     SetThreadUILanguage(kywin32::kLangJapanese);
