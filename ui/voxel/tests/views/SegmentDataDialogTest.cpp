@@ -824,3 +824,27 @@ TEST_F(SegmentDataDialogTest, TheModifiableRecordRefreshesWhenReleased)
 }
 
 }  // namespace segment_data_dialog_test
+
+namespace segment_data_dialog_test {
+
+TEST_F(SegmentDataDialogTest, WithoutAVoxelDialogNothingIsRefreshed)
+{
+    // A host that never set the voxel dialog: the list works and refreshes nothing.
+    SegmentDataDialog alone(frame->pane);
+    ASSERT_TRUE(alone.Create(SegmentDataDialog::IDD, frame->pane));
+    VoxelDialog::PresetData preset;
+    preset.segments = {Record(4), Record(6)};
+    const auto before = SegmentTables(view1);
+    alone.SetParameter(preset);
+    CListCtrl& list = const_cast<CListCtrl&>(alone.GetListCtrl());
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    Press(list, Qt::Key_X, "x");
+    auto [record, handle] = alone.GetModifiableSegmentData(6);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->display_type, 2);
+    handle.reset();
+    EXPECT_EQ(SegmentTables(view1), before);
+    alone.DestroyWindow();
+}
+
+}  // namespace segment_data_dialog_test
