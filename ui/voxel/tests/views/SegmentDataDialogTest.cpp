@@ -823,10 +823,6 @@ TEST_F(SegmentDataDialogTest, TheModifiableRecordRefreshesWhenReleased)
     EXPECT_EQ(SegmentTable(view2)[1].Alpha(), 250);
 }
 
-}  // namespace segment_data_dialog_test
-
-namespace segment_data_dialog_test {
-
 TEST_F(SegmentDataDialogTest, WithoutAVoxelDialogNothingIsRefreshed)
 {
     // A host that never set the voxel dialog: the list works and refreshes nothing.
