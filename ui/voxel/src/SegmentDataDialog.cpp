@@ -301,7 +301,9 @@ void SegmentDataDialog::RefreshSegmentColors()
 void SegmentDataDialog::OnEnKillfocusEditBorder(UINT id)
 {
     int* member = id == IDC_KYUI_SEGMENT_BORDER_WIDTH ? &m_nBorderWidth : id == IDC_KYUI_SEGMENT_BORDER_ALPHA ? &m_nBorderAlpha : nullptr;
-    if (!member) return;
+    // While the window is taken down its controls go one by one, and the focus leaving an edit then has nothing
+    // to exchange with.
+    if (!member || !ControlsAlive()) return;
     const int saved = *member;
     if (UpdateData(TRUE)) {
         if (m_pVoxelDialog) m_pVoxelDialog->OnEdited(false, false, true);
@@ -309,6 +311,14 @@ void SegmentDataDialog::OnEnKillfocusEditBorder(UINT id)
     }
     *member = saved;
     UpdateData(FALSE);
+}
+
+bool SegmentDataDialog::ControlsAlive() const
+{
+    if (!m_pListCtrl->m_hWnd || !m_btnBorderColor.m_hWnd || !m_grpSegment.m_hWnd) return false;
+    for (const CExtLabel& label : m_lblBorder)
+        if (!label.m_hWnd) return false;
+    return GetDlgItem(IDC_KYUI_SEGMENT_BORDER_WIDTH) && GetDlgItem(IDC_KYUI_SEGMENT_BORDER_ALPHA);
 }
 
 LRESULT SegmentDataDialog::OnColorChanged(WPARAM, LPARAM)

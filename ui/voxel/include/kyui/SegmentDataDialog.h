@@ -106,6 +106,8 @@ private:
     void OnKeyDownEditSegment(WPARAM key);
     // The segment colours of the views.
     void RefreshSegmentColors();
+    // Every control of the exchange still has its window.
+    bool ControlsAlive() const;
 
     void CreateNewSegment(SegmentData& record);
     bool EditSegmentItem(bool newSegment, SegmentData& record, bool allCandidates, bool* deleted);

@@ -52,7 +52,7 @@ std::wstring& DebugText()
 
 void RecordDebug(std::wstring_view text) { DebugText() += text; }
 
-Segment Make(unsigned short id, const wchar_t* name = L"s", COLORREF color = RGB(200, 100, 50), int display = 1, int opacityType = 1,
+Segment Record(unsigned short id, const wchar_t* name = L"s", COLORREF color = RGB(200, 100, 50), int display = 1, int opacityType = 1,
              int opacity = 100, bool lock = false)
 {
     Segment s;
@@ -206,13 +206,14 @@ protected:
     {
         return static_cast<CMFCHeaderCtrl*>(const_cast<CListCtrl&>(List()).GetHeaderCtrl())->GetColumnState(column);
     }
-    // The colour painted in the middle of a cell, with no row selected.
+    // The colour painted in a cell, with no row selected.
     COLORREF CellColor(int row, int column) const
     {
         CRect cell;
         List().GetSubItemRect(row, column, LVIR_BOUNDS, cell);
         const QImage image = List().KyWidget()->grab().toImage();
-        const QColor c = image.pixelColor(cell.CenterPoint().x, cell.CenterPoint().y);
+        // Near the right end, clear of the text and of the grid line.
+        const QColor c = image.pixelColor(cell.right - 4, cell.CenterPoint().y);
         return RGB(c.red(), c.green(), c.blue());
     }
     static std::uint64_t SegmentTables(Ky::KyvView* v) { return v->GetModelDrawer()->GetStatus()->GetSegmentColorTableCount(); }
@@ -293,8 +294,8 @@ TEST_F(SegmentDataDialogTest, ColumnWidthsAtTheFirstStartAndStored)
 TEST_F(SegmentDataDialogTest, HeadersCellsAndColoursOfAPreset)
 {
     Make();
-    Load({Make(7, L"seven", RGB(255, 0, 0), 1, 1, 40), Make(3, L"three", RGB(0, 0, 255), 0, 0, 100, true),
-          Make(9, L"nine", RGB(0, 160, 0), 2, 0, 100)});
+    Load({Record(7, L"seven", RGB(255, 0, 0), 1, 1, 40), Record(3, L"three", RGB(0, 0, 255), 0, 0, 100, true),
+          Record(9, L"nine", RGB(0, 160, 0), 2, 0, 100)});
     std::vector<std::wstring> headers;
     for (int c = 0; c < 5; ++c) {
         wchar_t buffer[64] = {};
@@ -325,13 +326,23 @@ TEST_F(SegmentDataDialogTest, HeadersCellsAndColoursOfAPreset)
     EXPECT_EQ(back.nAlphaB, 128);
     EXPECT_EQ(back.colorB, RGB(1, 2, 3));
     ASSERT_EQ(back.segments.size(), 3u);
-    EXPECT_EQ(back.segments[1], Make(3, L"three", RGB(0, 0, 255), 0, 0, 100, true));
+    EXPECT_EQ(back.segments[1], Record(3, L"three", RGB(0, 0, 255), 0, 0, 100, true));
     for (Ky::KyvView* v : {view1, view2}) {
-        EXPECT_EQ(SegmentTable(v)[7], Make(7, L"", RGB(255, 0, 0), 1, 1, 40).EncodeColor());
-        EXPECT_EQ(SegmentTable(v)[9], Make(9, L"", RGB(0, 160, 0), 2, 0, 100).EncodeColor());
+        EXPECT_EQ(SegmentTable(v)[7], Record(7, L"", RGB(255, 0, 0), 1, 1, 40).EncodeColor());
+        EXPECT_EQ(SegmentTable(v)[9], Record(9, L"", RGB(0, 160, 0), 2, 0, 100).EncodeColor());
     }
     EXPECT_TRUE(segments->GetSegmentLockAry()[3]);
     EXPECT_FALSE(segments->GetSegmentLockAry()[7]);
+    // Showing the Lock column clears the flags until the records are stored again.
+    segments->VisualizeLockColumn(true);
+    EXPECT_EQ(List().GetColumnWidth(4), 80);
+    EXPECT_FALSE(segments->GetSegmentLockAry()[3]);
+    EXPECT_EQ(Column(4), (std::vector<std::wstring>{L"Unlock", L"Lock", L"Unlock"}));
+    Select({1});
+    Press(List(), Qt::Key_L, "l");
+    EXPECT_TRUE(segments->GetSegmentLockAry()[3]);
+    segments->VisualizeLockColumn(false);
+    EXPECT_EQ(List().GetColumnWidth(4), 0);
     // Japanese titles.
     Unmake();
     SetThreadUILanguage(kywin32::kLangJapanese);
@@ -350,8 +361,8 @@ TEST_F(SegmentDataDialogTest, HeadersCellsAndColoursOfAPreset)
 TEST_F(SegmentDataDialogTest, SortingByHeaderClicks)
 {
     Make();
-    Load({Make(5, L"a", RGB(1, 1, 1), 1, 1, 100), Make(2, L"B", RGB(2, 2, 2), 1, 1, 100), Make(9, L"ab", RGB(3, 3, 3), 0, 0, 100),
-          Make(4, L"abc", RGB(4, 4, 4), 1, 1, 100), Make(1, L"B", RGB(5, 5, 5), 2, 0, 100)});
+    Load({Record(5, L"a", RGB(1, 1, 1), 1, 1, 100), Record(2, L"B", RGB(2, 2, 2), 1, 1, 100), Record(9, L"ab", RGB(3, 3, 3), 0, 0, 100),
+          Record(4, L"abc", RGB(4, 4, 4), 1, 1, 100), Record(1, L"B", RGB(5, 5, 5), 2, 0, 100)});
     Select({0, 3});  // ids 5 and 4
     struct Step {
         int column;
@@ -389,7 +400,7 @@ TEST_F(SegmentDataDialogTest, SortingByHeaderClicks)
 TEST_F(SegmentDataDialogTest, KeysOfTheListThroughThePump)
 {
     Make();
-    Load({Make(1), Make(2), Make(3), Make(4)});
+    Load({Record(1), Record(2), Record(3), Record(4)});
     struct Case {
         Qt::Key key;
         const char* text;
@@ -434,7 +445,7 @@ TEST_F(SegmentDataDialogTest, KeysOfTheListThroughThePump)
 TEST_F(SegmentDataDialogTest, TheBorderEditsCommitOnEnterAndFocusLossAndRefuseWidthEleven)
 {
     Make();
-    Load({Make(1)}, 2, 128, RGB(9, 8, 7));
+    Load({Record(1)}, 2, 128, RGB(9, 8, 7));
     struct Case {
         UINT edit;
         const wchar_t* text;
@@ -452,14 +463,15 @@ TEST_F(SegmentDataDialogTest, TheBorderEditsCommitOnEnterAndFocusLossAndRefuseWi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_wstring(c.edit) + L" " + c.text);
+        // The user clicks into the edit, types, and presses Enter or clicks into the list.
+        Item(c.edit).SetFocus();
         Boxes().clear();
         Item(c.edit).SetWindowText(c.text);
         const double widthBefore = view1->GetModelDrawer()->GetVoxelSegmentBorderWidth();
-        if (c.byEnter) {
+        if (c.byEnter)
             Press(Item(c.edit), Qt::Key_Return);
-        } else {
-            segments->SendMessage(WM_COMMAND, MAKEWPARAM(c.edit, EN_KILLFOCUS), reinterpret_cast<LPARAM>(Item(c.edit).m_hWnd));
-        }
+        else
+            List().SetFocus();
         unsigned long color = 0;
         int alpha = 0, width = 0;
         segments->GetSegmentBorderInfo(color, alpha, width);
@@ -486,7 +498,7 @@ TEST_F(SegmentDataDialogTest, TheBorderEditsCommitOnEnterAndFocusLossAndRefuseWi
 TEST_F(SegmentDataDialogTest, TheBorderColourButton)
 {
     Make();
-    Load({Make(1)}, 3, 200, RGB(0, 0, 255));
+    Load({Record(1)}, 3, 200, RGB(0, 0, 255));
     KyQueueDialogAnswer([](CDialog& shown) {
         auto* colour = dynamic_cast<CColorDialog*>(&shown);
         ASSERT_NE(colour, nullptr);
@@ -503,8 +515,8 @@ TEST_F(SegmentDataDialogTest, TheBorderColourButton)
 TEST_F(SegmentDataDialogTest, SwapWithAShorterVectorAndBadRecords)
 {
     Make();
-    Load({Make(1, L"one"), Make(2, L"two"), Make(3, L"three")});
-    std::vector<Segment> shorter{Make(8, L"eight", RGB(7, 7, 7))};
+    Load({Record(1, L"one"), Record(2, L"two"), Record(3, L"three")});
+    std::vector<Segment> shorter{Record(8, L"eight", RGB(7, 7, 7))};
     segments->SwapSegmentItems(std::move(shorter));
     EXPECT_TRUE(shorter.empty());
     EXPECT_EQ(List().GetItemCount(), 3);
@@ -541,7 +553,7 @@ TEST_F(SegmentDataDialogTest, NewIdsAndNoFreeId)
     };
     for (const Case& c : std::vector<Case>{{{}, 1}, {{1, 2, 4}, 3}, {{2, 3}, 1}, {{65535}, 1}}) {
         std::vector<Segment> records;
-        for (unsigned short id : c.existing) records.push_back(Make(id));
+        for (unsigned short id : c.existing) records.push_back(Record(id));
         Load(records);
         Ky::RegistryUtil::Clear(L"VoxelSegmentSingleDialog");
         bool ran = false;
@@ -584,7 +596,7 @@ TEST_F(SegmentDataDialogTest, NewIdsAndNoFreeId)
 TEST_F(SegmentDataDialogTest, AddingForTheHost)
 {
     Make();
-    Load({Make(5, L"five"), Make(9, L"nine")});
+    Load({Record(5, L"five"), Record(9, L"nine")});
     Listen("A");
     struct Case {
         const char* what;
@@ -635,13 +647,15 @@ TEST_F(SegmentDataDialogTest, AddingForTheHost)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what) == "Delete of a picked segment without the flag deletes it") Load({Make(5, L"five"), Make(9, L"nine")});
+        if (std::string(c.what) == "Delete of a picked segment without the flag deletes it") Load({Record(5, L"five"), Record(9, L"nine")});
         log.clear();
         Answer<KyUI::VoxelSegmentSingleDialog>(c.answer);
         unsigned short id = c.id;
         bool deleted = false;
         EXPECT_EQ(segments->AddSegmentItemFromOutside(id, c.createNew, c.withDeleted ? &deleted : nullptr), c.result);
-        if (c.result) EXPECT_EQ(id, c.returnedId);
+        if (c.result) {
+            EXPECT_EQ(id, c.returnedId);
+        }
         EXPECT_EQ(deleted, c.deleted);
         EXPECT_EQ(Ids(), c.ids);
         EXPECT_EQ(Column(3), c.names);
@@ -654,7 +668,7 @@ TEST_F(SegmentDataDialogTest, AnUnmatchedLastSetIdKeepsTheNewSegment)
     // Remembered 40 is no candidate of 1, 2 and the new 3: the new entry stays selected, OK adds it, and
     // segment 1 keeps its record.
     Make();
-    Load({Make(1, L"one", RGB(1, 1, 1)), Make(2, L"two", RGB(2, 2, 2))});
+    Load({Record(1, L"one", RGB(1, 1, 1)), Record(2, L"two", RGB(2, 2, 2))});
     KyUI::SaveRegistryInt(L"VoxelSegmentSingleDialog", L"LastSetId", 40);
     Answer<KyUI::VoxelSegmentSingleDialog>([](KyUI::VoxelSegmentSingleDialog& d) {
         auto* combo = static_cast<CComboBox*>(d.GetDlgItem(kSingleId));
@@ -668,7 +682,7 @@ TEST_F(SegmentDataDialogTest, AnUnmatchedLastSetIdKeepsTheNewSegment)
     EXPECT_EQ(id, 3);
     EXPECT_EQ(Ids(), (std::vector<unsigned short>{1, 2, 3}));
     EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"one", L"two", L"New"}));
-    EXPECT_EQ(*segments->GetSegmentData(1), Make(1, L"one", RGB(1, 1, 1)));
+    EXPECT_EQ(*segments->GetSegmentData(1), Record(1, L"one", RGB(1, 1, 1)));
 }
 
 TEST_F(SegmentDataDialogTest, MergingSevenThreeNine)
@@ -676,8 +690,8 @@ TEST_F(SegmentDataDialogTest, MergingSevenThreeNine)
     Make();
     segments->SetEnableMerge(true);
     segments->VisualizeLockColumn(true);
-    Load({Make(7, L"seven", RGB(7, 7, 7), 1, 1, 100, true), Make(3, L"three", RGB(3, 3, 3), 1, 1, 100, true),
-          Make(9, L"nine", RGB(9, 9, 9), 1, 1, 100, true), Make(4, L"four")});
+    Load({Record(7, L"seven", RGB(7, 7, 7), 1, 1, 100, true), Record(3, L"three", RGB(3, 3, 3), 1, 1, 100, true),
+          Record(9, L"nine", RGB(9, 9, 9), 1, 1, 100, true), Record(4, L"four")});
     Listen("A");
     Select({0, 1, 2});
     bool merge = false;
@@ -704,7 +718,7 @@ TEST_F(SegmentDataDialogTest, MergingSevenThreeNine)
 TEST_F(SegmentDataDialogTest, EditingByIdForTheHost)
 {
     Make();
-    Load({Make(5, L"five", RGB(5, 5, 5), 0, 0, 100, true), Make(8, L"eight")});
+    Load({Record(5, L"five", RGB(5, 5, 5), 0, 0, 100, true), Record(8, L"eight")});
     Listen("A");
     // 12 is missing: listed after 5, and a new row at the end with the other fields of a default record.
     Answer<KyUI::VoxelSegmentMultiDialog>([](KyUI::VoxelSegmentMultiDialog& d) {
@@ -740,7 +754,7 @@ TEST_F(SegmentDataDialogTest, EditingByIdForTheHost)
 TEST_F(SegmentDataDialogTest, TheDeleteKeyAndTheListeners)
 {
     Make();
-    Load({Make(1), Make(2), Make(3), Make(4)});
+    Load({Record(1), Record(2), Record(3), Record(4)});
     auto a = Listen("A");
     auto b = Listen("B");
     // A adds C from inside the guarded OnBeforeEditSegment and removes itself from inside OnDeleteSegment; B adds
@@ -783,7 +797,7 @@ TEST_F(SegmentDataDialogTest, TheDeleteKeyAndTheListeners)
 TEST_F(SegmentDataDialogTest, TheModifiableRecordRefreshesWhenReleased)
 {
     Make();
-    Load({Make(1, L"one", RGB(10, 10, 10))});
+    Load({Record(1, L"one", RGB(10, 10, 10))});
     for (unsigned short id : {1, 77}) {
         SCOPED_TRACE(id);
         const auto before1 = SegmentTables(view1), before2 = SegmentTables(view2);
@@ -798,7 +812,7 @@ TEST_F(SegmentDataDialogTest, TheModifiableRecordRefreshesWhenReleased)
         EXPECT_EQ(SegmentTables(view1), before1 + 1);
         EXPECT_EQ(SegmentTables(view2), before2 + 1);
     }
-    EXPECT_EQ(SegmentTable(view1)[1], Make(1, L"", RGB(20, 30, 40)).EncodeColor());
+    EXPECT_EQ(SegmentTable(view1)[1], Record(1, L"", RGB(20, 30, 40)).EncodeColor());
     // The selection flags paint in the picked colour.
     std::array<bool, 65536> flags{};
     flags[1] = true;
@@ -807,6 +821,26 @@ TEST_F(SegmentDataDialogTest, TheModifiableRecordRefreshesWhenReleased)
     segments->GetSegmentSelectedAry(back);
     EXPECT_TRUE(back[1]);
     EXPECT_EQ(SegmentTable(view2)[1].Alpha(), 250);
+}
+
+TEST_F(SegmentDataDialogTest, WithoutAVoxelDialogNothingIsRefreshed)
+{
+    // A host that never set the voxel dialog: the list works and refreshes nothing.
+    SegmentDataDialog alone(frame->pane);
+    ASSERT_TRUE(alone.Create(SegmentDataDialog::IDD, frame->pane));
+    VoxelDialog::PresetData preset;
+    preset.segments = {Record(4), Record(6)};
+    const auto before = SegmentTables(view1);
+    alone.SetParameter(preset);
+    CListCtrl& list = const_cast<CListCtrl&>(alone.GetListCtrl());
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    Press(list, Qt::Key_X, "x");
+    auto [record, handle] = alone.GetModifiableSegmentData(6);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->display_type, 2);
+    handle.reset();
+    EXPECT_EQ(SegmentTables(view1), before);
+    alone.DestroyWindow();
 }
 
 }  // namespace segment_data_dialog_test
