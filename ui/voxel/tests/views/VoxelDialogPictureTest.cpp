@@ -64,6 +64,16 @@ TEST(VoxelDialogPictureChild, JapaneseDialogsBesideTheVolume)
     p.sName = L"緑の球";
     p.colorV = RGB(0, 220, 0);
     p.nV = 20000;
+    KyUI::VoxelDialog::SegmentData cube;
+    cube.id = 1;
+    cube.name = L"中心の立方体";
+    cube.color = RGB(230, 40, 40);
+    KyUI::VoxelDialog::SegmentData rest;
+    rest.id = 2;
+    rest.name = L"外側";
+    rest.display_type = 0;
+    rest.opacity_type = 0;
+    p.segments = {cube, rest};
     f.dialog->SetParameter(p);
     f.NamePreset(L"緑の球");
     f.Click(3600);
@@ -88,6 +98,9 @@ TEST(VoxelDialogPictureChild, JapaneseDialogsBesideTheVolume)
     const QImage smaller = GrabView(f.view2);
     EXPECT_LT(CountGreenish(smaller), CountGreenish(ball));
     f.Drag(3400, {20000});
+    f.NamePreset(L"緑の球");
+    f.Click(3600);
+    EXPECT_EQ(f.ComboItems(), std::vector<std::wstring>{L"緑の球"});
 
     KyInteractionTest::Pump(200);
     QWidget* top = f.fixture->frame->KyWidget()->window();
