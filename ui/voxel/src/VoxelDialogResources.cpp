@@ -22,7 +22,7 @@ constexpr DWORD kSliderStyle = TBS_HORZ | TBS_NOTICKS;
 
 KyDlgItem ValueEdit(UINT id) { return KyDlg::Edit(id).MinSize(34, 12); }
 KyDlgItem DigitEdit(UINT id) { return KyDlg::Edit(id, ES_NUMBER).MinSize(22, 12); }
-KyDlgItem ColorButton(UINT id) { return KyDlg::Push(id, KyDlg::Text(L"")).MinSize(24, 12); }
+KyDlgItem ColorButton(UINT id) { return KyDlg::Push(id, KyDlg::Text(L""), BS_OWNERDRAW).MinSize(24, 12); }
 KyDlgItem ValueSlider(UINT id) { return KyDlg::Slider(id, kSliderStyle).MinSize(60, 14); }
 
 KyDialogTemplate VoxelDialogTemplate()
