@@ -1,7 +1,9 @@
 #include <QAbstractButton>
+#include <QIcon>
 #include <QPixmap>
 #include <QWidget>
 
+#include "GdiPrivate.h"
 #include "afxwin/ProfUIS.h"
 
 IMPLEMENT_DYNAMIC(CExtButton, CButton)
@@ -53,6 +55,43 @@ void CExtColorButton::KyShowColor()
     button->setIconSize(swatch.size());
 }
 
+CMFCButton::~CMFCButton() { KyReleaseImage(); }
+
+void CMFCButton::KyReleaseImage()
+{
+    if (m_hKyImage && m_bKyAutoDestroy) ::DeleteObject(m_hKyImage);
+    m_hKyImage = nullptr;
+    m_bKyAutoDestroy = false;
+}
+
+void CMFCButton::SetImage(HBITMAP hBitmap, BOOL bAutoDestroy)
+{
+    if (hBitmap != m_hKyImage) KyReleaseImage();
+    m_hKyImage = hBitmap;
+    m_bKyAutoDestroy = hBitmap && bAutoDestroy;
+    KyShowImage();
+}
+
+void CMFCButton::KyAttachWidget(QWidget* widget)
+{
+    CButton::KyAttachWidget(widget);
+    KyShowImage();
+}
+
+void CMFCButton::KyShowImage()
+{
+    auto* button = qobject_cast<QAbstractButton*>(m_pWidget);
+    if (!button) return;
+    KyGdi::Bitmap* bitmap = m_hKyImage ? KyGdi::BitmapOf(m_hKyImage) : nullptr;
+    if (!bitmap) {
+        button->setIcon(QIcon());
+        return;
+    }
+    const QPixmap picture = QPixmap::fromImage(bitmap->Upright());
+    button->setIcon(QIcon(picture));
+    button->setIconSize(picture.size());
+}
+
 void CExtColorButton::KyOnClicked()
 {
     // The colour is picked in the colour dialog (Prof-UIS shows a colour menu); the button keeps the focus,
@@ -63,6 +102,9 @@ void CExtColorButton::KyOnClicked()
     if (dialog.DoModal() != IDOK || !IsWindow(self)) return;
     m_clrSelected = dialog.GetColor();
     KyShowColor();
+    // The colour dialog took the focus; the parent decides by the focused control, so it comes back first.
+    SetFocus();
+    if (!IsWindow(self)) return;
     if (CWnd* parent = GetParent())
         parent->SendMessage(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally, static_cast<WPARAM>(m_clrSelected),
                             reinterpret_cast<LPARAM>(self));

@@ -7,6 +7,10 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
+#include <QIcon>
+#include <QImage>
+#include <QPushButton>
+#include <atlimage.h>
 
 #include "TestApp.h"
 
@@ -57,9 +61,12 @@ public:
         m_color.KyShowColor();
         return TRUE;
     }
+    // The control that had the focus at each colour notification.
+    std::vector<CWnd*> focused;
     LRESULT OnColorChanged(WPARAM wParam, LPARAM lParam)
     {
         colours.emplace_back(wParam, lParam);
+        focused.push_back(CWnd::GetFocus());
         return 1;
     }
     DECLARE_MESSAGE_MAP()
@@ -128,6 +135,68 @@ TEST_F(ProfUISTest, ColourButtonPicksAColourAndTellsTheParent)
     static_cast<QAbstractButton*>(dlg.m_color.KyWidget())->click();
     EXPECT_EQ(dlg.m_color.m_clrSelected, RGB(255, 0, 255));
     EXPECT_EQ(dlg.colours.size(), 1u);
+    dlg.DestroyWindow();
+}
+
+TEST_F(ProfUISTest, ColourButtonHasTheFocusBackWhenItTells)
+{
+    CPalette dlg;
+    ASSERT_TRUE(dlg.Create(IDD_PALETTE));
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    // The colour dialog, or the user in it, moves the focus away; the parent must still see the button focused.
+    KyQueueDialogAnswer([&dlg](CDialog& d) {
+        dlg.GetDlgItem(IDC_ADD)->SetFocus();
+        EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(IDC_ADD));
+        static_cast<CColorDialog&>(d).KyChoose(RGB(0, 0, 255));
+    });
+    static_cast<QAbstractButton*>(dlg.m_color.KyWidget())->click();
+    ASSERT_EQ(dlg.focused.size(), 1u);
+    EXPECT_EQ(dlg.focused[0], &dlg.m_color);
+    dlg.DestroyWindow();
+}
+
+TEST_F(ProfUISTest, PictureButtonShowsItsImageAndOwnsIt)
+{
+    CPalette dlg;
+    ASSERT_TRUE(dlg.Create(IDD_PALETTE));
+    CMFCButton button;
+    ASSERT_TRUE(button.Create(L"text", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 80, 30), &dlg, 9300));
+    auto* push = qobject_cast<QPushButton*>(button.KyWidget());
+    ASSERT_NE(push, nullptr);
+    EXPECT_TRUE(push->icon().isNull());
+
+    auto picture = [](COLORREF left, COLORREF right) {
+        ATL::CImage image;
+        image.Create(40, 10, 32);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 40; ++x) image.SetPixel(x, y, x < 20 ? left : right);
+        return image.Detach();
+    };
+    const HBITMAP first = picture(RGB(255, 0, 0), RGB(0, 0, 255));
+    button.SetImage(first);
+    EXPECT_EQ(button.KyImage(), first);
+    ASSERT_FALSE(push->icon().isNull());
+    EXPECT_EQ(push->iconSize(), QSize(40, 10));
+    const QImage shown = push->icon().pixmap(QSize(40, 10)).toImage();
+    EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);  // upright, left half red
+    EXPECT_EQ(shown.pixel(35, 5) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(push->text(), QStringLiteral("text"));
+
+    // A new picture replaces the first, which the button owned and deletes.
+    const HBITMAP second = picture(RGB(0, 255, 0), RGB(0, 255, 0));
+    button.SetImage(second);
+    EXPECT_EQ(GetObjectType(first), 0u);
+    EXPECT_EQ(push->icon().pixmap(QSize(40, 10)).toImage().pixel(5, 5) & 0xFFFFFF, 0x00FF00u);
+    // One the caller keeps is not deleted; null removes the picture.
+    const HBITMAP kept = picture(RGB(0, 0, 0), RGB(0, 0, 0));
+    button.SetImage(kept, FALSE);
+    EXPECT_EQ(GetObjectType(second), 0u);
+    button.SetImage(static_cast<HBITMAP>(nullptr));
+    EXPECT_TRUE(push->icon().isNull());
+    EXPECT_EQ(GetObjectType(kept), static_cast<DWORD>(OBJ_BITMAP));
+    DeleteObject(kept);
+    button.DestroyWindow();
     dlg.DestroyWindow();
 }
 

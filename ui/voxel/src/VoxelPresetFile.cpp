@@ -14,6 +14,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "VoxelDialogResourceIds.h"
 #include "afxwin.h"
 #include "kyfoundation/BoostXmlArchive.h"
 #include "kyfoundation/Strings.h"
@@ -153,10 +154,6 @@ BOOST_SERIALIZATION_SPLIT_FREE(PresetData)
 namespace KyUI {
 
 namespace {
-
-// The texts of the file dialogs that choose a preset file.
-constexpr unsigned int IDS_KYUI_VOXEL_PRESET_FILTER = 2107;
-constexpr unsigned int IDS_KYUI_VOXEL_PRESET_TITLE = 2109;
 
 const kywin32::StringResource kVoxelPresetFileStrings[] = {
     {IDS_KYUI_VOXEL_PRESET_FILTER, L"Preset file of voxels", L"ボクセルプリセットファイル"},

@@ -137,6 +137,19 @@ class CExtListCtrl : public CListCtrl {
 };
 class CMFCButton : public CButton {
     DECLARE_DYNAMIC(CMFCButton)
+public:
+    ~CMFCButton() override;
+    // The picture the button shows (beside its text, when it has one); null removes it. With bAutoDestroy the
+    // button owns the bitmap and deletes it when it is replaced or the button goes.
+    void SetImage(HBITMAP hBitmap, BOOL bAutoDestroy = TRUE);
+    HBITMAP KyImage() const { return m_hKyImage; }
+
+protected:
+    void KyAttachWidget(QWidget* widget) override;
+    void KyShowImage();
+    void KyReleaseImage();
+    HBITMAP m_hKyImage = nullptr;
+    bool m_bKyAutoDestroy = false;
 };
 
 // The colour menu's notifications (registered messages).
