@@ -97,9 +97,10 @@ VoxelDialogFrame::VoxelDialogFrame()
         if (CView* v = first->GetNextView(pos); v != view1) view3 = static_cast<Ky::KyvView*>(v);
     view3->ShareGLResource(view1);
     fixture->docTemplate->InitialUpdateFrame(third, first);
-    // Few layers: the tests count updates, the picture test sets its own.
+    // Small views of few layers: the tests count updates and read the drawers' tables, and a software rasteriser
+    // spends a second on a frame of three larger volumes. The picture test sets its own.
     for (Ky::KyvView* v : {view1, view2, view3}) {
-        KyRenderTest::SizeViewClient(v, 200, 160, 0);
+        KyRenderTest::SizeViewClient(v, 64, 48, 0);
         v->GetModelDrawer()->SetVoxelLayerNum(16);
     }
     pane = new CExtControlBar;
