@@ -3,6 +3,8 @@
 // share one model drawer), each document holding a 64^3 voxel volume, and a pane at the frame's left with the
 // voxel dialog and the segment list as its child dialogs. Input is made as a user makes it, by Qt key and mouse
 // events.
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QWidget>
 
@@ -76,6 +78,31 @@ private:
     std::unique_ptr<KyUI::SegmentDataDialog> m_segments;
     QPoint SliderPoint(UINT slider, int value) const;
     kywin32::MessageBoxHook m_previous = nullptr;
+};
+
+// One frame for the whole test suite (its views are costly to make); each test gets new dialogs with English texts.
+class DialogSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { frame = new VoxelDialogFrame; }
+    static void TearDownTestSuite()
+    {
+        delete frame;
+        frame = nullptr;
+    }
+    void SetUp() override
+    {
+        SetThreadUILanguage(kywin32::kLangEnglish);
+        f().MakeDialogs();
+    }
+    void TearDown() override
+    {
+        f().DropDialogs();
+        SetThreadUILanguage(0);
+    }
+    static VoxelDialogFrame& f() { return *frame; }
+    static KyUI::VoxelDialog& d() { return *frame->dialog; }
+
+    inline static VoxelDialogFrame* frame = nullptr;
 };
 
 }  // namespace KyVoxelDialogTest

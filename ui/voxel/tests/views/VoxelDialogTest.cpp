@@ -36,27 +36,9 @@ enum : UINT {
     kColorV = 3604, kColorS = 3605, kColorE = 3606, kColorHit = 3607, kColorPicked = 3608, kColorMap = 3610,
 };
 
-class VoxelDialogTest : public ::testing::Test {
+class VoxelDialogTest : public KyVoxelDialogTest::DialogSuite {
 protected:
-    static void SetUpTestSuite() { frame = new VoxelDialogFrame; }
-    static void TearDownTestSuite()
-    {
-        delete frame;
-        frame = nullptr;
-    }
-    void SetUp() override
-    {
-        SetThreadUILanguage(kywin32::kLangEnglish);
-        f().MakeDialogs();
-    }
-    void TearDown() override
-    {
-        f().DropDialogs();
-        SetThreadUILanguage(0);
-    }
 
-    static VoxelDialogFrame& f() { return *frame; }
-    static VoxelDialog& d() { return *frame->dialog; }
 
     // Both drawers hold exactly the tables that the shown settings make.
     static void ExpectDrawersShowTheSettings(const char* when)
@@ -77,11 +59,8 @@ protected:
         return p;
     }
 
-    static VoxelDialogFrame* frame;
     KyTest::TempDir dir;
 };
-
-VoxelDialogFrame* VoxelDialogTest::frame = nullptr;
 
 TEST_F(VoxelDialogTest, StartsWithTheDefaultsInEveryDrawer)
 {

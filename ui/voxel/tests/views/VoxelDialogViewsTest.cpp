@@ -61,26 +61,8 @@ public:
     }
 };
 
-class VoxelDialogViewsTest : public ::testing::Test {
+class VoxelDialogViewsTest : public KyVoxelDialogTest::DialogSuite {
 protected:
-    static void SetUpTestSuite() { frame = new VoxelDialogFrame; }
-    static void TearDownTestSuite()
-    {
-        delete frame;
-        frame = nullptr;
-    }
-    void SetUp() override
-    {
-        SetThreadUILanguage(kywin32::kLangEnglish);
-        f().MakeDialogs();
-    }
-    void TearDown() override
-    {
-        f().DropDialogs();
-        SetThreadUILanguage(0);
-    }
-    static VoxelDialogFrame& f() { return *frame; }
-    static VoxelDialog& d() { return *frame->dialog; }
     std::shared_ptr<Listener> Make(const char* name)
     {
         auto l = std::make_shared<Listener>(name, &calls);
@@ -92,11 +74,8 @@ protected:
         return views;
     }
 
-    static VoxelDialogFrame* frame;
     std::vector<std::string> calls;
 };
-
-VoxelDialogFrame* VoxelDialogViewsTest::frame = nullptr;
 
 TEST_F(VoxelDialogViewsTest, OneUpdaterPerDrawerAndOneTableNotificationPerDrawer)
 {
