@@ -107,16 +107,4 @@ void DeletePendingGLObjects()
     if (!objects.buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(objects.buffers.size()), objects.buffers.data());
 }
 
-void DeleteGLTexture(HGLRC owner, unsigned int texture)
-{
-    if (!owner || texture == 0) return;
-    if (wglGetCurrentContext() == owner) {
-        const GLuint name = texture;
-        glDeleteTextures(1, &name);
-        return;
-    }
-    const unsigned int names[] = {texture};
-    DeleteGLObjectsLater(owner, names);
-}
-
 }  // namespace Ky::detail

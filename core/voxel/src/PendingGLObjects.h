@@ -18,7 +18,4 @@ void DeleteGLObjectsLater(HGLRC owner, std::span<const unsigned int> textures, s
 // Deletes what was queued for the current context, if it is still the context they were queued for.
 void DeletePendingGLObjects();
 
-// Deletes the texture now when `owner` is current, else queues it; no-op for name 0 or no owner.
-void DeleteGLTexture(HGLRC owner, unsigned int texture);
-
 }  // namespace Ky::detail
