@@ -97,11 +97,12 @@ Input InBrioOrder(Input const& in)
     for (std::size_t i = 0; i < n; ++i) order[i] = i;
     std::mt19937 rng(777);
     std::shuffle(order.begin(), order.end(), rng);
+    std::vector<std::uint64_t> key(n);
+    for (std::size_t i = 0; i < n; ++i) key[i] = HilbertKey(in.points[i].point);
     for (std::size_t begin = 0, size = 1024; begin < n; begin += size, size = begin) {
         const std::size_t end = std::min(n, begin + size);
-        std::sort(order.begin() + std::ptrdiff_t(begin), order.begin() + std::ptrdiff_t(end), [&](std::size_t a, std::size_t b) {
-            return HilbertKey(in.points[a].point) < HilbertKey(in.points[b].point);
-        });
+        std::sort(order.begin() + std::ptrdiff_t(begin), order.begin() + std::ptrdiff_t(end),
+                  [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
     }
     Input out;
     std::vector<std::size_t> renumbered(n);
