@@ -29,6 +29,8 @@ constexpr std::size_t kSidesAhead = 48;
 constexpr std::size_t kEndsAhead = 32;
 constexpr std::size_t kSlotsAhead = 16;
 constexpr std::size_t kOutputAhead = 6;
+// And how far ahead the passes that gather the twins and the vertices' half-edges ask.
+constexpr std::size_t kGatherAhead = 32;
 
 // A half-edge spans two cache lines more often than not.
 void PrefetchHalfEdge(HalfEdgeT const* h)
@@ -222,19 +224,31 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     }
 
     const VertexIndexer vertexIndex(factory.vertices);
-    std::vector<int> vertexOut;
-    ReserveInHugePages(vertexOut, factory.vertices.size());
-    vertexOut.assign(factory.vertices.size(), -1);
+    // Per vertex of the list: its output number and the last record that starts at it.
+    struct VertexSlot {
+        int out = -1;
+        int last = -1;
+    };
+    std::vector<VertexSlot> slots;
+    ReserveInHugePages(slots, factory.vertices.size());
+    slots.resize(factory.vertices.size());
     std::vector<int> halfEdgeOut;
     ReserveInHugePages(halfEdgeOut, factory.halfEdges.size());
     halfEdgeOut.assign(factory.halfEdges.size(), -1);
+    // Per record: the list index of its twin, or -1; the twins are linked once every record is out.
+    std::vector<int> twinSource;
+    ReserveInHugePages(twinSource, kept.size() * 3);
+    // Per output vertex: its list index.
+    std::vector<std::uint32_t> vertexSource;
+    ReserveInHugePages(vertexSource, std::min(factory.vertices.size(), kept.size() * 3));
     ReserveInHugePages(halfEdges, kept.size() * 3);
     ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
     if (faces) ReserveInHugePages(*faces, kept.size());
 
     // Each face reads a chain of lines, each found through the one before: the face, its half-edges, their
-    // origins and twins, then the output slots of those. Every stage asks for its lines a fixed number of faces
-    // before they are read, so the misses of some forty faces are in flight together.
+    // origins and twins, then the vertex slots. Every stage asks for its lines a fixed number of faces before
+    // they are read, so the misses of some eighty faces are in flight together. What would be scattered writes
+    // into the records (twins, the vertices' last half-edges) waits for passes of their own.
     const std::size_t n = kept.size();
     auto sides = [&](std::size_t k, HalfEdgeT const* (&e)[3]) {
         e[0] = kept[k]->edge;
@@ -264,45 +278,44 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
             HalfEdgeT const* e[3];
             sides(k + kSlotsAhead, e);
             for (HalfEdgeT const* h : e) {
-                if (h->twin && h->twin->index < halfEdgeOut.size()) __builtin_prefetch(&halfEdgeOut[h->twin->index]);
-                __builtin_prefetch(&vertexOut[vertexIndex(h->origin)]);
+                __builtin_prefetch(&slots[vertexIndex(h->origin)], 1);
+                if (h->index < halfEdgeOut.size()) __builtin_prefetch(&halfEdgeOut[h->index], 1);
             }
         }
         if (k + kOutputAhead < n) {
             HalfEdgeT const* e[3];
             sides(k + kOutputAhead, e);
-            for (HalfEdgeT const* h : e) {
-                if (h->twin && h->twin->index < halfEdgeOut.size())
-                    if (const int other = halfEdgeOut[h->twin->index]; other >= 0)
-                        __builtin_prefetch(halfEdges.data() + other, 1);
-                // A corner not yet out is read for its position and attribute.
-                if (const int c = vertexOut[vertexIndex(h->origin)]; c >= 0) {
-                    __builtin_prefetch(vertices.data() + c, 1);
-                } else {
+            // A corner not yet out is read for its position and attribute.
+            for (HalfEdgeT const* h : e)
+                if (slots[vertexIndex(h->origin)].out < 0) {
                     __builtin_prefetch(h->origin);
                     __builtin_prefetch(&h->origin->attribute);
                 }
-            }
         }
         FaceT* f = kept[k];
         HalfEdgeT* h = f->edge;
         bool dropped = false;
-        int corner[3];
+        std::size_t source[3];
         for (int i = 0; i < 3; ++i, h = h->next) {
             VertexT* v = h->origin;
             if (GetSpecialVertexIndex(v)) {
                 dropped = true;
                 break;
             }
-            corner[i] = vertexOut[vertexIndex(v)];
+            source[i] = vertexIndex(v);
         }
         if (dropped) continue;
         // Corners go out only with a face that uses them.
+        int corner[3];
         h = f->edge;
         for (int i = 0; i < 3; ++i, h = h->next) {
-            if (corner[i] >= 0) continue;
-            corner[i] = vertexOut[vertexIndex(h->origin)] = static_cast<int>(vertices.size());
-            vertices.push_back({h->origin->point, h->origin->attribute, -1});
+            VertexSlot& slot = slots[source[i]];
+            if (slot.out < 0) {
+                slot.out = static_cast<int>(vertices.size());
+                vertices.push_back({h->origin->point, h->origin->attribute, -1});
+                vertexSource.push_back(static_cast<std::uint32_t>(source[i]));
+            }
+            corner[i] = slot.out;
         }
         int number = 0;
         if (faces) {
@@ -315,13 +328,8 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
         for (int i = 0; i < 3; ++i, h = h->next) {
             const int index = base + i;
             halfEdges.push_back({corner[i], number, -1, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
-            vertices[corner[i]].halfEdge = index;
-            if (h->twin && h->twin->index < halfEdgeOut.size()) {
-                if (const int other = halfEdgeOut[h->twin->index]; other >= 0) {
-                    halfEdges[index].twin = other;
-                    halfEdges[other].twin = index;
-                }
-            }
+            slots[source[i]].last = index;
+            twinSource.push_back(h->twin && h->twin->index < halfEdgeOut.size() ? static_cast<int>(h->twin->index) : -1);
             halfEdgeOut[h->index] = index;
             if (constraintOutputs && IsConstraintId(h->attribute)) {
                 Constraint const& c = constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
@@ -329,6 +337,17 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
             }
         }
         if (faces) (*faces)[number].halfEdge = base + 2;
+    }
+    // A record's twin is the record of its edge-list twin, when that went out too.
+    for (std::size_t r = 0, m = twinSource.size(); r < m; ++r) {
+        if (r + kGatherAhead < m && twinSource[r + kGatherAhead] >= 0)
+            __builtin_prefetch(&halfEdgeOut[static_cast<std::size_t>(twinSource[r + kGatherAhead])]);
+        if (twinSource[r] >= 0) halfEdges[r].twin = halfEdgeOut[static_cast<std::size_t>(twinSource[r])];
+    }
+    // Each vertex names the last record that starts at it.
+    for (std::size_t c = 0, m = vertexSource.size(); c < m; ++c) {
+        if (c + kGatherAhead < m) __builtin_prefetch(&slots[vertexSource[c + kGatherAhead]]);
+        vertices[c].halfEdge = slots[vertexSource[c]].last;
     }
     if (constraintOutputs && !TraceLoops(*constraintOutputs, halfEdges, vertices)) loopTracingFailed = true;
 }
