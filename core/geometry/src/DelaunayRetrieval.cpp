@@ -235,12 +235,8 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     std::vector<int> halfEdgeOut;
     ReserveInHugePages(halfEdgeOut, factory.halfEdges.size());
     halfEdgeOut.assign(factory.halfEdges.size(), -1);
-    // Per record: the list index of its twin, or -1; the twins are linked once every record is out.
-    std::vector<int> twinSource;
-    ReserveInHugePages(twinSource, kept.size() * 3);
-    // Per output vertex: its list index.
-    std::vector<std::uint32_t> vertexSource;
-    ReserveInHugePages(vertexSource, std::min(factory.vertices.size(), kept.size() * 3));
+    // Until every record is out, a record's twin field holds the list index of its twin (or -1) and a vertex's
+    // half-edge field its own list index.
     ReserveInHugePages(halfEdges, kept.size() * 3);
     ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
     if (faces) ReserveInHugePages(*faces, kept.size());
@@ -312,8 +308,7 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
             VertexSlot& slot = slots[source[i]];
             if (slot.out < 0) {
                 slot.out = static_cast<int>(vertices.size());
-                vertices.push_back({h->origin->point, h->origin->attribute, -1});
-                vertexSource.push_back(static_cast<std::uint32_t>(source[i]));
+                vertices.push_back({h->origin->point, h->origin->attribute, static_cast<std::int32_t>(source[i])});
             }
             corner[i] = slot.out;
         }
@@ -327,9 +322,9 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
         h = f->edge;
         for (int i = 0; i < 3; ++i, h = h->next) {
             const int index = base + i;
-            halfEdges.push_back({corner[i], number, -1, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
+            const int twin = h->twin && h->twin->index < halfEdgeOut.size() ? static_cast<int>(h->twin->index) : -1;
+            halfEdges.push_back({corner[i], number, twin, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
             slots[source[i]].last = index;
-            twinSource.push_back(h->twin && h->twin->index < halfEdgeOut.size() ? static_cast<int>(h->twin->index) : -1);
             halfEdgeOut[h->index] = index;
             if (constraintOutputs && IsConstraintId(h->attribute)) {
                 Constraint const& c = constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
@@ -339,15 +334,15 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
         if (faces) (*faces)[number].halfEdge = base + 2;
     }
     // A record's twin is the record of its edge-list twin, when that went out too.
-    for (std::size_t r = 0, m = twinSource.size(); r < m; ++r) {
-        if (r + kGatherAhead < m && twinSource[r + kGatherAhead] >= 0)
-            __builtin_prefetch(&halfEdgeOut[static_cast<std::size_t>(twinSource[r + kGatherAhead])]);
-        if (twinSource[r] >= 0) halfEdges[r].twin = halfEdgeOut[static_cast<std::size_t>(twinSource[r])];
+    for (std::size_t r = 0, m = halfEdges.size(); r < m; ++r) {
+        if (r + kGatherAhead < m && halfEdges[r + kGatherAhead].twin >= 0)
+            __builtin_prefetch(&halfEdgeOut[static_cast<std::size_t>(halfEdges[r + kGatherAhead].twin)]);
+        if (const int twin = halfEdges[r].twin; twin >= 0) halfEdges[r].twin = halfEdgeOut[static_cast<std::size_t>(twin)];
     }
     // Each vertex names the last record that starts at it.
-    for (std::size_t c = 0, m = vertexSource.size(); c < m; ++c) {
-        if (c + kGatherAhead < m) __builtin_prefetch(&slots[vertexSource[c + kGatherAhead]]);
-        vertices[c].halfEdge = slots[vertexSource[c]].last;
+    for (std::size_t c = 0, m = vertices.size(); c < m; ++c) {
+        if (c + kGatherAhead < m) __builtin_prefetch(&slots[static_cast<std::size_t>(vertices[c + kGatherAhead].halfEdge)]);
+        vertices[c].halfEdge = slots[static_cast<std::size_t>(vertices[c].halfEdge)].last;
     }
     if (constraintOutputs && !TraceLoops(*constraintOutputs, halfEdges, vertices)) loopTracingFailed = true;
 }
