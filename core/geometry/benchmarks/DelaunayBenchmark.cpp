@@ -2,7 +2,8 @@
 // 4,000 of them, 100 circular holes of 100 points and 1,000 short free segments. Point insertion, constraint
 // insertion and retrieval are timed apart, in wall time and in the thread's CPU time; the per-point rates should
 // stay close to flat over the sizes. Fresh memory is slow to fault in on some virtual machines: run with
-// --benchmark_repetitions=2 or more and read the later runs.
+// --benchmark_repetitions=2 or more and read the later runs. "brio:1" hands the same points over in a spatially
+// coherent order with shuffling off, to show how much of the time the random order's cache misses take.
 // Also small concave polygons one at a time, as the OBJ reader triangulates its faces.
 #include <benchmark/benchmark.h>
 
