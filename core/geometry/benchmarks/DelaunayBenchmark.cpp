@@ -8,11 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdint>
-
 #include <chrono>
-#include <ctime>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
