@@ -2,13 +2,16 @@
 // 4,000 of them, 100 circular holes of 100 points and 1,000 short free segments. Point insertion, constraint
 // insertion and retrieval are timed apart, in wall time and in the thread's CPU time; the per-point rates should
 // stay close to flat over the sizes. Fresh memory is slow to fault in on some virtual machines: run with
-// --benchmark_repetitions=2 or more and read the later runs.
+// --benchmark_repetitions=2 or more and read the later runs. "brio:1" hands the same points over in a spatially
+// coherent order with shuffling off, to show how much of the time the random order's cache misses take.
 // Also small concave polygons one at a time, as the OBJ reader triangulates its faces.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -63,6 +66,58 @@ Input MakeInput(std::size_t n)
     return in;
 }
 
+// The distance along a Hilbert curve over a 2^16 grid of the unit square.
+std::uint64_t HilbertKey(ON_2dPoint const& p)
+{
+    const std::uint32_t side = 1u << 16;
+    auto cell = [&](double c) { return std::uint32_t(std::clamp(c, 0.0, 1.0) * (side - 1)); };
+    std::uint32_t x = cell(p.x), y = cell(p.y);
+    std::uint64_t d = 0;
+    for (std::uint32_t s = side / 2; s > 0; s /= 2) {
+        const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+        d += std::uint64_t(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = side - 1 - x;
+                y = side - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+// The same input renumbered in a biased randomized insertion order: a random permutation cut into rounds
+// that double in size, each round sorted along a Hilbert curve. Handed over unshuffled, it shows what a spatially
+// coherent order would give against the uniform shuffle that insertion itself applies.
+Input InBrioOrder(Input const& in)
+{
+    const std::size_t n = in.points.size();
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::mt19937 rng(777);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<std::uint64_t> key(n);
+    for (std::size_t i = 0; i < n; ++i) key[i] = HilbertKey(in.points[i].point);
+    for (std::size_t begin = 0, size = 1024; begin < n; begin += size, size = begin) {
+        const std::size_t end = std::min(n, begin + size);
+        std::sort(order.begin() + std::ptrdiff_t(begin), order.begin() + std::ptrdiff_t(end),
+                  [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+    }
+    Input out;
+    std::vector<std::size_t> renumbered(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        renumbered[order[i]] = i;
+        out.points.push_back(in.points[order[i]]);
+    }
+    for (DT::Constraint c : in.constraints) {
+        c.start = renumbered[c.start];
+        c.end = renumbered[c.end];
+        out.constraints.push_back(c);
+    }
+    return out;
+}
+
 long RssKb()
 {
     std::ifstream status("/proc/self/status");
@@ -101,9 +156,11 @@ public:
     }
 };
 
+// state.range(1): 0 for the input as made (shuffled by the triangulator), 1 for it in a BRIO order, unshuffled.
 void BM_Delaunay(benchmark::State& state)
 {
-    const Input in = MakeInput(std::size_t(state.range(0)));
+    const bool brio = state.range(1) != 0;
+    const Input in = brio ? InBrioOrder(MakeInput(std::size_t(state.range(0)))) : MakeInput(std::size_t(state.range(0)));
     double insert = 0, constrain = 0, retrieve = 0, insertCpu = 0, constrainCpu = 0, retrieveCpu = 0;
     long memory = 0;
     std::size_t triangles = 0;
@@ -111,6 +168,7 @@ void BM_Delaunay(benchmark::State& state)
         DT::DelaunayTriangulator::SeedShuffle(1);
         const long before = RssKb();
         Staged t;
+        if (brio) t.DontShufflePointOrder();
         const double c0 = ThreadSeconds();
         auto t0 = std::chrono::steady_clock::now();
         t.InsertAllPoints(in);
@@ -146,7 +204,11 @@ void BM_Delaunay(benchmark::State& state)
     state.counters["rss_MB"] = memory / 1024.0;
     state.counters["triangles"] = double(triangles);
 }
-BENCHMARK(BM_Delaunay)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Delaunay)
+    ->ArgsProduct({{100000, 1000000, 4000000}, {0, 1}})
+    ->ArgNames({"points", "brio"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // A 20-corner star as one closed loop, the way a mesh reader hands over a polygon.
 void BM_ConcavePolygon(benchmark::State& state)

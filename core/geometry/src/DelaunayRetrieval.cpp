@@ -22,6 +22,49 @@ bool IsLeaf(FaceT const* face)
 
 bool IsConstraintId(std::int32_t id) { return id != 0 && id != kFixedEdge && id != -kFixedEdge; }
 
+// How many faces ahead of the one exported each stage of the retrieval asks for its lines.
+constexpr std::size_t kFaceAhead = 80;
+constexpr std::size_t kEdgeAhead = 64;
+constexpr std::size_t kSidesAhead = 48;
+constexpr std::size_t kEndsAhead = 32;
+constexpr std::size_t kSlotsAhead = 16;
+constexpr std::size_t kOutputAhead = 6;
+// And how far ahead the passes that gather the twins and the vertices' half-edges ask.
+constexpr std::size_t kGatherAhead = 32;
+
+// A half-edge spans two cache lines more often than not.
+void PrefetchHalfEdge(HalfEdgeT const* h)
+{
+    __builtin_prefetch(h);
+    __builtin_prefetch(&h->index);
+}
+
+// The list index of a vertex. The leading run of the list that lies in one block (the input points of a run)
+// is told by the address alone, which spares a miss on the vertex; any other vertex is asked.
+class VertexIndexer {
+public:
+    explicit VertexIndexer(std::vector<VertexT*> const& list)
+    {
+        if (list.empty()) return;
+        m_base = reinterpret_cast<std::uintptr_t>(list[0]);
+        std::size_t run = 0;
+        while (run < list.size() && reinterpret_cast<std::uintptr_t>(list[run]) == m_base + run * sizeof(VertexT)) ++run;
+        m_end = m_base + run * sizeof(VertexT);
+    }
+    bool InBlock(VertexT const* v) const
+    {
+        const auto a = reinterpret_cast<std::uintptr_t>(v);
+        return a >= m_base && a < m_end;
+    }
+    std::size_t operator()(VertexT const* v) const
+    {
+        return InBlock(v) ? (reinterpret_cast<std::uintptr_t>(v) - m_base) / sizeof(VertexT) : v->index;
+    }
+
+private:
+    std::uintptr_t m_base = 0, m_end = 0;
+};
+
 // Puts the loop records in walking order from position 0 and the free records from the end backwards.
 // False when a loop cannot be followed back to its start; the order is then left alone.
 bool TraceLoops(std::vector<ConstraintOutput>& records, std::vector<TriangleHalfEdge> const& halfEdges,
@@ -170,88 +213,136 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
         }
     }
 
-    // The faces lie all over memory in creation order: the loops below fetch a few faces ahead.
+    // The faces lie all over memory in creation order: the loops below fetch faces well ahead.
     std::vector<FaceT*> kept;
     ReserveInHugePages(kept, factory.faces.size());
     for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
-        if (i + 16 < n) __builtin_prefetch(factory.faces[i + 16]);
-        if (i + 8 < n) __builtin_prefetch(factory.faces[i + 8]->attribute);
+        if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
+        if (i + 16 < n) __builtin_prefetch(factory.faces[i + 16]->attribute);
         FaceT* f = factory.faces[i];
         if (IsLeaf(f) && !f->visited) kept.push_back(f);
     }
 
-    std::vector<int> vertexOut;
-    ReserveInHugePages(vertexOut, factory.vertices.size());
-    vertexOut.assign(factory.vertices.size(), -1);
+    const VertexIndexer vertexIndex(factory.vertices);
+    // Per vertex of the list: its output number and the last record that starts at it.
+    struct VertexSlot {
+        int out = -1;
+        int last = -1;
+    };
+    std::vector<VertexSlot> slots;
+    ReserveInHugePages(slots, factory.vertices.size());
+    slots.resize(factory.vertices.size());
     std::vector<int> halfEdgeOut;
     ReserveInHugePages(halfEdgeOut, factory.halfEdges.size());
     halfEdgeOut.assign(factory.halfEdges.size(), -1);
+    // Until every record is out, a record's twin field holds the list index of its twin (or -1) and a vertex's
+    // half-edge field its own list index.
     ReserveInHugePages(halfEdges, kept.size() * 3);
     ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
     if (faces) ReserveInHugePages(*faces, kept.size());
 
-    for (std::size_t k = 0, n = kept.size(); k < n; ++k) {
-        if (k + 16 < n) __builtin_prefetch(kept[k + 16]);
-        if (k + 8 < n) {
-            HalfEdgeT const* e = kept[k + 8]->edge;
-            __builtin_prefetch(e);
-            __builtin_prefetch(e->next);
-            __builtin_prefetch(e->prev);
+    // Each face reads a chain of lines, each found through the one before: the face, its half-edges, their
+    // origins and twins, then the vertex slots. Every stage asks for its lines a fixed number of faces before
+    // they are read, so the misses of some eighty faces are in flight together. What would be scattered writes
+    // into the records (twins, the vertices' last half-edges) waits for passes of their own.
+    const std::size_t n = kept.size();
+    auto sides = [&](std::size_t k, HalfEdgeT const* (&e)[3]) {
+        e[0] = kept[k]->edge;
+        e[1] = e[0]->next;
+        e[2] = e[0]->prev;
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + kFaceAhead < n) __builtin_prefetch(kept[k + kFaceAhead]);
+        if (k + kEdgeAhead < n) PrefetchHalfEdge(kept[k + kEdgeAhead]->edge);
+        if (k + kSidesAhead < n) {
+            HalfEdgeT const* e = kept[k + kSidesAhead]->edge;
+            PrefetchHalfEdge(e->next);
+            PrefetchHalfEdge(e->prev);
         }
-        if (k + 4 < n) {
-            HalfEdgeT const* e = kept[k + 4]->edge;
-            __builtin_prefetch(e->origin);
-            __builtin_prefetch(e->next->origin);
-            __builtin_prefetch(e->prev->origin);
-            if (e->twin) __builtin_prefetch(e->twin);
-            if (e->next->twin) __builtin_prefetch(e->next->twin);
-            if (e->prev->twin) __builtin_prefetch(e->prev->twin);
+        if (k + kEndsAhead < n) {
+            HalfEdgeT const* e[3];
+            sides(k + kEndsAhead, e);
+            for (HalfEdgeT const* h : e) {
+                if (h->twin) __builtin_prefetch(&h->twin->index);
+                if (!vertexIndex.InBlock(h->origin)) {
+                    __builtin_prefetch(h->origin);
+                    __builtin_prefetch(&h->origin->index);
+                }
+            }
+        }
+        if (k + kSlotsAhead < n) {
+            HalfEdgeT const* e[3];
+            sides(k + kSlotsAhead, e);
+            for (HalfEdgeT const* h : e) {
+                __builtin_prefetch(&slots[vertexIndex(h->origin)], 1);
+                if (h->index < halfEdgeOut.size()) __builtin_prefetch(&halfEdgeOut[h->index], 1);
+            }
+        }
+        if (k + kOutputAhead < n) {
+            HalfEdgeT const* e[3];
+            sides(k + kOutputAhead, e);
+            // A corner not yet out is read for its position and attribute.
+            for (HalfEdgeT const* h : e)
+                if (slots[vertexIndex(h->origin)].out < 0) {
+                    __builtin_prefetch(h->origin);
+                    __builtin_prefetch(&h->origin->attribute);
+                }
         }
         FaceT* f = kept[k];
         HalfEdgeT* h = f->edge;
         bool dropped = false;
-        int corner[3];
+        std::size_t source[3];
         for (int i = 0; i < 3; ++i, h = h->next) {
             VertexT* v = h->origin;
             if (GetSpecialVertexIndex(v)) {
                 dropped = true;
                 break;
             }
-            corner[i] = vertexOut[v->index];
+            source[i] = vertexIndex(v);
         }
         if (dropped) continue;
         // Corners go out only with a face that uses them.
+        int corner[3];
         h = f->edge;
         for (int i = 0; i < 3; ++i, h = h->next) {
-            if (corner[i] >= 0) continue;
-            corner[i] = vertexOut[h->origin->index] = static_cast<int>(vertices.size());
-            vertices.push_back({h->origin->point, h->origin->attribute, -1});
+            VertexSlot& slot = slots[source[i]];
+            if (slot.out < 0) {
+                slot.out = static_cast<int>(vertices.size());
+                vertices.push_back({h->origin->point, h->origin->attribute, static_cast<std::int32_t>(source[i])});
+            }
+            corner[i] = slot.out;
         }
         int number = 0;
         if (faces) {
             number = static_cast<int>(faces->size());
             faces->push_back({});
         }
-        if (searchEnabled) faceIndices[f] = number;
+        if (searchEnabled) faceIndices.emplace_hint(faceIndices.end(), f, number);
         const int base = static_cast<int>(halfEdges.size());
         h = f->edge;
         for (int i = 0; i < 3; ++i, h = h->next) {
             const int index = base + i;
-            halfEdges.push_back({corner[i], number, -1, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
-            vertices[corner[i]].halfEdge = index;
-            if (faces) (*faces)[number].halfEdge = index;
-            if (h->twin && h->twin->index < halfEdgeOut.size()) {
-                if (const int other = halfEdgeOut[h->twin->index]; other >= 0) {
-                    halfEdges[index].twin = other;
-                    halfEdges[other].twin = index;
-                }
-            }
+            const int twin = h->twin && h->twin->index < halfEdgeOut.size() ? static_cast<int>(h->twin->index) : -1;
+            halfEdges.push_back({corner[i], number, twin, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
+            slots[source[i]].last = index;
             halfEdgeOut[h->index] = index;
             if (constraintOutputs && IsConstraintId(h->attribute)) {
                 Constraint const& c = constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
                 constraintOutputs->push_back({index, c.loop, c.userData});
             }
         }
+        if (faces) (*faces)[number].halfEdge = base + 2;
+    }
+    // A record's twin is the record of its edge-list twin, when that went out too.
+    for (std::size_t r = 0, m = halfEdges.size(); r < m; ++r) {
+        if (r + kGatherAhead < m && halfEdges[r + kGatherAhead].twin >= 0)
+            __builtin_prefetch(&halfEdgeOut[static_cast<std::size_t>(halfEdges[r + kGatherAhead].twin)]);
+        if (const int twin = halfEdges[r].twin; twin >= 0) halfEdges[r].twin = halfEdgeOut[static_cast<std::size_t>(twin)];
+    }
+    // Each vertex names the last record that starts at it.
+    for (std::size_t c = 0, m = vertices.size(); c < m; ++c) {
+        if (c + kGatherAhead < m) __builtin_prefetch(&slots[static_cast<std::size_t>(vertices[c + kGatherAhead].halfEdge)]);
+        vertices[c].halfEdge = slots[static_cast<std::size_t>(vertices[c].halfEdge)].last;
     }
     if (constraintOutputs && !TraceLoops(*constraintOutputs, halfEdges, vertices)) loopTracingFailed = true;
 }

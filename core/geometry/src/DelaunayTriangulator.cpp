@@ -43,6 +43,16 @@ void LinkFace(FaceT* face, HalfEdgeT* h0, HalfEdgeT* h1, HalfEdgeT* h2)
     face->edge = h0;
 }
 
+// True when a crossing at the fraction f (0 to 1/2) of a diagonal along (x, y) lies clearly farther than the
+// tolerance from both ends: the plain length differs from openNURBS's scaled one by a few units of rounding, far
+// inside the margin, so the exact comparisons would all say the same.
+bool ClearOfTheEnds(double tolerance, double f, double x, double y)
+{
+    const double squared = x * x + y * y;
+    if (!(squared > 1e-280 && squared < 1e280)) return false;
+    return f > tolerance / std::sqrt(squared) * (1.0 + 1e-9);
+}
+
 TriangleNode* NodeOf(FaceT const* face) { return static_cast<TriangleNode*>(face->attribute); }
 
 void SetChildren(TriangleNode* node, TriangleNode* a, TriangleNode* b, TriangleNode* c = nullptr)
@@ -384,9 +394,11 @@ bool DelaunayTriangulator::IsIllegalEdge(VertexT* p, HalfEdgeT* e) const
     const double s = ((A.y - P.y) * ux - (A.x - P.x) * uy) / det;
     const double tt = ((A.y - P.y) * wx - (A.x - P.x) * wy) / det;
     if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
-    const double ms = tolerance / ON_Length2d(wx, wy);
-    const double mt = tolerance / ON_Length2d(ux, uy);
-    if (std::fabs(s) < ms || std::fabs(s - 1.0) < ms || std::fabs(tt) < mt || std::fabs(tt - 1.0) < mt) return false;
+    if (!ClearOfTheEnds(tolerance, std::min(s, 1.0 - s), wx, wy) || !ClearOfTheEnds(tolerance, std::min(tt, 1.0 - tt), ux, uy)) {
+        const double ms = tolerance / ON_Length2d(wx, wy);
+        const double mt = tolerance / ON_Length2d(ux, uy);
+        if (std::fabs(s) < ms || std::fabs(s - 1.0) < ms || std::fabs(tt) < mt || std::fabs(tt - 1.0) < mt) return false;
+    }
     if (specials == 1) return ka != 0 || kb != 0;
     if (specials == 2) return std::abs(std::min(ka, kb)) >= std::abs(std::min(kp, kd));
     if (specials > 2) throw std::runtime_error("error in edge illegal judgement");

@@ -176,6 +176,93 @@ TEST(DelaunayConstraints, RingKeepsOnlyTheBandAndFreeRecordsComeLast)
     }
 }
 
+// The records on a few thousand points, so that the retrieval's look-ahead is in play: every face names its third
+// record, every vertex the last record that starts at it, every pair of opposite records is linked, and the
+// shorter retrievals give the same records.
+TEST(DelaunayConstraints, RecordsOfTheThreeRetrievals)
+{
+    for (uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        DT::DelaunayTriangulator::SeedShuffle(seed);
+        std::vector<Point> pts = Circle(ON_2dPoint(0, 0), 2.0, 120, 1);
+        auto inner = Circle(ON_2dPoint(0.1, 0), 0.7, 60, 200);
+        pts.insert(pts.end(), inner.begin(), inner.end());
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> d(-1.4, 1.4);
+        for (int i = 0; i < 3000; ++i) pts.push_back({ON_2dPoint(d(rng), d(rng)), (void*)(uintptr_t)(1000 + i)});
+        std::vector<Constraint> c;
+        AddLoop(c, 0, 120, 1);
+        AddLoop(c, 120, 60, 2, true);
+        // Free segments that cross each other make vertices of their own.
+        for (int i = 0; i < 8; ++i) {
+            const double x = -1.3 + 0.1 * i;
+            pts.push_back({ON_2dPoint(x, 1.0), (void*)(uintptr_t)(9000 + 2 * i)});
+            pts.push_back({ON_2dPoint(x + 0.25, 1.3), (void*)(uintptr_t)(9001 + 2 * i)});
+            c.push_back({pts.size() - 2, pts.size() - 1, 0, 0});
+        }
+        pts.push_back({ON_2dPoint(-1.35, 1.2), (void*)(uintptr_t)9100});
+        pts.push_back({ON_2dPoint(-0.3, 1.05), (void*)(uintptr_t)9101});
+        c.push_back({pts.size() - 2, pts.size() - 1, 0, 0});
+        DT::DelaunayTriangulator t;
+        ASSERT_TRUE(t.Triangulate(pts, c));
+        Output o = Retrieve(t);
+        EXPECT_FALSE(t.IsFailedToTraceLoop());
+        ASSERT_GT(o.faces.size(), 1000u);
+        const double outer = 120 * 0.5 * 4.0 * std::sin(2 * M_PI / 120);
+        const double hole = 60 * 0.5 * 0.49 * std::sin(2 * M_PI / 60);
+        EXPECT_NEAR(TotalArea(o), outer - hole, 1e-9);
+        size_t created = 0;
+        for (auto const& v : o.vertices) created += v.attribute == nullptr;
+        EXPECT_GE(created, 8u);
+        std::vector<int> last(o.vertices.size(), -1);
+        std::set<std::pair<int, int>> unlinked;
+        for (size_t f = 0; f < o.faces.size(); ++f) {
+            ASSERT_EQ(o.faces[f].halfEdge, int(3 * f + 2));
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(o.halfEdges[3 * f + i].face, int(f));
+        }
+        for (size_t r = 0; r < o.halfEdges.size(); ++r) {
+            auto const& h = o.halfEdges[r];
+            last[h.vertex] = int(r);
+            const int a = h.vertex, b = o.halfEdges[h.next].vertex;
+            if (h.twin < 0) {
+                unlinked.insert({a, b});
+                continue;
+            }
+            ASSERT_EQ(o.halfEdges[h.twin].twin, int(r));
+            ASSERT_EQ(o.halfEdges[h.twin].vertex, b);
+        }
+        for (auto [a, b] : unlinked) EXPECT_EQ(unlinked.count({b, a}), 0u) << "records " << a << "-" << b << " not linked";
+        for (size_t v = 0; v < o.vertices.size(); ++v) ASSERT_EQ(o.vertices[v].halfEdge, last[v]) << "vertex " << v;
+
+        Output withoutRecords, withoutFaces;
+        t.RetrieveTriangles(withoutRecords.faces, withoutRecords.halfEdges, withoutRecords.vertices);
+        t.RetrieveTriangles(withoutFaces.halfEdges, withoutFaces.vertices, withoutFaces.constraints);
+        ASSERT_EQ(withoutRecords.halfEdges.size(), o.halfEdges.size());
+        ASSERT_EQ(withoutFaces.halfEdges.size(), o.halfEdges.size());
+        ASSERT_EQ(withoutRecords.faces.size(), o.faces.size());
+        ASSERT_EQ(withoutFaces.constraints.size(), o.constraints.size());
+        for (size_t r = 0; r < o.halfEdges.size(); ++r) {
+            auto const& h = o.halfEdges[r];
+            for (auto const* other : {&withoutRecords.halfEdges[r], &withoutFaces.halfEdges[r]}) {
+                EXPECT_EQ(other->vertex, h.vertex);
+                EXPECT_EQ(other->twin, h.twin);
+                EXPECT_EQ(other->next, h.next);
+                EXPECT_EQ(other->prev, h.prev);
+            }
+            EXPECT_EQ(withoutRecords.halfEdges[r].face, h.face);
+            EXPECT_EQ(withoutFaces.halfEdges[r].face, 0);
+        }
+        for (auto const* other : {&withoutRecords.vertices, &withoutFaces.vertices}) {
+            ASSERT_EQ(other->size(), o.vertices.size());
+            for (size_t v = 0; v < o.vertices.size(); ++v) {
+                EXPECT_EQ((*other)[v].attribute, o.vertices[v].attribute);
+                EXPECT_EQ((*other)[v].halfEdge, o.vertices[v].halfEdge);
+            }
+        }
+        for (size_t r = 0; r < o.constraints.size(); ++r) EXPECT_EQ(withoutFaces.constraints[r].halfEdge, o.constraints[r].halfEdge);
+    }
+}
+
 TEST(DelaunayConstraints, CrossingsThroughVerticesAndExistingEdges)
 {
     DT::DelaunayTriangulator::SeedShuffle(3);
