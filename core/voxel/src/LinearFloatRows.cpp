@@ -36,20 +36,69 @@ KY_VOXEL_INLINE __m128 Blend(__m256d a, __m256d b, __m256d s, __m256d t)
     return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(s, a), _mm256_mul_pd(t, b)));
 }
 
-// An outer axis (y or z) of the stage-by-stage kernel: the voxel of the line that takes 1 - t,
-// that of the line that takes t, and t.
-struct OuterAxis {
-    std::int64_t first;
-    std::int64_t second;
-    double t;
+// The taps of four points along one axis, lane for lane the scalar rules: the voxel of the
+// line that takes 1 - t, that of the line that takes t (both as doubles, exact), and t.
+struct AxisTaps {
+    __m256d first;
+    __m256d second;
+    __m256d t;
 };
 
-KY_VOXEL_INLINE OuterAxis OuterAxisTaps(double c, std::size_t n)
+KY_VOXEL_INLINE __m256d Select(__m256d no, __m256d yes, __m256d mask) { return _mm256_blendv_pd(no, yes, mask); }
+
+// OneAxisLinearTaps on four points.
+KY_VOXEL_INLINE AxisTaps LineTaps(__m256d x, __m256d limit)
 {
-    double local;
-    const std::int32_t base = LinearAxisBase(c, n, local);
-    const LinearTaps taps = OneAxisLinearTaps(local, 1.5);
-    return {base + taps.base, base + taps.partner, taps.t};
+    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
+    const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x));
+    const __m256d fraction = _mm256_sub_pd(x, whole);
+    const __m256d d = Select(fraction, _mm256_sub_pd(fraction, one), _mm256_cmp_pd(fraction, half, _CMP_GE_OQ));
+    const __m256d below = _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_LT_OQ);
+    AxisTaps taps{whole, _mm256_add_pd(whole, Select(_mm256_set1_pd(-1.0), one, below)),
+                  _mm256_sub_pd(half, _mm256_andnot_pd(_mm256_set1_pd(-0.0), d))};
+    // At or past the last centre; before the first (NaN too) last, so that it wins.
+    const __m256d high = _mm256_cmp_pd(x, limit, _CMP_GE_OQ);
+    const __m256d last = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(limit));
+    taps.first = Select(taps.first, last, high);
+    taps.second = Select(taps.second, _mm256_sub_pd(last, one), high);
+    taps.t = Select(taps.t, _mm256_sub_pd(limit, x), high);
+    const __m256d low = _mm256_cmp_pd(x, half, _CMP_NGE_UQ);
+    taps.first = Select(taps.first, _mm256_setzero_pd(), low);
+    taps.second = Select(taps.second, one, low);
+    taps.t = Select(taps.t, _mm256_sub_pd(x, half), low);
+    return taps;
+}
+
+// LinearAxisBase, then the rule on the line of its two taps, on four points of an axis of n.
+KY_VOXEL_INLINE AxisTaps OuterTaps(__m256d c, double n)
+{
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(c));
+    const __m256d lowerHalf = _mm256_cmp_pd(_mm256_sub_pd(c, whole), half, _CMP_LT_OQ);
+    __m256d base = Select(whole, _mm256_sub_pd(whole, _mm256_set1_pd(1.0)), lowerHalf);
+    base = Select(base, _mm256_set1_pd(n - 2.0), _mm256_cmp_pd(c, _mm256_set1_pd(n - 0.5), _CMP_GE_OQ));
+    base = Select(base, _mm256_setzero_pd(), _mm256_cmp_pd(c, half, _CMP_NGE_UQ));
+    AxisTaps taps = LineTaps(_mm256_sub_pd(c, base), _mm256_set1_pd(1.5));
+    taps.first = _mm256_add_pd(base, taps.first);
+    taps.second = _mm256_add_pd(base, taps.second);
+    return taps;
+}
+
+// Four points of a row: whether each lies inside, its taps and weights, and the cell a few points
+// ahead of it, fetched early (the row crosses the volume's rows at a slant, which the processor's
+// own prefetching does not follow).
+struct PointBlock {
+    alignas(32) double sx[4], tx[4], sy[4], ty[4], sz[4], tz[4];
+    alignas(16) std::int32_t xa[4], xb[4], y0[4], y1[4], z0[4], z1[4], px[4], py[4], pz[4];
+    int inside;
+};
+
+KY_VOXEL_INLINE void StoreTaps(const AxisTaps& taps, double* s, double* t, std::int32_t* first, std::int32_t* second)
+{
+    _mm256_store_pd(t, taps.t);
+    _mm256_store_pd(s, _mm256_sub_pd(_mm256_set1_pd(1.0), taps.t));
+    _mm_store_si128(reinterpret_cast<__m128i*>(first), _mm256_cvttpd_epi32(taps.first));
+    _mm_store_si128(reinterpret_cast<__m128i*>(second), _mm256_cvttpd_epi32(taps.second));
 }
 
 template <std::size_t N>
@@ -58,46 +107,72 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
 {
     static_assert(N >= 4, "lane groups of four channels");
     constexpr std::size_t kGroups = (N + 3) / 4;
-    const std::size_t nx = extents[0], ny = extents[1], nz = extents[2];
-    const double limitX = static_cast<double>(nx) - 0.5;
-    const auto rowStride = static_cast<std::int64_t>(nx), layerStride = static_cast<std::int64_t>(nx * ny);
-    // The cells a few points ahead are fetched early: the row crosses rows of the volume at a
-    // slant, which the processor's own prefetching does not follow.
+    const double nx = static_cast<double>(extents[0]), ny = static_cast<double>(extents[1]);
+    const double nz = static_cast<double>(extents[2]);
+    const auto rowStride = static_cast<std::int64_t>(extents[0]);
+    const auto layerStride = static_cast<std::int64_t>(extents[0] * extents[1]);
+    const __m256d limitX = _mm256_set1_pd(nx - 0.5);
+    const __m256d low[3] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    const __m256d high[3] = {_mm256_set1_pd(limit[0]), _mm256_set1_pd(limit[1]), _mm256_set1_pd(limit[2])};
     constexpr double kAhead = 6.0;
-    const double aheadX = kAhead * step.x - 0.5, aheadY = kAhead * step.y - 0.5, aheadZ = kAhead * step.z - 0.5;
-    const double topX = std::max(double(nx) - 2.0, 0.0), topY = std::max(double(ny) - 2.0, 0.0);
-    const double topZ = std::max(double(nz) - 2.0, 0.0);
+    const __m256d ahead[3] = {_mm256_set1_pd(kAhead * step.x - 0.5), _mm256_set1_pd(kAhead * step.y - 0.5),
+                              _mm256_set1_pd(kAhead * step.z - 0.5)};
+    const __m256d top[3] = {_mm256_set1_pd(std::max(nx - 2.0, 0.0)), _mm256_set1_pd(std::max(ny - 2.0, 0.0)),
+                            _mm256_set1_pd(std::max(nz - 2.0, 0.0))};
     const std::int64_t rowBytes = rowStride * std::int64_t(sizeof(array<float, N>));
     const std::int64_t layerBytes = layerStride * std::int64_t(sizeof(array<float, N>));
-    for (std::size_t i = 0; i < count; ++i) {
-        float* result = out[i].elems;
-        {
-            const double px = std::min(std::max(q.x + aheadX, 0.0), topX);
-            const double py = std::min(std::max(q.y + aheadY, 0.0), topY);
-            const double pz = std::min(std::max(q.z + aheadZ, 0.0), topZ);
-            const char* p = reinterpret_cast<const char*>(
-                data + std::int64_t(px) + std::int64_t(py) * rowStride + std::int64_t(pz) * layerStride);
-            for (const std::int64_t offset : {std::int64_t(0), rowBytes, layerBytes, rowBytes + layerBytes}) {
-                _mm_prefetch(p + offset, _MM_HINT_T0);
-                _mm_prefetch(p + offset + 2 * sizeof(array<float, N>) - 1, _MM_HINT_T0);
-            }
+    PointBlock block;
+    for (std::size_t i = 0; i < count; i += 4) {
+        // The points by repeated steps, as one point after another would reach them.
+        alignas(32) double px[4], py[4], pz[4];
+        for (int j = 0; j < 4; ++j) {
+            px[j] = q.x;
+            py[j] = q.y;
+            pz[j] = q.z;
+            q.x += step.x;
+            q.y += step.y;
+            q.z += step.z;
         }
-        const bool inside =
-            q.x >= 0.0 && q.x < limit[0] && q.y >= 0.0 && q.y < limit[1] && q.z >= 0.0 && q.z < limit[2];
-        if (!inside) {
-            std::memset(result, 0, sizeof(float) * N);
-        } else {
-            const LinearTaps tx = OneAxisLinearTaps(q.x, limitX);
-            const OuterAxis ty = OuterAxisTaps(q.y, ny), tz = OuterAxisTaps(q.z, nz);
-            const float* row00 = data[ty.first * rowStride + tz.first * layerStride].elems;
-            const float* row10 = data[ty.second * rowStride + tz.first * layerStride].elems;
-            const float* row01 = data[ty.first * rowStride + tz.second * layerStride].elems;
-            const float* row11 = data[ty.second * rowStride + tz.second * layerStride].elems;
-            const auto a = static_cast<std::int64_t>(tx.base) * static_cast<std::int64_t>(N);
-            const auto b = static_cast<std::int64_t>(tx.partner) * static_cast<std::int64_t>(N);
-            const __m256d sx = _mm256_set1_pd(1.0 - tx.t), wx = _mm256_set1_pd(tx.t);
-            const __m256d sy = _mm256_set1_pd(1.0 - ty.t), wy = _mm256_set1_pd(ty.t);
-            const __m256d sz = _mm256_set1_pd(1.0 - tz.t), wz = _mm256_set1_pd(tz.t);
+        const __m256d p[3] = {_mm256_load_pd(px), _mm256_load_pd(py), _mm256_load_pd(pz)};
+        __m256d inside = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        for (int a = 0; a < 3; ++a) {
+            inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], low[a], _CMP_GE_OQ));
+            inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], high[a], _CMP_LT_OQ));
+        }
+        block.inside = _mm256_movemask_pd(inside);
+        StoreTaps(LineTaps(p[0], limitX), block.sx, block.tx, block.xa, block.xb);
+        StoreTaps(OuterTaps(p[1], ny), block.sy, block.ty, block.y0, block.y1);
+        StoreTaps(OuterTaps(p[2], nz), block.sz, block.tz, block.z0, block.z1);
+        std::int32_t* fetch[3] = {block.px, block.py, block.pz};
+        for (int a = 0; a < 3; ++a) {
+            const __m256d cell = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(p[a], ahead[a]), _mm256_setzero_pd()), top[a]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(fetch[a]), _mm256_cvttpd_epi32(cell));
+        }
+
+        const std::size_t points = std::min<std::size_t>(4, count - i);
+        for (std::size_t j = 0; j < points; ++j) {
+            const char* ahead = reinterpret_cast<const char*>(data + block.px[j] + block.py[j] * rowStride +
+                                                              block.pz[j] * layerStride);
+            for (const std::int64_t offset : {std::int64_t(0), rowBytes, layerBytes, rowBytes + layerBytes}) {
+                _mm_prefetch(ahead + offset, _MM_HINT_T0);
+                _mm_prefetch(ahead + offset + 2 * sizeof(array<float, N>) - 1, _MM_HINT_T0);
+            }
+            float* result = out[i + j].elems;
+            if (!(block.inside >> j & 1)) {
+                std::memset(result, 0, sizeof(float) * N);
+                continue;
+            }
+            const std::int64_t layer0 = block.z0[j] * layerStride, layer1 = block.z1[j] * layerStride;
+            const std::int64_t line0 = block.y0[j] * rowStride, line1 = block.y1[j] * rowStride;
+            const float* row00 = data[line0 + layer0].elems;
+            const float* row10 = data[line1 + layer0].elems;
+            const float* row01 = data[line0 + layer1].elems;
+            const float* row11 = data[line1 + layer1].elems;
+            const auto a = static_cast<std::int64_t>(block.xa[j]) * static_cast<std::int64_t>(N);
+            const auto b = static_cast<std::int64_t>(block.xb[j]) * static_cast<std::int64_t>(N);
+            const __m256d sx = _mm256_broadcast_sd(block.sx + j), wx = _mm256_broadcast_sd(block.tx + j);
+            const __m256d sy = _mm256_broadcast_sd(block.sy + j), wy = _mm256_broadcast_sd(block.ty + j);
+            const __m256d sz = _mm256_broadcast_sd(block.sz + j), wz = _mm256_broadcast_sd(block.tz + j);
             for (std::size_t g = 0; g < kGroups; ++g) {
                 // The last group of a count not divisible by four overlaps the one before it.
                 const std::size_t o = 4 * g + 4 <= N ? 4 * g : N - 4;
@@ -111,9 +186,6 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
                 _mm_storeu_ps(result + o, z);
             }
         }
-        q.x += step.x;
-        q.y += step.y;
-        q.z += step.z;
     }
 }
 

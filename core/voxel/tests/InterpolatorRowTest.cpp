@@ -151,11 +151,22 @@ void CheckFloatRows(const Extents& n, unsigned seed)
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double limit[3] = {double(n[0]), double(n[1]), double(n[2])};
     std::vector<float> buffer((64 + 2) * N + 1);
+    // First rows through the centres (the last centre of each axis on the diagonal and edge rows),
+    // then random ones.
+    const Row centres[] = {{{0.5, 0.5, 0.5}, {1.0, 1.0, 1.0}, 12},
+                           {{0.5, limit[1] - 0.5, limit[2] - 0.5}, {1.0, 0.0, 0.0}, 12},
+                           {{limit[0] - 0.5, 0.5, limit[2] - 0.5}, {0.0, 1.0, 0.0}, 12},
+                           {{limit[0] - 0.5, limit[1] - 0.5, 0.5}, {0.0, 0.0, 1.0}, 12}};
     for (int r = 0; r < 200; ++r) {
-        const ON_3dPoint start(unit(random) * (limit[0] + 2.0) - 1.0, unit(random) * (limit[1] + 2.0) - 1.0,
-                               unit(random) * (limit[2] + 2.0) - 1.0);
-        const ON_3dVector step(unit(random) * 1.4 - 0.7, unit(random) * 1.4 - 0.7, r % 3 == 0 ? 0.0 : unit(random) - 0.5);
-        const std::size_t count = std::size_t(unit(random) * 64.0);
+        ON_3dPoint start(unit(random) * (limit[0] + 2.0) - 1.0, unit(random) * (limit[1] + 2.0) - 1.0,
+                         unit(random) * (limit[2] + 2.0) - 1.0);
+        ON_3dVector step(unit(random) * 1.4 - 0.7, unit(random) * 1.4 - 0.7, r % 3 == 0 ? 0.0 : unit(random) - 0.5);
+        std::size_t count = std::size_t(unit(random) * 64.0);
+        if (r < 4) {
+            start = centres[r].start;
+            step = centres[r].step;
+            count = centres[r].count;
+        }
         // An output four bytes off a 16-byte boundary every other row.
         auto* out = reinterpret_cast<E*>(buffer.data() + (r % 2));
         std::fill(buffer.begin(), buffer.end(), -7.0f);
