@@ -87,6 +87,8 @@ KY_VOXEL_INLINE AxisTaps OuterTaps(__m256d c, double n)
 // Four points of a row: whether each lies inside, its taps and weights, and the cell a few points
 // ahead of it, fetched early (the row crosses the volume's rows at a slant, which the processor's
 // own prefetching does not follow).
+constexpr std::size_t kStreamedRowBytes = 8192;
+
 struct PointBlock {
     alignas(32) double sx[4], tx[4], sy[4], ty[4], sz[4], tz[4];
     alignas(16) std::int32_t xa[4], xb[4], y0[4], y1[4], z0[4], z1[4], px[4], py[4], pz[4];
@@ -121,6 +123,10 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
                             _mm256_set1_pd(std::max(nz - 2.0, 0.0))};
     const std::int64_t rowBytes = rowStride * std::int64_t(sizeof(array<float, N>));
     const std::int64_t layerBytes = layerStride * std::int64_t(sizeof(array<float, N>));
+    // Long rows of a pass over a volume go past the caches (no line is read before it is written)
+    // when every group's store lands on a 16-byte boundary.
+    const bool stream = N % 4 == 0 && count * sizeof(array<float, N>) >= kStreamedRowBytes &&
+                        reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
     PointBlock block;
     for (std::size_t i = 0; i < count; i += 4) {
         // The points by repeated steps, as one point after another would reach them.
@@ -159,7 +165,12 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
             }
             float* result = out[i + j].elems;
             if (!(block.inside >> j & 1)) {
-                std::memset(result, 0, sizeof(float) * N);
+                if (stream) {
+                    for (std::size_t g = 0; g < kGroups; ++g)
+                        _mm_stream_ps(result + (4 * g + 4 <= N ? 4 * g : N - 4), _mm_setzero_ps());
+                } else {
+                    std::memset(result, 0, sizeof(float) * N);
+                }
                 continue;
             }
             const std::int64_t layer0 = block.z0[j] * layerStride, layer1 = block.z1[j] * layerStride;
@@ -173,6 +184,8 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
             const __m256d sx = _mm256_broadcast_sd(block.sx + j), wx = _mm256_broadcast_sd(block.tx + j);
             const __m256d sy = _mm256_broadcast_sd(block.sy + j), wy = _mm256_broadcast_sd(block.ty + j);
             const __m256d sz = _mm256_broadcast_sd(block.sz + j), wz = _mm256_broadcast_sd(block.tz + j);
+            // Unrolled: the groups' stage chains are independent and overlap.
+#pragma GCC unroll 4
             for (std::size_t g = 0; g < kGroups; ++g) {
                 // The last group of a count not divisible by four overlaps the one before it.
                 const std::size_t o = 4 * g + 4 <= N ? 4 * g : N - 4;
@@ -183,10 +196,15 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
                 const __m128 y0 = Blend(Widen(x00), Widen(x10), sy, wy);
                 const __m128 y1 = Blend(Widen(x01), Widen(x11), sy, wy);
                 const __m128 z = Blend(Widen(y0), Widen(y1), sz, wz);
-                _mm_storeu_ps(result + o, z);
+                if (stream)
+                    _mm_stream_ps(result + o, z);
+                else
+                    _mm_storeu_ps(result + o, z);
             }
         }
     }
+    // Streamed stores are ordered before whatever the thread does next.
+    if (stream) _mm_sfence();
 }
 
 }  // namespace

@@ -150,7 +150,8 @@ void CheckFloatRows(const Extents& n, unsigned seed)
     std::mt19937 random(seed + 1);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double limit[3] = {double(n[0]), double(n[1]), double(n[2])};
-    std::vector<float> buffer((64 + 2) * N + 1);
+    // Every fifth row is long enough to be written past the caches.
+    std::vector<float> buffer((320 + 2) * N + 1);
     // First rows through the centres (the last centre of each axis on the diagonal and edge rows),
     // then random ones.
     const Row centres[] = {{{0.5, 0.5, 0.5}, {1.0, 1.0, 1.0}, 12},
@@ -162,6 +163,11 @@ void CheckFloatRows(const Extents& n, unsigned seed)
                          unit(random) * (limit[2] + 2.0) - 1.0);
         ON_3dVector step(unit(random) * 1.4 - 0.7, unit(random) * 1.4 - 0.7, r % 3 == 0 ? 0.0 : unit(random) - 0.5);
         std::size_t count = std::size_t(unit(random) * 64.0);
+        if (r % 5 == 4) {
+            // Short steps keep most of the long row inside.
+            step *= 0.02;
+            count = 200 + std::size_t(unit(random) * 120.0);
+        }
         if (r < 4) {
             start = centres[r].start;
             step = centres[r].step;
