@@ -2,9 +2,9 @@
 // point found once for all channels, the channels blended four lanes at a time in double with the
 // kernel's stages and conversions (lane k is channel k of SamplePoint, bit for bit). Built for
 // AVX2 only, which holds a lane group in one register; without it rows go point by point.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 
 #include <immintrin.h>
@@ -84,11 +84,12 @@ KY_VOXEL_INLINE AxisTaps OuterTaps(__m256d c, double n)
     return taps;
 }
 
+// Rows of at least this many output bytes are stored past the caches.
+constexpr std::size_t kStreamedRowBytes = 8192;
+
 // Four points of a row: whether each lies inside, its taps and weights, and the cell a few points
 // ahead of it, fetched early (the row crosses the volume's rows at a slant, which the processor's
 // own prefetching does not follow).
-constexpr std::size_t kStreamedRowBytes = 8192;
-
 struct PointBlock {
     alignas(32) double sx[4], tx[4], sy[4], ty[4], sz[4], tz[4];
     alignas(16) std::int32_t xa[4], xb[4], y0[4], y1[4], z0[4], z1[4], px[4], py[4], pz[4];
@@ -157,11 +158,11 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
 
         const std::size_t points = std::min<std::size_t>(4, count - i);
         for (std::size_t j = 0; j < points; ++j) {
-            const char* ahead = reinterpret_cast<const char*>(data + block.px[j] + block.py[j] * rowStride +
+            const char* early = reinterpret_cast<const char*>(data + block.px[j] + block.py[j] * rowStride +
                                                               block.pz[j] * layerStride);
             for (const std::int64_t offset : {std::int64_t(0), rowBytes, layerBytes, rowBytes + layerBytes}) {
-                _mm_prefetch(ahead + offset, _MM_HINT_T0);
-                _mm_prefetch(ahead + offset + 2 * sizeof(array<float, N>) - 1, _MM_HINT_T0);
+                _mm_prefetch(early + offset, _MM_HINT_T0);
+                _mm_prefetch(early + offset + 2 * sizeof(array<float, N>) - 1, _MM_HINT_T0);
             }
             float* result = out[i + j].elems;
             if (!(block.inside >> j & 1)) {
@@ -184,8 +185,6 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
             const __m256d sx = _mm256_broadcast_sd(block.sx + j), wx = _mm256_broadcast_sd(block.tx + j);
             const __m256d sy = _mm256_broadcast_sd(block.sy + j), wy = _mm256_broadcast_sd(block.ty + j);
             const __m256d sz = _mm256_broadcast_sd(block.sz + j), wz = _mm256_broadcast_sd(block.tz + j);
-            // Unrolled: the groups' stage chains are independent and overlap.
-#pragma GCC unroll 4
             for (std::size_t g = 0; g < kGroups; ++g) {
                 // The last group of a count not divisible by four overlaps the one before it.
                 const std::size_t o = 4 * g + 4 <= N ? 4 * g : N - 4;
