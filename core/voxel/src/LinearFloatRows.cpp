@@ -130,17 +130,20 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
                         reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
     PointBlock block;
     for (std::size_t i = 0; i < count; i += 4) {
-        // The points by repeated steps, as one point after another would reach them.
-        alignas(32) double px[4], py[4], pz[4];
-        for (int j = 0; j < 4; ++j) {
-            px[j] = q.x;
-            py[j] = q.y;
-            pz[j] = q.z;
-            q.x += step.x;
-            q.y += step.y;
-            q.z += step.z;
+        // The points by repeated steps, as one point after another would reach them (gathered in
+        // registers: a vector load of four scalar stores would wait for them to retire).
+        __m256d p[3];
+        {
+            const double x0 = q.x, x1 = x0 + step.x, x2 = x1 + step.x, x3 = x2 + step.x;
+            const double y0 = q.y, y1 = y0 + step.y, y2 = y1 + step.y, y3 = y2 + step.y;
+            const double z0 = q.z, z1 = z0 + step.z, z2 = z1 + step.z, z3 = z2 + step.z;
+            p[0] = _mm256_setr_pd(x0, x1, x2, x3);
+            p[1] = _mm256_setr_pd(y0, y1, y2, y3);
+            p[2] = _mm256_setr_pd(z0, z1, z2, z3);
+            q.x = x3 + step.x;
+            q.y = y3 + step.y;
+            q.z = z3 + step.z;
         }
-        const __m256d p[3] = {_mm256_load_pd(px), _mm256_load_pd(py), _mm256_load_pd(pz)};
         __m256d inside = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
         for (int a = 0; a < 3; ++a) {
             inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], low[a], _CMP_GE_OQ));
