@@ -104,7 +104,8 @@ KY_VOXEL_INLINE void StoreTaps(const AxisTaps& taps, double* s, double* t, std::
     _mm_store_si128(reinterpret_cast<__m128i*>(second), _mm256_cvttpd_epi32(taps.second));
 }
 
-template <std::size_t N>
+// Stream: the row's stores go past the caches.
+template <std::size_t N, bool Stream>
 void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& extents, ON_3dPoint q,
                const ON_3dVector& step, std::size_t count, const double* limit, array<float, N>* out)
 {
@@ -124,10 +125,6 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
                             _mm256_set1_pd(std::max(nz - 2.0, 0.0))};
     const std::int64_t rowBytes = rowStride * std::int64_t(sizeof(array<float, N>));
     const std::int64_t layerBytes = layerStride * std::int64_t(sizeof(array<float, N>));
-    // Long rows of a pass over a volume go past the caches (no line is read before it is written)
-    // when every group's store lands on a 16-byte boundary.
-    const bool stream = N % 4 == 0 && count * sizeof(array<float, N>) >= kStreamedRowBytes &&
-                        reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
     PointBlock block;
     for (std::size_t i = 0; i < count; i += 4) {
         // The points by repeated steps, as one point after another would reach them (gathered in
@@ -169,7 +166,7 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
             }
             float* result = out[i + j].elems;
             if (!(block.inside >> j & 1)) {
-                if (stream) {
+                if constexpr (Stream) {
                     for (std::size_t g = 0; g < kGroups; ++g)
                         _mm_stream_ps(result + (4 * g + 4 <= N ? 4 * g : N - 4), _mm_setzero_ps());
                 } else {
@@ -198,7 +195,7 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
                 const __m128 y0 = Blend(Widen(x00), Widen(x10), sy, wy);
                 const __m128 y1 = Blend(Widen(x01), Widen(x11), sy, wy);
                 const __m128 z = Blend(Widen(y0), Widen(y1), sz, wz);
-                if (stream)
+                if constexpr (Stream)
                     _mm_stream_ps(result + o, z);
                 else
                     _mm_storeu_ps(result + o, z);
@@ -206,7 +203,7 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
         }
     }
     // Streamed stores are ordered before whatever the thread does next.
-    if (stream) _mm_sfence();
+    if constexpr (Stream) _mm_sfence();
 }
 
 }  // namespace
@@ -218,7 +215,13 @@ void SampleLinearFloatRow(const array<float, N>* data, const std::array<std::siz
                           const ON_3dPoint& start, const ON_3dVector& step, std::size_t count, const double* limit,
                           array<float, N>* out)
 {
-    SampleRow<N>(data, extents, start, step, count, limit, out);
+    // Long rows of a pass over a volume go past the caches (no line is read before it is written)
+    // when every group's store lands on a 16-byte boundary.
+    if constexpr (N % 4 == 0) {
+        if (count * sizeof(array<float, N>) >= kStreamedRowBytes && reinterpret_cast<std::uintptr_t>(out) % 16 == 0)
+            return SampleRow<N, true>(data, extents, start, step, count, limit, out);
+    }
+    SampleRow<N, false>(data, extents, start, step, count, limit, out);
 }
 
 #define KY_LINEAR_FLOAT_ROW_INSTANTIATE(N)                                                                        \
