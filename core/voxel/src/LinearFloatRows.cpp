@@ -185,20 +185,27 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
             const __m256d sx = _mm256_broadcast_sd(block.sx + j), wx = _mm256_broadcast_sd(block.tx + j);
             const __m256d sy = _mm256_broadcast_sd(block.sy + j), wy = _mm256_broadcast_sd(block.ty + j);
             const __m256d sz = _mm256_broadcast_sd(block.sz + j), wz = _mm256_broadcast_sd(block.tz + j);
+            // Stage by stage over all groups: each stage's blends are independent of one another,
+            // so the processor need not wait out one group's chain of dependent steps.
+            const auto offset = [](std::size_t g) { return 4 * g + 4 <= N ? 4 * g : N - 4; };
+            __m128 stageX[kGroups][4], stageY[kGroups][2];
             for (std::size_t g = 0; g < kGroups; ++g) {
-                // The last group of a count not divisible by four overlaps the one before it.
-                const std::size_t o = 4 * g + 4 <= N ? 4 * g : N - 4;
-                const __m128 x00 = Blend(Widen(row00 + a + o), Widen(row00 + b + o), sx, wx);
-                const __m128 x10 = Blend(Widen(row10 + a + o), Widen(row10 + b + o), sx, wx);
-                const __m128 x01 = Blend(Widen(row01 + a + o), Widen(row01 + b + o), sx, wx);
-                const __m128 x11 = Blend(Widen(row11 + a + o), Widen(row11 + b + o), sx, wx);
-                const __m128 y0 = Blend(Widen(x00), Widen(x10), sy, wy);
-                const __m128 y1 = Blend(Widen(x01), Widen(x11), sy, wy);
-                const __m128 z = Blend(Widen(y0), Widen(y1), sz, wz);
+                const std::size_t o = offset(g);
+                stageX[g][0] = Blend(Widen(row00 + a + o), Widen(row00 + b + o), sx, wx);
+                stageX[g][1] = Blend(Widen(row10 + a + o), Widen(row10 + b + o), sx, wx);
+                stageX[g][2] = Blend(Widen(row01 + a + o), Widen(row01 + b + o), sx, wx);
+                stageX[g][3] = Blend(Widen(row11 + a + o), Widen(row11 + b + o), sx, wx);
+            }
+            for (std::size_t g = 0; g < kGroups; ++g) {
+                stageY[g][0] = Blend(Widen(stageX[g][0]), Widen(stageX[g][1]), sy, wy);
+                stageY[g][1] = Blend(Widen(stageX[g][2]), Widen(stageX[g][3]), sy, wy);
+            }
+            for (std::size_t g = 0; g < kGroups; ++g) {
+                const __m128 z = Blend(Widen(stageY[g][0]), Widen(stageY[g][1]), sz, wz);
                 if constexpr (Stream)
-                    _mm_stream_ps(result + o, z);
+                    _mm_stream_ps(result + offset(g), z);
                 else
-                    _mm_storeu_ps(result + o, z);
+                    _mm_storeu_ps(result + offset(g), z);
             }
         }
     }
