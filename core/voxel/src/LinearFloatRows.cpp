@@ -126,6 +126,9 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
     const std::int64_t rowBytes = rowStride * std::int64_t(sizeof(array<float, N>));
     const std::int64_t layerBytes = layerStride * std::int64_t(sizeof(array<float, N>));
     PointBlock block;
+    // A row that keeps its z has the same z taps at every point.
+    const bool zFixed = step.z == 0.0;
+    if (zFixed) StoreTaps(OuterTaps(_mm256_set1_pd(q.z), nz), block.sz, block.tz, block.z0, block.z1);
     for (std::size_t i = 0; i < count; i += 4) {
         // The points by repeated steps, as one point after another would reach them (gathered in
         // registers: a vector load of four scalar stores would wait for them to retire).
@@ -149,7 +152,7 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
         block.inside = _mm256_movemask_pd(inside);
         StoreTaps(LineTaps(p[0], limitX), block.sx, block.tx, block.xa, block.xb);
         StoreTaps(OuterTaps(p[1], ny), block.sy, block.ty, block.y0, block.y1);
-        StoreTaps(OuterTaps(p[2], nz), block.sz, block.tz, block.z0, block.z1);
+        if (!zFixed) StoreTaps(OuterTaps(p[2], nz), block.sz, block.tz, block.z0, block.z1);
         std::int32_t* fetch[3] = {block.px, block.py, block.pz};
         for (int a = 0; a < 3; ++a) {
             const __m256d cell = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(p[a], ahead[a]), _mm256_setzero_pd()), top[a]);
