@@ -118,7 +118,7 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
     const __m256d limitX = _mm256_set1_pd(nx - 0.5);
     const __m256d low[3] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
     const __m256d high[3] = {_mm256_set1_pd(limit[0]), _mm256_set1_pd(limit[1]), _mm256_set1_pd(limit[2])};
-    constexpr double kAhead = 8.0;
+    constexpr double kAhead = 12.0;
     const __m256d ahead[3] = {_mm256_set1_pd(kAhead * step.x - 0.5), _mm256_set1_pd(kAhead * step.y - 0.5),
                               _mm256_set1_pd(kAhead * step.z - 0.5)};
     const __m256d top[3] = {_mm256_set1_pd(std::max(nx - 2.0, 0.0)), _mm256_set1_pd(std::max(ny - 2.0, 0.0)),
