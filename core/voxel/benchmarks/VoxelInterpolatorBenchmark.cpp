@@ -80,19 +80,25 @@ void BM_Resample(benchmark::State& state)
     state.counters["bytes/s"] = benchmark::Counter(samples * 2.0 * sizeof(E), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Read plus written bytes per second of a parallel copy of a 16-channel float volume.
+// Read plus written bytes per second of a parallel copy of a 16-channel float volume: the source
+// holds the resampling pass's data, the destination is faulted in by the threads that copy into
+// it before the clock starts, and every byte is read once and written once per pass.
 void BM_Copy(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
-    const std::size_t n = Edge(), bytes = n * n * n * 16 * sizeof(float);
-    std::vector<char> from(bytes, 1), to(bytes, 0);
-    const std::size_t chunk = bytes / n;
+    const std::size_t n = Edge(), bytes = n * n * n * 16 * sizeof(float), chunk = bytes / n;
+    const auto source = MakeSource<float, 16>(n, threads);
+    const char* from = reinterpret_cast<const char*>(source->GetArray().data());
+    const std::unique_ptr<char[]> to(new char[bytes]);
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (std::size_t z = 0; z < n; ++z) std::memset(to.get() + z * chunk, int(z % 255) + 1, chunk);
     for (auto _ : state) {
 #pragma omp parallel for schedule(static) num_threads(threads)
-        for (std::size_t z = 0; z < n; ++z) std::memcpy(to.data() + z * chunk, from.data() + z * chunk, chunk);
-        benchmark::DoNotOptimize(to.data());
+        for (std::size_t z = 0; z < n; ++z) std::memcpy(to.get() + z * chunk, from + z * chunk, chunk);
+        benchmark::DoNotOptimize(to.get());
         benchmark::ClobberMemory();
     }
+    if (std::memcmp(to.get(), from, bytes) != 0) state.SkipWithError("the copy differs from its source");
     state.counters["bytes/s"] = benchmark::Counter(2.0 * double(bytes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -179,6 +185,6 @@ KY_RESAMPLE(float, 16)
 KY_SCALAR_RESAMPLE(unsigned char)
 KY_SCALAR_RESAMPLE(unsigned short)
 KY_SCALAR_RESAMPLE(float)
-BENCHMARK(BM_Copy)->Name("copy/float/16")->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy)->Name("copy/float/16")->Arg(1)->Arg(8)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <kyvoxel/VoxelInterpolatorCreator.h>
 #include <kyvoxel/VoxelInterpolatorFactory.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,86 @@ TEST(VoxelInterpolatorRow, EqualsSampleForTheScalarKernels)
     check(static_cast<unsigned char>(0));
     check(static_cast<unsigned short>(0));
     check(0.0f);
+}
+
+// Cells of fractional values of both signs and some special ones (zeros of both signs, a
+// subnormal, the largest float, an infinity), so that every rounding of every stage shows.
+template <std::size_t N>
+std::vector<array<float, N>> FractionalCells(const Extents& n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+    const float special[] = {0.0f, -0.0f, 1e-40f, std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity()};
+    std::vector<array<float, N>> cells(n[0] * n[1] * n[2]);
+    for (auto& e : cells)
+        for (float& c : e.elems) c = random() % 23 == 0 ? special[random() % 5] : value(random);
+    return cells;
+}
+
+template <std::size_t N>
+void CheckFloatRows(const Extents& n, unsigned seed)
+{
+    using E = array<float, N>;
+    const std::vector<E> cells = FractionalCells<N>(n, seed);
+    const auto sampler = MakeVoxelInterpolator<E>(cells.data(), n);
+    ASSERT_TRUE((dynamic_cast<const VoxelInterpolatorImpl<E, E, 1, 1, 1>*>(sampler.get()) != nullptr));
+    EXPECT_TRUE(RowsAgree(*sampler, n));
+
+    // Random rows through and around the volume, written to outputs of two alignments.
+    std::mt19937 random(seed + 1);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double limit[3] = {double(n[0]), double(n[1]), double(n[2])};
+    // Every fifth row is long enough to be written past the caches.
+    std::vector<float> buffer((320 + 2) * N + 1);
+    // First rows through the centres (the last centre of each axis on the diagonal and edge rows),
+    // then random ones.
+    const Row centres[] = {{{0.5, 0.5, 0.5}, {1.0, 1.0, 1.0}, 12},
+                           {{0.5, limit[1] - 0.5, limit[2] - 0.5}, {1.0, 0.0, 0.0}, 12},
+                           {{limit[0] - 0.5, 0.5, limit[2] - 0.5}, {0.0, 1.0, 0.0}, 12},
+                           {{limit[0] - 0.5, limit[1] - 0.5, 0.5}, {0.0, 0.0, 1.0}, 12}};
+    for (int r = 0; r < 200; ++r) {
+        ON_3dPoint start(unit(random) * (limit[0] + 2.0) - 1.0, unit(random) * (limit[1] + 2.0) - 1.0,
+                         unit(random) * (limit[2] + 2.0) - 1.0);
+        ON_3dVector step(unit(random) * 1.4 - 0.7, unit(random) * 1.4 - 0.7, r % 3 == 0 ? 0.0 : unit(random) - 0.5);
+        std::size_t count = std::size_t(unit(random) * 64.0);
+        if (r % 5 == 4) {
+            // Short steps keep most of the long row inside.
+            step *= 0.02;
+            count = 200 + std::size_t(unit(random) * 120.0);
+        }
+        if (r < 4) {
+            start = centres[r].start;
+            step = centres[r].step;
+            count = centres[r].count;
+        }
+        // An output four bytes off a 16-byte boundary every other row.
+        auto* out = reinterpret_cast<E*>(buffer.data() + (r % 2));
+        std::fill(buffer.begin(), buffer.end(), -7.0f);
+        sampler->SampleRow(start, step, count, limit, out);
+        ON_3dPoint q = start;
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool inside =
+                q.x >= 0.0 && q.x < limit[0] && q.y >= 0.0 && q.y < limit[1] && q.z >= 0.0 && q.z < limit[2];
+            const E want = inside ? sampler->Sample(q) : E{};
+            ASSERT_EQ(std::memcmp(&out[i], &want, sizeof(E)), 0)
+                << N << " channels, extents " << n[0] << "x" << n[1] << "x" << n[2] << ", row " << r << ", point " << i;
+            q += step;
+        }
+        EXPECT_EQ(reinterpret_cast<const float*>(out + count)[0], -7.0f) << "wrote past the row, " << N << " channels";
+    }
+}
+
+TEST(VoxelInterpolatorRow, TrilinearFloatRowsEqualSampleBitForBit)
+{
+    const Extents shapes[] = {{2, 2, 2}, {7, 6, 5}, {9, 3, 4}, {3, 8, 2}};
+    for (const Extents& n : shapes) {
+        const unsigned seed = unsigned(n[0] * 100 + n[1] * 10 + n[2]);
+        CheckFloatRows<4>(n, seed);
+        CheckFloatRows<5>(n, seed);
+        CheckFloatRows<7>(n, seed);
+        CheckFloatRows<12>(n, seed);
+        CheckFloatRows<16>(n, seed);
+    }
 }
 
 // A class of its own that only samples point by point gets rows through its own Sample.

@@ -11,6 +11,14 @@ namespace Ky::detail {
 template <class In, class Out, int ModeX, int ModeY, int ModeZ>
 Out SampleScalarVoxel(const VoxelInterpolatorImplBase<In, Out>& kernel, const ON_3dPoint& point);
 
+// The row of the trilinear kernel of float volumes of four to sixteen channels, point for point
+// SamplePoint's results, where the processor has AVX2 (LinearFloatRowsAvailable()).
+bool LinearFloatRowsAvailable();
+template <std::size_t N>
+void SampleLinearFloatRow(const array<float, N>* data, const std::array<std::size_t, 3>& extents,
+                          const ON_3dPoint& start, const ON_3dVector& step, std::size_t count, const double* limit,
+                          array<float, N>* out);
+
 template <class In, class Out, int ModeX, int ModeY, int ModeZ>
 Out VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SamplePoint(const ON_3dPoint& point) const
 {
@@ -108,6 +116,14 @@ void VoxelInterpolatorImpl<In, Out, ModeX, ModeY, ModeZ>::SampleRow(ON_3dPoint s
                                                                     std::size_t count, const double* limit,
                                                                     Out* out) const
 {
+    using Traits = VoxelElementTraits<In>;
+    if constexpr (std::is_same_v<In, Out> && std::is_same_v<typename Traits::Channel, float> && Traits::N >= 4 &&
+                  ModeX == 1 && ModeY == 1 && ModeZ == 1) {
+        if (LinearFloatRowsAvailable()) {
+            SampleLinearFloatRow<Traits::N>(this->data, this->extents, start, step, count, limit, out);
+            return;
+        }
+    }
     this->SampleRowBy([this](const ON_3dPoint& q) { return SamplePoint(q); }, start, step, count, limit, out);
 }
 

@@ -1,0 +1,255 @@
+// The trilinear rows of float volumes of four to sixteen channels: the taps and weights of each
+// point found once for all channels, the channels blended four lanes at a time in double with the
+// kernel's stages and conversions (lane k is channel k of SamplePoint, bit for bit). Built for
+// AVX2 only, which holds a lane group in one register; without it rows go point by point.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include <immintrin.h>
+
+#include "kyvoxel/VoxelInterpolatorImpl.h"
+
+namespace Ky::detail {
+
+bool LinearFloatRowsAvailable()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+// Only this file's own functions lie in the region: an inline function of a shared header
+// compiled here could be the copy the linker keeps for every caller.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+
+KY_VOXEL_INLINE __m256d Widen(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+
+KY_VOXEL_INLINE __m256d Widen(__m128 v) { return _mm256_cvtps_pd(v); }
+
+// (1 - t) * a + t * b lane by lane: two rounded products, one sum, then the nearest float.
+KY_VOXEL_INLINE __m128 Blend(__m256d a, __m256d b, __m256d s, __m256d t)
+{
+    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(s, a), _mm256_mul_pd(t, b)));
+}
+
+// The taps of four points along one axis, lane for lane the scalar rules: the voxel of the
+// line that takes 1 - t, that of the line that takes t (both as doubles, exact), and t.
+struct AxisTaps {
+    __m256d first;
+    __m256d second;
+    __m256d t;
+};
+
+KY_VOXEL_INLINE __m256d Select(__m256d no, __m256d yes, __m256d mask) { return _mm256_blendv_pd(no, yes, mask); }
+
+// OneAxisLinearTaps on four points.
+KY_VOXEL_INLINE AxisTaps LineTaps(__m256d x, __m256d limit)
+{
+    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
+    const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x));
+    const __m256d fraction = _mm256_sub_pd(x, whole);
+    const __m256d d = Select(fraction, _mm256_sub_pd(fraction, one), _mm256_cmp_pd(fraction, half, _CMP_GE_OQ));
+    const __m256d below = _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_LT_OQ);
+    AxisTaps taps{whole, _mm256_add_pd(whole, Select(_mm256_set1_pd(-1.0), one, below)),
+                  _mm256_sub_pd(half, _mm256_andnot_pd(_mm256_set1_pd(-0.0), d))};
+    // At or past the last centre; before the first (NaN too) last, so that it wins.
+    const __m256d high = _mm256_cmp_pd(x, limit, _CMP_GE_OQ);
+    const __m256d last = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(limit));
+    taps.first = Select(taps.first, last, high);
+    taps.second = Select(taps.second, _mm256_sub_pd(last, one), high);
+    taps.t = Select(taps.t, _mm256_sub_pd(limit, x), high);
+    const __m256d low = _mm256_cmp_pd(x, half, _CMP_NGE_UQ);
+    taps.first = Select(taps.first, _mm256_setzero_pd(), low);
+    taps.second = Select(taps.second, one, low);
+    taps.t = Select(taps.t, _mm256_sub_pd(x, half), low);
+    return taps;
+}
+
+// LinearAxisBase, then the rule on the line of its two taps, on four points of an axis of n.
+KY_VOXEL_INLINE AxisTaps OuterTaps(__m256d c, double n)
+{
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(c));
+    const __m256d lowerHalf = _mm256_cmp_pd(_mm256_sub_pd(c, whole), half, _CMP_LT_OQ);
+    __m256d base = Select(whole, _mm256_sub_pd(whole, _mm256_set1_pd(1.0)), lowerHalf);
+    base = Select(base, _mm256_set1_pd(n - 2.0), _mm256_cmp_pd(c, _mm256_set1_pd(n - 0.5), _CMP_GE_OQ));
+    base = Select(base, _mm256_setzero_pd(), _mm256_cmp_pd(c, half, _CMP_NGE_UQ));
+    AxisTaps taps = LineTaps(_mm256_sub_pd(c, base), _mm256_set1_pd(1.5));
+    taps.first = _mm256_add_pd(base, taps.first);
+    taps.second = _mm256_add_pd(base, taps.second);
+    return taps;
+}
+
+// Rows of at least this many output bytes are stored past the caches.
+constexpr std::size_t kStreamedRowBytes = 8192;
+
+// Four points of a row: whether each lies inside, its taps and weights, and the cell a few points
+// ahead of it, fetched early (the row crosses the volume's rows at a slant, which the processor's
+// own prefetching does not follow).
+struct PointBlock {
+    alignas(32) double sx[4], tx[4], sy[4], ty[4], sz[4], tz[4];
+    alignas(16) std::int32_t xa[4], xb[4], y0[4], y1[4], z0[4], z1[4], px[4], py[4], pz[4];
+    int inside;
+};
+
+KY_VOXEL_INLINE void StoreTaps(const AxisTaps& taps, double* s, double* t, std::int32_t* first, std::int32_t* second)
+{
+    _mm256_store_pd(t, taps.t);
+    _mm256_store_pd(s, _mm256_sub_pd(_mm256_set1_pd(1.0), taps.t));
+    _mm_store_si128(reinterpret_cast<__m128i*>(first), _mm256_cvttpd_epi32(taps.first));
+    _mm_store_si128(reinterpret_cast<__m128i*>(second), _mm256_cvttpd_epi32(taps.second));
+}
+
+// Stream: the row's stores go past the caches.
+template <std::size_t N, bool Stream>
+void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& extents, ON_3dPoint q,
+               const ON_3dVector& step, std::size_t count, const double* limit, array<float, N>* out)
+{
+    static_assert(N >= 4, "lane groups of four channels");
+    constexpr std::size_t kGroups = (N + 3) / 4;
+    const double nx = static_cast<double>(extents[0]), ny = static_cast<double>(extents[1]);
+    const double nz = static_cast<double>(extents[2]);
+    const auto rowStride = static_cast<std::int64_t>(extents[0]);
+    const auto layerStride = static_cast<std::int64_t>(extents[0] * extents[1]);
+    const __m256d limitX = _mm256_set1_pd(nx - 0.5);
+    const __m256d low[3] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    const __m256d high[3] = {_mm256_set1_pd(limit[0]), _mm256_set1_pd(limit[1]), _mm256_set1_pd(limit[2])};
+    constexpr double kAhead = 12.0;
+    const __m256d ahead[3] = {_mm256_set1_pd(kAhead * step.x - 0.5), _mm256_set1_pd(kAhead * step.y - 0.5),
+                              _mm256_set1_pd(kAhead * step.z - 0.5)};
+    const __m256d top[3] = {_mm256_set1_pd(std::max(nx - 2.0, 0.0)), _mm256_set1_pd(std::max(ny - 2.0, 0.0)),
+                            _mm256_set1_pd(std::max(nz - 2.0, 0.0))};
+    const std::int64_t rowBytes = rowStride * std::int64_t(sizeof(array<float, N>));
+    const std::int64_t layerBytes = layerStride * std::int64_t(sizeof(array<float, N>));
+    PointBlock block;
+    // A row that keeps its z has the same z taps at every point.
+    const bool zFixed = step.z == 0.0;
+    if (zFixed) StoreTaps(OuterTaps(_mm256_set1_pd(q.z), nz), block.sz, block.tz, block.z0, block.z1);
+    for (std::size_t i = 0; i < count; i += 4) {
+        // The points by repeated steps, as one point after another would reach them (gathered in
+        // registers: a vector load of four scalar stores would wait for them to retire).
+        __m256d p[3];
+        {
+            const double x0 = q.x, x1 = x0 + step.x, x2 = x1 + step.x, x3 = x2 + step.x;
+            const double y0 = q.y, y1 = y0 + step.y, y2 = y1 + step.y, y3 = y2 + step.y;
+            const double z0 = q.z, z1 = z0 + step.z, z2 = z1 + step.z, z3 = z2 + step.z;
+            p[0] = _mm256_setr_pd(x0, x1, x2, x3);
+            p[1] = _mm256_setr_pd(y0, y1, y2, y3);
+            p[2] = _mm256_setr_pd(z0, z1, z2, z3);
+            q.x = x3 + step.x;
+            q.y = y3 + step.y;
+            q.z = z3 + step.z;
+        }
+        __m256d inside = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        for (int a = 0; a < 3; ++a) {
+            inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], low[a], _CMP_GE_OQ));
+            inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], high[a], _CMP_LT_OQ));
+        }
+        block.inside = _mm256_movemask_pd(inside);
+        StoreTaps(LineTaps(p[0], limitX), block.sx, block.tx, block.xa, block.xb);
+        StoreTaps(OuterTaps(p[1], ny), block.sy, block.ty, block.y0, block.y1);
+        if (!zFixed) StoreTaps(OuterTaps(p[2], nz), block.sz, block.tz, block.z0, block.z1);
+        std::int32_t* fetch[3] = {block.px, block.py, block.pz};
+        for (int a = 0; a < 3; ++a) {
+            const __m256d cell = _mm256_min_pd(_mm256_max_pd(_mm256_add_pd(p[a], ahead[a]), _mm256_setzero_pd()), top[a]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(fetch[a]), _mm256_cvttpd_epi32(cell));
+        }
+
+        const std::size_t points = std::min<std::size_t>(4, count - i);
+        for (std::size_t j = 0; j < points; ++j) {
+            const char* early = reinterpret_cast<const char*>(data + block.px[j] + block.py[j] * rowStride +
+                                                              block.pz[j] * layerStride);
+            for (const std::int64_t offset : {std::int64_t(0), rowBytes, layerBytes, rowBytes + layerBytes}) {
+                _mm_prefetch(early + offset, _MM_HINT_T0);
+                _mm_prefetch(early + offset + 2 * sizeof(array<float, N>) - 1, _MM_HINT_T0);
+            }
+            float* result = out[i + j].elems;
+            if (!(block.inside >> j & 1)) {
+                if constexpr (Stream) {
+                    for (std::size_t g = 0; g < kGroups; ++g)
+                        _mm_stream_ps(result + (4 * g + 4 <= N ? 4 * g : N - 4), _mm_setzero_ps());
+                } else {
+                    std::memset(result, 0, sizeof(float) * N);
+                }
+                continue;
+            }
+            const std::int64_t layer0 = block.z0[j] * layerStride, layer1 = block.z1[j] * layerStride;
+            const std::int64_t line0 = block.y0[j] * rowStride, line1 = block.y1[j] * rowStride;
+            const float* row00 = data[line0 + layer0].elems;
+            const float* row10 = data[line1 + layer0].elems;
+            const float* row01 = data[line0 + layer1].elems;
+            const float* row11 = data[line1 + layer1].elems;
+            const auto a = static_cast<std::int64_t>(block.xa[j]) * static_cast<std::int64_t>(N);
+            const auto b = static_cast<std::int64_t>(block.xb[j]) * static_cast<std::int64_t>(N);
+            const __m256d sx = _mm256_broadcast_sd(block.sx + j), wx = _mm256_broadcast_sd(block.tx + j);
+            const __m256d sy = _mm256_broadcast_sd(block.sy + j), wy = _mm256_broadcast_sd(block.ty + j);
+            const __m256d sz = _mm256_broadcast_sd(block.sz + j), wz = _mm256_broadcast_sd(block.tz + j);
+            // Stage by stage over all groups: each stage's blends are independent of one another,
+            // so the processor need not wait out one group's chain of dependent steps.
+            const auto offset = [](std::size_t g) { return 4 * g + 4 <= N ? 4 * g : N - 4; };
+            __m128 stageX[kGroups][4], stageY[kGroups][2];
+            for (std::size_t g = 0; g < kGroups; ++g) {
+                const std::size_t o = offset(g);
+                stageX[g][0] = Blend(Widen(row00 + a + o), Widen(row00 + b + o), sx, wx);
+                stageX[g][1] = Blend(Widen(row10 + a + o), Widen(row10 + b + o), sx, wx);
+                stageX[g][2] = Blend(Widen(row01 + a + o), Widen(row01 + b + o), sx, wx);
+                stageX[g][3] = Blend(Widen(row11 + a + o), Widen(row11 + b + o), sx, wx);
+            }
+            for (std::size_t g = 0; g < kGroups; ++g) {
+                stageY[g][0] = Blend(Widen(stageX[g][0]), Widen(stageX[g][1]), sy, wy);
+                stageY[g][1] = Blend(Widen(stageX[g][2]), Widen(stageX[g][3]), sy, wy);
+            }
+            for (std::size_t g = 0; g < kGroups; ++g) {
+                const __m128 z = Blend(Widen(stageY[g][0]), Widen(stageY[g][1]), sz, wz);
+                if constexpr (Stream)
+                    _mm_stream_ps(result + offset(g), z);
+                else
+                    _mm_storeu_ps(result + offset(g), z);
+            }
+        }
+    }
+    // Streamed stores are ordered before whatever the thread does next.
+    if constexpr (Stream) _mm_sfence();
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
+template <std::size_t N>
+void SampleLinearFloatRow(const array<float, N>* data, const std::array<std::size_t, 3>& extents,
+                          const ON_3dPoint& start, const ON_3dVector& step, std::size_t count, const double* limit,
+                          array<float, N>* out)
+{
+    // Long rows of a pass over a volume go past the caches (no line is read before it is written)
+    // when every group's store lands on a 16-byte boundary.
+    if constexpr (N % 4 == 0) {
+        if (count * sizeof(array<float, N>) >= kStreamedRowBytes && reinterpret_cast<std::uintptr_t>(out) % 16 == 0)
+            return SampleRow<N, true>(data, extents, start, step, count, limit, out);
+    }
+    SampleRow<N, false>(data, extents, start, step, count, limit, out);
+}
+
+#define KY_LINEAR_FLOAT_ROW_INSTANTIATE(N)                                                                        \
+    template void SampleLinearFloatRow<N>(const array<float, N>*, const std::array<std::size_t, 3>&, const ON_3dPoint&, \
+                                          const ON_3dVector&, std::size_t, const double*, array<float, N>*);
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(4)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(5)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(6)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(7)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(8)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(9)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(10)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(11)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(12)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(13)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(14)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(15)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE(16)
+#undef KY_LINEAR_FLOAT_ROW_INSTANTIATE
+
+}  // namespace Ky::detail
