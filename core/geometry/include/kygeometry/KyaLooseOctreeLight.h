@@ -271,7 +271,8 @@ private:
             double sum = 0.0;
             for (int k = 0; k < 3; ++k) {
                 const double lo = base[k] + q.lo[k] * step[k], hi = base[k] + q.hi[k] * step[k];
-                const double g = p[k] < lo ? lo - p[k] : (p[k] > hi ? p[k] - hi : 0.0);
+                // At most one side is positive: the same gap without branches.
+                const double g = std::max(0.0, lo - p[k]) + std::max(0.0, p[k] - hi);
                 sum += g * g;
             }
             return sum;
@@ -429,7 +430,7 @@ private:
     {
         double sum = 0.0;
         for (int k = 0; k < 3; ++k) {
-            const double g = p[k] < box.m_min[k] ? box.m_min[k] - p[k] : (p[k] > box.m_max[k] ? p[k] - box.m_max[k] : 0.0);
+            const double g = std::max(0.0, box.m_min[k] - p[k]) + std::max(0.0, p[k] - box.m_max[k]);
             sum += g * g;
         }
         return sum;
