@@ -239,11 +239,13 @@ private:
     template <class Code>
     struct Grid {
         static constexpr double kSteps = double(std::numeric_limits<Code>::max()) - 1.0;
+        // Searches make a grid per node: a product, not a division (codes are made and read with the same steps).
+        static constexpr double kStepShare = 1.0 / kSteps;
         explicit Grid(ON_BoundingBox const& box)
         {
             for (int k = 0; k < 3; ++k) {
                 base[k] = box.m_min[k];
-                step[k] = (box.m_max[k] - box.m_min[k]) / kSteps;
+                step[k] = (box.m_max[k] - box.m_min[k]) * kStepShare;
             }
         }
         QuantizedBox<Code> Quantize(ON_BoundingBox const& b) const
@@ -364,7 +366,7 @@ private:
         return std::max({box.m_max.x - box.m_min.x, box.m_max.y - box.m_min.y, box.m_max.z - box.m_min.z}) /
                kCylinderSteps;
     }
-    // The squared distance from p to the cylinder, in the same arithmetic as its making.
+    // Where p lies about the cylinder's axis through `centre`: along it and across.
     struct CylinderPlace {
         double along, across;
     };
@@ -378,13 +380,25 @@ private:
         const double ux = dx - s * ax, uy = dy - s * ay, uz = dz - s * az;
         return {hn / std::sqrt(nn), std::sqrt(ux * ux + uy * uy + uz * uz)};
     }
-    static double CylinderGap(CylinderCode const& code, ON_3dPoint const& centre, double unit, ON_3dPoint const& p)
+    // Whether the squared distance from p to the cylinder of the box `b` is above `bound`. Scaled by the axis
+    // length, the test needs two independent roots and no division; its rounding stays far inside the
+    // cylinder's margin of a whole step.
+    static bool OutsideCylinder(CylinderCode const& code, ON_BoundingBox const& b, ON_3dPoint const& p, double bound)
     {
-        if (code.radius == kNoCylinder) return 0.0;
-        const CylinderPlace q = Place(code, centre, p);
-        const double along = std::max({0.0, q.along - code.high * unit, code.low * unit - q.along});
-        const double across = std::max(0.0, q.across - code.radius * unit);
-        return along * along + across * across;
+        if (code.radius == kNoCylinder) return false;
+        const double ax = code.axis[0], ay = code.axis[1], az = code.axis[2];
+        const double dx = p.x - 0.5 * (b.m_min.x + b.m_max.x), dy = p.y - 0.5 * (b.m_min.y + b.m_max.y),
+                     dz = p.z - 0.5 * (b.m_min.z + b.m_max.z);
+        const double nn = ax * ax + ay * ay + az * az;
+        const double hn = dx * ax + dy * ay + dz * az;
+        const double dd = dx * dx + dy * dy + dz * dz;
+        const double length = std::sqrt(nn);
+        const double across = std::sqrt(std::max(0.0, dd * nn - hn * hn));
+        const double unit = std::max({b.m_max.x - b.m_min.x, b.m_max.y - b.m_min.y, b.m_max.z - b.m_min.z}) *
+                            (1.0 / kCylinderSteps) * length;
+        const double along = std::max({0.0, hn - code.high * unit, code.low * unit - hn});
+        const double side = std::max(0.0, across - code.radius * unit);
+        return along * along + side * side > bound * nn;
     }
     // The cylinder about `normal` through `centre` holding the items [first, last) of the search order.
     CylinderCode MakeCylinder(std::uint32_t first, std::uint32_t last, ON_3dVector normal, ON_3dPoint const& centre,
@@ -457,7 +471,7 @@ private:
             const ON_BoundingBox b = grid.Box(m_flat[c].box);
             // The cylinder only for what the box lets through, when it is its turn.
             if constexpr (kBounded)
-                if (CylinderGap(m_flat[c].cylinder, Mid(b), CylinderUnit(b), p) > state.bound) continue;
+                if (OutsideCylinder(m_flat[c].cylinder, b, p, state.bound)) continue;
             Search(c, b, p, state);
         }
     }
@@ -472,10 +486,13 @@ private:
         if (count <= kSortedItems) {
             Ranked order[kSortedItems];
             int kept = 0;
+            // Candidates gathered without a branch per item, then ordered.
             for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i) {
                 const double g = grid.SquaredGap(m_flatBoxes[i].box, p);
-                if (g <= state.bound) Insert(order, kept, {g, i});
+                order[kept] = {g, i};
+                kept += g <= state.bound;
             }
+            SortRanked(order, kept);
             if constexpr (kPacked)
                 for (int k = 0; k < kept; ++k) PrefetchRange(&m_flatPacked[order[k].second], 1);
             for (int k = 0; k < kept && order[k].first <= state.bound; ++k)
@@ -493,7 +510,7 @@ private:
     {
         if constexpr (kBounded) {
             const ON_BoundingBox b = grid.Box(m_flatBoxes[i].box);
-            return CylinderGap(m_flatBoxes[i].cylinder, Mid(b), CylinderUnit(b), p) > state.bound;
+            return OutsideCylinder(m_flatBoxes[i].cylinder, b, p, state.bound);
         }
         return false;
     }
@@ -522,8 +539,9 @@ private:
             }
             box = grid.Box(m_flat[nearest].box);
             n = nearest;
+            // The nodes on this path are searched next: their own items are wanted soon.
+            Prefetch(n);
         }
-        Prefetch(n);
         SearchItems(n, box, p, state);
         state.seeded = n;
     }
@@ -544,6 +562,20 @@ private:
         FlatNode const& f = m_flat[n];
         PrefetchRange(m_flatBoxes.data() + f.itemBegin, std::min<std::size_t>(f.itemEnd - f.itemBegin, kSortedItems));
         PrefetchRange(m_flat.data() + f.firstChild, f.childCount);
+    }
+
+    // A short list into ascending order; equal keys keep their order.
+    static void SortRanked(Ranked* list, int size)
+    {
+        for (int j = 1; j < size; ++j) {
+            const Ranked entry = list[j];
+            int k = j;
+            while (k > 0 && list[k - 1].first > entry.first) {
+                list[k] = list[k - 1];
+                --k;
+            }
+            list[k] = entry;
+        }
     }
 
     // Insertion into a short list kept in ascending order; equal keys keep their arrival order.
