@@ -268,18 +268,37 @@ private:
             }
             return b;
         }
-        double SquaredGap(QuantizedBox<Code> const& q, ON_3dPoint const& p) const
+        double base[3], step[3];
+    };
+    // A point placed once in a grid's steps, so that each box's gap is a few integer operations: the step
+    // below the point and the one above it. Gaps in whole steps are at most a step short, inside the codes'
+    // margin of a step, so they still bound the distances of what the boxes hold.
+    template <class Code>
+    struct Probe {
+        Probe(Grid<Code> const& grid, ON_3dPoint const& p)
+        {
+            for (int k = 0; k < 3; ++k) {
+                const double t = grid.step[k] > 0.0 ? (p[k] - grid.base[k]) / grid.step[k] : 0.0;
+                // Far beyond the box a clamped step still bounds the gaps (a point not a number meets no
+                // item, whatever is pruned); shifted to be positive, truncation is the floor.
+                const double c = t >= -kReach ? std::min(t, kReach) : -kReach;
+                at[k] = static_cast<std::int32_t>(c + kReach) - std::int32_t(kReach);
+                above[k] = at[k] + 1;
+                squared[k] = grid.step[k] * grid.step[k];
+            }
+        }
+        double SquaredGap(QuantizedBox<Code> const& q) const
         {
             double sum = 0.0;
             for (int k = 0; k < 3; ++k) {
-                const double lo = base[k] + q.lo[k] * step[k], hi = base[k] + q.hi[k] * step[k];
-                // At most one side is positive: the same gap without branches.
-                const double g = std::max(0.0, lo - p[k]) + std::max(0.0, p[k] - hi);
-                sum += g * g;
+                const double g = std::max({0, std::int32_t(q.lo[k]) - above[k], at[k] - std::int32_t(q.hi[k])});
+                sum += g * g * squared[k];
             }
             return sum;
         }
-        double base[3], step[3];
+        static constexpr double kReach = 1 << 29;
+        std::int32_t at[3], above[3];
+        double squared[3];
     };
 
     // A box gap and what it leads to; left uninitialised in the search's short lists.
@@ -458,10 +477,11 @@ private:
         if (n != state.seeded) SearchItems(n, box, p, state);
         if (!node.childCount) return;
         const Grid<NodeCode> grid(box);
+        const Probe<NodeCode> probe(grid, p);
         Ranked children[8];
         int kept = 0;
         for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
-            const double g = grid.SquaredGap(m_flat[c].box, p);
+            const double g = probe.SquaredGap(m_flat[c].box);
             if (g <= state.bound) Insert(children, kept, {g, c});
         }
         for (int k = 0; k < kept; ++k) Prefetch(children[k].second);
@@ -483,12 +503,13 @@ private:
         const std::uint32_t count = node.itemEnd - node.itemBegin;
         if (!count) return;
         const Grid<ItemCode> grid(box);
+        const Probe<ItemCode> probe(grid, p);
         if (count <= kSortedItems) {
             Ranked order[kSortedItems];
             int kept = 0;
             // Candidates gathered without a branch per item, then ordered.
             for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i) {
-                const double g = grid.SquaredGap(m_flatBoxes[i].box, p);
+                const double g = probe.SquaredGap(m_flatBoxes[i].box);
                 order[kept] = {g, i};
                 kept += g <= state.bound;
             }
@@ -499,7 +520,7 @@ private:
                 if (!BeyondCylinder(grid, order[k].second, p, state)) Offer(order[k].second, p, state);
         } else {
             for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i)
-                if (grid.SquaredGap(m_flatBoxes[i].box, p) <= state.bound && !BeyondCylinder(grid, i, p, state))
+                if (probe.SquaredGap(m_flatBoxes[i].box) <= state.bound && !BeyondCylinder(grid, i, p, state))
                     Offer(i, p, state);
         }
     }
@@ -528,10 +549,11 @@ private:
         while (m_flat[n].childCount) {
             FlatNode const& node = m_flat[n];
             const Grid<NodeCode> grid(box);
+            const Probe<NodeCode> probe(grid, p);
             std::uint32_t nearest = node.firstChild;
             double gap = std::numeric_limits<double>::infinity();
             for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
-                const double g = grid.SquaredGap(m_flat[c].box, p);
+                const double g = probe.SquaredGap(m_flat[c].box);
                 if (g < gap) {
                     gap = g;
                     nearest = c;
