@@ -413,9 +413,10 @@ private:
         const double dd = dx * dx + dy * dy + dz * dz;
         const double length = std::sqrt(nn);
         const double across = std::sqrt(std::max(0.0, dd * nn - hn * hn));
-        const double unit = std::max({b.m_max.x - b.m_min.x, b.m_max.y - b.m_min.y, b.m_max.z - b.m_min.z}) *
-                            (1.0 / kCylinderSteps) * length;
-        const double along = std::max({0.0, hn - code.high * unit, code.low * unit - hn});
+        const double unit =
+            std::max(b.m_max.x - b.m_min.x, std::max(b.m_max.y - b.m_min.y, b.m_max.z - b.m_min.z)) *
+            (1.0 / kCylinderSteps) * length;
+        const double along = std::max(0.0, std::max(hn - code.high * unit, code.low * unit - hn));
         const double side = std::max(0.0, across - code.radius * unit);
         return along * along + side * side > bound * nn;
     }
