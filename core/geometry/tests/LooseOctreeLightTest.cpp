@@ -235,15 +235,19 @@ TEST(LooseOctreeLight, FindNearestEqualsALinearSearchFromManyThreads)
                     tree.FindNearest(tree.GetRoot(), queries[i], best, d);
                     found[i] = d;
                     if (items[best].DistanceTo(arrays, queries[i], d) != d) found[i] = -1.0;
-                    // The packed form names the same triangle, with its corners, at the same distance.
+                    // The packed form names the same triangle, with its corners and their points, at the
+                    // same distance.
                     double packedDistance = std::numeric_limits<double>::max();
                     auto const* packed = tree.FindNearestPacked(queries[i], packedDistance);
                     const size_t triangle = items[best].GetTriangleIndex();
                     auto const& corners = (*arrays.triangles)[triangle].index;
-                    if (!packed || packedDistance != d || packed->triangle != triangle ||
-                        packed->corner[0] != corners[0] || packed->corner[1] != corners[1] ||
-                        packed->corner[2] != corners[2])
+                    if (!packed || packedDistance != d || packed->triangle != triangle) {
                         found[i] = -2.0;
+                        continue;
+                    }
+                    for (int k = 0; k < 3; ++k)
+                        if (packed->corner[k] != corners[k] || packed->point[k] != (*arrays.vertices)[corners[k]])
+                            found[i] = -2.0;
                 }
             });
         for (auto& t : threads) t.join();

@@ -278,6 +278,11 @@ private:
         Probe(Grid<Code> const& grid, ON_3dPoint const& p)
         {
             for (int k = 0; k < 3; ++k) {
+                // A box without extent along an axis has every code there 0: the gap is the point's offset.
+                if (!(grid.step[k] > 0.0)) {
+                    const double g = p[k] - grid.base[k];
+                    flat += g * g;
+                }
                 const double t = grid.step[k] > 0.0 ? (p[k] - grid.base[k]) / grid.step[k] : 0.0;
                 // Far beyond the box a clamped step still bounds the gaps (a point not a number meets no
                 // item, whatever is pruned); shifted to be positive, truncation is the floor.
@@ -289,7 +294,7 @@ private:
         }
         double SquaredGap(QuantizedBox<Code> const& q) const
         {
-            double sum = 0.0;
+            double sum = flat;
             for (int k = 0; k < 3; ++k) {
                 const double g = std::max({0, std::int32_t(q.lo[k]) - above[k], at[k] - std::int32_t(q.hi[k])});
                 sum += g * g * squared[k];
@@ -299,6 +304,7 @@ private:
         static constexpr double kReach = 1 << 29;
         std::int32_t at[3], above[3];
         double squared[3];
+        double flat = 0.0;
     };
 
     // A box gap and what it leads to; left uninitialised in the search's short lists.
@@ -464,7 +470,7 @@ private:
     {
         double sum = 0.0;
         for (int k = 0; k < 3; ++k) {
-            const double g = std::max(0.0, box.m_min[k] - p[k]) + std::max(0.0, p[k] - box.m_max[k]);
+            const double g = p[k] < box.m_min[k] ? box.m_min[k] - p[k] : (p[k] > box.m_max[k] ? p[k] - box.m_max[k] : 0.0);
             sum += g * g;
         }
         return sum;
