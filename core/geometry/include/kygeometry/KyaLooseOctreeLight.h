@@ -279,17 +279,19 @@ private:
         {
             for (int k = 0; k < 3; ++k) {
                 // A box without extent along an axis has every code there 0: the gap is the point's offset.
-                if (!(grid.step[k] > 0.0)) {
+                // One of no finite extent bounds nothing there.
+                const bool steps = grid.step[k] > 0.0 && std::isfinite(grid.step[k]);
+                if (grid.step[k] == 0.0) {
                     const double g = p[k] - grid.base[k];
                     flat += g * g;
                 }
-                const double t = grid.step[k] > 0.0 ? (p[k] - grid.base[k]) / grid.step[k] : 0.0;
+                const double t = steps ? (p[k] - grid.base[k]) / grid.step[k] : 0.0;
                 // Far beyond the box a clamped step still bounds the gaps (a point not a number meets no
                 // item, whatever is pruned); shifted to be positive, truncation is the floor.
                 const double c = t >= -kReach ? std::min(t, kReach) : -kReach;
                 at[k] = static_cast<std::int32_t>(c + kReach) - std::int32_t(kReach);
                 above[k] = at[k] + 1;
-                squared[k] = grid.step[k] * grid.step[k];
+                squared[k] = steps ? grid.step[k] * grid.step[k] : 0.0;
             }
         }
         double SquaredGap(QuantizedBox<Code> const& q) const
