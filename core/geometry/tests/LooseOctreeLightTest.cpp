@@ -265,6 +265,37 @@ TEST(LooseOctreeLight, FindNearestEqualsALinearSearchFromManyThreads)
     EXPECT_EQ(d, 2.0);
 }
 
+// Points far beyond the tree, many times its size away in the steps of its boxes, find what a linear search
+// finds; a point with a coordinate that is not a number finds nothing and leaves the inputs as they were.
+TEST(LooseOctreeLight, FarAndNotANumberPoints)
+{
+    auto mesh = KyTest::MakeTriangleSoup(2000, 5);
+    const auto arrays = KyaLooseOctreeTriangleLightBase::MeshArrays::Of(mesh.get());
+    const auto items = ItemsOf(arrays);
+    TriangleTree tree(&items, 0.001, arrays);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ON_3dPoint points[] = {{5.0, 5.0, 1e5},  {-1e7, 3.0, 4.0},   {2.0, 1e12, -7.0}, {1e15, -1e15, 1e15},
+                                 {5.0, 5.0, -40.0}, {nan, 5.0, 5.0},    {5.0, nan, 5.0},   {5.0, 5.0, nan}};
+    for (ON_3dPoint const& p : points) {
+        const bool number = !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z);
+        uint32_t expected = 7, best = 7;
+        double e = 2e300, d = e;
+        for (uint32_t i = 0; number && i < items.size(); ++i) {
+            const double distance = items[i].DistanceTo(arrays, p, e);
+            if (distance < e) {
+                e = distance;
+                expected = i;
+            }
+        }
+        tree.FindNearest(tree.GetRoot(), p, best, d);
+        EXPECT_EQ(best, expected) << p.x << " " << p.y << " " << p.z;
+        EXPECT_EQ(d, e) << p.x << " " << p.y << " " << p.z;
+        double packedDistance = 2e300;
+        EXPECT_EQ(tree.FindNearestPacked(p, packedDistance) != nullptr, number);
+        EXPECT_EQ(packedDistance, e);
+    }
+}
+
 namespace {
 
 // The plain depth-first walk that FindNearest's ties follow, over the build's nodes and boxes: the children

@@ -210,6 +210,8 @@ private:
     std::uint32_t Nearest(Node const* node, ON_3dPoint const& p, double& bestDistance) const
     {
         if (!node || node->flat >= m_flat.size()) return kNone;
+        // A point not a number is near nothing (item distances to it are not numbers, or 0 by ON_Length3d).
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return kNone;
         NearestState state;
         state.best = bestDistance;
         state.slack = kSlack * std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z), m_magnitude});
