@@ -220,7 +220,7 @@ private:
         // of the search: a leaf near p first gives a small bound before the upper nodes' own items are met.
         Seed(node->flat, p, state);
         Prefetch(node->flat);
-        Search(node->flat, m_flatGridBoxes[node->flat], p, state);
+        Search(node->flat, m_flatGridBoxes[node->flat], p, state, 0);
         if (state.winner != kNone) bestDistance = state.best;
         return state.winner;
     }
@@ -349,6 +349,11 @@ private:
         std::uint32_t winner = kNone;
         // The leaf whose items are searched already.
         std::uint32_t seeded = kNone;
+        // The nodes of the seed's way down and their children's gaps, for the first levels.
+        static constexpr int kPath = 16;
+        int pathLength = 0;
+        std::uint32_t path[kPath];
+        double pathGaps[kPath][8];
         void Tighten()
         {
             const double reach = best + slack;
@@ -482,18 +487,26 @@ private:
 
     // Nearest box first, each box only while it may hold an item as near as the best so far. `box` holds the
     // node's subtree.
-    void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, NearestState& state) const
+    void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, NearestState& state,
+                int depth) const
     {
         FlatNode const& node = m_flat[n];
         if (n != state.seeded) SearchItems(n, box, p, state);
         if (!node.childCount) return;
         const Grid<NodeCode> grid(box);
-        const Probe<NodeCode> probe(grid, p);
         Ranked children[8];
         int kept = 0;
-        for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
-            const double g = probe.SquaredGap(m_flat[c].box);
-            if (g <= state.bound) Insert(children, kept, {g, c});
+        if (depth < state.pathLength && state.path[depth] == n) {
+            // On the seed's way down: its children's gaps are known.
+            for (std::uint32_t k = 0; k < node.childCount; ++k)
+                if (state.pathGaps[depth][k] <= state.bound)
+                    Insert(children, kept, {state.pathGaps[depth][k], node.firstChild + k});
+        } else {
+            const Probe<NodeCode> probe(grid, p);
+            for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
+                const double g = probe.SquaredGap(m_flat[c].box);
+                if (g <= state.bound) Insert(children, kept, {g, c});
+            }
         }
         for (int k = 0; k < kept; ++k) Prefetch(children[k].second);
         for (int k = 0; k < kept; ++k) {
@@ -503,7 +516,7 @@ private:
             // The cylinder only for what the box lets through, when it is its turn.
             if constexpr (kBounded)
                 if (OutsideCylinder(m_flat[c].cylinder, b, p, state.bound)) continue;
-            Search(c, b, p, state);
+            Search(c, b, p, state, depth + 1);
         }
     }
 
@@ -557,14 +570,20 @@ private:
     void Seed(std::uint32_t n, ON_3dPoint const& p, NearestState& state) const
     {
         ON_BoundingBox box = m_flatGridBoxes[n];
-        while (m_flat[n].childCount) {
+        for (int depth = 0; m_flat[n].childCount; ++depth) {
             FlatNode const& node = m_flat[n];
             const Grid<NodeCode> grid(box);
             const Probe<NodeCode> probe(grid, p);
             std::uint32_t nearest = node.firstChild;
             double gap = std::numeric_limits<double>::infinity();
+            const bool noted = depth < NearestState::kPath;
+            if (noted) {
+                state.path[depth] = n;
+                state.pathLength = depth + 1;
+            }
             for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
                 const double g = probe.SquaredGap(m_flat[c].box);
+                if (noted) state.pathGaps[depth][c - node.firstChild] = g;
                 if (g < gap) {
                     gap = g;
                     nearest = c;
