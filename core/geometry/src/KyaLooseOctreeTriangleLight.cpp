@@ -103,6 +103,7 @@ KyaLooseOctreeTriangleLightBase::Packed KyaLooseOctreeTriangleLightBase::Pack(Me
     for (int k = 0; k < 3; ++k) {
         if (t.index[k] > 0xffffffffu) BadSubscript();
         packed.corner[k] = static_cast<std::uint32_t>(t.index[k]);
+        packed.point[k] = (*mesh.vertices)[t.index[k]];
     }
     packed.triangle = m_triangle;
     return packed;

@@ -176,8 +176,12 @@ double KyaPolygonDistance::CalcDist(ON_3dPoint const& p, boost::optional<ON_3dPo
     const TriangleIndex t = winner ? TriangleIndex{{winner->corner[0], winner->corner[1], winner->corner[2]}}
                                    : (*m_triangles)[triangle];
     auto const& v = *m_vertices;
+    ON_3dPoint const* corners = winner ? winner->point : nullptr;
+    ON_3dPoint const& a = corners ? corners[0] : v[t.index[0]];
+    ON_3dPoint const& b = corners ? corners[1] : v[t.index[1]];
+    ON_3dPoint const& c = corners ? corners[2] : v[t.index[2]];
     PointRelation where = PointRelation::Outside;
-    const ON_3dPoint q = KyaClosestPointOnTriangle(p, v[t.index[0]], v[t.index[1]], v[t.index[2]], &where, nullptr);
+    const ON_3dPoint q = KyaClosestPointOnTriangle(p, a, b, c, &where, nullptr);
     if (closest) *closest = q;
     ON_3dVector const& normal = m_normals[triangle];
     bool outside = false;

@@ -235,15 +235,19 @@ TEST(LooseOctreeLight, FindNearestEqualsALinearSearchFromManyThreads)
                     tree.FindNearest(tree.GetRoot(), queries[i], best, d);
                     found[i] = d;
                     if (items[best].DistanceTo(arrays, queries[i], d) != d) found[i] = -1.0;
-                    // The packed form names the same triangle, with its corners, at the same distance.
+                    // The packed form names the same triangle, with its corners and their points, at the
+                    // same distance.
                     double packedDistance = std::numeric_limits<double>::max();
                     auto const* packed = tree.FindNearestPacked(queries[i], packedDistance);
                     const size_t triangle = items[best].GetTriangleIndex();
                     auto const& corners = (*arrays.triangles)[triangle].index;
-                    if (!packed || packedDistance != d || packed->triangle != triangle ||
-                        packed->corner[0] != corners[0] || packed->corner[1] != corners[1] ||
-                        packed->corner[2] != corners[2])
+                    if (!packed || packedDistance != d || packed->triangle != triangle) {
                         found[i] = -2.0;
+                        continue;
+                    }
+                    for (int k = 0; k < 3; ++k)
+                        if (packed->corner[k] != corners[k] || packed->point[k] != (*arrays.vertices)[corners[k]])
+                            found[i] = -2.0;
                 }
             });
         for (auto& t : threads) t.join();
@@ -259,6 +263,37 @@ TEST(LooseOctreeLight, FindNearestEqualsALinearSearchFromManyThreads)
     EXPECT_EQ(d, 2.0);
     EXPECT_EQ(empty.FindNearestPacked(ON_3dPoint(0, 0, 0), d), nullptr);
     EXPECT_EQ(d, 2.0);
+}
+
+// Points far beyond the tree, many times its size away in the steps of its boxes, find what a linear search
+// finds; a point with a coordinate that is not a number finds nothing and leaves the inputs as they were.
+TEST(LooseOctreeLight, FarAndNotANumberPoints)
+{
+    auto mesh = KyTest::MakeTriangleSoup(2000, 5);
+    const auto arrays = KyaLooseOctreeTriangleLightBase::MeshArrays::Of(mesh.get());
+    const auto items = ItemsOf(arrays);
+    TriangleTree tree(&items, 0.001, arrays);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ON_3dPoint points[] = {{5.0, 5.0, 1e5},  {-1e7, 3.0, 4.0},   {2.0, 1e12, -7.0}, {1e15, -1e15, 1e15},
+                                 {5.0, 5.0, -40.0}, {nan, 5.0, 5.0},    {5.0, nan, 5.0},   {5.0, 5.0, nan}};
+    for (ON_3dPoint const& p : points) {
+        const bool number = !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z);
+        uint32_t expected = 7, best = 7;
+        double e = 2e300, d = e;
+        for (uint32_t i = 0; number && i < items.size(); ++i) {
+            const double distance = items[i].DistanceTo(arrays, p, e);
+            if (distance < e) {
+                e = distance;
+                expected = i;
+            }
+        }
+        tree.FindNearest(tree.GetRoot(), p, best, d);
+        EXPECT_EQ(best, expected) << p.x << " " << p.y << " " << p.z;
+        EXPECT_EQ(d, e) << p.x << " " << p.y << " " << p.z;
+        double packedDistance = 2e300;
+        EXPECT_EQ(tree.FindNearestPacked(p, packedDistance) != nullptr, number);
+        EXPECT_EQ(packedDistance, e);
+    }
 }
 
 namespace {

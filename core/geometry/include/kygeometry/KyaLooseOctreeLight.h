@@ -210,6 +210,8 @@ private:
     std::uint32_t Nearest(Node const* node, ON_3dPoint const& p, double& bestDistance) const
     {
         if (!node || node->flat >= m_flat.size()) return kNone;
+        // A point not a number is near nothing (item distances to it are not numbers, or 0 by ON_Length3d).
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return kNone;
         NearestState state;
         state.best = bestDistance;
         state.slack = kSlack * std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z), m_magnitude});
@@ -218,7 +220,7 @@ private:
         // of the search: a leaf near p first gives a small bound before the upper nodes' own items are met.
         Seed(node->flat, p, state);
         Prefetch(node->flat);
-        Search(node->flat, m_flatGridBoxes[node->flat], p, state);
+        Search(node->flat, m_flatGridBoxes[node->flat], p, state, 0);
         if (state.winner != kNone) bestDistance = state.best;
         return state.winner;
     }
@@ -239,11 +241,13 @@ private:
     template <class Code>
     struct Grid {
         static constexpr double kSteps = double(std::numeric_limits<Code>::max()) - 1.0;
+        // Searches make a grid per node: a product, not a division (codes are made and read with the same steps).
+        static constexpr double kStepShare = 1.0 / kSteps;
         explicit Grid(ON_BoundingBox const& box)
         {
             for (int k = 0; k < 3; ++k) {
                 base[k] = box.m_min[k];
-                step[k] = (box.m_max[k] - box.m_min[k]) / kSteps;
+                step[k] = (box.m_max[k] - box.m_min[k]) * kStepShare;
             }
         }
         QuantizedBox<Code> Quantize(ON_BoundingBox const& b) const
@@ -266,17 +270,45 @@ private:
             }
             return b;
         }
-        double SquaredGap(QuantizedBox<Code> const& q, ON_3dPoint const& p) const
+        double base[3], step[3];
+    };
+    // A point placed once in a grid's steps, so that each box's gap is a few integer operations: the step
+    // below the point and the one above it. Gaps in whole steps are at most a step short, inside the codes'
+    // margin of a step, so they still bound the distances of what the boxes hold.
+    template <class Code>
+    struct Probe {
+        Probe(Grid<Code> const& grid, ON_3dPoint const& p)
         {
-            double sum = 0.0;
             for (int k = 0; k < 3; ++k) {
-                const double lo = base[k] + q.lo[k] * step[k], hi = base[k] + q.hi[k] * step[k];
-                const double g = p[k] < lo ? lo - p[k] : (p[k] > hi ? p[k] - hi : 0.0);
-                sum += g * g;
+                // A box without extent along an axis has every code there 0: the gap is the point's offset.
+                // One of no finite extent bounds nothing there.
+                const bool steps = grid.step[k] > 0.0 && std::isfinite(grid.step[k]);
+                if (grid.step[k] == 0.0) {
+                    const double g = p[k] - grid.base[k];
+                    flat += g * g;
+                }
+                const double t = steps ? (p[k] - grid.base[k]) / grid.step[k] : 0.0;
+                // Far beyond the box a clamped step still bounds the gaps (a point not a number meets no
+                // item, whatever is pruned); shifted to be positive, truncation is the floor.
+                const double c = t >= -kReach ? std::min(t, kReach) : -kReach;
+                at[k] = static_cast<std::int32_t>(c + kReach) - std::int32_t(kReach);
+                above[k] = at[k] + 1;
+                squared[k] = steps ? grid.step[k] * grid.step[k] : 0.0;
+            }
+        }
+        double SquaredGap(QuantizedBox<Code> const& q) const
+        {
+            double sum = flat;
+            for (int k = 0; k < 3; ++k) {
+                const double g = std::max({0, std::int32_t(q.lo[k]) - above[k], at[k] - std::int32_t(q.hi[k])});
+                sum += g * g * squared[k];
             }
             return sum;
         }
-        double base[3], step[3];
+        static constexpr double kReach = 1 << 29;
+        std::int32_t at[3], above[3];
+        double squared[3];
+        double flat = 0.0;
     };
 
     // A box gap and what it leads to; left uninitialised in the search's short lists.
@@ -317,6 +349,11 @@ private:
         std::uint32_t winner = kNone;
         // The leaf whose items are searched already.
         std::uint32_t seeded = kNone;
+        // The nodes of the seed's way down and their children's gaps, for the first levels.
+        static constexpr int kPath = 16;
+        int pathLength = 0;
+        std::uint32_t path[kPath];
+        double pathGaps[kPath][8];
         void Tighten()
         {
             const double reach = best + slack;
@@ -363,7 +400,7 @@ private:
         return std::max({box.m_max.x - box.m_min.x, box.m_max.y - box.m_min.y, box.m_max.z - box.m_min.z}) /
                kCylinderSteps;
     }
-    // The squared distance from p to the cylinder, in the same arithmetic as its making.
+    // Where p lies about the cylinder's axis through `centre`: along it and across.
     struct CylinderPlace {
         double along, across;
     };
@@ -377,13 +414,26 @@ private:
         const double ux = dx - s * ax, uy = dy - s * ay, uz = dz - s * az;
         return {hn / std::sqrt(nn), std::sqrt(ux * ux + uy * uy + uz * uz)};
     }
-    static double CylinderGap(CylinderCode const& code, ON_3dPoint const& centre, double unit, ON_3dPoint const& p)
+    // Whether the squared distance from p to the cylinder of the box `b` is above `bound`. Scaled by the axis
+    // length, the test needs two independent roots and no division; its rounding stays far inside the
+    // cylinder's margin of a whole step.
+    static bool OutsideCylinder(CylinderCode const& code, ON_BoundingBox const& b, ON_3dPoint const& p, double bound)
     {
-        if (code.radius == kNoCylinder) return 0.0;
-        const CylinderPlace q = Place(code, centre, p);
-        const double along = std::max({0.0, q.along - code.high * unit, code.low * unit - q.along});
-        const double across = std::max(0.0, q.across - code.radius * unit);
-        return along * along + across * across;
+        if (code.radius == kNoCylinder) return false;
+        const double ax = code.axis[0], ay = code.axis[1], az = code.axis[2];
+        const double dx = p.x - 0.5 * (b.m_min.x + b.m_max.x), dy = p.y - 0.5 * (b.m_min.y + b.m_max.y),
+                     dz = p.z - 0.5 * (b.m_min.z + b.m_max.z);
+        const double nn = ax * ax + ay * ay + az * az;
+        const double hn = dx * ax + dy * ay + dz * az;
+        const double dd = dx * dx + dy * dy + dz * dz;
+        const double length = std::sqrt(nn);
+        const double across = std::sqrt(std::max(0.0, dd * nn - hn * hn));
+        const double unit =
+            std::max(b.m_max.x - b.m_min.x, std::max(b.m_max.y - b.m_min.y, b.m_max.z - b.m_min.z)) *
+            (1.0 / kCylinderSteps) * length;
+        const double along = std::max(0.0, std::max(hn - code.high * unit, code.low * unit - hn));
+        const double side = std::max(0.0, across - code.radius * unit);
+        return along * along + side * side > bound * nn;
     }
     // The cylinder about `normal` through `centre` holding the items [first, last) of the search order.
     CylinderCode MakeCylinder(std::uint32_t first, std::uint32_t last, ON_3dVector normal, ON_3dPoint const& centre,
@@ -437,7 +487,8 @@ private:
 
     // Nearest box first, each box only while it may hold an item as near as the best so far. `box` holds the
     // node's subtree.
-    void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, NearestState& state) const
+    void Search(std::uint32_t n, ON_BoundingBox const& box, ON_3dPoint const& p, NearestState& state,
+                int depth) const
     {
         FlatNode const& node = m_flat[n];
         if (n != state.seeded) SearchItems(n, box, p, state);
@@ -445,9 +496,17 @@ private:
         const Grid<NodeCode> grid(box);
         Ranked children[8];
         int kept = 0;
-        for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
-            const double g = grid.SquaredGap(m_flat[c].box, p);
-            if (g <= state.bound) Insert(children, kept, {g, c});
+        if (depth < state.pathLength && state.path[depth] == n) {
+            // On the seed's way down: its children's gaps are known.
+            for (std::uint32_t k = 0; k < node.childCount; ++k)
+                if (state.pathGaps[depth][k] <= state.bound)
+                    Insert(children, kept, {state.pathGaps[depth][k], node.firstChild + k});
+        } else {
+            const Probe<NodeCode> probe(grid, p);
+            for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
+                const double g = probe.SquaredGap(m_flat[c].box);
+                if (g <= state.bound) Insert(children, kept, {g, c});
+            }
         }
         for (int k = 0; k < kept; ++k) Prefetch(children[k].second);
         for (int k = 0; k < kept; ++k) {
@@ -456,8 +515,8 @@ private:
             const ON_BoundingBox b = grid.Box(m_flat[c].box);
             // The cylinder only for what the box lets through, when it is its turn.
             if constexpr (kBounded)
-                if (CylinderGap(m_flat[c].cylinder, Mid(b), CylinderUnit(b), p) > state.bound) continue;
-            Search(c, b, p, state);
+                if (OutsideCylinder(m_flat[c].cylinder, b, p, state.bound)) continue;
+            Search(c, b, p, state, depth + 1);
         }
     }
 
@@ -468,20 +527,24 @@ private:
         const std::uint32_t count = node.itemEnd - node.itemBegin;
         if (!count) return;
         const Grid<ItemCode> grid(box);
+        const Probe<ItemCode> probe(grid, p);
         if (count <= kSortedItems) {
             Ranked order[kSortedItems];
             int kept = 0;
+            // Candidates gathered without a branch per item, then ordered.
             for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i) {
-                const double g = grid.SquaredGap(m_flatBoxes[i].box, p);
-                if (g <= state.bound) Insert(order, kept, {g, i});
+                const double g = probe.SquaredGap(m_flatBoxes[i].box);
+                order[kept] = {g, i};
+                kept += g <= state.bound;
             }
+            SortRanked(order, kept);
             if constexpr (kPacked)
                 for (int k = 0; k < kept; ++k) PrefetchRange(&m_flatPacked[order[k].second], 1);
             for (int k = 0; k < kept && order[k].first <= state.bound; ++k)
                 if (!BeyondCylinder(grid, order[k].second, p, state)) Offer(order[k].second, p, state);
         } else {
             for (std::uint32_t i = node.itemBegin; i < node.itemEnd; ++i)
-                if (grid.SquaredGap(m_flatBoxes[i].box, p) <= state.bound && !BeyondCylinder(grid, i, p, state))
+                if (probe.SquaredGap(m_flatBoxes[i].box) <= state.bound && !BeyondCylinder(grid, i, p, state))
                     Offer(i, p, state);
         }
     }
@@ -492,7 +555,7 @@ private:
     {
         if constexpr (kBounded) {
             const ON_BoundingBox b = grid.Box(m_flatBoxes[i].box);
-            return CylinderGap(m_flatBoxes[i].cylinder, Mid(b), CylinderUnit(b), p) > state.bound;
+            return OutsideCylinder(m_flatBoxes[i].cylinder, b, p, state.bound);
         }
         return false;
     }
@@ -507,13 +570,20 @@ private:
     void Seed(std::uint32_t n, ON_3dPoint const& p, NearestState& state) const
     {
         ON_BoundingBox box = m_flatGridBoxes[n];
-        while (m_flat[n].childCount) {
+        for (int depth = 0; m_flat[n].childCount; ++depth) {
             FlatNode const& node = m_flat[n];
             const Grid<NodeCode> grid(box);
+            const Probe<NodeCode> probe(grid, p);
             std::uint32_t nearest = node.firstChild;
             double gap = std::numeric_limits<double>::infinity();
+            const bool noted = depth < NearestState::kPath;
+            if (noted) {
+                state.path[depth] = n;
+                state.pathLength = depth + 1;
+            }
             for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
-                const double g = grid.SquaredGap(m_flat[c].box, p);
+                const double g = probe.SquaredGap(m_flat[c].box);
+                if (noted) state.pathGaps[depth][c - node.firstChild] = g;
                 if (g < gap) {
                     gap = g;
                     nearest = c;
@@ -521,8 +591,9 @@ private:
             }
             box = grid.Box(m_flat[nearest].box);
             n = nearest;
+            // The nodes on this path are searched next: their own items are wanted soon.
+            Prefetch(n);
         }
-        Prefetch(n);
         SearchItems(n, box, p, state);
         state.seeded = n;
     }
@@ -543,6 +614,20 @@ private:
         FlatNode const& f = m_flat[n];
         PrefetchRange(m_flatBoxes.data() + f.itemBegin, std::min<std::size_t>(f.itemEnd - f.itemBegin, kSortedItems));
         PrefetchRange(m_flat.data() + f.firstChild, f.childCount);
+    }
+
+    // A short list into ascending order; equal keys keep their order.
+    static void SortRanked(Ranked* list, int size)
+    {
+        for (int j = 1; j < size; ++j) {
+            const Ranked entry = list[j];
+            int k = j;
+            while (k > 0 && list[k - 1].first > entry.first) {
+                list[k] = list[k - 1];
+                --k;
+            }
+            list[k] = entry;
+        }
     }
 
     // Insertion into a short list kept in ascending order; equal keys keep their arrival order.

@@ -45,19 +45,19 @@ public:
     double DistanceTo(ON_3dPoint const& p, double bound) const;
     double DistanceTo(MeshArrays const& mesh, ON_3dPoint const& p, double bound) const;
 
-    // The triangle's corner indices and its own index, kept by a tree beside its boxes; the same distances as
-    // DistanceTo.
+    // The triangle's corners, their indices and its own index, kept by a tree beside its boxes; the same
+    // distances as DistanceTo. The corners' copies spare a search a dependent fetch of each vertex.
     struct Packed {
+        ON_3dPoint point[3];
         std::uint32_t corner[3];
         std::uint32_t triangle;
     };
     Packed Pack(MeshArrays const& mesh) const;
     // The points whose hull is the item, for the bounds a tree keeps beside its boxes.
     std::array<ON_3dPoint, 3> Corners(MeshArrays const& mesh) const;
-    static double PackedDistance(MeshArrays const& mesh, Packed const& triangle, ON_3dPoint const& p)
+    static double PackedDistance(MeshArrays const&, Packed const& triangle, ON_3dPoint const& p)
     {
-        ON_3dPoint const* v = mesh.vertices->data();
-        return KyaDistanceToTriangle(p, v[triangle.corner[0]], v[triangle.corner[1]], v[triangle.corner[2]]);
+        return KyaDistanceToTriangle(p, triangle.point[0], triangle.point[1], triangle.point[2]);
     }
 
 protected:
