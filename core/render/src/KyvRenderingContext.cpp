@@ -308,6 +308,7 @@ bool KyvRenderingContext::Terminate(CDC* dc)
         m_pointSetGridShader.reset();
         EndDraw(dc, false);
     }
+    if (m_hglrc && m_glslManager) m_glslManager->OnContextTerminated(m_hglrc);
     if (m_hglrc) wglDeleteContext(m_hglrc);
     m_hglrc = nullptr;
     m_initialized = false;
