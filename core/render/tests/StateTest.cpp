@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "RenderTestSupport.h"
 #include "kyrender/KyvGLException.h"
@@ -83,6 +84,64 @@ TEST_F(StateTest, ProgramsCompileLinkUseAndDeleteAtTheNextFrame)
     EXPECT_EQ(glsl->GetReleasedCount(), 0u);
     EXPECT_FALSE(glIsProgram(programHandle));
     EXPECT_FALSE(glIsShader(shaderHandle));
+}
+
+// Contexts sharing objects share one manager. A handle let go waits for a frame boundary of the context that made
+// it (the driver's per-context copies of a program go safely only with a deletion there), or of any context of the
+// manager once its own is terminated.
+TEST_F(StateTest, ReleasedHandlesWaitForTheContextThatMadeThem)
+{
+    m_context->EndDraw(m_target->Dc(), false);
+    DibTarget otherTarget(kSize, kSize);
+    Ky::KyvRenderingContext other(true, 0, nullptr);
+    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), false));
+    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
+    other.ShareResource(m_context.get());
+    ASSERT_EQ(other.GetGlslMan(), m_context->GetGlslMan());
+    Ky::KyvGLSLManager* glsl = m_context->GetGlslMan();
+    auto frameOf = [&](Ky::KyvRenderingContext& rc, DibTarget& target, auto&& body) {
+        ASSERT_TRUE(rc.BeginDraw(target.Dc(), true));
+        body();
+        ASSERT_TRUE(rc.EndDraw(target.Dc(), false));
+    };
+
+    std::optional<KyvGLSLProgramObject> first, second;
+    GLuint firstHandle = 0, secondHandle = 0;
+    frameOf(*m_context, *m_target, [&] {
+        first = glsl->CreateProgramObject();
+        firstHandle = first->GetHandle();
+    });
+    frameOf(other, otherTarget, [&] {
+        second = glsl->CreateProgramObject();
+        secondHandle = second->GetHandle();
+        first.reset();
+    });
+    // Two boundaries of the other context have passed; the first context's program is still there.
+    frameOf(other, otherTarget, [&] {
+        EXPECT_TRUE(glIsProgram(firstHandle));
+        EXPECT_EQ(glsl->GetReleasedCount(), 1u);
+    });
+    frameOf(*m_context, *m_target, [&] {
+        EXPECT_FALSE(glIsProgram(firstHandle));
+        EXPECT_EQ(glsl->GetReleasedCount(), 0u);
+        // Let go in the first context's frame, made in the other one: it waits for that one.
+        second.reset();
+        first = glsl->CreateProgramObject();
+        firstHandle = first->GetHandle();
+    });
+    EXPECT_EQ(glsl->GetReleasedCount(), 1u);
+    m_context->Terminate(m_target->Dc());
+    frameOf(other, otherTarget, [&] {
+        EXPECT_FALSE(glIsProgram(secondHandle));
+        // Made by the terminated context, let go now: any context of the manager deletes it.
+        EXPECT_TRUE(glIsProgram(firstHandle));
+        first.reset();
+    });
+    frameOf(other, otherTarget, [&] {
+        EXPECT_FALSE(glIsProgram(firstHandle));
+        EXPECT_EQ(glsl->GetReleasedCount(), 0u);
+    });
+    other.Terminate(otherTarget.Dc());
 }
 
 TEST_F(StateTest, CompileFailureCarriesTheLogAndPendingErrorsStopCompileAndLink)
