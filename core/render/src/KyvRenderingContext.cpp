@@ -324,7 +324,7 @@ void KyvRenderingContext::ShareResource(KyvRenderingContext* other)
     }
     m_vboManager = other->m_vboManager;
     m_glslManager = other->m_glslManager;
-    m_pointSetGridShader = other->m_pointSetGridShader;
+    // The grid programs stay this context's own: a program is used only by the context that made it.
 }
 
 void KyvRenderingContext::ResetFontMan() { m_fontManagers.clear(); }
