@@ -445,16 +445,16 @@ void KyvVoxelRenderer::SetUniforms(KyvGLSLProgramObject& program)
     if (m_sphereClipping.radius > 0) {
         const KyvSphereClippingData& s = m_sphereClipping;
         program.SetUniform3f("voxel_size", static_cast<float>(s.voxel_size.x), static_cast<float>(s.voxel_size.y),
-                               static_cast<float>(s.voxel_size.z));
+                             static_cast<float>(s.voxel_size.z));
         program.SetUniform1f("sphere_clip_radius", static_cast<float>(s.radius));
         program.SetUniform3f("sphere_clip_origin", static_cast<float>(s.origin.x), static_cast<float>(s.origin.y),
-                               static_cast<float>(s.origin.z));
+                             static_cast<float>(s.origin.z));
         const double scale = s.outside_alpha == 0.0 ? 0.0 : std::pow(2.0, (s.outside_alpha - 1.0) * 8.0);
         program.SetUniform1f("sphere_clip_out_alpha_scale", static_cast<float>(scale));
     }
     if (m_cylinderClippingRadius >= 0)
         program.SetUniform1f("cylinder_clip_radius2",
-                               static_cast<float>(m_cylinderClippingRadius * m_cylinderClippingRadius));
+                             static_cast<float>(m_cylinderClippingRadius * m_cylinderClippingRadius));
     float ambient[4] = {0, 0, 0, 1};
     float position[4] = {0, 0, 1, 0};
     glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);

@@ -570,7 +570,12 @@ TEST(VoxelViewChild, SharedDrawerSlicesInTurn)
     second->ShareGLResource(first);
     fx.docTemplate->InitialUpdateFrame(frame, document);
     ASSERT_EQ(second->GetModelDrawer(), first->GetModelDrawer());
+    Ky::KyvModelDrawer& drawer = *first->GetModelDrawer();
+    // The first frames draw the slice: each case makes its volume anew.
+    drawer.SetDrawSliceType(Ky::Slice::Type{0});
+    drawer.SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
     Ky::KyvView* const views[2] = {first, second};
+    const char* const names[2] = {"voxel-shared-slice-1", "voxel-shared-slice-2"};
     for (Ky::KyvView* v : views) {
         SizeViewClient(v, 120, 120, 0);
         ASSERT_TRUE(ViewFixture::Exposed(v));
@@ -579,7 +584,6 @@ TEST(VoxelViewChild, SharedDrawerSlicesInTurn)
         v->SetVisibleXYZAxis(false);
         ASSERT_TRUE(v->ChangeViewDirection(Ky::VIEW_TOP));
     }
-    Ky::KyvModelDrawer& drawer = *first->GetModelDrawer();
     drawer.SetVoxelLayerNum(16);
     Ky::KyvModelDrawer::ColorTable colors;
     colors.fill(ON_Color(0, 255, 0, 255));
@@ -588,7 +592,6 @@ TEST(VoxelViewChild, SharedDrawerSlicesInTurn)
     Ky::KyvModelDrawer::ColorTable segmentColors;
     segmentColors.fill(ON_Color(255, 255, 255, 141));
     drawer.SetSegmentColorTable(segmentColors);
-    drawer.SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
 
     auto blue = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 40 && qGreen(c) < 40; };
     const struct Case {
@@ -608,9 +611,10 @@ TEST(VoxelViewChild, SharedDrawerSlicesInTurn)
         drawer.SetDrawSliceType(Ky::Slice::Type{0});
         for (int frame = 0; frame < 6; ++frame) {
             const int v = (c.firstSlice + frame) % 2;
-            const QImage shot = ViewFixture::Shot(views[v], frame < 2 ? (v == 0 ? "voxel-shared-slice-1" : "voxel-shared-slice-2") : nullptr);
+            const QImage shot = ViewFixture::Shot(views[v], frame < 2 ? names[v] : nullptr);
             ASSERT_EQ(shot.width(), 120) << "view " << v << " frame " << frame;
-            EXPECT_TRUE(Greenish(shot.pixel(60, 60))) << "view " << v << " frame " << frame << std::hex << " " << shot.pixel(60, 60);
+            EXPECT_TRUE(Greenish(shot.pixel(60, 60)))
+                << "view " << v << " frame " << frame << std::hex << " " << shot.pixel(60, 60);
             // The disc of radius 28 of 32 voxels inside the blue square.
             int corners = 0;
             for (int y = 0; y < shot.height(); ++y)
