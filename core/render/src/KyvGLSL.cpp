@@ -90,6 +90,13 @@ void KyvGLSLManager::OnContextTerminated(HGLRC context)
     m_released->makers.erase(it);
 }
 
+std::shared_ptr<const void> KyvGLSLManager::GetCurrentContextToken()
+{
+    const HGLRC current = wglGetCurrentContext();
+    if (!current) return nullptr;
+    return m_released->MakerOf(current);
+}
+
 std::size_t KyvGLSLManager::GetReleasedCount() const { return m_released->handles.size(); }
 
 std::shared_ptr<unsigned int> KyvGLSLManager::CreateObject(unsigned int shaderType)

@@ -144,6 +144,32 @@ TEST_F(StateTest, ReleasedHandlesWaitForTheContextThatMadeThem)
     other.Terminate(otherTarget.Dc());
 }
 
+// A context's token stays the same over its frames and is another context's or a later context's with the same
+// handle (after the termination) never.
+TEST_F(StateTest, ContextTokensLastUntilTheContextIsTerminated)
+{
+    Ky::KyvGLSLManager* glsl = m_context->GetGlslMan();
+    const std::shared_ptr<const void> token = glsl->GetCurrentContextToken();
+    ASSERT_NE(token, nullptr);
+    m_context->EndDraw(m_target->Dc(), false);
+    EXPECT_EQ(glsl->GetCurrentContextToken(), nullptr) << "no context current";
+    DibTarget otherTarget(kSize, kSize);
+    Ky::KyvRenderingContext other(true, 0, nullptr);
+    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), false));
+    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
+    other.ShareResource(m_context.get());
+    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), true));
+    EXPECT_NE(glsl->GetCurrentContextToken(), token);
+    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
+    ASSERT_TRUE(m_context->BeginDraw(m_target->Dc(), true));
+    EXPECT_EQ(glsl->GetCurrentContextToken(), token);
+    // As if this handle were a later context's.
+    glsl->OnContextTerminated(m_context->GetGLRC());
+    EXPECT_NE(glsl->GetCurrentContextToken(), token);
+    m_context->EndDraw(m_target->Dc(), false);
+    other.Terminate(otherTarget.Dc());
+}
+
 TEST_F(StateTest, CompileFailureCarriesTheLogAndPendingErrorsStopCompileAndLink)
 {
     Ky::KyvGLSLManager* glsl = m_context->GetGlslMan();

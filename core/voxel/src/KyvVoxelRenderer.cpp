@@ -352,20 +352,17 @@ int KyvVoxelRenderer::CurrentShaderKey() const
 void KyvVoxelRenderer::InitShader(KyvRenderingContext* context)
 {
     const int key = CurrentShaderKey();
-    const HGLRC current = wglGetCurrentContext();
-    const std::uint32_t serial = detail::CurrentGLObjectContextSerial();
-    // An entry of an earlier context with this handle goes; its program is deleted where it may be.
-    std::erase_if(m_programs, [&](const ContextProgram& p) { return p.context == current && p.serial != serial; });
+    KyvGLSLManager* manager = context->GetGlslMan();
+    std::shared_ptr<const void> current = manager->GetCurrentContextToken();
     auto it = std::find_if(m_programs.begin(), m_programs.end(),
                            [&](const ContextProgram& p) { return p.context == current; });
-    if (it == m_programs.end()) it = m_programs.insert(m_programs.end(), ContextProgram{current, serial, -1, {}});
+    if (it == m_programs.end()) it = m_programs.insert(m_programs.end(), ContextProgram{std::move(current), -1, {}});
     if (it->key == key) return;
     it->key = key;
     if (GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader)
         std::cout << "GLSL ready" << std::endl;
     else
         std::cerr << "GLSL not ready" << std::endl;
-    KyvGLSLManager* manager = context->GetGlslMan();
     KyvGLSLProgramObject& program = it->program;
     program = manager->CreateProgramObject();
     program.Attach(manager->CreateShaderObject(detail::GetVolumeVertexShaderText(), GL_VERTEX_SHADER));
@@ -375,9 +372,9 @@ void KyvVoxelRenderer::InitShader(KyvRenderingContext* context)
     program.Link();
 }
 
-KyvGLSLProgramObject& KyvVoxelRenderer::CurrentProgram()
+KyvGLSLProgramObject& KyvVoxelRenderer::CurrentProgram(KyvRenderingContext* context)
 {
-    const HGLRC current = wglGetCurrentContext();
+    const std::shared_ptr<const void> current = context->GetGlslMan()->GetCurrentContextToken();
     const auto it = std::find_if(m_programs.begin(), m_programs.end(),
                                  [&](const ContextProgram& p) { return p.context == current; });
     if (it == m_programs.end()) throw std::logic_error("no program for this context");
@@ -530,7 +527,7 @@ void KyvVoxelRenderer::Exec(KyvRenderingContext* context)
         glBindTexture(GL_TEXTURE_BUFFER, o.segmentColorTexture);
     }
     glActiveTexture(GL_TEXTURE0);
-    KyvGLSLProgramObject& program = CurrentProgram();
+    KyvGLSLProgramObject& program = CurrentProgram(context);
     program.Use();
     SetUniforms(program);
 

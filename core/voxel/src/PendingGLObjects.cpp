@@ -79,16 +79,6 @@ void NoteGLObjectContext(HGLRC context)
     tags[context] = tag;
 }
 
-std::uint32_t CurrentGLObjectContextSerial()
-{
-    const HGLRC current = wglGetCurrentContext();
-    if (!current) return 0;
-    NoteGLObjectContext(current);
-    std::lock_guard lock(g_mutex);
-    const auto it = Tags().find(current);
-    return it == Tags().end() ? 0 : it->second.tag[1];
-}
-
 void DeleteGLObjectsLater(HGLRC owner, std::span<const unsigned int> textures, std::span<const unsigned int> buffers)
 {
     if (!owner) return;

@@ -2,7 +2,6 @@
 // GL objects whose context was not current when their owner let them go: queued to that context and deleted by the
 // next drawing made in it. Voxel renderers and slice caches outlive frames and may be shared by views of several
 // contexts, so a name is never deleted in another context than the one that made it.
-#include <cstdint>
 #include <span>
 
 #include "kygl/Wgl.h"
@@ -12,10 +11,6 @@ namespace Ky::detail {
 // Called while `context` is current, before objects are made in it: gives it the tag that tells it from a later
 // context with the same handle (whose queue then starts empty).
 void NoteGLObjectContext(HGLRC context);
-
-// The tag serial of the current context (noted first when it has none or a stale one); 0 without a context. A
-// later context with the same handle gets another serial.
-std::uint32_t CurrentGLObjectContextSerial();
 
 // Queues the names (0 skipped) for deletion in `owner`.
 void DeleteGLObjectsLater(HGLRC owner, std::span<const unsigned int> textures, std::span<const unsigned int> buffers = {});

@@ -28,6 +28,8 @@ public:
     // The context is about to be deleted: what it made and lets go from now on is deleted at the next frame
     // boundary of any context of the manager.
     void OnContextTerminated(HGLRC context);
+    // Stands for the current context until it is terminated; a later context with the same HGLRC gets another.
+    std::shared_ptr<const void> GetCurrentContextToken();
 
     KyvGLSLProgramObject CreateProgramObject();
     KyvGLSLShaderObject CreateShaderObject(const char* source, unsigned int shaderType);

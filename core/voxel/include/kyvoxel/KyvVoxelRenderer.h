@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -79,13 +78,12 @@ private:
     // A program is linked and used in one context only: the driver keeps per-context copies of a program that only
     // a deletion in that same context frees safely, so views sharing a renderer each get their own.
     struct ContextProgram {
-        HGLRC context = nullptr;
-        std::uint32_t serial = 0;  // tells the context from a later one with the same handle
+        std::shared_ptr<const void> context;  // the GLSL manager's token of the context
         int key = -1;
         KyvGLSLProgramObject program;
     };
     // The current context's program, after InitShader.
-    KyvGLSLProgramObject& CurrentProgram();
+    KyvGLSLProgramObject& CurrentProgram(KyvRenderingContext* context);
 
     // Names, sizes and formats of the GL objects, shared by copies.
     std::shared_ptr<detail::VoxelRendererObjects> m_objects;
