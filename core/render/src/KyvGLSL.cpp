@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "kygl/Wgl.h"
 #include "kyrender/KyvGLException.h"
 
 namespace Ky {

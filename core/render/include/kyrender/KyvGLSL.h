@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kygl/Wgl.h"
+#include "kywin32/WinTypes.h"
 
 namespace Ky {
 
