@@ -3,22 +3,47 @@
 #include <GL/glew.h>
 
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
+#include "kygl/Wgl.h"
 #include "kyrender/KyvGLException.h"
 
 namespace Ky {
 
 struct KyvGLSLManager::Released {
-    std::vector<GLuint> handles;
+    // The context handles were made in; `gone` once it is deleted (a later context may get the same HGLRC).
+    struct Maker {
+        HGLRC context = nullptr;
+        bool gone = false;
+    };
+    struct Handle {
+        GLuint name = 0;
+        std::shared_ptr<Maker> maker;
+    };
+    std::vector<Handle> handles;
+    std::map<HGLRC, std::shared_ptr<Maker>> makers;
+
+    std::shared_ptr<Maker> MakerOf(HGLRC context)
+    {
+        std::shared_ptr<Maker>& maker = makers[context];
+        if (!maker) maker = std::make_shared<Maker>(Maker{context, false});
+        return maker;
+    }
 };
 
 namespace {
 
-void DeleteAll(std::vector<GLuint>& handles)
+// Deletes the handles the current context made, and those whose context is gone; the others wait for theirs.
+void DeleteOwn(std::vector<KyvGLSLManager::Released::Handle>& handles)
 {
-    for (GLuint handle : handles) glDeleteObjectARB(handle);
-    handles.clear();
+    const HGLRC current = wglGetCurrentContext();
+    if (!current) return;
+    std::erase_if(handles, [current](const KyvGLSLManager::Released::Handle& h) {
+        if (!h.maker->gone && h.maker->context != current) return false;
+        glDeleteObjectARB(h.name);
+        return true;
+    });
 }
 
 // Reads and clears one pending error.
@@ -56,7 +81,22 @@ void KyvGLSLManager::OnEndDraw(KyvRenderingContext*)
     m_drawing = false;
 }
 
-void KyvGLSLManager::ReleaseUnusedHandels() { DeleteAll(m_released->handles); }
+void KyvGLSLManager::ReleaseUnusedHandels() { DeleteOwn(m_released->handles); }
+
+void KyvGLSLManager::OnContextTerminated(HGLRC context)
+{
+    const auto it = m_released->makers.find(context);
+    if (it == m_released->makers.end()) return;
+    it->second->gone = true;
+    m_released->makers.erase(it);
+}
+
+std::shared_ptr<const void> KyvGLSLManager::GetCurrentContextToken()
+{
+    const HGLRC current = wglGetCurrentContext();
+    if (!current) return nullptr;
+    return m_released->MakerOf(current);
+}
 
 std::size_t KyvGLSLManager::GetReleasedCount() const { return m_released->handles.size(); }
 
@@ -64,9 +104,10 @@ std::shared_ptr<unsigned int> KyvGLSLManager::CreateObject(unsigned int shaderTy
 {
     if (!m_drawing) throw std::runtime_error("not drawing");
     std::weak_ptr<Released> released = m_released;
-    std::shared_ptr<unsigned int> handle(new unsigned int(0), [released](unsigned int* h) {
+    std::shared_ptr<Released::Maker> maker = m_released->MakerOf(wglGetCurrentContext());
+    std::shared_ptr<unsigned int> handle(new unsigned int(0), [released, maker](unsigned int* h) {
         if (*h != 0) {
-            if (auto alive = released.lock()) alive->handles.push_back(*h);
+            if (auto alive = released.lock()) alive->handles.push_back({*h, maker});
         }
         delete h;
     });

@@ -308,6 +308,7 @@ bool KyvRenderingContext::Terminate(CDC* dc)
         m_pointSetGridShader.reset();
         EndDraw(dc, false);
     }
+    if (m_hglrc && m_glslManager) m_glslManager->OnContextTerminated(m_hglrc);
     if (m_hglrc) wglDeleteContext(m_hglrc);
     m_hglrc = nullptr;
     m_initialized = false;
@@ -323,7 +324,7 @@ void KyvRenderingContext::ShareResource(KyvRenderingContext* other)
     }
     m_vboManager = other->m_vboManager;
     m_glslManager = other->m_glslManager;
-    m_pointSetGridShader = other->m_pointSetGridShader;
+    // The grid programs stay this context's own: a program is used only by the context that made it.
 }
 
 void KyvRenderingContext::ResetFontMan() { m_fontManagers.clear(); }

@@ -153,6 +153,30 @@ TEST_F(GridShaderTest, ClippedCentresDropTheirCellOthersStayWhole)
     EXPECT_EQ(m_target->Count(0x0000FF), 0);
 }
 
+// A context sharing another one's objects builds its own grid programs: a program is used only by the context
+// that made it (the driver's per-context copies go safely only with a deletion there) and goes with that context.
+TEST_F(GridShaderTest, ASharingContextBuildsItsOwnProgramsThatGoWithIt)
+{
+    m_context->EndDraw(m_target->Dc(), false);
+    DibTarget otherTarget(kSize, kSize);
+    Ky::KyvRenderingContext other(true, 0, nullptr);
+    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), false));
+    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
+    other.ShareResource(m_context.get());
+    ASSERT_EQ(other.GetGlslMan(), m_context->GetGlslMan());
+    ASSERT_TRUE(m_context->BeginDraw(m_target->Dc(), true));
+    const unsigned int mine = m_context->GetPointSetGridShader()->GetProgram(false, false).GetHandle();
+    ASSERT_TRUE(m_context->EndDraw(m_target->Dc(), false));
+    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), true));
+    const unsigned int theirs = other.GetPointSetGridShader()->GetProgram(false, false).GetHandle();
+    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
+    EXPECT_NE(theirs, mine);
+    other.Terminate(otherTarget.Dc());
+    ASSERT_TRUE(m_context->BeginDraw(m_target->Dc(), true));
+    EXPECT_FALSE(glIsProgram(theirs));
+    EXPECT_TRUE(glIsProgram(mine));
+}
+
 TEST_F(GridShaderTest, EndRestoresTheCullingStateAndLeavesNoProgram)
 {
     glDisable(GL_CULL_FACE);

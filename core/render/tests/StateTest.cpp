@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "RenderTestSupport.h"
 #include "kyrender/KyvGLException.h"
@@ -83,6 +84,90 @@ TEST_F(StateTest, ProgramsCompileLinkUseAndDeleteAtTheNextFrame)
     EXPECT_EQ(glsl->GetReleasedCount(), 0u);
     EXPECT_FALSE(glIsProgram(programHandle));
     EXPECT_FALSE(glIsShader(shaderHandle));
+}
+
+// Contexts sharing objects share one manager. A handle let go waits for a frame boundary of the context that made
+// it (the driver's per-context copies of a program go safely only with a deletion there), or of any context of the
+// manager once its own is terminated.
+TEST_F(StateTest, ReleasedHandlesWaitForTheContextThatMadeThem)
+{
+    m_context->EndDraw(m_target->Dc(), false);
+    DibTarget otherTarget(kSize, kSize);
+    Ky::KyvRenderingContext other(true, 0, nullptr);
+    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), false));
+    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
+    other.ShareResource(m_context.get());
+    ASSERT_EQ(other.GetGlslMan(), m_context->GetGlslMan());
+    Ky::KyvGLSLManager* glsl = m_context->GetGlslMan();
+    auto frameOf = [&](Ky::KyvRenderingContext& rc, DibTarget& target, auto&& body) {
+        ASSERT_TRUE(rc.BeginDraw(target.Dc(), true));
+        body();
+        ASSERT_TRUE(rc.EndDraw(target.Dc(), false));
+    };
+
+    std::optional<KyvGLSLProgramObject> first, second;
+    GLuint firstHandle = 0, secondHandle = 0;
+    frameOf(*m_context, *m_target, [&] {
+        first = glsl->CreateProgramObject();
+        firstHandle = first->GetHandle();
+    });
+    frameOf(other, otherTarget, [&] {
+        second = glsl->CreateProgramObject();
+        secondHandle = second->GetHandle();
+        first.reset();
+    });
+    // Two boundaries of the other context have passed; the first context's program is still there.
+    frameOf(other, otherTarget, [&] {
+        EXPECT_TRUE(glIsProgram(firstHandle));
+        EXPECT_EQ(glsl->GetReleasedCount(), 1u);
+    });
+    frameOf(*m_context, *m_target, [&] {
+        EXPECT_FALSE(glIsProgram(firstHandle));
+        EXPECT_EQ(glsl->GetReleasedCount(), 0u);
+        // Let go in the first context's frame, made in the other one: it waits for that one.
+        second.reset();
+        first = glsl->CreateProgramObject();
+        firstHandle = first->GetHandle();
+    });
+    EXPECT_EQ(glsl->GetReleasedCount(), 1u);
+    m_context->Terminate(m_target->Dc());
+    frameOf(other, otherTarget, [&] {
+        EXPECT_FALSE(glIsProgram(secondHandle));
+        // Made by the terminated context, let go now: any context of the manager deletes it.
+        EXPECT_TRUE(glIsProgram(firstHandle));
+        first.reset();
+    });
+    frameOf(other, otherTarget, [&] {
+        EXPECT_FALSE(glIsProgram(firstHandle));
+        EXPECT_EQ(glsl->GetReleasedCount(), 0u);
+    });
+    other.Terminate(otherTarget.Dc());
+}
+
+// A context's token stays the same over its frames and is another context's or a later context's with the same
+// handle (after the termination) never.
+TEST_F(StateTest, ContextTokensLastUntilTheContextIsTerminated)
+{
+    Ky::KyvGLSLManager* glsl = m_context->GetGlslMan();
+    const std::shared_ptr<const void> token = glsl->GetCurrentContextToken();
+    ASSERT_NE(token, nullptr);
+    m_context->EndDraw(m_target->Dc(), false);
+    EXPECT_EQ(glsl->GetCurrentContextToken(), nullptr) << "no context current";
+    DibTarget otherTarget(kSize, kSize);
+    Ky::KyvRenderingContext other(true, 0, nullptr);
+    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), false));
+    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
+    other.ShareResource(m_context.get());
+    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), true));
+    EXPECT_NE(glsl->GetCurrentContextToken(), token);
+    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
+    ASSERT_TRUE(m_context->BeginDraw(m_target->Dc(), true));
+    EXPECT_EQ(glsl->GetCurrentContextToken(), token);
+    // As if this handle were a later context's.
+    glsl->OnContextTerminated(m_context->GetGLRC());
+    EXPECT_NE(glsl->GetCurrentContextToken(), token);
+    m_context->EndDraw(m_target->Dc(), false);
+    other.Terminate(otherTarget.Dc());
 }
 
 TEST_F(StateTest, CompileFailureCarriesTheLogAndPendingErrorsStopCompileAndLink)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <vector>
 
 #include "PendingGLObjects.h"
@@ -351,20 +352,33 @@ int KyvVoxelRenderer::CurrentShaderKey() const
 void KyvVoxelRenderer::InitShader(KyvRenderingContext* context)
 {
     const int key = CurrentShaderKey();
-    if (key == m_shaderKey) return;
-    m_shaderKey = key;
+    KyvGLSLManager* manager = context->GetGlslMan();
+    std::shared_ptr<const void> current = manager->GetCurrentContextToken();
+    auto it = std::find_if(m_programs.begin(), m_programs.end(),
+                           [&](const ContextProgram& p) { return p.context == current; });
+    if (it == m_programs.end()) it = m_programs.insert(m_programs.end(), ContextProgram{std::move(current), -1, {}});
+    if (it->key == key) return;
+    it->key = key;
     if (GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader)
         std::cout << "GLSL ready" << std::endl;
     else
         std::cerr << "GLSL not ready" << std::endl;
-    KyvGLSLManager* manager = context->GetGlslMan();
-    m_program = manager->CreateProgramObject();
-    m_program.Attach(manager->CreateShaderObject(detail::GetVolumeVertexShaderText(), GL_VERTEX_SHADER));
+    KyvGLSLProgramObject& program = it->program;
+    program = manager->CreateProgramObject();
+    program.Attach(manager->CreateShaderObject(detail::GetVolumeVertexShaderText(), GL_VERTEX_SHADER));
     const std::string& forced = detail::GetVolumeFragmentShaderOverride();
     const std::string& fragment = forced.empty() ? detail::GetVolumeFragmentShaderText(key) : forced;
-    m_program.Attach(manager->CreateShaderObject(fragment.c_str(), GL_FRAGMENT_SHADER));
-    m_program.Link();
-    m_shaderKey = key;
+    program.Attach(manager->CreateShaderObject(fragment.c_str(), GL_FRAGMENT_SHADER));
+    program.Link();
+}
+
+KyvGLSLProgramObject& KyvVoxelRenderer::CurrentProgram(KyvRenderingContext* context)
+{
+    const std::shared_ptr<const void> current = context->GetGlslMan()->GetCurrentContextToken();
+    const auto it = std::find_if(m_programs.begin(), m_programs.end(),
+                                 [&](const ContextProgram& p) { return p.context == current; });
+    if (it == m_programs.end()) throw std::logic_error("no program for this context");
+    return it->program;
 }
 
 void KyvVoxelRenderer::CalcBoundingBox(float& xMin, float& xMax, float& yMin, float& yMax, float& zMin, float& zMax)
@@ -409,35 +423,35 @@ void KyvVoxelRenderer::CalcBoundingBox(float& xMin, float& xMax, float& yMin, fl
     zMax = std::min(zMax, (-1.0f - p[14]) / p[10]);
 }
 
-void KyvVoxelRenderer::SetUniforms()
+void KyvVoxelRenderer::SetUniforms(KyvGLSLProgramObject& program)
 {
     const VoxelRendererObjects& o = *m_objects;
-    m_program.SetUniform1i("volume_data_texture", 0);
-    m_program.SetUniform1i("volume_color_texture", 1);
+    program.SetUniform1i("volume_data_texture", 0);
+    program.SetUniform1i("volume_color_texture", 1);
     const std::array<float, 16> inverse = CalcModelViewMatrixInverse();
-    m_program.SetMatrix4fv("modelview_matrix_inverse", 1, GL_FALSE, inverse.data());
-    if (o.volumeLinear) m_program.SetUniform1f("max_volume_data", o.volume8Bit ? 255.0f : 65535.0f);
+    program.SetMatrix4fv("modelview_matrix_inverse", 1, GL_FALSE, inverse.data());
+    if (o.volumeLinear) program.SetUniform1f("max_volume_data", o.volume8Bit ? 255.0f : 65535.0f);
     float lo[3], hi[3];
     for (int a = 0; a < 3; ++a) {
         const double n = static_cast<double>(o.volumeSize[static_cast<std::size_t>(a)]);
         lo[a] = static_cast<float>(m_boxClippingMin[a] >= 0 ? m_boxClippingMin[a] / n : 0.0);
         hi[a] = static_cast<float>(m_boxClippingMax[a] >= 0 ? m_boxClippingMax[a] / n : 1.0);
     }
-    m_program.SetUniform3f("clipping_min", lo[0], lo[1], lo[2]);
-    m_program.SetUniform3f("clipping_max", hi[0], hi[1], hi[2]);
+    program.SetUniform3f("clipping_min", lo[0], lo[1], lo[2]);
+    program.SetUniform3f("clipping_max", hi[0], hi[1], hi[2]);
     if (m_sphereClipping.radius > 0) {
         const KyvSphereClippingData& s = m_sphereClipping;
-        m_program.SetUniform3f("voxel_size", static_cast<float>(s.voxel_size.x), static_cast<float>(s.voxel_size.y),
-                               static_cast<float>(s.voxel_size.z));
-        m_program.SetUniform1f("sphere_clip_radius", static_cast<float>(s.radius));
-        m_program.SetUniform3f("sphere_clip_origin", static_cast<float>(s.origin.x), static_cast<float>(s.origin.y),
-                               static_cast<float>(s.origin.z));
+        program.SetUniform3f("voxel_size", static_cast<float>(s.voxel_size.x), static_cast<float>(s.voxel_size.y),
+                             static_cast<float>(s.voxel_size.z));
+        program.SetUniform1f("sphere_clip_radius", static_cast<float>(s.radius));
+        program.SetUniform3f("sphere_clip_origin", static_cast<float>(s.origin.x), static_cast<float>(s.origin.y),
+                             static_cast<float>(s.origin.z));
         const double scale = s.outside_alpha == 0.0 ? 0.0 : std::pow(2.0, (s.outside_alpha - 1.0) * 8.0);
-        m_program.SetUniform1f("sphere_clip_out_alpha_scale", static_cast<float>(scale));
+        program.SetUniform1f("sphere_clip_out_alpha_scale", static_cast<float>(scale));
     }
     if (m_cylinderClippingRadius >= 0)
-        m_program.SetUniform1f("cylinder_clip_radius2",
-                               static_cast<float>(m_cylinderClippingRadius * m_cylinderClippingRadius));
+        program.SetUniform1f("cylinder_clip_radius2",
+                             static_cast<float>(m_cylinderClippingRadius * m_cylinderClippingRadius));
     float ambient[4] = {0, 0, 0, 1};
     float position[4] = {0, 0, 1, 0};
     glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
@@ -450,12 +464,12 @@ void KyvVoxelRenderer::SetUniforms()
                      inverse[static_cast<std::size_t>(8 + r)] * position[2]);
     const float length = std::sqrt(light[0] * light[0] + light[1] * light[1] + light[2] * light[2]);
     for (float& c : light) c = (length > 0.0f ? c / length : 0.0f) * (1.0f - level);
-    m_program.SetUniform1f("ambient_value", level);
-    m_program.SetUniform3f("light_dir", light[0], light[1], light[2]);
-    if (o.normalTexture != 0) m_program.SetUniform1i("normal_data_texture", 2);
+    program.SetUniform1f("ambient_value", level);
+    program.SetUniform3f("light_dir", light[0], light[1], light[2]);
+    if (o.normalTexture != 0) program.SetUniform1i("normal_data_texture", 2);
     if (o.segmentTexture != 0) {
-        m_program.SetUniform1i("segment_data_texture", 3);
-        m_program.SetUniform1i("segment_color_texture", 4);
+        program.SetUniform1i("segment_data_texture", 3);
+        program.SetUniform1i("segment_color_texture", 4);
     }
 }
 
@@ -513,8 +527,9 @@ void KyvVoxelRenderer::Exec(KyvRenderingContext* context)
         glBindTexture(GL_TEXTURE_BUFFER, o.segmentColorTexture);
     }
     glActiveTexture(GL_TEXTURE0);
-    m_program.Use();
-    SetUniforms();
+    KyvGLSLProgramObject& program = CurrentProgram(context);
+    program.Use();
+    SetUniforms(program);
 
     const std::size_t n = m_numOfLayers;
     std::vector<float> vertices(std::max<std::size_t>(n, 1) * 18);

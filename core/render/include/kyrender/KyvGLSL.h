@@ -1,9 +1,13 @@
 #pragma once
 // GLSL shader and program objects: values that share one GL handle among copies; the last copy queues the handle
-// in its manager, which deletes it at the next frame boundary of the context (dropped when the manager is gone).
+// in its manager, which deletes it at the next frame boundary of the context that made it (dropped when the manager
+// is gone). Contexts sharing objects share one manager; a program deleted in another context than its own leaves
+// the driver's per-context copies of it behind (llvmpipe then faults in a later draw of the making context).
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "kywin32/WinTypes.h"
 
 namespace Ky {
 
@@ -21,11 +25,16 @@ public:
     void OnBeginDraw(KyvRenderingContext* context);
     void OnEndDraw(KyvRenderingContext* context);
     bool IsDrawing() const { return m_drawing; }
+    // The context is about to be deleted: what it made and lets go from now on is deleted at the next frame
+    // boundary of any context of the manager.
+    void OnContextTerminated(HGLRC context);
+    // Stands for the current context until it is terminated; a later context with the same HGLRC gets another.
+    std::shared_ptr<const void> GetCurrentContextToken();
 
     KyvGLSLProgramObject CreateProgramObject();
     KyvGLSLShaderObject CreateShaderObject(const char* source, unsigned int shaderType);
 
-    // Handles waiting for deletion.
+    // Handles waiting for deletion, in any context.
     std::size_t GetReleasedCount() const;
 
     struct Released;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "kyrender/KyvGLSL.h"
 
@@ -72,13 +73,22 @@ protected:
 
 private:
     int CurrentShaderKey() const;
-    void SetUniforms();
+    void SetUniforms(KyvGLSLProgramObject& program);
+
+    // A program is linked and used in one context only: the driver keeps per-context copies of a program that only
+    // a deletion in that same context frees safely, so views sharing a renderer each get their own.
+    struct ContextProgram {
+        std::shared_ptr<const void> context;  // the GLSL manager's token of the context
+        int key = -1;
+        KyvGLSLProgramObject program;
+    };
+    // The current context's program, after InitShader.
+    KyvGLSLProgramObject& CurrentProgram(KyvRenderingContext* context);
 
     // Names, sizes and formats of the GL objects, shared by copies.
     std::shared_ptr<detail::VoxelRendererObjects> m_objects;
     std::size_t m_numOfLayers;
-    int m_shaderKey = -1;
-    KyvGLSLProgramObject m_program;
+    std::vector<ContextProgram> m_programs;
     bool m_drawFrame;
     float m_frameMarginRatio;
     KyvSphereClippingData m_sphereClipping;

@@ -17,6 +17,8 @@
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymRasterImage3D.h"
+#include "kyrender/KySliceTypes.h"
+#include "kyrender/KyvModelDrawer.h"
 #include "kyvoxel/KyaVoxel.h"
 
 namespace KyVoxelDialogTest {
@@ -82,7 +84,7 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons h
 
 }  // namespace
 
-VoxelDialogFrame::VoxelDialogFrame()
+VoxelDialogFrame::VoxelDialogFrame(bool sharedSlices)
 {
     g_boxes = &boxes;
     m_previous = kywin32::SetMessageBoxHook(&RecordBox);
@@ -102,6 +104,12 @@ VoxelDialogFrame::VoxelDialogFrame()
     for (Ky::KyvView* v : {view1, view2, view3}) {
         KyRenderTest::SizeViewClient(v, 64, 48, 0);
         v->GetModelDrawer()->SetVoxelLayerNum(16);
+    }
+    if (sharedSlices) {
+        // The first view has drawn the volume, the third view has not drawn yet: the volume's GL objects, made in
+        // the first view's context, are let go in the third one's.
+        view1->GetModelDrawer()->SetDrawSliceType(Ky::Slice::Type{0});
+        view1->GetModelDrawer()->SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
     }
     pane = new CExtControlBar;
     pane->SetInitDesiredSizeVertical(CSize(310, 880));

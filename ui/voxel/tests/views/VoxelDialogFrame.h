@@ -28,7 +28,9 @@ public:
 
 class VoxelDialogFrame {
 public:
-    VoxelDialogFrame();
+    // With `sharedSlices` the first and third views (one drawer) show the slice through the middle once their first
+    // frames are drawn, the second view the volume.
+    explicit VoxelDialogFrame(bool sharedSlices = false);
     ~VoxelDialogFrame();
     VoxelDialogFrame(const VoxelDialogFrame&) = delete;
     VoxelDialogFrame& operator=(const VoxelDialogFrame&) = delete;
@@ -81,9 +83,10 @@ private:
 };
 
 // One frame for the whole test suite (its views are costly to make); each test gets new dialogs with English texts.
+// Its redraws draw the slice in two contexts of one share group.
 class DialogSuite : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { frame = new VoxelDialogFrame; }
+    static void SetUpTestSuite() { frame = new VoxelDialogFrame(true); }
     static void TearDownTestSuite()
     {
         delete frame;

@@ -549,6 +549,84 @@ TEST(VoxelViewChild, SliceHighlights)
     EXPECT_GT(whole, 270 * 270);
 }
 
+// Two windows onto one document, the second drawing with the first one's drawer and GL objects: after the volume
+// (drawn in the views of each case) the slice from the top is drawn by both, several frames each in turn. The
+// volume's program goes with its cache in whichever view draws the first slice.
+TEST(VoxelViewChild, SharedDrawerSlicesInTurn)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddSphere(*TheModel());
+    CDocument* document = nullptr;
+    VoxelTestView* first = fx.OpenView<VoxelTestView>(TheModel(), &document);
+    ASSERT_NE(first, nullptr);
+    CFrameWnd* frame = fx.docTemplate->CreateNewFrame(document, nullptr);
+    ASSERT_NE(frame, nullptr);
+    Ky::KyvView* second = nullptr;
+    POSITION pos = document->GetFirstViewPosition();
+    while (pos)
+        if (CView* v = document->GetNextView(pos); v != first) second = static_cast<Ky::KyvView*>(v);
+    ASSERT_NE(second, nullptr);
+    second->ShareGLResource(first);
+    fx.docTemplate->InitialUpdateFrame(frame, document);
+    ASSERT_EQ(second->GetModelDrawer(), first->GetModelDrawer());
+    Ky::KyvModelDrawer& drawer = *first->GetModelDrawer();
+    // The first frames draw the slice: each case makes its volume anew.
+    drawer.SetDrawSliceType(Ky::Slice::Type{0});
+    drawer.SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
+    Ky::KyvView* const views[2] = {first, second};
+    const char* const names[2] = {"voxel-shared-slice-1", "voxel-shared-slice-2"};
+    for (Ky::KyvView* v : views) {
+        SizeViewClient(v, 120, 120, 0);
+        ASSERT_TRUE(ViewFixture::Exposed(v));
+        ViewFixture::Shot(v, nullptr);
+        v->SetAnimateTime(0);
+        v->SetVisibleXYZAxis(false);
+        ASSERT_TRUE(v->ChangeViewDirection(Ky::VIEW_TOP));
+    }
+    drawer.SetVoxelLayerNum(16);
+    Ky::KyvModelDrawer::ColorTable colors;
+    colors.fill(ON_Color(0, 255, 0, 255));
+    colors[0] = ON_Color(0, 0, 255, 255);
+    drawer.SetVolumeColorTable(colors);
+    Ky::KyvModelDrawer::ColorTable segmentColors;
+    segmentColors.fill(ON_Color(255, 255, 255, 141));
+    drawer.SetSegmentColorTable(segmentColors);
+
+    auto blue = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 40 && qGreen(c) < 40; };
+    const struct Case {
+        const char* name;
+        std::vector<int> volume;  // the views that draw the volume, in order
+        int firstSlice;           // the view that draws the first slice
+    } cases[] = {
+        {"volume in the first view, the first slice in the second", {0}, 1},
+        {"volume in both, the first slice in the first", {0, 1}, 0},
+        {"volume in both, the first slice in the second", {1, 0}, 1},
+        {"volume in the second view, the first slice in the first", {1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawer.SetDrawSliceType(Ky::Slice::Type{2});
+        for (int v : c.volume) ViewFixture::Shot(views[v], nullptr);
+        drawer.SetDrawSliceType(Ky::Slice::Type{0});
+        for (int frame = 0; frame < 6; ++frame) {
+            const int v = (c.firstSlice + frame) % 2;
+            const QImage shot = ViewFixture::Shot(views[v], frame < 2 ? names[v] : nullptr);
+            ASSERT_EQ(shot.width(), 120) << "view " << v << " frame " << frame;
+            EXPECT_TRUE(Greenish(shot.pixel(60, 60)))
+                << "view " << v << " frame " << frame << std::hex << " " << shot.pixel(60, 60);
+            // The disc of radius 28 of 32 voxels inside the blue square.
+            int corners = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) corners += blue(shot.pixel(x, y));
+            const int disc = CountGreenish(shot);
+            EXPECT_GT(disc, 120 * 120 / 5) << "view " << v << " frame " << frame;
+            EXPECT_GT(corners, disc / 20) << "view " << v << " frame " << frame;
+            EXPECT_LT(corners, disc) << "view " << v << " frame " << frame;
+        }
+    }
+}
+
 TEST(VoxelView, UnderX)
 {
     if (IsChild()) GTEST_SKIP();
@@ -556,6 +634,6 @@ TEST(VoxelView, UnderX)
     KyTest::ProcessResult result;
     for (const char* child : {"VoxelViewChild.VolumeFromDirectionSix", "VoxelViewChild.SlicesFromTheTop",
                               "VoxelViewChild.OctreeLinesOnSlices", "VoxelViewChild.SliceCellPicks",
-                              "VoxelViewChild.SliceHighlights"})
+                              "VoxelViewChild.SliceHighlights", "VoxelViewChild.SharedDrawerSlicesInTurn"})
         EXPECT_TRUE(RunChildTest(child, {{"QT_QPA_PLATFORM", "xcb"}}, &result)) << child << result.output << result.errors;
 }
