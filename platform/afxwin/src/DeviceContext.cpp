@@ -226,6 +226,54 @@ QImage DC::Grab(const QRect& device) const
     return whole.copy(device);
 }
 
+namespace {
+
+void MakeOpaque(QImage& picture)
+{
+    if (picture.format() != QImage::Format_RGB32) return;
+    const int width = picture.width(), height = picture.height();
+    for (int row = 0; row < height; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
+        for (int col = 0; col < width; ++col) line[col] |= 0xFF000000u;
+    }
+}
+
+// Eight pixels at a time, as ClearAlpha.
+void CopyOpaque(const quint32* from, quint32* to, int count)
+{
+    using Pixels8 = quint32 __attribute__((vector_size(32)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Pixels8 v;
+        std::memcpy(&v, from + i, sizeof v);
+        v |= 0xFF000000u;
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    for (; i < count; ++i) to[i] = from[i] | 0xFF000000u;
+}
+
+}  // namespace
+
+QImage DC::GrabOpaque(const QRect& device) const
+{
+    Bitmap* b = state.bitmap;
+    const bool rows = type == Type::Memory && b && !b->stock && m_scratch.isNull() && b->bpp == 32 && !b->alpha &&
+                      !device.isEmpty() && QRect(0, 0, b->width, b->height).contains(device);
+    if (!rows) {
+        QImage picture = Grab(device);
+        MakeOpaque(picture);
+        return picture;
+    }
+    // A frame's picture is large: allocating it anew for every blit costs more than the copy.
+    static QImage* buffer = new QImage;
+    if (buffer->size() != device.size() || !buffer->isDetached()) *buffer = QImage(device.size(), QImage::Format_RGB32);
+    if (buffer->isNull()) return Grab(device);
+    for (int y = 0; y < device.height(); ++y)
+        CopyOpaque(reinterpret_cast<const quint32*>(b->Row(device.y() + y)) + device.x(),
+                   reinterpret_cast<quint32*>(buffer->scanLine(y)), device.width());
+    return *buffer;
+}
+
 void DC::SelectBitmap(Bitmap* bmp)
 {
     EndPainter();
@@ -486,7 +534,11 @@ BOOL RestoreDC(HDC hdc, int nSavedDC)
         if (Bitmap* b = dc->saved[static_cast<size_t>(i)].bitmap) --b->selectedIn;
     dc->saved.resize(static_cast<size_t>(index));
     Bitmap* bitmap = restored.bitmap;
-    dc->SelectBitmap(bitmap);
+    // The painter of a bitmap drawn in place stays when the bitmap does: each drawing call sets it up from the
+    // state again, and ending and beginning it for every saved state costs more than the drawing in between.
+    const bool samePixels = dc->type == DC::Type::Memory && bitmap && bitmap == dc->state.bitmap && bitmap->bpp >= 16 &&
+                            !bitmap->stock;
+    if (!samePixels) dc->SelectBitmap(bitmap);
     dc->state = restored;
     return TRUE;
 }

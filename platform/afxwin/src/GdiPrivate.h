@@ -145,6 +145,9 @@ struct DC {
     void EndPainter();
     // The surface upright, as a copy of the device rectangle.
     QImage Grab(const QRect& device) const;
+    // As Grab, with every pixel of a 32-bit picture opaque (a window shows no alpha). A 32-bit bitmap's rows are
+    // copied and made opaque in one pass into a buffer that the next call of the same size reuses.
+    QImage GrabOpaque(const QRect& device) const;
     // Selects a bitmap into a memory DC.
     void SelectBitmap(Bitmap* bmp);
     // After drawing into the logical rectangle: a 32-bit bitmap without alpha keeps its fourth bytes 0, as GDI
