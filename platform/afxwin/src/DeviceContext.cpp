@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -308,6 +310,43 @@ void DC::Touched(const QRectF& logical)
     const QRect r = Mapping().mapRect(logical.normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, b->width, b->height);
     for (int y = r.top(); y <= r.bottom(); ++y)
         ClearAlpha(reinterpret_cast<quint32*>(b->Row(y)) + r.left(), r.width());
+}
+
+bool DC::FillSolid(const QRect& logical, COLORREF color)
+{
+    Bitmap* b = state.bitmap;
+    if (type != Type::Memory || !b || b->stock || b->bpp != 32 || b->alpha || !m_scratch.isNull()) return false;
+    if (state.rop2 == R2_XORPEN || state.rop2 == R2_NOT) return false;
+    const QTransform m = Mapping();
+    if (m.type() > QTransform::TxTranslate || m.dx() != std::floor(m.dx()) || m.dy() != std::floor(m.dy())) return false;
+    const QRect bounds(0, 0, b->width, b->height);
+    const QRect device = logical.translated(static_cast<int>(m.dx()), static_cast<int>(m.dy())) & bounds;
+    // GDI leaves the alpha byte 0.
+    const quint32 value = Color(color).rgb() & 0x00FFFFFFu;
+    auto fill = [&](const QRect& piece) {
+        for (int y = piece.top(); y <= piece.bottom(); ++y)
+            std::fill_n(reinterpret_cast<quint32*>(b->Row(y)) + piece.left(), piece.width(), value);
+    };
+    QRect filled = device;
+    if (!state.clipped) {
+        if (!device.isEmpty()) fill(device);
+    } else {
+        const QRegion pieces = state.clip.intersected(device);
+        for (const QRect& piece : pieces) fill(piece);
+        if (!(QRegion(device) - state.clip).isEmpty()) filled = QRect();
+    }
+    // What Touched clears, less the pixels just written.
+    const QRect r = m.mapRect(QRectF(logical).normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) & bounds;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(b->Row(y));
+        if (filled.isEmpty() || y < filled.top() || y > filled.bottom()) {
+            ClearAlpha(row + r.left(), r.width());
+        } else {
+            ClearAlpha(row + r.left(), std::max(0, filled.left() - r.left()));
+            ClearAlpha(row + filled.right() + 1, std::max(0, r.right() - filled.right()));
+        }
+    }
+    return true;
 }
 
 void EndWindowPainting(HWND hwnd)

@@ -307,6 +307,10 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     DC* dc = DCOf(hDC);
     Brush* brush = BrushOrSystem(hbr);
     if (!dc || !lprc || !brush) return 0;
+    // Cell backgrounds of a frame: written directly, without the painter and a second pass for the alpha.
+    if (brush->style == BS_SOLID && lprc->right > lprc->left && lprc->bottom > lprc->top &&
+        dc->FillSolid(Span(lprc->left, lprc->top, lprc->right, lprc->bottom), brush->color))
+        return 1;
     QPainter* painter = dc->Painter();
     if (!painter) return 0;
     if (lprc->right > lprc->left && lprc->bottom > lprc->top) {

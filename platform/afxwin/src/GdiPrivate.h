@@ -153,6 +153,10 @@ struct DC {
     // After drawing into the logical rectangle: a 32-bit bitmap without alpha keeps its fourth bytes 0, as GDI
     // leaves them (Qt writes 255 there).
     void Touched(const QRectF& logical);
+    // Fills the logical rectangle with an opaque colour as the painter and Touched would, writing the pixels
+    // directly: false when the context is not a 32-bit bitmap without alpha under a whole-pixel translation with
+    // plain copying, and nothing was done.
+    bool FillSolid(const QRect& logical, COLORREF color);
 
 private:
     std::unique_ptr<QPainter> m_painter;

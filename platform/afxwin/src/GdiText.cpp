@@ -172,16 +172,24 @@ int GetTextFaceW(HDC hdc, int c, LPWSTR lpName)
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx)
 {
     DC* dc = DCOf(hdc);
-    QPainter* painter = dc ? dc->Painter() : nullptr;
-    if (!painter) return FALSE;
+    if (!dc) return FALSE;
+    const QString text = TextOf(lpString, static_cast<int>(c));
+    QRect box;
+    bool filled = false;
     if (lprect && (options & ETO_OPAQUE)) {
         const RECT& r = *lprect;
-        const QRect box(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
-                        QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
+        box = QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                    QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
+        filled = dc->FillSolid(box, dc->state.bkColor);
+    }
+    // FillSolidRect: no text, and no painter needed.
+    if (filled && text.isEmpty()) return TRUE;
+    QPainter* painter = dc->Painter();
+    if (!painter) return FALSE;
+    if (lprect && (options & ETO_OPAQUE) && !filled) {
         painter->fillRect(box, Color(dc->state.bkColor));
         dc->Touched(box);
     }
-    const QString text = TextOf(lpString, static_cast<int>(c));
     if (text.isEmpty()) return TRUE;
     if (lprect && (options & ETO_CLIPPED))
         painter->setClipRect(QRect(lprect->left, lprect->top, lprect->right - lprect->left, lprect->bottom - lprect->top), Qt::IntersectClip);

@@ -181,6 +181,83 @@ TEST_F(DrawingTest, DrawingBetweenSavedStatesIsInTheBitsWhileTheBitmapStaysSelec
     }
 }
 
+TEST_F(DrawingTest, SolidFillsMatchThePaintersFillsToTheAlphaByte)
+{
+    // Each fill is made with a solid brush (or as ExtTextOut's opaque box) and again with a pattern brush of the
+    // same colour, which the painter draws; the two pictures must agree in every byte, the fourth included, over
+    // memory whose alpha bytes start at 255.
+    enum Clip { None, Inside, Partial, TwoPieces };
+    struct Case {
+        const char* what;
+        int rows;  // 1 bottom-up, -1 top-down
+        CPoint org;
+        CRect rect;
+        Clip clip;
+        bool opaqueText;
+    } cases[] = {
+        {"plain", -1, {0, 0}, {3, 2, 11, 9}, None, false},
+        {"bottom-up", 1, {0, 0}, {3, 2, 11, 9}, None, false},
+        {"moved origin", 1, {-4, 3}, {3, 2, 11, 9}, None, false},
+        {"past the edges", -1, {0, 0}, {-5, -3, 30, 25}, None, false},
+        {"clip inside", 1, {0, 0}, {3, 2, 11, 9}, Inside, false},
+        {"clip across", -1, {2, 1}, {3, 2, 11, 9}, Partial, false},
+        {"clip of two pieces", 1, {0, 0}, {0, 0, 24, 20}, TwoPieces, false},
+        {"opaque text box", 1, {1, 1}, {3, 2, 11, 9}, Partial, true},
+    };
+    const COLORREF color = RGB(30, 140, 220);
+    CImage patternImage;
+    ASSERT_TRUE(patternImage.Create(8, -8, 32));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            *static_cast<quint32*>(patternImage.GetPixelAddress(x, y)) = 0xFF000000u | (30u << 16) | (140u << 8) | 220u;
+    CBrush pattern;
+    ASSERT_TRUE(pattern.Attach(::CreatePatternBrush(patternImage)));
+    CBrush solid(color);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto draw = [&](CImage& image, bool painter) {
+            ASSERT_TRUE(image.Create(24, c.rows * 20, 32));
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 24; ++x)
+                    *static_cast<quint32*>(image.GetPixelAddress(x, y)) = 0xFF000000u | ((x * 37u + y * 101u) & 0xFFFFFFu);
+            CDC dc;
+            ASSERT_TRUE(dc.Attach(image.GetDC()));
+            dc.SetWindowOrg(c.org.x, c.org.y);
+            CRgn region, second;
+            switch (c.clip) {
+            case None: break;
+            case Inside: dc.IntersectClipRect(0, 0, 20, 18); break;
+            case Partial: dc.IntersectClipRect(6, 5, 30, 30); break;
+            case TwoPieces:
+                region.CreateRectRgn(1, 1, 8, 6);
+                second.CreateRectRgn(10, 4, 22, 19);
+                region.CombineRgn(&region, &second, RGN_OR);
+                dc.SelectClipRgn(&region);
+                break;
+            }
+            if (c.opaqueText && !painter) {
+                dc.SetBkColor(color);
+                dc.ExtTextOut(0, 0, ETO_OPAQUE, c.rect, L"", 0, nullptr);
+            } else {
+                dc.FillRect(c.rect, painter ? &pattern : &solid);
+            }
+            dc.Detach();
+            image.ReleaseDC();
+        };
+        CImage direct, painted;
+        draw(direct, false);
+        draw(painted, true);
+        int wrong = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const quint32 a = *static_cast<const quint32*>(direct.GetPixelAddress(x, y));
+                const quint32 b = *static_cast<const quint32*>(painted.GetPixelAddress(x, y));
+                if (a != b && ++wrong <= 5) ADD_FAILURE() << x << "," << y << ": " << std::hex << a << " painter " << b;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(DrawingTest, RegionsCombineFillAndClip)
 {
     CRgn a, b, both;
