@@ -301,6 +301,16 @@ void ClearAlpha(quint32* pixels, int count)
     for (; i < count; ++i) pixels[i] &= 0x00FFFFFFu;
 }
 
+// A row of one value, eight pixels at a time (the compiler leaves a plain loop scalar).
+void FillPixels(quint32* pixels, int count, quint32 value)
+{
+    using Pixels8 = quint32 __attribute__((vector_size(32)));
+    const Pixels8 v = {value, value, value, value, value, value, value, value};
+    int i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(pixels + i, &v, sizeof v);
+    for (; i < count; ++i) pixels[i] = value;
+}
+
 }  // namespace
 
 void DC::Touched(const QRectF& logical)
@@ -325,7 +335,7 @@ bool DC::FillSolid(const QRect& logical, COLORREF color)
     const quint32 value = Color(color).rgb() & 0x00FFFFFFu;
     auto fill = [&](const QRect& piece) {
         for (int y = piece.top(); y <= piece.bottom(); ++y)
-            std::fill_n(reinterpret_cast<quint32*>(b->Row(y)) + piece.left(), piece.width(), value);
+            FillPixels(reinterpret_cast<quint32*>(b->Row(y)) + piece.left(), piece.width(), value);
     };
     QRect filled = device;
     if (!state.clipped) {
