@@ -1,6 +1,7 @@
 #pragma once
 // The objects behind GDI handles: pens, brushes, fonts, bitmaps (DIB memory), regions and device contexts.
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -53,10 +54,15 @@ struct Font : Object {
     LOGFONTW lf{};
     // Made on first use: Qt fonts need the application.
     const QFont& Q();
+    // The width of a line in this font, remembered: shaping a line costs as much as drawing it, and a window
+    // measures the same lines on every paint. The memory is bounded.
+    int Advance(const QString& line);
 
 private:
     std::once_flag m_once;
     std::unique_ptr<QFont> m_qfont;
+    std::mutex m_advancesLock;
+    QHash<QString, int> m_advances;
 };
 
 // A bitmap is DIB memory: rows padded to four bytes, bottom-up unless made top-down; 8 bits and less use the

@@ -103,7 +103,7 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl)
     DC* dc = DCOf(hdc);
     if (!dc || !psizl || c < 0) return FALSE;
     const QFontMetrics fm(FontOf(*dc));
-    *psizl = SIZE{fm.horizontalAdvance(TextOf(lpString, c)), fm.height()};
+    *psizl = SIZE{dc->state.font->Advance(TextOf(lpString, c)), fm.height()};
     return TRUE;
 }
 
@@ -200,7 +200,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     if (lpDx)
         for (int i = 0; i < text.size(); ++i) width += lpDx[i];
     else
-        width = fm.horizontalAdvance(text);
+        width = dc->state.font->Advance(text);
     int left = x;
     if ((align & TA_CENTER) == TA_CENTER)
         left = x - width / 2;
@@ -280,7 +280,7 @@ int DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format,
     const bool ellipsis = (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         int& advance = advances[static_cast<std::size_t>(i)];
-        advance = fm.horizontalAdvance(lines[i]);
+        advance = dc->state.font->Advance(lines[i]);
         if (ellipsis) lines[i] = Ellipsis(lines[i], fm, width, advance);
     }
     const int lineHeight = fm.height() + ((format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
