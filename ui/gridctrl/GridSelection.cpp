@@ -35,12 +35,18 @@ void CGridCtrl::SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMax
         for (const auto& entry : m_SelectedCellMap) old.push_back(entry.second);
         for (const CCellID& cell : old) {
             if (!IsValid(cell)) continue;
-            SetItemState(cell.row, cell.col,
-                         GetItemState(cell.row, cell.col) & ~(GV_STATE_SELECTED | GV_STATE_HALFSELECTED));
+            if (GetVirtualMode()) {
+                // The map is the whole selection, and the cells are drawn from it.
+                SetItemState(cell.row, cell.col,
+                             GetItemState(cell.row, cell.col) & ~(GV_STATE_SELECTED | GV_STATE_HALFSELECTED));
+            } else if (CGridCellBase* pCell = GetCell(cell.row, cell.col)) {
+                // Stored cells are drawn from their own state; the map is cleared once below.
+                pCell->SetState(pCell->GetState() & ~(GV_STATE_SELECTED | GV_STATE_HALFSELECTED));
+            }
             show(cell.row, cell.col);
         }
         // Every old entry goes, those of cells no longer there and those whose state disagreed with the map
-        // included (in virtual mode the map is the whole selection): one clear instead of a lookup per cell.
+        // included: one clear instead of a lookup per cell.
         m_SelectedCellMap.clear();
         if (!GetSingleRowSelection() && nMinRow >= 0 && nMinCol >= 0 && nMaxRow >= 0 && nMaxCol >= 0) {
             for (const auto& entry : m_PrevSelectedCellMap) {
