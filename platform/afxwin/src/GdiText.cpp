@@ -30,7 +30,8 @@ void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool
     // Glyphs may reach past their advance.
     const TouchedAfter touched{dc, QRectF(cell).adjusted(-fm.height(), 0, fm.height(), 0)};
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.setFont(FontOf(dc));
+    // Setting a font makes the painter look its glyphs up again, even the same font's: only a different one.
+    if (painter.font() != FontOf(dc)) painter.setFont(FontOf(dc));
     painter.setPen(Color(dc.state.textColor));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawText(QPoint(x, y + fm.ascent()), text);

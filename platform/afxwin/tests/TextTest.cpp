@@ -172,6 +172,30 @@ TEST_F(TextTest, RememberedLineWidthsStayThoseOfTheirFont)
     }
 }
 
+TEST_F(TextTest, EachLineIsDrawnInTheFontSelectedForIt)
+{
+    // Fonts changed between lines drawn on one painter: small, large, small again, each line alone on a white
+    // picture (and the saved state restored between them, as a cell does).
+    CFont small, large;
+    UseFont(small, L"DejaVu Sans", -12);
+    UseFont(large, L"DejaVu Sans", -30);
+    std::vector<CRect> inked;
+    for (CFont* font : {&small, &large, &small, &large}) {
+        m_dc.FillSolidRect(0, 0, 200, 60, RGB(255, 255, 255));
+        const int saved = m_dc.SaveDC();
+        m_dc.SelectObject(font);
+        CRect box(0, 0, 200, 60);
+        m_dc.DrawText(L"WWWW", -1, &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        m_dc.RestoreDC(saved);
+        inked.push_back(Inked());
+    }
+    ASSERT_EQ(inked.size(), 4u);
+    EXPECT_EQ(inked[0], inked[2]);
+    EXPECT_EQ(inked[1], inked[3]);
+    EXPECT_GT(inked[1].Width(), 2 * inked[0].Width());
+    m_dc.SelectStockObject(SYSTEM_FONT);
+}
+
 TEST_F(TextTest, DrawTextPlacesTheTextByItsFlags)
 {
     CFont font;
