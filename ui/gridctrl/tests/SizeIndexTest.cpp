@@ -1,5 +1,6 @@
 // The running sums behind the scroll offset to top-left cell lookup: the index against a walk over the sizes, and
 // the grid's top-left cell after every kind of size change against the same walk.
+#include <QScrollBar>
 #include <random>
 
 #include "GridTestSupport.h"
@@ -139,6 +140,41 @@ TEST_F(SizeChanges, TopLeftCellFollowsEveryKindOfChange)
         change();
         ExpectTopLeftMatchesTheWalk(what);
     }
+}
+
+TEST_F(SizeChanges, MillionRowVirtualGridScrolledByThumbWheelAndKeys)
+{
+    MakeGrid(2, 2, 1, 1, 400, 300);
+    grid->SetVirtualMode(TRUE);
+    grid->SetRowCount(1000000);
+    grid->SetColumnCount(20);
+    // Rows of other heights spread over the blocks: hidden, tall, and one in the last block.
+    for (int row : {7, 255, 256, 300000, 512345, 999998}) grid->SetRowHeight(row, row % 2 ? 0 : 61);
+    KyUITest::Pump();
+    ExpectTopLeftMatchesTheWalk("sized");
+    QScrollBar* bar = KyScrollBarWidget(grid->GetSafeHwnd(), SB_VERT);
+    ASSERT_NE(bar, nullptr);
+    for (int target : {grid->VScrollMax() / 3, grid->VScrollMax() - grid->VScrollMax() / 7, grid->VScrollMax(), 1}) {
+        bar->setSliderDown(true);
+        bar->setSliderPosition(target);
+        bar->setSliderDown(false);
+        const int pos = grid->GetScrollPos(SB_VERT);
+        long long top = 0;
+        int row = grid->GetFixedRowCount();
+        while (top < pos && row < grid->GetRowCount() - 1) top += grid->GetRowHeight(row++);
+        EXPECT_EQ(grid->GetTopleftNonFixedCell().row, row) << "thumb at " << pos;
+        // A wheel notch down, its line scrolls posted and handled, then the keys' end.
+        grid->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+        KyUITest::Pump();
+        const int after = grid->GetScrollPos(SB_VERT);
+        top = 0;
+        row = grid->GetFixedRowCount();
+        while (top < after && row < grid->GetRowCount() - 1) top += grid->GetRowHeight(row++);
+        EXPECT_EQ(grid->GetTopleftNonFixedCell().row, row) << "wheel to " << after;
+    }
+    grid->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    const CCellRange shown = grid->GetVisibleNonFixedCellRange();
+    EXPECT_EQ(shown.GetMaxRow(), 999999);
 }
 
 }  // namespace
