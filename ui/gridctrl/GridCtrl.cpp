@@ -85,6 +85,8 @@ BOOL CGridCtrl::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwSty
     }
     for (int i = 0; i < m_nRows; i++) m_arRowHeights[i] = static_cast<UINT>(m_cellDefault.GetHeight());
     for (int i = 0; i < m_nCols; i++) m_arColWidths[i] = static_cast<UINT>(m_cellDefault.GetWidth());
+    m_rowSizeIndex.Changed();
+    m_colSizeIndex.Changed();
     ResetScrollBars();
     return TRUE;
 }
@@ -153,6 +155,7 @@ BOOL CGridCtrl::SetRowCount(int nRows)
     } catch (std::bad_alloc&) {
         bResult = FALSE;
     }
+    m_rowSizeIndex.Changed(std::min(nRows, nRows - addedRows));
     StructureChanged();
     ResetScrollBars();
     Refresh();
@@ -191,6 +194,7 @@ BOOL CGridCtrl::SetColumnCount(int nCols)
         bResult = FALSE;
     }
     m_nCols = nCols;
+    m_colSizeIndex.Changed(std::min(nCols, nCols - addedCols));
     StructureChanged();
     ResetScrollBars();
     Refresh();
@@ -297,6 +301,7 @@ int CGridCtrl::InsertColumn(LPCTSTR strHeading, UINT nFormat, int nColumn)
     }
     CGridCellBase* pCell = GetCell(0, nColumn);
     m_arColWidths[nColumn] = pCell ? static_cast<UINT>(std::max(0L, static_cast<long>(pCell->GetTextExtent(strHeading).cx))) : 0;
+    m_colSizeIndex.Changed(nColumn);
     ResetScrollBars();
     StructureChanged();
     return nColumn;
@@ -337,6 +342,7 @@ int CGridCtrl::InsertRow(LPCTSTR strHeading, int nRow)
         CGridCellBase* pCell = GetCell(nRow, 0);
         m_arRowHeights[nRow] = pCell ? static_cast<UINT>(std::max(0L, static_cast<long>(pCell->GetTextExtent(strHeading).cy))) : 0;
     }
+    m_rowSizeIndex.Changed(nRow);
     ResetScrollBars();
     StructureChanged();
     return nRow;
@@ -355,6 +361,7 @@ BOOL CGridCtrl::DeleteColumn(int nColumn)
         }
     }
     m_arColWidths.RemoveAt(nColumn);
+    m_colSizeIndex.Changed(nColumn);
     m_nCols--;
     if (nColumn < m_nFixedCols) m_nFixedCols--;
     ResetScrollBars();
@@ -374,6 +381,7 @@ BOOL CGridCtrl::DeleteRow(int nRow)
         m_RowData.RemoveAt(nRow);
     }
     m_arRowHeights.RemoveAt(nRow);
+    m_rowSizeIndex.Changed(nRow);
     m_nRows--;
     if (nRow < m_nFixedRows) m_nFixedRows--;
     ResetScrollBars();
@@ -394,6 +402,8 @@ BOOL CGridCtrl::DeleteAllItems()
     ResetSelectedRange();
     m_arColWidths.RemoveAll();
     m_arRowHeights.RemoveAll();
+    m_rowSizeIndex.Changed();
+    m_colSizeIndex.Changed();
     if (!GetVirtualMode()) {
         for (int row = 0; row < m_nRows; row++) {
             if (GridRow* pRow = m_RowData[row]) {

@@ -15,14 +15,11 @@ CCellID CGridCtrl::GetTopleftNonFixedCell(BOOL bForceRecalculation)
 {
     if (m_idTopLeftCell.IsValid() && !bForceRecalculation) return m_idTopLeftCell;
     const int nVertScroll = GetScrollPos(SB_VERT), nHorzScroll = GetScrollPos(SB_HORZ);
-    m_idTopLeftCell.col = m_nFixedCols;
-    int nRight = 0;
-    while (nRight < nHorzScroll && m_idTopLeftCell.col < GetColumnCount() - 1)
-        nRight += GetColumnWidth(m_idTopLeftCell.col++);
-    m_idTopLeftCell.row = m_nFixedRows;
-    int nTop = 0;
-    while (nTop < nVertScroll && m_idTopLeftCell.row < GetRowCount() - 1)
-        nTop += GetRowHeight(m_idTopLeftCell.row++);
+    // The first column and row whose sizes from the fixed ones on reach the scroll positions.
+    m_idTopLeftCell.col =
+        m_colSizeIndex.FirstReaching(m_arColWidths, m_nCols, m_nFixedCols, GetColumnCount() - 1, nHorzScroll);
+    m_idTopLeftCell.row =
+        m_rowSizeIndex.FirstReaching(m_arRowHeights, m_nRows, m_nFixedRows, GetRowCount() - 1, nVertScroll);
     return m_idTopLeftCell;
 }
 

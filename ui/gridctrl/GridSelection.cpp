@@ -34,16 +34,20 @@ void CGridCtrl::SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMax
         old.reserve(m_SelectedCellMap.size());
         for (const auto& entry : m_SelectedCellMap) old.push_back(entry.second);
         for (const CCellID& cell : old) {
-            if (!IsValid(cell)) {
-                m_SelectedCellMap.erase(SelectionKey(cell.row, cell.col));
-                continue;
+            if (!IsValid(cell)) continue;
+            if (GetVirtualMode()) {
+                // The map is the whole selection, and the cells are drawn from it.
+                SetItemState(cell.row, cell.col,
+                             GetItemState(cell.row, cell.col) & ~(GV_STATE_SELECTED | GV_STATE_HALFSELECTED));
+            } else if (CGridCellBase* pCell = GetCell(cell.row, cell.col)) {
+                // Stored cells are drawn from their own state; the map is cleared once below.
+                pCell->SetState(pCell->GetState() & ~(GV_STATE_SELECTED | GV_STATE_HALFSELECTED));
             }
-            SetItemState(cell.row, cell.col,
-                         GetItemState(cell.row, cell.col) & ~(GV_STATE_SELECTED | GV_STATE_HALFSELECTED));
-            // In virtual mode the map is the whole selection.
-            m_SelectedCellMap.erase(SelectionKey(cell.row, cell.col));
             show(cell.row, cell.col);
         }
+        // Every old entry goes, those of cells no longer there and those whose state disagreed with the map
+        // included: one clear instead of a lookup per cell.
+        m_SelectedCellMap.clear();
         if (!GetSingleRowSelection() && nMinRow >= 0 && nMinCol >= 0 && nMaxRow >= 0 && nMaxCol >= 0) {
             for (const auto& entry : m_PrevSelectedCellMap) {
                 const CCellID& cell = entry.second;
@@ -55,6 +59,10 @@ void CGridCtrl::SetSelectedRange(int nMinRow, int nMinCol, int nMaxRow, int nMax
     }
     if (nMinRow >= 0 && nMinCol >= 0 && nMaxRow >= 0 && nMaxCol >= 0 && nMaxRow < m_nRows && nMaxCol < m_nCols &&
         nMinRow <= nMaxRow && nMinCol <= nMaxCol) {
+        // The buckets for a whole range at once, rather than rehashing the growing map again and again.
+        if (bSelectCells)
+            m_SelectedCellMap.reserve(m_SelectedCellMap.size() + static_cast<size_t>(nMaxRow - nMinRow + 1) *
+                                                                    static_cast<size_t>(nMaxCol - nMinCol + 1));
         for (int row = nMinRow; row <= nMaxRow; row++)
             for (int col = nMinCol; col <= nMaxCol; col++) {
                 const BOOL bCellSelected = IsCellSelected(row, col);

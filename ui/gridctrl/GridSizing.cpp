@@ -19,6 +19,7 @@ BOOL CGridCtrl::SetRowHeight(int nRow, int height)
 {
     if (nRow < 0 || nRow >= m_nRows || height < 0) return FALSE;
     m_arRowHeights[nRow] = static_cast<UINT>(height);
+    m_rowSizeIndex.Changed(nRow);
     ResetScrollBars();
     return TRUE;
 }
@@ -27,6 +28,7 @@ BOOL CGridCtrl::SetColumnWidth(int nCol, int width)
 {
     if (nCol < 0 || nCol >= m_nCols || width < 0) return FALSE;
     m_arColWidths[nCol] = static_cast<UINT>(width);
+    m_colSizeIndex.Changed(nCol);
     ResetScrollBars();
     return TRUE;
 }
@@ -47,16 +49,12 @@ int CGridCtrl::GetFixedColumnWidth() const
 
 long CGridCtrl::GetVirtualWidth() const
 {
-    long lVirtualWidth = 0;
-    for (int i = 0; i < m_nCols; i++) lVirtualWidth += static_cast<long>(m_arColWidths[i]);
-    return lVirtualWidth;
+    return static_cast<long>(m_colSizeIndex.Before(m_arColWidths, m_nCols, m_nCols));
 }
 
 long CGridCtrl::GetVirtualHeight() const
 {
-    long lVirtualHeight = 0;
-    for (int i = 0; i < m_nRows; i++) lVirtualHeight += static_cast<long>(m_arRowHeights[i]);
-    return lVirtualHeight;
+    return static_cast<long>(m_rowSizeIndex.Before(m_arRowHeights, m_nRows, m_nRows));
 }
 
 void CGridCtrl::SetDefCellWidth(int nWidth)
@@ -109,6 +107,7 @@ BOOL CGridCtrl::AutoSizeRow(int nRow, BOOL bResetScroll)
     }
     if (GetVirtualMode()) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
     m_arRowHeights[nRow] = static_cast<UINT>(nHeight);
+    m_rowSizeIndex.Changed(nRow);
     ReleaseDC(pDC);
     if (bResetScroll) ResetScrollBars();
     return TRUE;
@@ -132,6 +131,7 @@ BOOL CGridCtrl::AutoSizeColumn(int nCol, UINT nAutoSizeStyle, BOOL bResetScroll)
     }
     if (GetVirtualMode()) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
     m_arColWidths[nCol] = static_cast<UINT>(nWidth);
+    m_colSizeIndex.Changed(nCol);
     ReleaseDC(pDC);
     if (bResetScroll) ResetScrollBars();
     return TRUE;
@@ -175,6 +175,8 @@ void CGridCtrl::AutoSize(UINT nAutoSizeStyle)
         }
     }
     if (GetVirtualMode()) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
+    m_rowSizeIndex.Changed(std::max(0, nStartRow));
+    m_colSizeIndex.Changed();
     ReleaseDC(pDC);
     ResetScrollBars();
     Refresh();
@@ -218,6 +220,7 @@ void CGridCtrl::ExpandColumnsToFit(BOOL bExpandFixed)
     const long virtualWidth = GetVirtualWidth();
     const int nDifference = rect.Width() - static_cast<int>(virtualWidth);
     Spread(m_arColWidths, nFirstColumn, GetColumnCount(), nDifference);
+    m_colSizeIndex.Changed(nFirstColumn);
     Refresh();
     ResetScrollBars();
 }
@@ -240,6 +243,7 @@ void CGridCtrl::ExpandRowsToFit(BOOL bExpandFixed)
     const long virtualHeight = GetVirtualHeight();
     const int nDifference = rect.Height() - static_cast<int>(virtualHeight);
     Spread(m_arRowHeights, nFirstRow, GetRowCount(), nDifference);
+    m_rowSizeIndex.Changed(nFirstRow);
     Refresh();
     ResetScrollBars();
 }
@@ -257,6 +261,7 @@ void CGridCtrl::ExpandLastColumn()
     const int nDifference = rect.Width() - static_cast<int>(virtualWidth);
     if (nDifference > 0) {
         m_arColWidths[nLastColumn] += static_cast<UINT>(nDifference);
+        m_colSizeIndex.Changed(nLastColumn);
         Refresh();
     }
     ResetScrollBars();

@@ -102,6 +102,7 @@ BOOL CGridCtrl::SortItems(PFNLVCOMPARE pfnCompare, int nCol, BOOL bAscending, LP
                     const UINT nRowHeight = m_arRowHeights[lo];
                     m_arRowHeights[lo] = m_arRowHeights[hi];
                     m_arRowHeights[hi] = nRowHeight;
+                    m_rowSizeIndex.Changed(lo);
                 }
                 ++lo;
                 --hi;

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -226,6 +228,54 @@ QImage DC::Grab(const QRect& device) const
     return whole.copy(device);
 }
 
+namespace {
+
+void MakeOpaque(QImage& picture)
+{
+    if (picture.format() != QImage::Format_RGB32) return;
+    const int width = picture.width(), height = picture.height();
+    for (int row = 0; row < height; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
+        for (int col = 0; col < width; ++col) line[col] |= 0xFF000000u;
+    }
+}
+
+// Eight pixels at a time, as ClearAlpha.
+void CopyOpaque(const quint32* from, quint32* to, int count)
+{
+    using Pixels8 = quint32 __attribute__((vector_size(32)));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Pixels8 v;
+        std::memcpy(&v, from + i, sizeof v);
+        v |= 0xFF000000u;
+        std::memcpy(to + i, &v, sizeof v);
+    }
+    for (; i < count; ++i) to[i] = from[i] | 0xFF000000u;
+}
+
+}  // namespace
+
+QImage DC::GrabOpaque(const QRect& device) const
+{
+    Bitmap* b = state.bitmap;
+    const bool rows = type == Type::Memory && b && !b->stock && m_scratch.isNull() && b->bpp == 32 && !b->alpha &&
+                      !device.isEmpty() && QRect(0, 0, b->width, b->height).contains(device);
+    if (!rows) {
+        QImage picture = Grab(device);
+        MakeOpaque(picture);
+        return picture;
+    }
+    // A frame's picture is large: allocating it anew for every blit costs more than the copy.
+    static QImage* buffer = new QImage;
+    if (buffer->size() != device.size() || !buffer->isDetached()) *buffer = QImage(device.size(), QImage::Format_RGB32);
+    if (buffer->isNull()) return Grab(device);
+    for (int y = 0; y < device.height(); ++y)
+        CopyOpaque(reinterpret_cast<const quint32*>(b->Row(device.y() + y)) + device.x(),
+                   reinterpret_cast<quint32*>(buffer->scanLine(y)), device.width());
+    return *buffer;
+}
+
 void DC::SelectBitmap(Bitmap* bmp)
 {
     EndPainter();
@@ -251,6 +301,16 @@ void ClearAlpha(quint32* pixels, int count)
     for (; i < count; ++i) pixels[i] &= 0x00FFFFFFu;
 }
 
+// A row of one value, eight pixels at a time (the compiler leaves a plain loop scalar).
+void FillPixels(quint32* pixels, int count, quint32 value)
+{
+    using Pixels8 = quint32 __attribute__((vector_size(32)));
+    const Pixels8 v = {value, value, value, value, value, value, value, value};
+    int i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(pixels + i, &v, sizeof v);
+    for (; i < count; ++i) pixels[i] = value;
+}
+
 }  // namespace
 
 void DC::Touched(const QRectF& logical)
@@ -260,6 +320,43 @@ void DC::Touched(const QRectF& logical)
     const QRect r = Mapping().mapRect(logical.normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, b->width, b->height);
     for (int y = r.top(); y <= r.bottom(); ++y)
         ClearAlpha(reinterpret_cast<quint32*>(b->Row(y)) + r.left(), r.width());
+}
+
+bool DC::FillSolid(const QRect& logical, COLORREF color)
+{
+    Bitmap* b = state.bitmap;
+    if (type != Type::Memory || !b || b->stock || b->bpp != 32 || b->alpha || !m_scratch.isNull()) return false;
+    if (state.rop2 == R2_XORPEN || state.rop2 == R2_NOT) return false;
+    const QTransform m = Mapping();
+    if (m.type() > QTransform::TxTranslate || m.dx() != std::floor(m.dx()) || m.dy() != std::floor(m.dy())) return false;
+    const QRect bounds(0, 0, b->width, b->height);
+    const QRect device = logical.translated(static_cast<int>(m.dx()), static_cast<int>(m.dy())) & bounds;
+    // GDI leaves the alpha byte 0.
+    const quint32 value = Color(color).rgb() & 0x00FFFFFFu;
+    auto fill = [&](const QRect& piece) {
+        for (int y = piece.top(); y <= piece.bottom(); ++y)
+            FillPixels(reinterpret_cast<quint32*>(b->Row(y)) + piece.left(), piece.width(), value);
+    };
+    QRect filled = device;
+    if (!state.clipped) {
+        if (!device.isEmpty()) fill(device);
+    } else {
+        const QRegion pieces = state.clip.intersected(device);
+        for (const QRect& piece : pieces) fill(piece);
+        if (!(QRegion(device) - state.clip).isEmpty()) filled = QRect();
+    }
+    // What Touched clears, less the pixels just written.
+    const QRect r = m.mapRect(QRectF(logical).normalized()).toAlignedRect().adjusted(-1, -1, 1, 1) & bounds;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(b->Row(y));
+        if (filled.isEmpty() || y < filled.top() || y > filled.bottom()) {
+            ClearAlpha(row + r.left(), r.width());
+        } else {
+            ClearAlpha(row + r.left(), std::max(0, filled.left() - r.left()));
+            ClearAlpha(row + filled.right() + 1, std::max(0, r.right() - filled.right()));
+        }
+    }
+    return true;
 }
 
 void EndWindowPainting(HWND hwnd)
@@ -486,7 +583,11 @@ BOOL RestoreDC(HDC hdc, int nSavedDC)
         if (Bitmap* b = dc->saved[static_cast<size_t>(i)].bitmap) --b->selectedIn;
     dc->saved.resize(static_cast<size_t>(index));
     Bitmap* bitmap = restored.bitmap;
-    dc->SelectBitmap(bitmap);
+    // The painter of a bitmap drawn in place stays when the bitmap does: each drawing call sets it up from the
+    // state again, and ending and beginning it for every saved state costs more than the drawing in between.
+    const bool samePixels = dc->type == DC::Type::Memory && bitmap && bitmap == dc->state.bitmap && bitmap->bpp >= 16 &&
+                            !bitmap->stock;
+    if (!samePixels) dc->SelectBitmap(bitmap);
     dc->state = restored;
     return TRUE;
 }

@@ -307,6 +307,10 @@ int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr)
     DC* dc = DCOf(hDC);
     Brush* brush = BrushOrSystem(hbr);
     if (!dc || !lprc || !brush) return 0;
+    // Cell backgrounds of a frame: written directly, without the painter and a second pass for the alpha.
+    if (brush->style == BS_SOLID && lprc->right > lprc->left && lprc->bottom > lprc->top &&
+        dc->FillSolid(Span(lprc->left, lprc->top, lprc->right, lprc->bottom), brush->color))
+        return 1;
     QPainter* painter = dc->Painter();
     if (!painter) return 0;
     if (lprc->right > lprc->left && lprc->bottom > lprc->top) {
@@ -510,17 +514,11 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     if (!known) return PatBlt(hdcDest, xDest, yDest, wDest, hDest, rop);
     DC* src = DCOf(hdcSrc);
     if (!src) return FALSE;
-    QImage picture = src->Grab(SourceRect(*src, xSrc, ySrc, wSrc, hSrc));
+    // A window has no alpha: the alpha byte that GDI drawing leaves 0 in a bitmap does not make it see-through.
+    const QRect from = SourceRect(*src, xSrc, ySrc, wSrc, hSrc);
+    QImage picture = dst->type == DC::Type::Window ? src->GrabOpaque(from) : src->Grab(from);
     // A negative source size mirrors as a negative destination size does.
     picture = picture.mirrored(wSrc < 0, hSrc < 0);
-    // A window has no alpha: the alpha byte that GDI drawing leaves 0 in a bitmap does not make it see-through.
-    if (dst->type == DC::Type::Window && picture.format() == QImage::Format_RGB32) {
-        const int width = picture.width(), height = picture.height();
-        for (int row = 0; row < height; ++row) {
-            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
-            for (int col = 0; col < width; ++col) line[col] |= 0xFF000000u;
-        }
-    }
     if (dst->state.stretchMode == HALFTONE && (std::abs(wDest) != picture.width() || std::abs(hDest) != picture.height()))
         picture = picture.scaled(std::abs(wDest), std::abs(hDest), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return DrawPicture(*dst, xDest, yDest, wDest, hDest, picture, mode);

@@ -246,6 +246,21 @@ const QFont& Font::Q()
     return *m_qfont;
 }
 
+int Font::Advance(const QString& line)
+{
+    constexpr qsizetype kRemembered = 16384;
+    {
+        std::lock_guard<std::mutex> lock(m_advancesLock);
+        const auto it = m_advances.constFind(line);
+        if (it != m_advances.constEnd()) return it.value();
+    }
+    const int advance = QFontMetrics(Q()).horizontalAdvance(line);
+    std::lock_guard<std::mutex> lock(m_advancesLock);
+    if (m_advances.size() >= kRemembered) m_advances.clear();
+    m_advances.insert(line, advance);
+    return advance;
+}
+
 QBrush MakeBrush(const Brush& b)
 {
     switch (b.style) {

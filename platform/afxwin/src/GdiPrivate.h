@@ -1,6 +1,7 @@
 #pragma once
 // The objects behind GDI handles: pens, brushes, fonts, bitmaps (DIB memory), regions and device contexts.
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -53,10 +54,15 @@ struct Font : Object {
     LOGFONTW lf{};
     // Made on first use: Qt fonts need the application.
     const QFont& Q();
+    // The width of a line in this font, remembered: shaping a line costs as much as drawing it, and a window
+    // measures the same lines on every paint. The memory is bounded.
+    int Advance(const QString& line);
 
 private:
     std::once_flag m_once;
     std::unique_ptr<QFont> m_qfont;
+    std::mutex m_advancesLock;
+    QHash<QString, int> m_advances;
 };
 
 // A bitmap is DIB memory: rows padded to four bytes, bottom-up unless made top-down; 8 bits and less use the
@@ -145,11 +151,18 @@ struct DC {
     void EndPainter();
     // The surface upright, as a copy of the device rectangle.
     QImage Grab(const QRect& device) const;
+    // As Grab, with every pixel of a 32-bit picture opaque (a window shows no alpha). A 32-bit bitmap's rows are
+    // copied and made opaque in one pass into a buffer that the next call of the same size reuses.
+    QImage GrabOpaque(const QRect& device) const;
     // Selects a bitmap into a memory DC.
     void SelectBitmap(Bitmap* bmp);
     // After drawing into the logical rectangle: a 32-bit bitmap without alpha keeps its fourth bytes 0, as GDI
     // leaves them (Qt writes 255 there).
     void Touched(const QRectF& logical);
+    // Fills the logical rectangle with an opaque colour as the painter and Touched would, writing the pixels
+    // directly: false when the context is not a 32-bit bitmap without alpha under a whole-pixel translation with
+    // plain copying, and nothing was done.
+    bool FillSolid(const QRect& logical, COLORREF color);
 
 private:
     std::unique_ptr<QPainter> m_painter;

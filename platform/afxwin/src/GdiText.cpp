@@ -30,7 +30,8 @@ void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool
     // Glyphs may reach past their advance.
     const TouchedAfter touched{dc, QRectF(cell).adjusted(-fm.height(), 0, fm.height(), 0)};
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.setFont(FontOf(dc));
+    // Setting a font makes the painter look its glyphs up again, even the same font's: only a different one.
+    if (painter.font() != FontOf(dc)) painter.setFont(FontOf(dc));
     painter.setPen(Color(dc.state.textColor));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawText(QPoint(x, y + fm.ascent()), text);
@@ -103,7 +104,7 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl)
     DC* dc = DCOf(hdc);
     if (!dc || !psizl || c < 0) return FALSE;
     const QFontMetrics fm(FontOf(*dc));
-    *psizl = SIZE{fm.horizontalAdvance(TextOf(lpString, c)), fm.height()};
+    *psizl = SIZE{dc->state.font->Advance(TextOf(lpString, c)), fm.height()};
     return TRUE;
 }
 
@@ -172,16 +173,24 @@ int GetTextFaceW(HDC hdc, int c, LPWSTR lpName)
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx)
 {
     DC* dc = DCOf(hdc);
-    QPainter* painter = dc ? dc->Painter() : nullptr;
-    if (!painter) return FALSE;
+    if (!dc) return FALSE;
+    const QString text = TextOf(lpString, static_cast<int>(c));
+    QRect box;
+    bool filled = false;
     if (lprect && (options & ETO_OPAQUE)) {
         const RECT& r = *lprect;
-        const QRect box(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
-                        QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
+        box = QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                    QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
+        filled = dc->FillSolid(box, dc->state.bkColor);
+    }
+    // FillSolidRect: no text, and no painter needed.
+    if (filled && text.isEmpty()) return TRUE;
+    QPainter* painter = dc->Painter();
+    if (!painter) return FALSE;
+    if (lprect && (options & ETO_OPAQUE) && !filled) {
         painter->fillRect(box, Color(dc->state.bkColor));
         dc->Touched(box);
     }
-    const QString text = TextOf(lpString, static_cast<int>(c));
     if (text.isEmpty()) return TRUE;
     if (lprect && (options & ETO_CLIPPED))
         painter->setClipRect(QRect(lprect->left, lprect->top, lprect->right - lprect->left, lprect->bottom - lprect->top), Qt::IntersectClip);
@@ -192,7 +201,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
     if (lpDx)
         for (int i = 0; i < text.size(); ++i) width += lpDx[i];
     else
-        width = fm.horizontalAdvance(text);
+        width = dc->state.font->Advance(text);
     int left = x;
     if ((align & TA_CENTER) == TA_CENTER)
         left = x - width / 2;
@@ -272,7 +281,7 @@ int DrawTextExW(HDC hdc, LPWSTR lpchText, int cchText, LPRECT lprc, UINT format,
     const bool ellipsis = (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) != 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         int& advance = advances[static_cast<std::size_t>(i)];
-        advance = fm.horizontalAdvance(lines[i]);
+        advance = dc->state.font->Advance(lines[i]);
         if (ellipsis) lines[i] = Ellipsis(lines[i], fm, width, advance);
     }
     const int lineHeight = fm.height() + ((format & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);

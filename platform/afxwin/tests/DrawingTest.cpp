@@ -155,6 +155,109 @@ TEST_F(DrawingTest, APictureFollowsGdisPixelRulesInBothRowOrders)
     }
 }
 
+TEST_F(DrawingTest, DrawingBetweenSavedStatesIsInTheBitsWhileTheBitmapStaysSelected)
+{
+    // Palette bitmaps are drawn on a copy; the copy goes back when the state is restored.
+    for (int bits : {32, 24, 8}) {
+        SCOPED_TRACE(bits);
+        CImage image;
+        ASSERT_TRUE(image.Create(12, 10, bits));
+        CDC dc;
+        ASSERT_TRUE(dc.Attach(image.GetDC()));
+        dc.FillSolidRect(0, 0, 12, 10, kWhite);
+        const int saved = dc.SaveDC();
+        dc.IntersectClipRect(2, 2, 6, 6);
+        dc.FillSolidRect(0, 0, 12, 10, kBlack);
+        dc.RestoreDC(saved);
+        EXPECT_EQ(image.GetPixel(3, 3), kBlack);
+        EXPECT_EQ(image.GetPixel(7, 3), kWhite);
+        // The restored state draws unclipped.
+        dc.SaveDC();
+        dc.FillSolidRect(8, 6, 3, 3, kBlack);
+        dc.RestoreDC(-1);
+        EXPECT_EQ(image.GetPixel(9, 7), kBlack);
+        dc.Detach();
+        image.ReleaseDC();
+    }
+}
+
+TEST_F(DrawingTest, SolidFillsMatchThePaintersFillsToTheAlphaByte)
+{
+    // Each fill is made with a solid brush (or as ExtTextOut's opaque box) and again with a pattern brush of the
+    // same colour, which the painter draws; the two pictures must agree in every byte, the fourth included, over
+    // memory whose alpha bytes start at 255.
+    enum Clip { None, Inside, Partial, TwoPieces };
+    struct Case {
+        const char* what;
+        int rows;  // 1 bottom-up, -1 top-down
+        CPoint org;
+        CRect rect;
+        Clip clip;
+        bool opaqueText;
+    } cases[] = {
+        {"plain", -1, {0, 0}, {3, 2, 11, 9}, None, false},
+        {"bottom-up", 1, {0, 0}, {3, 2, 11, 9}, None, false},
+        {"moved origin", 1, {-4, 3}, {3, 2, 11, 9}, None, false},
+        {"past the edges", -1, {0, 0}, {-5, -3, 30, 25}, None, false},
+        {"clip inside", 1, {0, 0}, {3, 2, 11, 9}, Inside, false},
+        {"clip across", -1, {2, 1}, {3, 2, 11, 9}, Partial, false},
+        {"clip of two pieces", 1, {0, 0}, {0, 0, 24, 20}, TwoPieces, false},
+        {"opaque text box", 1, {1, 1}, {3, 2, 11, 9}, Partial, true},
+    };
+    const COLORREF color = RGB(30, 140, 220);
+    CImage patternImage;
+    ASSERT_TRUE(patternImage.Create(8, -8, 32));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            *static_cast<quint32*>(patternImage.GetPixelAddress(x, y)) = 0xFF000000u | (30u << 16) | (140u << 8) | 220u;
+    CBrush pattern;
+    ASSERT_TRUE(pattern.Attach(::CreatePatternBrush(patternImage)));
+    CBrush solid(color);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto draw = [&](CImage& image, bool painter) {
+            ASSERT_TRUE(image.Create(24, c.rows * 20, 32));
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 24; ++x)
+                    *static_cast<quint32*>(image.GetPixelAddress(x, y)) = 0xFF000000u | ((x * 37u + y * 101u) & 0xFFFFFFu);
+            CDC dc;
+            ASSERT_TRUE(dc.Attach(image.GetDC()));
+            dc.SetWindowOrg(c.org.x, c.org.y);
+            CRgn region, second;
+            switch (c.clip) {
+            case None: break;
+            case Inside: dc.IntersectClipRect(0, 0, 20, 18); break;
+            case Partial: dc.IntersectClipRect(6, 5, 30, 30); break;
+            case TwoPieces:
+                region.CreateRectRgn(1, 1, 8, 6);
+                second.CreateRectRgn(10, 4, 22, 19);
+                region.CombineRgn(&region, &second, RGN_OR);
+                dc.SelectClipRgn(&region);
+                break;
+            }
+            if (c.opaqueText && !painter) {
+                dc.SetBkColor(color);
+                dc.ExtTextOut(0, 0, ETO_OPAQUE, c.rect, L"", 0, nullptr);
+            } else {
+                dc.FillRect(c.rect, painter ? &pattern : &solid);
+            }
+            dc.Detach();
+            image.ReleaseDC();
+        };
+        CImage direct, painted;
+        draw(direct, false);
+        draw(painted, true);
+        int wrong = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const quint32 a = *static_cast<const quint32*>(direct.GetPixelAddress(x, y));
+                const quint32 b = *static_cast<const quint32*>(painted.GetPixelAddress(x, y));
+                if (a != b && ++wrong <= 5) ADD_FAILURE() << x << "," << y << ": " << std::hex << a << " painter " << b;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(DrawingTest, RegionsCombineFillAndClip)
 {
     CRgn a, b, both;
@@ -292,6 +395,10 @@ public:
     int erased = 0;
     int painted = 0;
     CSize size;
+    // The off-screen picture: a compatible bitmap (0) or a DIB with rows bottom-up (1) or top-down (-1), drawn
+    // `from` pixels right and down of its origin and copied from there.
+    int rows = 0;
+    CPoint from{0, 0};
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC)
@@ -307,17 +414,32 @@ protected:
         size = client.Size();
         // Draw off screen, then copy the whole picture in one block.
         CDC memory;
-        memory.CreateCompatibleDC(&dc);
         CBitmap buffer;
-        buffer.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-        CBitmap* old = memory.SelectObject(&buffer);
+        CImage image;
+        CBitmap* old = nullptr;
+        const int w = client.Width() + from.x, h = client.Height() + from.y;
+        if (rows == 0) {
+            memory.CreateCompatibleDC(&dc);
+            buffer.CreateCompatibleBitmap(&dc, w, h);
+            old = memory.SelectObject(&buffer);
+        } else {
+            image.Create(w, rows * h, 32);
+            memory.Attach(image.GetDC());
+        }
+        memory.SetWindowOrg(-from.x, -from.y);
         memory.FillSolidRect(&client, RGB(0, 0, 128));
         memory.FillSolidRect(10, 10, 30, 20, RGB(255, 255, 0));
         CBrush red(RGB(255, 0, 0));
         const CRect frame(50, 5, 70, 25);
         memory.FrameRect(&frame, &red);
-        dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-        memory.SelectObject(old);
+        memory.SetWindowOrg(0, 0);
+        dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, from.x, from.y, SRCCOPY);
+        if (rows == 0) {
+            memory.SelectObject(old);
+        } else {
+            memory.Detach();
+            image.ReleaseDC();
+        }
         ++painted;
     }
     DECLARE_MESSAGE_MAP()
@@ -330,25 +452,39 @@ END_MESSAGE_MAP()
 
 TEST_F(DrawingTest, OnPaintDrawsThroughAMemoryDCOntoTheWindow)
 {
-    DoubleBufferedWnd wnd;
-    ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), L"buffered", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 80, 40),
-                             nullptr, 0));
-    Pump();
-    wnd.MoveWindow(0, 0, 80, 40);
-    Pump();
-    const QImage shot = wnd.KyWidget()->grab().toImage();
-    ASSERT_GE(wnd.painted, 1);
-    EXPECT_GE(wnd.erased, 1);
-    ASSERT_GE(shot.width(), wnd.size.cx);
-    Expected e(wnd.size.cx, wnd.size.cy, RGB(0, 0, 128));
-    e.Fill(10, 10, 40, 30, RGB(255, 255, 0));
-    e.Frame(50, 5, 70, 25, RGB(255, 0, 0));
-    const double ratio = shot.devicePixelRatio();
-    ExpectPicture([&](int x, int y) {
-        const QRgb c = shot.pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
-        return static_cast<COLORREF>(RGB(qRed(c), qGreen(c), qBlue(c)));
-    }, e);
-    wnd.DestroyWindow();
+    struct Case {
+        int rows;
+        CPoint from;
+    } cases[] = {{0, {0, 0}}, {0, {7, 3}}, {1, {0, 0}}, {1, {5, 9}}, {-1, {2, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rows " << c.rows << " from " << c.from.x << "," << c.from.y);
+        DoubleBufferedWnd wnd;
+        wnd.rows = c.rows;
+        wnd.from = c.from;
+        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), L"buffered", WS_OVERLAPPED | WS_VISIBLE,
+                                 CRect(0, 0, 80, 40), nullptr, 0));
+        Pump();
+        wnd.MoveWindow(0, 0, 80, 40);
+        Pump();
+        const QImage shot = wnd.KyWidget()->grab().toImage();
+        ASSERT_GE(wnd.painted, 1);
+        EXPECT_GE(wnd.erased, 1);
+        ASSERT_GE(shot.width(), wnd.size.cx);
+        Expected e(wnd.size.cx, wnd.size.cy, RGB(0, 0, 128));
+        e.Fill(10, 10, 40, 30, RGB(255, 255, 0));
+        e.Frame(50, 5, 70, 25, RGB(255, 0, 0));
+        const double ratio = shot.devicePixelRatio();
+        int seeThrough = 0;
+        ExpectPicture([&](int x, int y) {
+            const int sx = static_cast<int>(x * ratio), sy = static_cast<int>(y * ratio);
+            const QRgb c = shot.pixel(sx, sy);
+            // The stored byte: pixel() reads an RGB32 picture as opaque whatever it holds.
+            if (reinterpret_cast<const QRgb*>(shot.constScanLine(sy))[sx] >> 24 != 255) ++seeThrough;
+            return static_cast<COLORREF>(RGB(qRed(c), qGreen(c), qBlue(c)));
+        }, e);
+        EXPECT_EQ(seeThrough, 0);
+        wnd.DestroyWindow();
+    }
 }
 
 class CDrawView : public CView {

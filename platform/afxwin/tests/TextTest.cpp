@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "afxwin.h"
 #include "atlimage.h"
@@ -140,6 +142,58 @@ TEST_F(TextTest, CalcRectAgreesWithTheTextExtent)
         m_dc.DrawText(text.c_str(), -1, &box, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS);
         EXPECT_EQ(box.Width(), m_dc.GetTextExtent(fits.c_str(), static_cast<int>(fits.size())).cx) << limit;
     }
+}
+
+TEST_F(TextTest, RememberedLineWidthsStayThoseOfTheirFont)
+{
+    // Widths are remembered per font. Each is checked against the width of its last prefix, measured afresh:
+    // the same lines in fonts of two sizes, asked twice, then again after more lines than are kept, and once more
+    // from a new font after the first is gone.
+    const wchar_t* lines[] = {L"999999:19", L"1:5", L"W", L"\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8", L"a b  c"};
+    for (int height : {-12, -30, -12}) {
+        SCOPED_TRACE(testing::Message() << "height " << height);
+        CFont font;
+        UseFont(font, L"DejaVu Sans", height);
+        for (int round = 0; round < 3; ++round) {
+            if (round == 2)
+                for (int i = 0; i < 20000; ++i) m_dc.GetTextExtent(CString(std::to_wstring(i).c_str()));
+            for (const wchar_t* line : lines) {
+                const int n = static_cast<int>(std::wcslen(line));
+                std::vector<int> dx(static_cast<size_t>(n));
+                SIZE whole{};
+                ASSERT_TRUE(::GetTextExtentExPointW(m_dc.m_hDC, line, n, -1, nullptr, dx.data(), &whole));
+                EXPECT_EQ(m_dc.GetTextExtent(line, n).cx, dx.back()) << round;
+                CRect calc(0, 0, 0, 0);
+                m_dc.DrawText(line, -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+                EXPECT_EQ(calc.Width(), dx.back()) << round;
+            }
+        }
+        m_dc.SelectStockObject(SYSTEM_FONT);
+    }
+}
+
+TEST_F(TextTest, EachLineIsDrawnInTheFontSelectedForIt)
+{
+    // Fonts changed between lines drawn on one painter: small, large, small again, each line alone on a white
+    // picture (and the saved state restored between them, as a cell does).
+    CFont small, large;
+    UseFont(small, L"DejaVu Sans", -12);
+    UseFont(large, L"DejaVu Sans", -30);
+    std::vector<CRect> inked;
+    for (CFont* font : {&small, &large, &small, &large}) {
+        m_dc.FillSolidRect(0, 0, 200, 60, RGB(255, 255, 255));
+        const int saved = m_dc.SaveDC();
+        m_dc.SelectObject(font);
+        CRect box(0, 0, 200, 60);
+        m_dc.DrawText(L"WWWW", -1, &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        m_dc.RestoreDC(saved);
+        inked.push_back(Inked());
+    }
+    ASSERT_EQ(inked.size(), 4u);
+    EXPECT_EQ(inked[0], inked[2]);
+    EXPECT_EQ(inked[1], inked[3]);
+    EXPECT_GT(inked[1].Width(), 2 * inked[0].Width());
+    m_dc.SelectStockObject(SYSTEM_FONT);
 }
 
 TEST_F(TextTest, DrawTextPlacesTheTextByItsFlags)

@@ -5,6 +5,7 @@
 
 #include "kyui/gridctrl/GridCell.h"
 #include "kyui/gridctrl/GridDropTarget.h"
+#include "kyui/gridctrl/GridSizeIndex.h"
 #include "kyui/gridctrl/TitleTip.h"
 
 namespace KyUI {
@@ -537,6 +538,8 @@ protected:
     int m_nAutoSizeColumnStyle = GV_AUTOSIZE_BOTH;
     int m_nRows = 0, m_nFixedRows = 0, m_nCols = 0, m_nFixedCols = 0;
     CUIntArray m_arRowHeights, m_arColWidths;
+    // Running sums of the two; every writer of the arrays tells them from where the sizes changed.
+    mutable CGridSizeIndex m_rowSizeIndex, m_colSizeIndex;
     int m_nVScrollMax = 0, m_nHScrollMax = 0;
     CRuntimeClass* m_pRtcDefault;
     CGridDefaultCell m_cellDefault, m_cellFixedColDef, m_cellFixedRowDef, m_cellFixedRowColDef;
