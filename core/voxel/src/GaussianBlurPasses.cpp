@@ -10,17 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// The row and line loops come in a baseline build and one for AVX2 (no FMA: the sums stay
-// products then additions), chosen when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define KY_BLUR_LOOPS [[gnu::target_clones("avx2", "default")]]
-#else
-#define KY_BLUR_LOOPS
-#endif
+#include "VectorLoops.h"
 
 namespace Ky::detail {
 
@@ -71,10 +61,6 @@ template <class T>
 // in the baseline one. Lane by lane these are the scalar operations, in the same order.
 using Floats8 = float __attribute__((vector_size(32)));
 using Ints8 = std::int32_t __attribute__((vector_size(32)));
-using Ints4 = std::int32_t __attribute__((vector_size(16)));
-
-// Always inlined: the vectors never cross a call, whatever the ABI of the build.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 [[gnu::always_inline]] inline Floats8 LoadFloats8(const float* p)
 {
@@ -86,26 +72,6 @@ using Ints4 = std::int32_t __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline void StoreFloats8(float* p, Floats8 v)
 {
     std::memcpy(p, &v, sizeof v);
-}
-
-// Eight values in the range of T, stored as T.
-template <class T>
-[[gnu::always_inline]] inline void StoreNarrowed(Ints8 v, T* target)
-{
-#if defined(__SSE2__)
-    const Ints4 low = __builtin_shufflevector(v, v, 0, 1, 2, 3), high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
-    if constexpr (sizeof(T) == 1) {
-        const __m128i words = _mm_packs_epi32(__m128i(low), __m128i(high));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(target), _mm_packus_epi16(words, words));
-    } else {
-        // packs saturates to signed words: shifted down by 2^15 on the way and back after.
-        const Ints4 shift = Ints4{} + 32768;
-        const __m128i words = _mm_packs_epi32(__m128i(low - shift), __m128i(high - shift));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_xor_si128(words, _mm_set1_epi16(-32768)));
-    }
-#else
-    for (int k = 0; k < 8; ++k) target[k] = static_cast<T>(v[k]);
-#endif
 }
 
 // StoreBlurred over a block, eight lanes at a time (NaN fails r >= 0 and becomes 0).
@@ -121,7 +87,9 @@ template <class T>
             const Ints8 whole = __builtin_convertvector(held, Ints8);
             // The true lanes of a comparison are -1.
             const Ints8 up = (held - __builtin_convertvector(whole, Floats8)) >= half;
-            StoreNarrowed(whole - up, target + q);
+            const Ints8 rounded = whole - up;
+            StoreNarrowed8(__builtin_shufflevector(rounded, rounded, 0, 1, 2, 3),
+                           __builtin_shufflevector(rounded, rounded, 4, 5, 6, 7), target + q);
         }
     }
     for (; q < count; ++q) target[q] = StoreBlurred<T>(acc[q]);
@@ -225,7 +193,7 @@ constexpr std::int64_t kPad = 512;
 // leaves a sum as it was, so every output keeps the sums of the taps on the row in their order.
 // Outputs near the ends are then rescaled by the weight their missing taps leave.
 template <class T>
-KY_BLUR_LOOPS void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, std::int64_t channels,
+KY_VOXEL_WIDE_LOOP void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, std::int64_t channels,
               std::int64_t rowStride, const float* w, std::int64_t half)
 {
     const std::int64_t reach = half - 1, pad = reach * channels, scalars = nx * channels;
@@ -286,7 +254,7 @@ KY_BLUR_LOOPS void BlurRows(const T* source, T* target, std::int64_t nx, std::in
 // axis times blocks of the x row, each block walked along its line so that the window stays cached.
 // Integer rows are converted to float once each, into a ring of the rows the window spans.
 template <class T>
-KY_BLUR_LOOPS void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t length, std::int64_t stride,
+KY_VOXEL_WIDE_LOOP void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t length, std::int64_t stride,
                std::int64_t others, std::int64_t otherStride, const float* w, std::int64_t half)
 {
     if (length < 1) return;

@@ -59,6 +59,11 @@ private:
     double m_limit;
 };
 
+// BlendLinear of a[k] and b[k] for every k < channels with one weight t: r[k] from a[k] and b[k]
+// as an integer channel's blend gives it (IncreaseVoxelLinearRow.cpp; unsigned char and short).
+template <class C>
+void BlendIntegerRow(const C* a, const C* b, double t, C* r, std::size_t channels);
+
 // The two-tap rule of the one-axis linear interpolator; a line of one voxel gives that voxel.
 template <class E>
 class LinearLineSampler {
@@ -80,28 +85,14 @@ public:
         const LinearTaps taps = OneAxisLinearTaps(x, limit);
         const E* base = plane + static_cast<std::int64_t>(taps.base) * static_cast<std::int64_t>(step);
         const E* partner = plane + static_cast<std::int64_t>(taps.partner) * static_cast<std::int64_t>(step);
-#if defined(__SSE2__)
         using Traits = VoxelElementTraits<E>;
         using C = typename Traits::Channel;
         if constexpr (std::is_integral_v<C>) {
-            // Every channel of the row has the same taps: the row is one run of channels, blended in
-            // pairs as BlendLinear blends the channels of an element.
-            const C* a = reinterpret_cast<const C*>(base);
-            const C* b = reinterpret_cast<const C*>(partner);
-            C* r = reinterpret_cast<C*>(out);
-            const std::size_t channels = count * Traits::N;
-            const double t = taps.t, s = 1.0 - t;
-            const __m128d vs = _mm_set1_pd(s), vt = _mm_set1_pd(t);
-            std::size_t k = 0;
-            for (; k + 2 <= channels; k += 2) BlendIntegerPair(a + k, b + k, vs, vt, r + k);
-            for (; k < channels; ++k) {
-                const double lower = s * static_cast<double>(a[k]);
-                const double upper = t * static_cast<double>(b[k]);
-                r[k] = ConvertChannel<C>(lower + upper);
-            }
+            // Every channel of the row has the same taps: the row is one run of channels.
+            BlendIntegerRow(reinterpret_cast<const C*>(base), reinterpret_cast<const C*>(partner), taps.t,
+                            reinterpret_cast<C*>(out), count * Traits::N);
             return;
         }
-#endif
         for (std::size_t m = 0; m < count; ++m) out[m] = BlendLinear<E, E>(base[m], partner[m], taps.t);
     }
 

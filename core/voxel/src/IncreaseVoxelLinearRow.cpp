@@ -1,0 +1,98 @@
+// The linear rule over a row of integer channels that share one pair of taps: lane for lane the
+// products, sum and ConvertChannel of BlendLinear, two lanes at a time or, with AVX2, eight.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "IncreaseVoxelAxisLoops.h"
+#include "VectorLoops.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define KY_LINEAR_ROW_AVX2 1
+#endif
+
+namespace Ky::detail {
+
+namespace {
+
+template <class C>
+void BlendRowInPairs(const C* a, const C* b, double t, C* r, std::size_t channels)
+{
+    const double s = 1.0 - t;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d vs = _mm_set1_pd(s), vt = _mm_set1_pd(t);
+    for (; k + 2 <= channels; k += 2) BlendIntegerPair(a + k, b + k, vs, vt, r + k);
+#endif
+    for (; k < channels; ++k) {
+        const double lower = s * static_cast<double>(a[k]);
+        const double upper = t * static_cast<double>(b[k]);
+        r[k] = ConvertChannel<C>(lower + upper);
+    }
+}
+
+#if defined(KY_LINEAR_ROW_AVX2)
+// Four channels as doubles.
+template <class C>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d LoadChannels4(const C* p)
+{
+    if constexpr (sizeof(C) == 1) {
+        std::int32_t bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+    } else {
+        return _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    }
+}
+
+// ConvertChannel of four sums (maxpd gives its second operand for NaN: NaN becomes 0).
+template <class C>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i ConvertChannels4(__m256d v)
+{
+    const __m256d top = _mm256_set1_pd(static_cast<double>(std::numeric_limits<C>::max()));
+    const __m256d clamped = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), top);
+    const __m128i whole = _mm256_cvttpd_epi32(clamped);
+    const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(clamped, _mm256_cvtepi32_pd(whole)), _mm256_set1_pd(0.5), _CMP_GE_OQ);
+    // The low halves of the all-ones lanes are -1 as integers.
+    const __m128 halves = _mm_shuffle_ps(_mm256_castps256_ps128(_mm256_castpd_ps(up)),
+                                         _mm256_extractf128_ps(_mm256_castpd_ps(up), 1), _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm_sub_epi32(whole, _mm_castps_si128(halves));
+}
+
+template <class C>
+[[gnu::target("avx2")]] void BlendRowAvx2(const C* a, const C* b, double t, C* r, std::size_t channels)
+{
+    const double s = 1.0 - t;
+    const __m256d vs = _mm256_set1_pd(s), vt = _mm256_set1_pd(t);
+    std::size_t k = 0;
+    for (; k + 8 <= channels; k += 8) {
+        const __m128i low = ConvertChannels4<C>(
+            _mm256_add_pd(_mm256_mul_pd(vs, LoadChannels4(a + k)), _mm256_mul_pd(vt, LoadChannels4(b + k))));
+        const __m128i high = ConvertChannels4<C>(
+            _mm256_add_pd(_mm256_mul_pd(vs, LoadChannels4(a + k + 4)), _mm256_mul_pd(vt, LoadChannels4(b + k + 4))));
+        StoreNarrowed8(NarrowInts4(low), NarrowInts4(high), r + k);
+    }
+    BlendRowInPairs(a + k, b + k, t, r + k, channels - k);
+}
+#endif
+
+}  // namespace
+
+template <class C>
+void BlendIntegerRow(const C* a, const C* b, double t, C* r, std::size_t channels)
+{
+#if defined(KY_LINEAR_ROW_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return BlendRowAvx2(a, b, t, r, channels);
+#endif
+    BlendRowInPairs(a, b, t, r, channels);
+}
+
+template void BlendIntegerRow<unsigned char>(const unsigned char*, const unsigned char*, double, unsigned char*,
+                                             std::size_t);
+template void BlendIntegerRow<unsigned short>(const unsigned short*, const unsigned short*, double, unsigned short*,
+                                              std::size_t);
+
+}  // namespace Ky::detail
