@@ -48,6 +48,12 @@ public:
                     count * sizeof(E));
     }
 
+    // The voxel Store copies for x on a line of n voxels.
+    KY_VOXEL_INLINE static std::uint64_t SourceVoxel(double x, std::size_t n)
+    {
+        return Source(x, static_cast<double>(n) - 0.5);
+    }
+
 private:
     KY_VOXEL_INLINE static std::uint64_t Source(double x, double limit)
     {
@@ -172,6 +178,31 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
                         const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
                         Sampler::StoreRow(source, srcAxis, limit, static_cast<double>(base + q), out, lines);
                     }
+                }
+            }
+            return;
+        }
+    }
+    if constexpr (Kind == 0) {
+        // Every line of the pass has the same length: the source voxel of each destination cell,
+        // found once per thread, serves them all.
+        const std::size_t cells = n * factor;
+        if (n >= 1 && cells <= detail::kAxisTapTableLimit) {
+            std::vector<std::uint32_t> voxels(cells);
+            for (std::size_t s = 0, j = 0; s < n; ++s)
+                for (std::size_t k = 0; k < factor; ++k, ++j) {
+                    const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
+                    voxels[j] = static_cast<std::uint32_t>(
+                        Sampler::SourceVoxel(static_cast<double>(static_cast<float>(s) + q), n));
+                }
+            const std::size_t lineStep = detail::AxisStep(extents, axis);
+#pragma omp for schedule(static)
+            for (std::int64_t i = 0; i < count; ++i) {
+                const auto plane = static_cast<std::size_t>(i);
+                for (std::size_t m = 0; m < lines; ++m) {
+                    const E* line = src + plane * srcOuter + m * srcMiddle;
+                    E* out = dst + plane * dstOuter + m * dstMiddle;
+                    for (std::size_t j = 0; j < cells; ++j, out += dstAxis) *out = line[voxels[j] * lineStep];
                 }
             }
             return;
