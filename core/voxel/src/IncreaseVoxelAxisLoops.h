@@ -69,6 +69,10 @@ private:
 // as an integer channel's blend gives it (IncreaseVoxelLinearRow.cpp; unsigned char and short).
 template <class C>
 void BlendIntegerRow(const C* a, const C* b, double t, C* r, std::size_t channels);
+// out[j] = BlendLinear of line[taps[j].base * step] and line[taps[j].partner * step] with
+// taps[j].t for j < cells, for one-channel unsigned char and short voxels.
+template <class C>
+void BlendIntegerLine(const C* line, std::size_t step, const LinearTaps* taps, std::size_t cells, C* out);
 
 // The two-tap rule of the one-axis linear interpolator; a line of one voxel gives that voxel.
 template <class E>
@@ -227,6 +231,12 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
                 for (std::size_t m = 0; m < lines; ++m) {
                     const E* line = src + plane * srcOuter + m * srcMiddle;
                     E* out = dst + plane * dstOuter + m * dstMiddle;
+                    if constexpr (std::is_same_v<E, unsigned char> || std::is_same_v<E, unsigned short>) {
+                        if (dstAxis == 1) {
+                            detail::BlendIntegerLine(line, static_cast<std::size_t>(lineStep), taps.data(), cells, out);
+                            continue;
+                        }
+                    }
                     for (std::size_t j = 0; j < cells; ++j, out += dstAxis) {
                         const detail::LinearTaps& t = taps[j];
                         *out = detail::BlendLinear<E, E>(line[t.base * lineStep], line[t.partner * lineStep], t.t);

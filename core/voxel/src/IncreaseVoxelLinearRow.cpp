@@ -1,5 +1,6 @@
-// The linear rule over a row of integer channels that share one pair of taps: lane for lane the
-// products, sum and ConvertChannel of BlendLinear, two lanes at a time or, with AVX2, eight.
+// The linear rule over a row of integer channels that share one pair of taps, and along a line of
+// one-channel integer voxels with a table of taps: lane for lane the products, sum and
+// ConvertChannel of BlendLinear, with AVX2 eight lanes at a time.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,13 @@ void BlendRowInPairs(const C* a, const C* b, double t, C* r, std::size_t channel
     }
 }
 
+template <class C>
+void BlendLineOneByOne(const C* line, std::size_t step, const LinearTaps* taps, std::size_t cells, C* out)
+{
+    for (std::size_t j = 0; j < cells; ++j)
+        out[j] = BlendLinear<C, C>(line[taps[j].base * step], line[taps[j].partner * step], taps[j].t);
+}
+
 #if defined(KY_LINEAR_ROW_AVX2)
 // Four channels as doubles.
 template <class C>
@@ -59,6 +67,37 @@ template <class C>
     const __m128 halves = _mm_shuffle_ps(_mm256_castps256_ps128(_mm256_castpd_ps(up)),
                                          _mm256_extractf128_ps(_mm256_castpd_ps(up), 1), _MM_SHUFFLE(2, 0, 2, 0));
     return _mm_sub_epi32(whole, _mm_castps_si128(halves));
+}
+
+template <class C>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d GatherChannels4(const C* line, std::size_t step,
+                                                                            const LinearTaps* taps, bool partner)
+{
+    const auto at = [&](int k) {
+        return static_cast<std::int32_t>(line[static_cast<std::size_t>(partner ? taps[k].partner : taps[k].base) * step]);
+    };
+    return _mm256_cvtepi32_pd(_mm_setr_epi32(at(0), at(1), at(2), at(3)));
+}
+
+template <class C>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d BlendGathered4(const C* line, std::size_t step,
+                                                                           const LinearTaps* taps)
+{
+    const __m256d t = _mm256_setr_pd(taps[0].t, taps[1].t, taps[2].t, taps[3].t);
+    const __m256d s = _mm256_sub_pd(_mm256_set1_pd(1.0), t);
+    return _mm256_add_pd(_mm256_mul_pd(s, GatherChannels4(line, step, taps, false)),
+                         _mm256_mul_pd(t, GatherChannels4(line, step, taps, true)));
+}
+
+template <class C>
+[[gnu::target("avx2")]] void BlendLineAvx2(const C* line, std::size_t step, const LinearTaps* taps, std::size_t cells,
+                                           C* out)
+{
+    std::size_t j = 0;
+    for (; j + 8 <= cells; j += 8)
+        StoreNarrowed8(NarrowInts4(ConvertChannels4<C>(BlendGathered4(line, step, taps + j))),
+                       NarrowInts4(ConvertChannels4<C>(BlendGathered4(line, step, taps + j + 4))), out + j);
+    BlendLineOneByOne(line, step, taps + j, cells - j, out + j);
 }
 
 template <class C>
@@ -90,6 +129,20 @@ void BlendIntegerRow(const C* a, const C* b, double t, C* r, std::size_t channel
     BlendRowInPairs(a, b, t, r, channels);
 }
 
+template <class C>
+void BlendIntegerLine(const C* line, std::size_t step, const LinearTaps* taps, std::size_t cells, C* out)
+{
+#if defined(KY_LINEAR_ROW_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return BlendLineAvx2(line, step, taps, cells, out);
+#endif
+    BlendLineOneByOne(line, step, taps, cells, out);
+}
+
+template void BlendIntegerLine<unsigned char>(const unsigned char*, std::size_t, const LinearTaps*, std::size_t,
+                                              unsigned char*);
+template void BlendIntegerLine<unsigned short>(const unsigned short*, std::size_t, const LinearTaps*, std::size_t,
+                                               unsigned short*);
 template void BlendIntegerRow<unsigned char>(const unsigned char*, const unsigned char*, double, unsigned char*,
                                              std::size_t);
 template void BlendIntegerRow<unsigned short>(const unsigned short*, const unsigned short*, double, unsigned short*,
