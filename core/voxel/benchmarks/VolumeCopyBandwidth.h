@@ -1,11 +1,12 @@
 #pragma once
 // The memory-bandwidth bound of the voxel benchmarks: read plus written bytes per second of a
 // parallel copy of volumes that no cache holds. A repeated copy of one 256^3 volume is not that:
-// eight threads of this host reach up to 16 MiB of L3 each, which holds much of a float volume
-// and its copy (128 MiB) and all of a byte volume and its copy (32 MiB), and such a copy reported
-// 160 and 540 GB/s. So volumes go round a ring whose footprint is well past every cache, each
-// timed step taking the next one; sources hold written values (no shared zero page) and
-// destinations are written once before anything is timed (no page faults in the copy).
+// it reported 160 GB/s for floats (128 MiB with the copy) and 540 GB/s for bytes (32 MiB), which
+// only caches give on this host (one thread's copy falls from 68 to 21 GB/s past 16 MiB, and the
+// eight threads' caches together hold tens of MiB). So volumes go round a ring whose footprint is
+// well past every cache, each timed step taking the next one; sources hold written values (no
+// shared zero page) and destinations are written once before anything is timed (no page faults
+// in the copy).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
