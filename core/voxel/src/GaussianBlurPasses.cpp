@@ -208,6 +208,17 @@ KY_VOXEL_WIDE_LOOP void BlurRows(const T* source, T* target, std::int64_t nx, st
     }
     // At most 2 * 512 + 1 taps: pad is at most kPad scalars.
     BlurTap taps[2 * kPad + 1];
+    // The reciprocal weight of each element within reach of an end, the same on every row: the
+    // first `reach` elements, then the last (all of them on rows of at most 2 * reach); 0 where
+    // no tap falls off.
+    const bool allNearEnds = nx <= 2 * reach;
+    const auto endSlot = [&](std::int64_t i) { return allNearEnds || i < reach ? i : i - (nx - 2 * reach); };
+    std::vector<float> endScales(static_cast<std::size_t>(std::max<std::int64_t>(0, allNearEnds ? nx : 2 * reach)));
+    for (std::int64_t i = 0; i < nx; ++i) {
+        if (i >= reach && i < nx - reach) continue;
+        const float norm = RemainingWeight(i, nx, w, half);
+        endScales[static_cast<std::size_t>(endSlot(i))] = norm == 1.0f ? 0.0f : 1.0f / norm;
+    }
 #pragma omp for schedule(static)
     for (std::int64_t row = 0; row < rows; ++row) {
         const T* in = source + row * rowStride;
@@ -238,9 +249,8 @@ KY_VOXEL_WIDE_LOOP void BlurRows(const T* source, T* target, std::int64_t nx, st
                     i = std::max(i, nx - reach - 1);
                     continue;
                 }
-                const float norm = RemainingWeight(i, nx, w, half);
-                if (norm == 1.0f) continue;
-                const float r = 1.0f / norm;
+                const float r = endScales[static_cast<std::size_t>(endSlot(i))];
+                if (r == 0.0f) continue;
                 const std::int64_t from = std::max(i * channels, first) - first;
                 const std::int64_t to = std::min((i + 1) * channels, first + count) - first;
                 for (std::int64_t q = from; q < to; ++q) acc[q] = r * acc[q];
