@@ -115,8 +115,7 @@ double CopyBandwidth(std::size_t n)
 {
     static std::map<std::size_t, double> measured;
     auto found = measured.find(n);
-    if (found == measured.end())
-        found = measured.emplace(n, MeasureCopyBandwidth(MakeVolumeRing<T>(n), 8, 3)).first;
+    if (found == measured.end()) found = measured.emplace(n, MeasureCopyBandwidth(MakeVolumeRing<T>(n), 8, 3)).first;
     return found->second;
 }
 

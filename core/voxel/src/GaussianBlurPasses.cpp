@@ -194,7 +194,7 @@ constexpr std::int64_t kPad = 512;
 // Outputs near the ends are then rescaled by the weight their missing taps leave.
 template <class T>
 KY_VOXEL_WIDE_LOOP void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, std::int64_t channels,
-              std::int64_t rowStride, const float* w, std::int64_t half)
+                                 std::int64_t rowStride, const float* w, std::int64_t half)
 {
     const std::int64_t reach = half - 1, pad = reach * channels, scalars = nx * channels;
     if (pad > kPad) {
@@ -264,8 +264,9 @@ KY_VOXEL_WIDE_LOOP void BlurRows(const T* source, T* target, std::int64_t nx, st
 // axis times blocks of the x row, each block walked along its line so that the window stays cached.
 // Integer rows are converted to float once each, into a ring of the rows the window spans.
 template <class T>
-KY_VOXEL_WIDE_LOOP void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t length, std::int64_t stride,
-               std::int64_t others, std::int64_t otherStride, const float* w, std::int64_t half)
+KY_VOXEL_WIDE_LOOP void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t length,
+                                  std::int64_t stride, std::int64_t others, std::int64_t otherStride, const float* w,
+                                  std::int64_t half)
 {
     if (length < 1) return;
     constexpr bool kConverted = !std::is_same_v<T, float>;

@@ -62,7 +62,8 @@ template <class C>
     const __m256d top = _mm256_set1_pd(static_cast<double>(std::numeric_limits<C>::max()));
     const __m256d clamped = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), top);
     const __m128i whole = _mm256_cvttpd_epi32(clamped);
-    const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(clamped, _mm256_cvtepi32_pd(whole)), _mm256_set1_pd(0.5), _CMP_GE_OQ);
+    const __m256d up =
+        _mm256_cmp_pd(_mm256_sub_pd(clamped, _mm256_cvtepi32_pd(whole)), _mm256_set1_pd(0.5), _CMP_GE_OQ);
     // The low halves of the all-ones lanes are -1 as integers.
     const __m128 halves = _mm_shuffle_ps(_mm256_castps256_ps128(_mm256_castpd_ps(up)),
                                          _mm256_extractf128_ps(_mm256_castpd_ps(up), 1), _MM_SHUFFLE(2, 0, 2, 0));
@@ -71,17 +72,18 @@ template <class C>
 
 template <class C>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256d GatherChannels4(const C* line, std::size_t step,
-                                                                            const LinearTaps* taps, bool partner)
+                                                                           const LinearTaps* taps, bool partner)
 {
     const auto at = [&](int k) {
-        return static_cast<std::int32_t>(line[static_cast<std::size_t>(partner ? taps[k].partner : taps[k].base) * step]);
+        return static_cast<std::int32_t>(
+            line[static_cast<std::size_t>(partner ? taps[k].partner : taps[k].base) * step]);
     };
     return _mm256_cvtepi32_pd(_mm_setr_epi32(at(0), at(1), at(2), at(3)));
 }
 
 template <class C>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256d BlendGathered4(const C* line, std::size_t step,
-                                                                           const LinearTaps* taps)
+                                                                          const LinearTaps* taps)
 {
     const __m256d t = _mm256_setr_pd(taps[0].t, taps[1].t, taps[2].t, taps[3].t);
     const __m256d s = _mm256_sub_pd(_mm256_set1_pd(1.0), t);

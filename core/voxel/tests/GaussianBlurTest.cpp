@@ -212,7 +212,8 @@ TEST(GaussianBlurTest, StoresRoundHalfAwayAndStayInRange)
                     const std::vector<T> r = axis == 0   ? RunPass<T, 0>(row, n, kernel)
                                              : axis == 1 ? RunPass<T, 1>(row, n, kernel)
                                                          : RunPass<T, 2>(row, n, kernel);
-                    EXPECT_EQ(r, std::vector<T>(width, static_cast<T>(c.expected))) << "axis " << axis << " width " << width;
+                    EXPECT_EQ(r, std::vector<T>(width, static_cast<T>(c.expected)))
+                        << "axis " << axis << " width " << width;
                 }
             }
         }
