@@ -69,7 +69,7 @@ using Ints8 = std::int32_t __attribute__((vector_size(32)));
     return v;
 }
 
-[[gnu::always_inline]] inline void StoreFloats8(float* p, Floats8 v)
+[[gnu::always_inline]] inline void StoreFloats8(float* p, const Floats8& v)
 {
     std::memcpy(p, &v, sizeof v);
 }
