@@ -1,6 +1,7 @@
 // The linear rule over a row of integer channels that share one pair of taps, and along a line of
 // one-channel integer voxels with a table of taps: lane for lane the products, sum and
 // ConvertChannel of BlendLinear, with AVX2 eight lanes at a time.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -102,9 +103,57 @@ template <class C>
     BlendLineOneByOne(line, step, taps + j, cells - j, out + j);
 }
 
+// Eight channels as floats.
+template <class C>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 LoadChannels8(const C* p)
+{
+    if constexpr (sizeof(C) == 1)
+        return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    else
+        return _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+}
+
+// A weight t in [-0.5, 1] of at most this many fractional bits (the quarters of a factor of 2,
+// the eighths of 4) makes every product and sum of the blend exact in single precision as in
+// double: a channel below 2^B times 1 - t or t (at most 1.5) has at most B + 1 + F bits, their
+// sum (below 1.5 * 2^B) at most B + 1 + F, within float's 24. The rounding then sees the same
+// values.
+template <class C>
+constexpr int kExactFloatBits = sizeof(C) == 1 ? 15 : 7;
+
+template <class C>
+bool BlendsExactlyInFloat(double t)
+{
+    const double scaled = std::ldexp(t, kExactFloatBits<C>);
+    return t >= -0.5 && t <= 1.0 && scaled == std::floor(scaled);
+}
+
+template <class C>
+[[gnu::target("avx2")]] void BlendRowAvx2InFloat(const C* a, const C* b, double t, C* r, std::size_t channels)
+{
+    const double s = 1.0 - t;
+    const __m256 vs = _mm256_set1_ps(static_cast<float>(s)), vt = _mm256_set1_ps(static_cast<float>(t));
+    const __m256 top = _mm256_set1_ps(static_cast<float>(std::numeric_limits<C>::max()));
+    std::size_t k = 0;
+    for (; k + 8 <= channels; k += 8) {
+        const __m256 v =
+            _mm256_add_ps(_mm256_mul_ps(vs, LoadChannels8(a + k)), _mm256_mul_ps(vt, LoadChannels8(b + k)));
+        const __m256 clamped = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), top);
+        const __m256i whole = _mm256_cvttps_epi32(clamped);
+        const __m256 up =
+            _mm256_cmp_ps(_mm256_sub_ps(clamped, _mm256_cvtepi32_ps(whole)), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
+        // The all-ones lanes of `up` are -1 as integers.
+        const __m256i rounded = _mm256_sub_epi32(whole, _mm256_castps_si256(up));
+        StoreNarrowed8(NarrowInts4(_mm256_castsi256_si128(rounded)), NarrowInts4(_mm256_extracti128_si256(rounded, 1)),
+                       r + k);
+    }
+    BlendRowInPairs(a + k, b + k, t, r + k, channels - k);
+}
+
 template <class C>
 [[gnu::target("avx2")]] void BlendRowAvx2(const C* a, const C* b, double t, C* r, std::size_t channels)
 {
+    if (BlendsExactlyInFloat<C>(t)) return BlendRowAvx2InFloat(a, b, t, r, channels);
     const double s = 1.0 - t;
     const __m256d vs = _mm256_set1_pd(s), vt = _mm256_set1_pd(t);
     std::size_t k = 0;
