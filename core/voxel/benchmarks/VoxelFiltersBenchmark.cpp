@@ -1,9 +1,12 @@
 // Whole-volume filters on 256^3 one-channel float and byte volumes, on 1 and 8 threads:
 //   blur/<type>/<sigma>       the whole Gaussian blur (size 0: width from sigma), voxels/s;
-//   blur-pass/<type>/<sigma>/<axis>  one pass alone, with its read plus written bytes per second,
-//                             to hold against copy/<type>, the bandwidth of a parallel copy;
+//   blur-pass/<type>/<sigma>/<axis>  one pass alone, its read plus written bytes per second and
+//                             x_bound, its time over those bytes at the 8-thread copy bandwidth;
+//   copy/<type>               that bandwidth: a parallel copy of the same volumes;
 //   change-axis/<type>        ChangeVoxelAxis through a plane turned 30 degrees about z, output
 //                             voxels/s.
+// Blurs, passes and copies take the volumes of a ring past the caches in turn (see
+// VolumeCopyBandwidth.h), so each step reads from and writes to memory.
 // KY_VOXEL_BENCH_SIZE sets the edge of the volumes (256 by default).
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -15,32 +18,24 @@
 #include <kyvoxel/GaussianBlurVoxel.h>
 #include <kyvoxel/KyaVoxel.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <numbers>
 #include <vector>
 
+#include "VolumeCopyBandwidth.h"
+
 namespace {
+
+using KyVoxelBench::MakeFilledVolume;
 
 std::size_t Edge()
 {
     const char* text = std::getenv("KY_VOXEL_BENCH_SIZE");
     const long n = text ? std::atol(text) : 256;
     return n > 1 ? std::size_t(n) : 256;
-}
-
-template <class T>
-std::shared_ptr<Ky::KyaVoxel<T, 1>> MakeSource(std::size_t n)
-{
-    auto voxel = Ky::MakeVoxel<T, 1>();
-    voxel->Resize({n, n, n});
-    T* values = voxel->GetArray().data();
-    const std::size_t count = voxel->GetArray().num_elements();
-#pragma omp parallel for schedule(static)
-    for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<T>((i * 2654435761u >> 7) % 251);
-    return voxel;
 }
 
 struct Image {
@@ -54,11 +49,12 @@ void BM_Blur(benchmark::State& state)
     const int threads = static_cast<int>(state.range(0));
     const double sigma = static_cast<double>(state.range(1));
     const std::size_t n = Edge();
-    Image image;
-    image.image->SetAnyVolumes(MakeSource<T>(n));
+    std::vector<Image> images(KyVoxelBench::RingLength(2 * n * n * n * sizeof(T)));
+    for (auto& image : images) image.image->SetAnyVolumes(MakeFilledVolume<T>(n));
     omp_set_num_threads(threads);
+    std::size_t next = 0;
     for (auto _ : state) {
-        Ky::GaussianBlurVoxel(image.image, sigma, 0);
+        Ky::GaussianBlurVoxel(images[next++ % images.size()].image, sigma, 0);
         benchmark::ClobberMemory();
     }
     state.counters["voxels/s"] = benchmark::Counter(double(n * n * n), benchmark::Counter::kIsIterationInvariantRate);
@@ -70,38 +66,37 @@ void BM_BlurPass(benchmark::State& state)
     const int threads = static_cast<int>(state.range(0));
     const double sigma = static_cast<double>(state.range(1));
     const std::size_t n = Edge();
-    const auto volume = MakeSource<T>(n), work = MakeSource<T>(n);
+    const auto ring = KyVoxelBench::MakeVolumeRing<T>(n);
     const std::size_t size = Ky::detail::GaussianBlurWidth(sigma), half = (size + 1) / 2;
     std::vector<float> kernel(half);
     Ky::detail::MakeGaussianHalfKernel(half, static_cast<float>(sigma), kernel.data());
     const std::size_t steps[2] = {n, n * n};
-    const Ky::detail::GaussianBlurPassArgs<T> args{&work->GetArray(), steps, n, n, n, &kernel, half, &volume->GetArray()};
+    std::size_t next = 0;
+    double seconds = 0.0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto& pair = ring[next++ % ring.size()];
+        // Axis 1 reads `work` and writes `volume`, the others the other way round.
+        auto* read = &pair.source->GetArray();
+        auto* written = &pair.target->GetArray();
+        const Ky::detail::GaussianBlurPassArgs<T> args{Axis == 1 ? read : written, steps, n, n, n, &kernel, half,
+                                                       Axis == 1 ? written : read};
 #pragma omp parallel num_threads(threads)
         Ky::detail::GaussianBlurPass<T, 1, Axis>(args);
         benchmark::ClobberMemory();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double voxels = double(n * n * n);
+    const double voxels = double(n * n * n), bytes = 2.0 * voxels * sizeof(T);
     state.counters["voxels/s"] = benchmark::Counter(voxels, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["bytes/s"] = benchmark::Counter(2.0 * voxels * sizeof(T), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/s"] = benchmark::Counter(bytes, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_bound"] = seconds / double(state.iterations()) / (bytes / KyVoxelBench::CopyBandwidth<T>(n));
 }
 
-// Read plus written bytes per second of a parallel copy of one volume.
+// Read plus written bytes per second of a parallel copy of the volumes the passes take.
 template <class T>
 void BM_Copy(benchmark::State& state)
 {
-    const int threads = static_cast<int>(state.range(0));
-    const std::size_t n = Edge(), bytes = n * n * n * sizeof(T);
-    const auto from = MakeSource<T>(n), to = MakeSource<T>(n);
-    const char* source = reinterpret_cast<const char*>(from->GetArray().data());
-    char* target = reinterpret_cast<char*>(to->GetArray().data());
-    const std::size_t chunk = bytes / n;
-    for (auto _ : state) {
-#pragma omp parallel for schedule(static) num_threads(threads)
-        for (std::size_t z = 0; z < n; ++z) std::memcpy(target + z * chunk, source + z * chunk, chunk);
-        benchmark::ClobberMemory();
-    }
-    state.counters["bytes/s"] = benchmark::Counter(2.0 * double(bytes), benchmark::Counter::kIsIterationInvariantRate);
+    KyVoxelBench::TimeVolumeCopies<T>(state, Edge(), static_cast<int>(state.range(0)));
 }
 
 template <class T>
@@ -109,7 +104,7 @@ void BM_ChangeAxis(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
     const std::size_t n = Edge();
-    const auto source = MakeSource<T>(n);
+    const auto source = MakeFilledVolume<T>(n);
     const double angle = 30.0 * std::numbers::pi / 180.0;
     ON_Plane plane;
     plane.xaxis = ON_3dVector(std::cos(angle), std::sin(angle), 0.0);

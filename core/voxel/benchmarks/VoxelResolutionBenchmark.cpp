@@ -2,8 +2,8 @@
 // mean, through the exported entries, on float and byte volumes of 256^3 (KY_VOXEL_BENCH_SIZE
 // sets the edge), on 1 and 8 threads. Each row gives output voxels per second and x_bound: its
 // time over the memory-bandwidth bound, the bytes its passes read, write and zero-fill (the
-// resize of every destination) at the copy bandwidth that BM_Copy measures on 8 threads.
-// destination-fill times those resizes alone.
+// resize of every destination) at the 8-thread copy bandwidth of copy/<type>. Sources go round a
+// ring past the caches (see VolumeCopyBandwidth.h). destination-fill times those resizes alone.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -13,13 +13,14 @@
 #include <kyvoxel/KyaVoxel.h>
 #include <kyvoxel/ReduceVoxel.h>
 
-#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "VolumeCopyBandwidth.h"
 
 namespace {
 
@@ -32,66 +33,47 @@ std::size_t Edge()
 
 using Clock = std::chrono::steady_clock;
 
-// Read plus written bytes per second of a parallel copy of 512 MiB, best of five, 8 threads.
-double CopyBandwidth()
-{
-    static const double bandwidth = [] {
-        const std::size_t bytes = std::size_t{512} << 20, chunks = 256, chunk = bytes / chunks;
-        std::vector<char> from(bytes, 1), to(bytes, 0);
-        double best = 0.0;
-        for (int run = 0; run < 5; ++run) {
-            const auto start = Clock::now();
-#pragma omp parallel for schedule(static) num_threads(8)
-            for (std::size_t c = 0; c < chunks; ++c) std::memcpy(to.data() + c * chunk, from.data() + c * chunk, chunk);
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            benchmark::DoNotOptimize(to.data());
-            best = std::max(best, 2.0 * double(bytes) / seconds);
-        }
-        return best;
-    }();
-    return bandwidth;
-}
-
+template <class T>
 void BM_Copy(benchmark::State& state)
 {
-    for (auto _ : state) state.SetIterationTime(1.0);
-    state.counters["bytes/s"] = CopyBandwidth();
+    KyVoxelBench::TimeVolumeCopies<T>(state, Edge(), 8);
 }
 
 template <class T>
-boost::intrusive_ptr<Ky::KymRasterImage3D> MakeImage(std::shared_ptr<Ky::KyaVoxel<T, 1>>& source, std::size_t n)
-{
-    static const auto model = Ky::KymModel::CreateModel();
-    source = Ky::MakeVoxel<T, 1>();
-    source->Resize({n, n, n});
-    T* data = source->GetArray().data();
-    const std::size_t count = n * n * n;
-#pragma omp parallel for schedule(static)
-    for (std::size_t i = 0; i < count; ++i) data[i] = static_cast<T>((i * 2654435761u >> 7) % 251);
-    auto image = model->Create<Ky::KymRasterImage3D>();
-    image->SetAnyVolumes(source);
-    return image;
-}
+struct SourceImage {
+    std::shared_ptr<Ky::KyaVoxel<T, 1>> source;
+    boost::intrusive_ptr<Ky::KymRasterImage3D> image;
+};
 
-// Runs `work` on a fresh copy of the image's volume each iteration; `bytes` is the traffic bound.
+// Runs `work` on the next image of the ring each iteration, its volume then set back to its
+// source outside the timing; `bytes` is the traffic bound.
 template <class T, class Work>
 void RunResolution(benchmark::State& state, double outputs, double bytes, Work&& work)
 {
+    static const auto model = Ky::KymModel::CreateModel();
     const int threads = static_cast<int>(state.range(0));
+    const std::size_t n = Edge();
+    std::vector<SourceImage<T>> ring(KyVoxelBench::RingLength(n * n * n * sizeof(T)));
+    for (auto& entry : ring) {
+        entry.source = KyVoxelBench::MakeFilledVolume<T>(n);
+        entry.image = model->Create<Ky::KymRasterImage3D>();
+        entry.image->SetAnyVolumes(entry.source);
+    }
+    const double bound = bytes / KyVoxelBench::CopyBandwidth<T>(n);
     omp_set_num_threads(threads);
-    std::shared_ptr<Ky::KyaVoxel<T, 1>> source;
-    const auto image = MakeImage<T>(source, Edge());
     double seconds = 0.0;
+    std::size_t next = 0;
     for (auto _ : state) {
+        const auto& entry = ring[next++ % ring.size()];
         const auto start = Clock::now();
-        work(image);
+        work(entry.image);
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         state.PauseTiming();
-        image->SetAnyVolumes(source);
+        entry.image->SetAnyVolumes(entry.source);
         state.ResumeTiming();
     }
     state.counters["voxels/s"] = benchmark::Counter(outputs, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["x_bound"] = seconds / double(state.iterations()) / (bytes / CopyBandwidth());
+    state.counters["x_bound"] = seconds / double(state.iterations()) / bound;
 }
 
 template <class T, int Type>
@@ -133,7 +115,8 @@ void BM_DestinationFill(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_Copy)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Copy<float>)->Name("copy/float")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy<unsigned char>)->Name("copy/unsigned char")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IncreaseVoxel<float, 0>)
     ->Name("increase-nearest/float")
     ->Arg(1)

@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "VectorLoops.h"
 
 namespace Ky::detail {
 
@@ -58,27 +57,41 @@ template <class T>
     }
 }
 
-// StoreBlurred over a block: the compiler keeps the selects of the integer store as branches,
-// so four lanes at a time by hand (maxps gives its second operand for NaN: NaN becomes 0).
+// Eight floats: one AVX register in the wide build of the row and line loops, two SSE registers
+// in the baseline one. Lane by lane these are the scalar operations, in the same order.
+using Floats8 = float __attribute__((vector_size(32)));
+using Ints8 = std::int32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline Floats8 LoadFloats8(const float* p)
+{
+    Floats8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void StoreFloats8(float* p, const Floats8& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// StoreBlurred over a block, eight lanes at a time (NaN fails r >= 0 and becomes 0).
 template <class T>
 [[gnu::always_inline]] inline void StoreBlurredBlock(const float* acc, T* target, std::int64_t count)
 {
     std::int64_t q = 0;
-#if defined(__SSE2__)
     if constexpr (!std::is_same_v<T, float>) {
-        alignas(16) std::int32_t rounded[kBlock];
-        const __m128 top = _mm_set1_ps(static_cast<float>(std::numeric_limits<T>::max()));
-        const __m128 half = _mm_set1_ps(0.5f);
-        for (; q + 4 <= count; q += 4) {
-            const __m128 held = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(acc + q), _mm_setzero_ps()), top);
-            const __m128i whole = _mm_cvttps_epi32(held);
-            const __m128 up = _mm_cmpge_ps(_mm_sub_ps(held, _mm_cvtepi32_ps(whole)), half);
-            // The all-ones lanes of `up` are -1 as integers.
-            _mm_store_si128(reinterpret_cast<__m128i*>(rounded + q), _mm_sub_epi32(whole, _mm_castps_si128(up)));
+        const Floats8 zero = {}, top = zero + static_cast<float>(std::numeric_limits<T>::max()), half = zero + 0.5f;
+        for (; q + 8 <= count; q += 8) {
+            const Floats8 r = LoadFloats8(acc + q);
+            const Floats8 held = r >= zero ? (r <= top ? r : top) : zero;
+            const Ints8 whole = __builtin_convertvector(held, Ints8);
+            // The true lanes of a comparison are -1.
+            const Ints8 up = (held - __builtin_convertvector(whole, Floats8)) >= half;
+            const Ints8 rounded = whole - up;
+            StoreNarrowed8(__builtin_shufflevector(rounded, rounded, 0, 1, 2, 3),
+                           __builtin_shufflevector(rounded, rounded, 4, 5, 6, 7), target + q);
         }
-        for (std::int64_t k = 0; k < q; ++k) target[k] = static_cast<T>(rounded[k]);
     }
-#endif
     for (; q < count; ++q) target[q] = StoreBlurred<T>(acc[q]);
 }
 
@@ -130,26 +143,29 @@ struct BlurTap {
 [[gnu::always_inline]] inline void SumBlurTaps(const BlurTap* taps, std::int64_t n, std::int64_t count, float* acc)
 {
     std::int64_t q = 0;
-#if defined(__SSE2__)
-    for (; q + 16 <= count; q += 16) {
+    for (; q + 32 <= count; q += 32) {
         const float* c = taps[0].row + q;
-        const __m128 w0 = _mm_set1_ps(taps[0].weight);
-        __m128 a0 = _mm_mul_ps(_mm_loadu_ps(c), w0), a1 = _mm_mul_ps(_mm_loadu_ps(c + 4), w0);
-        __m128 a2 = _mm_mul_ps(_mm_loadu_ps(c + 8), w0), a3 = _mm_mul_ps(_mm_loadu_ps(c + 12), w0);
+        const float w0 = taps[0].weight;
+        Floats8 a0 = LoadFloats8(c) * w0, a1 = LoadFloats8(c + 8) * w0;
+        Floats8 a2 = LoadFloats8(c + 16) * w0, a3 = LoadFloats8(c + 24) * w0;
         for (std::int64_t k = 1; k < n; ++k) {
             const float* r = taps[k].row + q;
-            const __m128 w = _mm_set1_ps(taps[k].weight);
-            a0 = _mm_add_ps(a0, _mm_mul_ps(_mm_loadu_ps(r), w));
-            a1 = _mm_add_ps(a1, _mm_mul_ps(_mm_loadu_ps(r + 4), w));
-            a2 = _mm_add_ps(a2, _mm_mul_ps(_mm_loadu_ps(r + 8), w));
-            a3 = _mm_add_ps(a3, _mm_mul_ps(_mm_loadu_ps(r + 12), w));
+            const float w = taps[k].weight;
+            a0 = a0 + LoadFloats8(r) * w;
+            a1 = a1 + LoadFloats8(r + 8) * w;
+            a2 = a2 + LoadFloats8(r + 16) * w;
+            a3 = a3 + LoadFloats8(r + 24) * w;
         }
-        _mm_storeu_ps(acc + q, a0);
-        _mm_storeu_ps(acc + q + 4, a1);
-        _mm_storeu_ps(acc + q + 8, a2);
-        _mm_storeu_ps(acc + q + 12, a3);
+        StoreFloats8(acc + q, a0);
+        StoreFloats8(acc + q + 8, a1);
+        StoreFloats8(acc + q + 16, a2);
+        StoreFloats8(acc + q + 24, a3);
     }
-#endif
+    for (; q + 8 <= count; q += 8) {
+        Floats8 a = LoadFloats8(taps[0].row + q) * taps[0].weight;
+        for (std::int64_t k = 1; k < n; ++k) a = a + LoadFloats8(taps[k].row + q) * taps[k].weight;
+        StoreFloats8(acc + q, a);
+    }
     for (; q < count; ++q) {
         float a = taps[0].row[q] * taps[0].weight;
         for (std::int64_t k = 1; k < n; ++k) a = a + taps[k].row[q] * taps[k].weight;
@@ -177,8 +193,8 @@ constexpr std::int64_t kPad = 512;
 // leaves a sum as it was, so every output keeps the sums of the taps on the row in their order.
 // Outputs near the ends are then rescaled by the weight their missing taps leave.
 template <class T>
-void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, std::int64_t channels,
-              std::int64_t rowStride, const float* w, std::int64_t half)
+KY_VOXEL_WIDE_LOOP void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, std::int64_t channels,
+                                 std::int64_t rowStride, const float* w, std::int64_t half)
 {
     const std::int64_t reach = half - 1, pad = reach * channels, scalars = nx * channels;
     if (pad > kPad) {
@@ -192,6 +208,17 @@ void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, st
     }
     // At most 2 * 512 + 1 taps: pad is at most kPad scalars.
     BlurTap taps[2 * kPad + 1];
+    // The reciprocal weight of each element within reach of an end, the same on every row: the
+    // first `reach` elements, then the last (all of them on rows of at most 2 * reach); 0 where
+    // no tap falls off.
+    const bool allNearEnds = nx <= 2 * reach;
+    const auto endSlot = [&](std::int64_t i) { return allNearEnds || i < reach ? i : i - (nx - 2 * reach); };
+    std::vector<float> endScales(static_cast<std::size_t>(std::max<std::int64_t>(0, allNearEnds ? nx : 2 * reach)));
+    for (std::int64_t i = 0; i < nx; ++i) {
+        if (i >= reach && i < nx - reach) continue;
+        const float norm = RemainingWeight(i, nx, w, half);
+        endScales[static_cast<std::size_t>(endSlot(i))] = norm == 1.0f ? 0.0f : 1.0f / norm;
+    }
 #pragma omp for schedule(static)
     for (std::int64_t row = 0; row < rows; ++row) {
         const T* in = source + row * rowStride;
@@ -222,9 +249,8 @@ void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, st
                     i = std::max(i, nx - reach - 1);
                     continue;
                 }
-                const float norm = RemainingWeight(i, nx, w, half);
-                if (norm == 1.0f) continue;
-                const float r = 1.0f / norm;
+                const float r = endScales[static_cast<std::size_t>(endSlot(i))];
+                if (r == 0.0f) continue;
                 const std::int64_t from = std::max(i * channels, first) - first;
                 const std::int64_t to = std::min((i + 1) * channels, first + count) - first;
                 for (std::int64_t q = from; q < to; ++q) acc[q] = r * acc[q];
@@ -238,8 +264,9 @@ void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, st
 // axis times blocks of the x row, each block walked along its line so that the window stays cached.
 // Integer rows are converted to float once each, into a ring of the rows the window spans.
 template <class T>
-void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t length, std::int64_t stride,
-               std::int64_t others, std::int64_t otherStride, const float* w, std::int64_t half)
+KY_VOXEL_WIDE_LOOP void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t length,
+                                  std::int64_t stride, std::int64_t others, std::int64_t otherStride, const float* w,
+                                  std::int64_t half)
 {
     if (length < 1) return;
     constexpr bool kConverted = !std::is_same_v<T, float>;
@@ -254,13 +281,13 @@ void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t
         const std::int64_t other = item / blocks, first = (item % blocks) * kBlock;
         const std::int64_t count = std::min(kBlock, rowScalars - first);
         const std::int64_t base = other * otherStride + first;
-        const auto rowOf = [&](std::int64_t p) -> const float* {
+        const auto rowOf = [&](std::int64_t p) __attribute__((always_inline)) -> const float* {
             if constexpr (kConverted)
                 return ring.data() + (p % slots) * kBlock;
             else
                 return source + base + p * stride;
         };
-        const auto convert = [&](std::int64_t p) {
+        const auto convert = [&](std::int64_t p) __attribute__((always_inline)) {
             if constexpr (kConverted) {
                 const T* in = source + base + p * stride;
                 float* out = ring.data() + (p % slots) * kBlock;

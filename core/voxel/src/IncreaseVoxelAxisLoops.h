@@ -48,6 +48,12 @@ public:
                     count * sizeof(E));
     }
 
+    // The voxel Store copies for x on a line of n voxels.
+    KY_VOXEL_INLINE static std::uint64_t SourceVoxel(double x, std::size_t n)
+    {
+        return Source(x, static_cast<double>(n) - 0.5);
+    }
+
 private:
     KY_VOXEL_INLINE static std::uint64_t Source(double x, double limit)
     {
@@ -58,6 +64,15 @@ private:
     std::size_t m_step;
     double m_limit;
 };
+
+// BlendLinear of a[k] and b[k] for every k < channels with one weight t: r[k] from a[k] and b[k]
+// as an integer channel's blend gives it (IncreaseVoxelLinearRow.cpp; unsigned char and short).
+template <class C>
+void BlendIntegerRow(const C* a, const C* b, double t, C* r, std::size_t channels);
+// out[j] = BlendLinear of line[taps[j].base * step] and line[taps[j].partner * step] with
+// taps[j].t for j < cells, for one-channel unsigned char and short voxels.
+template <class C>
+void BlendIntegerLine(const C* line, std::size_t step, const LinearTaps* taps, std::size_t cells, C* out);
 
 // The two-tap rule of the one-axis linear interpolator; a line of one voxel gives that voxel.
 template <class E>
@@ -80,28 +95,14 @@ public:
         const LinearTaps taps = OneAxisLinearTaps(x, limit);
         const E* base = plane + static_cast<std::int64_t>(taps.base) * static_cast<std::int64_t>(step);
         const E* partner = plane + static_cast<std::int64_t>(taps.partner) * static_cast<std::int64_t>(step);
-#if defined(__SSE2__)
         using Traits = VoxelElementTraits<E>;
         using C = typename Traits::Channel;
         if constexpr (std::is_integral_v<C>) {
-            // Every channel of the row has the same taps: the row is one run of channels, blended in
-            // pairs as BlendLinear blends the channels of an element.
-            const C* a = reinterpret_cast<const C*>(base);
-            const C* b = reinterpret_cast<const C*>(partner);
-            C* r = reinterpret_cast<C*>(out);
-            const std::size_t channels = count * Traits::N;
-            const double t = taps.t, s = 1.0 - t;
-            const __m128d vs = _mm_set1_pd(s), vt = _mm_set1_pd(t);
-            std::size_t k = 0;
-            for (; k + 2 <= channels; k += 2) BlendIntegerPair(a + k, b + k, vs, vt, r + k);
-            for (; k < channels; ++k) {
-                const double lower = s * static_cast<double>(a[k]);
-                const double upper = t * static_cast<double>(b[k]);
-                r[k] = ConvertChannel<C>(lower + upper);
-            }
+            // Every channel of the row has the same taps: the row is one run of channels.
+            BlendIntegerRow(reinterpret_cast<const C*>(base), reinterpret_cast<const C*>(partner), taps.t,
+                            reinterpret_cast<C*>(out), count * Traits::N);
             return;
         }
-#endif
         for (std::size_t m = 0; m < count; ++m) out[m] = BlendLinear<E, E>(base[m], partner[m], taps.t);
     }
 
@@ -186,6 +187,31 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
             return;
         }
     }
+    if constexpr (Kind == 0) {
+        // Every line of the pass has the same length: the source voxel of each destination cell,
+        // found once per thread, serves them all.
+        const std::size_t cells = n * factor;
+        if (n >= 1 && cells <= detail::kAxisTapTableLimit) {
+            std::vector<std::uint32_t> voxels(cells);
+            for (std::size_t s = 0, j = 0; s < n; ++s)
+                for (std::size_t k = 0; k < factor; ++k, ++j) {
+                    const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
+                    voxels[j] = static_cast<std::uint32_t>(
+                        Sampler::SourceVoxel(static_cast<double>(static_cast<float>(s) + q), n));
+                }
+            const std::size_t lineStep = detail::AxisStep(extents, axis);
+#pragma omp for schedule(static)
+            for (std::int64_t i = 0; i < count; ++i) {
+                const auto plane = static_cast<std::size_t>(i);
+                for (std::size_t m = 0; m < lines; ++m) {
+                    const E* line = src + plane * srcOuter + m * srcMiddle;
+                    E* out = dst + plane * dstOuter + m * dstMiddle;
+                    for (std::size_t j = 0; j < cells; ++j, out += dstAxis) *out = line[voxels[j] * lineStep];
+                }
+            }
+            return;
+        }
+    }
     if constexpr (Kind == 1) {
         // Every line of the pass has the same length: the taps of each destination cell, found once
         // per thread, serve them all (the one-axis rule, taps and weight as it finds them).
@@ -205,6 +231,12 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
                 for (std::size_t m = 0; m < lines; ++m) {
                     const E* line = src + plane * srcOuter + m * srcMiddle;
                     E* out = dst + plane * dstOuter + m * dstMiddle;
+                    if constexpr (std::is_same_v<E, unsigned char> || std::is_same_v<E, unsigned short>) {
+                        if (dstAxis == 1) {
+                            detail::BlendIntegerLine(line, static_cast<std::size_t>(lineStep), taps.data(), cells, out);
+                            continue;
+                        }
+                    }
                     for (std::size_t j = 0; j < cells; ++j, out += dstAxis) {
                         const detail::LinearTaps& t = taps[j];
                         *out = detail::BlendLinear<E, E>(line[t.base * lineStep], line[t.partner * lineStep], t.t);

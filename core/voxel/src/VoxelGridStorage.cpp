@@ -4,11 +4,16 @@
 #include <boost/version.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 static_assert(BOOST_VERSION >= 107000 && BOOST_VERSION < 109000,
               "ReplaceVoxelGridCells hands a block to boost::multi_array's private members: check their names");
@@ -58,6 +63,22 @@ struct VoxelGridLayout : VoxelGrid<E> {
 
 // Below this many bytes the threads cost more than they save.
 constexpr std::size_t kVoxelGridParallelBytes = std::size_t{1} << 22;
+
+// Large blocks ask for 2 MiB pages: a pass that fills fresh cells otherwise spends as long in
+// faulting in 4 KiB pages as in its own loop. Only advice: a refusal changes nothing.
+void AdviseHugePages(void* cells, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t page = std::uintptr_t{1} << 21;
+    if (bytes < kVoxelGridParallelBytes) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(cells) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(cells) + bytes) & ~(page - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)cells;
+    (void)bytes;
+#endif
+}
 
 template <class E>
 void FillVoxelGridCells(E* cells, const std::array<std::size_t, 3>& extents, const VoxelGrid<E>& old,
@@ -116,6 +137,7 @@ void ReplaceVoxelGridCells(VoxelGrid<E>& grid, const std::array<std::size_t, 3>&
     }
     std::allocator<E> allocator;
     E* cells = allocator.allocate(count);
+    AdviseHugePages(cells, count * sizeof(E));
     FillVoxelGridCells(cells, extents, grid, fill);
 
     const VoxelGridBlockTag<E> tag;

@@ -203,19 +203,25 @@ TEST(GaussianBlurTest, StoresRoundHalfAwayAndStayInRange)
         using T = decltype(zero);
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.weight << " x " << c.value);
-            for (int axis = 0; axis < 3; ++axis) {
-                const std::vector<T> one{static_cast<T>(c.value)};
-                const std::vector<float> kernel{c.weight};
-                const T r = axis == 0   ? RunPass<T, 0>(one, {1, 1, 1}, kernel)[0]
-                            : axis == 1 ? RunPass<T, 1>(one, {1, 1, 1}, kernel)[0]
-                                        : RunPass<T, 2>(one, {1, 1, 1}, kernel)[0];
-                EXPECT_EQ(r, static_cast<T>(c.expected)) << "axis " << axis;
+            // One voxel, and rows of 37 across x whose lanes the passes store in groups and one by one.
+            for (const std::size_t width : {std::size_t{1}, std::size_t{37}}) {
+                const Extents n{width, 1, 1};
+                for (int axis = 0; axis < 3; ++axis) {
+                    const std::vector<T> row(width, static_cast<T>(c.value));
+                    const std::vector<float> kernel{c.weight};
+                    const std::vector<T> r = axis == 0   ? RunPass<T, 0>(row, n, kernel)
+                                             : axis == 1 ? RunPass<T, 1>(row, n, kernel)
+                                                         : RunPass<T, 2>(row, n, kernel);
+                    EXPECT_EQ(r, std::vector<T>(width, static_cast<T>(c.expected)))
+                        << "axis " << axis << " width " << width;
+                }
             }
         }
     };
     check((unsigned char)0, {{0.49999997f, 1, 0}, {0.5f, 5, 3}, {0.5f, 7, 4}, {0.5f, 1, 1}, {0.249f, 10, 2},
                              {1.5f, 200, 255}, {-1.0f, 7, 0}, {std::nanf(""), 7, 0}});
-    check((unsigned short)0, {{0.5f, 5, 3}, {1.5f, 65535, 65535}, {1.001f, 65500, 65535}, {-0.5f, 9, 0}});
+    check((unsigned short)0, {{0.5f, 5, 3}, {1.5f, 65535, 65535}, {1.001f, 65500, 65535}, {-0.5f, 9, 0},
+                              {0.5f, 65535, 32768}, {1.0f, 32767, 32767}, {std::nanf(""), 40000, 0}});
 }
 
 TEST(GaussianBlurTest, WidthsFromSigma)

@@ -146,7 +146,8 @@ const InterpolationType kKinds[] = {InterpolationType::Nearest, InterpolationTyp
 
 TEST(IncreaseVoxelPass, EachKindFollowsItsFormulaOverTheTypeTableAndTheThreeAxes)
 {
-    const Extents shapes[] = {{6, 5, 4}, {1, 1, 1}, {4, 1, 3}};
+    // The last: rows of one channel long enough for the passes' grouped lanes.
+    const Extents shapes[] = {{6, 5, 4}, {1, 1, 1}, {4, 1, 3}, {37, 2, 2}};
     ForEachTableKind([&](auto kind) {
         using T = typename decltype(kind)::value_type;
         constexpr std::size_t N = decltype(kind)::channels;
