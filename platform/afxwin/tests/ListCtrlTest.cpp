@@ -454,4 +454,39 @@ TEST_F(ListCtrlTest, HeaderClicksSetTheSortArrowsAndReachTheParentToo)
     list.DestroyWindow();
 }
 
+TEST_F(ListCtrlTest, AColumnSizedToItsTitleShowsItWholeInItsCellsAndBesideTheSortArrow)
+{
+    SortingList list;
+    Make(list, 0, 1);
+    auto* header = static_cast<QHeaderView*>(list.GetHeaderCtrl().KyWidget());
+    auto setTitle = [&](const wchar_t* title) {
+        LVCOLUMN column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = const_cast<LPWSTR>(title);
+        list.SetColumn(1, &column);
+    };
+    for (const wchar_t* text : {L"ID", L"88888", L"Display\u25B2", L"\u3042\u3044\u3046\u3048\u304A", L"a rather long title"}) {
+        SCOPED_TRACE(QString::fromWCharArray(text).toStdString());
+        list.SetItemText(0, 1, text);
+        setTitle(L"");
+        list.SetColumnWidth(1, LVSCW_AUTOSIZE);
+        const int cells = list.GetColumnWidth(1);
+        list.SetItemText(0, 1, L"");
+        setTitle(text);
+        list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
+        const int titled = list.GetColumnWidth(1);
+        EXPECT_GE(titled, cells);
+        // Sized before any sort, the title keeps its room once the arrow shows beside it.
+        ASSERT_FALSE(header->isSortIndicatorShown());
+        list.SetSortColumn(1, TRUE);
+        ASSERT_TRUE(header->isSortIndicatorShown());
+        EXPECT_LE(header->sectionSizeHint(1), titled);
+        HDITEM plain{};
+        plain.mask = HDI_FORMAT;
+        plain.fmt = HDF_STRING;
+        list.GetHeaderCtrl().SetItem(1, &plain);
+    }
+    list.DestroyWindow();
+}
+
 }  // namespace
