@@ -140,6 +140,7 @@ public:
             const CSize px = KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxMin, item.cyMin);
             w->setMinimumSize(std::max(w->minimumWidth(), static_cast<int>(px.cx)), std::max(w->minimumHeight(), static_cast<int>(px.cy)));
         }
+        if (item.cxFixed > 0) w->setFixedWidth(static_cast<int>(KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxFixed, 0).cx));
         return w;
     }
 

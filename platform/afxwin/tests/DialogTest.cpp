@@ -35,6 +35,7 @@ enum : UINT {
     IDC_SPIN_EDIT,
     IDC_SPIN,
     IDC_CHECKLIST,
+    IDD_FIXED = 9140,
     IDS_SAMPLE_CAPTION = 9150,
     IDS_SAMPLE_INT,
 };
@@ -68,6 +69,22 @@ KyDialogTemplate SampleTemplate()
         200, 0);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_SAMPLE, SampleTemplate);
+
+// Two edits of the widths a Windows template gives them, beside an edit of Qt's own width.
+KyDialogTemplate FixedWidthTemplate(bool fixed)
+{
+    using namespace KyDlg;
+    KyDlgItem small = Edit(IDC_INT), wider = Edit(IDC_UINT);
+    if (fixed) {
+        small.FixedWidth(20);
+        wider.FixedWidth(36);
+    }
+    return KyDialogTemplate(Text(L"Fixed"), WS_POPUP | WS_CAPTION, Row({Label(IDC_STATIC, Text(L"Width:")), small, wider}), 120, 0);
+}
+KyDialogTemplate FixedTemplate() { return FixedWidthTemplate(true); }
+KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED, FixedTemplate);
+KyDialogTemplate FreeTemplate() { return FixedWidthTemplate(false); }
+KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED + 1, FreeTemplate);
 
 class CSampleDialog : public CDialog {
 public:
@@ -423,6 +440,36 @@ public:
         return TRUE;
     }
 };
+
+TEST_F(DialogTest, FixedWidthControlsKeepTheTemplatesWidthsAndSize)
+{
+    struct Case {
+        UINT id;
+        bool fixed;
+    };
+    for (const Case c : {Case{IDD_FIXED, true}, Case{IDD_FIXED + 1, false}}) {
+        SCOPED_TRACE(c.fixed);
+        CDialog dlg(c.id);
+        ASSERT_TRUE(dlg.Create(c.id));
+        QWidget* w = dlg.KyWidget();
+        const CSize templ = KyDialogUnitsToPixels(w, 120, 0);
+        auto width = [&](UINT item) { return dlg.GetDlgItem(static_cast<int>(item))->KyWidget()->width(); };
+        if (!c.fixed) {
+            // Qt's widths of two edits widen the dialog beyond its template.
+            EXPECT_GT(w->width(), templ.cx);
+            dlg.DestroyWindow();
+            continue;
+        }
+        EXPECT_EQ(w->width(), templ.cx);
+        for (const int grown : {0, 150}) {
+            dlg.SetWindowPos(nullptr, 0, 0, templ.cx + grown, w->height(), SWP_NOMOVE | SWP_NOZORDER);
+            Pump();
+            EXPECT_EQ(width(IDC_INT), KyDialogUnitsToPixels(w, 20, 0).cx);
+            EXPECT_EQ(width(IDC_UINT), KyDialogUnitsToPixels(w, 36, 0).cx);
+        }
+        dlg.DestroyWindow();
+    }
+}
 
 TEST_F(DialogTest, OnInitDialogMayPlaceTheDialog)
 {

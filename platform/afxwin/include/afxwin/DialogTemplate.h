@@ -45,6 +45,7 @@ struct KyDlgItem {
     int nColumns = 0;   // Grid: cells per row
     int cxMin = 0;      // Control: least size in dialog units (0: the control's own)
     int cyMin = 0;
+    int cxFixed = 0;    // Control: its width in dialog units, neither widened nor narrowed by the layout (0: free)
     std::vector<KyDlgItem> items;
 
     KyDlgItem& Stretched(int n = 1)
@@ -56,6 +57,13 @@ struct KyDlgItem {
     {
         cxMin = cx;
         cyMin = cy;
+        return *this;
+    }
+    // The width a Windows template gives the control: Qt's own preferred width (an edit's is some 17
+    // characters) would otherwise widen the dialog beyond its template.
+    KyDlgItem& FixedWidth(int cx)
+    {
+        cxFixed = cx;
         return *this;
     }
     KyDlgItem& AddStyle(DWORD dw)
