@@ -17,6 +17,7 @@
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymRasterImage3D.h"
+#include "kyrender/KyvModelDrawer.h"
 #include "kyvoxel/KyaVoxel.h"
 
 namespace KyVoxelDialogTest {
@@ -253,6 +254,15 @@ void VoxelDialogFrame::Drag(UINT slider, const std::vector<int>& values, bool re
     SendMouse(s, QEvent::MouseButtonPress, start, Qt::LeftButton);
     for (int value : values) SendMouse(s, QEvent::MouseMove, s->mapFrom(w, SliderPoint(slider, value)), Qt::LeftButton);
     if (release) Release(slider);
+    KyInteractionTest::Pump(0);
+}
+
+void VoxelDialogFrame::Move(UINT slider, int value) const
+{
+    QWidget* w = Widget(Item(slider));
+    auto* s = qobject_cast<QSlider*>(w);
+    if (!s) s = w->findChild<QSlider*>();
+    SendMouse(s, QEvent::MouseMove, s->mapFrom(w, SliderPoint(slider, value)), Qt::LeftButton);
     KyInteractionTest::Pump(0);
 }
 
