@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QObject>
-#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,38 +23,32 @@ const char kUsage[] =
     "  Opens the voxel dialog beside three 3D views of two 64^3 volumes (the first and third share a drawer) on\n"
     "  $DISPLAY and drags the threshold slider: --steps moves of the held handle (the drawers screening), then the\n"
     "  release (the full redraw). For each it prints, in milliseconds, the time until the first volume colour table\n"
-    "  reached a drawer (the dialog and its view updater) and until every view had drawn its next frame and the\n"
-    "  event queue was empty; then medians and extremes of the moves. Defaults: --size 420x340 (the views' client\n"
-    "  area, as in the picture test), --layers 128, --steps 8.\n";
-
-// Counts the frames a view's window draws.
-class FrameCounter : public QObject {
-public:
-    int frames = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose) ++frames;
-        return false;
-    }
-};
+    "  reached a drawer (the dialog and its view updaters), until the mouse event was handled (the dialog redraws\n"
+    "  the views at once, so they have drawn their frames) and until the event queue had nothing left, and the\n"
+    "  number of volume colour tables announced (one per drawer and view update); then the median and extremes of\n"
+    "  the moves, and beforehand a view's redraw by itself. Defaults: --size 420x340 (the views' client area, as in\n"
+    "  the picture test), --layers 128, --steps 8.\n";
 
 // Notes when the first table of a step reaches a listener (after the first drawer has it).
 class TableListener : public KyUI::VoxelDialog::EventListener {
 public:
     QElapsedTimer* clock = nullptr;
     qint64 first = -1;
+    int tables = 0;
     void OnChangePickColor(bool, COLORREF) override {}
     void OnChangeRange(unsigned short, unsigned short) override {}
     void OnUpdateVolumeColorTable(const std::array<ON_Color, 65536>&) override
     {
         if (first < 0) first = clock->nsecsElapsed();
+        ++tables;
     }
 };
 
 struct Step {
+    int tables = 0;       // volume colour tables announced (one per drawer and view update)
     double table = 0;     // ms to the first table
-    double handled = 0;   // ms until the mouse event was handled (the views drawn in the dialog's own redraw)
-    double frames = 0;    // ms to every view's next frame
+    double handled = 0;   // ms until the mouse event was handled: the dialog redraws the views at once
+    double settled = 0;   // ms until nothing was left in the event queue
 };
 
 double Median(std::vector<double> v)
@@ -101,7 +93,6 @@ int main(int argc, char** argv)
     KyVoxelDialogTest::VoxelDialogFrame f;
     f.fixture->frame->MoveWindow(0, 0, 1270, 1010);
     f.MakeDialogs();
-    std::vector<std::unique_ptr<FrameCounter>> counters;
     for (Ky::KyvView* v : {f.view1, f.view2, f.view3}) {
         KyRenderTest::SizeViewClient(v, width, height, 0);
         v->GetModelDrawer()->SetVoxelLayerNum(layers);
@@ -111,9 +102,6 @@ int main(int argc, char** argv)
         }
         v->SetAnimateTime(0);
         (void)v->ChangeViewDirection(Ky::VIEW_ISO);
-        counters.push_back(std::make_unique<FrameCounter>());
-        v->KyWidget()->installEventFilter(counters.back().get());
-        if (QWindow* hosted = v->KyHostedWindow()) hosted->installEventFilter(counters.back().get());
     }
     KyInteractionTest::Pump(300);
 
@@ -123,59 +111,64 @@ int main(int argc, char** argv)
     f.dialog->AddListener(listener);
     constexpr UINT kSliderV = 3400;
 
-    // Until every view drew a frame since the step began and nothing is left to do.
-    auto finish = [&](const std::vector<int>& before) -> Step {
+    // The step handled, then passes over the event queue until one finds next to nothing to do.
+    auto finish = [&]() -> Step {
         Step s;
         s.handled = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        for (;;) {
+        for (qint64 pass = 0; clock.elapsed() < 120000;) {
+            pass = clock.nsecsElapsed();
             KyInteractionTest::Pump(0);
-            bool all = true;
-            for (size_t i = 0; i < counters.size(); ++i) all = all && counters[i]->frames > before[i];
-            if (all || clock.elapsed() > 120000) break;
+            if (clock.nsecsElapsed() - pass < 2000000) break;
         }
-        s.frames = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        s.settled = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        s.tables = listener->tables;
         s.table = listener->first < 0 ? -1 : static_cast<double>(listener->first) / 1e6;
         return s;
     };
-    auto frames = [&] {
-        std::vector<int> n;
-        for (const auto& c : counters) n.push_back(c->frames);
-        return n;
-    };
+
+    // For comparison: one view's redraw by itself, as the dialog asks for it.
+    std::vector<double> alone;
+    for (int i = 0; i < 3; ++i)
+        for (Ky::KyvView* v : {f.view1, f.view2, f.view3}) {
+            clock.start();
+            v->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            alone.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        }
+    std::printf("one view redrawn alone: median %.1f ms\n", Median(alone));
 
     f.Focus(kSliderV);
     std::vector<Step> moves;
     int value = 20000;
     for (int i = 0; i <= steps; ++i) {
-        const std::vector<int> before = frames();
         listener->first = -1;
+        listener->tables = 0;
         clock.start();
         if (i == 0)
             f.Drag(kSliderV, {value}, false);
         else
             f.Move(kSliderV, value += 1500);
-        const Step s = finish(before);
+        const Step s = finish();
         if (i > 0) moves.push_back(s);  // the first press only picks up the handle
-        std::printf("%-8s %2d: table %8.1f ms, handled %8.1f ms, frames %8.1f ms (value %d)\n", i ? "move" : "press", i, s.table,
-                    s.handled, s.frames, value);
+        std::printf("%-8s %2d: table %8.1f ms, handled %8.1f ms, settled %8.1f ms (value %d, tables %d)\n", i ? "move" : "press", i,
+                    s.table, s.handled, s.settled, value, s.tables);
     }
-    const std::vector<int> before = frames();
     listener->first = -1;
+    listener->tables = 0;
     clock.start();
     f.Release(kSliderV);
-    const Step release = finish(before);
-    std::printf("release    : table %8.1f ms, handled %8.1f ms, frames %8.1f ms\n", release.table, release.handled, release.frames);
+    const Step release = finish();
+    std::printf("release    : table %8.1f ms, handled %8.1f ms, settled %8.1f ms (tables %d)\n", release.table, release.handled,
+                release.settled, release.tables);
 
-    std::vector<double> table, handled, all;
+    std::vector<double> table, handled;
     for (const Step& s : moves) {
         table.push_back(s.table);
         handled.push_back(s.handled);
-        all.push_back(s.frames);
     }
-    std::printf("moves (%zu, views %dx%d, %d layers): to the first table median %.1f ms; handled %.1f ms; to every view's frame median %.1f ms, "
-                "min %.1f, max %.1f\n",
-                moves.size(), width, height, layers, Median(table), Median(handled), Median(all), *std::min_element(all.begin(), all.end()),
-                *std::max_element(all.begin(), all.end()));
+    std::printf("moves (%zu, views %dx%d, %d layers): to the first table median %.1f ms; to the redrawn views median %.1f ms, min %.1f, "
+                "max %.1f\n",
+                moves.size(), width, height, layers, Median(table), Median(handled), *std::min_element(handled.begin(), handled.end()),
+                *std::max_element(handled.begin(), handled.end()));
     f.dialog->RemoveListener(listener.get());
     f.DropDialogs();
     return 0;
