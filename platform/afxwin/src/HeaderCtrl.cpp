@@ -35,11 +35,12 @@ public:
     {
         const QSize size = sectionSizeFromContents(section);
         if (!sectionsClickable() || isSortIndicatorShown()) return size.width();
-        // Qt counts the sort arrow only while one shows: a header that sorts keeps its room, so that a column
-        // sized before the first sort keeps its title whole when the arrow comes.
+        // Qt counts the sort arrow only while one shows: a header that sorts keeps the room the style takes from
+        // the title for it, so that a column sized before the first sort keeps its title whole when the arrow comes.
         QStyleOptionHeader opt;
         initStyleOption(&opt);
-        return size.width() + size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this);
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this);
+        return size.width() + std::max(height(), size.height()) / 2 + 2 * margin;
     }
 
 protected:

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <cwchar>
 #include <set>
@@ -476,11 +478,18 @@ TEST_F(ListCtrlTest, AColumnSizedToItsTitleShowsItWholeInItsCellsAndBesideTheSor
         list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
         const int titled = list.GetColumnWidth(1);
         EXPECT_GE(titled, cells);
-        // Sized before any sort, the title keeps its room once the arrow shows beside it.
+        // Sized before any sort, the title keeps its room once the arrow shows beside it: the style's place for
+        // the title (where the header draws it, elided when too narrow) holds it.
         ASSERT_FALSE(header->isSortIndicatorShown());
         list.SetSortColumn(1, TRUE);
         ASSERT_TRUE(header->isSortIndicatorShown());
-        EXPECT_LE(header->sectionSizeHint(1), titled);
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.state |= QStyle::State_Horizontal;
+        option.rect = QRect(0, 0, header->sectionSize(1), header->height());
+        option.sortIndicator = QStyleOptionHeader::SortUp;
+        const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        EXPECT_GE(label.width(), header->fontMetrics().horizontalAdvance(QString::fromWCharArray(text)));
         HDITEM plain{};
         plain.mask = HDI_FORMAT;
         plain.fmt = HDF_STRING;

@@ -12,6 +12,8 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QWidget>
 
 #include <sstream>
@@ -204,9 +206,16 @@ TEST_F(DialogLayoutTest, FirstStartColumnsFitTheirTitlesWithTheSortArrowAndTheWi
             list.SetColumnWidth(column, LVSCW_AUTOSIZE);
             EXPECT_GE(width, list.GetColumnWidth(column));
             list.SetColumnWidth(column, width);
-            // What the header needs for the title once the column shows the sort arrow.
+            // The title beside the sort arrow: the style's place for it (the header elides a longer one) holds it.
             sortable.SetSortColumn(column, TRUE);
-            EXPECT_GE(width, header->sectionSizeHint(column));
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.state |= QStyle::State_Horizontal;
+            option.rect = QRect(0, 0, width, header->height());
+            option.sortIndicator = QStyleOptionHeader::SortUp;
+            const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+            const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(label.width(), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
         }
     }
 }
