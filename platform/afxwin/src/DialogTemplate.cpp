@@ -80,6 +80,10 @@ public:
         case KyDlgItem::Row:
         case KyDlgItem::Column: {
             auto* box = new QBoxLayout(item.kind == KyDlgItem::Row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+            if (item.cxSpacing >= 0) {
+                const CSize gap = KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxSpacing, item.cxSpacing);
+                box->setSpacing(static_cast<int>(item.kind == KyDlgItem::Row ? gap.cx : gap.cy));
+            }
             for (const KyDlgItem& child : item.items) Add(box, child);
             return box;
         }

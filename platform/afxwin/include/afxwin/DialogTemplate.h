@@ -46,6 +46,7 @@ struct KyDlgItem {
     int cxMin = 0;      // Control: least size in dialog units (0: the control's own)
     int cyMin = 0;
     int cxFixed = 0;    // Control: its width in dialog units, neither widened nor narrowed by the layout (0: free)
+    int cxSpacing = -1; // Row and Column: the gap between their items in dialog units (-1: the style's)
     std::vector<KyDlgItem> items;
 
     KyDlgItem& Stretched(int n = 1)
@@ -64,6 +65,13 @@ struct KyDlgItem {
     KyDlgItem& FixedWidth(int cx)
     {
         cxFixed = cx;
+        return *this;
+    }
+    // Gaps as close as a Windows template sets its controls: the style's gaps may not leave a row of several
+    // controls room within the template's width.
+    KyDlgItem& Spaced(int cx)
+    {
+        cxSpacing = cx;
         return *this;
     }
     KyDlgItem& AddStyle(DWORD dw)
