@@ -16,6 +16,8 @@
 #include <QStyleOptionHeader>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,7 +148,7 @@ TEST_F(DialogLayoutTest, NoControlsOverlapAndTextsFitAtEverySize)
         };
         const Shown dialogs[] = {
             {"segment list", f().segments, CSize(190, 144)},
-            {"voxel dialog", f().dialog.get(), CSize(0, 0)},
+            {"voxel dialog", f().dialog.get(), CSize(190, 0)},
         };
         for (const Shown& d : dialogs) {
             QWidget* w = d.dialog->KyWidget();
@@ -158,8 +160,9 @@ TEST_F(DialogLayoutTest, NoControlsOverlapAndTextsFitAtEverySize)
             };
             std::vector<Size> sizes = {{"as the host gave it", given}, {"larger", given + QSize(120, 160)}};
             if (d.templ.cx > 0) {
+                // Without a height, the template's width at the height given.
                 const CSize px = KyDialogUnitsToPixels(w, d.templ.cx, d.templ.cy);
-                sizes.push_back({"at the template's size", QSize(static_cast<int>(px.cx), static_cast<int>(px.cy))});
+                sizes.push_back({"at the template's size", QSize(static_cast<int>(px.cx), d.templ.cy > 0 ? static_cast<int>(px.cy) : given.height())});
                 sizes.push_back({"at the least size", least});
             }
             for (const Size& s : sizes) {
@@ -170,6 +173,56 @@ TEST_F(DialogLayoutTest, NoControlsOverlapAndTextsFitAtEverySize)
                 EXPECT_TRUE(faults.empty()) << s.size.width() << "x" << s.size.height() << ":\n" << Lines(faults);
             }
             d.dialog->SetWindowPos(nullptr, 0, 0, given.width(), given.height(), SWP_NOMOVE | SWP_NOZORDER);
+        }
+    }
+}
+
+TEST_F(DialogLayoutTest, DialogsStartAtTheirTemplatesWidthAndFitThePane)
+{
+    // Made anew in the pane: no wider than the template, not widened by the controls' own preferred widths, so
+    // that the pane keeps the width it is given (the dialogs take the pane's width).
+    struct Case {
+        const char* name;
+        int templ;  // width in dialog units
+        std::function<std::unique_ptr<CDialog>(CWnd*)> make;
+    };
+    const Case cases[] = {
+        {"segment list", 190,
+         [](CWnd* pane) {
+             auto d = std::make_unique<SegmentDataDialog>(pane);
+             d->Create(SegmentDataDialog::IDD, pane);
+             return std::unique_ptr<CDialog>(std::move(d));
+         }},
+        {"voxel dialog", 190,
+         [](CWnd* pane) {
+             auto d = std::make_unique<KyVoxelDialogTest::Dialog>(pane);
+             d->Create(KyUI::VoxelDialog::IDD, pane);
+             return std::unique_ptr<CDialog>(std::move(d));
+         }},
+    };
+    for (const LANGID language : {kywin32::kLangEnglish, kywin32::kLangJapanese}) {
+        MakeIn(language);
+        CRect pane;
+        f().pane->GetClientRect(&pane);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (language == kywin32::kLangJapanese ? ", Japanese" : ", English"));
+            std::unique_ptr<CDialog> dialog = c.make(f().pane);
+            ASSERT_TRUE(dialog->m_hWnd);
+            QWidget* w = dialog->KyWidget();
+            const int templ = static_cast<int>(KyDialogUnitsToPixels(w, c.templ, 0).cx);
+            EXPECT_LE(w->width(), templ);
+            EXPECT_LE(w->width(), pane.Width());
+            EXPECT_LE(w->minimumSizeHint().width(), templ);
+            dialog->DestroyWindow();
+        }
+        // The pane keeps its width, and the dialogs it holds fill it without reaching beyond it.
+        CRect bar;
+        f().pane->GetWindowRect(&bar);
+        EXPECT_LE(bar.Width(), KyVoxelDialogTest::VoxelDialogFrame::kPaneWidth);
+        for (CWnd* shown : {static_cast<CWnd*>(f().dialog.get()), static_cast<CWnd*>(f().segments)}) {
+            CRect r;
+            shown->GetWindowRect(&r);
+            EXPECT_EQ(r.Width(), pane.Width()) << shown->GetDlgCtrlID();
         }
     }
 }

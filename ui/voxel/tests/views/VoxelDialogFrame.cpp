@@ -105,7 +105,7 @@ VoxelDialogFrame::VoxelDialogFrame()
         v->GetModelDrawer()->SetVoxelLayerNum(16);
     }
     pane = new CExtControlBar;
-    pane->SetInitDesiredSizeVertical(CSize(310, 880));
+    pane->SetInitDesiredSizeVertical(CSize(kPaneWidth, 880));
     pane->Create(L"Voxel", fixture->frame, 0xE901);
     pane->EnableDocking(CBRS_ALIGN_ANY);
     KyInteractionTest::Pump(60);

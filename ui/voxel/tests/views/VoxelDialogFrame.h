@@ -68,6 +68,8 @@ public:
     // The message boxes shown, their texts.
     std::vector<std::wstring> boxes;
 
+    // The width the pane asks of the frame.
+    static constexpr int kPaneWidth = 310;
     KyInteractionTest::ViewFixture* fixture = nullptr;
     Ky::KyvView* view1 = nullptr;
     Ky::KyvView* view2 = nullptr;
