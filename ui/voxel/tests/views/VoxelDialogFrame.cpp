@@ -126,15 +126,18 @@ void VoxelDialogFrame::MakeDialogs(bool withSegments)
     DropDialogs();
     dialog = std::make_unique<Dialog>(pane);
     dialog->Create(KyUI::VoxelDialog::IDD, pane);
-    // As tall as its controls need, at least 560 pixels.
+    // As wide as the pane, as tall as its controls need, at least 560 pixels.
+    CRect client;
+    pane->GetClientRect(&client);
+    const int width = client.Width() > 0 ? client.Width() : kPaneWidth;
     const int height = std::max(560, dialog->KyWidget()->sizeHint().height());
-    dialog->SetWindowPos(nullptr, 0, 0, 300, height, SWP_NOZORDER);
+    dialog->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER);
     if (withSegments) {
         m_segments = std::make_unique<KyUI::SegmentDataDialog>(pane);
         segments = m_segments.get();
         segments->SetVoxelDialog(dialog.get());
         segments->Create(KyUI::SegmentDataDialog::IDD, pane);
-        segments->SetWindowPos(nullptr, 0, height, 300, 300, SWP_NOZORDER);
+        segments->SetWindowPos(nullptr, 0, height, width, 300, SWP_NOZORDER);
         dialog->SetSegmentDataDialog(segments);
     }
     fixture->frame->KyWidget()->activateWindow();
