@@ -482,6 +482,7 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
     const DWORD style = old->GetStyle();
     const QRect geometry = ow->geometry();
     const QSize least = ow->minimumSize();
+    const QSize most = ow->maximumSize();
     const bool hidden = ow->isHidden();
     const bool enabled = old->IsWindowEnabled();
     if (!CreateEx(old->GetExStyle(), cls.GetString(), text.GetString(), (style & ~static_cast<DWORD>(WS_VISIBLE)) | WS_CHILD,
@@ -489,6 +490,8 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
         return FALSE;
     QWidget* nw = m_pWidget;
     nw->setMinimumSize(nw->minimumSize().expandedTo(least));
+    // A width the template fixes stays fixed.
+    nw->setMaximumSize(nw->maximumSize().boundedTo(most).expandedTo(nw->minimumSize()));
     // Same place among the siblings (dialog order) and in the layout.
     nw->stackUnder(ow);
     if (QWidget* holder = ow->parentWidget(); holder && holder->layout()) delete holder->layout()->replaceWidget(ow, nw);

@@ -80,6 +80,10 @@ public:
         case KyDlgItem::Row:
         case KyDlgItem::Column: {
             auto* box = new QBoxLayout(item.kind == KyDlgItem::Row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+            if (item.cxSpacing >= 0) {
+                const CSize gap = KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxSpacing, item.cxSpacing);
+                box->setSpacing(static_cast<int>(item.kind == KyDlgItem::Row ? gap.cx : gap.cy));
+            }
             for (const KyDlgItem& child : item.items) Add(box, child);
             return box;
         }
@@ -140,6 +144,7 @@ public:
             const CSize px = KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxMin, item.cyMin);
             w->setMinimumSize(std::max(w->minimumWidth(), static_cast<int>(px.cx)), std::max(w->minimumHeight(), static_cast<int>(px.cy)));
         }
+        if (item.cxFixed > 0) w->setFixedWidth(static_cast<int>(KyDialogUnitsToPixels(m_dialog->KyWidget(), item.cxFixed, 0).cx));
         return w;
     }
 

@@ -1,6 +1,8 @@
 #include "afxwin/HeaderCtrl.h"
 
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
@@ -29,7 +31,17 @@ namespace {
 class HeaderView : public QHeaderView {
 public:
     HeaderView(KyHeaderState* state, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_state(state) {}
-    int ContentWidth(int section) const { return sectionSizeFromContents(section).width(); }
+    int ContentWidth(int section) const
+    {
+        const QSize size = sectionSizeFromContents(section);
+        if (!sectionsClickable() || isSortIndicatorShown()) return size.width();
+        // Qt counts the sort arrow only while one shows: a header that sorts keeps the room the style takes from
+        // the title for it, so that a column sized before the first sort keeps its title whole when the arrow comes.
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this);
+        return size.width() + std::max(height(), size.height()) / 2 + 2 * margin;
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override

@@ -439,7 +439,11 @@ int KyListState::Autosize(int col, bool useHeader)
 {
     const QFontMetrics fm(m_view ? m_view->font() : QFont());
     int width = 0;
-    if (useHeader && Header()) width = Header()->ContentWidth(col);
+    // The header pads its title less than the cells pad their texts: a column sized to its title also shows the
+    // same text whole in its cells, as Windows' header and list pad alike.
+    if (useHeader && Header() && col >= 0 && col < Header()->Count())
+        width = std::max(Header()->ContentWidth(col),
+                         fm.horizontalAdvance(KyWin::ToQt(Header()->m_columns[static_cast<size_t>(col)].text.GetString())) + 2 * kCellPad);
     // Stored lists measure every row; owner data measures the rows in view.
     int first = 0, last = Count() - 1;
     if (OwnerData()) {

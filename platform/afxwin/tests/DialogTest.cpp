@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QImage>
@@ -35,6 +36,7 @@ enum : UINT {
     IDC_SPIN_EDIT,
     IDC_SPIN,
     IDC_CHECKLIST,
+    IDD_FIXED = 9140,
     IDS_SAMPLE_CAPTION = 9150,
     IDS_SAMPLE_INT,
 };
@@ -68,6 +70,41 @@ KyDialogTemplate SampleTemplate()
         200, 0);
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_SAMPLE, SampleTemplate);
+
+// Two edits of the widths a Windows template gives them, beside an edit of Qt's own width.
+KyDialogTemplate FixedWidthTemplate(bool fixed)
+{
+    using namespace KyDlg;
+    KyDlgItem small = Edit(IDC_INT), wider = Edit(IDC_UINT);
+    if (fixed) {
+        small.FixedWidth(20);
+        wider.FixedWidth(36);
+    }
+    return KyDialogTemplate(Text(L"Fixed"), WS_POPUP | WS_CAPTION, Row({Label(IDC_STATIC, Text(L"Width:")), small, wider}), 120, 0);
+}
+KyDialogTemplate FixedTemplate() { return FixedWidthTemplate(true); }
+KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED, FixedTemplate);
+KyDialogTemplate FreeTemplate() { return FixedWidthTemplate(false); }
+KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED + 1, FreeTemplate);
+
+// The fixed edits in a row and a column of given gaps (dialog units; -1 the style's).
+KyDialogTemplate SpacedTemplate(int spacing)
+{
+    using namespace KyDlg;
+    KyDlgItem row = Row({Label(IDC_STATIC, Text(L"Width:")), Edit(IDC_INT).FixedWidth(20), Edit(IDC_UINT).FixedWidth(36)});
+    KyDlgItem column = Column({row, Edit(IDC_REAL).FixedWidth(20)});
+    if (spacing >= 0) {
+        row.Spaced(spacing);
+        column = Column({row, Edit(IDC_REAL).FixedWidth(20)}).Spaced(spacing);
+    }
+    return KyDialogTemplate(Text(L"Spaced"), WS_POPUP | WS_CAPTION, column, 120, 0);
+}
+KyDialogTemplate StyleSpacedTemplate() { return SpacedTemplate(-1); }
+KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED + 2, StyleSpacedTemplate);
+KyDialogTemplate UnspacedTemplate() { return SpacedTemplate(0); }
+KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED + 3, UnspacedTemplate);
+KyDialogTemplate WideSpacedTemplate() { return SpacedTemplate(8); }
+KY_REGISTER_DIALOG_TEMPLATE(IDD_FIXED + 4, WideSpacedTemplate);
 
 class CSampleDialog : public CDialog {
 public:
@@ -423,6 +460,76 @@ public:
         return TRUE;
     }
 };
+
+TEST_F(DialogTest, FixedWidthControlsKeepTheTemplatesWidthsAndSize)
+{
+    struct Case {
+        UINT id;
+        bool fixed;
+        bool subclassed;  // the edits taken over by control objects of the dialog's, as DDX_Control does
+    };
+    for (const Case c : {Case{IDD_FIXED, true, false}, Case{IDD_FIXED, true, true}, Case{IDD_FIXED + 1, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.fixed << c.subclassed);
+        CDialog dlg(c.id);
+        ASSERT_TRUE(dlg.Create(c.id));
+        CEdit small, wider;
+        if (c.subclassed) {
+            ASSERT_TRUE(small.SubclassDlgItem(IDC_INT, &dlg));
+            ASSERT_TRUE(wider.SubclassDlgItem(IDC_UINT, &dlg));
+        }
+        QWidget* w = dlg.KyWidget();
+        const CSize templ = KyDialogUnitsToPixels(w, 120, 0);
+        auto width = [&](UINT item) { return dlg.GetDlgItem(static_cast<int>(item))->KyWidget()->width(); };
+        if (!c.fixed) {
+            // Qt's widths of two edits widen the dialog beyond its template.
+            EXPECT_GT(w->width(), templ.cx);
+            dlg.DestroyWindow();
+            continue;
+        }
+        EXPECT_EQ(w->width(), templ.cx);
+        for (const auto& [item, cx] : {std::pair{IDC_INT, 20}, std::pair{IDC_UINT, 36}}) {
+            const QWidget* edit = dlg.GetDlgItem(static_cast<int>(item))->KyWidget();
+            EXPECT_EQ(edit->minimumWidth(), KyDialogUnitsToPixels(w, cx, 0).cx);
+            EXPECT_EQ(edit->maximumWidth(), KyDialogUnitsToPixels(w, cx, 0).cx);
+        }
+        for (const int grown : {0, 150}) {
+            dlg.SetWindowPos(nullptr, 0, 0, templ.cx + grown, w->height(), SWP_NOMOVE | SWP_NOZORDER);
+            Pump();
+            EXPECT_EQ(width(IDC_INT), KyDialogUnitsToPixels(w, 20, 0).cx);
+            EXPECT_EQ(width(IDC_UINT), KyDialogUnitsToPixels(w, 36, 0).cx);
+        }
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(DialogTest, SpacedRowsAndColumnsKeepTheirGapsInDialogUnits)
+{
+    struct Case {
+        UINT id;
+        int spacing;  // dialog units, -1 the style's
+    };
+    for (const Case c : {Case{IDD_FIXED + 2, -1}, Case{IDD_FIXED + 3, 0}, Case{IDD_FIXED + 4, 8}}) {
+        SCOPED_TRACE(c.spacing);
+        CDialog dlg(c.id);
+        ASSERT_TRUE(dlg.Create(c.id));
+        QWidget* w = dlg.KyWidget();
+        Pump();
+        const QRect a = dlg.GetDlgItem(IDC_INT)->KyWidget()->geometry();
+        const QRect b = dlg.GetDlgItem(IDC_UINT)->KyWidget()->geometry();
+        const QRect below = dlg.GetDlgItem(IDC_REAL)->KyWidget()->geometry();
+        const int across = b.left() - a.right() - 1;
+        const int down = below.top() - std::max(a.bottom(), b.bottom()) - 1;
+        if (c.spacing < 0) {
+            EXPECT_EQ(across, w->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+            EXPECT_EQ(down, w->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
+        } else {
+            const CSize gap = KyDialogUnitsToPixels(w, c.spacing, c.spacing);
+            EXPECT_EQ(across, gap.cx);
+            EXPECT_EQ(down, gap.cy);
+        }
+        dlg.DestroyWindow();
+    }
+}
 
 TEST_F(DialogTest, OnInitDialogMayPlaceTheDialog)
 {

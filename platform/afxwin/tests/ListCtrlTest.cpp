@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <cwchar>
 #include <set>
@@ -451,6 +453,48 @@ TEST_F(ListCtrlTest, HeaderClicksSetTheSortArrowsAndReachTheParentToo)
     EXPECT_EQ(Selected(list), (std::vector<int>{4}));
     list.Sort(0, FALSE);
     EXPECT_EQ(list.GetItemText(0, 0), CString(L"row0"));
+    list.DestroyWindow();
+}
+
+TEST_F(ListCtrlTest, AColumnSizedToItsTitleShowsItWholeInItsCellsAndBesideTheSortArrow)
+{
+    SortingList list;
+    Make(list, 0, 1);
+    auto* header = static_cast<QHeaderView*>(list.GetHeaderCtrl().KyWidget());
+    auto setTitle = [&](const wchar_t* title) {
+        LVCOLUMN column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = const_cast<LPWSTR>(title);
+        list.SetColumn(1, &column);
+    };
+    for (const wchar_t* text : {L"ID", L"88888", L"Display\u25B2", L"\u3042\u3044\u3046\u3048\u304A", L"a rather long title"}) {
+        SCOPED_TRACE(QString::fromWCharArray(text).toStdString());
+        list.SetItemText(0, 1, text);
+        setTitle(L"");
+        list.SetColumnWidth(1, LVSCW_AUTOSIZE);
+        const int cells = list.GetColumnWidth(1);
+        list.SetItemText(0, 1, L"");
+        setTitle(text);
+        list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
+        const int titled = list.GetColumnWidth(1);
+        EXPECT_GE(titled, cells);
+        // Sized before any sort, the title keeps its room once the arrow shows beside it: the style's place for
+        // the title (where the header draws it, elided when too narrow) holds it.
+        ASSERT_FALSE(header->isSortIndicatorShown());
+        list.SetSortColumn(1, TRUE);
+        ASSERT_TRUE(header->isSortIndicatorShown());
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.state |= QStyle::State_Horizontal;
+        option.rect = QRect(0, 0, header->sectionSize(1), header->height());
+        option.sortIndicator = QStyleOptionHeader::SortUp;
+        const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        EXPECT_GE(label.width(), header->fontMetrics().horizontalAdvance(QString::fromWCharArray(text)));
+        HDITEM plain{};
+        plain.mask = HDI_FORMAT;
+        plain.fmt = HDF_STRING;
+        list.GetHeaderCtrl().SetItem(1, &plain);
+    }
     list.DestroyWindow();
 }
 

@@ -84,11 +84,15 @@ BOOL SegmentDataDialog::OnInitDialog()
 
     CColorListCtrl& list = *m_pListCtrl;
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
-    // Samples size the columns at the first start: five digits, a title beside the sort arrow, five full-width
-    // characters of a name.
+    // Samples size the columns at the first start: five digits, the widest of a title and the display codes with
+    // an opacity (wider than the Japanese title), five full-width characters of a name. The header keeps the room
+    // of its sort arrow itself.
     const std::wstring titles[4] = {L"ID", Ky::LoadResourceString(IDS_KYUI_SEGMENT_DISPLAY),
                                     Ky::LoadResourceString(IDS_KYUI_SEGMENT_COLOR), Ky::LoadResourceString(IDS_KYUI_SEGMENT_NAME)};
-    const std::wstring samples[4] = {L"88888", titles[1] + L"▲", titles[2] + L"▲", L"あいうえお"};
+    std::wstring display = titles[1];
+    for (const wchar_t* code : {L"V(100)", L"S(100)"})
+        if (list.GetStringWidth(code) > list.GetStringWidth(display.c_str())) display = code;
+    const std::wstring samples[4] = {L"88888", display, titles[2], L"あいうえお"};
     int width = 0;
     for (int column = 0; column < 4; ++column) {
         if (widths.size() > static_cast<size_t>(column)) width = widths[static_cast<size_t>(column)];

@@ -40,12 +40,14 @@ KyDialogTemplate SegmentDataTemplate()
     return KyDialogTemplate(
         Text(L""), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | DS_CONTROL | DS_SETFONT,
         Group(IDC_KYUI_SEGMENT_GROUP, Text(L"Segment Display", L"セグメント表示"),
-              Column({Row({Label(IDC_KYUI_SEGMENT_BORDER_LABEL, Text(L"Boundary", L"境界線")),
-                           Label(IDC_KYUI_SEGMENT_WIDTH_LABEL, Text(L"Width:", L"幅:")),
-                           Edit(IDC_KYUI_SEGMENT_BORDER_WIDTH, digits).MinSize(20, 12),
+              // The border settings under their heading: in one row with it they do not fit the template's
+              // width, and the right-anchored opacity pair would start out beyond the dialog's width.
+              Column({Label(IDC_KYUI_SEGMENT_BORDER_LABEL, Text(L"Boundary", L"境界線")),
+                      Row({Label(IDC_KYUI_SEGMENT_WIDTH_LABEL, Text(L"Width:", L"幅:")),
+                           Edit(IDC_KYUI_SEGMENT_BORDER_WIDTH, digits).FixedWidth(20),
                            Push(IDC_KYUI_SEGMENT_BORDER_COLOR, Text(L""), BS_OWNERDRAW).MinSize(30, 14), Stretch(),
                            Label(IDC_KYUI_SEGMENT_ALPHA_LABEL, Text(L"Opacity:", L"不透明度:")),
-                           Edit(IDC_KYUI_SEGMENT_BORDER_ALPHA, digits).MinSize(24, 12)}),
+                           Edit(IDC_KYUI_SEGMENT_BORDER_ALPHA, digits).FixedWidth(24)}),
                       Control(WC_LISTVIEWW, IDC_KYUI_SEGMENT_LIST, {}, list).MinSize(170, 90).Stretched()})),
         190, 144);
 }

@@ -45,6 +45,8 @@ struct KyDlgItem {
     int nColumns = 0;   // Grid: cells per row
     int cxMin = 0;      // Control: least size in dialog units (0: the control's own)
     int cyMin = 0;
+    int cxFixed = 0;    // Control: its width in dialog units, neither widened nor narrowed by the layout (0: free)
+    int cxSpacing = -1; // Row and Column: the gap between their items in dialog units (-1: the style's)
     std::vector<KyDlgItem> items;
 
     KyDlgItem& Stretched(int n = 1)
@@ -56,6 +58,20 @@ struct KyDlgItem {
     {
         cxMin = cx;
         cyMin = cy;
+        return *this;
+    }
+    // The width a Windows template gives the control: Qt's own preferred width (an edit's is some 17
+    // characters) would otherwise widen the dialog beyond its template.
+    KyDlgItem& FixedWidth(int cx)
+    {
+        cxFixed = cx;
+        return *this;
+    }
+    // Gaps as close as a Windows template sets its controls: the style's gaps may not leave a row of several
+    // controls room within the template's width.
+    KyDlgItem& Spaced(int cx)
+    {
+        cxSpacing = cx;
         return *this;
     }
     KyDlgItem& AddStyle(DWORD dw)

@@ -212,8 +212,8 @@ protected:
         CRect cell;
         List().GetSubItemRect(row, column, LVIR_BOUNDS, cell);
         const QImage image = List().KyWidget()->grab().toImage();
-        // Near the right end, clear of the text and of the grid line.
-        const QColor c = image.pixelColor(cell.right - 4, cell.CenterPoint().y);
+        // Near the right end of the cell's part in view, clear of the text and of the grid line.
+        const QColor c = image.pixelColor(std::min(static_cast<int>(cell.right), image.width()) - 4, cell.CenterPoint().y);
         return RGB(c.red(), c.green(), c.blue());
     }
     static std::uint64_t SegmentTables(Ky::KyvView* v) { return v->GetModelDrawer()->GetStatus()->GetSegmentColorTableCount(); }

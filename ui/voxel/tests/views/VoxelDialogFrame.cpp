@@ -112,7 +112,7 @@ VoxelDialogFrame::VoxelDialogFrame(bool sharedSlices)
         view1->GetModelDrawer()->SetDrawSliceRasterImage3DPlane(ON_Plane::World_xy, Ky::Slice::Axis{2});
     }
     pane = new CExtControlBar;
-    pane->SetInitDesiredSizeVertical(CSize(310, 880));
+    pane->SetInitDesiredSizeVertical(CSize(kPaneWidth, 880));
     pane->Create(L"Voxel", fixture->frame, 0xE901);
     pane->EnableDocking(CBRS_ALIGN_ANY);
     KyInteractionTest::Pump(60);
@@ -133,15 +133,18 @@ void VoxelDialogFrame::MakeDialogs(bool withSegments)
     DropDialogs();
     dialog = std::make_unique<Dialog>(pane);
     dialog->Create(KyUI::VoxelDialog::IDD, pane);
-    // As tall as its controls need, at least 560 pixels.
+    // As wide as the pane, as tall as its controls need, at least 560 pixels.
+    CRect client;
+    pane->GetClientRect(&client);
+    const int width = client.Width() > 0 ? client.Width() : kPaneWidth;
     const int height = std::max(560, dialog->KyWidget()->sizeHint().height());
-    dialog->SetWindowPos(nullptr, 0, 0, 300, height, SWP_NOZORDER);
+    dialog->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER);
     if (withSegments) {
         m_segments = std::make_unique<KyUI::SegmentDataDialog>(pane);
         segments = m_segments.get();
         segments->SetVoxelDialog(dialog.get());
         segments->Create(KyUI::SegmentDataDialog::IDD, pane);
-        segments->SetWindowPos(nullptr, 0, height, 300, 300, SWP_NOZORDER);
+        segments->SetWindowPos(nullptr, 0, height, width, 300, SWP_NOZORDER);
         dialog->SetSegmentDataDialog(segments);
     }
     fixture->frame->KyWidget()->activateWindow();
@@ -261,6 +264,15 @@ void VoxelDialogFrame::Drag(UINT slider, const std::vector<int>& values, bool re
     SendMouse(s, QEvent::MouseButtonPress, start, Qt::LeftButton);
     for (int value : values) SendMouse(s, QEvent::MouseMove, s->mapFrom(w, SliderPoint(slider, value)), Qt::LeftButton);
     if (release) Release(slider);
+    KyInteractionTest::Pump(0);
+}
+
+void VoxelDialogFrame::Move(UINT slider, int value) const
+{
+    QWidget* w = Widget(Item(slider));
+    auto* s = qobject_cast<QSlider*>(w);
+    if (!s) s = w->findChild<QSlider*>();
+    SendMouse(s, QEvent::MouseMove, s->mapFrom(w, SliderPoint(slider, value)), Qt::LeftButton);
     KyInteractionTest::Pump(0);
 }
 

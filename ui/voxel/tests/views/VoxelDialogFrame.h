@@ -64,10 +64,14 @@ public:
     // Drags a slider's handle to a value through the given ones, by the mouse; `release` false keeps the button down.
     void Drag(UINT slider, const std::vector<int>& values, bool release = true) const;
     void Release(UINT slider) const;
+    // Moves a slider's handle to a value with the button held (after Drag with `release` false).
+    void Move(UINT slider, int value) const;
 
     // The message boxes shown, their texts.
     std::vector<std::wstring> boxes;
 
+    // The width the pane asks of the frame.
+    static constexpr int kPaneWidth = 310;
     KyInteractionTest::ViewFixture* fixture = nullptr;
     Ky::KyvView* view1 = nullptr;
     Ky::KyvView* view2 = nullptr;
