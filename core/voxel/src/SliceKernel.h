@@ -95,10 +95,9 @@ struct SlicePixelRule {
     }
 };
 
-// Chunks of a slice, dealt one at a time to whichever thread is free: `size` rows or pixels each, at
-// least kSliceChunkBytes of image or volume and a multiple of `align`. A large slice gets about four
-// chunks a thread, so a thread that starts late finds its share taken; a small one wakes no more threads
-// than it has chunks.
+// Chunks of a slice: `size` rows or pixels each, at least kSliceChunkBytes of image or volume and a
+// multiple of `align`, about `perThread` of them a thread for a large slice; a small one wakes no more
+// threads than it has chunks.
 struct SliceChunks {
     std::int64_t size = 1;
     std::int64_t count = 0;
@@ -109,10 +108,11 @@ inline constexpr std::int64_t kSliceChunkBytes = 4096;
 // Tiles of the walk where rows are closer in memory than pixels: kSliceTile rows by kSliceTile pixels.
 inline constexpr std::int64_t kSliceTile = 16;
 
-inline SliceChunks MakeSliceChunks(std::int64_t extent, std::int64_t unitBytes, std::int64_t align, int maxThreads)
+inline SliceChunks MakeSliceChunks(std::int64_t extent, std::int64_t unitBytes, std::int64_t align, int maxThreads,
+                                   std::int64_t perThread)
 {
     SliceChunks chunks;
-    const std::int64_t parts = 4 * std::int64_t(std::max(maxThreads, 1));
+    const std::int64_t parts = perThread * std::int64_t(std::max(maxThreads, 1));
     const std::int64_t share = (extent + parts - 1) / parts;
     const std::int64_t least = (kSliceChunkBytes + unitBytes - 1) / std::max<std::int64_t>(unitBytes, 1);
     chunks.size = std::max({std::int64_t(1), share, least});
@@ -309,28 +309,35 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
         std::exception_ptr error;
         std::atomic<bool> failed{false};
         if (rows > 0 && pixels > 0) {
-            // A tiled walk is cut by pixels: each thread reads the runs of its own pixels, whole, and
-            // touches no more pages of the volume than it has pixels.
             const bool byPixels = view.IsTiled();
             const std::int64_t unitBytes = std::int64_t(std::max(sizeof(E), sizeof(Out))) * (byPixels ? rows : pixels);
-            const SliceChunks chunks = MakeSliceChunks(byPixels ? pixels : rows, unitBytes,
-                                                       byPixels ? kSliceChunkPixels<Out> : 1, omp_get_max_threads());
-#pragma omp parallel num_threads(chunks.threads) if (chunks.threads > 1)
-            {
-#pragma omp for schedule(dynamic, 1) nowait
-                for (std::int64_t k = 0; k < chunks.count; ++k) {
-                    const std::int64_t low = k * chunks.size;
-                    const std::int64_t high = std::min(byPixels ? pixels : rows, low + chunks.size);
-                    try {
-                        const std::int64_t begin = byPixels ? 0 : low, end = byPixels ? rows : high;
-                        const std::int64_t pixelBegin = byPixels ? low : 0, pixelEnd = byPixels ? high : pixels;
-                        SliceKernelBody(data, view, segView, rows, pixels, flip, rule, begin, end, pixelBegin, pixelEnd,
-                                        failed);
-                    } catch (...) {
+            auto run = [&](std::int64_t begin, std::int64_t end, std::int64_t pixelBegin, std::int64_t pixelEnd) {
+                try {
+                    SliceKernelBody(data, view, segView, rows, pixels, flip, rule, begin, end, pixelBegin, pixelEnd,
+                                    failed);
+                } catch (...) {
 #pragma omp critical(ky_slice_kernel_error)
-                        if (!error) error = std::current_exception();
-                        failed.store(true, std::memory_order_relaxed);
-                    }
+                    if (!error) error = std::current_exception();
+                    failed.store(true, std::memory_order_relaxed);
+                }
+            };
+            if (byPixels) {
+                // A tiled walk is cut by pixels, about four chunks a thread handed to whichever is free:
+                // each thread reads the runs of its own pixels, whole, and touches no more pages of the
+                // volume than it has pixels.
+                const SliceChunks chunks = MakeSliceChunks(pixels, unitBytes, kSliceChunkPixels<Out>, omp_get_max_threads(), 4);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(chunks.threads) if (chunks.threads > 1)
+                for (std::int64_t k = 0; k < chunks.count; ++k)
+                    run(0, rows, k * chunks.size, std::min(pixels, (k + 1) * chunks.size));
+            } else {
+                // A row walk gives each thread one block of source rows, in their order, whatever the flip:
+                // every slice along the axis then sends a thread to the same part of the volume. Rows dealt
+                // to free threads made an X slice (a cache line a pixel) nearly twice as slow.
+                const SliceChunks chunks = MakeSliceChunks(rows, unitBytes, 1, omp_get_max_threads(), 1);
+#pragma omp parallel for schedule(static) num_threads(chunks.threads) if (chunks.threads > 1)
+                for (std::int64_t k = 0; k < chunks.count; ++k) {
+                    const std::int64_t low = k * chunks.size, high = std::min(rows, low + chunks.size);
+                    run(flip ? rows - high : low, flip ? rows - low : high, 0, pixels);
                 }
             }
         }
