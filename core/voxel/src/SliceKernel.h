@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "VoxelGridStorage.h"
 #include "kyvoxel/SliceAxisDispatch.h"
 #include "kyvoxel/VoxelPrimitiveQuantizer.h"
 
@@ -274,6 +275,15 @@ std::shared_ptr<boost::multi_array<Out, 2>> MakeSliceImage(std::size_t pixels, s
     return std::make_shared<boost::multi_array<Out, 2>>(boost::extents[pixels][rows], boost::fortran_storage_order());
 }
 
+// The same image for a kernel that writes every pixel before the image is handed out. Cleared first on
+// the calling thread, an X slice's image costs as much again as the threads' writes: the lines the
+// last image left in their caches come over to be cleared, then go back to be written.
+template <class Out>
+std::shared_ptr<boost::multi_array<Out, 2>> MakeSliceImageForOverwrite(std::size_t pixels, std::size_t rows)
+{
+    return detail::MakeMultiArrayForOverwrite<Out, 2>({pixels, rows});
+}
+
 // Row axis and pixel axis of a slice along axis: X rows z, pixels y; Y rows x, pixels z; Z rows y, pixels x.
 inline constexpr int kSliceRowAxis[3] = {2, 0, 1};
 inline constexpr int kSlicePixelAxis[3] = {1, 2, 0};
@@ -298,7 +308,7 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
     if constexpr (std::is_same_v<Mode, DirectGray> && !kHasGrayRule<E>) {
         RefuseSliceGray<Out>(request, pixels, rows);
     } else {
-        auto image = MakeSliceImage<Out>(pixels, rows);
+        auto image = MakeSliceImageForOverwrite<Out>(pixels, rows);
         const SliceView<E> view = MakeSliceView(volume, axis, index, rowAxis, pixelAxis);
         SliceView<SliceSegmentOf<Mode>> segView;
         if constexpr (!std::is_same_v<SliceSegmentOf<Mode>, NoSegment>)
@@ -325,7 +335,8 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
                 // A tiled walk is cut by pixels, about four chunks a thread handed to whichever is free:
                 // each thread reads the runs of its own pixels, whole, and touches no more pages of the
                 // volume than it has pixels.
-                const SliceChunks chunks = MakeSliceChunks(pixels, unitBytes, kSliceChunkPixels<Out>, omp_get_max_threads(), 4);
+                const SliceChunks chunks =
+                    MakeSliceChunks(pixels, unitBytes, kSliceChunkPixels<Out>, omp_get_max_threads(), 4);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(chunks.threads) if (chunks.threads > 1)
                 for (std::int64_t k = 0; k < chunks.count; ++k)
                     run(0, rows, k * chunks.size, std::min(pixels, (k + 1) * chunks.size));
@@ -387,7 +398,7 @@ bool TryCopySingleLayer(Params& request, std::int32_t dir, std::int32_t index, c
     if (dir != 2 || index != 0 || shape[2] != 1 || request.m_flip) return false;
     if (shape[0] > 1 && strides[0] != 1) return false;
     if (shape[1] > 1 && strides[1] != static_cast<std::ptrdiff_t>(shape[0])) return false;
-    auto image = MakeSliceImage<E>(shape[0], shape[1]);
+    auto image = MakeSliceImageForOverwrite<E>(shape[0], shape[1]);
     if (image->num_elements() > 0) std::memcpy(image->data(), volume.data(), image->num_elements() * sizeof(E));
     request.m_result = image;
     return true;
