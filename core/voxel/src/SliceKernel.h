@@ -275,9 +275,9 @@ std::shared_ptr<boost::multi_array<Out, 2>> MakeSliceImage(std::size_t pixels, s
     return std::make_shared<boost::multi_array<Out, 2>>(boost::extents[pixels][rows], boost::fortran_storage_order());
 }
 
-// The same image for a kernel that writes every pixel before the image is handed out. Cleared first on
-// the calling thread, an X slice's image costs as much again as the threads' writes: the lines the
-// last image left in their caches come over to be cleared, then go back to be written.
+// The same image for a kernel that writes every pixel before the image is handed out. Cleared on the
+// calling thread first, its lines (which the last image left in the threads' caches) would travel there
+// and back before a pixel is written.
 template <class Out>
 std::shared_ptr<boost::multi_array<Out, 2>> MakeSliceImageForOverwrite(std::size_t pixels, std::size_t rows)
 {
