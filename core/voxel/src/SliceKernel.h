@@ -203,6 +203,15 @@ template <class Out>
 inline constexpr std::int64_t kSliceChunkPixels =
     std::max<std::int64_t>(kSliceTile, 64 / sizeof(Out)) / kSliceTile * kSliceTile;
 
+// Pixels of an image row before its first cache-line boundary, for a row of whole lines: the allocator
+// hands out blocks on 16-byte boundaries, and a line that two threads write goes to and fro between them.
+template <class Out>
+std::int64_t SliceLeadPixels(const Out* image)
+{
+    const auto offset = reinterpret_cast<std::uintptr_t>(image) % 64;
+    return static_cast<std::int64_t>((64 - offset) % 64 / sizeof(Out));
+}
+
 // Rows [begin, end) of the image, pixels [pixelBegin, pixelEnd) of each. Where rows are closer in memory
 // than pixels (the Y slice) the walk goes by tiles, turned into pixel order, then converted a row at a
 // time like a row of a Z slice: each band of source rows reads a cache line of each pixel's run once.
@@ -334,12 +343,16 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
             if (byPixels) {
                 // A tiled walk is cut by pixels, about four chunks a thread handed to whichever is free:
                 // each thread reads the runs of its own pixels, whole, and touches no more pages of the
-                // volume than it has pixels.
+                // volume than it has pixels. Chunk edges fall on the image's cache lines; the first
+                // chunk takes the pixels before the first edge.
                 const SliceChunks chunks =
                     MakeSliceChunks(pixels, unitBytes, kSliceChunkPixels<Out>, omp_get_max_threads(), 4);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(chunks.threads) if (chunks.threads > 1)
-                for (std::int64_t k = 0; k < chunks.count; ++k)
-                    run(0, rows, k * chunks.size, std::min(pixels, (k + 1) * chunks.size));
+                const std::int64_t lead = SliceLeadPixels(data) % chunks.size;
+                const std::int64_t count = std::max<std::int64_t>(1, (pixels - lead + chunks.size - 1) / chunks.size);
+                const int threads = static_cast<int>(std::min<std::int64_t>(chunks.threads, count));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+                for (std::int64_t k = 0; k < count; ++k)
+                    run(0, rows, k == 0 ? 0 : lead + k * chunks.size, std::min(pixels, lead + (k + 1) * chunks.size));
             } else {
                 // A row walk gives each thread one block of source rows, in their order, whatever the flip:
                 // every slice along the axis then sends a thread to the same part of the volume. Rows dealt
