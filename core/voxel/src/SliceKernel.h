@@ -96,9 +96,8 @@ struct SlicePixelRule {
     }
 };
 
-// Chunks of a slice: `size` rows or pixels each, at least kSliceChunkBytes of image or volume and a
-// multiple of `align`, about `perThread` of them a thread for a large slice; a small one wakes no more
-// threads than it has chunks.
+// Chunks of a slice, one a thread: `size` rows or pixels each, at least kSliceChunkBytes of image or
+// volume and a multiple of `align`; a small slice wakes no more threads than it has chunks.
 struct SliceChunks {
     std::int64_t size = 1;
     std::int64_t count = 0;
@@ -109,11 +108,10 @@ inline constexpr std::int64_t kSliceChunkBytes = 4096;
 // Tiles of the walk where rows are closer in memory than pixels: kSliceTile rows by kSliceTile pixels.
 inline constexpr std::int64_t kSliceTile = 16;
 
-inline SliceChunks MakeSliceChunks(std::int64_t extent, std::int64_t unitBytes, std::int64_t align, int maxThreads,
-                                   std::int64_t perThread)
+inline SliceChunks MakeSliceChunks(std::int64_t extent, std::int64_t unitBytes, std::int64_t align, int maxThreads)
 {
     SliceChunks chunks;
-    const std::int64_t parts = perThread * std::int64_t(std::max(maxThreads, 1));
+    const std::int64_t parts = std::max(maxThreads, 1);
     const std::int64_t share = (extent + parts - 1) / parts;
     const std::int64_t least = (kSliceChunkBytes + unitBytes - 1) / std::max<std::int64_t>(unitBytes, 1);
     chunks.size = std::max({std::int64_t(1), share, least});
@@ -340,29 +338,31 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
                     failed.store(true, std::memory_order_relaxed);
                 }
             };
-            if (byPixels) {
-                // A tiled walk is cut by pixels, about four chunks a thread handed to whichever is free:
-                // each thread reads the runs of its own pixels, whole, and touches no more pages of the
-                // volume than it has pixels. Chunk edges fall on the image's cache lines; the first
-                // chunk takes the pixels before the first edge.
-                const SliceChunks chunks =
-                    MakeSliceChunks(pixels, unitBytes, kSliceChunkPixels<Out>, omp_get_max_threads(), 4);
-                const std::int64_t lead = SliceLeadPixels(data) % chunks.size;
-                const std::int64_t count = std::max<std::int64_t>(1, (pixels - lead + chunks.size - 1) / chunks.size);
-                const int threads = static_cast<int>(std::min<std::int64_t>(chunks.threads, count));
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
-                for (std::int64_t k = 0; k < count; ++k)
-                    run(0, rows, k == 0 ? 0 : lead + k * chunks.size, std::min(pixels, lead + (k + 1) * chunks.size));
-            } else {
-                // A row walk gives each thread one block of source rows, in their order, whatever the flip:
-                // every slice along the axis then sends a thread to the same part of the volume. Rows dealt
-                // to free threads made an X slice (a cache line a pixel) nearly twice as slow.
-                const SliceChunks chunks = MakeSliceChunks(rows, unitBytes, 1, omp_get_max_threads(), 1);
+            // Each thread takes one block, the same for every slice along the axis, as a plain parallel
+            // read of the volume splits it: the part of the volume it reads and the lines of the image it
+            // writes (the allocator hands back the last image's block) are still in its own caches. Rows
+            // or pixels dealt to free threads made X slices 1.1-1.35 and Y slices 1.5-3 times as slow.
+            // A tiled walk is cut by pixels: each thread reads the runs of its own pixels, whole, and
+            // touches no more pages of the volume than it has pixels; its chunk edges fall on the image's
+            // cache lines. A row walk is cut by source rows, whatever the flip.
+            const std::int64_t extent = byPixels ? pixels : rows;
+            const SliceChunks chunks =
+                MakeSliceChunks(extent, unitBytes, byPixels ? kSliceChunkPixels<Out> : 1, omp_get_max_threads());
+            const std::int64_t step = byPixels ? std::max<std::int64_t>(1, 64 / std::int64_t(sizeof(Out))) : 1;
+            const std::int64_t lead = byPixels ? SliceLeadPixels(data) % step : 0;
+            // Edge k of the even split, moved to the nearest line edge (every chunk is at least a line wide).
+            const auto edge = [&](std::int64_t k) {
+                if (k >= chunks.count) return extent;
+                const std::int64_t even = k * extent / chunks.count;
+                return k == 0 ? 0 : std::clamp<std::int64_t>(lead + (even - lead + step / 2) / step * step, 0, extent);
+            };
 #pragma omp parallel for schedule(static) num_threads(chunks.threads) if (chunks.threads > 1)
-                for (std::int64_t k = 0; k < chunks.count; ++k) {
-                    const std::int64_t low = k * chunks.size, high = std::min(rows, low + chunks.size);
+            for (std::int64_t k = 0; k < chunks.count; ++k) {
+                const std::int64_t low = edge(k), high = edge(k + 1);
+                if (byPixels)
+                    run(0, rows, low, high);
+                else
                     run(flip ? rows - high : low, flip ? rows - low : high, 0, pixels);
-                }
             }
         }
         if (error) std::rethrow_exception(error);
