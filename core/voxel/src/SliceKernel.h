@@ -340,8 +340,8 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
             };
             // Each thread takes one block, the same for every slice along the axis, as a plain parallel
             // read of the volume splits it: the part of the volume it reads and the lines of the image it
-            // writes (the allocator hands back the last image's block) are still in its own caches. Rows
-            // or pixels dealt to free threads made X slices 1.1-1.35 and Y slices 1.5-3 times as slow.
+            // writes (the allocator hands back the last image's block) are still in its own caches. Chunks
+            // dealt to free threads made X and Y slices on 8 threads up to 1.75 times as slow.
             // A tiled walk is cut by pixels: each thread reads the runs of its own pixels, whole, and
             // touches no more pages of the volume than it has pixels; its chunk edges fall on the image's
             // cache lines. A row walk is cut by source rows, whatever the flip.
