@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "VoxelGridStorage.h"
 #include "kyvoxel/SliceAxisDispatch.h"
 #include "kyvoxel/VoxelPrimitiveQuantizer.h"
 
@@ -95,10 +96,8 @@ struct SlicePixelRule {
     }
 };
 
-// Chunks of a slice, dealt one at a time to whichever thread is free: `size` rows or pixels each, at
-// least kSliceChunkBytes of image or volume and a multiple of `align`. A large slice gets about four
-// chunks a thread, so a thread that starts late finds its share taken; a small one wakes no more threads
-// than it has chunks.
+// Chunks of a slice, one a thread: `size` rows or pixels each, at least kSliceChunkBytes of image or
+// volume and a multiple of `align`; a small slice wakes no more threads than it has chunks.
 struct SliceChunks {
     std::int64_t size = 1;
     std::int64_t count = 0;
@@ -112,7 +111,7 @@ inline constexpr std::int64_t kSliceTile = 16;
 inline SliceChunks MakeSliceChunks(std::int64_t extent, std::int64_t unitBytes, std::int64_t align, int maxThreads)
 {
     SliceChunks chunks;
-    const std::int64_t parts = 4 * std::int64_t(std::max(maxThreads, 1));
+    const std::int64_t parts = std::max(maxThreads, 1);
     const std::int64_t share = (extent + parts - 1) / parts;
     const std::int64_t least = (kSliceChunkBytes + unitBytes - 1) / std::max<std::int64_t>(unitBytes, 1);
     chunks.size = std::max({std::int64_t(1), share, least});
@@ -202,6 +201,15 @@ template <class Out>
 inline constexpr std::int64_t kSliceChunkPixels =
     std::max<std::int64_t>(kSliceTile, 64 / sizeof(Out)) / kSliceTile * kSliceTile;
 
+// Pixels of an image row before its first cache-line boundary, for a row of whole lines: the allocator
+// hands out blocks on 16-byte boundaries, and a line that two threads write goes to and fro between them.
+template <class Out>
+std::int64_t SliceLeadPixels(const Out* image)
+{
+    const auto offset = reinterpret_cast<std::uintptr_t>(image) % 64;
+    return static_cast<std::int64_t>((64 - offset) % 64 / sizeof(Out));
+}
+
 // Rows [begin, end) of the image, pixels [pixelBegin, pixelEnd) of each. Where rows are closer in memory
 // than pixels (the Y slice) the walk goes by tiles, turned into pixel order, then converted a row at a
 // time like a row of a Z slice: each band of source rows reads a cache line of each pixel's run once.
@@ -274,6 +282,15 @@ std::shared_ptr<boost::multi_array<Out, 2>> MakeSliceImage(std::size_t pixels, s
     return std::make_shared<boost::multi_array<Out, 2>>(boost::extents[pixels][rows], boost::fortran_storage_order());
 }
 
+// The same image for a kernel that writes every pixel before the image is handed out. Cleared on the
+// calling thread first, its lines (which the last image left in the threads' caches) would travel there
+// and back before a pixel is written.
+template <class Out>
+std::shared_ptr<boost::multi_array<Out, 2>> MakeSliceImageForOverwrite(std::size_t pixels, std::size_t rows)
+{
+    return detail::MakeMultiArrayForOverwrite<Out, 2>({pixels, rows});
+}
+
 // Row axis and pixel axis of a slice along axis: X rows z, pixels y; Y rows x, pixels z; Z rows y, pixels x.
 inline constexpr int kSliceRowAxis[3] = {2, 0, 1};
 inline constexpr int kSlicePixelAxis[3] = {1, 2, 0};
@@ -298,7 +315,7 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
     if constexpr (std::is_same_v<Mode, DirectGray> && !kHasGrayRule<E>) {
         RefuseSliceGray<Out>(request, pixels, rows);
     } else {
-        auto image = MakeSliceImage<Out>(pixels, rows);
+        auto image = MakeSliceImageForOverwrite<Out>(pixels, rows);
         const SliceView<E> view = MakeSliceView(volume, axis, index, rowAxis, pixelAxis);
         SliceView<SliceSegmentOf<Mode>> segView;
         if constexpr (!std::is_same_v<SliceSegmentOf<Mode>, NoSegment>)
@@ -309,29 +326,43 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
         std::exception_ptr error;
         std::atomic<bool> failed{false};
         if (rows > 0 && pixels > 0) {
-            // A tiled walk is cut by pixels: each thread reads the runs of its own pixels, whole, and
-            // touches no more pages of the volume than it has pixels.
             const bool byPixels = view.IsTiled();
             const std::int64_t unitBytes = std::int64_t(std::max(sizeof(E), sizeof(Out))) * (byPixels ? rows : pixels);
-            const SliceChunks chunks = MakeSliceChunks(byPixels ? pixels : rows, unitBytes,
-                                                       byPixels ? kSliceChunkPixels<Out> : 1, omp_get_max_threads());
-#pragma omp parallel num_threads(chunks.threads) if (chunks.threads > 1)
-            {
-#pragma omp for schedule(dynamic, 1) nowait
-                for (std::int64_t k = 0; k < chunks.count; ++k) {
-                    const std::int64_t low = k * chunks.size;
-                    const std::int64_t high = std::min(byPixels ? pixels : rows, low + chunks.size);
-                    try {
-                        const std::int64_t begin = byPixels ? 0 : low, end = byPixels ? rows : high;
-                        const std::int64_t pixelBegin = byPixels ? low : 0, pixelEnd = byPixels ? high : pixels;
-                        SliceKernelBody(data, view, segView, rows, pixels, flip, rule, begin, end, pixelBegin, pixelEnd,
-                                        failed);
-                    } catch (...) {
+            auto run = [&](std::int64_t begin, std::int64_t end, std::int64_t pixelBegin, std::int64_t pixelEnd) {
+                try {
+                    SliceKernelBody(data, view, segView, rows, pixels, flip, rule, begin, end, pixelBegin, pixelEnd,
+                                    failed);
+                } catch (...) {
 #pragma omp critical(ky_slice_kernel_error)
-                        if (!error) error = std::current_exception();
-                        failed.store(true, std::memory_order_relaxed);
-                    }
+                    if (!error) error = std::current_exception();
+                    failed.store(true, std::memory_order_relaxed);
                 }
+            };
+            // Each thread takes one block, the same for every slice along the axis, as a plain parallel
+            // read of the volume splits it: the part of the volume it reads and the lines of the image it
+            // writes (the allocator hands back the last image's block) are still in its own caches. Chunks
+            // dealt to free threads made X and Y slices on 8 threads up to 1.75 times as slow.
+            // A tiled walk is cut by pixels: each thread reads the runs of its own pixels, whole, and
+            // touches no more pages of the volume than it has pixels; its chunk edges fall on the image's
+            // cache lines. A row walk is cut by source rows, whatever the flip.
+            const std::int64_t extent = byPixels ? pixels : rows;
+            const SliceChunks chunks =
+                MakeSliceChunks(extent, unitBytes, byPixels ? kSliceChunkPixels<Out> : 1, omp_get_max_threads());
+            const std::int64_t step = byPixels ? std::max<std::int64_t>(1, 64 / std::int64_t(sizeof(Out))) : 1;
+            const std::int64_t lead = byPixels ? SliceLeadPixels(data) % step : 0;
+            // Edge k of the even split, moved to the nearest line edge (every chunk is at least a line wide).
+            const auto edge = [&](std::int64_t k) {
+                if (k >= chunks.count) return extent;
+                const std::int64_t even = k * extent / chunks.count;
+                return k == 0 ? 0 : std::clamp<std::int64_t>(lead + (even - lead + step / 2) / step * step, 0, extent);
+            };
+#pragma omp parallel for schedule(static) num_threads(chunks.threads) if (chunks.threads > 1)
+            for (std::int64_t k = 0; k < chunks.count; ++k) {
+                const std::int64_t low = edge(k), high = edge(k + 1);
+                if (byPixels)
+                    run(0, rows, low, high);
+                else
+                    run(flip ? rows - high : low, flip ? rows - low : high, 0, pixels);
             }
         }
         if (error) std::rethrow_exception(error);
@@ -380,7 +411,7 @@ bool TryCopySingleLayer(Params& request, std::int32_t dir, std::int32_t index, c
     if (dir != 2 || index != 0 || shape[2] != 1 || request.m_flip) return false;
     if (shape[0] > 1 && strides[0] != 1) return false;
     if (shape[1] > 1 && strides[1] != static_cast<std::ptrdiff_t>(shape[0])) return false;
-    auto image = MakeSliceImage<E>(shape[0], shape[1]);
+    auto image = MakeSliceImageForOverwrite<E>(shape[0], shape[1]);
     if (image->num_elements() > 0) std::memcpy(image->data(), volume.data(), image->num_elements() * sizeof(E));
     request.m_result = image;
     return true;

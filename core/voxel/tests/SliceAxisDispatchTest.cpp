@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DirtyHeapSupport.h"
 #include "SliceReferenceSupport.h"
 
 using namespace Ky;
@@ -178,6 +179,41 @@ TEST(SliceAxisDispatch, ChunkedSlicesMatchTheReference)
     CheckAgainstReference<unsigned short, 1, unsigned short>(single);
     CheckAgainstReference<float, 3, NoSegment>(single);
     CheckAgainstReference<unsigned char, 16, NoSegment>(single);
+}
+
+// The kernels and the single-layer copy write every pixel of the images they hand out: slices of
+// several chunks along each direction, flipped or not, in every mode, equal the reference whether the
+// heap they are cut from held zeros or ones.
+TEST(SliceAxisDispatch, ImagesDoNotDependOnTheMemoryTheyGet)
+{
+    using SegArray = boost::multi_array<unsigned char, 3>;
+    const int savedThreads = omp_get_max_threads();
+    omp_set_num_threads(8);
+    for (const Shape& shape : {Shape{3, 150, 40}, Shape{40, 3, 150}, Shape{150, 40, 3}, Shape{150, 40, 1}}) {
+        const auto volume = MakeVolume<unsigned char, 1>(shape);
+        const auto segments = MakeSegments<unsigned char>(shape);
+        for (int dir = 0; dir < 3; ++dir)
+            for (int mode = 0; mode < 3; ++mode)
+                for (bool flip : {false, true})
+                    for (unsigned char pattern : {0x00, 0xFF}) {
+                        const Request q{dir, int(shape[dir]) / 2, flip, mode == 0, mode == 1};
+                        const SegArray* seg = q.drawer ? segments.get() : nullptr;
+                        const std::string what = Describe(q, shape, 8) + " heap " + std::to_string(pattern);
+                        KyVoxelTest::DirtyHeap(pattern, std::size_t{1} << 20);
+                        const auto gray =
+                            RunDispatch<unsigned char, 1, unsigned char, Gray>(q, *volume, segments.get());
+                        KyVoxelTest::DirtyHeap(pattern, std::size_t{1} << 20);
+                        const auto color =
+                            RunDispatch<unsigned char, 1, unsigned char, Color>(q, *volume, segments.get());
+                        const auto grayRef = Reference<unsigned char, 1, SegArray, Gray>(q, *volume, seg);
+                        const auto colorRef = Reference<unsigned char, 1, SegArray, Color>(q, *volume, seg);
+                        ASSERT_EQ(gray.error, grayRef.error) << what;
+                        ASSERT_EQ(color.error, colorRef.error) << what;
+                        EXPECT_TRUE(SameBytes(gray.image, grayRef.image)) << what;
+                        EXPECT_TRUE(SameBytes(color.image, colorRef.image)) << what;
+                    }
+    }
+    omp_set_num_threads(savedThreads);
 }
 
 TEST(SliceAxisDispatch, FloatVolumesMatchTheReference)

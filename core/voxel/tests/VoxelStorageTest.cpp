@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "DirtyHeapSupport.h"
 #include "VoxelFilterTestSupport.h"
 #include "VoxelTestTypes.h"
 
@@ -27,17 +28,7 @@ namespace KyVoxelStorageTest {
 using namespace KyVoxelFilterTest;
 using Extents = std::array<std::size_t, 3>;
 
-// Leaves `bytes` (at most 24 MiB) of freed heap holding `pattern`, so that the next allocations
-// of up to that size come back dirty rather than as fresh zero pages. A mapped block of 31 MiB is
-// freed first: glibc then keeps smaller blocks on the heap instead of mapping them.
-void DirtyHeap(unsigned char pattern, std::size_t bytes = std::size_t{24} << 20)
-{
-    for (std::size_t size : {std::size_t{31} << 20, bytes}) {
-        std::unique_ptr<unsigned char[]> block(new unsigned char[size]);
-        std::memset(block.get(), pattern, size);
-        asm volatile("" : : "r"(block.get()) : "memory");
-    }
-}
+using KyVoxelTest::DirtyHeap;
 
 template <class E>
 void FillCells(boost::multi_array<E, 3>& a, unsigned seed)
