@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "RenderTestSupport.h"
 #include "VoxelDialogFrame.h"
@@ -32,12 +33,21 @@ int CountGreenish(const QImage& image)
     return n;
 }
 
+// On a loaded machine the software driver's frame can still be on its way to the server after a short pump:
+// the view counts as drawn once two grabs in a row agree.
 QImage GrabView(Ky::KyvView* view)
 {
     view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    KyInteractionTest::Pump(80);
     QWindow* hosted = view->KyHostedWindow();
-    return hosted ? QGuiApplication::primaryScreen()->grabWindow(hosted->winId()).toImage() : QImage();
+    if (!hosted) return QImage();
+    QImage last;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        KyInteractionTest::Pump(80);
+        QImage shot = QGuiApplication::primaryScreen()->grabWindow(hosted->winId()).toImage();
+        if (!last.isNull() && shot == last) return shot;
+        last = std::move(shot);
+    }
+    return last;
 }
 
 TEST(VoxelDialogPictureChild, JapaneseDialogsBesideTheVolume)
