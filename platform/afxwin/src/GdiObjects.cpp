@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -246,19 +247,31 @@ const QFont& Font::Q()
     return *m_qfont;
 }
 
-int Font::Advance(const QString& line)
+Font::Shaped Font::Line(const QString& line)
 {
     constexpr qsizetype kRemembered = 16384;
     {
-        std::lock_guard<std::mutex> lock(m_advancesLock);
-        const auto it = m_advances.constFind(line);
-        if (it != m_advances.constEnd()) return it.value();
+        std::lock_guard<std::mutex> lock(m_shapedLock);
+        const auto it = m_shaped.constFind(line);
+        if (it != m_shaped.constEnd()) return it.value();
     }
-    const int advance = QFontMetrics(Q()).horizontalAdvance(line);
-    std::lock_guard<std::mutex> lock(m_advancesLock);
-    if (m_advances.size() >= kRemembered) m_advances.clear();
-    m_advances.insert(line, advance);
-    return advance;
+    QTextLayout layout(line, Q());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine text = layout.createLine();
+    layout.endLayout();
+    Shaped shaped;
+    if (text.isValid()) {
+        shaped.advance = qRound(text.horizontalAdvance());
+        shaped.ascent = text.ascent();
+        shaped.runs = text.glyphRuns();
+    }
+    std::lock_guard<std::mutex> lock(m_shapedLock);
+    if (m_shaped.size() >= kRemembered) m_shaped.clear();
+    m_shaped.insert(line, shaped);
+    return shaped;
 }
 
 QBrush MakeBrush(const Brush& b)

@@ -1,7 +1,9 @@
 #pragma once
 // The objects behind GDI handles: pens, brushes, fonts, bitmaps (DIB memory), regions and device contexts.
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -54,15 +56,22 @@ struct Font : Object {
     LOGFONTW lf{};
     // Made on first use: Qt fonts need the application.
     const QFont& Q();
-    // The width of a line in this font, remembered: shaping a line costs as much as drawing it, and a window
-    // measures the same lines on every paint. The memory is bounded.
-    int Advance(const QString& line);
+    // A line shaped in this font: its width, its glyphs placed from the line's top-left corner less `ascent`.
+    struct Shaped {
+        int advance = 0;
+        qreal ascent = 0;
+        QList<QGlyphRun> runs;
+    };
+    // Lines are shaped once and remembered: shaping costs as much as drawing, a window measures a line before
+    // drawing it, and draws the same lines on every paint. The memory is bounded.
+    Shaped Line(const QString& line);
+    int Advance(const QString& line) { return Line(line).advance; }
 
 private:
     std::once_flag m_once;
     std::unique_ptr<QFont> m_qfont;
-    std::mutex m_advancesLock;
-    QHash<QString, int> m_advances;
+    std::mutex m_shapedLock;
+    QHash<QString, Shaped> m_shaped;
 };
 
 // A bitmap is DIB memory: rows padded to four bytes, bottom-up unless made top-down; 8 bits and less use the

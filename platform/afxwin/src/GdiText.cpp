@@ -34,7 +34,16 @@ void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool
     if (painter.font() != FontOf(dc)) painter.setFont(FontOf(dc));
     painter.setPen(Color(dc.state.textColor));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawText(QPoint(x, y + fm.ascent()), text);
+    // A measured line was shaped when measured: its glyphs are drawn as they stand. Decorations and turned
+    // lines keep the painter's own text path.
+    const QFont& font = FontOf(dc);
+    if (advance >= 0 && painter.transform().type() <= QTransform::TxTranslate && !font.underline() && !font.strikeOut()) {
+        const Font::Shaped shaped = dc.state.font->Line(text);
+        const QPointF origin(x, y + fm.ascent() - shaped.ascent);
+        for (const QGlyphRun& run : shaped.runs) painter.drawGlyphRun(origin, run);
+    } else {
+        painter.drawText(QPoint(x, y + fm.ascent()), text);
+    }
     painter.setPen(Qt::NoPen);
 }
 
