@@ -249,24 +249,27 @@ const QFont& Font::Q()
 
 Font::Shaped Font::Line(const QString& line)
 {
-    constexpr qsizetype kRemembered = 16384;
+    constexpr qsizetype kRemembered = 4096;  // a few pages of cells; a layout weighs about a kilobyte
     {
         std::lock_guard<std::mutex> lock(m_shapedLock);
         const auto it = m_shaped.constFind(line);
         if (it != m_shaped.constEnd()) return it.value();
     }
-    QTextLayout layout(line, Q());
+    Shaped shaped;
+    shaped.laid = std::make_shared<Laid>();
+    QTextLayout& layout = shaped.laid->layout;
+    layout.setText(line);
+    layout.setFont(Q());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
+    layout.setCacheEnabled(true);
     layout.beginLayout();
-    QTextLine text = layout.createLine();
+    const QTextLine text = layout.createLine();
     layout.endLayout();
-    Shaped shaped;
     if (text.isValid()) {
         shaped.advance = qRound(text.horizontalAdvance());
         shaped.ascent = text.ascent();
-        shaped.runs = text.glyphRuns();
     }
     std::lock_guard<std::mutex> lock(m_shapedLock);
     if (m_shaped.size() >= kRemembered) m_shaped.clear();

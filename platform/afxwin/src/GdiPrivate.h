@@ -1,12 +1,11 @@
 #pragma once
 // The objects behind GDI handles: pens, brushes, fonts, bitmaps (DIB memory), regions and device contexts.
 #include <QFont>
-#include <QGlyphRun>
 #include <QHash>
-#include <QList>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QTextLayout>
 #include <QTransform>
 #include <memory>
 #include <mutex>
@@ -56,11 +55,15 @@ struct Font : Object {
     LOGFONTW lf{};
     // Made on first use: Qt fonts need the application.
     const QFont& Q();
-    // A line shaped in this font: its width, its glyphs placed from the line's top-left corner less `ascent`.
+    // A line laid out in this font: its width, and the layout, drawn with its top at `ascent` above the baseline.
+    struct Laid {
+        QTextLayout layout;
+        std::mutex drawing;  // a layout is drawn by one thread at a time
+    };
     struct Shaped {
         int advance = 0;
         qreal ascent = 0;
-        QList<QGlyphRun> runs;
+        std::shared_ptr<Laid> laid;
     };
     // Lines are shaped once and remembered: shaping costs as much as drawing, a window measures a line before
     // drawing it, and draws the same lines on every paint. The memory is bounded.

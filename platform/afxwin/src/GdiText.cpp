@@ -34,13 +34,12 @@ void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool
     if (painter.font() != FontOf(dc)) painter.setFont(FontOf(dc));
     painter.setPen(Color(dc.state.textColor));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    // A measured line was shaped when measured: its glyphs are drawn as they stand. Decorations and turned
-    // lines keep the painter's own text path.
-    const QFont& font = FontOf(dc);
-    if (advance >= 0 && painter.transform().type() <= QTransform::TxTranslate && !font.underline() && !font.strikeOut()) {
+    // A measured line was laid out when measured, and is drawn as laid out. Turned lines keep the painter's
+    // own text path.
+    if (advance >= 0 && painter.transform().type() <= QTransform::TxTranslate) {
         const Font::Shaped shaped = dc.state.font->Line(text);
-        const QPointF origin(x, y + fm.ascent() - shaped.ascent);
-        for (const QGlyphRun& run : shaped.runs) painter.drawGlyphRun(origin, run);
+        const std::lock_guard<std::mutex> lock(shaped.laid->drawing);
+        shaped.laid->layout.draw(&painter, QPointF(x, y + fm.ascent() - shaped.ascent));
     } else {
         painter.drawText(QPoint(x, y + fm.ascent()), text);
     }
