@@ -180,13 +180,14 @@ TEST_F(TextTest, LinesDrawAndMeasureAsThePainterDrawsThem)
 {
     // Each line, drawn twice (shaped afresh, then remembered), by DrawText and by TextOut, measures as Qt measures
     // it and inks the pixels Qt's own text drawing inks with the font the face and height make (plain digits,
-    // possible ligatures, trailing spaces, right-to-left and mixed lines), or, in a Japanese face, the same pixels
+    // possible ligatures, trailing spaces, right-to-left, mixed and underlined lines), or, in a Japanese face, the same pixels
     // every time.
     struct Case {
         const wchar_t* face;
         QStringList families;  // the faces Qt is asked for
         const wchar_t* line;
         bool likeQt;  // else each drawing is checked against the first
+        bool underline = false;
     };
     const QStringList latin{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK JP")};
     const QStringList japanese{QStringLiteral("Noto Sans CJK JP")};
@@ -196,6 +197,7 @@ TEST_F(TextTest, LinesDrawAndMeasureAsThePainterDrawsThem)
         {L"DejaVu Sans", latin, L"a b  ", true},
         {L"DejaVu Sans", latin, L"\u05e9\u05dc\u05d5\u05dd", true},
         {L"DejaVu Sans", latin, L"ab \u05e9\u05dc\u05d5\u05dd 12", true},
+        {L"DejaVu Sans", latin, L"under 12", true, true},
         {L"MS UI Gothic", japanese, kJapanese, false},
         {L"MS UI Gothic", japanese, L"ab 12 \u65e5\u672c\u8a9e", false},
     };
@@ -205,9 +207,17 @@ TEST_F(TextTest, LinesDrawAndMeasureAsThePainterDrawsThem)
         const wchar_t* line = c.line;
         const QString text = QString::fromWCharArray(line);
         SCOPED_TRACE(text.toStdString());
+        LOGFONT lf{};
+        lf.lfHeight = -13;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfUnderline = c.underline;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        std::wcsncpy(lf.lfFaceName, c.face, LF_FACESIZE - 1);
         CFont font;
-        UseFont(font, c.face, -13);
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        m_dc.SelectObject(&font);
         QFont qfont;
+        qfont.setUnderline(c.underline);
         qfont.setFamilies(c.families);
         qfont.setStyleHint(QFont::SansSerif);
         qfont.setWeight(QFont::Normal);
