@@ -202,7 +202,7 @@ TEST_F(TextTest, LinesDrawAndMeasureAsThePainterDrawsThem)
         {L"MS UI Gothic", japanese, L"ab 12 \u65e5\u672c\u8a9e", false},
     };
     m_dc.SetBkMode(TRANSPARENT);
-    m_dc.SetTextColor(RGB(0, 0, 0));
+    m_dc.SetTextColor(RGB(200, 30, 60));
     for (const Case& c : cases) {
         const wchar_t* line = c.line;
         const QString text = QString::fromWCharArray(line);
@@ -230,7 +230,7 @@ TEST_F(TextTest, LinesDrawAndMeasureAsThePainterDrawsThem)
         {
             QPainter painter(&expected);
             painter.setFont(qfont);
-            painter.setPen(Qt::black);
+            painter.setPen(QColor(200, 30, 60));
             painter.drawText(QPoint(3, 5 + fm.ascent()), text);
         }
         for (int draw = 0; draw < 4; ++draw) {
