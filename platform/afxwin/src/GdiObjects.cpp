@@ -249,7 +249,7 @@ const QFont& Font::Q()
 
 Font::Shaped Font::Line(const QString& line)
 {
-    constexpr qsizetype kRemembered = 4096;  // a few pages of cells; a layout weighs about a kilobyte
+    constexpr qsizetype kRemembered = 4096;  // a few pages of cells: a layout keeps its glyphs
     {
         std::lock_guard<std::mutex> lock(m_shapedLock);
         const auto it = m_shaped.constFind(line);

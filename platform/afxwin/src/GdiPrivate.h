@@ -55,7 +55,7 @@ struct Font : Object {
     LOGFONTW lf{};
     // Made on first use: Qt fonts need the application.
     const QFont& Q();
-    // A line laid out in this font: its width, and the layout, drawn with its top at `ascent` above the baseline.
+    // A line laid out in this font: its width, its ascent (the layout's baseline below its top) and the layout.
     struct Laid {
         QTextLayout layout;
         std::mutex drawing;  // a layout is drawn by one thread at a time
