@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -246,19 +247,34 @@ const QFont& Font::Q()
     return *m_qfont;
 }
 
-int Font::Advance(const QString& line)
+Font::Shaped Font::Line(const QString& line)
 {
-    constexpr qsizetype kRemembered = 16384;
+    constexpr qsizetype kRemembered = 4096;  // a few pages of cells: a layout keeps its glyphs
     {
-        std::lock_guard<std::mutex> lock(m_advancesLock);
-        const auto it = m_advances.constFind(line);
-        if (it != m_advances.constEnd()) return it.value();
+        std::lock_guard<std::mutex> lock(m_shapedLock);
+        const auto it = m_shaped.constFind(line);
+        if (it != m_shaped.constEnd()) return it.value();
     }
-    const int advance = QFontMetrics(Q()).horizontalAdvance(line);
-    std::lock_guard<std::mutex> lock(m_advancesLock);
-    if (m_advances.size() >= kRemembered) m_advances.clear();
-    m_advances.insert(line, advance);
-    return advance;
+    Shaped shaped;
+    shaped.laid = std::make_shared<Laid>();
+    QTextLayout& layout = shaped.laid->layout;
+    layout.setText(line);
+    layout.setFont(Q());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    const QTextLine text = layout.createLine();
+    layout.endLayout();
+    if (text.isValid()) {
+        shaped.advance = qRound(text.horizontalAdvance());
+        shaped.ascent = text.ascent();
+    }
+    std::lock_guard<std::mutex> lock(m_shapedLock);
+    if (m_shaped.size() >= kRemembered) m_shaped.clear();
+    m_shaped.insert(line, shaped);
+    return shaped;
 }
 
 QBrush MakeBrush(const Brush& b)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QTextLayout>
 #include <QTransform>
 #include <memory>
 #include <mutex>
@@ -54,15 +55,26 @@ struct Font : Object {
     LOGFONTW lf{};
     // Made on first use: Qt fonts need the application.
     const QFont& Q();
-    // The width of a line in this font, remembered: shaping a line costs as much as drawing it, and a window
-    // measures the same lines on every paint. The memory is bounded.
-    int Advance(const QString& line);
+    // A line laid out in this font: its width, its ascent (the layout's baseline below its top) and the layout.
+    struct Laid {
+        QTextLayout layout;
+        std::mutex drawing;  // a layout is drawn by one thread at a time
+    };
+    struct Shaped {
+        int advance = 0;
+        qreal ascent = 0;
+        std::shared_ptr<Laid> laid;
+    };
+    // Lines are shaped once and remembered: shaping costs as much as drawing, a window measures a line before
+    // drawing it, and draws the same lines on every paint. The memory is bounded.
+    Shaped Line(const QString& line);
+    int Advance(const QString& line) { return Line(line).advance; }
 
 private:
     std::once_flag m_once;
     std::unique_ptr<QFont> m_qfont;
-    std::mutex m_advancesLock;
-    QHash<QString, int> m_advances;
+    std::mutex m_shapedLock;
+    QHash<QString, Shaped> m_shaped;
 };
 
 // A bitmap is DIB memory: rows padded to four bytes, bottom-up unless made top-down; 8 bits and less use the

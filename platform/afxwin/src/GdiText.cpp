@@ -34,7 +34,15 @@ void DrawLine(QPainter& painter, DC& dc, int x, int y, const QString& text, bool
     if (painter.font() != FontOf(dc)) painter.setFont(FontOf(dc));
     painter.setPen(Color(dc.state.textColor));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawText(QPoint(x, y + fm.ascent()), text);
+    // A measured line was laid out when measured, and is drawn as laid out. Turned lines keep the painter's
+    // own text path.
+    if (advance >= 0 && painter.transform().type() <= QTransform::TxTranslate) {
+        const Font::Shaped shaped = dc.state.font->Line(text);
+        const std::lock_guard<std::mutex> lock(shaped.laid->drawing);
+        shaped.laid->layout.draw(&painter, QPointF(x, y + fm.ascent() - shaped.ascent));
+    } else {
+        painter.drawText(QPoint(x, y + fm.ascent()), text);
+    }
     painter.setPen(Qt::NoPen);
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,6 +171,94 @@ TEST_F(TextTest, RememberedLineWidthsStayThoseOfTheirFont)
                 m_dc.DrawText(line, -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
                 EXPECT_EQ(calc.Width(), dx.back()) << round;
             }
+        }
+        m_dc.SelectStockObject(SYSTEM_FONT);
+    }
+}
+
+TEST_F(TextTest, LinesDrawAndMeasureAsThePainterDrawsThem)
+{
+    // Each line, drawn twice (shaped afresh, then remembered), by DrawText and by TextOut, measures as Qt measures
+    // it and inks the pixels Qt's own text drawing inks with the font the face and height make (plain digits,
+    // possible ligatures, trailing spaces, right-to-left, mixed and underlined lines), or, in a Japanese face, the same pixels
+    // every time.
+    struct Case {
+        const wchar_t* face;
+        QStringList families;  // the faces Qt is asked for
+        const wchar_t* line;
+        bool likeQt;  // else each drawing is checked against the first
+        bool underline = false;
+    };
+    const QStringList latin{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK JP")};
+    const QStringList japanese{QStringLiteral("Noto Sans CJK JP")};
+    const Case cases[] = {
+        {L"DejaVu Sans", latin, L"999999:19", true},
+        {L"DejaVu Sans", latin, L"office fit flow", true},
+        {L"DejaVu Sans", latin, L"a b  ", true},
+        {L"DejaVu Sans", latin, L"\u05e9\u05dc\u05d5\u05dd", true},
+        {L"DejaVu Sans", latin, L"ab \u05e9\u05dc\u05d5\u05dd 12", true},
+        {L"DejaVu Sans", latin, L"under 12", true, true},
+        {L"MS UI Gothic", japanese, kJapanese, false},
+        {L"MS UI Gothic", japanese, L"ab 12 \u65e5\u672c\u8a9e", false},
+    };
+    m_dc.SetBkMode(TRANSPARENT);
+    m_dc.SetTextColor(RGB(200, 30, 60));
+    for (const Case& c : cases) {
+        const wchar_t* line = c.line;
+        const QString text = QString::fromWCharArray(line);
+        SCOPED_TRACE(text.toStdString());
+        LOGFONT lf{};
+        lf.lfHeight = -13;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfUnderline = c.underline;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        std::wcsncpy(lf.lfFaceName, c.face, LF_FACESIZE - 1);
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        m_dc.SelectObject(&font);
+        QFont qfont;
+        qfont.setUnderline(c.underline);
+        qfont.setFamilies(c.families);
+        qfont.setStyleHint(QFont::SansSerif);
+        qfont.setWeight(QFont::Normal);
+        qfont.setKerning(false);
+        qfont.setPixelSize(13);
+        const QFontMetrics fm(qfont);
+        EXPECT_EQ(m_dc.GetTextExtent(line, static_cast<int>(std::wcslen(line))).cx, fm.horizontalAdvance(text));
+        QImage expected(200, 60, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            painter.setFont(qfont);
+            painter.setPen(QColor(200, 30, 60));
+            painter.drawText(QPoint(3, 5 + fm.ascent()), text);
+        }
+        for (int draw = 0; draw < 4; ++draw) {
+            m_dc.FillSolidRect(0, 0, 200, 60, RGB(255, 255, 255));
+            if (draw % 2) {
+                m_dc.TextOut(3, 5, line, static_cast<int>(std::wcslen(line)));
+            } else {
+                CRect box(3, 5, 200, 60);
+                m_dc.DrawText(line, -1, &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+            }
+            int differing = 0, inked = 0;
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    const COLORREF got = m_image.GetPixel(x, y);
+                    const QRgb want = expected.pixel(x, y);
+                    differing += got != RGB(qRed(want), qGreen(want), qBlue(want));
+                    inked += got != RGB(255, 255, 255);
+                }
+            EXPECT_GT(inked, 20) << draw;
+            if (c.likeQt || draw > 0) {
+                EXPECT_EQ(differing, 0) << draw;
+            }
+            if (!c.likeQt && draw == 0)
+                for (int y = 0; y < 60; ++y)
+                    for (int x = 0; x < 200; ++x) {
+                        const COLORREF got = m_image.GetPixel(x, y);
+                        expected.setPixel(x, y, qRgb(GetRValue(got), GetGValue(got), GetBValue(got)));
+                    }
         }
         m_dc.SelectStockObject(SYSTEM_FONT);
     }
