@@ -192,10 +192,31 @@ void LoadSliceTile(const SliceView<V>& view, std::int64_t x0, std::int64_t c0, s
     }
 }
 
-// Source rows of a tiled walk per band: a cache line of each pixel's run at least.
+// Source rows of a tiled walk per band: a few cache lines of each pixel's run, the runs of one tile's
+// pixels staged side by side in kSliceStageBytes.
+inline constexpr std::int64_t kSliceStageBytes = 4096;
 template <class E>
 inline constexpr std::int64_t kSliceBandRows =
-    std::max<std::int64_t>(kSliceTile, 64 / sizeof(E)) / kSliceTile * kSliceTile;
+    std::max<std::int64_t>(kSliceTile, kSliceStageBytes / (kSliceTile * std::int64_t(sizeof(E)))) / kSliceTile *
+    kSliceTile;
+
+// Runs [x0, x0 + nr) of pixels [c0, c0 + nc), each copied whole to stage + j * kRun. The runs
+// lie a layer apart, a power of two: read a tile at a time, their lines share one cache set and evict each
+// other before the next tile of the band needs them; copied here each line is read once, all of it.
+template <std::int64_t kRun, class V>
+SliceView<V> StageSliceRuns(const SliceView<V>& view, std::int64_t x0, std::int64_t c0, std::int64_t nr,
+                            std::int64_t nc, V* stage)
+{
+    for (std::int64_t j = 0; j < nc; ++j) {
+        const V* run = view.base + x0 * view.rowStride + (c0 + j) * view.pixelStride;
+        V* to = stage + j * kRun;
+        if (view.rowStride == 1)
+            std::copy_n(run, nr, to);
+        else
+            for (std::int64_t i = 0; i < nr; ++i) to[i] = run[i * view.rowStride];
+    }
+    return {stage, 1, kRun};
+}
 // Pixels of a chunk of a tiled walk: whole tiles, and a cache line of each image row where a tile is less.
 template <class Out>
 inline constexpr std::int64_t kSliceChunkPixels =
@@ -227,16 +248,22 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
         const std::int64_t x0 = flip ? rows - end : begin;
         const std::int64_t x1 = flip ? rows - begin : end;
         constexpr std::int64_t kBand = kSliceBandRows<E>;
-        E tile[kSliceTile * kSliceTile];
+        alignas(64) E tile[kSliceTile * kSliceTile];
+        alignas(64) E stage[kSliceTile * kBand];
         [[maybe_unused]] S segmentTile[kSegmented ? kSliceTile * kSliceTile : 1];
+        [[maybe_unused]] S segmentStage[kSegmented ? kSliceTile * kBand : 1];
         for (std::int64_t b0 = x0; b0 < x1 && !failed.load(std::memory_order_relaxed); b0 += kBand) {
             const std::int64_t b1 = std::min(x1, b0 + kBand);
             for (std::int64_t c0 = pixelBegin; c0 < pixelEnd; c0 += kSliceTile) {
                 const std::int64_t nc = std::min(kSliceTile, pixelEnd - c0);
+                const SliceView<E> staged = StageSliceRuns<kBand>(volume, b0, c0, b1 - b0, nc, stage);
+                [[maybe_unused]] SliceView<S> segmentStaged;
+                if constexpr (kSegmented)
+                    segmentStaged = StageSliceRuns<kBand>(segment, b0, c0, b1 - b0, nc, segmentStage);
                 for (std::int64_t t = b0; t < b1; t += kSliceTile) {
                     const std::int64_t nr = std::min(kSliceTile, b1 - t);
-                    LoadSliceTile(volume, t, c0, nr, nc, tile);
-                    if constexpr (kSegmented) LoadSliceTile(segment, t, c0, nr, nc, segmentTile);
+                    LoadSliceTile(staged, t - b0, 0, nr, nc, tile);
+                    if constexpr (kSegmented) LoadSliceTile(segmentStaged, t - b0, 0, nr, nc, segmentTile);
                     for (std::int64_t i = 0; i < nr; ++i) {
                         const E* in = tile + i * kSliceTile;
                         Out* out = image + source(t + i) * pixels + c0;
