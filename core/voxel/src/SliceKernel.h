@@ -18,6 +18,9 @@
 #include <emmintrin.h>
 #endif
 
+#ifndef KY_SLICE_STAGE
+#define KY_SLICE_STAGE 16384
+#endif
 #include "VoxelGridStorage.h"
 #include "kyvoxel/SliceAxisDispatch.h"
 #include "kyvoxel/VoxelPrimitiveQuantizer.h"
@@ -192,13 +195,18 @@ void LoadSliceTile(const SliceView<V>& view, std::int64_t x0, std::int64_t c0, s
     }
 }
 
-// Source rows of a tiled walk per band: a few cache lines of each pixel's run, the runs of one tile's
-// pixels staged side by side in kSliceStageBytes.
-inline constexpr std::int64_t kSliceStageBytes = 4096;
-template <class E>
+// Pixels of a chunk of a tiled walk: whole tiles, and a cache line of each image row where a tile is less.
+template <class Out>
+inline constexpr std::int64_t kSliceChunkPixels =
+    std::max<std::int64_t>(kSliceTile, 64 / sizeof(Out)) / kSliceTile * kSliceTile;
+
+// Source rows of a tiled walk per band: a few cache lines of each pixel's run, the runs of a chunk's
+// worth of pixels (a cache line of each image row) staged side by side in kSliceStageBytes.
+inline constexpr std::int64_t kSliceStageBytes = KY_SLICE_STAGE;
+template <class E, class Out>
 inline constexpr std::int64_t kSliceBandRows =
-    std::max<std::int64_t>(kSliceTile, kSliceStageBytes / (kSliceTile * std::int64_t(sizeof(E)))) / kSliceTile *
-    kSliceTile;
+    std::max<std::int64_t>(kSliceTile, kSliceStageBytes / (kSliceChunkPixels<Out> * std::int64_t(sizeof(E)))) /
+    kSliceTile * kSliceTile;
 
 // Runs [x0, x0 + nr) of pixels [c0, c0 + nc), each copied whole to stage + j * kRun. The runs
 // lie a layer apart, a power of two: read a tile at a time, their lines share one cache set and evict each
@@ -217,10 +225,6 @@ SliceView<V> StageSliceRuns(const SliceView<V>& view, std::int64_t x0, std::int6
     }
     return {stage, 1, kRun};
 }
-// Pixels of a chunk of a tiled walk: whole tiles, and a cache line of each image row where a tile is less.
-template <class Out>
-inline constexpr std::int64_t kSliceChunkPixels =
-    std::max<std::int64_t>(kSliceTile, 64 / sizeof(Out)) / kSliceTile * kSliceTile;
 
 // Pixels of an image row before its first cache-line boundary, for a row of whole lines: the allocator
 // hands out blocks on 16-byte boundaries, and a line that two threads write goes to and fro between them.
@@ -247,33 +251,38 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
         // The source rows of [begin, end), ascending in memory.
         const std::int64_t x0 = flip ? rows - end : begin;
         const std::int64_t x1 = flip ? rows - begin : end;
-        constexpr std::int64_t kBand = kSliceBandRows<E>;
+        constexpr std::int64_t kBand = kSliceBandRows<E, Out>;
+        constexpr std::int64_t kGroup = kSliceChunkPixels<Out>;
         alignas(64) E tile[kSliceTile * kSliceTile];
-        alignas(64) E stage[kSliceTile * kBand];
+        alignas(64) E stage[kGroup * kBand];
         [[maybe_unused]] S segmentTile[kSegmented ? kSliceTile * kSliceTile : 1];
-        [[maybe_unused]] S segmentStage[kSegmented ? kSliceTile * kBand : 1];
+        [[maybe_unused]] S segmentStage[kSegmented ? kGroup * kBand : 1];
         for (std::int64_t b0 = x0; b0 < x1 && !failed.load(std::memory_order_relaxed); b0 += kBand) {
             const std::int64_t b1 = std::min(x1, b0 + kBand);
-            for (std::int64_t c0 = pixelBegin; c0 < pixelEnd; c0 += kSliceTile) {
-                const std::int64_t nc = std::min(kSliceTile, pixelEnd - c0);
-                const SliceView<E> staged = StageSliceRuns<kBand>(volume, b0, c0, b1 - b0, nc, stage);
+            for (std::int64_t g0 = pixelBegin; g0 < pixelEnd; g0 += kGroup) {
+                const std::int64_t ng = std::min(kGroup, pixelEnd - g0);
+                const SliceView<E> staged = StageSliceRuns<kBand>(volume, b0, g0, b1 - b0, ng, stage);
                 [[maybe_unused]] SliceView<S> segmentStaged;
                 if constexpr (kSegmented)
-                    segmentStaged = StageSliceRuns<kBand>(segment, b0, c0, b1 - b0, nc, segmentStage);
+                    segmentStaged = StageSliceRuns<kBand>(segment, b0, g0, b1 - b0, ng, segmentStage);
+                // Tile rows outer, so the image lines of a group are written whole, one after the other.
                 for (std::int64_t t = b0; t < b1; t += kSliceTile) {
                     const std::int64_t nr = std::min(kSliceTile, b1 - t);
-                    LoadSliceTile(staged, t - b0, 0, nr, nc, tile);
-                    if constexpr (kSegmented) LoadSliceTile(segmentStaged, t - b0, 0, nr, nc, segmentTile);
-                    for (std::int64_t i = 0; i < nr; ++i) {
-                        const E* in = tile + i * kSliceTile;
-                        Out* out = image + source(t + i) * pixels + c0;
-                        if constexpr (kSegmented) {
-                            const S* s = segmentTile + i * kSliceTile;
+                    for (std::int64_t c0 = 0; c0 < ng; c0 += kSliceTile) {
+                        const std::int64_t nc = std::min(kSliceTile, ng - c0);
+                        LoadSliceTile(staged, t - b0, c0, nr, nc, tile);
+                        if constexpr (kSegmented) LoadSliceTile(segmentStaged, t - b0, c0, nr, nc, segmentTile);
+                        for (std::int64_t i = 0; i < nr; ++i) {
+                            const E* in = tile + i * kSliceTile;
+                            Out* out = image + source(t + i) * pixels + g0 + c0;
+                            if constexpr (kSegmented) {
+                                const S* s = segmentTile + i * kSliceTile;
 #pragma GCC unroll 4
-                            for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], s + j);
-                        } else {
+                                for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], s + j);
+                            } else {
 #pragma GCC unroll 4
-                            for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], nullptr);
+                                for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], nullptr);
+                            }
                         }
                     }
                 }
