@@ -279,6 +279,9 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
                                 const S* s = segmentTile + i * kSliceTile;
 #pragma GCC unroll 4
                                 for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], s + j);
+                            } else if (!kIsTableMode<Mode> && nc == kSliceTile) {
+                                // A whole tile row of gray or copied pixels: a fixed count, as vector code.
+                                for (std::int64_t j = 0; j < kSliceTile; ++j) out[j] = rule(in[j], nullptr);
                             } else {
 #pragma GCC unroll 4
                                 for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], nullptr);
