@@ -18,9 +18,6 @@
 #include <emmintrin.h>
 #endif
 
-#ifndef KY_SLICE_STAGE
-#define KY_SLICE_STAGE 16384
-#endif
 #include "VoxelGridStorage.h"
 #include "kyvoxel/SliceAxisDispatch.h"
 #include "kyvoxel/VoxelPrimitiveQuantizer.h"
@@ -202,7 +199,8 @@ inline constexpr std::int64_t kSliceChunkPixels =
 
 // Source rows of a tiled walk per band: a few cache lines of each pixel's run, the runs of a chunk's
 // worth of pixels (a cache line of each image row) staged side by side in kSliceStageBytes.
-inline constexpr std::int64_t kSliceStageBytes = KY_SLICE_STAGE;
+// 16 KiB: four lines of each byte run; one line (4 KiB) left the reads a page apart and no faster than before.
+inline constexpr std::int64_t kSliceStageBytes = 16384;
 template <class E, class Out>
 inline constexpr std::int64_t kSliceBandRows =
     std::max<std::int64_t>(kSliceTile, kSliceStageBytes / (kSliceChunkPixels<Out> * std::int64_t(sizeof(E)))) /
@@ -237,7 +235,7 @@ std::int64_t SliceLeadPixels(const Out* image)
 
 // Rows [begin, end) of the image, pixels [pixelBegin, pixelEnd) of each. Where rows are closer in memory
 // than pixels (the Y slice) the walk goes by tiles, turned into pixel order, then converted a row at a
-// time like a row of a Z slice: each band of source rows reads a cache line of each pixel's run once.
+// time like a row of a Z slice: each band of source rows reads its lines of each pixel's run once.
 template <class E, class Out, class Mode>
 void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<SliceSegmentOf<Mode>>& segment,
                      std::int64_t rows, std::int64_t pixels, bool flip, const SlicePixelRule<E, Out, Mode>& rule,
