@@ -192,14 +192,37 @@ void LoadSliceTile(const SliceView<V>& view, std::int64_t x0, std::int64_t c0, s
     }
 }
 
-// Source rows of a tiled walk per band: a cache line of each pixel's run at least.
-template <class E>
-inline constexpr std::int64_t kSliceBandRows =
-    std::max<std::int64_t>(kSliceTile, 64 / sizeof(E)) / kSliceTile * kSliceTile;
 // Pixels of a chunk of a tiled walk: whole tiles, and a cache line of each image row where a tile is less.
 template <class Out>
 inline constexpr std::int64_t kSliceChunkPixels =
     std::max<std::int64_t>(kSliceTile, 64 / sizeof(Out)) / kSliceTile * kSliceTile;
+
+// Source rows of a tiled walk per band: a few cache lines of each pixel's run, the runs of a chunk's
+// worth of pixels (a cache line of each image row) staged side by side in kSliceStageBytes.
+// 16 KiB: four lines of each byte run; one line (4 KiB) left the reads a page apart and no faster than before.
+inline constexpr std::int64_t kSliceStageBytes = 16384;
+template <class E, class Out>
+inline constexpr std::int64_t kSliceBandRows =
+    std::max<std::int64_t>(kSliceTile, kSliceStageBytes / (kSliceChunkPixels<Out> * std::int64_t(sizeof(E)))) /
+    kSliceTile * kSliceTile;
+
+// Runs [x0, x0 + nr) of pixels [c0, c0 + nc), each copied whole to stage + j * kRun. The runs
+// lie a layer apart, a power of two: read a tile at a time, their lines share one cache set and evict each
+// other before the next tile of the band needs them; copied here each line is read once, all of it.
+template <std::int64_t kRun, class V>
+SliceView<V> StageSliceRuns(const SliceView<V>& view, std::int64_t x0, std::int64_t c0, std::int64_t nr,
+                            std::int64_t nc, V* stage)
+{
+    for (std::int64_t j = 0; j < nc; ++j) {
+        const V* run = view.base + x0 * view.rowStride + (c0 + j) * view.pixelStride;
+        V* to = stage + j * kRun;
+        if (view.rowStride == 1)
+            std::copy_n(run, nr, to);
+        else
+            for (std::int64_t i = 0; i < nr; ++i) to[i] = run[i * view.rowStride];
+    }
+    return {stage, 1, kRun};
+}
 
 // Pixels of an image row before its first cache-line boundary, for a row of whole lines: the allocator
 // hands out blocks on 16-byte boundaries, and a line that two threads write goes to and fro between them.
@@ -212,7 +235,7 @@ std::int64_t SliceLeadPixels(const Out* image)
 
 // Rows [begin, end) of the image, pixels [pixelBegin, pixelEnd) of each. Where rows are closer in memory
 // than pixels (the Y slice) the walk goes by tiles, turned into pixel order, then converted a row at a
-// time like a row of a Z slice: each band of source rows reads a cache line of each pixel's run once.
+// time like a row of a Z slice: each band of source rows reads its lines of each pixel's run once.
 template <class E, class Out, class Mode>
 void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<SliceSegmentOf<Mode>>& segment,
                      std::int64_t rows, std::int64_t pixels, bool flip, const SlicePixelRule<E, Out, Mode>& rule,
@@ -226,27 +249,41 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
         // The source rows of [begin, end), ascending in memory.
         const std::int64_t x0 = flip ? rows - end : begin;
         const std::int64_t x1 = flip ? rows - begin : end;
-        constexpr std::int64_t kBand = kSliceBandRows<E>;
-        E tile[kSliceTile * kSliceTile];
+        constexpr std::int64_t kBand = kSliceBandRows<E, Out>;
+        constexpr std::int64_t kGroup = kSliceChunkPixels<Out>;
+        alignas(64) E tile[kSliceTile * kSliceTile];
+        alignas(64) E stage[kGroup * kBand];
         [[maybe_unused]] S segmentTile[kSegmented ? kSliceTile * kSliceTile : 1];
+        [[maybe_unused]] S segmentStage[kSegmented ? kGroup * kBand : 1];
         for (std::int64_t b0 = x0; b0 < x1 && !failed.load(std::memory_order_relaxed); b0 += kBand) {
             const std::int64_t b1 = std::min(x1, b0 + kBand);
-            for (std::int64_t c0 = pixelBegin; c0 < pixelEnd; c0 += kSliceTile) {
-                const std::int64_t nc = std::min(kSliceTile, pixelEnd - c0);
+            for (std::int64_t g0 = pixelBegin; g0 < pixelEnd; g0 += kGroup) {
+                const std::int64_t ng = std::min(kGroup, pixelEnd - g0);
+                const SliceView<E> staged = StageSliceRuns<kBand>(volume, b0, g0, b1 - b0, ng, stage);
+                [[maybe_unused]] SliceView<S> segmentStaged;
+                if constexpr (kSegmented)
+                    segmentStaged = StageSliceRuns<kBand>(segment, b0, g0, b1 - b0, ng, segmentStage);
+                // Tile rows outer, so the image lines of a group are written whole, one after the other.
                 for (std::int64_t t = b0; t < b1; t += kSliceTile) {
                     const std::int64_t nr = std::min(kSliceTile, b1 - t);
-                    LoadSliceTile(volume, t, c0, nr, nc, tile);
-                    if constexpr (kSegmented) LoadSliceTile(segment, t, c0, nr, nc, segmentTile);
-                    for (std::int64_t i = 0; i < nr; ++i) {
-                        const E* in = tile + i * kSliceTile;
-                        Out* out = image + source(t + i) * pixels + c0;
-                        if constexpr (kSegmented) {
-                            const S* s = segmentTile + i * kSliceTile;
+                    for (std::int64_t c0 = 0; c0 < ng; c0 += kSliceTile) {
+                        const std::int64_t nc = std::min(kSliceTile, ng - c0);
+                        LoadSliceTile(staged, t - b0, c0, nr, nc, tile);
+                        if constexpr (kSegmented) LoadSliceTile(segmentStaged, t - b0, c0, nr, nc, segmentTile);
+                        for (std::int64_t i = 0; i < nr; ++i) {
+                            const E* in = tile + i * kSliceTile;
+                            Out* out = image + source(t + i) * pixels + g0 + c0;
+                            if constexpr (kSegmented) {
+                                const S* s = segmentTile + i * kSliceTile;
 #pragma GCC unroll 4
-                            for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], s + j);
-                        } else {
+                                for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], s + j);
+                            } else if (!kIsTableMode<Mode> && nc == kSliceTile) {
+                                // A whole tile row of gray or copied pixels: a fixed count, as vector code.
+                                for (std::int64_t j = 0; j < kSliceTile; ++j) out[j] = rule(in[j], nullptr);
+                            } else {
 #pragma GCC unroll 4
-                            for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], nullptr);
+                                for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], nullptr);
+                            }
                         }
                     }
                 }

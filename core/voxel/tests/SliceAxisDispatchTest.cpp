@@ -167,15 +167,19 @@ TEST(SliceAxisDispatch, UnsignedShortVolumesMatchTheReference)
     CheckVolumeType<unsigned short, 16>();
 }
 
-// Slices of several chunks along each direction in turn (Y: the full and partial tiles of its walk), the
-// last chunk short, each flipped; the byte volumes at 1 and 8 threads (3 for the Y walk), the tiles of
-// wider elements at one.
+// Slices of several chunks along each direction in turn (Y: the full and partial tiles of its walk, and
+// source rows over several bands, the last one short), the last chunk short, each flipped; the byte
+// volumes at 1 and 8 threads (3 for the Y walk), the tiles of wider elements at one.
 TEST(SliceAxisDispatch, ChunkedSlicesMatchTheReference)
 {
-    const std::vector<ExtentCase> threaded = {{{3, 150, 40}, {1, 8}}, {{40, 3, 150}, {1, 3, 8}}, {{150, 40, 3}, {1, 8}}};
+    const std::vector<ExtentCase> threaded = {{{3, 150, 40}, {1, 8}},
+                                              {{40, 3, 150}, {1, 3, 8}},
+                                              {{150, 40, 3}, {1, 8}},
+                                              {{530, 2, 21}, {1, 3}}};
     CheckAgainstReference<unsigned char, 1, NoSegment>(threaded);
     CheckAgainstReference<unsigned char, 1, unsigned char>(threaded);
-    const std::vector<ExtentCase> single = {{{3, 150, 40}, {1}}, {{40, 3, 150}, {1}}, {{150, 40, 3}, {1}}};
+    const std::vector<ExtentCase> single = {
+        {{3, 150, 40}, {1}}, {{40, 3, 150}, {1}}, {{150, 40, 3}, {1}}, {{530, 2, 21}, {1}}};
     CheckAgainstReference<unsigned short, 1, unsigned short>(single);
     CheckAgainstReference<float, 3, NoSegment>(single);
     CheckAgainstReference<unsigned char, 16, NoSegment>(single);
