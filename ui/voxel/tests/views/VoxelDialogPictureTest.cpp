@@ -33,21 +33,25 @@ int CountGreenish(const QImage& image)
     return n;
 }
 
-// On a loaded machine the software driver's frame can still be on its way to the server after a short pump:
-// the view counts as drawn once two grabs in a row agree.
-QImage GrabView(Ky::KyvView* view)
+// On a loaded machine the software driver's frames can still be on their way to the server after a short
+// pump: a window counts as drawn once two grabs in a row agree.
+QImage GrabSettled(WId window)
 {
-    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    QWindow* hosted = view->KyHostedWindow();
-    if (!hosted) return QImage();
     QImage last;
     for (int attempt = 0; attempt < 40; ++attempt) {
         KyInteractionTest::Pump(80);
-        QImage shot = QGuiApplication::primaryScreen()->grabWindow(hosted->winId()).toImage();
+        QImage shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
         if (!last.isNull() && shot == last) return shot;
         last = std::move(shot);
     }
     return last;
+}
+
+QImage GrabView(Ky::KyvView* view)
+{
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    QWindow* hosted = view->KyHostedWindow();
+    return hosted ? GrabSettled(hosted->winId()) : QImage();
 }
 
 TEST(VoxelDialogPictureChild, JapaneseDialogsBesideTheVolume)
@@ -114,7 +118,11 @@ TEST(VoxelDialogPictureChild, JapaneseDialogsBesideTheVolume)
 
     KyInteractionTest::Pump(200);
     QWidget* top = f.fixture->frame->KyWidget()->window();
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+    // The views' last full redraw may still be queued behind the slider's release on a loaded machine.
+    QElapsedTimer wait;
+    wait.start();
+    QImage shot = GrabSettled(top->winId());
+    while (CountGreenish(shot) <= CountGreenish(ball) / 2 && wait.elapsed() < 30000) shot = GrabSettled(top->winId());
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QStringLiteral(KY_SCREENSHOT_DIR "/voxel-dialogs-ja.png")));
     EXPECT_GT(CountGreenish(shot), CountGreenish(ball) / 2);
