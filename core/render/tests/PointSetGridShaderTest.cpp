@@ -160,9 +160,7 @@ TEST_F(GridShaderTest, ASharingContextBuildsItsOwnProgramsThatGoWithIt)
     m_context->EndDraw(m_target->Dc(), false);
     DibTarget otherTarget(kSize, kSize);
     Ky::KyvRenderingContext other(true, 0, nullptr);
-    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), false));
-    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
-    other.ShareResource(m_context.get());
+    ASSERT_TRUE(KyRenderTest::ShareObjectsOf(*m_context, other, otherTarget));
     ASSERT_EQ(other.GetGlslMan(), m_context->GetGlslMan());
     ASSERT_TRUE(m_context->BeginDraw(m_target->Dc(), true));
     const unsigned int mine = m_context->GetPointSetGridShader()->GetProgram(false, false).GetHandle();

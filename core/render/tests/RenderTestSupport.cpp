@@ -170,6 +170,15 @@ void HoldXPointer()
     (void)fd;
 }
 
+::testing::AssertionResult ShareObjectsOf(Ky::KyvRenderingContext& owner, Ky::KyvRenderingContext& other,
+                                          DibTarget& target)
+{
+    if (!other.BeginDraw(target.Dc(), false) || !other.EndDraw(target.Dc(), false))
+        return ::testing::AssertionFailure() << "the sharing context could not draw";
+    other.ShareResource(&owner);
+    return ::testing::AssertionSuccess();
+}
+
 bool RunChildTest(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env,
                   KyTest::ProcessResult* result)
 {

@@ -72,6 +72,11 @@ protected:
     void Show();
 };
 
+// Gives `other` its GL context (made at its first drawing on `target`) and then `owner`'s objects, as a second
+// view of one share group.
+::testing::AssertionResult ShareObjectsOf(Ky::KyvRenderingContext& owner, Ky::KyvRenderingContext& other,
+                                          DibTarget& target);
+
 // Runs the named test of this binary in a child process with the variables set; the child finds them in its
 // environment. True when the child ran that test and it passed.
 bool RunChildTest(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env,

@@ -94,9 +94,7 @@ TEST_F(StateTest, ReleasedHandlesWaitForTheContextThatMadeThem)
     m_context->EndDraw(m_target->Dc(), false);
     DibTarget otherTarget(kSize, kSize);
     Ky::KyvRenderingContext other(true, 0, nullptr);
-    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), false));
-    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
-    other.ShareResource(m_context.get());
+    ASSERT_TRUE(KyRenderTest::ShareObjectsOf(*m_context, other, otherTarget));
     ASSERT_EQ(other.GetGlslMan(), m_context->GetGlslMan());
     Ky::KyvGLSLManager* glsl = m_context->GetGlslMan();
     auto frameOf = [&](Ky::KyvRenderingContext& rc, DibTarget& target, auto&& body) {
@@ -155,9 +153,7 @@ TEST_F(StateTest, ContextTokensLastUntilTheContextIsTerminated)
     EXPECT_EQ(glsl->GetCurrentContextToken(), nullptr) << "no context current";
     DibTarget otherTarget(kSize, kSize);
     Ky::KyvRenderingContext other(true, 0, nullptr);
-    ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), false));
-    ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
-    other.ShareResource(m_context.get());
+    ASSERT_TRUE(KyRenderTest::ShareObjectsOf(*m_context, other, otherTarget));
     ASSERT_TRUE(other.BeginDraw(otherTarget.Dc(), true));
     EXPECT_NE(glsl->GetCurrentContextToken(), token);
     ASSERT_TRUE(other.EndDraw(otherTarget.Dc(), false));
