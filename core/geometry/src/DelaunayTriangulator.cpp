@@ -55,13 +55,6 @@ bool ClearOfTheEnds(double tolerance, double f, double x, double y)
 
 TriangleNode* NodeOf(FaceT const* face) { return static_cast<TriangleNode*>(face->attribute); }
 
-void SetChildren(TriangleNode* node, TriangleNode* a, TriangleNode* b, TriangleNode* c = nullptr)
-{
-    node->face = nullptr;
-    node->children[0] = a;
-    node->children[1] = b;
-    node->children[2] = c;
-}
 
 // The relation of p to the triangle, decided by orientations alone when p is clearly inside or outside
 // (farther than the tolerance from every edge line, so the full test would say the same).
@@ -87,14 +80,30 @@ PointRelation Relation(double tolerance, ON_2dPoint const& p, ON_2dPoint const c
 
 Factory::~Factory() = default;
 
-TriangleNode* Factory::CreateTriangleNode(FaceT* face)
+namespace {
+
+void MakeLeaf(TriangleNode* node, FaceT* face)
 {
-    TriangleNode* node = m_nodes.CreateOne();
     node->face = face;
     HalfEdgeT* h = face->edge;
     for (int i = 0; i < 3; ++i, h = h->next) node->corners[i] = h->origin->point;
     face->attribute = node;
+}
+
+}  // namespace
+
+TriangleNode* Factory::CreateTriangleNode(FaceT* face)
+{
+    TriangleNode* node = m_nodes.CreateOne();
+    MakeLeaf(node, face);
     return node;
+}
+
+TriangleNode* Factory::CreateTriangleNodes(FaceT* const* faces, int n)
+{
+    TriangleNode* first = m_nodes.CreateRun(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) MakeLeaf(first + i, faces[i]);
+    return first;
 }
 
 void Factory::Reserve(std::size_t vertexCount, std::size_t halfEdgeCount, std::size_t faceCount)
@@ -125,20 +134,21 @@ TriangleNode* TriangleNode::Find(double tolerance, ON_2dPoint const& p, PointRel
     };
     relation = Relation(tolerance, p, corners);
     if (relation == PointRelation::Outside) return nullptr;
-    if (!children[0]) return this;
+    if (IsLeaf()) return this;
     thread_local std::vector<Frame> stack;
     stack.clear();
     stack.push_back({this, 0});
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.child == 3 || !top.node->children[top.child]) {
+        TriangleNode* child = top.node->Child(top.child);
+        if (!child) {
             stack.pop_back();
             continue;
         }
-        TriangleNode* child = top.node->children[top.child++];
+        ++top.child;
         PointRelation r = Relation(tolerance, p, child->corners);
         if (r == PointRelation::Outside) continue;
-        if (!child->children[0]) {
+        if (child->IsLeaf()) {
             relation = r;
             return child;
         }
@@ -170,7 +180,8 @@ void TriangleNode::SplitInside(VertexT* v, Factory& factory, HalfEdgeT* out[3])
     LinkFace(old, e2, av, vc);
     LinkFace(f1, e0, bv, va);
     LinkFace(f2, e1, cv, vb);
-    SetChildren(this, factory.CreateTriangleNode(old), factory.CreateTriangleNode(f1), factory.CreateTriangleNode(f2));
+    FaceT* pieces[3] = {old, f1, f2};
+    SetChildren(factory.CreateTriangleNodes(pieces, 3), 3);
     out[0] = e0;
     out[1] = e1;
     out[2] = e2;
@@ -209,8 +220,10 @@ void TriangleNode::SplitOnEdge(VertexT* v, HalfEdgeT* e, Factory& factory, HalfE
     LinkFace(f1b, vb, bc, cv);
     LinkFace(f2, t, vd, db);
     LinkFace(f2b, va, ad, dv);
-    SetChildren(this, factory.CreateTriangleNode(f1), factory.CreateTriangleNode(f1b));
-    SetChildren(otherNode, factory.CreateTriangleNode(f2), factory.CreateTriangleNode(f2b));
+    FaceT* pieces[2] = {f1, f1b};
+    SetChildren(factory.CreateTriangleNodes(pieces, 2), 2);
+    FaceT* otherPieces[2] = {f2, f2b};
+    otherNode->SetChildren(factory.CreateTriangleNodes(otherPieces, 2), 2);
     out[0] = ad;
     out[1] = db;
     out[2] = bc;
@@ -231,7 +244,8 @@ void TriangleNode::SplitOnBorderEdge(VertexT* v, HalfEdgeT* e, Factory& factory,
     FaceT* f2 = factory.CreateFace();
     LinkFace(f1, e, vc, ca);
     LinkFace(f2, bc, cv, vb);
-    SetChildren(this, factory.CreateTriangleNode(f1), factory.CreateTriangleNode(f2));
+    FaceT* pieces[2] = {f1, f2};
+    SetChildren(factory.CreateTriangleNodes(pieces, 2), 2);
     opposite[0] = bc;
     opposite[1] = ca;
     halves[0] = e;
@@ -424,10 +438,10 @@ void DelaunayTriangulator::FlipEdge(HalfEdgeT* e, HalfEdgeT* out[2])
     LinkFace(f2, bc, t, db);
     out[0] = ad;
     out[1] = db;
-    TriangleNode* m1 = factory.CreateTriangleNode(f1);
-    TriangleNode* m2 = factory.CreateTriangleNode(f2);
-    SetChildren(n1, m1, m2);
-    SetChildren(n2, m1, m2);
+    FaceT* pieces[2] = {f1, f2};
+    TriangleNode* m = factory.CreateTriangleNodes(pieces, 2);
+    n1->SetChildren(m, 2);
+    n2->SetChildren(m, 2);
 }
 
 void DelaunayTriangulator::LegalizeEdge(VertexT* p, HalfEdgeT* e)
@@ -457,44 +471,44 @@ void PrefetchAround(FaceT const* face, int stage)
     HalfEdgeT const* e0 = face->edge;
     if (stage == 0 || !e0) {
         Prefetch(face->attribute);
-        return Prefetch(e0);
+        return PrefetchEdgeLines(e0);
     }
     if (stage == 1) {
-        Prefetch(e0->next);
-        Prefetch(e0->prev);
-        Prefetch(e0->twin);
-        return Prefetch(e0->origin);
+        PrefetchEdgeLines(e0->next);
+        PrefetchEdgeLines(e0->prev);
+        PrefetchEdgeLines(e0->twin);
+        return PrefetchVertexLines(e0->origin);
     }
     HalfEdgeT const* sides[3] = {e0, e0->next, e0->prev};
     for (HalfEdgeT const* e : sides) {
         if (!e) continue;
         if (stage == 2) {
-            Prefetch(e->twin);
-            Prefetch(e->origin);
+            PrefetchEdgeLines(e->twin);
+            PrefetchVertexLines(e->origin);
             continue;
         }
         HalfEdgeT const* t = e->twin;
         if (!t || !t->next || !t->prev) continue;
         if (stage == 3) {
-            Prefetch(t->next);
-            Prefetch(t->prev);
+            PrefetchEdgeLines(t->next);
+            PrefetchEdgeLines(t->prev);
             Prefetch(t->face);
             continue;
         }
         if (stage == 4) {
-            Prefetch(t->prev->origin);
+            PrefetchVertexLines(t->prev->origin);
             if (t->face) Prefetch(t->face->attribute);
-            Prefetch(t->next->twin);
-            Prefetch(t->prev->twin);
+            PrefetchEdgeLines(t->next->twin);
+            PrefetchEdgeLines(t->prev->twin);
             continue;
         }
         for (HalfEdgeT const* u : {t->next->twin, t->prev->twin}) {
             if (!u) continue;
             if (stage == 5) {
-                Prefetch(u->prev);
+                PrefetchEdgeLines(u->prev);
                 Prefetch(u->face);
             } else if (u->prev) {
-                Prefetch(u->prev->origin);
+                PrefetchVertexLines(u->prev->origin);
                 if (u->face) Prefetch(u->face->attribute);
             }
         }

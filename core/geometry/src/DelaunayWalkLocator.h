@@ -14,6 +14,21 @@
 
 namespace Ky::DelaunayTriangulator {
 
+// Half-edges and vertices are not line aligned: the fields that insertion reads often straddle two lines,
+// and asking for the first alone leaves a miss on the second.
+inline void PrefetchEdgeLines(HalfEdgeT const* h)
+{
+    if (!h) return;
+    __builtin_prefetch(h);
+    __builtin_prefetch(&h->attribute);
+}
+inline void PrefetchVertexLines(VertexT const* v)
+{
+    if (!v) return;
+    __builtin_prefetch(v);
+    __builtin_prefetch(&v->incident);
+}
+
 class WalkLocator {
 public:
     // A pyramid of square grids over the points' box, the finest with about one cell per four points.
@@ -52,8 +67,7 @@ public:
         FaceT const* previous = nullptr;
         for (int step = 0; step < kMaxSteps; ++step) {
             // A face's attribute is always its leaf: a node is made for every face a split or flip leaves, and
-            // only the nodes that lose their face become internal. Reading the corners alone spares the line
-            // that the node's face pointer often sits on.
+            // only the nodes that lose their face become internal.
             auto const* node = static_cast<TriangleNode const*>(face->attribute);
             if (!node) return nullptr;
             // The corners sit in the node: the half-edges are read only along the way out.
@@ -105,19 +119,19 @@ public:
             break;
         case kFacePhase:
             __builtin_prefetch(a.face->attribute);
-            __builtin_prefetch(a.face->edge);
+            PrefetchEdgeLines(a.face->edge);
             break;
         case kNodePhase: {
             auto const* node = static_cast<TriangleNode const*>(a.face->attribute);
             const int exit = node ? Exit(*p, node->corners) : -1;
             if (exit < 0) return Arrive(a);
             a.exit = ExitEdge(a.face, exit);
-            __builtin_prefetch(a.exit);
+            PrefetchEdgeLines(a.exit);
             break;
         }
         case kExitPhase:
             if (!a.exit->twin) return Arrive(a);
-            __builtin_prefetch(a.exit->twin);
+            PrefetchEdgeLines(a.exit->twin);
             break;
         case kAcrossPhase: {
             FaceT const* next = a.exit->twin->face;

@@ -362,3 +362,62 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
         }
     }
 }
+
+// A node names its children by the first and a count, so the nodes of one split or flip must lie one after another,
+// also where the store's growing blocks run out, without overlapping any other node.
+TEST(DelaunayTriangulator, NodesOfOneSplitLieTogether)
+{
+    DT::Factory factory;
+    DT::VertexT* v = factory.CreateVertices(3);
+    v[0].point = ON_2dPoint(0, 0);
+    v[1].point = ON_2dPoint(1, 0);
+    v[2].point = ON_2dPoint(0, 1);
+    DT::HalfEdgeT* h[3];
+    for (int i = 0; i < 3; ++i) (h[i] = factory.CreateHalfEdge())->origin = &v[i];
+    for (int i = 0; i < 3; ++i) h[i]->next = h[(i + 1) % 3];
+    DT::FaceT* face = factory.CreateFace();
+    face->edge = h[1];
+    DT::FaceT* faces[3] = {face, face, face};
+    std::vector<std::pair<DT::TriangleNode*, int>> runs;
+    std::set<DT::TriangleNode const*> all;
+    // Runs of 1 (single nodes), 2 and 3 through blocks of 32, 64, ..., 4096 nodes: a run goes on where the last
+    // ended or starts the next block, twice the size of the one before, and stays inside its block.
+    DT::TriangleNode* blockStart = nullptr;
+    DT::TriangleNode* cursor = nullptr;
+    std::size_t blockSize = 16;
+    for (int k = 0; k < 3000; ++k) {
+        const int n = k % 5 == 0 ? 1 : 2 + k % 2;
+        DT::TriangleNode* first = n == 1 ? factory.CreateTriangleNode(face) : factory.CreateTriangleNodes(faces, n);
+        ASSERT_EQ(face->attribute, first + (n - 1));
+        if (first != cursor) {
+            blockStart = first;
+            blockSize *= 2;
+        }
+        cursor = first + n;
+        ASSERT_LE(cursor, blockStart + blockSize) << "run " << k << " leaves its block";
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(all.insert(first + i).second) << "run " << k;
+            first[i].corners[2].x = double(k * 3 + i);
+        }
+        runs.push_back({first, n});
+    }
+    for (size_t k = 0; k < runs.size(); ++k) {
+        auto [first, n] = runs[k];
+        for (int i = 0; i < n; ++i) {
+            DT::TriangleNode const& node = first[i];
+            ASSERT_EQ(node.corners[2].x, double(k * 3 + i)) << "run " << k;
+            EXPECT_TRUE(node.IsLeaf() && node.face == face && !node.Child(0));
+            EXPECT_EQ(node.corners[0], v[1].point);
+            EXPECT_EQ(node.corners[1], v[2].point);
+        }
+    }
+    // Children in order, null past the last; the node gives up its face.
+    DT::TriangleNode* parent = runs[0].first;
+    for (int n : {2, 3}) {
+        DT::TriangleNode* first = runs[n == 2 ? 1 : 2].first;
+        parent->SetChildren(first, n);
+        EXPECT_FALSE(parent->IsLeaf());
+        EXPECT_EQ(parent->face, nullptr);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(parent->Child(i), i < n ? first + i : nullptr) << n << " children";
+    }
+}

@@ -73,17 +73,36 @@ namespace GridImple {
 class DelaunayGrid;
 }
 
-struct TriangleNode {
+// One cache line: the walks and flips of point insertion read a node at a time all over memory.
+struct alignas(64) TriangleNode {
     FaceT* face = nullptr;
-    TriangleNode* children[3] = {nullptr, nullptr, nullptr};
     ON_2dPoint corners[3];
+
+    // Child i in order (0 to 2), null past the last and for a leaf. A node's children are made one after
+    // another in the node store, so the first and whether there is a third say them all.
+    TriangleNode* Child(int i) const
+    {
+        const auto first = reinterpret_cast<TriangleNode*>(m_children & ~std::uintptr_t(1));
+        return first && (i < 2 || (i == 2 && (m_children & 1))) ? first + i : nullptr;
+    }
+    bool IsLeaf() const { return m_children == 0; }
+    // Makes this an internal node over the two or three consecutive nodes from first.
+    void SetChildren(TriangleNode* first, int count)
+    {
+        face = nullptr;
+        m_children = reinterpret_cast<std::uintptr_t>(first) | (count == 3 ? 1u : 0u);
+    }
 
     // The leaf under this node that holds p (tolerance a squared distance), with p's relation to it.
     TriangleNode* Find(double tolerance, ON_2dPoint const& p, PointRelation& relation);
     void SplitInside(VertexT* v, Factory& factory, HalfEdgeT* out[3]);
     void SplitOnEdge(VertexT* v, HalfEdgeT* e, Factory& factory, HalfEdgeT* out[4]);
     void SplitOnBorderEdge(VertexT* v, HalfEdgeT* e, Factory& factory, HalfEdgeT* opposite[2], HalfEdgeT* halves[2]);
+
+private:
+    std::uintptr_t m_children = 0;
 };
+static_assert(sizeof(TriangleNode) == 64);
 
 class TriangleTree {
 public:
@@ -105,6 +124,8 @@ public:
     ~Factory() override;
     // A leaf node for face, kept in the face's attribute.
     TriangleNode* CreateTriangleNode(FaceT* face);
+    // Leaf nodes for faces[0..n), one after another in the store: the children of one split or flip.
+    TriangleNode* CreateTriangleNodes(FaceT* const* faces, int n);
     // Room in the element lists for a run of about this size, so that they grow without copying.
     void Reserve(std::size_t vertexCount, std::size_t halfEdgeCount, std::size_t faceCount);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Half-edge structure of plane subdivisions and triangle meshes: vertices, half-edges and faces that point at
 // each other, all owned by one factory. Elements never move and are freed only with the factory.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -88,6 +89,16 @@ public:
             m_pool.push_back(PoolBlock(m_pool.empty() ? 32 : m_pool.back().size * 2));
         PoolBlock& block = m_pool.back();
         return new (block.At(block.used++)) T();
+    }
+    // n single elements one after another in one pool block; a block's tail too short for them stays unused.
+    T* CreateRun(std::size_t n)
+    {
+        if (m_pool.empty() || m_pool.back().size - m_pool.back().used < n)
+            m_pool.push_back(PoolBlock(std::max(n, m_pool.empty() ? std::size_t(32) : m_pool.back().size * 2)));
+        PoolBlock& block = m_pool.back();
+        T* first = block.At(block.used);
+        for (std::size_t i = 0; i < n; ++i) new (block.At(block.used++)) T();
+        return first;
     }
     T* CreateBlock(std::size_t n)
     {
