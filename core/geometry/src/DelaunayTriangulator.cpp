@@ -521,6 +521,9 @@ void DelaunayTriangulator::InsertPoints()
 {
     WalkLocator locator(points);
     const double locate = epsilon * epsilon;
+    // The walk answers where both attempts of InsertPoint from the root would find its leaf (see the locator);
+    // a tolerance not a number leaves every point to them.
+    const double walkMargin = std::isnan(squaredTolerance) ? squaredTolerance : std::max(locate, 4.0 * squaredTolerance);
     const std::vector<std::size_t> order = InsertionOrder(points.size(), shufflePoints);
     // Points go in at random places, so nearly every line an insertion reads is a miss. The points of a window
     // ahead are walked one read at a time, twice a point (before and after its walk), and once a walk has
@@ -556,8 +559,16 @@ void DelaunayTriangulator::InsertPoints()
             slot(k);
         }
         VertexT* v = &block[order[k]];
-        TriangleNode* leaf = locator.Locate(v->point, locate, prefetch ? ahead[k % kRing].walk.face : nullptr);
+        TriangleNode* leaf = locator.Locate(v->point, walkMargin, prefetch ? ahead[k % kRing].walk.face : nullptr);
         if (prefetch) slot(k);
+        if (leaf && checkWalkAgainstRoot) {
+            // The leaf of InsertPoint's first attempt from the root, or of its second.
+            PointRelation relation;
+            TriangleNode* searched = tree.Find(locate, v->point, relation);
+            if (!searched) searched = tree.Find(squaredTolerance, v->point, relation);
+            ++walkLocated;
+            if (searched != leaf || relation != PointRelation::Inside) ++walkMismatches;
+        }
         if (leaf)
             InsertPointInLeaf(leaf, PointRelation::Inside, locate, squaredTolerance, v);
         else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&

@@ -2,9 +2,14 @@
 // Point location for the plain triangulation by a short walk through the current triangles, starting from a
 // triangle at a vertex inserted near the point. With random insertion order the history graph answers from the root in
 // logarithmic time but touches a node per level all over memory; the walk touches a handful of triangles
-// around the point. The walk's answer is taken only where it is the history graph's answer too: the point
-// lies inside the leaf by more than rounding can blur, so no other leaf can hold it. Anything closer to an
-// edge goes back to the history graph.
+// around the point. The walk's answer is taken only where it is the answer of the two searches from the root
+// too (the first with the tiny location tolerance, the second with the classification tolerance when the
+// first fails): the point lies inside the leaf by more than rounding can blur and by more than twice the
+// classification tolerance's distance. The first search then returns that leaf or nothing, as no other leaf
+// comes that close. It can return nothing although the point is inside: a flip or split edge of an older
+// triangle through the point may count it outside both sides by rounding. The second search absorbs such
+// rounding, and again only that leaf is within its tolerance. Anything closer to an edge goes back to the
+// history graph.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -57,9 +62,10 @@ public:
 
     bool Enabled() const { return m_enabled; }
 
-    // The leaf that the history graph would find for p, or null when the walk cannot tell. The walk starts at
-    // start when given (any triangle of the current triangulation will do), else at the grid's triangle.
-    TriangleNode* Locate(ON_2dPoint const& p, double locateTolerance, FaceT const* start = nullptr) const
+    // The leaf that the history graph would find for p, or null when the walk cannot tell; p must lie farther
+    // inside it than the squared distance margin. The walk starts at start when given (any triangle of the
+    // current triangulation will do), else at the grid's triangle.
+    TriangleNode* Locate(ON_2dPoint const& p, double margin, FaceT const* start = nullptr) const
     {
         if (!m_enabled) return nullptr;
         FaceT const* face = start ? start : Hint(p);
@@ -73,7 +79,7 @@ public:
             // The corners sit in the node: the half-edges are read only along the way out.
             ON_2dPoint const* c = node->corners;
             const int exit = Exit(p, c);
-            if (exit < 0) return ClearlyInside(locateTolerance, p, c) ? const_cast<TriangleNode*>(node) : nullptr;
+            if (exit < 0) return ClearlyInside(margin, p, c) ? const_cast<TriangleNode*>(node) : nullptr;
             HalfEdgeT const* across = ExitEdge(face, exit)->twin;
             // Straight back means p is on the edge between them as far as rounding can tell.
             if (!across || !across->face || across->face == previous) return nullptr;

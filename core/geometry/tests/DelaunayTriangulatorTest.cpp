@@ -164,6 +164,12 @@ TEST(DelaunayTriangulator, UnconstrainedSetsAreDelaunayAndFillTheHull)
              for (size_t i = 0; i < 50; ++i) p.push_back(p[i] + ON_2dVector(1e-10, -1e-10));
              return p;
          }},
+        {"duplicates",
+         [](std::mt19937& r) {
+             auto p = Uniform(r, 4000);
+             for (size_t i = 0; i < 1500; ++i) p.push_back(p[(i * 7) % 4000]);
+             return p;
+         }},
         {"offset by 1e5",
          [](std::mt19937& r) {
              auto p = Uniform(r, 300, 0, 1e-1);
@@ -274,6 +280,14 @@ TEST(DelaunayTriangulator, InCircleHoldsFarFromTheOrigin)
 namespace {
 
 // Every point located from the root of the history graph, the way the triangulator's other entry points search.
+// Searches every leaf the walk finds from the root as well.
+class CheckedWalk : public DT::DelaunayTriangulator {
+public:
+    CheckedWalk() { checkWalkAgainstRoot = true; }
+    std::size_t Located() const { return walkLocated; }
+    std::size_t Mismatches() const { return walkMismatches; }
+};
+
 class RootSearch : public DT::DelaunayTriangulator {
 public:
     bool TriangulateFromRoot(std::vector<Point> const& input)
@@ -306,7 +320,8 @@ bool SameOutput(Output const& a, Output const& b)
 }  // namespace
 
 // The plain entry point finds most points by walking from a nearby vertex; it must insert every point into the
-// same leaf as the search from the root, so both give the same triangulation, record for record.
+// same leaf as the search from the root at that moment (checked point by point), so both give the same
+// triangulation, record for record. Sets of 4,096 points or more also walk ahead of the insertion.
 TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
 {
     struct Case {
@@ -331,6 +346,12 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
              for (size_t i = 0; i < 1000; ++i) p.push_back(p[i] + ON_2dVector(1e-10 * double(i % 3), -1e-9));
              return p;
          }},
+        {"duplicates",
+         [](std::mt19937& r) {
+             auto p = Uniform(r, 4000);
+             for (size_t i = 0; i < 1500; ++i) p.push_back(p[(i * 7) % 4000]);
+             return p;
+         }},
         {"offset by 1e5",
          [](std::mt19937& r) {
              auto p = Uniform(r, 3000, 0, 1e-1);
@@ -351,8 +372,13 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
             std::mt19937 rng(seed);
             const auto input = Numbered(c.make(rng));
             DT::DelaunayTriangulator::SeedShuffle(seed);
-            DT::DelaunayTriangulator walked;
+            CheckedWalk walked;
             ASSERT_TRUE(walked.Triangulate(input, {}));
+            EXPECT_EQ(walked.Mismatches(), 0u);
+            // Points on the grid lines go to the root search; most others are walked.
+            if (input.size() > 100) {
+                EXPECT_GT(walked.Located(), input.size() / 5);
+            }
             DT::DelaunayTriangulator::SeedShuffle(seed);
             RootSearch searched;
             ASSERT_TRUE(searched.TriangulateFromRoot(input));

@@ -235,6 +235,11 @@ protected:
     bool examineLoopCorners;
     // Calls a constraint walk may take before it counts as failed.
     std::size_t maxConstraintSteps = 100001;
+    // Checking for tests: every leaf the plain entry point's walk finds is also searched from the root; the
+    // points the walk found and those where the two disagree are counted.
+    bool checkWalkAgainstRoot = false;
+    std::size_t walkLocated = 0;
+    std::size_t walkMismatches = 0;
 };
 
 }  // namespace Ky::DelaunayTriangulator
