@@ -74,6 +74,21 @@ void BlendIntegerRow(const C* a, const C* b, double t, C* r, std::size_t channel
 template <class C>
 void BlendIntegerLine(const C* line, std::size_t step, const LinearTaps* taps, std::size_t cells, C* out);
 
+// The cells of a pass's byte lines (contiguous along the pass axis) in blocks of 16, each blended from
+// one window of 16 source voxels: its first voxel, the cells' two taps as indices into it and their
+// weights times 64 (IncreaseVoxelLinearRow.cpp).
+struct ByteLinePlan {
+    static constexpr std::size_t kBlock = 16;
+    std::vector<std::int32_t> windows;
+    std::vector<unsigned char> taps, weights;  // 2 * kBlock per block
+};
+// False, and the plan unusable, when some block cannot go that way (weights of more fractional bits,
+// taps farther apart, lines shorter than a window) or the processor lacks AVX2.
+bool PlanByteLine(const LinearTaps* taps, std::size_t cells, std::size_t n, ByteLinePlan& plan);
+// out[j] for j < cells as BlendIntegerLine gives it for a line of step 1 and the taps of the plan.
+void BlendByteLine(const unsigned char* line, const ByteLinePlan& plan, const LinearTaps* taps, std::size_t cells,
+                   unsigned char* out);
+
 // The two-tap rule of the one-axis linear interpolator; a line of one voxel gives that voxel.
 template <class E>
 class LinearLineSampler {
@@ -225,12 +240,22 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
                     taps[j] = detail::OneAxisLinearTaps(static_cast<double>(static_cast<float>(s) + q), limit);
                 }
             const auto lineStep = static_cast<std::int64_t>(detail::AxisStep(extents, axis));
+            [[maybe_unused]] detail::ByteLinePlan plan;
+            [[maybe_unused]] bool planned = false;
+            if constexpr (std::is_same_v<E, unsigned char>)
+                planned = dstAxis == 1 && lineStep == 1 && detail::PlanByteLine(taps.data(), cells, n, plan);
 #pragma omp for schedule(static)
             for (std::int64_t i = 0; i < count; ++i) {
                 const auto plane = static_cast<std::size_t>(i);
                 for (std::size_t m = 0; m < lines; ++m) {
                     const E* line = src + plane * srcOuter + m * srcMiddle;
                     E* out = dst + plane * dstOuter + m * dstMiddle;
+                    if constexpr (std::is_same_v<E, unsigned char>) {
+                        if (planned) {
+                            detail::BlendByteLine(line, plan, taps.data(), cells, out);
+                            continue;
+                        }
+                    }
                     if constexpr (std::is_same_v<E, unsigned char> || std::is_same_v<E, unsigned short>) {
                         if (dstAxis == 1) {
                             detail::BlendIntegerLine(line, static_cast<std::size_t>(lineStep), taps.data(), cells, out);
