@@ -162,7 +162,7 @@ constexpr int kByteWeightBits = 6;
 
 bool ByteWeight(double t, std::int8_t& m)
 {
-    const double scaled = std::ldexp(t, kByteWeightBits);
+    const double scaled = t * (1 << kByteWeightBits);  // exact: a power of two
     if (!(t >= -0.5 && t <= 1.0) || scaled != std::floor(scaled)) return false;
     m = static_cast<std::int8_t>(scaled);
     return true;
