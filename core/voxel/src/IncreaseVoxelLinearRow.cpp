@@ -176,9 +176,9 @@ bool ByteWeight(double t, std::int8_t& m)
 [[gnu::target("avx2")]] void BlendByteRowAvx2(const unsigned char* a, const unsigned char* b, std::int8_t m,
                                               unsigned char* r, std::size_t channels)
 {
-    const __m256i weights = _mm256_set1_epi16(static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(static_cast<std::uint8_t>((1 << kByteWeightBits) - m)) |
-        static_cast<std::uint16_t>(static_cast<std::uint8_t>(m) << 8)));
+    const __m256i weights = _mm256_set1_epi16(
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint8_t>((1 << kByteWeightBits) - m)) |
+                                  static_cast<std::uint16_t>(static_cast<std::uint8_t>(m) << 8)));
     std::size_t k = 0;
     for (; k + 32 <= channels; k += 32) {
         const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
@@ -219,8 +219,8 @@ template <class C>
     const std::size_t blocks = cells / block;
     for (std::size_t b = 0; b < blocks; ++b) {
         // Lane 0 blends cells 0-7 of the block, lane 1 cells 8-15, both from the same window.
-        const __m256i window = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + plan.windows[b])));
+        const __m256i window =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + plan.windows[b])));
         const __m256i pairs = _mm256_shuffle_epi8(
             window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.taps.data() + 2 * block * b)));
         const __m256i weights =

@@ -52,8 +52,8 @@ bool WideByteBlocks(std::size_t fx, std::size_t blockVoxels)
 // RoundMean of eight sums times the reciprocal, as 32-bit lanes.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i RoundByteMeans8(__m128i sums, __m256 reciprocal)
 {
-    const __m256 m =
-        _mm256_min_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(sums)), reciprocal), _mm256_set1_ps(255.0f));
+    const __m256 m = _mm256_min_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(sums)), reciprocal),
+                                   _mm256_set1_ps(255.0f));
     const __m256i whole = _mm256_cvttps_epi32(m);
     const __m256 up = _mm256_cmp_ps(_mm256_sub_ps(m, _mm256_cvtepi32_ps(whole)), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
     return _mm256_sub_epi32(whole, _mm256_castps_si256(up));  // all-ones lanes are -1
@@ -78,8 +78,9 @@ bool WideByteBlocks(std::size_t fx, std::size_t blockVoxels)
                 if (fx == 2) {
                     low = _mm256_add_epi16(
                         low, _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), ones));
-                    high = _mm256_add_epi16(high, _mm256_maddubs_epi16(
-                                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32)), ones));
+                    high = _mm256_add_epi16(
+                        high,
+                        _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32)), ones));
                 } else {
                     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
                     low = _mm256_add_epi16(low, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
@@ -87,9 +88,10 @@ bool WideByteBlocks(std::size_t fx, std::size_t blockVoxels)
                 }
             }
         // packs and packus interleave the 128-bit lanes by quadruples: the permutation restores them.
-        const __m256i first = _mm256_packs_epi32(RoundByteMeans8(_mm256_castsi256_si128(low), scale), RoundByteMeans8(_mm256_extracti128_si256(low, 1), scale));
-        const __m256i second =
-            _mm256_packs_epi32(RoundByteMeans8(_mm256_castsi256_si128(high), scale), RoundByteMeans8(_mm256_extracti128_si256(high, 1), scale));
+        const __m256i first = _mm256_packs_epi32(RoundByteMeans8(_mm256_castsi256_si128(low), scale),
+                                                 RoundByteMeans8(_mm256_extracti128_si256(low, 1), scale));
+        const __m256i second = _mm256_packs_epi32(RoundByteMeans8(_mm256_castsi256_si128(high), scale),
+                                                  RoundByteMeans8(_mm256_extracti128_si256(high, 1), scale));
         const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
     }
@@ -140,7 +142,8 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
                     std::size_t done = 0;
 #if defined(KY_REDUCE_BYTES_AVX2)
                     if constexpr (std::is_same_v<E, unsigned char>)
-                        if (wideBytes) done = ReduceByteRowAvx2(blockRow, sRow, sSlice, fx, fy, fz, reciprocal, out, rx);
+                        if (wideBytes)
+                            done = ReduceByteRowAvx2(blockRow, sRow, sSlice, fx, fy, fz, reciprocal, out, rx);
 #endif
                     for (std::size_t x0 = done; x0 < rx; x0 += kRun) {
                         const std::size_t count = std::min(kRun, rx - x0), width = count * fx * N;

@@ -183,7 +183,7 @@ TEST(IncreaseVoxelPass, ByteLinearPassesFollowTheFormulaWithEveryFactor)
         Extents shape;
         std::size_t factor;
     };
-    const Case cases[] = {{{16, 3, 2}, 2},  {{45, 33, 2}, 2}, {{45, 3, 34}, 4}, {{37, 34, 3}, 8}, {{33, 2, 33}, 16},
+    const Case cases[] = {{{16, 3, 2}, 2},   {{45, 33, 2}, 2}, {{45, 3, 34}, 4}, {{37, 34, 3}, 8}, {{33, 2, 33}, 16},
                           {{20, 33, 2}, 32}, {{40, 33, 2}, 3}, {{17, 2, 33}, 5}, {{18, 2, 2}, 64}};
     unsigned seed = 50;
     for (const Case& c : cases)
