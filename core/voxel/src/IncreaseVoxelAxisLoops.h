@@ -110,15 +110,20 @@ public:
         const LinearTaps taps = OneAxisLinearTaps(x, limit);
         const E* base = plane + static_cast<std::int64_t>(taps.base) * static_cast<std::int64_t>(step);
         const E* partner = plane + static_cast<std::int64_t>(taps.partner) * static_cast<std::int64_t>(step);
+        BlendRow(base, partner, taps.t, out, count);
+    }
+    // out[m] = BlendLinear of base[m] and partner[m] with weight t, for m < count.
+    KY_VOXEL_INLINE static void BlendRow(const E* base, const E* partner, double t, E* out, std::size_t count)
+    {
         using Traits = VoxelElementTraits<E>;
         using C = typename Traits::Channel;
         if constexpr (std::is_integral_v<C>) {
             // Every channel of the row has the same taps: the row is one run of channels.
-            BlendIntegerRow(reinterpret_cast<const C*>(base), reinterpret_cast<const C*>(partner), taps.t,
+            BlendIntegerRow(reinterpret_cast<const C*>(base), reinterpret_cast<const C*>(partner), t,
                             reinterpret_cast<C*>(out), count * Traits::N);
             return;
         }
-        for (std::size_t m = 0; m < count; ++m) out[m] = BlendLinear<E, E>(base[m], partner[m], taps.t);
+        for (std::size_t m = 0; m < count; ++m) out[m] = BlendLinear<E, E>(base[m], partner[m], t);
     }
 
 private:
@@ -287,6 +292,69 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
         }
     }
 }
+
+namespace detail {
+
+// A y-pass slice (x by f y rows) of at most this many bytes lets the y and z linear passes run as one.
+inline constexpr std::size_t kFusedSliceBytes = std::size_t{1} << 21;
+
+template <class E>
+bool FusesLinearAxesYZ(const std::size_t* srcExtents, std::size_t fy)
+{
+    const std::size_t rows = srcExtents[1] * fy;
+    return srcExtents[0] >= 1 && rows >= 1 && srcExtents[2] >= 1 &&
+           srcExtents[0] <= kFusedSliceBytes / sizeof(E) / rows;
+}
+
+// The linear passes along y (factor fy) and then z (factor fz) without the volume between them: each
+// thread makes the y-pass slices of the source slices its destination slices blend, as the y pass
+// makes them, keeps the last three (slice s in slot s % 3: the two taps of a cell are neighbours),
+// and blends each destination slice from two of them as the z pass blends its rows. The source
+// slices are shared out by the static schedule; every value is the one the two passes give.
+template <class E>
+void IncreaseVoxelLinearAxesYZ(const E* src, const std::size_t* srcExtents, E* dst, std::size_t fy, std::size_t fz)
+{
+    using Sampler = LinearLineSampler<E>;
+    const std::size_t e0 = srcExtents[0], e1 = srcExtents[1];
+    const auto e2 = static_cast<std::int64_t>(srcExtents[2]);
+    const std::size_t slice = e0 * e1 * fy;
+    const double limitY = static_cast<double>(e1) - 0.5, limitZ = static_cast<double>(e2) - 0.5;
+    std::vector<float> qy(fy), qz(fz);
+    for (std::size_t k = 0; k < fy; ++k) qy[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(fy);
+    for (std::size_t k = 0; k < fz; ++k) qz[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(fz);
+#pragma omp parallel
+    {
+        std::vector<E> slices(3 * slice);
+        std::int64_t held[3] = {-1, -1, -1};
+        const auto ySlice = [&](std::int64_t s) {
+            E* out = slices.data() + static_cast<std::size_t>(s % 3) * slice;
+            if (held[s % 3] == s) return static_cast<const E*>(out);
+            const E* plane = src + static_cast<std::size_t>(s) * e0 * e1;
+            for (std::size_t r = 0; r < e1; ++r)
+                for (std::size_t k = 0; k < fy; ++k, out += e0)
+                    Sampler::StoreRow(plane, e0, limitY, static_cast<double>(static_cast<float>(r) + qy[k]), out, e0);
+            held[s % 3] = s;
+            return static_cast<const E*>(slices.data() + static_cast<std::size_t>(s % 3) * slice);
+        };
+#pragma omp for schedule(static)
+        for (std::int64_t s = 0; s < e2; ++s)
+            for (std::size_t k = 0; k < fz; ++k) {
+                E* out = dst + (static_cast<std::size_t>(s) * fz + k) * slice;
+                if (!(limitZ >= 1.5)) {
+                    // A one-voxel line: the z pass copies.
+                    std::memcpy(static_cast<void*>(out), static_cast<const void*>(ySlice(0)), slice * sizeof(E));
+                    continue;
+                }
+                const LinearTaps taps =
+                    OneAxisLinearTaps(static_cast<double>(static_cast<float>(s) + qz[k]), limitZ);
+                const E* base = ySlice(taps.base);
+                const E* partner = ySlice(taps.partner);
+                Sampler::BlendRow(base, partner, taps.t, out, slice);
+            }
+    }
+}
+
+}  // namespace detail
 
 // The loops by their kinds; the nearest one works on the element's bytes.
 template <class T, std::size_t N>

@@ -45,6 +45,16 @@ void IncreaseVoxelScale(const typename KyaVoxel<T, N>::array_type& source, KyaVo
     for (std::size_t place = 0; place < 3; ++place) {
         const std::size_t axis = order[place];
         if (scale[axis] == 1) continue;
+        // The linear passes along y and then z at once: no volume between them.
+        const std::array<std::size_t, 3> readExtents = {read->shape()[0], read->shape()[1], read->shape()[2]};
+        if (place == 1 && axis == 1 && order[2] == 2 && scale[2] > 1 && type == InterpolationType::Linear &&
+            &result.GetArray() != read && detail::FusesLinearAxesYZ<E>(readExtents.data(), scale[1])) {
+            result.ResizeForOverwrite({readExtents[0], readExtents[1] * scale[1], readExtents[2] * scale[2]});
+            detail::IncreaseVoxelLinearAxesYZ<E>(read->data(), readExtents.data(), result.GetArray().data(), scale[1],
+                                                 scale[2]);
+            wroteResult = true;
+            break;
+        }
         if (place == 2) {
             IncreaseVoxelAxis<T, N>(*read, result, type, scale[axis], axis);
             wroteResult = true;

@@ -78,6 +78,40 @@ TEST(IncreaseVoxelScale, PassesRunInIncreasingOrderOfNewExtent)
     }
 }
 
+TEST(IncreaseVoxelScale, LinearScalesEqualTheChainOfPassesOverTheTypeTable)
+{
+    // Passes x, y, z (y and z run at once), y then z alone, one-voxel lines along y and along z,
+    // rows of bytes long enough for the wide blends; z, y, x and y, x, z as they were.
+    const Order orders[] = {
+        {{3, 4, 5}, {2, 2, 2}, {0, 1, 2}, {}},  {{7, 1, 3}, {1, 3, 2}, {1, 2}, {}},
+        {{2, 3, 1}, {2, 2, 8}, {0, 1, 2}, {}},  {{33, 17, 10}, {2, 4, 8}, {0, 1, 2}, {}},
+        {{5, 4, 3}, {2, 2, 2}, {2, 1, 0}, {}},  {{3, 4, 5}, {3, 2, 2}, {1, 0, 2}, {}},
+    };
+    ForEachTableKind([&](auto kind) {
+        using T = typename decltype(kind)::value_type;
+        constexpr std::size_t N = decltype(kind)::channels;
+        SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
+        unsigned seed = 30;
+        for (const Order& o : orders) {
+            SCOPED_TRACE(testing::Message() << "source " << o.source[0] << " x " << o.source[1] << " x "
+                                            << o.source[2]);
+            const auto source = RandomVolume<T, N>(o.source, ++seed);
+            auto want = std::static_pointer_cast<Ky::KyaVoxel<T, N>>(source->Clone());
+            for (std::size_t axis : o.passes) {
+                auto next = Ky::MakeVoxel<T, N>();
+                Ky::IncreaseVoxelAxis<T, N>(want->GetArray(), *next, InterpolationType::Linear, o.scale[axis], axis);
+                want = next;
+            }
+            for (int threads : {1, 8}) {
+                Threads team(threads);
+                auto got = Ky::MakeVoxel<T, N>();
+                Ky::IncreaseVoxelScale<T, N>(source->GetArray(), *got, InterpolationType::Linear, o.scale);
+                EXPECT_TRUE(SameBytes(got->GetArray(), want->GetArray())) << threads << " threads";
+            }
+        }
+    });
+}
+
 TEST(IncreaseVoxelScale, RefusesZeroAndOverflowingFactorsBeforeAnyPass)
 {
     const auto small = RandomVolume<unsigned char, 1>({3, 1, 1}, 5);
