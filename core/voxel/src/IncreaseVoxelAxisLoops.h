@@ -1,12 +1,16 @@
 #pragma once
 // The parallel loops of one upsampling pass and the wrappers that fork them: one loop nest for
 // the three kinds, the kind giving the line sampler (byte copy, linear interpolator, spline).
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
+
+#include <omp.h>
 
 #include "kyvoxel/VoxelInterpolator.h"
 #include "kyvoxel/VoxelSpline.h"
@@ -298,11 +302,17 @@ namespace detail {
 // A y-pass slice (x by f y rows) of at most this many bytes lets the y and z linear passes run as one.
 inline constexpr std::size_t kFusedSliceBytes = std::size_t{1} << 21;
 
+// Each thread makes the y-pass slices of its own source slices and of their two neighbours: with
+// fewer than a few slices per thread the repeated ones cost more than the volume saves. Lines along
+// z then have two voxels at least, as the two-tap rule needs.
+inline constexpr std::size_t kFusedSlicesPerThread = 4;
+
 template <class E>
 bool FusesLinearAxesYZ(const std::size_t* srcExtents, std::size_t fy)
 {
     const std::size_t rows = srcExtents[1] * fy;
-    return srcExtents[0] >= 1 && rows >= 1 && srcExtents[2] >= 1 &&
+    const auto threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
+    return srcExtents[0] >= 1 && rows >= 1 && srcExtents[2] >= kFusedSlicesPerThread * threads &&
            srcExtents[0] <= kFusedSliceBytes / sizeof(E) / rows;
 }
 
@@ -324,29 +334,24 @@ void IncreaseVoxelLinearAxesYZ(const E* src, const std::size_t* srcExtents, E* d
     for (std::size_t k = 0; k < fz; ++k) qz[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(fz);
 #pragma omp parallel
     {
-        std::vector<E> slices(3 * slice);
+        std::unique_ptr<E[]> slices;  // made by the first slice this thread needs
         std::int64_t held[3] = {-1, -1, -1};
         const auto ySlice = [&](std::int64_t s) {
-            E* out = slices.data() + static_cast<std::size_t>(s % 3) * slice;
+            if (!slices) slices = std::make_unique_for_overwrite<E[]>(3 * slice);
+            E* out = slices.get() + static_cast<std::size_t>(s % 3) * slice;
             if (held[s % 3] == s) return static_cast<const E*>(out);
             const E* plane = src + static_cast<std::size_t>(s) * e0 * e1;
             for (std::size_t r = 0; r < e1; ++r)
                 for (std::size_t k = 0; k < fy; ++k, out += e0)
                     Sampler::StoreRow(plane, e0, limitY, static_cast<double>(static_cast<float>(r) + qy[k]), out, e0);
             held[s % 3] = s;
-            return static_cast<const E*>(slices.data() + static_cast<std::size_t>(s % 3) * slice);
+            return static_cast<const E*>(slices.get() + static_cast<std::size_t>(s % 3) * slice);
         };
 #pragma omp for schedule(static)
         for (std::int64_t s = 0; s < e2; ++s)
             for (std::size_t k = 0; k < fz; ++k) {
                 E* out = dst + (static_cast<std::size_t>(s) * fz + k) * slice;
-                if (!(limitZ >= 1.5)) {
-                    // A one-voxel line: the z pass copies.
-                    std::memcpy(static_cast<void*>(out), static_cast<const void*>(ySlice(0)), slice * sizeof(E));
-                    continue;
-                }
-                const LinearTaps taps =
-                    OneAxisLinearTaps(static_cast<double>(static_cast<float>(s) + qz[k]), limitZ);
+                const LinearTaps taps = OneAxisLinearTaps(static_cast<double>(static_cast<float>(s) + qz[k]), limitZ);
                 const E* base = ySlice(taps.base);
                 const E* partner = ySlice(taps.partner);
                 Sampler::BlendRow(base, partner, taps.t, out, slice);

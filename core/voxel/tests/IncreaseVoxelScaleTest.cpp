@@ -80,12 +80,13 @@ TEST(IncreaseVoxelScale, PassesRunInIncreasingOrderOfNewExtent)
 
 TEST(IncreaseVoxelScale, LinearScalesEqualTheChainOfPassesOverTheTypeTable)
 {
-    // Passes x, y, z (y and z run at once), y then z alone, one-voxel lines along y and along z,
-    // rows of bytes long enough for the wide blends; z, y, x and y, x, z as they were.
+    // Passes x, y, z, whose y and z passes run as one from 4 source slices per thread (32 for 8):
+    // with y alone before z, one-voxel lines along y, rows of bytes long enough for the wide
+    // blends, 5 slices (one pass each on 8 threads); z, y, x and y, x, z as they were.
     const Order orders[] = {
-        {{3, 4, 5}, {2, 2, 2}, {0, 1, 2}, {}},  {{7, 1, 3}, {1, 3, 2}, {1, 2}, {}},
-        {{2, 3, 1}, {2, 2, 8}, {0, 1, 2}, {}},  {{33, 17, 10}, {2, 4, 8}, {0, 1, 2}, {}},
-        {{5, 4, 3}, {2, 2, 2}, {2, 1, 0}, {}},  {{3, 4, 5}, {3, 2, 2}, {1, 0, 2}, {}},
+        {{3, 4, 40}, {2, 2, 2}, {0, 1, 2}, {}},   {{7, 1, 33}, {1, 3, 2}, {1, 2}, {}},
+        {{33, 17, 35}, {2, 4, 2}, {0, 1, 2}, {}}, {{2, 3, 5}, {2, 2, 2}, {0, 1, 2}, {}},
+        {{5, 4, 3}, {2, 2, 2}, {2, 1, 0}, {}},    {{3, 4, 5}, {3, 2, 2}, {1, 0, 2}, {}},
     };
     ForEachTableKind([&](auto kind) {
         using T = typename decltype(kind)::value_type;
@@ -93,8 +94,8 @@ TEST(IncreaseVoxelScale, LinearScalesEqualTheChainOfPassesOverTheTypeTable)
         SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         unsigned seed = 30;
         for (const Order& o : orders) {
-            SCOPED_TRACE(testing::Message() << "source " << o.source[0] << " x " << o.source[1] << " x "
-                                            << o.source[2]);
+            SCOPED_TRACE(testing::Message()
+                         << "source " << o.source[0] << " x " << o.source[1] << " x " << o.source[2]);
             const auto source = RandomVolume<T, N>(o.source, ++seed);
             auto want = std::static_pointer_cast<Ky::KyaVoxel<T, N>>(source->Clone());
             for (std::size_t axis : o.passes) {
