@@ -332,20 +332,22 @@ void IncreaseVoxelLinearAxesYZ(const E* src, const std::size_t* srcExtents, E* d
     std::vector<float> qy(fy), qz(fz);
     for (std::size_t k = 0; k < fy; ++k) qy[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(fy);
     for (std::size_t k = 0; k < fz; ++k) qz[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(fz);
-#pragma omp parallel
+    // Three slices per thread of the default team, made before it starts: a failure throws here.
+    const int team = std::max(1, omp_get_max_threads());
+    const auto buffers = std::make_unique_for_overwrite<E[]>(static_cast<std::size_t>(team) * 3 * slice);
+#pragma omp parallel num_threads(team)
     {
-        std::unique_ptr<E[]> slices;  // made by the first slice this thread needs
+        E* const slices = buffers.get() + static_cast<std::size_t>(omp_get_thread_num()) * 3 * slice;
         std::int64_t held[3] = {-1, -1, -1};
         const auto ySlice = [&](std::int64_t s) {
-            if (!slices) slices = std::make_unique_for_overwrite<E[]>(3 * slice);
-            E* out = slices.get() + static_cast<std::size_t>(s % 3) * slice;
+            E* out = slices + static_cast<std::size_t>(s % 3) * slice;
             if (held[s % 3] == s) return static_cast<const E*>(out);
             const E* plane = src + static_cast<std::size_t>(s) * e0 * e1;
             for (std::size_t r = 0; r < e1; ++r)
                 for (std::size_t k = 0; k < fy; ++k, out += e0)
                     Sampler::StoreRow(plane, e0, limitY, static_cast<double>(static_cast<float>(r) + qy[k]), out, e0);
             held[s % 3] = s;
-            return static_cast<const E*>(slices.get() + static_cast<std::size_t>(s % 3) * slice);
+            return static_cast<const E*>(slices + static_cast<std::size_t>(s % 3) * slice);
         };
 #pragma omp for schedule(static)
         for (std::int64_t s = 0; s < e2; ++s)
