@@ -134,6 +134,52 @@ private:
     OneAxisVoxelInterpolator<E, E, 1> m_line;
 };
 
+// Factors up to this size get their quotients (k + 0.5) / f made once per pass.
+inline constexpr std::size_t kAxisQuotientTableLimit = 1 << 16;
+// Linear passes whose destination lines have up to this many cells find their taps once per pass.
+inline constexpr std::size_t kAxisTapTableLimit = 1 << 20;
+
+// The linear pass of lines of n voxels by a factor through the taps of every destination cell,
+// found once (the one-axis rule, taps and weight as it finds them) for all the lines of a pass.
+template <class E>
+class LinearLineTable {
+public:
+    static bool Fits(std::size_t n, std::size_t factor) { return n >= 2 && n * factor <= kAxisTapTableLimit; }
+    // `contiguous`: lines of step 1 written with step 1, as the passes along x read and write them.
+    LinearLineTable(std::size_t n, std::size_t factor, const float* quotients, bool contiguous)
+        : m_taps(n * factor)
+    {
+        const double limit = static_cast<double>(n) - 0.5;
+        const float f = static_cast<float>(factor);
+        for (std::size_t s = 0, j = 0; s < n; ++s)
+            for (std::size_t k = 0; k < factor; ++k, ++j) {
+                const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
+                m_taps[j] = OneAxisLinearTaps(static_cast<double>(static_cast<float>(s) + q), limit);
+            }
+        if constexpr (std::is_same_v<E, unsigned char>)
+            m_planned = contiguous && PlanByteLine(m_taps.data(), m_taps.size(), n, m_plan);
+    }
+    void Blend(const E* line, std::int64_t lineStep, E* out, std::size_t outStep) const
+    {
+        const std::size_t cells = m_taps.size();
+        if constexpr (std::is_same_v<E, unsigned char>) {
+            if (m_planned) return BlendByteLine(line, m_plan, m_taps.data(), cells, out);
+        }
+        if constexpr (std::is_same_v<E, unsigned char> || std::is_same_v<E, unsigned short>) {
+            if (outStep == 1) return BlendIntegerLine(line, static_cast<std::size_t>(lineStep), m_taps.data(), cells, out);
+        }
+        for (std::size_t j = 0; j < cells; ++j, out += outStep) {
+            const LinearTaps& t = m_taps[j];
+            *out = BlendLinear<E, E>(line[t.base * lineStep], line[t.partner * lineStep], t.t);
+        }
+    }
+
+private:
+    std::vector<LinearTaps> m_taps;
+    ByteLinePlan m_plan;
+    bool m_planned = false;
+};
+
 // The natural spline of the line, solved once when the sampler is made.
 template <class E>
 class SplineLineSampler {
@@ -157,11 +203,6 @@ private:
 template <int Kind, class E>
 using AxisLineSampler = std::conditional_t<Kind == 0, NearestLineSampler<E>,
                                            std::conditional_t<Kind == 1, LinearLineSampler<E>, SplineLineSampler<E>>>;
-
-// Factors up to this size get their quotients (k + 0.5) / f made once per pass.
-inline constexpr std::size_t kAxisQuotientTableLimit = 1 << 16;
-// Linear passes whose destination lines have up to this many cells find their taps once per pass.
-inline constexpr std::size_t kAxisTapTableLimit = 1 << 20;
 
 }  // namespace detail
 
@@ -239,43 +280,15 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
     if constexpr (Kind == 1) {
         // Every line of the pass has the same length: the taps of each destination cell, found once
         // per thread, serve them all (the one-axis rule, taps and weight as it finds them).
-        const std::size_t cells = n * factor;
-        if (n >= 2 && cells <= detail::kAxisTapTableLimit) {
-            std::vector<detail::LinearTaps> taps(cells);
-            const double limit = static_cast<double>(n) - 0.5;
-            for (std::size_t s = 0, j = 0; s < n; ++s)
-                for (std::size_t k = 0; k < factor; ++k, ++j) {
-                    const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
-                    taps[j] = detail::OneAxisLinearTaps(static_cast<double>(static_cast<float>(s) + q), limit);
-                }
+        if (detail::LinearLineTable<E>::Fits(n, factor)) {
             const auto lineStep = static_cast<std::int64_t>(detail::AxisStep(extents, axis));
-            [[maybe_unused]] detail::ByteLinePlan plan;
-            [[maybe_unused]] bool planned = false;
-            if constexpr (std::is_same_v<E, unsigned char>)
-                planned = dstAxis == 1 && lineStep == 1 && detail::PlanByteLine(taps.data(), cells, n, plan);
+            const detail::LinearLineTable<E> table(n, factor, quotients, dstAxis == 1 && lineStep == 1);
 #pragma omp for schedule(static)
             for (std::int64_t i = 0; i < count; ++i) {
                 const auto plane = static_cast<std::size_t>(i);
-                for (std::size_t m = 0; m < lines; ++m) {
-                    const E* line = src + plane * srcOuter + m * srcMiddle;
-                    E* out = dst + plane * dstOuter + m * dstMiddle;
-                    if constexpr (std::is_same_v<E, unsigned char>) {
-                        if (planned) {
-                            detail::BlendByteLine(line, plan, taps.data(), cells, out);
-                            continue;
-                        }
-                    }
-                    if constexpr (std::is_same_v<E, unsigned char> || std::is_same_v<E, unsigned short>) {
-                        if (dstAxis == 1) {
-                            detail::BlendIntegerLine(line, static_cast<std::size_t>(lineStep), taps.data(), cells, out);
-                            continue;
-                        }
-                    }
-                    for (std::size_t j = 0; j < cells; ++j, out += dstAxis) {
-                        const detail::LinearTaps& t = taps[j];
-                        *out = detail::BlendLinear<E, E>(line[t.base * lineStep], line[t.partner * lineStep], t.t);
-                    }
-                }
+                for (std::size_t m = 0; m < lines; ++m)
+                    table.Blend(src + plane * srcOuter + m * srcMiddle, lineStep, dst + plane * dstOuter + m * dstMiddle,
+                                dstAxis);
             }
             return;
         }
