@@ -312,55 +312,67 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
 
 namespace detail {
 
-// A y-pass slice (x by f y rows) of at most this many bytes lets the y and z linear passes run as one.
+// A y-pass slice of at most this many bytes lets the linear passes along x, y and z run as one.
 inline constexpr std::size_t kFusedSliceBytes = std::size_t{1} << 21;
-
 // Each thread makes the y-pass slices of its own source slices and of their two neighbours: with
-// fewer than a few slices per thread the repeated ones cost more than the volume saves. Lines along
+// fewer than a few slices per thread the repeated ones cost more than the volumes save. Lines along
 // z then have two voxels at least, as the two-tap rule needs.
 inline constexpr std::size_t kFusedSlicesPerThread = 4;
 
+// Whether IncreaseVoxelLinearAxes takes a source of these extents by (fx, fy, ...), fx 1 for none.
 template <class E>
-bool FusesLinearAxesYZ(const std::size_t* srcExtents, std::size_t fy)
+bool FusesLinearAxes(const std::size_t* srcExtents, std::size_t fx, std::size_t fy)
 {
-    const std::size_t rows = srcExtents[1] * fy;
+    const std::size_t rows = srcExtents[1] * fy, width = srcExtents[0] * fx;
     const auto threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
-    return srcExtents[0] >= 1 && rows >= 1 && srcExtents[2] >= kFusedSlicesPerThread * threads &&
-           srcExtents[0] <= kFusedSliceBytes / sizeof(E) / rows;
+    return (fx == 1 || LinearLineTable<E>::Fits(srcExtents[0], fx)) && width >= 1 && rows >= 1 &&
+           srcExtents[2] >= kFusedSlicesPerThread * threads && width <= kFusedSliceBytes / sizeof(E) / rows;
 }
 
-// The linear passes along y (factor fy) and then z (factor fz) without the volume between them: each
-// thread makes the y-pass slices of the source slices its destination slices blend, as the y pass
-// makes them, keeps the last three (slice s in slot s % 3: the two taps of a cell are neighbours),
-// and blends each destination slice from two of them as the z pass blends its rows. The source
-// slices are shared out by the static schedule; every value is the one the two passes give.
+// The linear passes along x (factor fx, 1 for none), y (fy) and then z (fz) without the volumes
+// between them: each thread makes the y-pass slices of the source slices its destination slices
+// blend, from the x-pass rows of that slice, as those passes make them; keeps the last three (slice
+// s in slot s % 3: the two taps of a cell are neighbours); and blends each destination slice from
+// two of them as the z pass blends its rows. The source slices are shared out by the static
+// schedule; every value is the one the passes give.
 template <class E>
-void IncreaseVoxelLinearAxesYZ(const E* src, const std::size_t* srcExtents, E* dst, std::size_t fy, std::size_t fz)
+void IncreaseVoxelLinearAxes(const E* src, const std::size_t* srcExtents, E* dst, std::size_t fx, std::size_t fy,
+                             std::size_t fz)
 {
     using Sampler = LinearLineSampler<E>;
-    const std::size_t e0 = srcExtents[0], e1 = srcExtents[1];
+    const std::size_t e0 = srcExtents[0], e1 = srcExtents[1], width = e0 * fx;
     const auto e2 = static_cast<std::int64_t>(srcExtents[2]);
-    const std::size_t slice = e0 * e1 * fy;
+    const std::size_t slice = width * e1 * fy, xSlice = fx > 1 ? width * e1 : 0;
     const double limitY = static_cast<double>(e1) - 0.5, limitZ = static_cast<double>(e2) - 0.5;
     std::vector<float> qy(fy), qz(fz);
     for (std::size_t k = 0; k < fy; ++k) qy[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(fy);
     for (std::size_t k = 0; k < fz; ++k) qz[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(fz);
-    // Three slices per thread of the default team, made before it starts: a failure throws here.
+    std::unique_ptr<const LinearLineTable<E>> xLines;
+    if (fx > 1) xLines = std::make_unique<const LinearLineTable<E>>(e0, fx, nullptr, true);
+    // The slices of every thread of the default team, made before it starts: a failure throws here.
     const int team = std::max(1, omp_get_max_threads());
-    const auto buffers = std::make_unique_for_overwrite<E[]>(static_cast<std::size_t>(team) * 3 * slice);
+    const std::size_t perThread = 3 * slice + xSlice;
+    const auto buffers = std::make_unique_for_overwrite<E[]>(static_cast<std::size_t>(team) * perThread);
 #pragma omp parallel num_threads(team)
     {
-        E* const slices = buffers.get() + static_cast<std::size_t>(omp_get_thread_num()) * 3 * slice;
+        E* const slices = buffers.get() + static_cast<std::size_t>(omp_get_thread_num()) * perThread;
+        E* const xRows = slices + 3 * slice;
         std::int64_t held[3] = {-1, -1, -1};
         const auto ySlice = [&](std::int64_t s) {
-            E* out = slices + static_cast<std::size_t>(s % 3) * slice;
-            if (held[s % 3] == s) return static_cast<const E*>(out);
+            E* const made = slices + static_cast<std::size_t>(s % 3) * slice;
+            if (held[s % 3] == s) return static_cast<const E*>(made);
             const E* plane = src + static_cast<std::size_t>(s) * e0 * e1;
+            if (xLines) {
+                for (std::size_t r = 0; r < e1; ++r) xLines->Blend(plane + r * e0, 1, xRows + r * width, 1);
+                plane = xRows;
+            }
+            E* out = made;
             for (std::size_t r = 0; r < e1; ++r)
-                for (std::size_t k = 0; k < fy; ++k, out += e0)
-                    Sampler::StoreRow(plane, e0, limitY, static_cast<double>(static_cast<float>(r) + qy[k]), out, e0);
+                for (std::size_t k = 0; k < fy; ++k, out += width)
+                    Sampler::StoreRow(plane, width, limitY, static_cast<double>(static_cast<float>(r) + qy[k]), out,
+                                      width);
             held[s % 3] = s;
-            return static_cast<const E*>(slices + static_cast<std::size_t>(s % 3) * slice);
+            return static_cast<const E*>(made);
         };
 #pragma omp for schedule(static)
         for (std::int64_t s = 0; s < e2; ++s)

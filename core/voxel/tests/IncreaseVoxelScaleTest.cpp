@@ -80,13 +80,15 @@ TEST(IncreaseVoxelScale, PassesRunInIncreasingOrderOfNewExtent)
 
 TEST(IncreaseVoxelScale, LinearScalesEqualTheChainOfPassesOverTheTypeTable)
 {
-    // Passes x, y, z, whose y and z passes run as one from 4 source slices per thread (32 for 8):
-    // with y alone before z, one-voxel lines along y, rows of bytes long enough for the wide
-    // blends, 5 slices (one pass each on 8 threads); z, y, x and y, x, z as they were.
+    // Passes x, y, z run as one from 4 source slices per thread (32 for 8): all three, y and z
+    // after one-voxel lines along x, y and z alone, with one-voxel lines along y, rows of bytes long
+    // enough for the wide blends, 5 slices (one pass each on 8 threads); z, y, x and y, x, z as
+    // they were.
     const Order orders[] = {
-        {{3, 4, 40}, {2, 2, 2}, {0, 1, 2}, {}},   {{7, 1, 33}, {1, 3, 2}, {1, 2}, {}},
-        {{33, 17, 35}, {2, 4, 2}, {0, 1, 2}, {}}, {{2, 3, 5}, {2, 2, 2}, {0, 1, 2}, {}},
-        {{5, 4, 3}, {2, 2, 2}, {2, 1, 0}, {}},    {{3, 4, 5}, {3, 2, 2}, {1, 0, 2}, {}},
+        {{3, 4, 40}, {2, 2, 2}, {0, 1, 2}, {}}, {{1, 3, 40}, {2, 2, 2}, {0, 1, 2}, {}},
+        {{7, 1, 33}, {1, 3, 2}, {1, 2}, {}},    {{33, 17, 35}, {2, 4, 2}, {0, 1, 2}, {}},
+        {{2, 3, 5}, {2, 2, 2}, {0, 1, 2}, {}},  {{5, 4, 3}, {2, 2, 2}, {2, 1, 0}, {}},
+        {{3, 4, 5}, {3, 2, 2}, {1, 0, 2}, {}},
     };
     ForEachTableKind([&](auto kind) {
         using T = typename decltype(kind)::value_type;
