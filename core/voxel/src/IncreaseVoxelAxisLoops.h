@@ -315,8 +315,9 @@ namespace detail {
 // A y-pass slice of at most this many bytes lets the linear passes along x, y and z run as one.
 inline constexpr std::size_t kFusedSliceBytes = std::size_t{1} << 21;
 // Each thread makes the y-pass slices of its own source slices and of their two neighbours: with
-// fewer than a few slices per thread the repeated ones cost more than the volumes save. Lines along
-// z then have two voxels at least, as the two-tap rule needs.
+// fewer than a few slices per thread the repeated ones cost more than the volumes save (and the
+// threads' buffers would outgrow the volume between the y and z passes). Lines along z then have
+// two voxels at least, as the two-tap rule needs.
 inline constexpr std::size_t kFusedSlicesPerThread = 4;
 
 // Whether IncreaseVoxelLinearAxes takes a source of these extents by (fx, fy, ...), fx 1 for none.
