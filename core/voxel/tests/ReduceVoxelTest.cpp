@@ -123,6 +123,14 @@ TEST(ReduceVoxel, ByteMeansOfEveryBlockSizeEqualTheFloatOrder)
         }
         EXPECT_TRUE(SameBytes(one->GetArray(), result->GetArray()));
     }
+    // Every block size of the 16-bit lanes and the next one, along y and along z.
+    for (std::size_t fx : {1, 2})
+        for (std::size_t p = 1; p <= 128 / fx + 1; ++p)
+            for (const Extents& f : {Extents{fx, p, 1}, Extents{fx, 1, p}}) {
+                SCOPED_TRACE(testing::Message() << f[0] << " x " << f[1] << " x " << f[2]);
+                const auto source = RandomVolume<unsigned char, 1>({f[0] * 71 + 1, f[1] + 1, f[2]}, ++seed);
+                CheckBlockReduction(*source, f, false, *Reduce(*source, false, f));
+            }
 }
 
 TEST(ReduceVoxel, WorkedBlocks)
