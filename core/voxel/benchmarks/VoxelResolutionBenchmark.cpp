@@ -81,6 +81,8 @@ void BM_IncreaseVoxel(benchmark::State& state)
 {
     const double n3 = std::pow(double(Edge()), 3.0), s = sizeof(T);
     // x, y, z passes: each reads its source and writes and zero-fills a destination of 2, 4, 8 n^3.
+    // (Linear ones run as one and move n^3 in, 8 n^3 out and 8 n^3 zero-filled; the bound keeps
+    // the three passes' count.)
     const double bytes = s * n3 * ((1 + 2 + 2) + (2 + 4 + 4) + (4 + 8 + 8));
     RunResolution<T>(state, 8.0 * n3, bytes, [](const auto& image) {
         Ky::IncreaseVoxel(image, static_cast<Ky::InterpolationType>(Type), {2, 2, 2});

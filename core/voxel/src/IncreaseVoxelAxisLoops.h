@@ -1,12 +1,16 @@
 #pragma once
 // The parallel loops of one upsampling pass and the wrappers that fork them: one loop nest for
 // the three kinds, the kind giving the line sampler (byte copy, linear interpolator, spline).
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
+
+#include <omp.h>
 
 #include "kyvoxel/VoxelInterpolator.h"
 #include "kyvoxel/VoxelSpline.h"
@@ -74,6 +78,21 @@ void BlendIntegerRow(const C* a, const C* b, double t, C* r, std::size_t channel
 template <class C>
 void BlendIntegerLine(const C* line, std::size_t step, const LinearTaps* taps, std::size_t cells, C* out);
 
+// The cells of a pass's byte lines (contiguous along the pass axis) in blocks of 16, each blended from
+// one window of 16 source voxels: its first voxel, the cells' two taps as indices into it and their
+// weights times 64 (IncreaseVoxelLinearRow.cpp).
+struct ByteLinePlan {
+    static constexpr std::size_t kBlock = 16;
+    std::vector<std::int32_t> windows;
+    std::vector<unsigned char> taps, weights;  // 2 * kBlock per block
+};
+// False, and the plan unusable, when some block cannot go that way (weights of more fractional bits,
+// taps farther apart, lines shorter than a window) or the processor lacks AVX2.
+bool PlanByteLine(const LinearTaps* taps, std::size_t cells, std::size_t n, ByteLinePlan& plan);
+// out[j] for j < cells as BlendIntegerLine gives it for a line of step 1 and the taps of the plan.
+void BlendByteLine(const unsigned char* line, const ByteLinePlan& plan, const LinearTaps* taps, std::size_t cells,
+                   unsigned char* out);
+
 // The two-tap rule of the one-axis linear interpolator; a line of one voxel gives that voxel.
 template <class E>
 class LinearLineSampler {
@@ -95,19 +114,70 @@ public:
         const LinearTaps taps = OneAxisLinearTaps(x, limit);
         const E* base = plane + static_cast<std::int64_t>(taps.base) * static_cast<std::int64_t>(step);
         const E* partner = plane + static_cast<std::int64_t>(taps.partner) * static_cast<std::int64_t>(step);
+        BlendRow(base, partner, taps.t, out, count);
+    }
+    // out[m] = BlendLinear of base[m] and partner[m] with weight t, for m < count.
+    KY_VOXEL_INLINE static void BlendRow(const E* base, const E* partner, double t, E* out, std::size_t count)
+    {
         using Traits = VoxelElementTraits<E>;
         using C = typename Traits::Channel;
         if constexpr (std::is_integral_v<C>) {
             // Every channel of the row has the same taps: the row is one run of channels.
-            BlendIntegerRow(reinterpret_cast<const C*>(base), reinterpret_cast<const C*>(partner), taps.t,
+            BlendIntegerRow(reinterpret_cast<const C*>(base), reinterpret_cast<const C*>(partner), t,
                             reinterpret_cast<C*>(out), count * Traits::N);
             return;
         }
-        for (std::size_t m = 0; m < count; ++m) out[m] = BlendLinear<E, E>(base[m], partner[m], taps.t);
+        for (std::size_t m = 0; m < count; ++m) out[m] = BlendLinear<E, E>(base[m], partner[m], t);
     }
 
 private:
     OneAxisVoxelInterpolator<E, E, 1> m_line;
+};
+
+// Factors up to this size get their quotients (k + 0.5) / f made once per pass.
+inline constexpr std::size_t kAxisQuotientTableLimit = 1 << 16;
+// Linear passes whose destination lines have up to this many cells find their taps once per pass.
+inline constexpr std::size_t kAxisTapTableLimit = 1 << 20;
+
+// The linear pass of lines of n voxels by a factor through the taps of every destination cell,
+// found once (the one-axis rule, taps and weight as it finds them) for all the lines of a pass.
+template <class E>
+class LinearLineTable {
+public:
+    static bool Fits(std::size_t n, std::size_t factor) { return n >= 2 && n * factor <= kAxisTapTableLimit; }
+    // `contiguous`: lines of step 1 written with step 1, as the passes along x read and write them.
+    LinearLineTable(std::size_t n, std::size_t factor, const float* quotients, bool contiguous)
+        : m_taps(n * factor)
+    {
+        const double limit = static_cast<double>(n) - 0.5;
+        const float f = static_cast<float>(factor);
+        for (std::size_t s = 0, j = 0; s < n; ++s)
+            for (std::size_t k = 0; k < factor; ++k, ++j) {
+                const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
+                m_taps[j] = OneAxisLinearTaps(static_cast<double>(static_cast<float>(s) + q), limit);
+            }
+        if constexpr (std::is_same_v<E, unsigned char>)
+            m_planned = contiguous && PlanByteLine(m_taps.data(), m_taps.size(), n, m_plan);
+    }
+    void Blend(const E* line, std::int64_t lineStep, E* out, std::size_t outStep) const
+    {
+        const std::size_t cells = m_taps.size();
+        if constexpr (std::is_same_v<E, unsigned char>) {
+            if (m_planned) return BlendByteLine(line, m_plan, m_taps.data(), cells, out);
+        }
+        if constexpr (std::is_same_v<E, unsigned char> || std::is_same_v<E, unsigned short>) {
+            if (outStep == 1) return BlendIntegerLine(line, static_cast<std::size_t>(lineStep), m_taps.data(), cells, out);
+        }
+        for (std::size_t j = 0; j < cells; ++j, out += outStep) {
+            const LinearTaps& t = m_taps[j];
+            *out = BlendLinear<E, E>(line[t.base * lineStep], line[t.partner * lineStep], t.t);
+        }
+    }
+
+private:
+    std::vector<LinearTaps> m_taps;
+    ByteLinePlan m_plan;
+    bool m_planned = false;
 };
 
 // The natural spline of the line, solved once when the sampler is made.
@@ -133,11 +203,6 @@ private:
 template <int Kind, class E>
 using AxisLineSampler = std::conditional_t<Kind == 0, NearestLineSampler<E>,
                                            std::conditional_t<Kind == 1, LinearLineSampler<E>, SplineLineSampler<E>>>;
-
-// Factors up to this size get their quotients (k + 0.5) / f made once per pass.
-inline constexpr std::size_t kAxisQuotientTableLimit = 1 << 16;
-// Linear passes whose destination lines have up to this many cells find their taps once per pass.
-inline constexpr std::size_t kAxisTapTableLimit = 1 << 20;
 
 }  // namespace detail
 
@@ -215,33 +280,15 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
     if constexpr (Kind == 1) {
         // Every line of the pass has the same length: the taps of each destination cell, found once
         // per thread, serve them all (the one-axis rule, taps and weight as it finds them).
-        const std::size_t cells = n * factor;
-        if (n >= 2 && cells <= detail::kAxisTapTableLimit) {
-            std::vector<detail::LinearTaps> taps(cells);
-            const double limit = static_cast<double>(n) - 0.5;
-            for (std::size_t s = 0, j = 0; s < n; ++s)
-                for (std::size_t k = 0; k < factor; ++k, ++j) {
-                    const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
-                    taps[j] = detail::OneAxisLinearTaps(static_cast<double>(static_cast<float>(s) + q), limit);
-                }
+        if (detail::LinearLineTable<E>::Fits(n, factor)) {
             const auto lineStep = static_cast<std::int64_t>(detail::AxisStep(extents, axis));
+            const detail::LinearLineTable<E> table(n, factor, quotients, dstAxis == 1 && lineStep == 1);
 #pragma omp for schedule(static)
             for (std::int64_t i = 0; i < count; ++i) {
                 const auto plane = static_cast<std::size_t>(i);
-                for (std::size_t m = 0; m < lines; ++m) {
-                    const E* line = src + plane * srcOuter + m * srcMiddle;
-                    E* out = dst + plane * dstOuter + m * dstMiddle;
-                    if constexpr (std::is_same_v<E, unsigned char> || std::is_same_v<E, unsigned short>) {
-                        if (dstAxis == 1) {
-                            detail::BlendIntegerLine(line, static_cast<std::size_t>(lineStep), taps.data(), cells, out);
-                            continue;
-                        }
-                    }
-                    for (std::size_t j = 0; j < cells; ++j, out += dstAxis) {
-                        const detail::LinearTaps& t = taps[j];
-                        *out = detail::BlendLinear<E, E>(line[t.base * lineStep], line[t.partner * lineStep], t.t);
-                    }
-                }
+                for (std::size_t m = 0; m < lines; ++m)
+                    table.Blend(src + plane * srcOuter + m * srcMiddle, lineStep, dst + plane * dstOuter + m * dstMiddle,
+                                dstAxis);
             }
             return;
         }
@@ -262,6 +309,85 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
         }
     }
 }
+
+namespace detail {
+
+// A y-pass slice of at most this many bytes lets the linear passes along x, y and z run as one.
+inline constexpr std::size_t kFusedSliceBytes = std::size_t{1} << 21;
+// Each thread makes the y-pass slices of its own source slices and of their two neighbours: with
+// fewer than a few slices per thread the repeated ones cost more than the volumes save (and the
+// threads' buffers would outgrow the volume between the y and z passes). Lines along z then have
+// two voxels at least, as the two-tap rule needs.
+inline constexpr std::size_t kFusedSlicesPerThread = 4;
+
+// Whether IncreaseVoxelLinearAxes takes a source of these extents by (fx, fy, ...), fx 1 for none.
+template <class E>
+bool FusesLinearAxes(const std::size_t* srcExtents, std::size_t fx, std::size_t fy)
+{
+    const std::size_t rows = srcExtents[1] * fy, width = srcExtents[0] * fx;
+    const auto threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
+    return (fx == 1 || LinearLineTable<E>::Fits(srcExtents[0], fx)) && width >= 1 && rows >= 1 &&
+           srcExtents[2] >= kFusedSlicesPerThread * threads && width <= kFusedSliceBytes / sizeof(E) / rows;
+}
+
+// The linear passes along x (factor fx, 1 for none), y (fy) and then z (fz) without the volumes
+// between them: each thread makes the y-pass slices of the source slices its destination slices
+// blend, from the x-pass rows of that slice, as those passes make them; keeps the last three (slice
+// s in slot s % 3: the two taps of a cell are neighbours); and blends each destination slice from
+// two of them as the z pass blends its rows. The source slices are shared out by the static
+// schedule; every value is the one the passes give.
+template <class E>
+void IncreaseVoxelLinearAxes(const E* src, const std::size_t* srcExtents, E* dst, std::size_t fx, std::size_t fy,
+                             std::size_t fz)
+{
+    using Sampler = LinearLineSampler<E>;
+    const std::size_t e0 = srcExtents[0], e1 = srcExtents[1], width = e0 * fx;
+    const auto e2 = static_cast<std::int64_t>(srcExtents[2]);
+    const std::size_t slice = width * e1 * fy, xSlice = fx > 1 ? width * e1 : 0;
+    const double limitY = static_cast<double>(e1) - 0.5, limitZ = static_cast<double>(e2) - 0.5;
+    std::vector<float> qy(fy), qz(fz);
+    for (std::size_t k = 0; k < fy; ++k) qy[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(fy);
+    for (std::size_t k = 0; k < fz; ++k) qz[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(fz);
+    std::unique_ptr<const LinearLineTable<E>> xLines;
+    if (fx > 1) xLines = std::make_unique<const LinearLineTable<E>>(e0, fx, nullptr, true);
+    // The slices of every thread of the default team, made before it starts: a failure throws here.
+    const int team = std::max(1, omp_get_max_threads());
+    const std::size_t perThread = 3 * slice + xSlice;
+    const auto buffers = std::make_unique_for_overwrite<E[]>(static_cast<std::size_t>(team) * perThread);
+#pragma omp parallel num_threads(team)
+    {
+        E* const slices = buffers.get() + static_cast<std::size_t>(omp_get_thread_num()) * perThread;
+        E* const xRows = slices + 3 * slice;
+        std::int64_t held[3] = {-1, -1, -1};
+        const auto ySlice = [&](std::int64_t s) {
+            E* const made = slices + static_cast<std::size_t>(s % 3) * slice;
+            if (held[s % 3] == s) return static_cast<const E*>(made);
+            const E* plane = src + static_cast<std::size_t>(s) * e0 * e1;
+            if (xLines) {
+                for (std::size_t r = 0; r < e1; ++r) xLines->Blend(plane + r * e0, 1, xRows + r * width, 1);
+                plane = xRows;
+            }
+            E* out = made;
+            for (std::size_t r = 0; r < e1; ++r)
+                for (std::size_t k = 0; k < fy; ++k, out += width)
+                    Sampler::StoreRow(plane, width, limitY, static_cast<double>(static_cast<float>(r) + qy[k]), out,
+                                      width);
+            held[s % 3] = s;
+            return static_cast<const E*>(made);
+        };
+#pragma omp for schedule(static)
+        for (std::int64_t s = 0; s < e2; ++s)
+            for (std::size_t k = 0; k < fz; ++k) {
+                E* out = dst + (static_cast<std::size_t>(s) * fz + k) * slice;
+                const LinearTaps taps = OneAxisLinearTaps(static_cast<double>(static_cast<float>(s) + qz[k]), limitZ);
+                const E* base = ySlice(taps.base);
+                const E* partner = ySlice(taps.partner);
+                Sampler::BlendRow(base, partner, taps.t, out, slice);
+            }
+    }
+}
+
+}  // namespace detail
 
 // The loops by their kinds; the nearest one works on the element's bytes.
 template <class T, std::size_t N>

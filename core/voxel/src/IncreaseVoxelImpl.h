@@ -45,6 +45,18 @@ void IncreaseVoxelScale(const typename KyaVoxel<T, N>::array_type& source, KyaVo
     for (std::size_t place = 0; place < 3; ++place) {
         const std::size_t axis = order[place];
         if (scale[axis] == 1) continue;
+        // Linear passes along x (or none), y and then z at once: no volumes between them.
+        const std::array<std::size_t, 3> readExtents = {read->shape()[0], read->shape()[1], read->shape()[2]};
+        const std::size_t fx = place == 0 ? scale[0] : 1;
+        if (place < 2 && axis == place && order[1] == 1 && order[2] == 2 && scale[1] > 1 && scale[2] > 1 &&
+            type == InterpolationType::Linear && &result.GetArray() != read &&
+            detail::FusesLinearAxes<E>(readExtents.data(), fx, scale[1])) {
+            result.ResizeForOverwrite({readExtents[0] * fx, readExtents[1] * scale[1], readExtents[2] * scale[2]});
+            detail::IncreaseVoxelLinearAxes<E>(read->data(), readExtents.data(), result.GetArray().data(), fx, scale[1],
+                                               scale[2]);
+            wroteResult = true;
+            break;
+        }
         if (place == 2) {
             IncreaseVoxelAxis<T, N>(*read, result, type, scale[axis], axis);
             wroteResult = true;

@@ -1,6 +1,8 @@
 // The linear rule over a row of integer channels that share one pair of taps, and along a line of
 // one-channel integer voxels with a table of taps: lane for lane the products, sum and
-// ConvertChannel of BlendLinear, with AVX2 eight lanes at a time.
+// ConvertChannel of BlendLinear, with AVX2 eight lanes at a time (bytes with weights of a few bits
+// 32 or 16 at a time).
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -150,9 +152,52 @@ template <class C>
     BlendRowInPairs(a + k, b + k, t, r + k, channels - k);
 }
 
+// Bytes blended in 16-bit lanes. With t = m / 64, m whole in [-32, 64], the blend times 64 is the
+// whole number S = (64 - m) a + m b, |S| <= 96 * 255 < 2^15 - 32, which maddubs forms exactly from
+// the interleaved bytes (unsigned) and the weights 64 - m <= 96 and m (signed bytes); the double
+// products and sum of BlendLinear are exact too, so its value is S / 64. lround of S / 64 on [0, 255]
+// is floor((S + 32) / 64), the arithmetic shift below; every value below 0.5 gives at most 0 and
+// every value above 255 at least 255, which packus saturates as ConvertChannel does.
+constexpr int kByteWeightBits = 6;
+
+bool ByteWeight(double t, std::int8_t& m)
+{
+    const double scaled = t * (1 << kByteWeightBits);  // exact: a power of two
+    if (!(t >= -0.5 && t <= 1.0) || scaled != std::floor(scaled)) return false;
+    m = static_cast<std::int8_t>(scaled);
+    return true;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i RoundByteSums(__m256i sums)
+{
+    return _mm256_srai_epi16(_mm256_add_epi16(sums, _mm256_set1_epi16(1 << (kByteWeightBits - 1))), kByteWeightBits);
+}
+
+[[gnu::target("avx2")]] void BlendByteRowAvx2(const unsigned char* a, const unsigned char* b, std::int8_t m,
+                                              unsigned char* r, std::size_t channels)
+{
+    const __m256i weights = _mm256_set1_epi16(
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint8_t>((1 << kByteWeightBits) - m)) |
+                                  static_cast<std::uint16_t>(static_cast<std::uint8_t>(m) << 8)));
+    std::size_t k = 0;
+    for (; k + 32 <= channels; k += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+        // unpack and packus both work within 128-bit lanes: the bytes come back in order.
+        const __m256i low = RoundByteSums(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), weights));
+        const __m256i high = RoundByteSums(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), weights));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + k), _mm256_packus_epi16(low, high));
+    }
+    BlendRowInPairs(a + k, b + k, std::ldexp(static_cast<double>(m), -kByteWeightBits), r + k, channels - k);
+}
+
 template <class C>
 [[gnu::target("avx2")]] void BlendRowAvx2(const C* a, const C* b, double t, C* r, std::size_t channels)
 {
+    if constexpr (sizeof(C) == 1) {
+        std::int8_t m;
+        if (channels >= 32 && ByteWeight(t, m)) return BlendByteRowAvx2(a, b, m, r, channels);
+    }
     if (BlendsExactlyInFloat<C>(t)) return BlendRowAvx2InFloat(a, b, t, r, channels);
     const double s = 1.0 - t;
     const __m256d vs = _mm256_set1_pd(s), vt = _mm256_set1_pd(t);
@@ -166,9 +211,79 @@ template <class C>
     }
     BlendRowInPairs(a + k, b + k, t, r + k, channels - k);
 }
+
+[[gnu::target("avx2")]] void BlendByteLineAvx2(const unsigned char* line, const ByteLinePlan& plan,
+                                               const LinearTaps* taps, std::size_t cells, unsigned char* out)
+{
+    constexpr std::size_t block = ByteLinePlan::kBlock;
+    const std::size_t blocks = cells / block;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        // Lane 0 blends cells 0-7 of the block, lane 1 cells 8-15, both from the same window.
+        const __m256i window =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + plan.windows[b])));
+        const __m256i pairs = _mm256_shuffle_epi8(
+            window, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.taps.data() + 2 * block * b)));
+        const __m256i weights =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.weights.data() + 2 * block * b));
+        const __m256i rounded = RoundByteSums(_mm256_maddubs_epi16(pairs, weights));
+        // packus leaves cells 0-7 in quadword 0 and cells 8-15 in quadword 2.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(rounded, rounded), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + block * b), _mm256_castsi256_si128(bytes));
+    }
+    BlendLineOneByOne(line, 1, taps + blocks * block, cells - blocks * block, out + blocks * block);
+}
 #endif
 
 }  // namespace
+
+bool PlanByteLine(const LinearTaps* taps, std::size_t cells, std::size_t n, ByteLinePlan& plan)
+{
+    constexpr std::size_t block = ByteLinePlan::kBlock;
+#if defined(KY_LINEAR_ROW_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (!wide || n < block) return false;
+    const std::size_t blocks = cells / block;
+    plan.windows.resize(blocks);
+    plan.taps.resize(2 * block * blocks);
+    plan.weights.resize(2 * block * blocks);
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const LinearTaps* first = taps + b * block;
+        std::int32_t low = first[0].base, high = first[0].base;
+        for (std::size_t j = 0; j < block; ++j) {
+            low = std::min({low, first[j].base, first[j].partner});
+            high = std::max({high, first[j].base, first[j].partner});
+        }
+        // Windows stay inside the line.
+        const std::int32_t start = std::min(low, static_cast<std::int32_t>(n - block));
+        if (high - start >= static_cast<std::int32_t>(block)) return false;
+        plan.windows[b] = start;
+        for (std::size_t j = 0; j < block; ++j) {
+            std::int8_t m;
+            if (!ByteWeight(first[j].t, m)) return false;
+            const std::size_t at = 2 * (b * block + j);
+            plan.taps[at] = static_cast<unsigned char>(first[j].base - start);
+            plan.taps[at + 1] = static_cast<unsigned char>(first[j].partner - start);
+            plan.weights[at] = static_cast<unsigned char>((1 << kByteWeightBits) - m);
+            plan.weights[at + 1] = static_cast<unsigned char>(m);
+        }
+    }
+    return true;
+#else
+    (void)taps, (void)cells, (void)n, (void)plan, (void)block;
+    return false;
+#endif
+}
+
+void BlendByteLine(const unsigned char* line, const ByteLinePlan& plan, const LinearTaps* taps, std::size_t cells,
+                   unsigned char* out)
+{
+#if defined(KY_LINEAR_ROW_AVX2)
+    BlendByteLineAvx2(line, plan, taps, cells, out);
+#else
+    (void)plan;
+    BlendLineOneByOne(line, 1, taps, cells, out);
+#endif
+}
 
 template <class C>
 void BlendIntegerRow(const C* a, const C* b, double t, C* r, std::size_t channels)

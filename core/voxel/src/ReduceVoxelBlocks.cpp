@@ -11,6 +11,11 @@
 #include "kyvoxel/ReduceVoxel.h"
 #include "kyvoxel/VoxelInterpolator.h"
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#define KY_REDUCE_BYTES_AVX2 1
+#endif
+
 namespace Ky {
 
 namespace {
@@ -31,6 +36,68 @@ KY_VOXEL_INLINE C RoundMean(float mean)
         return static_cast<C>(whole + (mean - static_cast<float>(whole) >= 0.5f ? 1 : 0));
     }
 }
+
+#if defined(KY_REDUCE_BYTES_AVX2)
+// Block sums of bytes in 16-bit lanes, for blocks of P = fx fy fz voxels with fx 1 or 2 and
+// P * 255 < 2^15. Every partial sum of the float order (z, y, x) is then a whole number below
+// 2^24, so each of its additions is exact and its sum is the integer sum, in whatever order that
+// is formed; the lanes add the block's rows, each row's horizontal pairs first. The mean and its
+// rounding below are RoundMean's, lane for lane.
+bool WideByteBlocks(std::size_t fx, std::size_t blockVoxels)
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide && (fx == 1 || fx == 2) && blockVoxels * 255 < 32768;
+}
+
+// RoundMean of eight sums times the reciprocal, as 32-bit lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i RoundByteMeans8(__m128i sums, __m256 reciprocal)
+{
+    const __m256 m = _mm256_min_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(sums)), reciprocal),
+                                   _mm256_set1_ps(255.0f));
+    const __m256i whole = _mm256_cvttps_epi32(m);
+    const __m256 up = _mm256_cmp_ps(_mm256_sub_ps(m, _mm256_cvtepi32_ps(whole)), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
+    return _mm256_sub_epi32(whole, _mm256_castps_si256(up));  // all-ones lanes are -1
+}
+
+// Means of the first count - count % 32 result voxels of a row: the number written.
+[[gnu::target("avx2")]] std::size_t ReduceByteRowAvx2(const unsigned char* blockRow, std::size_t sRow,
+                                                      std::size_t sSlice, std::size_t fx, std::size_t fy,
+                                                      std::size_t fz, float reciprocal, unsigned char* out,
+                                                      std::size_t count)
+{
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256 scale = _mm256_set1_ps(reciprocal);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    std::size_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        // Result voxels x .. x + 15 in `low`, x + 16 .. x + 31 in `high`, in order.
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        for (std::size_t k = 0; k < fz; ++k)
+            for (std::size_t j = 0; j < fy; ++j) {
+                const unsigned char* row = blockRow + k * sSlice + j * sRow + x * fx;
+                if (fx == 2) {
+                    low = _mm256_add_epi16(
+                        low, _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), ones));
+                    high = _mm256_add_epi16(
+                        high,
+                        _mm256_maddubs_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32)), ones));
+                } else {
+                    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+                    low = _mm256_add_epi16(low, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+                    high = _mm256_add_epi16(high, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+                }
+            }
+        // packs and packus interleave the 128-bit lanes by quadruples: the permutation restores them.
+        const __m256i first = _mm256_packs_epi32(RoundByteMeans8(_mm256_castsi256_si128(low), scale),
+                                                 RoundByteMeans8(_mm256_extracti128_si256(low, 1), scale));
+        const __m256i second = _mm256_packs_epi32(RoundByteMeans8(_mm256_castsi256_si128(high), scale),
+                                                  RoundByteMeans8(_mm256_extracti128_si256(high, 1), scale));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
+    }
+    return x;
+}
+#endif
 
 }  // namespace
 
@@ -55,6 +122,10 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
     constexpr std::size_t kRowScalars = 64;
     const bool exact = std::is_integral_v<C> && fx * N <= kRowScalars &&
                        static_cast<double>(fx * fy * fz) * std::numeric_limits<C>::max() < 16777216.0;
+    [[maybe_unused]] bool wideBytes = false;
+#if defined(KY_REDUCE_BYTES_AVX2)
+    if constexpr (std::is_same_v<E, unsigned char>) wideBytes = exact && WideByteBlocks(fx, fx * fy * fz);
+#endif
 #pragma omp parallel for schedule(static)
     for (std::int64_t z = 0; z < rz; ++z) {
         const E* sourceSlice = source + static_cast<std::size_t>(z) * fz * sSlice;
@@ -68,7 +139,13 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
             }
             if constexpr (std::is_integral_v<C>) {
                 if (exact) {
-                    for (std::size_t x0 = 0; x0 < rx; x0 += kRun) {
+                    std::size_t done = 0;
+#if defined(KY_REDUCE_BYTES_AVX2)
+                    if constexpr (std::is_same_v<E, unsigned char>)
+                        if (wideBytes)
+                            done = ReduceByteRowAvx2(blockRow, sRow, sSlice, fx, fy, fz, reciprocal, out, rx);
+#endif
+                    for (std::size_t x0 = done; x0 < rx; x0 += kRun) {
                         const std::size_t count = std::min(kRun, rx - x0), width = count * fx * N;
                         std::int32_t rows[kRun * kRowScalars];
                         std::fill_n(rows, width, 0);

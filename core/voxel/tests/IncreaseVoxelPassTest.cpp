@@ -175,6 +175,35 @@ TEST(IncreaseVoxelPass, EachKindFollowsItsFormulaOverTheTypeTableAndTheThreeAxes
     });
 }
 
+TEST(IncreaseVoxelPass, ByteLinearPassesFollowTheFormulaWithEveryFactor)
+{
+    // Lines of a window (16) and longer ones with tails, rows of 32 bytes and more along x; factors
+    // whose weights have up to six fractional bits (2 to 32) take the 16-bit lanes, the others not.
+    struct Case {
+        Extents shape;
+        std::size_t factor;
+    };
+    const Case cases[] = {{{16, 3, 2}, 2},   {{45, 33, 2}, 2}, {{45, 3, 34}, 4}, {{37, 34, 3}, 8}, {{33, 2, 33}, 16},
+                          {{20, 33, 2}, 32}, {{40, 33, 2}, 3}, {{17, 2, 33}, 5}, {{18, 2, 2}, 64}};
+    unsigned seed = 50;
+    for (const Case& c : cases)
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE(testing::Message() << "factor " << c.factor << " axis " << axis << " x " << c.shape[0]);
+            const auto source = RandomVolume<unsigned char, 1>(c.shape, ++seed);
+            std::shared_ptr<Ky::KyaVoxel<unsigned char, 1>> one, eight;
+            {
+                Threads threads(1);
+                one = Pass(*source, InterpolationType::Linear, c.factor, axis);
+            }
+            {
+                Threads threads(8);
+                eight = Pass(*source, InterpolationType::Linear, c.factor, axis);
+            }
+            CheckPassAgainstFormulas(*source, InterpolationType::Linear, c.factor, axis, *one);
+            EXPECT_TRUE(SameBytes(one->GetArray(), eight->GetArray()));
+        }
+}
+
 TEST(IncreaseVoxelPass, OneVoxelLinesGiveFactorCopiesOfTheirVoxel)
 {
     ForEachTableKind([&](auto kind) {

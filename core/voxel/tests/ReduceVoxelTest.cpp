@@ -96,6 +96,43 @@ TEST(ReduceVoxel, BlocksFollowTheReferenceOverTheTypeTable)
     });
 }
 
+TEST(ReduceVoxel, ByteMeansOfEveryBlockSizeEqualTheFloatOrder)
+{
+    // Integer sums for blocks below 2^24 / 255 voxels, 16-bit lanes for fx 1 or 2 below 2^15 / 255
+    // (128 voxels: 2 x 8 x 8, 1 x 8 x 16), the float order above (258 x 256); rows of 71 results
+    // are two runs of 32 and a tail.
+    struct Case {
+        Extents factors;
+        std::size_t rows, slices;
+    };
+    const Case cases[] = {{{2, 2, 2}, 3, 2},     {{1, 1, 1}, 2, 2},  {{1, 2, 1}, 2, 3}, {{2, 1, 1}, 2, 2},
+                          {{2, 8, 8}, 2, 2},     {{1, 8, 16}, 2, 2}, {{2, 8, 9}, 2, 1}, {{1, 9, 16}, 1, 2},
+                          {{3, 2, 2}, 2, 2},     {{4, 4, 4}, 2, 2},  {{2, 3, 5}, 2, 2}, {{1, 257, 256}, 1, 1},
+                          {{1, 258, 256}, 1, 1}, {{64, 1, 1}, 1, 1}};
+    unsigned seed = 40;
+    for (const Case& c : cases) {
+        const Extents& f = c.factors;
+        SCOPED_TRACE(testing::Message() << f[0] << " x " << f[1] << " x " << f[2]);
+        const auto source = RandomVolume<unsigned char, 1>({f[0] * 71 + 1, f[1] * c.rows + 1, f[2] * c.slices}, ++seed);
+        const auto result = Reduce(*source, false, f);
+        CheckBlockReduction(*source, f, false, *result);
+        std::shared_ptr<Ky::KyaVoxel<unsigned char, 1>> one;
+        {
+            Threads threads(1);
+            one = Reduce(*source, false, f);
+        }
+        EXPECT_TRUE(SameBytes(one->GetArray(), result->GetArray()));
+    }
+    // Every block size of the 16-bit lanes and the next one, along y and along z.
+    for (std::size_t fx : {1, 2})
+        for (std::size_t p = 1; p <= 128 / fx + 1; ++p)
+            for (const Extents& f : {Extents{fx, p, 1}, Extents{fx, 1, p}}) {
+                SCOPED_TRACE(testing::Message() << f[0] << " x " << f[1] << " x " << f[2]);
+                const auto source = RandomVolume<unsigned char, 1>({f[0] * 71 + 1, f[1] + 1, f[2]}, ++seed);
+                CheckBlockReduction(*source, f, false, *Reduce(*source, false, f));
+            }
+}
+
 TEST(ReduceVoxel, WorkedBlocks)
 {
     struct Case {
