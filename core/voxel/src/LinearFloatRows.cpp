@@ -19,11 +19,17 @@ bool LinearFloatRowsAvailable()
     return available;
 }
 
+}  // namespace Ky::detail
+
 // Only this file's own functions lie in the region: an inline function of a shared header
-// compiled here could be the copy the linker keeps for every caller.
+// compiled here could be the copy the linker keeps for every caller. (The headers the taps need
+// are included above, outside it.)
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
+#include "LinearRowTaps.h"
+
+namespace Ky::detail {
 namespace {
 
 KY_VOXEL_INLINE __m256d Widen(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
@@ -34,54 +40,6 @@ KY_VOXEL_INLINE __m256d Widen(__m128 v) { return _mm256_cvtps_pd(v); }
 KY_VOXEL_INLINE __m128 Blend(__m256d a, __m256d b, __m256d s, __m256d t)
 {
     return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(s, a), _mm256_mul_pd(t, b)));
-}
-
-// The taps of four points along one axis, lane for lane the scalar rules: the voxel of the
-// line that takes 1 - t, that of the line that takes t (both as doubles, exact), and t.
-struct AxisTaps {
-    __m256d first;
-    __m256d second;
-    __m256d t;
-};
-
-KY_VOXEL_INLINE __m256d Select(__m256d no, __m256d yes, __m256d mask) { return _mm256_blendv_pd(no, yes, mask); }
-
-// OneAxisLinearTaps on four points.
-KY_VOXEL_INLINE AxisTaps LineTaps(__m256d x, __m256d limit)
-{
-    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
-    const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x));
-    const __m256d fraction = _mm256_sub_pd(x, whole);
-    const __m256d d = Select(fraction, _mm256_sub_pd(fraction, one), _mm256_cmp_pd(fraction, half, _CMP_GE_OQ));
-    const __m256d below = _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_LT_OQ);
-    AxisTaps taps{whole, _mm256_add_pd(whole, Select(_mm256_set1_pd(-1.0), one, below)),
-                  _mm256_sub_pd(half, _mm256_andnot_pd(_mm256_set1_pd(-0.0), d))};
-    // At or past the last centre; before the first (NaN too) last, so that it wins.
-    const __m256d high = _mm256_cmp_pd(x, limit, _CMP_GE_OQ);
-    const __m256d last = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(limit));
-    taps.first = Select(taps.first, last, high);
-    taps.second = Select(taps.second, _mm256_sub_pd(last, one), high);
-    taps.t = Select(taps.t, _mm256_sub_pd(limit, x), high);
-    const __m256d low = _mm256_cmp_pd(x, half, _CMP_NGE_UQ);
-    taps.first = Select(taps.first, _mm256_setzero_pd(), low);
-    taps.second = Select(taps.second, one, low);
-    taps.t = Select(taps.t, _mm256_sub_pd(x, half), low);
-    return taps;
-}
-
-// LinearAxisBase, then the rule on the line of its two taps, on four points of an axis of n.
-KY_VOXEL_INLINE AxisTaps OuterTaps(__m256d c, double n)
-{
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(c));
-    const __m256d lowerHalf = _mm256_cmp_pd(_mm256_sub_pd(c, whole), half, _CMP_LT_OQ);
-    __m256d base = Select(whole, _mm256_sub_pd(whole, _mm256_set1_pd(1.0)), lowerHalf);
-    base = Select(base, _mm256_set1_pd(n - 2.0), _mm256_cmp_pd(c, _mm256_set1_pd(n - 0.5), _CMP_GE_OQ));
-    base = Select(base, _mm256_setzero_pd(), _mm256_cmp_pd(c, half, _CMP_NGE_UQ));
-    AxisTaps taps = LineTaps(_mm256_sub_pd(c, base), _mm256_set1_pd(1.5));
-    taps.first = _mm256_add_pd(base, taps.first);
-    taps.second = _mm256_add_pd(base, taps.second);
-    return taps;
 }
 
 // Rows of at least this many output bytes are stored past the caches.
