@@ -85,7 +85,10 @@ KY_VOXEL_INLINE void Store(__m256d v, std::size_t count, T* out)
         else
             _mm_store_si128(reinterpret_cast<__m128i*>(values), narrow);
     }
-    std::memcpy(out, values, count * sizeof(T));
+    if (count == 4)
+        std::memcpy(out, values, 4 * sizeof(T));
+    else
+        std::memcpy(out, values, count * sizeof(T));
 }
 
 KY_VOXEL_INLINE void StoreIndices(__m256d v, std::int32_t* to) { _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(v)); }
@@ -149,6 +152,7 @@ void SampleRow(const T* data, const std::array<std::size_t, 3>& extents, ON_3dPo
             const std::int64_t layer0 = z0[K] * layerStride, layer1 = z1[K] * layerStride;
             const T* lines[4] = {data + line0 + layer0, data + line1 + layer0, data + line0 + layer1,
                                  data + line1 + layer1};
+#pragma GCC unroll 8
             for (int r = 0; r < 8; ++r) {
                 const std::int32_t value = Bits(lines[r & 3][r < 4 ? xa[K] : xb[K]]);
                 corners[r] = K == 0 ? _mm_cvtsi32_si128(value) : _mm_insert_epi32(corners[r], value, K);
@@ -160,6 +164,7 @@ void SampleRow(const T* data, const std::array<std::size_t, 3>& extents, ON_3dPo
         lane(std::integral_constant<int, 3>{});
         const __m256d sx = _mm256_sub_pd(one, tx.t), sy = _mm256_sub_pd(one, ty.t), sz = _mm256_sub_pd(one, tz.t);
         __m256d stageX[4];
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r) stageX[r] = Blend<T>(Widen<T>(corners[r]), Widen<T>(corners[r + 4]), sx, tx.t);
         const __m256d stageY0 = Blend<T>(stageX[0], stageX[1], sy, ty.t);
         const __m256d stageY1 = Blend<T>(stageX[2], stageX[3], sy, ty.t);
