@@ -133,7 +133,7 @@ void SampleRow(const T* data, const std::array<std::size_t, 3>& extents, ON_3dPo
         const AxisTaps tx = LineTaps(p[0], limitX);
         const AxisTaps ty = OuterTaps(p[1], ny);
         const AxisTaps tz = zFixed ? fixedZ : OuterTaps(p[2], nz);
-        // Outside points read voxel 0 (their taps are in range, but need not be).
+        // Outside points, whose taps need not lie in the volume, read voxel 0.
         const auto held = [inside](__m256d v) { return _mm256_and_pd(v, inside); };
         alignas(16) std::int32_t xa[4], xb[4], y0[4], y1[4], z0[4], z1[4];
         StoreIndices(held(tx.first), xa);
