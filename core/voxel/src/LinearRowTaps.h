@@ -1,7 +1,7 @@
 #pragma once
 // The taps and weights of four points of a trilinear row at once, one point per lane, lane for lane
-// the scalar rules. Included only inside an AVX2 region, by a file that has included <immintrin.h>
-// and kyvoxel/VoxelInterpolator.h before it; file-local to each includer, so that no copy built for
+// the scalar rules, and the rounding of a stage's results to the channel type. Included only inside an AVX2 region, by a file that has included <immintrin.h>
+// and kyvoxel/VoxelInterpolator.h (with <limits> and <type_traits>) before it; file-local to each includer, so that no copy built for
 // AVX2 is shared with other code.
 
 namespace Ky::detail {
@@ -53,6 +53,23 @@ KY_VOXEL_INLINE AxisTaps OuterTaps(__m256d c, double n)
     taps.first = _mm256_add_pd(base, taps.first);
     taps.second = _mm256_add_pd(base, taps.second);
     return taps;
+}
+
+// The stage result in the channel type, as a double again: for integers ConvertChannel lane by lane
+// (maxpd gives its second operand for NaN, so NaN and negative values become 0; the fraction
+// after truncation of a value in [0, top] is exact); for float the nearest float.
+template <class T>
+KY_VOXEL_INLINE __m256d Round(__m256d v)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        return _mm256_cvtps_pd(_mm256_cvtpd_ps(v));
+    } else {
+        const __m256d top = _mm256_set1_pd(static_cast<double>(std::numeric_limits<T>::max()));
+        const __m256d clamped = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), top);
+        const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(clamped));
+        const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(clamped, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ);
+        return _mm256_add_pd(whole, _mm256_and_pd(up, _mm256_set1_pd(1.0)));
+    }
 }
 
 }  // namespace

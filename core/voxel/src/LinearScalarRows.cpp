@@ -22,23 +22,6 @@
 namespace Ky::detail {
 namespace {
 
-// The stage result in the channel type, as a double again: for integers ConvertChannel lane by lane
-// (maxpd gives its second operand for NaN, so NaN and negative values become 0; the fraction
-// after truncation of a value in [0, top] is exact); for float the nearest float.
-template <class T>
-KY_VOXEL_INLINE __m256d Round(__m256d v)
-{
-    if constexpr (std::is_same_v<T, float>) {
-        return _mm256_cvtps_pd(_mm256_cvtpd_ps(v));
-    } else {
-        const __m256d top = _mm256_set1_pd(static_cast<double>(std::numeric_limits<T>::max()));
-        const __m256d clamped = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), top);
-        const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(clamped));
-        const __m256d up = _mm256_cmp_pd(_mm256_sub_pd(clamped, whole), _mm256_set1_pd(0.5), _CMP_GE_OQ);
-        return _mm256_add_pd(whole, _mm256_and_pd(up, _mm256_set1_pd(1.0)));
-    }
-}
-
 // (1 - t) * a + t * b lane by lane: two rounded products, one sum, then the channel's rounding.
 template <class T>
 KY_VOXEL_INLINE __m256d Blend(__m256d a, __m256d b, __m256d s, __m256d t)

@@ -138,25 +138,28 @@ std::vector<array<float, N>> FractionalCells(const Extents& n, unsigned seed)
     return cells;
 }
 
-// Single-channel cells of an integer type: both ends of the range and their neighbours beside
-// middle values, so that extrapolated ends saturate at both ends and halves round; floats as
+// Cells of integer channels: both ends of the range and their neighbours beside middle values, so
+// that extrapolated ends saturate at both ends and halves round; single float channels as
 // FractionalCells gives them.
-template <class T>
-std::vector<T> EdgeCells(const Extents& n, unsigned seed)
+template <class E>
+std::vector<E> EdgeCells(const Extents& n, unsigned seed)
 {
+    using Traits = VoxelElementTraits<E>;
+    using T = typename Traits::Channel;
+    std::vector<E> cells(n[0] * n[1] * n[2]);
     if constexpr (std::is_same_v<T, float>) {
-        std::vector<T> cells(n[0] * n[1] * n[2]);
+        static_assert(Traits::N == 1);
         const auto channels = FractionalCells<1>(n, seed);
         for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = channels[i].elems[0];
-        return cells;
     } else {
         constexpr T top = std::numeric_limits<T>::max();
         const T values[] = {0, 1, 2, 127, 128, T(top - 1), top};
         std::mt19937 random(seed);
-        std::vector<T> cells(n[0] * n[1] * n[2]);
-        for (T& c : cells) c = random() % 3 == 0 ? T(random() % (std::size_t(top) + 1)) : values[random() % 7];
-        return cells;
+        for (E& e : cells)
+            for (std::size_t c = 0; c < Traits::N; ++c)
+                Traits::Channels(e)[c] = random() % 3 == 0 ? T(random() % (std::size_t(top) + 1)) : values[random() % 7];
     }
+    return cells;
 }
 
 template <class E>
@@ -234,7 +237,8 @@ TEST(VoxelInterpolatorRow, TrilinearFloatRowsEqualSampleBitForBit)
     }
 }
 
-TEST(VoxelInterpolatorRow, TrilinearSingleChannelRowsEqualSampleBitForBit)
+// The rows of single-channel volumes and of integer volumes of four channels and more.
+TEST(VoxelInterpolatorRow, TrilinearSingleChannelAndIntegerRowsEqualSampleBitForBit)
 {
     const Extents shapes[] = {{2, 2, 2}, {7, 6, 5}, {9, 3, 4}, {3, 8, 2}};
     for (const Extents& n : shapes) {
@@ -242,6 +246,11 @@ TEST(VoxelInterpolatorRow, TrilinearSingleChannelRowsEqualSampleBitForBit)
         CheckLinearRows(EdgeCells<unsigned char>(n, seed), n, seed);
         CheckLinearRows(EdgeCells<unsigned short>(n, seed), n, seed);
         CheckLinearRows(EdgeCells<float>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<array<unsigned char, 4>>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<array<unsigned char, 7>>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<array<unsigned char, 16>>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<array<unsigned short, 5>>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<array<unsigned short, 16>>(n, seed), n, seed);
     }
 }
 
