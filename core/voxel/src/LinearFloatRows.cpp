@@ -1,7 +1,8 @@
-// The trilinear rows of float volumes of four to sixteen channels: the taps and weights of each
-// point found once for all channels, the channels blended four lanes at a time in double with the
-// kernel's stages and conversions (lane k is channel k of SamplePoint, bit for bit). Built for
-// AVX2 only, which holds a lane group in one register; without it rows go point by point.
+// The trilinear rows of volumes of four to sixteen channels (float, unsigned char, unsigned short):
+// the taps and weights of each point found once for all channels, the channels blended four lanes
+// at a time in double with the kernel's stages and conversions (lane k is channel k of SamplePoint,
+// bit for bit). Built for AVX2 only, which holds a lane group in one register; without it rows go
+// point by point.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
