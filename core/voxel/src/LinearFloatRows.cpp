@@ -1,11 +1,14 @@
-// The trilinear rows of float volumes of four to sixteen channels: the taps and weights of each
-// point found once for all channels, the channels blended four lanes at a time in double with the
-// kernel's stages and conversions (lane k is channel k of SamplePoint, bit for bit). Built for
-// AVX2 only, which holds a lane group in one register; without it rows go point by point.
+// The trilinear rows of volumes of four to sixteen channels (float, unsigned char, unsigned short):
+// the taps and weights of each point found once for all channels, the channels blended four lanes
+// at a time in double with the kernel's stages and conversions (lane k is channel k of SamplePoint,
+// bit for bit). Built for AVX2 only, which holds a lane group in one register; without it rows go
+// point by point.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include <immintrin.h>
 
@@ -19,69 +22,70 @@ bool LinearFloatRowsAvailable()
     return available;
 }
 
+}  // namespace Ky::detail
+
 // Only this file's own functions lie in the region: an inline function of a shared header
-// compiled here could be the copy the linker keeps for every caller.
+// compiled here could be the copy the linker keeps for every caller. (The headers the taps need
+// are included above, outside it.)
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
+#include "LinearRowTaps.h"
+
+namespace Ky::detail {
 namespace {
 
+// Four channels of a cell as doubles (exact).
 KY_VOXEL_INLINE __m256d Widen(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+
+KY_VOXEL_INLINE __m256d Widen(const unsigned char* p)
+{
+    std::int32_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+}
+
+KY_VOXEL_INLINE __m256d Widen(const unsigned short* p)
+{
+    std::int64_t words;
+    std::memcpy(&words, p, sizeof words);
+    return _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(_mm_cvtsi64_si128(words)));
+}
+
+// Four channels of an integer stage result: ConvertChannel's values, kept as doubles (exact).
+struct IntegerStage {
+    __m256d v;
+};
 
 KY_VOXEL_INLINE __m256d Widen(__m128 v) { return _mm256_cvtps_pd(v); }
 
-// (1 - t) * a + t * b lane by lane: two rounded products, one sum, then the nearest float.
-KY_VOXEL_INLINE __m128 Blend(__m256d a, __m256d b, __m256d s, __m256d t)
+KY_VOXEL_INLINE __m256d Widen(IntegerStage stage) { return stage.v; }
+
+// (1 - t) * a + t * b lane by lane: two rounded products, one sum, then the nearest float, or for
+// integer channels ConvertChannel.
+template <class T>
+KY_VOXEL_INLINE auto Blend(__m256d a, __m256d b, __m256d s, __m256d t)
 {
-    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(s, a), _mm256_mul_pd(t, b)));
+    const __m256d sum = _mm256_add_pd(_mm256_mul_pd(s, a), _mm256_mul_pd(t, b));
+    if constexpr (std::is_same_v<T, float>)
+        return _mm256_cvtpd_ps(sum);
+    else
+        return IntegerStage{Round<T>(sum)};
 }
 
-// The taps of four points along one axis, lane for lane the scalar rules: the voxel of the
-// line that takes 1 - t, that of the line that takes t (both as doubles, exact), and t.
-struct AxisTaps {
-    __m256d first;
-    __m256d second;
-    __m256d t;
-};
-
-KY_VOXEL_INLINE __m256d Select(__m256d no, __m256d yes, __m256d mask) { return _mm256_blendv_pd(no, yes, mask); }
-
-// OneAxisLinearTaps on four points.
-KY_VOXEL_INLINE AxisTaps LineTaps(__m256d x, __m256d limit)
+// Four integer channels into the cell at `to`.
+template <class T>
+KY_VOXEL_INLINE void StoreChannels(T* to, IntegerStage stage)
 {
-    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
-    const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x));
-    const __m256d fraction = _mm256_sub_pd(x, whole);
-    const __m256d d = Select(fraction, _mm256_sub_pd(fraction, one), _mm256_cmp_pd(fraction, half, _CMP_GE_OQ));
-    const __m256d below = _mm256_cmp_pd(d, _mm256_setzero_pd(), _CMP_LT_OQ);
-    AxisTaps taps{whole, _mm256_add_pd(whole, Select(_mm256_set1_pd(-1.0), one, below)),
-                  _mm256_sub_pd(half, _mm256_andnot_pd(_mm256_set1_pd(-0.0), d))};
-    // At or past the last centre; before the first (NaN too) last, so that it wins.
-    const __m256d high = _mm256_cmp_pd(x, limit, _CMP_GE_OQ);
-    const __m256d last = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(limit));
-    taps.first = Select(taps.first, last, high);
-    taps.second = Select(taps.second, _mm256_sub_pd(last, one), high);
-    taps.t = Select(taps.t, _mm256_sub_pd(limit, x), high);
-    const __m256d low = _mm256_cmp_pd(x, half, _CMP_NGE_UQ);
-    taps.first = Select(taps.first, _mm256_setzero_pd(), low);
-    taps.second = Select(taps.second, one, low);
-    taps.t = Select(taps.t, _mm256_sub_pd(x, half), low);
-    return taps;
-}
-
-// LinearAxisBase, then the rule on the line of its two taps, on four points of an axis of n.
-KY_VOXEL_INLINE AxisTaps OuterTaps(__m256d c, double n)
-{
-    const __m256d half = _mm256_set1_pd(0.5);
-    const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(c));
-    const __m256d lowerHalf = _mm256_cmp_pd(_mm256_sub_pd(c, whole), half, _CMP_LT_OQ);
-    __m256d base = Select(whole, _mm256_sub_pd(whole, _mm256_set1_pd(1.0)), lowerHalf);
-    base = Select(base, _mm256_set1_pd(n - 2.0), _mm256_cmp_pd(c, _mm256_set1_pd(n - 0.5), _CMP_GE_OQ));
-    base = Select(base, _mm256_setzero_pd(), _mm256_cmp_pd(c, half, _CMP_NGE_UQ));
-    AxisTaps taps = LineTaps(_mm256_sub_pd(c, base), _mm256_set1_pd(1.5));
-    taps.first = _mm256_add_pd(base, taps.first);
-    taps.second = _mm256_add_pd(base, taps.second);
-    return taps;
+    const __m128i whole = _mm256_cvttpd_epi32(stage.v);
+    const __m128i words = _mm_packus_epi32(whole, whole);
+    if constexpr (sizeof(T) == 1) {
+        const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(to, &bytes, sizeof bytes);
+    } else {
+        const std::int64_t pairs = _mm_cvtsi128_si64(words);
+        std::memcpy(to, &pairs, sizeof pairs);
+    }
 }
 
 // Rows of at least this many output bytes are stored past the caches.
@@ -105,11 +109,12 @@ KY_VOXEL_INLINE void StoreTaps(const AxisTaps& taps, double* s, double* t, std::
 }
 
 // Stream: the row's stores go past the caches.
-template <std::size_t N, bool Stream>
-void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& extents, ON_3dPoint q,
-               const ON_3dVector& step, std::size_t count, const double* limit, array<float, N>* out)
+template <class T, std::size_t N, bool Stream>
+void SampleRow(const array<T, N>* data, const std::array<std::size_t, 3>& extents, ON_3dPoint q,
+               const ON_3dVector& step, std::size_t count, const double* limit, array<T, N>* out)
 {
     static_assert(N >= 4, "lane groups of four channels");
+    static_assert(std::is_same_v<T, float> || !Stream, "integer cells are stored in place");
     constexpr std::size_t kGroups = (N + 3) / 4;
     const double nx = static_cast<double>(extents[0]), ny = static_cast<double>(extents[1]);
     const double nz = static_cast<double>(extents[2]);
@@ -123,8 +128,8 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
                               _mm256_set1_pd(kAhead * step.z - 0.5)};
     const __m256d top[3] = {_mm256_set1_pd(std::max(nx - 2.0, 0.0)), _mm256_set1_pd(std::max(ny - 2.0, 0.0)),
                             _mm256_set1_pd(std::max(nz - 2.0, 0.0))};
-    const std::int64_t rowBytes = rowStride * std::int64_t(sizeof(array<float, N>));
-    const std::int64_t layerBytes = layerStride * std::int64_t(sizeof(array<float, N>));
+    const std::int64_t rowBytes = rowStride * std::int64_t(sizeof(array<T, N>));
+    const std::int64_t layerBytes = layerStride * std::int64_t(sizeof(array<T, N>));
     PointBlock block;
     // A row that keeps its z has the same z taps at every point.
     const bool zFixed = step.z == 0.0;
@@ -165,24 +170,24 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
                                                               block.pz[j] * layerStride);
             for (const std::int64_t offset : {std::int64_t(0), rowBytes, layerBytes, rowBytes + layerBytes}) {
                 _mm_prefetch(early + offset, _MM_HINT_T0);
-                _mm_prefetch(early + offset + 2 * sizeof(array<float, N>) - 1, _MM_HINT_T0);
+                _mm_prefetch(early + offset + 2 * sizeof(array<T, N>) - 1, _MM_HINT_T0);
             }
-            float* result = out[i + j].elems;
+            T* result = out[i + j].elems;
             if (!(block.inside >> j & 1)) {
                 if constexpr (Stream) {
                     for (std::size_t g = 0; g < kGroups; ++g)
                         _mm_stream_ps(result + (4 * g + 4 <= N ? 4 * g : N - 4), _mm_setzero_ps());
                 } else {
-                    std::memset(result, 0, sizeof(float) * N);
+                    std::memset(result, 0, sizeof(T) * N);
                 }
                 continue;
             }
             const std::int64_t layer0 = block.z0[j] * layerStride, layer1 = block.z1[j] * layerStride;
             const std::int64_t line0 = block.y0[j] * rowStride, line1 = block.y1[j] * rowStride;
-            const float* row00 = data[line0 + layer0].elems;
-            const float* row10 = data[line1 + layer0].elems;
-            const float* row01 = data[line0 + layer1].elems;
-            const float* row11 = data[line1 + layer1].elems;
+            const T* row00 = data[line0 + layer0].elems;
+            const T* row10 = data[line1 + layer0].elems;
+            const T* row01 = data[line0 + layer1].elems;
+            const T* row11 = data[line1 + layer1].elems;
             const auto a = static_cast<std::int64_t>(block.xa[j]) * static_cast<std::int64_t>(N);
             const auto b = static_cast<std::int64_t>(block.xb[j]) * static_cast<std::int64_t>(N);
             const __m256d sx = _mm256_broadcast_sd(block.sx + j), wx = _mm256_broadcast_sd(block.tx + j);
@@ -191,24 +196,27 @@ void SampleRow(const array<float, N>* data, const std::array<std::size_t, 3>& ex
             // Stage by stage over all groups: each stage's blends are independent of one another,
             // so the processor need not wait out one group's chain of dependent steps.
             const auto offset = [](std::size_t g) { return 4 * g + 4 <= N ? 4 * g : N - 4; };
-            __m128 stageX[kGroups][4], stageY[kGroups][2];
+            using Stage = decltype(Blend<T>(sx, sx, sx, sx));
+            Stage stageX[kGroups][4], stageY[kGroups][2];
             for (std::size_t g = 0; g < kGroups; ++g) {
                 const std::size_t o = offset(g);
-                stageX[g][0] = Blend(Widen(row00 + a + o), Widen(row00 + b + o), sx, wx);
-                stageX[g][1] = Blend(Widen(row10 + a + o), Widen(row10 + b + o), sx, wx);
-                stageX[g][2] = Blend(Widen(row01 + a + o), Widen(row01 + b + o), sx, wx);
-                stageX[g][3] = Blend(Widen(row11 + a + o), Widen(row11 + b + o), sx, wx);
+                stageX[g][0] = Blend<T>(Widen(row00 + a + o), Widen(row00 + b + o), sx, wx);
+                stageX[g][1] = Blend<T>(Widen(row10 + a + o), Widen(row10 + b + o), sx, wx);
+                stageX[g][2] = Blend<T>(Widen(row01 + a + o), Widen(row01 + b + o), sx, wx);
+                stageX[g][3] = Blend<T>(Widen(row11 + a + o), Widen(row11 + b + o), sx, wx);
             }
             for (std::size_t g = 0; g < kGroups; ++g) {
-                stageY[g][0] = Blend(Widen(stageX[g][0]), Widen(stageX[g][1]), sy, wy);
-                stageY[g][1] = Blend(Widen(stageX[g][2]), Widen(stageX[g][3]), sy, wy);
+                stageY[g][0] = Blend<T>(Widen(stageX[g][0]), Widen(stageX[g][1]), sy, wy);
+                stageY[g][1] = Blend<T>(Widen(stageX[g][2]), Widen(stageX[g][3]), sy, wy);
             }
             for (std::size_t g = 0; g < kGroups; ++g) {
-                const __m128 z = Blend(Widen(stageY[g][0]), Widen(stageY[g][1]), sz, wz);
+                const auto z = Blend<T>(Widen(stageY[g][0]), Widen(stageY[g][1]), sz, wz);
                 if constexpr (Stream)
                     _mm_stream_ps(result + offset(g), z);
-                else
+                else if constexpr (std::is_same_v<T, float>)
                     _mm_storeu_ps(result + offset(g), z);
+                else
+                    StoreChannels(result + offset(g), z);
             }
         }
     }
@@ -229,27 +237,43 @@ void SampleLinearFloatRow(const array<float, N>* data, const std::array<std::siz
     // when every group's store lands on a 16-byte boundary.
     if constexpr (N % 4 == 0) {
         if (count * sizeof(array<float, N>) >= kStreamedRowBytes && reinterpret_cast<std::uintptr_t>(out) % 16 == 0)
-            return SampleRow<N, true>(data, extents, start, step, count, limit, out);
+            return SampleRow<float, N, true>(data, extents, start, step, count, limit, out);
     }
-    SampleRow<N, false>(data, extents, start, step, count, limit, out);
+    SampleRow<float, N, false>(data, extents, start, step, count, limit, out);
+}
+
+template <class T, std::size_t N>
+void SampleLinearIntegerRow(const array<T, N>* data, const std::array<std::size_t, 3>& extents,
+                            const ON_3dPoint& start, const ON_3dVector& step, std::size_t count, const double* limit,
+                            array<T, N>* out)
+{
+    SampleRow<T, N, false>(data, extents, start, step, count, limit, out);
 }
 
 #define KY_LINEAR_FLOAT_ROW_INSTANTIATE(N)                                                                        \
     template void SampleLinearFloatRow<N>(const array<float, N>*, const std::array<std::size_t, 3>&, const ON_3dPoint&, \
                                           const ON_3dVector&, std::size_t, const double*, array<float, N>*);
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(4)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(5)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(6)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(7)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(8)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(9)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(10)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(11)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(12)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(13)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(14)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(15)
-KY_LINEAR_FLOAT_ROW_INSTANTIATE(16)
+#define KY_LINEAR_INTEGER_ROW_INSTANTIATE(T, N)                                                            \
+    template void SampleLinearIntegerRow<T, N>(const array<T, N>*, const std::array<std::size_t, 3>&, const ON_3dPoint&, \
+                                               const ON_3dVector&, std::size_t, const double*, array<T, N>*);
+#define KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(N) \
+    KY_LINEAR_FLOAT_ROW_INSTANTIATE(N)          \
+    KY_LINEAR_INTEGER_ROW_INSTANTIATE(unsigned char, N) KY_LINEAR_INTEGER_ROW_INSTANTIATE(unsigned short, N)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(4)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(5)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(6)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(7)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(8)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(9)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(10)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(11)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(12)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(13)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(14)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(15)
+KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL(16)
+#undef KY_LINEAR_FLOAT_ROW_INSTANTIATE_ALL
+#undef KY_LINEAR_INTEGER_ROW_INSTANTIATE
 #undef KY_LINEAR_FLOAT_ROW_INSTANTIATE
 
 }  // namespace Ky::detail

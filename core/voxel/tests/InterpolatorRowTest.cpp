@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "VoxelTestTypes.h"
@@ -137,11 +138,34 @@ std::vector<array<float, N>> FractionalCells(const Extents& n, unsigned seed)
     return cells;
 }
 
-template <std::size_t N>
-void CheckFloatRows(const Extents& n, unsigned seed)
+// Cells of integer channels: both ends of the range and their neighbours beside middle values, so
+// that extrapolated ends saturate at both ends and halves round; single float channels as
+// FractionalCells gives them.
+template <class E>
+std::vector<E> EdgeCells(const Extents& n, unsigned seed)
 {
-    using E = array<float, N>;
-    const std::vector<E> cells = FractionalCells<N>(n, seed);
+    using Traits = VoxelElementTraits<E>;
+    using T = typename Traits::Channel;
+    std::vector<E> cells(n[0] * n[1] * n[2]);
+    if constexpr (std::is_same_v<T, float>) {
+        static_assert(Traits::N == 1);
+        const auto channels = FractionalCells<1>(n, seed);
+        for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = channels[i].elems[0];
+    } else {
+        constexpr T top = std::numeric_limits<T>::max();
+        const T values[] = {0, 1, 2, 127, 128, T(top - 1), top};
+        std::mt19937 random(seed);
+        for (E& e : cells)
+            for (std::size_t c = 0; c < Traits::N; ++c)
+                Traits::Channels(e)[c] = random() % 3 == 0 ? T(random() % (std::size_t(top) + 1)) : values[random() % 7];
+    }
+    return cells;
+}
+
+template <class E>
+void CheckLinearRows(const std::vector<E>& cells, const Extents& n, unsigned seed)
+{
+    constexpr std::size_t N = VoxelElementTraits<E>::N;
     const auto sampler = MakeVoxelInterpolator<E>(cells.data(), n);
     ASSERT_TRUE((dynamic_cast<const VoxelInterpolatorImpl<E, E, 1, 1, 1>*>(sampler.get()) != nullptr));
     EXPECT_TRUE(RowsAgree(*sampler, n));
@@ -151,13 +175,17 @@ void CheckFloatRows(const Extents& n, unsigned seed)
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double limit[3] = {double(n[0]), double(n[1]), double(n[2])};
     // Every fifth row is long enough to be written past the caches.
-    std::vector<float> buffer((320 + 2) * N + 1);
+    std::vector<E> buffer(320 + 3);
     // First rows through the centres (the last centre of each axis on the diagonal and edge rows),
-    // then random ones.
+    // along cell boundaries (weights of one half on every axis), and through the extrapolated
+    // ends (negative weights); then random ones.
     const Row centres[] = {{{0.5, 0.5, 0.5}, {1.0, 1.0, 1.0}, 12},
                            {{0.5, limit[1] - 0.5, limit[2] - 0.5}, {1.0, 0.0, 0.0}, 12},
                            {{limit[0] - 0.5, 0.5, limit[2] - 0.5}, {0.0, 1.0, 0.0}, 12},
-                           {{limit[0] - 0.5, limit[1] - 0.5, 0.5}, {0.0, 0.0, 1.0}, 12}};
+                           {{limit[0] - 0.5, limit[1] - 0.5, 0.5}, {0.0, 0.0, 1.0}, 12},
+                           {{1.0, 1.0, 1.0}, {1.0, 0.0, 0.0}, 12},
+                           {{0.125, limit[1] - 0.125, 0.25}, {0.25, -0.25, 0.125}, 12}};
+    constexpr int kFixed = int(sizeof(centres) / sizeof(centres[0]));
     for (int r = 0; r < 200; ++r) {
         ON_3dPoint start(unit(random) * (limit[0] + 2.0) - 1.0, unit(random) * (limit[1] + 2.0) - 1.0,
                          unit(random) * (limit[2] + 2.0) - 1.0);
@@ -168,14 +196,20 @@ void CheckFloatRows(const Extents& n, unsigned seed)
             step *= 0.02;
             count = 200 + std::size_t(unit(random) * 120.0);
         }
-        if (r < 4) {
+        if (r < kFixed) {
             start = centres[r].start;
             step = centres[r].step;
             count = centres[r].count;
         }
-        // An output four bytes off a 16-byte boundary every other row.
-        auto* out = reinterpret_cast<E*>(buffer.data() + (r % 2));
-        std::fill(buffer.begin(), buffer.end(), -7.0f);
+        // An output one element off every other row (four bytes off a 16-byte boundary for
+        // float elements), past a marker.
+        const E marker = [] {
+            E e;
+            std::memset(static_cast<void*>(&e), 0x5C, sizeof(E));
+            return e;
+        }();
+        std::fill(buffer.begin(), buffer.end(), marker);
+        E* out = buffer.data() + (r % 2);
         sampler->SampleRow(start, step, count, limit, out);
         ON_3dPoint q = start;
         for (std::size_t i = 0; i < count; ++i) {
@@ -186,7 +220,7 @@ void CheckFloatRows(const Extents& n, unsigned seed)
                 << N << " channels, extents " << n[0] << "x" << n[1] << "x" << n[2] << ", row " << r << ", point " << i;
             q += step;
         }
-        EXPECT_EQ(reinterpret_cast<const float*>(out + count)[0], -7.0f) << "wrote past the row, " << N << " channels";
+        EXPECT_EQ(std::memcmp(&out[count], &marker, sizeof(E)), 0) << "wrote past the row, " << N << " channels";
     }
 }
 
@@ -195,11 +229,28 @@ TEST(VoxelInterpolatorRow, TrilinearFloatRowsEqualSampleBitForBit)
     const Extents shapes[] = {{2, 2, 2}, {7, 6, 5}, {9, 3, 4}, {3, 8, 2}};
     for (const Extents& n : shapes) {
         const unsigned seed = unsigned(n[0] * 100 + n[1] * 10 + n[2]);
-        CheckFloatRows<4>(n, seed);
-        CheckFloatRows<5>(n, seed);
-        CheckFloatRows<7>(n, seed);
-        CheckFloatRows<12>(n, seed);
-        CheckFloatRows<16>(n, seed);
+        CheckLinearRows(FractionalCells<4>(n, seed), n, seed);
+        CheckLinearRows(FractionalCells<5>(n, seed), n, seed);
+        CheckLinearRows(FractionalCells<7>(n, seed), n, seed);
+        CheckLinearRows(FractionalCells<12>(n, seed), n, seed);
+        CheckLinearRows(FractionalCells<16>(n, seed), n, seed);
+    }
+}
+
+// The rows of single-channel volumes and of integer volumes of four channels and more.
+TEST(VoxelInterpolatorRow, TrilinearSingleChannelAndIntegerRowsEqualSampleBitForBit)
+{
+    const Extents shapes[] = {{2, 2, 2}, {7, 6, 5}, {9, 3, 4}, {3, 8, 2}};
+    for (const Extents& n : shapes) {
+        const unsigned seed = unsigned(n[0] * 100 + n[1] * 10 + n[2]);
+        CheckLinearRows(EdgeCells<unsigned char>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<unsigned short>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<float>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<array<unsigned char, 4>>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<array<unsigned char, 7>>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<array<unsigned char, 16>>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<array<unsigned short, 5>>(n, seed), n, seed);
+        CheckLinearRows(EdgeCells<array<unsigned short, 16>>(n, seed), n, seed);
     }
 }
 
