@@ -126,10 +126,12 @@ struct BaselineLanes {
     }
 
     template <class T>
-    static void Store32(const Floats8* a, T* target)
+    static void Store32(const Floats8* a, T* target, bool)
     {
         for (int k = 0; k < 4; ++k) Store8(a[k], target + 8 * k);
     }
+
+    static void Fence() {}
 };
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -182,26 +184,42 @@ struct WideLanes {
         }
     }
 
+    // 32 bytes at p, past the caches when `stream` is set and p allows it.
+    [[gnu::target("avx2")]] static void Store256(void* p, __m256i v, bool stream)
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        if (stream && (at & 31) == 0) {
+            _mm256_stream_si256(static_cast<__m256i*>(p), v);
+        } else if (stream && (at & 15) == 0) {
+            _mm_stream_si128(static_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+            _mm_stream_si128(static_cast<__m128i*>(p) + 1, _mm256_extracti128_si256(v, 1));
+        } else {
+            _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+        }
+    }
+
     template <class T>
-    [[gnu::target("avx2")]] static void Store32(const Floats8* a, T* target)
+    [[gnu::target("avx2")]] static void Store32(const Floats8* a, T* target, bool stream)
     {
         if constexpr (std::is_same_v<T, float>) {
-            for (int k = 0; k < 4; ++k) StoreFloats8(target + 8 * k, a[k]);
+            for (int k = 0; k < 4; ++k) Store256(target + 8 * k, __m256i(a[k]), stream);
         } else if constexpr (sizeof(T) == 1) {
-            // The packs work within 128-bit halves: dword d of the result holds lanes 4(d / 2)..+3
-            // of a[d % 4] (halves swapped in)... put back in order by one permutation.
+            // The packs work within 128-bit halves: dword d of the packed bytes holds lanes
+            // 4 (d / 4)..+3 of a[d % 4]; one permutation puts them in order.
             const __m256i low = _mm256_packs_epi32(Rounded<T>(a[0]), Rounded<T>(a[1]));
             const __m256i high = _mm256_packs_epi32(Rounded<T>(a[2]), Rounded<T>(a[3]));
             const __m256i bytes = _mm256_packus_epi16(low, high);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target),
-                                _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+            Store256(target, _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)), stream);
         } else {
             for (int k = 0; k < 4; k += 2) {
                 const __m256i w = _mm256_packus_epi32(Rounded<T>(a[k]), Rounded<T>(a[k + 1]));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 8 * k), _mm256_permute4x64_epi64(w, 0xD8));
+                Store256(target + 8 * k, _mm256_permute4x64_epi64(w, 0xD8), stream);
             }
         }
     }
+
+    // Streamed stores seen by every thread before the pass's closing barrier.
+    [[gnu::target("avx2")]] static void Fence() { _mm_sfence(); }
 };
 #endif
 
@@ -224,7 +242,7 @@ struct BlurRescale {
 // tap in order)): the sums of the tap rule, kept in registers across the taps.
 template <class Lanes, class T>
 inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count, const BlurRescale& rescale,
-                        T* target)
+                        T* target, bool stream)
 {
     const Floats8 uniform = Floats8{} + rescale.uniform;
     const bool uniformScaled = rescale.uniform != 1.0f;
@@ -252,7 +270,7 @@ inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count,
             a[3] = a[3] + LoadFloats8(r + 24) * w;
         }
         rescaled(q, 32, a);
-        Lanes::Store32(a, target + q);
+        Lanes::Store32(a, target + q, stream);
     }
     for (; q + 8 <= count; q += 8) {
         Floats8 a = LoadFloats8(taps[0].row + q) * taps[0].weight;
@@ -290,6 +308,9 @@ inline float RescaleOf(float norm)
     return norm != 1.0f ? 1.0f / norm : 1.0f;
 }
 
+// Output size from which a pass streams its stores: the last-level cache of the machines at hand.
+constexpr double kStreamedBytes = 16.0 * 1024 * 1024;
+
 // How far a padded row block may reach beyond its ends, in scalars.
 constexpr std::int64_t kPad = 512;
 
@@ -304,12 +325,13 @@ struct BlurRowsJob {
     std::int64_t nx, rows, channels, rowStride;
     const float* w;
     std::int64_t half;
+    bool stream;  // stores past the caches where they allow it
 };
 
 template <class Lanes, class T>
 void BlurRows(const BlurRowsJob<T>& job)
 {
-    const auto [source, target, nx, rows, channels, rowStride, w, half] = job;
+    const auto [source, target, nx, rows, channels, rowStride, w, half, stream] = job;
     const std::int64_t reach = std::max<std::int64_t>(0, half - 1), pad = reach * channels, scalars = nx * channels;
     if (pad > kPad) {
         // Kernels wider than the padding: every element on its own, its channels side by side.
@@ -327,7 +349,7 @@ void BlurRows(const BlurRowsJob<T>& job)
                     if (i - t >= 0) taps[static_cast<std::size_t>(n++)] = {centre - t * channels, w[t]};
                 }
                 const BlurRescale rescale{nullptr, 0, 0, RescaleOf(RemainingWeight(i, nx, w, half))};
-                BlurStretch<Lanes>(taps.data(), n, channels, rescale, target + row * rowStride + i * channels);
+                BlurStretch<Lanes>(taps.data(), n, channels, rescale, target + row * rowStride + i * channels, false);
             }
         }
         return;
@@ -341,7 +363,7 @@ void BlurRows(const BlurRowsJob<T>& job)
         for (std::int64_t c = 0; c < channels; ++c) scales[static_cast<std::size_t>(i * channels + c)] = r;
     }
     const std::int64_t plainBegin = std::min(pad, scalars), plainEnd = std::max(plainBegin, scalars - pad);
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
     for (std::int64_t row = 0; row < rows; ++row) {
         const T* in = source + row * rowStride;
         T* out = target + row * rowStride;
@@ -361,9 +383,11 @@ void BlurRows(const BlurRowsJob<T>& job)
                 taps[2 * t] = {centre - t * channels, w[t]};
             }
             const BlurRescale rescale{scales.data() + first, plainBegin - first, plainEnd - first, 1.0f};
-            BlurStretch<Lanes>(taps, 2 * half - 1, count, rescale, out + first);
+            BlurStretch<Lanes>(taps, 2 * half - 1, count, rescale, out + first, stream);
         }
     }
+    if (stream) Lanes::Fence();
+#pragma omp barrier
 }
 
 // How many rows ahead of the window the line passes fetch.
@@ -380,12 +404,13 @@ struct BlurLinesJob {
     std::int64_t rowScalars, length, stride, others, otherStride;
     const float* w;
     std::int64_t half;
+    bool stream;  // stores past the caches where they allow it
 };
 
 template <class Lanes, class T>
 void BlurLines(const BlurLinesJob<T>& job)
 {
-    const auto [source, target, rowScalars, length, stride, others, otherStride, w, half] = job;
+    const auto [source, target, rowScalars, length, stride, others, otherStride, w, half, stream] = job;
     if (length < 1) return;
     constexpr bool kConverted = !std::is_same_v<T, float>;
     const std::int64_t blocks = (rowScalars + kBlock - 1) / kBlock;
@@ -394,7 +419,7 @@ void BlurLines(const BlurLinesJob<T>& job)
     // Each thread's own: every thread of the region runs this function.
     std::vector<float> ring(kConverted ? static_cast<std::size_t>(slots * kBlock) : 0);
     std::vector<BlurTap> taps(static_cast<std::size_t>(2 * reach + 1));
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
     for (std::int64_t item = 0; item < others * blocks; ++item) {
         const std::int64_t other = item / blocks, first = (item % blocks) * kBlock;
         const std::int64_t count = std::min(kBlock, rowScalars - first);
@@ -437,9 +462,11 @@ void BlurLines(const BlurLinesJob<T>& job)
                     norm = norm - w[t];
             }
             BlurStretch<Lanes>(taps.data(), n, count, BlurRescale{nullptr, 0, 0, RescaleOf(norm)},
-                               target + base + p * stride);
+                               target + base + p * stride, stream);
         }
     }
+    if (stream) Lanes::Fence();
+#pragma omp barrier
 }
 
 // Each build of a pass flattened into one function, so that the vector code of its loops is
@@ -513,19 +540,23 @@ void GaussianBlurPass(const GaussianBlurPassArgs<VoxelElement<T, N>>& args)
     // An element is N channels side by side: the passes see rows of scalars.
     T* volume = reinterpret_cast<T*>(args.volume->origin());
     T* work = reinterpret_cast<T*>(args.work->origin());
+    // A pass that writes more than the last-level cache holds stores past it: its output would not
+    // stay cached for the next pass, and streamed stores do not read the lines they fill.
+    const bool stream = static_cast<double>(nx) * static_cast<double>(ny) * static_cast<double>(nz) *
+                            static_cast<double>(sizeof(VoxelElement<T, N>)) >= kStreamedBytes;
     if constexpr (Axis == 0) {
         if (nz < 1 || ny < 1) return;
-        RunBlurRows<T>({volume, work, nx, ny * nz, channels, row, w, half});
+        RunBlurRows<T>({volume, work, nx, ny * nz, channels, row, w, half, stream});
     } else if constexpr (Axis == 1) {
         // Split over z and blocks of x rows rather than over x: x blocks of a few voxels would
         // have threads sharing cache lines.
         if (nx < 1) return;
-        RunBlurLines<T>({work, volume, nx * channels, ny, row, nz, slice, w, half});
+        RunBlurLines<T>({work, volume, nx * channels, ny, row, nz, slice, w, half, stream});
     } else {
         static_assert(Axis == 2);
         if (ny < 1) return;
         // Every slice is one contiguous stretch of scalars: blocks of it walk along z.
-        RunBlurLines<T>({volume, work, ny * row, nz, slice, 1, 0, w, half});
+        RunBlurLines<T>({volume, work, ny * row, nz, slice, 1, 0, w, half, stream});
     }
 }
 
