@@ -126,12 +126,18 @@ struct BaselineLanes {
     }
 
     template <class T>
-    static void Store32(const Floats8* a, T* target, bool)
+    static void Store32(const Floats8& a0, const Floats8& a1, const Floats8& a2, const Floats8& a3, T* target, bool)
     {
-        for (int k = 0; k < 4; ++k) Store8(a[k], target + 8 * k);
+        Store8(a0, target);
+        Store8(a1, target + 8);
+        Store8(a2, target + 16);
+        Store8(a3, target + 24);
     }
 
     static void Fence() {}
+
+    // Eight groups of sums would not fit the sixteen SSE registers.
+    static constexpr bool kPairedGroups = false;
 };
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -199,24 +205,30 @@ struct WideLanes {
     }
 
     template <class T>
-    [[gnu::target("avx2")]] static void Store32(const Floats8* a, T* target, bool stream)
+    [[gnu::target("avx2")]] static void Store32(const Floats8& a0, const Floats8& a1, const Floats8& a2,
+                                                const Floats8& a3, T* target, bool stream)
     {
         if constexpr (std::is_same_v<T, float>) {
-            for (int k = 0; k < 4; ++k) Store256(target + 8 * k, __m256i(a[k]), stream);
+            Store256(target, __m256i(a0), stream);
+            Store256(target + 8, __m256i(a1), stream);
+            Store256(target + 16, __m256i(a2), stream);
+            Store256(target + 24, __m256i(a3), stream);
         } else if constexpr (sizeof(T) == 1) {
             // The packs work within 128-bit halves: dword d of the packed bytes holds lanes
-            // 4 (d / 4)..+3 of a[d % 4]; one permutation puts them in order.
-            const __m256i low = _mm256_packs_epi32(Rounded<T>(a[0]), Rounded<T>(a[1]));
-            const __m256i high = _mm256_packs_epi32(Rounded<T>(a[2]), Rounded<T>(a[3]));
+            // 4 (d / 4)..+3 of a(d % 4); one permutation puts them in order.
+            const __m256i low = _mm256_packs_epi32(Rounded<T>(a0), Rounded<T>(a1));
+            const __m256i high = _mm256_packs_epi32(Rounded<T>(a2), Rounded<T>(a3));
             const __m256i bytes = _mm256_packus_epi16(low, high);
             Store256(target, _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)), stream);
         } else {
-            for (int k = 0; k < 4; k += 2) {
-                const __m256i w = _mm256_packus_epi32(Rounded<T>(a[k]), Rounded<T>(a[k + 1]));
-                Store256(target + 8 * k, _mm256_permute4x64_epi64(w, 0xD8), stream);
-            }
+            Store256(target, _mm256_permute4x64_epi64(_mm256_packus_epi32(Rounded<T>(a0), Rounded<T>(a1)), 0xD8),
+                     stream);
+            Store256(target + 16,
+                     _mm256_permute4x64_epi64(_mm256_packus_epi32(Rounded<T>(a2), Rounded<T>(a3)), 0xD8), stream);
         }
     }
+
+    static constexpr bool kPairedGroups = true;
 
     // Streamed stores seen by every thread before the pass's closing barrier.
     [[gnu::target("avx2")]] static void Fence() { _mm_sfence(); }
@@ -246,36 +258,67 @@ inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count,
 {
     const Floats8 uniform = Floats8{} + rescale.uniform;
     const bool uniformScaled = rescale.uniform != 1.0f;
-    // Rescales the `lanes` sums from scalar q on.
-    const auto rescaled = [&](std::int64_t q, std::int64_t lanes, Floats8* a) {
-        if (rescale.scales) {
-            if (q < rescale.plainBegin || q + lanes > rescale.plainEnd)
-                for (std::int64_t k = 0; k < lanes / 8; ++k) a[k] = LoadFloats8(rescale.scales + q + 8 * k) * a[k];
-        } else if (uniformScaled) {
-            for (std::int64_t k = 0; k < lanes / 8; ++k) a[k] = uniform * a[k];
+    // Whether the `lanes` sums from scalar q on are rescaled, and sum a, of scalars q to q + 7, rescaled.
+    const auto scaled = [&](std::int64_t q, std::int64_t lanes) {
+        return rescale.scales ? q < rescale.plainBegin || q + lanes > rescale.plainEnd : uniformScaled;
+    };
+    const auto rescaled = [&](std::int64_t q, const Floats8& a) {
+        return rescale.scales ? LoadFloats8(rescale.scales + q) * a : uniform * a;
+    };
+    const auto store32 = [&](std::int64_t q, Floats8 a0, Floats8 a1, Floats8 a2, Floats8 a3) {
+        if (scaled(q, 32)) {
+            a0 = rescaled(q, a0);
+            a1 = rescaled(q + 8, a1);
+            a2 = rescaled(q + 16, a2);
+            a3 = rescaled(q + 24, a3);
         }
+        Lanes::Store32(a0, a1, a2, a3, target + q, stream);
     };
     std::int64_t q = 0;
+    // Two groups of sums in flight when the registers allow it: the chains of one group's adds
+    // then overlap the other's.
+    if constexpr (Lanes::kPairedGroups) {
+        for (; q + 64 <= count; q += 64) {
+            const float* c = taps[0].row + q;
+            const float w0 = taps[0].weight;
+            Floats8 a0 = LoadFloats8(c) * w0, a1 = LoadFloats8(c + 8) * w0, a2 = LoadFloats8(c + 16) * w0,
+                    a3 = LoadFloats8(c + 24) * w0, a4 = LoadFloats8(c + 32) * w0, a5 = LoadFloats8(c + 40) * w0,
+                    a6 = LoadFloats8(c + 48) * w0, a7 = LoadFloats8(c + 56) * w0;
+            for (std::int64_t k = 1; k < n; ++k) {
+                const float* r = taps[k].row + q;
+                const float w = taps[k].weight;
+                a0 = a0 + LoadFloats8(r) * w;
+                a1 = a1 + LoadFloats8(r + 8) * w;
+                a2 = a2 + LoadFloats8(r + 16) * w;
+                a3 = a3 + LoadFloats8(r + 24) * w;
+                a4 = a4 + LoadFloats8(r + 32) * w;
+                a5 = a5 + LoadFloats8(r + 40) * w;
+                a6 = a6 + LoadFloats8(r + 48) * w;
+                a7 = a7 + LoadFloats8(r + 56) * w;
+            }
+            store32(q, a0, a1, a2, a3);
+            store32(q + 32, a4, a5, a6, a7);
+        }
+    }
     for (; q + 32 <= count; q += 32) {
         const float* c = taps[0].row + q;
         const float w0 = taps[0].weight;
-        Floats8 a[4] = {LoadFloats8(c) * w0, LoadFloats8(c + 8) * w0, LoadFloats8(c + 16) * w0,
-                        LoadFloats8(c + 24) * w0};
+        Floats8 a0 = LoadFloats8(c) * w0, a1 = LoadFloats8(c + 8) * w0, a2 = LoadFloats8(c + 16) * w0,
+                a3 = LoadFloats8(c + 24) * w0;
         for (std::int64_t k = 1; k < n; ++k) {
             const float* r = taps[k].row + q;
             const float w = taps[k].weight;
-            a[0] = a[0] + LoadFloats8(r) * w;
-            a[1] = a[1] + LoadFloats8(r + 8) * w;
-            a[2] = a[2] + LoadFloats8(r + 16) * w;
-            a[3] = a[3] + LoadFloats8(r + 24) * w;
+            a0 = a0 + LoadFloats8(r) * w;
+            a1 = a1 + LoadFloats8(r + 8) * w;
+            a2 = a2 + LoadFloats8(r + 16) * w;
+            a3 = a3 + LoadFloats8(r + 24) * w;
         }
-        rescaled(q, 32, a);
-        Lanes::Store32(a, target + q, stream);
+        store32(q, a0, a1, a2, a3);
     }
     for (; q + 8 <= count; q += 8) {
         Floats8 a = LoadFloats8(taps[0].row + q) * taps[0].weight;
         for (std::int64_t k = 1; k < n; ++k) a = a + LoadFloats8(taps[k].row + q) * taps[k].weight;
-        rescaled(q, 8, &a);
+        if (scaled(q, 8)) a = rescaled(q, a);
         Lanes::Store8(a, target + q);
     }
     for (; q < count; ++q) {
