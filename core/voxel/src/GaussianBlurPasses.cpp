@@ -265,7 +265,9 @@ inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count,
     const auto rescaled = [&](std::int64_t q, const Floats8& a) {
         return rescale.scales ? LoadFloats8(rescale.scales + q) * a : uniform * a;
     };
-    const auto store32 = [&](std::int64_t q, Floats8 a0, Floats8 a1, Floats8 a2, Floats8 a3) {
+    const auto store32 = [&](std::int64_t q, const Floats8& s0, const Floats8& s1, const Floats8& s2,
+                             const Floats8& s3) {
+        Floats8 a0 = s0, a1 = s1, a2 = s2, a3 = s3;
         if (scaled(q, 32)) {
             a0 = rescaled(q, a0);
             a1 = rescaled(q + 8, a1);
