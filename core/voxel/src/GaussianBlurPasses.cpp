@@ -107,9 +107,7 @@ struct BaselineLanes {
 #endif
     }
 
-    // StoreBlurred of eight lanes. Held to at most the top (NaN kept), bytes narrow with saturation,
-    // which gives 0 for the negative and NaN lanes (INT_MIN after the truncation); 16-bit lanes are
-    // also held to at least 0 (NaN gives 0), as their narrowing does not saturate below.
+    // StoreBlurred of eight lanes: held to [0, top] (NaN gives 0) and rounded.
     template <class T>
     static void Store8(const Floats8& r, T* target)
     {
@@ -118,7 +116,7 @@ struct BaselineLanes {
         } else {
             const Floats8 zero = {}, top = zero + static_cast<float>(std::numeric_limits<T>::max());
             Floats8 held = r > top ? top : r;
-            if constexpr (sizeof(T) == 2) held = held > zero ? held : zero;
+            held = held > zero ? held : zero;
             held = held + kBelowHalf;
             StoreNarrowed8(Truncated4(__builtin_shufflevector(held, held, 0, 1, 2, 3)),
                            Truncated4(__builtin_shufflevector(held, held, 4, 5, 6, 7)), target);
@@ -136,15 +134,17 @@ struct BaselineLanes {
 
     static void Fence() {}
 
-    // Eight groups of sums would not fit the sixteen SSE registers.
-    static constexpr bool kPairedGroups = false;
+    // Two groups of 32 sums would take all sixteen SSE registers.
+    static constexpr bool kTwoGroups = false;
 };
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define KY_BLUR_WIDE_LANES 1
 
-// The same with AVX2, eight lanes a register: minps gives its second operand for NaN, so
-// min(top, r) keeps a NaN and max(held, 0) makes it 0.
+// The same with AVX2, eight lanes a register. minps gives its second operand for NaN, so min(top, r)
+// keeps a NaN; for bytes the truncation makes it INT_MIN and the saturating packs make that and
+// every negative lane 0, while 16-bit lanes, whose packs do not saturate INT_MIN to 0, are held to
+// at least 0 first (maxps: NaN gives 0).
 struct WideLanes {
     template <class T>
     [[gnu::target("avx2")]] static void Convert(const T* in, float* out, std::int64_t count)
@@ -161,7 +161,7 @@ struct WideLanes {
         for (; q < count; ++q) out[q] = static_cast<float>(in[q]);
     }
 
-    // Rounded lanes, held as in BaselineLanes::Store8.
+    // Rounded lanes, held to at most the top.
     template <class T>
     [[gnu::target("avx2")]] static __m256i Rounded(const Floats8& r)
     {
@@ -228,7 +228,7 @@ struct WideLanes {
         }
     }
 
-    static constexpr bool kPairedGroups = true;
+    static constexpr bool kTwoGroups = true;
 
     // Streamed stores seen by every thread before the pass's closing barrier.
     [[gnu::target("avx2")]] static void Fence() { _mm_sfence(); }
@@ -258,7 +258,7 @@ inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count,
 {
     const Floats8 uniform = Floats8{} + rescale.uniform;
     const bool uniformScaled = rescale.uniform != 1.0f;
-    // Whether the `lanes` sums from scalar q on are rescaled, and sum a, of scalars q to q + 7, rescaled.
+    // Whether the `lanes` sums from scalar q on are rescaled; the sum of scalars q to q + 7 rescaled.
     const auto scaled = [&](std::int64_t q, std::int64_t lanes) {
         return rescale.scales ? q < rescale.plainBegin || q + lanes > rescale.plainEnd : uniformScaled;
     };
@@ -279,7 +279,7 @@ inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count,
     std::int64_t q = 0;
     // Two groups of sums in flight when the registers allow it: the chains of one group's adds
     // then overlap the other's.
-    if constexpr (Lanes::kPairedGroups) {
+    if constexpr (Lanes::kTwoGroups) {
         for (; q + 64 <= count; q += 64) {
             const float* c = taps[0].row + q;
             const float w0 = taps[0].weight;
@@ -359,10 +359,7 @@ constexpr double kStreamedBytes = 16.0 * 1024 * 1024;
 // How far a padded row block may reach beyond its ends, in scalars.
 constexpr std::int64_t kPad = 512;
 
-// Along x: rows in parallel, each in blocks of scalars copied to the stack with -0 in place of the
-// taps beyond the row's ends: adding -0 (times a weight of the kernel, which is never negative)
-// leaves a sum as it was, so every output keeps the sums of the taps on the row in their order.
-// Outputs near the ends are then rescaled by the weight their missing taps leave.
+// The work of one pass along x; `stream`: its stores go past the caches where they allow it.
 template <class T>
 struct BlurRowsJob {
     const T* source;
@@ -370,9 +367,13 @@ struct BlurRowsJob {
     std::int64_t nx, rows, channels, rowStride;
     const float* w;
     std::int64_t half;
-    bool stream;  // stores past the caches where they allow it
+    bool stream;
 };
 
+// Along x: rows in parallel, each in blocks of scalars copied to the stack with -0 in place of the
+// taps beyond the row's ends: adding -0 (times a weight of the kernel, which is never negative)
+// leaves a sum as it was, so every output keeps the sums of the taps on the row in their order.
+// Outputs near the ends are then rescaled by the weight their missing taps leave.
 template <class Lanes, class T>
 void BlurRows(const BlurRowsJob<T>& job)
 {
@@ -438,10 +439,7 @@ void BlurRows(const BlurRowsJob<T>& job)
 // How many rows ahead of the window the line passes fetch.
 constexpr std::int64_t kRowsAhead = 3;
 
-// Along y or z: lines of `length` outputs `stride` scalars apart; in parallel over the other
-// axis times blocks of `rowScalars` contiguous scalars, each block walked along its line so that
-// the window stays cached. Integer rows are converted to float once each, into a ring of the rows
-// the window spans.
+// The work of one pass along y or z, likewise.
 template <class T>
 struct BlurLinesJob {
     const T* source;
@@ -449,9 +447,13 @@ struct BlurLinesJob {
     std::int64_t rowScalars, length, stride, others, otherStride;
     const float* w;
     std::int64_t half;
-    bool stream;  // stores past the caches where they allow it
+    bool stream;
 };
 
+// Along y or z: lines of `length` outputs `stride` scalars apart; in parallel over the other
+// axis times blocks of `rowScalars` contiguous scalars, each block walked along its line so that
+// the window stays cached. Integer rows are converted to float once each, into a ring of the rows
+// the window spans.
 template <class Lanes, class T>
 void BlurLines(const BlurLinesJob<T>& job)
 {
