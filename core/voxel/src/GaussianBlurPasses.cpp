@@ -149,6 +149,10 @@ struct WideLanes {
     template <class T>
     [[gnu::target("avx2")]] static void Convert(const T* in, float* out, std::int64_t count)
     {
+        if constexpr (std::is_same_v<T, float>) {
+            std::memcpy(out, in, static_cast<std::size_t>(count) * sizeof(float));
+            return;
+        }
         std::int64_t q = 0;
         if constexpr (!std::is_same_v<T, float>) {
             for (; q + 8 <= count; q += 8) {
