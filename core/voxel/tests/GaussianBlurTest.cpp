@@ -4,8 +4,10 @@
 #include <kyvoxel/GaussianBlurPass.h>
 #include <kyvoxel/GaussianBlurVoxel.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
