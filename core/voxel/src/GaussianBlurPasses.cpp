@@ -12,6 +12,10 @@
 
 #include "VectorLoops.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace Ky::detail {
 
 void MakeGaussianHalfKernel(std::size_t half, float sigma, float* w)
@@ -39,8 +43,16 @@ std::size_t GaussianBlurWidth(double sigma)
 
 namespace {
 
-// Scalars per stretch of a line block: the accumulators of one block stay on the stack.
+// Scalars per stretch of a line block: the converted rows of one block stay in the first-level cache.
 constexpr std::int64_t kBlock = 512;
+
+// The float just below 0.5. For 0 <= h < 2^23, float(h + kBelowHalf) truncates to lroundf(h): where
+// h + 0.5 is a whole number m, h + kBelowHalf lies 2^-25 below m, within half an ulp of m, and
+// rounds to m (at m = 1 a tie, to the even 1); otherwise h + 0.5 is a multiple of h's ulp u >= 2^-25
+// (h >= 0.25; below that the sum stays under 0.75) strictly between m and m + 1, at least u below
+// m + 1, and the sum, 2^-25 less, rounds to less than m + 1 whether or not it enters the next binade.
+// Plain h + 0.5 would carry 0.49999997 up to 1.
+constexpr float kBelowHalf = 0x1.fffffep-2f;
 
 template <class T>
 [[gnu::always_inline]] inline T StoreBlurred(float r)
@@ -48,19 +60,17 @@ template <class T>
     if constexpr (std::is_same_v<T, float>) {
         return r;
     } else {
-        // Held to the element's range first (NaN gives 0), then rounded half away from zero; the
-        // fraction of a float in [0, 65535] is exact, so this is lroundf.
+        // Held to the element's range first (NaN gives 0), then rounded half away from zero.
         constexpr float top = static_cast<float>(std::numeric_limits<T>::max());
-        const float held = r >= 0.0f ? (r <= top ? r : top) : 0.0f;
-        const auto whole = static_cast<std::int32_t>(held);
-        return static_cast<T>(whole + (held - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+        const float held = r > 0.0f ? (r > top ? top : r) : 0.0f;
+        return static_cast<T>(static_cast<std::int32_t>(held + kBelowHalf));
     }
 }
 
 // Eight floats: one AVX register in the wide build of the row and line loops, two SSE registers
 // in the baseline one. Lane by lane these are the scalar operations, in the same order.
 using Floats8 = float __attribute__((vector_size(32)));
-using Ints8 = std::int32_t __attribute__((vector_size(32)));
+using Floats4 = float __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline Floats8 LoadFloats8(const float* p)
 {
@@ -74,63 +84,160 @@ using Ints8 = std::int32_t __attribute__((vector_size(32)));
     std::memcpy(p, &v, sizeof v);
 }
 
-// StoreBlurred over a block, eight lanes at a time (NaN fails r >= 0 and becomes 0).
-template <class T>
-[[gnu::always_inline]] inline void StoreBlurredBlock(const float* acc, T* target, std::int64_t count)
-{
-    std::int64_t q = 0;
-    if constexpr (!std::is_same_v<T, float>) {
-        const Floats8 zero = {}, top = zero + static_cast<float>(std::numeric_limits<T>::max()), half = zero + 0.5f;
-        for (; q + 8 <= count; q += 8) {
-            const Floats8 r = LoadFloats8(acc + q);
-            const Floats8 held = r >= zero ? (r <= top ? r : top) : zero;
-            const Ints8 whole = __builtin_convertvector(held, Ints8);
-            // The true lanes of a comparison are -1.
-            const Ints8 up = (held - __builtin_convertvector(whole, Floats8)) >= half;
-            const Ints8 rounded = whole - up;
-            StoreNarrowed8(__builtin_shufflevector(rounded, rounded, 0, 1, 2, 3),
-                           __builtin_shufflevector(rounded, rounded, 4, 5, 6, 7), target + q);
-        }
+// The conversions and stores of the baseline build: GCC vectors and SSE2.
+struct BaselineLanes {
+    template <class T>
+    static void Convert(const T* in, float* out, std::int64_t count)
+    {
+#pragma omp simd
+        for (std::int64_t q = 0; q < count; ++q) out[q] = static_cast<float>(in[q]);
     }
-    for (; q < count; ++q) target[q] = StoreBlurred<T>(acc[q]);
-}
 
-// One block of outputs whose taps are `stride` scalars apart along their line, at position p of
-// `length`: `source` and `target` point at the block's first scalar at p.
-template <class T>
-[[gnu::always_inline]] inline void BlurBlock(const T* source, T* target, std::int64_t count, std::int64_t stride,
-                                             std::int64_t p, std::int64_t length, const float* w, std::int64_t half)
-{
-    float acc[kBlock];
-#pragma omp simd
-    for (std::int64_t q = 0; q < count; ++q) acc[q] = static_cast<float>(source[q]) * w[0];
-    float norm = 1.0f;
-    for (std::int64_t t = 1; t < half; ++t) {
-        if (p + t < length) {
-            const T* upper = source + t * stride;
-#pragma omp simd
-            for (std::int64_t q = 0; q < count; ++q) acc[q] = acc[q] + static_cast<float>(upper[q]) * w[t];
-        } else {
-            norm = norm - w[t];
-        }
-        if (p - t >= 0) {
-            const T* lower = source - t * stride;
-#pragma omp simd
-            for (std::int64_t q = 0; q < count; ++q) acc[q] = acc[q] + static_cast<float>(lower[q]) * w[t];
-        } else {
-            norm = norm - w[t];
-        }
+    // Lanes truncated to 32-bit integers, INT_MIN for NaN and lanes out of range (as cvttps2dq does).
+    static NarrowInts4 Truncated4(const Floats4& v)
+    {
+#if defined(__SSE2__)
+        return NarrowInts4(_mm_cvttps_epi32(__m128(v)));
+#else
+        NarrowInts4 r;
+        for (int k = 0; k < 4; ++k)
+            r[k] = v[k] > -2147483648.0f && v[k] < 2147483648.0f ? static_cast<std::int32_t>(v[k])
+                                                                   : std::numeric_limits<std::int32_t>::min();
+        return r;
+#endif
     }
-    if (norm != 1.0f) {
-        const float r = 1.0f / norm;
-#pragma omp simd
-        for (std::int64_t q = 0; q < count; ++q) acc[q] = r * acc[q];
-    }
-    StoreBlurredBlock(acc, target, count);
-}
 
-// How many rows ahead of the window the line passes fetch.
-constexpr std::int64_t kRowsAhead = 3;
+    // StoreBlurred of eight lanes: held to [0, top] (NaN gives 0) and rounded.
+    template <class T>
+    static void Store8(const Floats8& r, T* target)
+    {
+        if constexpr (std::is_same_v<T, float>) {
+            StoreFloats8(target, r);
+        } else {
+            const Floats8 zero = {}, top = zero + static_cast<float>(std::numeric_limits<T>::max());
+            Floats8 held = r > top ? top : r;
+            held = held > zero ? held : zero;
+            held = held + kBelowHalf;
+            StoreNarrowed8(Truncated4(__builtin_shufflevector(held, held, 0, 1, 2, 3)),
+                           Truncated4(__builtin_shufflevector(held, held, 4, 5, 6, 7)), target);
+        }
+    }
+
+    template <class T>
+    static void Store32(const Floats8& a0, const Floats8& a1, const Floats8& a2, const Floats8& a3, T* target, bool)
+    {
+        Store8(a0, target);
+        Store8(a1, target + 8);
+        Store8(a2, target + 16);
+        Store8(a3, target + 24);
+    }
+
+    static void Fence() {}
+
+    // Two groups of 32 sums would take all sixteen SSE registers.
+    static constexpr bool kTwoGroups = false;
+};
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define KY_BLUR_WIDE_LANES 1
+
+// The same with AVX2, eight lanes a register. minps gives its second operand for NaN, so min(top, r)
+// keeps a NaN; for bytes the truncation makes it INT_MIN and the saturating packs make that and
+// every negative lane 0, while 16-bit lanes, whose packs do not saturate INT_MIN to 0, are held to
+// at least 0 first (maxps: NaN gives 0).
+struct WideLanes {
+    template <class T>
+    [[gnu::target("avx2")]] static void Convert(const T* in, float* out, std::int64_t count)
+    {
+        if constexpr (std::is_same_v<T, float>) {
+            std::memcpy(out, in, static_cast<std::size_t>(count) * sizeof(float));
+            return;
+        }
+        std::int64_t q = 0;
+        if constexpr (!std::is_same_v<T, float>) {
+            for (; q + 8 <= count; q += 8) {
+                const __m256i v = sizeof(T) == 1
+                                      ? _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + q)))
+                                      : _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + q)));
+                _mm256_storeu_ps(out + q, _mm256_cvtepi32_ps(v));
+            }
+        }
+        for (; q < count; ++q) out[q] = static_cast<float>(in[q]);
+    }
+
+    // Rounded lanes, held to at most the top.
+    template <class T>
+    [[gnu::target("avx2")]] static __m256i Rounded(const Floats8& r)
+    {
+        __m256 held = _mm256_min_ps(_mm256_set1_ps(static_cast<float>(std::numeric_limits<T>::max())), __m256(r));
+        if constexpr (sizeof(T) == 2) held = _mm256_max_ps(held, _mm256_setzero_ps());
+        return _mm256_cvttps_epi32(_mm256_add_ps(held, _mm256_set1_ps(kBelowHalf)));
+    }
+
+    template <class T>
+    [[gnu::target("avx2")]] static void Store8(const Floats8& r, T* target)
+    {
+        if constexpr (std::is_same_v<T, float>) {
+            StoreFloats8(target, r);
+        } else {
+            const __m256i i = Rounded<T>(r);
+            if constexpr (sizeof(T) == 1) {
+                // Lanes 0-3 end in bytes 0-3, lanes 4-7 in bytes 16-19.
+                const __m256i b = _mm256_packus_epi16(_mm256_packs_epi32(i, i), i);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target),
+                                 _mm_unpacklo_epi32(_mm256_castsi256_si128(b), _mm256_extracti128_si256(b, 1)));
+            } else {
+                const __m256i w = _mm256_packus_epi32(i, i);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
+                                 _mm_unpacklo_epi64(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+            }
+        }
+    }
+
+    // 32 bytes at p, past the caches when `stream` is set and p allows it.
+    [[gnu::target("avx2")]] static void Store256(void* p, __m256i v, bool stream)
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        if (stream && (at & 31) == 0) {
+            _mm256_stream_si256(static_cast<__m256i*>(p), v);
+        } else if (stream && (at & 15) == 0) {
+            _mm_stream_si128(static_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+            _mm_stream_si128(static_cast<__m128i*>(p) + 1, _mm256_extracti128_si256(v, 1));
+        } else {
+            _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+        }
+    }
+
+    template <class T>
+    [[gnu::target("avx2")]] static void Store32(const Floats8& a0, const Floats8& a1, const Floats8& a2,
+                                                const Floats8& a3, T* target, bool stream)
+    {
+        if constexpr (std::is_same_v<T, float>) {
+            Store256(target, __m256i(a0), stream);
+            Store256(target + 8, __m256i(a1), stream);
+            Store256(target + 16, __m256i(a2), stream);
+            Store256(target + 24, __m256i(a3), stream);
+        } else if constexpr (sizeof(T) == 1) {
+            // The packs work within 128-bit halves: dword d of the packed bytes holds lanes
+            // 4 (d / 4)..+3 of a(d % 4); one permutation puts them in order.
+            const __m256i low = _mm256_packs_epi32(Rounded<T>(a0), Rounded<T>(a1));
+            const __m256i high = _mm256_packs_epi32(Rounded<T>(a2), Rounded<T>(a3));
+            const __m256i bytes = _mm256_packus_epi16(low, high);
+            Store256(target, _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)), stream);
+        } else {
+            Store256(target, _mm256_permute4x64_epi64(_mm256_packus_epi32(Rounded<T>(a0), Rounded<T>(a1)), 0xD8),
+                     stream);
+            Store256(target + 16,
+                     _mm256_permute4x64_epi64(_mm256_packus_epi32(Rounded<T>(a2), Rounded<T>(a3)), 0xD8), stream);
+        }
+    }
+
+    static constexpr bool kTwoGroups = true;
+
+    // Streamed stores seen by every thread before the pass's closing barrier.
+    [[gnu::target("avx2")]] static void Fence() { _mm_sfence(); }
+};
+#endif
 
 // One tap of a block of outputs: the row of float values it reads and its weight.
 struct BlurTap {
@@ -138,16 +245,72 @@ struct BlurTap {
     float weight;
 };
 
-// acc[q] = taps[0].row[q] * w then + taps[k].row[q] * w for each further tap, in order: the sums
-// of BlurBlock, kept in registers across the taps instead of in memory after each.
-[[gnu::always_inline]] inline void SumBlurTaps(const BlurTap* taps, std::int64_t n, std::int64_t count, float* acc)
+// How the sums of a stretch are rescaled before they are stored: by scales[q] for the scalars q
+// outside [plainBegin, plainEnd) when scales is given, else by `uniform` unless that is 1 (a
+// product with 1 would change nothing).
+struct BlurRescale {
+    const float* scales;
+    std::int64_t plainBegin, plainEnd;
+    float uniform;
+};
+
+// target[q] = StoreBlurred(rescaled(taps[0].row[q] * w, then + taps[k].row[q] * w for each further
+// tap in order)): the sums of the tap rule, kept in registers across the taps.
+template <class Lanes, class T>
+inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count, const BlurRescale& rescale,
+                        T* target, bool stream)
 {
+    const Floats8 uniform = Floats8{} + rescale.uniform;
+    const bool uniformScaled = rescale.uniform != 1.0f;
+    // Whether the `lanes` sums from scalar q on are rescaled; the sum of scalars q to q + 7 rescaled.
+    const auto scaled = [&](std::int64_t q, std::int64_t lanes) {
+        return rescale.scales ? q < rescale.plainBegin || q + lanes > rescale.plainEnd : uniformScaled;
+    };
+    const auto rescaled = [&](std::int64_t q, const Floats8& a) {
+        return rescale.scales ? LoadFloats8(rescale.scales + q) * a : uniform * a;
+    };
+    const auto store32 = [&](std::int64_t q, const Floats8& s0, const Floats8& s1, const Floats8& s2,
+                             const Floats8& s3) {
+        Floats8 a0 = s0, a1 = s1, a2 = s2, a3 = s3;
+        if (scaled(q, 32)) {
+            a0 = rescaled(q, a0);
+            a1 = rescaled(q + 8, a1);
+            a2 = rescaled(q + 16, a2);
+            a3 = rescaled(q + 24, a3);
+        }
+        Lanes::Store32(a0, a1, a2, a3, target + q, stream);
+    };
     std::int64_t q = 0;
+    // Two groups of sums in flight when the registers allow it: the chains of one group's adds
+    // then overlap the other's.
+    if constexpr (Lanes::kTwoGroups) {
+        for (; q + 64 <= count; q += 64) {
+            const float* c = taps[0].row + q;
+            const float w0 = taps[0].weight;
+            Floats8 a0 = LoadFloats8(c) * w0, a1 = LoadFloats8(c + 8) * w0, a2 = LoadFloats8(c + 16) * w0,
+                    a3 = LoadFloats8(c + 24) * w0, a4 = LoadFloats8(c + 32) * w0, a5 = LoadFloats8(c + 40) * w0,
+                    a6 = LoadFloats8(c + 48) * w0, a7 = LoadFloats8(c + 56) * w0;
+            for (std::int64_t k = 1; k < n; ++k) {
+                const float* r = taps[k].row + q;
+                const float w = taps[k].weight;
+                a0 = a0 + LoadFloats8(r) * w;
+                a1 = a1 + LoadFloats8(r + 8) * w;
+                a2 = a2 + LoadFloats8(r + 16) * w;
+                a3 = a3 + LoadFloats8(r + 24) * w;
+                a4 = a4 + LoadFloats8(r + 32) * w;
+                a5 = a5 + LoadFloats8(r + 40) * w;
+                a6 = a6 + LoadFloats8(r + 48) * w;
+                a7 = a7 + LoadFloats8(r + 56) * w;
+            }
+            store32(q, a0, a1, a2, a3);
+            store32(q + 32, a4, a5, a6, a7);
+        }
+    }
     for (; q + 32 <= count; q += 32) {
         const float* c = taps[0].row + q;
         const float w0 = taps[0].weight;
-        Floats8 a0 = LoadFloats8(c) * w0, a1 = LoadFloats8(c + 8) * w0;
-        Floats8 a2 = LoadFloats8(c + 16) * w0, a3 = LoadFloats8(c + 24) * w0;
+        Floats8 a0 = LoadFloats8(c) * w0, a1 = LoadFloats8(c + 8) * w0, a2 = LoadFloats8(c + 16) * w0,
+                a3 = LoadFloats8(c + 24) * w0;
         for (std::int64_t k = 1; k < n; ++k) {
             const float* r = taps[k].row + q;
             const float w = taps[k].weight;
@@ -156,20 +319,23 @@ struct BlurTap {
             a2 = a2 + LoadFloats8(r + 16) * w;
             a3 = a3 + LoadFloats8(r + 24) * w;
         }
-        StoreFloats8(acc + q, a0);
-        StoreFloats8(acc + q + 8, a1);
-        StoreFloats8(acc + q + 16, a2);
-        StoreFloats8(acc + q + 24, a3);
+        store32(q, a0, a1, a2, a3);
     }
     for (; q + 8 <= count; q += 8) {
         Floats8 a = LoadFloats8(taps[0].row + q) * taps[0].weight;
         for (std::int64_t k = 1; k < n; ++k) a = a + LoadFloats8(taps[k].row + q) * taps[k].weight;
-        StoreFloats8(acc + q, a);
+        if (scaled(q, 8)) a = rescaled(q, a);
+        Lanes::Store8(a, target + q);
     }
     for (; q < count; ++q) {
         float a = taps[0].row[q] * taps[0].weight;
         for (std::int64_t k = 1; k < n; ++k) a = a + taps[k].row[q] * taps[k].weight;
-        acc[q] = a;
+        if (rescale.scales) {
+            if (q < rescale.plainBegin || q >= rescale.plainEnd) a = rescale.scales[q] * a;
+        } else if (uniformScaled) {
+            a = rescale.uniform * a;
+        }
+        target[q] = StoreBlurred<T>(a);
     }
 }
 
@@ -185,41 +351,69 @@ inline float RemainingWeight(std::int64_t i, std::int64_t length, const float* w
     return norm;
 }
 
+// The factor of an output that keeps the weight `norm`: its reciprocal, or 1 for a full window.
+inline float RescaleOf(float norm)
+{
+    return norm != 1.0f ? 1.0f / norm : 1.0f;
+}
+
+// Output size from which a pass streams its stores: the last-level cache of the machines at hand.
+constexpr double kStreamedBytes = 16.0 * 1024 * 1024;
+
 // How far a padded row block may reach beyond its ends, in scalars.
 constexpr std::int64_t kPad = 512;
+
+// The work of one pass along x; `stream`: its stores go past the caches where they allow it.
+template <class T>
+struct BlurRowsJob {
+    const T* source;
+    T* target;
+    std::int64_t nx, rows, channels, rowStride;
+    const float* w;
+    std::int64_t half;
+    bool stream;
+};
 
 // Along x: rows in parallel, each in blocks of scalars copied to the stack with -0 in place of the
 // taps beyond the row's ends: adding -0 (times a weight of the kernel, which is never negative)
 // leaves a sum as it was, so every output keeps the sums of the taps on the row in their order.
 // Outputs near the ends are then rescaled by the weight their missing taps leave.
-template <class T>
-KY_VOXEL_WIDE_LOOP void BlurRows(const T* source, T* target, std::int64_t nx, std::int64_t rows, std::int64_t channels,
-                                 std::int64_t rowStride, const float* w, std::int64_t half)
+template <class Lanes, class T>
+void BlurRows(const BlurRowsJob<T>& job)
 {
-    const std::int64_t reach = half - 1, pad = reach * channels, scalars = nx * channels;
+    const auto [source, target, nx, rows, channels, rowStride, w, half, stream] = job;
+    const std::int64_t reach = std::max<std::int64_t>(0, half - 1), pad = reach * channels, scalars = nx * channels;
     if (pad > kPad) {
-        // Kernels wider than the padding: every output on its own.
+        // Kernels wider than the padding: every element on its own, its channels side by side.
+        std::vector<BlurTap> taps(static_cast<std::size_t>(2 * reach + 1));
+        std::vector<float> line(static_cast<std::size_t>(scalars));
 #pragma omp for schedule(static)
-        for (std::int64_t row = 0; row < rows; ++row)
-            for (std::int64_t i = 0; i < nx; ++i)
-                BlurBlock(source + row * rowStride + i * channels, target + row * rowStride + i * channels, channels,
-                          channels, i, nx, w, half);
+        for (std::int64_t row = 0; row < rows; ++row) {
+            Lanes::Convert(source + row * rowStride, line.data(), scalars);
+            for (std::int64_t i = 0; i < nx; ++i) {
+                std::int64_t n = 0;
+                const float* centre = line.data() + i * channels;
+                taps[n++] = {centre, w[0]};
+                for (std::int64_t t = 1; t < half; ++t) {
+                    if (i + t < nx) taps[static_cast<std::size_t>(n++)] = {centre + t * channels, w[t]};
+                    if (i - t >= 0) taps[static_cast<std::size_t>(n++)] = {centre - t * channels, w[t]};
+                }
+                const BlurRescale rescale{nullptr, 0, 0, RescaleOf(RemainingWeight(i, nx, w, half))};
+                BlurStretch<Lanes>(taps.data(), n, channels, rescale, target + row * rowStride + i * channels, false);
+            }
+        }
         return;
     }
     // At most 2 * 512 + 1 taps: pad is at most kPad scalars.
     BlurTap taps[2 * kPad + 1];
-    // The reciprocal weight of each element within reach of an end, the same on every row: the
-    // first `reach` elements, then the last (all of them on rows of at most 2 * reach); 0 where
-    // no tap falls off.
-    const bool allNearEnds = nx <= 2 * reach;
-    const auto endSlot = [&](std::int64_t i) { return allNearEnds || i < reach ? i : i - (nx - 2 * reach); };
-    std::vector<float> endScales(static_cast<std::size_t>(std::max<std::int64_t>(0, allNearEnds ? nx : 2 * reach)));
+    // The factor of every scalar of a row, the same on every row: 1 but within reach of an end.
+    std::vector<float> scales(static_cast<std::size_t>(scalars));
     for (std::int64_t i = 0; i < nx; ++i) {
-        if (i >= reach && i < nx - reach) continue;
-        const float norm = RemainingWeight(i, nx, w, half);
-        endScales[static_cast<std::size_t>(endSlot(i))] = norm == 1.0f ? 0.0f : 1.0f / norm;
+        const float r = RescaleOf(RemainingWeight(i, nx, w, half));
+        for (std::int64_t c = 0; c < channels; ++c) scales[static_cast<std::size_t>(i * channels + c)] = r;
     }
-#pragma omp for schedule(static)
+    const std::int64_t plainBegin = std::min(pad, scalars), plainEnd = std::max(plainBegin, scalars - pad);
+#pragma omp for schedule(static) nowait
     for (std::int64_t row = 0; row < rows; ++row) {
         const T* in = source + row * rowStride;
         T* out = target + row * rowStride;
@@ -230,44 +424,44 @@ KY_VOXEL_WIDE_LOOP void BlurRows(const T* source, T* target, std::int64_t nx, st
             const std::int64_t begin = std::max<std::int64_t>(0, pad - first);
             const std::int64_t end = std::min(count + 2 * pad, scalars - first + pad);
             for (std::int64_t b = 0; b < begin; ++b) line[b] = -0.0f;
-            const std::int64_t shift = first - pad;
-#pragma omp simd
-            for (std::int64_t b = begin; b < end; ++b) line[b] = static_cast<float>(in[shift + b]);
+            Lanes::Convert(in + (first - pad) + begin, line + begin, end - begin);
             for (std::int64_t b = end; b < count + 2 * pad; ++b) line[b] = -0.0f;
             const float* centre = line + pad;
-            float acc[kBlock];
             taps[0] = {centre, w[0]};
             for (std::int64_t t = 1; t < half; ++t) {
                 taps[2 * t - 1] = {centre + t * channels, w[t]};
                 taps[2 * t] = {centre - t * channels, w[t]};
             }
-            SumBlurTaps(taps, 2 * half - 1, count, acc);
-            // The elements of this block within reach of an end.
-            const std::int64_t firstElement = first / channels, lastElement = (first + count - 1) / channels;
-            for (std::int64_t i = firstElement; i <= lastElement; ++i) {
-                if (i >= reach && i < nx - reach) {
-                    i = std::max(i, nx - reach - 1);
-                    continue;
-                }
-                const float r = endScales[static_cast<std::size_t>(endSlot(i))];
-                if (r == 0.0f) continue;
-                const std::int64_t from = std::max(i * channels, first) - first;
-                const std::int64_t to = std::min((i + 1) * channels, first + count) - first;
-                for (std::int64_t q = from; q < to; ++q) acc[q] = r * acc[q];
-            }
-            StoreBlurredBlock(acc, out + first, count);
+            const BlurRescale rescale{scales.data() + first, plainBegin - first, plainEnd - first, 1.0f};
+            BlurStretch<Lanes>(taps, 2 * half - 1, count, rescale, out + first, stream);
         }
     }
+    if (stream) Lanes::Fence();
+#pragma omp barrier
 }
 
-// Along y or z: lines of `length` outputs `stride` scalars apart; in parallel over the other
-// axis times blocks of the x row, each block walked along its line so that the window stays cached.
-// Integer rows are converted to float once each, into a ring of the rows the window spans.
+// How many rows ahead of the window the line passes fetch.
+constexpr std::int64_t kRowsAhead = 3;
+
+// The work of one pass along y or z, likewise.
 template <class T>
-KY_VOXEL_WIDE_LOOP void BlurLines(const T* source, T* target, std::int64_t rowScalars, std::int64_t length,
-                                  std::int64_t stride, std::int64_t others, std::int64_t otherStride, const float* w,
-                                  std::int64_t half)
+struct BlurLinesJob {
+    const T* source;
+    T* target;
+    std::int64_t rowScalars, length, stride, others, otherStride;
+    const float* w;
+    std::int64_t half;
+    bool stream;
+};
+
+// Along y or z: lines of `length` outputs `stride` scalars apart; in parallel over the other
+// axis times blocks of `rowScalars` contiguous scalars, each block walked along its line so that
+// the window stays cached. Integer rows are converted to float once each, into a ring of the rows
+// the window spans.
+template <class Lanes, class T>
+void BlurLines(const BlurLinesJob<T>& job)
 {
+    const auto [source, target, rowScalars, length, stride, others, otherStride, w, half, stream] = job;
     if (length < 1) return;
     constexpr bool kConverted = !std::is_same_v<T, float>;
     const std::int64_t blocks = (rowScalars + kBlock - 1) / kBlock;
@@ -276,58 +470,110 @@ KY_VOXEL_WIDE_LOOP void BlurLines(const T* source, T* target, std::int64_t rowSc
     // Each thread's own: every thread of the region runs this function.
     std::vector<float> ring(kConverted ? static_cast<std::size_t>(slots * kBlock) : 0);
     std::vector<BlurTap> taps(static_cast<std::size_t>(2 * reach + 1));
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
     for (std::int64_t item = 0; item < others * blocks; ++item) {
         const std::int64_t other = item / blocks, first = (item % blocks) * kBlock;
         const std::int64_t count = std::min(kBlock, rowScalars - first);
         const std::int64_t base = other * otherStride + first;
-        const auto rowOf = [&](std::int64_t p) __attribute__((always_inline)) -> const float* {
-            if constexpr (kConverted)
-                return ring.data() + (p % slots) * kBlock;
-            else
-                return source + base + p * stride;
-        };
-        const auto convert = [&](std::int64_t p) __attribute__((always_inline)) {
+        // Row p of the line sits in ring slot p mod slots; `slot` follows p.
+        std::int64_t slot = 0;
+        const auto rowAt = [&](std::int64_t p, std::int64_t offset) -> const float* {
             if constexpr (kConverted) {
-                const T* in = source + base + p * stride;
-                float* out = ring.data() + (p % slots) * kBlock;
-#pragma omp simd
-                for (std::int64_t q = 0; q < count; ++q) out[q] = static_cast<float>(in[q]);
+                std::int64_t s = slot + offset;
+                s = s >= slots ? s - slots : s < 0 ? s + slots : s;
+                return ring.data() + s * kBlock;
+            } else {
+                return source + base + (p + offset) * stride;
             }
         };
-        for (std::int64_t p = 0; p < reach; ++p) convert(p);
-        for (std::int64_t p = 0; p < length; ++p) {
+        const auto convert = [&](std::int64_t p, std::int64_t s) {
+            if constexpr (kConverted) Lanes::Convert(source + base + p * stride, ring.data() + s * kBlock, count);
+        };
+        for (std::int64_t p = 0; p < reach; ++p) convert(p, p);
+        for (std::int64_t p = 0; p < length; ++p, slot = slot + 1 == slots ? 0 : slot + 1) {
             // Rows a slice apart are too far apart for the hardware to fetch them ahead.
             if (const std::int64_t ahead = p + reach + kRowsAhead; ahead < length) {
                 const char* next = reinterpret_cast<const char*>(source + base + ahead * stride);
                 for (std::int64_t b = 0; b < count * static_cast<std::int64_t>(sizeof(T)); b += 64)
                     __builtin_prefetch(next + b);
             }
-            if (p + reach < length) convert(p + reach);
-            // The taps and the weight left over as BlurBlock takes them: +t, then -t.
+            if (p + reach < length) convert(p + reach, slot + reach < slots ? slot + reach : slot + reach - slots);
+            // The taps and the weight left over as the tap rule takes them: +t, then -t.
             std::int64_t n = 0;
-            taps[n++] = {rowOf(p), w[0]};
+            taps[n++] = {rowAt(p, 0), w[0]};
             float norm = 1.0f;
             for (std::int64_t t = 1; t < half; ++t) {
                 if (p + t < length)
-                    taps[n++] = {rowOf(p + t), w[t]};
+                    taps[n++] = {rowAt(p, t), w[t]};
                 else
                     norm = norm - w[t];
                 if (p - t >= 0)
-                    taps[n++] = {rowOf(p - t), w[t]};
+                    taps[n++] = {rowAt(p, -t), w[t]};
                 else
                     norm = norm - w[t];
             }
-            float acc[kBlock];
-            SumBlurTaps(taps.data(), n, count, acc);
-            if (norm != 1.0f) {
-                const float r = 1.0f / norm;
-#pragma omp simd
-                for (std::int64_t q = 0; q < count; ++q) acc[q] = r * acc[q];
-            }
-            StoreBlurredBlock(acc, target + base + p * stride, count);
+            BlurStretch<Lanes>(taps.data(), n, count, BlurRescale{nullptr, 0, 0, RescaleOf(norm)},
+                               target + base + p * stride, stream);
         }
     }
+    if (stream) Lanes::Fence();
+#pragma omp barrier
+}
+
+// Each build of a pass flattened into one function, so that the vector code of its loops is
+// compiled for its instruction set; the build is chosen once, by the processor.
+template <class T>
+[[gnu::flatten]] void BlurRowsBaseline(const BlurRowsJob<T>& job)
+{
+    BlurRows<BaselineLanes>(job);
+}
+
+template <class T>
+[[gnu::flatten]] void BlurLinesBaseline(const BlurLinesJob<T>& job)
+{
+    BlurLines<BaselineLanes>(job);
+}
+
+#if defined(KY_BLUR_WIDE_LANES)
+template <class T>
+[[gnu::target("avx2"), gnu::flatten]] void BlurRowsWide(const BlurRowsJob<T>& job)
+{
+    BlurRows<WideLanes>(job);
+}
+
+template <class T>
+[[gnu::target("avx2"), gnu::flatten]] void BlurLinesWide(const BlurLinesJob<T>& job)
+{
+    BlurLines<WideLanes>(job);
+}
+#endif
+
+bool WideLanesAvailable()
+{
+#if defined(KY_BLUR_WIDE_LANES)
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+#else
+    return false;
+#endif
+}
+
+template <class T>
+void RunBlurRows(const BlurRowsJob<T>& job)
+{
+#if defined(KY_BLUR_WIDE_LANES)
+    if (WideLanesAvailable()) return BlurRowsWide(job);
+#endif
+    BlurRowsBaseline(job);
+}
+
+template <class T>
+void RunBlurLines(const BlurLinesJob<T>& job)
+{
+#if defined(KY_BLUR_WIDE_LANES)
+    if (WideLanesAvailable()) return BlurLinesWide(job);
+#endif
+    BlurLinesBaseline(job);
 }
 
 }  // namespace
@@ -345,18 +591,23 @@ void GaussianBlurPass(const GaussianBlurPassArgs<VoxelElement<T, N>>& args)
     // An element is N channels side by side: the passes see rows of scalars.
     T* volume = reinterpret_cast<T*>(args.volume->origin());
     T* work = reinterpret_cast<T*>(args.work->origin());
+    // A pass that writes more than the last-level cache holds stores past it: its output would not
+    // stay cached for the next pass, and streamed stores do not read the lines they fill.
+    const bool stream = static_cast<double>(nx) * static_cast<double>(ny) * static_cast<double>(nz) *
+                            static_cast<double>(sizeof(VoxelElement<T, N>)) >= kStreamedBytes;
     if constexpr (Axis == 0) {
         if (nz < 1 || ny < 1) return;
-        BlurRows<T>(volume, work, nx, ny * nz, channels, row, w, half);
+        RunBlurRows<T>({volume, work, nx, ny * nz, channels, row, w, half, stream});
     } else if constexpr (Axis == 1) {
         // Split over z and blocks of x rows rather than over x: x blocks of a few voxels would
         // have threads sharing cache lines.
         if (nx < 1) return;
-        BlurLines<T>(work, volume, nx * channels, ny, row, nz, slice, w, half);
+        RunBlurLines<T>({work, volume, nx * channels, ny, row, nz, slice, w, half, stream});
     } else {
         static_assert(Axis == 2);
         if (ny < 1) return;
-        BlurLines<T>(volume, work, nx * channels, nz, slice, ny, row, w, half);
+        // Every slice is one contiguous stretch of scalars: blocks of it walk along z.
+        RunBlurLines<T>({volume, work, ny * row, nz, slice, 1, 0, w, half, stream});
     }
 }
 

@@ -4,8 +4,10 @@
 #include <kyvoxel/GaussianBlurPass.h>
 #include <kyvoxel/GaussianBlurVoxel.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -203,8 +205,9 @@ TEST(GaussianBlurTest, StoresRoundHalfAwayAndStayInRange)
         using T = decltype(zero);
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.weight << " x " << c.value);
-            // One voxel, and rows of 37 across x whose lanes the passes store in groups and one by one.
-            for (const std::size_t width : {std::size_t{1}, std::size_t{37}}) {
+            // One voxel, and rows across x whose lanes the passes store in groups of 32 and 8 and
+            // one by one.
+            for (const std::size_t width : {std::size_t{1}, std::size_t{37}, std::size_t{45}}) {
                 const Extents n{width, 1, 1};
                 for (int axis = 0; axis < 3; ++axis) {
                     const std::vector<T> row(width, static_cast<T>(c.value));
@@ -222,6 +225,32 @@ TEST(GaussianBlurTest, StoresRoundHalfAwayAndStayInRange)
                              {1.5f, 200, 255}, {-1.0f, 7, 0}, {std::nanf(""), 7, 0}});
     check((unsigned short)0, {{0.5f, 5, 3}, {1.5f, 65535, 65535}, {1.001f, 65500, 65535}, {-0.5f, 9, 0},
                               {0.5f, 65535, 32768}, {1.0f, 32767, 32767}, {std::nanf(""), 40000, 0}});
+}
+
+// Every value of the element type times weights a few ulps around 0.25, 0.5, 1 and 1.5: products
+// at, just below and just above every half, stored as lroundf stores them (and held to the range).
+TEST(GaussianBlurTest, StoresEveryProductNearAHalfAsLroundf)
+{
+    const auto check = [](auto zero) {
+        using T = decltype(zero);
+        const std::size_t count = std::size_t{std::numeric_limits<T>::max()} + 1;
+        std::vector<T> row(count);
+        for (std::size_t v = 0; v < count; ++v) row[v] = static_cast<T>(v);
+        const Extents n{count, 1, 1};
+        for (const float base : {0.25f, 0.5f, 1.0f, 1.5f})
+            for (int step = -3; step <= 3; ++step) {
+                float weight = base;
+                for (int k = 0; k < std::abs(step); ++k) weight = std::nextafter(weight, step < 0 ? 0.0f : 2.0f);
+                SCOPED_TRACE(::testing::Message() << sizeof(T) << "-byte values, weight " << weight);
+                const std::vector<float> kernel{weight};
+                const std::vector<T> expected = ReferencePass(row, n, 0, kernel);
+                EXPECT_EQ((RunPass<T, 0>(row, n, kernel)), expected);
+                EXPECT_EQ((RunPass<T, 1>(row, n, kernel)), expected);
+                EXPECT_EQ((RunPass<T, 2>(row, n, kernel)), expected);
+            }
+    };
+    check((unsigned char)0);
+    check((unsigned short)0);
 }
 
 TEST(GaussianBlurTest, WidthsFromSigma)
@@ -340,6 +369,38 @@ TEST(GaussianBlurTest, EqualsTheReferenceBitForBitPerChannel)
             CheckAgainstReference<float, 3>(n, sigma, size, random);
             CheckAgainstReference<float, 16>(n, sigma, size, random);
         }
+}
+
+// Volumes past the last-level cache, whose passes store past it, on 8 threads: rows of 4100 put
+// the stores at every alignment.
+TEST(GaussianBlurTest, LargeVolumesEqualTheReferenceOnEightThreads)
+{
+    std::mt19937 random(16);
+    const auto check = [&](auto zero, const Extents& n) {
+        using T = decltype(zero);
+        SCOPED_TRACE(::testing::Message() << sizeof(T) << "-byte values");
+        std::vector<T> values(n[0] * n[1] * n[2]);
+        for (T& v : values) v = RandomValue<T>(random);
+        const auto volume = MakeVoxel<T, 1>();
+        volume->Resize(n);
+        std::copy(values.begin(), values.end(), volume->GetArray().origin());
+        TestImage t;
+        t.image->SetAnyVolumes(volume);
+        WithThreads(8, [&] { GaussianBlurVoxel(t.image, 1.0, 0); });
+        const std::vector<T> expected = ReferenceBlur(values, n, KernelByFormula(2, 1.0f));
+        EXPECT_EQ(std::memcmp(volume->GetArray().origin(), expected.data(), expected.size() * sizeof(T)), 0);
+    };
+    check((unsigned char)0, {4100, 64, 64});
+    check((unsigned short)0, {4100, 32, 64});
+    check(0.0f, {4100, 32, 32});
+}
+
+// Kernels that reach further than the rows' padding: each element of a row on its own.
+TEST(GaussianBlurTest, WideKernelsOfManyChannelsEqualTheReference)
+{
+    std::mt19937 random(35);
+    CheckAgainstReference<unsigned char, 16>({9, 4, 3}, 10.0, 0, random);
+    CheckAgainstReference<float, 16>({9, 4, 3}, 10.0, 0, random);
 }
 
 TEST(GaussianBlurTest, EveryVoxelTypeReachesItsDriver)
