@@ -141,33 +141,64 @@ SliceView<V> MakeSliceView(const boost::multi_array<V, 3>& array, int axis, std:
 }
 
 #if defined(__SSE2__)
-// dst[16 i + j] = src[j stride + i] for i, j < 16: four rounds of interleaving, 8-, 16-, 32- and 64-bit.
+// dst[16 i + j] = src[j stride + i] for i, j < 16: four rounds of interleaving, 8-, 16-, 32- and 64-bit. The
+// loops unrolled whole, the rows stay in registers: kept as arrays, each round went through the stack.
 inline void TransposeByteTile(const unsigned char* src, std::ptrdiff_t stride, unsigned char* dst)
 {
     __m128i a[16], b[16];
+#pragma GCC unroll 16
     for (int j = 0; j < 16; ++j) a[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j * stride));
     // b[k], b[k + 8]: rows 2k, 2k + 1 paired, columns 0-7 and 8-15.
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
         b[k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
         b[k + 8] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
     }
     // a[h + k], a[h + k + 4]: rows 4k to 4k + 3, columns h to h + 3 and h + 4 to h + 7.
+#pragma GCC unroll 2
     for (int h = 0; h < 16; h += 8)
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             a[h + k] = _mm_unpacklo_epi16(b[h + 2 * k], b[h + 2 * k + 1]);
             a[h + k + 4] = _mm_unpackhi_epi16(b[h + 2 * k], b[h + 2 * k + 1]);
         }
     // b[g + k], b[g + k + 2]: rows 8k to 8k + 7, columns g, g + 1 and g + 2, g + 3.
+#pragma GCC unroll 4
     for (int g = 0; g < 16; g += 4)
+#pragma GCC unroll 2
         for (int k = 0; k < 2; ++k) {
             b[g + k] = _mm_unpacklo_epi32(a[g + 2 * k], a[g + 2 * k + 1]);
             b[g + k + 2] = _mm_unpackhi_epi32(a[g + 2 * k], a[g + 2 * k + 1]);
         }
+#pragma GCC unroll 4
     for (int g = 0; g < 16; g += 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * g), _mm_unpacklo_epi64(b[g], b[g + 1]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * (g + 1)), _mm_unpackhi_epi64(b[g], b[g + 1]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * (g + 2)), _mm_unpacklo_epi64(b[g + 2], b[g + 3]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * (g + 3)), _mm_unpackhi_epi64(b[g + 2], b[g + 3]));
+    }
+}
+
+// out[j] = table[index[j]] for j < 16, four colours to a store: one store a pixel held the loop to the
+// store port. The indices are read as the one 16-byte store that wrote them (narrower reads of it wait).
+inline void LookUpSliceColors16(const unsigned char* index, const ON_Color* table, ON_Color* out)
+{
+    static_assert(sizeof(ON_Color) == 4 && std::is_trivially_copyable_v<ON_Color>);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(index));
+    const std::uint64_t half[2] = {std::uint64_t(_mm_cvtsi128_si64(v)),
+                                   std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)))};
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        std::uint64_t w = half[h];
+#pragma GCC unroll 2
+        for (int q = 0; q < 2; ++q, w >>= 32) {
+            const __m128i c0 = _mm_loadu_si32(table + (w & 255));
+            const __m128i c1 = _mm_loadu_si32(table + ((w >> 8) & 255));
+            const __m128i c2 = _mm_loadu_si32(table + ((w >> 16) & 255));
+            const __m128i c3 = _mm_loadu_si32(table + ((w >> 24) & 255));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * h + 4 * q),
+                             _mm_unpacklo_epi64(_mm_unpacklo_epi32(c0, c1), _mm_unpacklo_epi32(c2, c3)));
+        }
     }
 }
 #endif
@@ -244,6 +275,12 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
 {
     using S = SliceSegmentOf<Mode>;
     constexpr bool kSegmented = !std::is_same_v<S, NoSegment>;
+#if defined(__SSE2__)
+    constexpr bool kByteColors = std::is_same_v<E, unsigned char> && std::is_same_v<Mode, ColorTable> &&
+                                 std::is_same_v<Out, ON_Color>;
+#else
+    constexpr bool kByteColors = false;
+#endif
     auto source = [&](std::int64_t r) { return flip ? rows - 1 - r : r; };
     if (volume.IsTiled()) {
         // The source rows of [begin, end), ascending in memory.
@@ -277,6 +314,11 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
                                 const S* s = segmentTile + i * kSliceTile;
 #pragma GCC unroll 4
                                 for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], s + j);
+                            } else if constexpr (kByteColors) {
+                                if (nc == kSliceTile)
+                                    LookUpSliceColors16(in, rule.conversion->volumeColorTable->data(), out);
+                                else
+                                    for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], nullptr);
                             } else if (!kIsTableMode<Mode> && nc == kSliceTile) {
                                 // A whole tile row of gray or copied pixels: a fixed count, as vector code.
                                 for (std::int64_t j = 0; j < kSliceTile; ++j) out[j] = rule(in[j], nullptr);
