@@ -264,6 +264,22 @@ std::int64_t SliceLeadPixels(const Out* image)
     return static_cast<std::int64_t>((64 - offset) % 64 / sizeof(Out));
 }
 
+// Source rows of a row block of a tiled walk: whole tiles, and a cache line of each run.
+template <class E>
+inline constexpr std::int64_t kSliceRowBlockStep = std::max<std::int64_t>(kSliceTile, 64 / std::int64_t(sizeof(E)));
+
+// Row blocks of a tiled walk. Cut by pixels alone, each of 8 threads wrote a sixteenth to a quarter of a
+// kilobyte of every image row, between the other threads' parts; cut in two row blocks as well, a 512^3
+// Y slice on 8 threads took 21 us for gray (29 before) and 39 us for colour (47). Four blocks were no
+// better and rows alone worse (30 and 50 us): each thread then reads a single line of each run. An odd
+// count of threads keeps the cut by pixels, which would leave one of them idle.
+template <class E>
+int SliceRowBlocks(bool tiled, std::int64_t rows, int maxThreads)
+{
+    if (!tiled || maxThreads < 4 || maxThreads % 2 != 0 || rows < 2 * kSliceRowBlockStep<E>) return 1;
+    return 2;
+}
+
 // Rows [begin, end) of the image, pixels [pixelBegin, pixelEnd) of each. Where rows are closer in memory
 // than pixels (the Y slice) the walk goes by tiles, turned into pixel order, then converted a row at a
 // time like a row of a Z slice: each band of source rows reads its lines of each pixel's run once.
@@ -421,12 +437,15 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
             // read of the volume splits it: the part of the volume it reads and the lines of the image it
             // writes (the allocator hands back the last image's block) are still in its own caches. Chunks
             // dealt to free threads made X and Y slices on 8 threads up to 1.75 times as slow.
-            // A tiled walk is cut by pixels: each thread reads the runs of its own pixels, whole, and
-            // touches no more pages of the volume than it has pixels; its chunk edges fall on the image's
-            // cache lines. A row walk is cut by source rows, whatever the flip.
+            // A tiled walk is cut by pixels (and in row blocks, SliceRowBlocks): each thread reads the runs
+            // of its own pixels, whole lines of them, and touches no more pages of the volume than it has
+            // pixels; its chunk edges fall on the image's cache lines. A row walk is cut by source rows,
+            // whatever the flip.
             const std::int64_t extent = byPixels ? pixels : rows;
-            const SliceChunks chunks =
-                MakeSliceChunks(extent, unitBytes, byPixels ? kSliceChunkPixels<Out> : 1, omp_get_max_threads());
+            const int maxThreads = omp_get_max_threads();
+            const int rowBlocks = SliceRowBlocks<E>(byPixels, rows, maxThreads);
+            const SliceChunks chunks = MakeSliceChunks(extent, unitBytes, byPixels ? kSliceChunkPixels<Out> : 1,
+                                                       std::max(1, maxThreads / rowBlocks));
             const std::int64_t step = byPixels ? std::max<std::int64_t>(1, 64 / std::int64_t(sizeof(Out))) : 1;
             const std::int64_t lead = byPixels ? SliceLeadPixels(data) % step : 0;
             // Edge k of the even split, moved to the nearest line edge (every chunk is at least a line wide).
@@ -435,13 +454,22 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
                 const std::int64_t even = k * extent / chunks.count;
                 return k == 0 ? 0 : std::clamp<std::int64_t>(lead + (even - lead + step / 2) / step * step, 0, extent);
             };
-#pragma omp parallel for schedule(static) num_threads(chunks.threads) if (chunks.threads > 1)
-            for (std::int64_t k = 0; k < chunks.count; ++k) {
-                const std::int64_t low = edge(k), high = edge(k + 1);
-                if (byPixels)
-                    run(0, rows, low, high);
-                else
+            // Source row edge j of the row blocks, on a whole tile and cache line of each run.
+            const auto rowEdge = [&](std::int64_t j) {
+                if (j >= rowBlocks) return rows;
+                return (j * rows / rowBlocks + kSliceRowBlockStep<E> / 2) / kSliceRowBlockStep<E> * kSliceRowBlockStep<E>;
+            };
+            const std::int64_t count = chunks.count * rowBlocks;
+            const int threads = static_cast<int>(std::min<std::int64_t>(count, maxThreads));
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+            for (std::int64_t k = 0; k < count; ++k) {
+                const std::int64_t low = edge(k % chunks.count), high = edge(k % chunks.count + 1);
+                if (byPixels) {
+                    const std::int64_t x0 = rowEdge(k / chunks.count), x1 = rowEdge(k / chunks.count + 1);
+                    run(flip ? rows - x1 : x0, flip ? rows - x0 : x1, low, high);
+                } else {
                     run(flip ? rows - high : low, flip ? rows - low : high, 0, pixels);
+                }
             }
         }
         if (error) std::rethrow_exception(error);
