@@ -178,7 +178,9 @@ inline void TransposeByteTile(const unsigned char* src, std::ptrdiff_t stride, u
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * (g + 3)), _mm_unpackhi_epi64(b[g + 2], b[g + 3]));
     }
 }
+#endif
 
+#if defined(__SSE2__) && defined(__x86_64__)
 // out[j] = table[index[j]] for j < 16, four colours to a store: one store a pixel held the loop to the
 // store port. The indices are read as the one 16-byte store that wrote them (narrower reads of it wait).
 inline void LookUpSliceColors16(const unsigned char* index, const ON_Color* table, ON_Color* out)
@@ -291,7 +293,7 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
 {
     using S = SliceSegmentOf<Mode>;
     constexpr bool kSegmented = !std::is_same_v<S, NoSegment>;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
     constexpr bool kByteColors = std::is_same_v<E, unsigned char> && std::is_same_v<Mode, ColorTable> &&
                                  std::is_same_v<Out, ON_Color>;
 #else
