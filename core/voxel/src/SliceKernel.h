@@ -182,7 +182,8 @@ inline void TransposeByteTile(const unsigned char* src, std::ptrdiff_t stride, u
 
 #if defined(__SSE2__) && defined(__x86_64__)
 // out[j] = table[index[j]] for j < 16, four colours to a store: one store a pixel held the loop to the
-// store port. The indices are read as the one 16-byte store that wrote them (narrower reads of it wait).
+// store port. The tile row is read in one 16-byte load, as it was stored; copied out through memory in
+// two 8-byte halves, this ran slower than the loop of one store a pixel.
 inline void LookUpSliceColors16(const unsigned char* index, const ON_Color* table, ON_Color* out)
 {
     static_assert(sizeof(ON_Color) == 4 && std::is_trivially_copyable_v<ON_Color>);
