@@ -141,33 +141,67 @@ SliceView<V> MakeSliceView(const boost::multi_array<V, 3>& array, int axis, std:
 }
 
 #if defined(__SSE2__)
-// dst[16 i + j] = src[j stride + i] for i, j < 16: four rounds of interleaving, 8-, 16-, 32- and 64-bit.
+// dst[16 i + j] = src[j stride + i] for i, j < 16: four rounds of interleaving, 8-, 16-, 32- and 64-bit. The
+// loops unrolled whole, the rows stay in registers: kept as arrays, each round went through the stack.
 inline void TransposeByteTile(const unsigned char* src, std::ptrdiff_t stride, unsigned char* dst)
 {
     __m128i a[16], b[16];
+#pragma GCC unroll 16
     for (int j = 0; j < 16; ++j) a[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + j * stride));
     // b[k], b[k + 8]: rows 2k, 2k + 1 paired, columns 0-7 and 8-15.
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
         b[k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
         b[k + 8] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
     }
     // a[h + k], a[h + k + 4]: rows 4k to 4k + 3, columns h to h + 3 and h + 4 to h + 7.
+#pragma GCC unroll 2
     for (int h = 0; h < 16; h += 8)
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             a[h + k] = _mm_unpacklo_epi16(b[h + 2 * k], b[h + 2 * k + 1]);
             a[h + k + 4] = _mm_unpackhi_epi16(b[h + 2 * k], b[h + 2 * k + 1]);
         }
     // b[g + k], b[g + k + 2]: rows 8k to 8k + 7, columns g, g + 1 and g + 2, g + 3.
+#pragma GCC unroll 4
     for (int g = 0; g < 16; g += 4)
+#pragma GCC unroll 2
         for (int k = 0; k < 2; ++k) {
             b[g + k] = _mm_unpacklo_epi32(a[g + 2 * k], a[g + 2 * k + 1]);
             b[g + k + 2] = _mm_unpackhi_epi32(a[g + 2 * k], a[g + 2 * k + 1]);
         }
+#pragma GCC unroll 4
     for (int g = 0; g < 16; g += 4) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * g), _mm_unpacklo_epi64(b[g], b[g + 1]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * (g + 1)), _mm_unpackhi_epi64(b[g], b[g + 1]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * (g + 2)), _mm_unpacklo_epi64(b[g + 2], b[g + 3]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * (g + 3)), _mm_unpackhi_epi64(b[g + 2], b[g + 3]));
+    }
+}
+#endif
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// out[j] = table[index[j]] for j < 16, four colours to a store: one store a pixel held the loop to the
+// store port. The tile row is read in one 16-byte load, as it was stored; copied out through memory in
+// two 8-byte halves, this ran slower than the loop of one store a pixel.
+inline void LookUpSliceColors16(const unsigned char* index, const ON_Color* table, ON_Color* out)
+{
+    static_assert(sizeof(ON_Color) == 4 && std::is_trivially_copyable_v<ON_Color>);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(index));
+    const std::uint64_t half[2] = {std::uint64_t(_mm_cvtsi128_si64(v)),
+                                   std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)))};
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        std::uint64_t w = half[h];
+#pragma GCC unroll 2
+        for (int q = 0; q < 2; ++q, w >>= 32) {
+            const __m128i c0 = _mm_loadu_si32(table + (w & 255));
+            const __m128i c1 = _mm_loadu_si32(table + ((w >> 8) & 255));
+            const __m128i c2 = _mm_loadu_si32(table + ((w >> 16) & 255));
+            const __m128i c3 = _mm_loadu_si32(table + ((w >> 24) & 255));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * h + 4 * q),
+                             _mm_unpacklo_epi64(_mm_unpacklo_epi32(c0, c1), _mm_unpacklo_epi32(c2, c3)));
+        }
     }
 }
 #endif
@@ -233,6 +267,22 @@ std::int64_t SliceLeadPixels(const Out* image)
     return static_cast<std::int64_t>((64 - offset) % 64 / sizeof(Out));
 }
 
+// Source rows of a row block of a tiled walk: whole tiles, and a cache line of each run.
+template <class E>
+inline constexpr std::int64_t kSliceRowBlockStep = std::max<std::int64_t>(kSliceTile, 64 / std::int64_t(sizeof(E)));
+
+// Row blocks of a tiled walk. Cut by pixels alone, each of 8 threads wrote a sixteenth to a quarter of a
+// kilobyte of every image row, between the other threads' parts; cut in two row blocks as well, a 512^3
+// Y slice on 8 threads took 21 us for gray (29 before) and 39 us for colour (47). Four blocks were no
+// better and rows alone worse (30 and 50 us): each thread then reads a single line of each run. An odd
+// count of threads keeps the cut by pixels, which would leave one of them idle.
+template <class E>
+int SliceRowBlocks(bool tiled, std::int64_t rows, int maxThreads)
+{
+    if (!tiled || maxThreads < 4 || maxThreads % 2 != 0 || rows < 2 * kSliceRowBlockStep<E>) return 1;
+    return 2;
+}
+
 // Rows [begin, end) of the image, pixels [pixelBegin, pixelEnd) of each. Where rows are closer in memory
 // than pixels (the Y slice) the walk goes by tiles, turned into pixel order, then converted a row at a
 // time like a row of a Z slice: each band of source rows reads its lines of each pixel's run once.
@@ -244,6 +294,12 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
 {
     using S = SliceSegmentOf<Mode>;
     constexpr bool kSegmented = !std::is_same_v<S, NoSegment>;
+#if defined(__SSE2__) && defined(__x86_64__)
+    constexpr bool kByteColors = std::is_same_v<E, unsigned char> && std::is_same_v<Mode, ColorTable> &&
+                                 std::is_same_v<Out, ON_Color>;
+#else
+    constexpr bool kByteColors = false;
+#endif
     auto source = [&](std::int64_t r) { return flip ? rows - 1 - r : r; };
     if (volume.IsTiled()) {
         // The source rows of [begin, end), ascending in memory.
@@ -277,6 +333,11 @@ void SliceKernelBody(Out* image, const SliceView<E>& volume, const SliceView<Sli
                                 const S* s = segmentTile + i * kSliceTile;
 #pragma GCC unroll 4
                                 for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], s + j);
+                            } else if constexpr (kByteColors) {
+                                if (nc == kSliceTile)
+                                    LookUpSliceColors16(in, rule.conversion->volumeColorTable->data(), out);
+                                else
+                                    for (std::int64_t j = 0; j < nc; ++j) out[j] = rule(in[j], nullptr);
                             } else if (!kIsTableMode<Mode> && nc == kSliceTile) {
                                 // A whole tile row of gray or copied pixels: a fixed count, as vector code.
                                 for (std::int64_t j = 0; j < kSliceTile; ++j) out[j] = rule(in[j], nullptr);
@@ -379,12 +440,15 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
             // read of the volume splits it: the part of the volume it reads and the lines of the image it
             // writes (the allocator hands back the last image's block) are still in its own caches. Chunks
             // dealt to free threads made X and Y slices on 8 threads up to 1.75 times as slow.
-            // A tiled walk is cut by pixels: each thread reads the runs of its own pixels, whole, and
-            // touches no more pages of the volume than it has pixels; its chunk edges fall on the image's
-            // cache lines. A row walk is cut by source rows, whatever the flip.
+            // A tiled walk is cut by pixels (and in row blocks, SliceRowBlocks): each thread reads the runs
+            // of its own pixels, whole lines of them, and touches no more pages of the volume than it has
+            // pixels; its chunk edges fall on the image's cache lines. A row walk is cut by source rows,
+            // whatever the flip.
             const std::int64_t extent = byPixels ? pixels : rows;
-            const SliceChunks chunks =
-                MakeSliceChunks(extent, unitBytes, byPixels ? kSliceChunkPixels<Out> : 1, omp_get_max_threads());
+            const int maxThreads = omp_get_max_threads();
+            const int rowBlocks = SliceRowBlocks<E>(byPixels, rows, maxThreads);
+            const SliceChunks chunks = MakeSliceChunks(extent, unitBytes, byPixels ? kSliceChunkPixels<Out> : 1,
+                                                       std::max(1, maxThreads / rowBlocks));
             const std::int64_t step = byPixels ? std::max<std::int64_t>(1, 64 / std::int64_t(sizeof(Out))) : 1;
             const std::int64_t lead = byPixels ? SliceLeadPixels(data) % step : 0;
             // Edge k of the even split, moved to the nearest line edge (every chunk is at least a line wide).
@@ -393,13 +457,22 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
                 const std::int64_t even = k * extent / chunks.count;
                 return k == 0 ? 0 : std::clamp<std::int64_t>(lead + (even - lead + step / 2) / step * step, 0, extent);
             };
-#pragma omp parallel for schedule(static) num_threads(chunks.threads) if (chunks.threads > 1)
-            for (std::int64_t k = 0; k < chunks.count; ++k) {
-                const std::int64_t low = edge(k), high = edge(k + 1);
-                if (byPixels)
-                    run(0, rows, low, high);
-                else
+            // Source row edge j of the row blocks, on a whole tile and cache line of each run.
+            const auto rowEdge = [&](std::int64_t j) {
+                if (j >= rowBlocks) return rows;
+                return (j * rows / rowBlocks + kSliceRowBlockStep<E> / 2) / kSliceRowBlockStep<E> * kSliceRowBlockStep<E>;
+            };
+            const std::int64_t count = chunks.count * rowBlocks;
+            const int threads = static_cast<int>(std::min<std::int64_t>(count, maxThreads));
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+            for (std::int64_t k = 0; k < count; ++k) {
+                const std::int64_t low = edge(k % chunks.count), high = edge(k % chunks.count + 1);
+                if (byPixels) {
+                    const std::int64_t x0 = rowEdge(k / chunks.count), x1 = rowEdge(k / chunks.count + 1);
+                    run(flip ? rows - x1 : x0, flip ? rows - x0 : x1, low, high);
+                } else {
                     run(flip ? rows - high : low, flip ? rows - low : high, 0, pixels);
+                }
             }
         }
         if (error) std::rethrow_exception(error);

@@ -168,14 +168,15 @@ TEST(SliceAxisDispatch, UnsignedShortVolumesMatchTheReference)
 }
 
 // Slices of several chunks along each direction in turn (Y: the full and partial tiles of its walk, and
-// source rows over several bands, the last one short), the last chunk short, each flipped; the byte
-// volumes at 1 and 8 threads (3 for the Y walk), the tiles of wider elements at one.
+// source rows over several bands, the last one short; on 8 threads also in two row blocks, the second
+// longer), the last chunk short, each flipped; the byte volumes at 1 and 8 threads (3 for the Y walk),
+// the tiles of wider elements at one.
 TEST(SliceAxisDispatch, ChunkedSlicesMatchTheReference)
 {
     const std::vector<ExtentCase> threaded = {{{3, 150, 40}, {1, 8}},
                                               {{40, 3, 150}, {1, 3, 8}},
                                               {{150, 40, 3}, {1, 8}},
-                                              {{530, 2, 21}, {1, 3}}};
+                                              {{530, 2, 21}, {1, 3, 8}}};
     CheckAgainstReference<unsigned char, 1, NoSegment>(threaded);
     CheckAgainstReference<unsigned char, 1, unsigned char>(threaded);
     const std::vector<ExtentCase> single = {
