@@ -37,6 +37,27 @@ KY_VOXEL_INLINE C RoundMean(float mean)
     }
 }
 
+// Adds one source row of `count` blocks of fx voxels to their sums, each block's row in registers,
+// so every sum keeps the order z, y, x. FX is fx when known at compile time (0: read fx).
+template <std::size_t FX, class E>
+KY_VOXEL_INLINE void AddBlockRows(const E* run, std::size_t fx, std::size_t count, float* sums)
+{
+    using Traits = detail::VoxelElementTraits<E>;
+    using C = typename Traits::Channel;
+    constexpr std::size_t N = Traits::N;
+    const std::size_t width = FX != 0 ? FX : fx;
+    for (std::size_t x = 0; x < count; ++x) {
+        const E* block = run + x * width;
+        float acc[N];
+        std::copy_n(sums + x * N, N, acc);
+        for (std::size_t i = 0; i < width; ++i) {
+            const C* channels = Traits::Channels(block[i]);
+            for (std::size_t c = 0; c < N; ++c) acc[c] += static_cast<float>(channels[c]);
+        }
+        std::copy_n(acc, N, sums + x * N);
+    }
+}
+
 #if defined(KY_REDUCE_BYTES_AVX2)
 // Block sums of bytes in 16-bit lanes, for blocks of P = fx fy fz voxels with fx 1 or 2 and
 // P * 255 < 2^15. Every partial sum of the float order (z, y, x) is then a whole number below
@@ -176,11 +197,12 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
                 for (std::size_t k = 0; k < fz; ++k)
                     for (std::size_t j = 0; j < fy; ++j) {
                         const E* run = blockRow + k * sSlice + j * sRow + x0 * fx;
-                        for (std::size_t i = 0; i < fx; ++i)
-                            for (std::size_t x = 0; x < count; ++x) {
-                                const C* channels = Traits::Channels(run[x * fx + i]);
-                                for (std::size_t c = 0; c < N; ++c) sums[x * N + c] += static_cast<float>(channels[c]);
-                            }
+                        switch (fx) {
+                        case 1: AddBlockRows<1>(run, 1, count, sums); break;
+                        case 2: AddBlockRows<2>(run, 2, count, sums); break;
+                        case 4: AddBlockRows<4>(run, 4, count, sums); break;
+                        default: AddBlockRows<0>(run, fx, count, sums); break;
+                        }
                     }
                 for (std::size_t x = 0; x < count; ++x) {
                     C* mean = Traits::Channels(out[x0 + x]);

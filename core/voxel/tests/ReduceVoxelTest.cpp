@@ -72,7 +72,7 @@ void CheckBlockReduction(const Ky::KyaVoxel<T, N>& source, const Extents& f, boo
 
 TEST(ReduceVoxel, BlocksFollowTheReferenceOverTheTypeTable)
 {
-    const Extents factors[] = {{2, 2, 2}, {3, 1, 2}, {1, 1, 1}, {1, 4, 1}, {3, 2, 5}, {8, 1, 1}};
+    const Extents factors[] = {{2, 2, 2}, {3, 1, 2}, {1, 1, 1}, {1, 4, 1}, {3, 2, 5}, {8, 1, 1}, {4, 2, 1}};
     ForEachTableKind([&](auto kind) {
         using T = typename decltype(kind)::value_type;
         constexpr std::size_t N = decltype(kind)::channels;
@@ -94,6 +94,32 @@ TEST(ReduceVoxel, BlocksFollowTheReferenceOverTheTypeTable)
                 EXPECT_TRUE(SameBytes(one->GetArray(), result->GetArray()));
             }
     });
+}
+
+// Values of far-apart magnitudes, so that every other order of a block's additions rounds differently.
+template <std::size_t N>
+void CheckFloatMeansKeepTheOrder(const Extents& extents, const Extents& f, unsigned seed)
+{
+    auto source = Ky::MakeVoxel<float, N>();
+    source->Resize(extents);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-24, 24);
+    auto* data = source->GetArray().data();
+    for (std::size_t i = 0; i < source->GetArray().num_elements(); ++i)
+        for (std::size_t c = 0; c < N; ++c) ChannelOf(data[i], c) = std::ldexp(unit(random), exponent(random));
+    CheckBlockReduction(*source, f, false, *Reduce(*source, false, f));
+}
+
+TEST(ReduceVoxel, FloatMeansKeepTheSequentialOrder)
+{
+    const Extents factors[] = {{2, 2, 2}, {4, 2, 1}, {1, 3, 2}, {3, 2, 2}, {2, 1, 1}};
+    unsigned seed = 5;
+    for (const Extents& f : factors) {
+        SCOPED_TRACE(testing::Message() << f[0] << " x " << f[1] << " x " << f[2]);
+        CheckFloatMeansKeepTheOrder<1>({f[0] * 70 + 1, f[1] * 5, f[2] * 3}, f, ++seed);
+        CheckFloatMeansKeepTheOrder<3>({f[0] * 9, f[1] * 4, f[2] * 2}, f, ++seed);
+    }
 }
 
 TEST(ReduceVoxel, ByteMeansOfEveryBlockSizeEqualTheFloatOrder)
