@@ -121,7 +121,6 @@ void SampleRow(const array<T, N>* data, const std::array<std::size_t, 3>& extent
     const auto rowStride = static_cast<std::int64_t>(extents[0]);
     const auto layerStride = static_cast<std::int64_t>(extents[0] * extents[1]);
     const __m256d limitX = _mm256_set1_pd(nx - 0.5);
-    const __m256d low[3] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
     const __m256d high[3] = {_mm256_set1_pd(limit[0]), _mm256_set1_pd(limit[1]), _mm256_set1_pd(limit[2])};
     constexpr double kAhead = 12.0;
     const __m256d ahead[3] = {_mm256_set1_pd(kAhead * step.x - 0.5), _mm256_set1_pd(kAhead * step.y - 0.5),
@@ -135,25 +134,9 @@ void SampleRow(const array<T, N>* data, const std::array<std::size_t, 3>& extent
     const bool zFixed = step.z == 0.0;
     if (zFixed) StoreTaps(OuterTaps(_mm256_set1_pd(q.z), nz), block.sz, block.tz, block.z0, block.z1);
     for (std::size_t i = 0; i < count; i += 4) {
-        // The points by repeated steps, as one point after another would reach them (gathered in
-        // registers: a vector load of four scalar stores would wait for them to retire).
         __m256d p[3];
-        {
-            const double x0 = q.x, x1 = x0 + step.x, x2 = x1 + step.x, x3 = x2 + step.x;
-            const double y0 = q.y, y1 = y0 + step.y, y2 = y1 + step.y, y3 = y2 + step.y;
-            const double z0 = q.z, z1 = z0 + step.z, z2 = z1 + step.z, z3 = z2 + step.z;
-            p[0] = _mm256_setr_pd(x0, x1, x2, x3);
-            p[1] = _mm256_setr_pd(y0, y1, y2, y3);
-            p[2] = _mm256_setr_pd(z0, z1, z2, z3);
-            q.x = x3 + step.x;
-            q.y = y3 + step.y;
-            q.z = z3 + step.z;
-        }
-        __m256d inside = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-        for (int a = 0; a < 3; ++a) {
-            inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], low[a], _CMP_GE_OQ));
-            inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], high[a], _CMP_LT_OQ));
-        }
+        NextFourPoints(q, step, p);
+        const __m256d inside = InsideLanes(p, high);
         block.inside = _mm256_movemask_pd(inside);
         StoreTaps(LineTaps(p[0], limitX), block.sx, block.tx, block.xa, block.xb);
         StoreTaps(OuterTaps(p[1], ny), block.sy, block.ty, block.y0, block.y1);

@@ -17,6 +17,33 @@ struct AxisTaps {
 
 KY_VOXEL_INLINE __m256d Select(__m256d no, __m256d yes, __m256d mask) { return _mm256_blendv_pd(no, yes, mask); }
 
+// The next four points of a row, one point per lane, as one point after another reaches them by
+// repeated steps (set in registers: a vector load of four scalar stores would wait for them to
+// retire); q moves on past them.
+KY_VOXEL_INLINE void NextFourPoints(ON_3dPoint& q, const ON_3dVector& step, __m256d p[3])
+{
+    const double x0 = q.x, x1 = x0 + step.x, x2 = x1 + step.x, x3 = x2 + step.x;
+    const double y0 = q.y, y1 = y0 + step.y, y2 = y1 + step.y, y3 = y2 + step.y;
+    const double z0 = q.z, z1 = z0 + step.z, z2 = z1 + step.z, z3 = z2 + step.z;
+    p[0] = _mm256_setr_pd(x0, x1, x2, x3);
+    p[1] = _mm256_setr_pd(y0, y1, y2, y3);
+    p[2] = _mm256_setr_pd(z0, z1, z2, z3);
+    q.x = x3 + step.x;
+    q.y = y3 + step.y;
+    q.z = z3 + step.z;
+}
+
+// All-ones lanes for the points inside the volume: 0 <= p < high on every axis (NaN is outside).
+KY_VOXEL_INLINE __m256d InsideLanes(const __m256d p[3], const __m256d high[3])
+{
+    __m256d inside = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (int a = 0; a < 3; ++a) {
+        inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], _mm256_setzero_pd(), _CMP_GE_OQ));
+        inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], high[a], _CMP_LT_OQ));
+    }
+    return inside;
+}
+
 // OneAxisLinearTaps on four points.
 KY_VOXEL_INLINE AxisTaps LineTaps(__m256d x, __m256d limit)
 {

@@ -90,24 +90,9 @@ void SampleRow(const T* data, const std::array<std::size_t, 3>& extents, ON_3dPo
     const bool zFixed = step.z == 0.0;
     const AxisTaps fixedZ = OuterTaps(_mm256_set1_pd(q.z), nz);
     for (std::size_t i = 0; i < count; i += 4) {
-        // The points by repeated steps, as one point after another would reach them.
         __m256d p[3];
-        {
-            const double x0 = q.x, x1 = x0 + step.x, x2 = x1 + step.x, x3 = x2 + step.x;
-            const double y0 = q.y, y1 = y0 + step.y, y2 = y1 + step.y, y3 = y2 + step.y;
-            const double z0 = q.z, z1 = z0 + step.z, z2 = z1 + step.z, z3 = z2 + step.z;
-            p[0] = _mm256_setr_pd(x0, x1, x2, x3);
-            p[1] = _mm256_setr_pd(y0, y1, y2, y3);
-            p[2] = _mm256_setr_pd(z0, z1, z2, z3);
-            q.x = x3 + step.x;
-            q.y = y3 + step.y;
-            q.z = z3 + step.z;
-        }
-        __m256d inside = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-        for (int a = 0; a < 3; ++a) {
-            inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], _mm256_setzero_pd(), _CMP_GE_OQ));
-            inside = _mm256_and_pd(inside, _mm256_cmp_pd(p[a], high[a], _CMP_LT_OQ));
-        }
+        NextFourPoints(q, step, p);
+        const __m256d inside = InsideLanes(p, high);
         const std::size_t points = std::min<std::size_t>(4, count - i);
         if (_mm256_testz_pd(inside, inside)) {
             std::memset(static_cast<void*>(out + i), 0, points * sizeof(T));
