@@ -2,6 +2,8 @@
 // handed to boost::multi_array without the value-initialisation of its own constructor.
 #include "VoxelGridStorage.h"
 
+#include <kygeometry/HugePages.h>
+
 #include <boost/version.hpp>
 
 #include <algorithm>
@@ -12,10 +14,6 @@
 #include <new>
 #include <type_traits>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 static_assert(BOOST_VERSION >= 107000 && BOOST_VERSION < 109000,
               "AdoptCells hands a block to boost::multi_array's private members: check their names");
@@ -101,18 +99,9 @@ constexpr std::size_t kVoxelGridParallelBytes = std::size_t{1} << 22;
 
 // Large blocks ask for 2 MiB pages: a pass that fills fresh cells otherwise spends as long in
 // faulting in 4 KiB pages as in its own loop. Only advice: a refusal changes nothing.
-void AdviseHugePages(void* cells, std::size_t bytes)
+void AdviseLargeBlockPages(void* cells, std::size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t page = std::uintptr_t{1} << 21;
-    if (bytes < kVoxelGridParallelBytes) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(cells) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(cells) + bytes) & ~(page - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)cells;
-    (void)bytes;
-#endif
+    if (bytes >= kVoxelGridParallelBytes) Ky::AdviseHugePages(cells, bytes);
 }
 
 template <class E>
@@ -165,7 +154,7 @@ void ReplaceVoxelGridCells(VoxelGrid<E>& grid, const std::array<std::size_t, 3>&
         return;
     }
     const auto cells = AllocateCells<E, 3>(extents);
-    AdviseHugePages(cells.first, cells.second * sizeof(E));
+    AdviseLargeBlockPages(cells.first, cells.second * sizeof(E));
     FillVoxelGridCells(cells.first, extents, grid, fill);
     AdoptCells(grid, cells, extents);
 }
