@@ -200,6 +200,21 @@ private:
     const SplineCoefficient<E>* m_second;
 };
 
+// The voxel each of the n * factor cells of a line of n voxels copies, the positions formed in
+// single precision as the passes form them. `quotients` holds (k + 0.5) / f for every k, or is null.
+inline std::vector<std::uint32_t> NearestAxisVoxels(std::size_t n, std::size_t factor, const float* quotients)
+{
+    std::vector<std::uint32_t> voxels(n * factor);
+    const float f = static_cast<float>(factor);
+    for (std::size_t s = 0, j = 0; s < n; ++s)
+        for (std::size_t k = 0; k < factor; ++k, ++j) {
+            const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
+            voxels[j] = static_cast<std::uint32_t>(
+                NearestLineSampler<unsigned char>::SourceVoxel(static_cast<double>(static_cast<float>(s) + q), n));
+        }
+    return voxels;
+}
+
 template <int Kind, class E>
 using AxisLineSampler = std::conditional_t<Kind == 0, NearestLineSampler<E>,
                                            std::conditional_t<Kind == 1, LinearLineSampler<E>, SplineLineSampler<E>>>;
@@ -257,13 +272,7 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
         // found once per thread, serves them all.
         const std::size_t cells = n * factor;
         if (n >= 1 && cells <= detail::kAxisTapTableLimit) {
-            std::vector<std::uint32_t> voxels(cells);
-            for (std::size_t s = 0, j = 0; s < n; ++s)
-                for (std::size_t k = 0; k < factor; ++k, ++j) {
-                    const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
-                    voxels[j] = static_cast<std::uint32_t>(
-                        Sampler::SourceVoxel(static_cast<double>(static_cast<float>(s) + q), n));
-                }
+            const std::vector<std::uint32_t> voxels = detail::NearestAxisVoxels(n, factor, quotients);
             const std::size_t lineStep = detail::AxisStep(extents, axis);
 #pragma omp for schedule(static)
             for (std::int64_t i = 0; i < count; ++i) {
@@ -387,6 +396,51 @@ void IncreaseVoxelLinearAxes(const E* src, const std::size_t* srcExtents, E* dst
     }
 }
 
+// Whether IncreaseVoxelNearestAxes takes a source of these extents by these factors.
+inline bool JoinsNearestAxes(const std::size_t* srcExtents, const std::size_t* scale)
+{
+    for (std::size_t a = 0; a < 3; ++a)
+        if (srcExtents[a] == 0 || srcExtents[a] * scale[a] > kAxisTapTableLimit) return false;
+    return true;
+}
+
+// The nearest passes along every axis as one. A pass copies whole voxels along its own axis, so
+// after all three, in whatever order, a cell holds the source voxel that each axis's mapping
+// gives its index on that axis. A destination row whose source row is that of the row before it,
+// or of the same row in the slice before, is a copy of that row.
+template <class E>
+void IncreaseVoxelNearestAxes(const E* src, const std::size_t* srcExtents, E* dst, const std::size_t* scale)
+{
+    std::vector<std::uint32_t> voxels[3];
+    for (std::size_t a = 0; a < 3; ++a) voxels[a] = NearestAxisVoxels(srcExtents[a], scale[a], nullptr);
+    const std::size_t width = voxels[0].size(), height = voxels[1].size();
+    const std::size_t rows = height * voxels[2].size();
+    const std::uint32_t* const vx = voxels[0].data();
+    const std::uint32_t* const vy = voxels[1].data();
+    const std::uint32_t* const vz = voxels[2].data();
+#pragma omp parallel
+    {
+        // One run of whole rows per thread: a copied row is always one the same thread wrote.
+        const auto team = static_cast<std::size_t>(omp_get_num_threads());
+        const auto me = static_cast<std::size_t>(omp_get_thread_num());
+        const std::size_t begin = me * (rows / team) + std::min(me, rows % team);
+        const std::size_t end = begin + rows / team + (me < rows % team ? 1 : 0);
+        for (std::size_t r = begin; r < end; ++r) {
+            const std::size_t y = r % height, z = r / height;
+            E* const out = dst + r * width;
+            if (r > begin && y > 0 && vy[y - 1] == vy[y]) {
+                std::memcpy(static_cast<void*>(out), static_cast<const void*>(out - width), width * sizeof(E));
+            } else if (r >= begin + height && vz[z - 1] == vz[z]) {
+                std::memcpy(static_cast<void*>(out), static_cast<const void*>(out - height * width),
+                            width * sizeof(E));
+            } else {
+                const E* const line = src + (std::size_t{vz[z]} * srcExtents[1] + vy[y]) * srcExtents[0];
+                for (std::size_t i = 0; i < width; ++i) out[i] = line[vx[i]];
+            }
+        }
+    }
+}
+
 }  // namespace detail
 
 // The loops by their kinds; the nearest one works on the element's bytes.
@@ -439,6 +493,14 @@ void IncreaseVoxelAxisNearestBytes(const detail::VoxelBytes<Size>* src, const st
                                                                 axisFactors);
 }
 
+// The nearest passes of every axis as one, for one element size.
+template <std::size_t Size>
+void IncreaseVoxelNearestBytesAxes(const detail::VoxelBytes<Size>* src, const std::size_t* srcExtents,
+                                   detail::VoxelBytes<Size>* dst, const std::size_t* scale)
+{
+    detail::IncreaseVoxelNearestAxes(src, srcExtents, dst, scale);
+}
+
 // 1..16, 18..32 by 2, 36..64 by 4: the element sizes of the 48 voxel types.
 #define KY_VOXEL_FOR_ELEMENT_SIZES(X)                                                                               \
     X(1)                                                                                                            \
@@ -447,7 +509,9 @@ void IncreaseVoxelAxisNearestBytes(const detail::VoxelBytes<Size>* src, const st
 #define KY_NEAREST_PASS_EXTERN(S)                                                                                  \
     extern template void IncreaseVoxelAxisNearestBytes<S>(const detail::VoxelBytes<S>*, const std::size_t*,        \
                                                           detail::VoxelBytes<S>*, const std::size_t*, std::size_t, \
-                                                          std::size_t, const std::size_t*);
+                                                          std::size_t, const std::size_t*);        \
+    extern template void IncreaseVoxelNearestBytesAxes<S>(const detail::VoxelBytes<S>*, const std::size_t*,        \
+                                                          detail::VoxelBytes<S>*, const std::size_t*);
 KY_VOXEL_FOR_ELEMENT_SIZES(KY_NEAREST_PASS_EXTERN)
 #undef KY_NEAREST_PASS_EXTERN
 
@@ -460,6 +524,15 @@ void IncreaseVoxelAxisNearest(const VoxelElement<T, N>* src, const std::size_t* 
     static_assert(sizeof(Bytes) == sizeof(VoxelElement<T, N>));
     IncreaseVoxelAxisNearestBytes(reinterpret_cast<const Bytes*>(src), srcExtents, reinterpret_cast<Bytes*>(dst),
                                   dstExtents, factor, axis, axisFactors);
+}
+
+template <class T, std::size_t N>
+void IncreaseVoxelNearestAxes(const VoxelElement<T, N>* src, const std::size_t* srcExtents, VoxelElement<T, N>* dst,
+                              const std::size_t* scale)
+{
+    using Bytes = detail::VoxelBytes<sizeof(VoxelElement<T, N>)>;
+    IncreaseVoxelNearestBytesAxes(reinterpret_cast<const Bytes*>(src), srcExtents, reinterpret_cast<Bytes*>(dst),
+                                  scale);
 }
 
 template <class T, std::size_t N>

@@ -31,6 +31,12 @@ void IncreaseVoxelScale(const typename KyaVoxel<T, N>::array_type& source, KyaVo
         std::copy(source.data(), source.data() + source.num_elements(), result.GetArray().data());
         return;
     }
+    if (type == InterpolationType::Nearest && &result.GetArray() != &source &&
+        detail::JoinsNearestAxes(extents.data(), scale.data())) {
+        result.ResizeForOverwrite(target);
+        IncreaseVoxelNearestAxes<T, N>(source.data(), extents.data(), result.GetArray().data(), scale.data());
+        return;
+    }
     std::array<std::size_t, 3> key{};
     for (std::size_t a = 0; a < 3; ++a) key[a] = scale[a] == 1 ? 1 : target[a];
     const std::size_t first = static_cast<std::size_t>(std::min_element(key.begin(), key.end()) - key.begin());

@@ -78,17 +78,18 @@ TEST(IncreaseVoxelScale, PassesRunInIncreasingOrderOfNewExtent)
     }
 }
 
-TEST(IncreaseVoxelScale, LinearScalesEqualTheChainOfPassesOverTheTypeTable)
+TEST(IncreaseVoxelScale, LinearAndNearestScalesEqualTheChainOfPassesOverTheTypeTable)
 {
-    // Passes x, y, z run as one from 4 source slices per thread (32 for 8): all three, y and z
-    // after one-voxel lines along x, y and z alone, with one-voxel lines along y, rows of bytes long
-    // enough for the wide blends, 5 slices (one pass each on 8 threads); z, y, x and y, x, z as
-    // they were.
+    // Linear passes x, y, z run as one from 4 source slices per thread (32 for 8): all three, y and
+    // z after one-voxel lines along x, y and z alone, with one-voxel lines along y, rows of bytes
+    // long enough for the wide blends, 5 slices (one pass each on 8 threads); z, y, x and y, x, z as
+    // they were. Nearest ones always run as one: thread runs that start inside a slice or a pair of
+    // copied rows, factor-1 axes, one-voxel lines.
     const Order orders[] = {
         {{3, 4, 40}, {2, 2, 2}, {0, 1, 2}, {}}, {{1, 3, 40}, {2, 2, 2}, {0, 1, 2}, {}},
         {{7, 1, 33}, {1, 3, 2}, {1, 2}, {}},    {{33, 17, 35}, {2, 4, 2}, {0, 1, 2}, {}},
         {{2, 3, 5}, {2, 2, 2}, {0, 1, 2}, {}},  {{5, 4, 3}, {2, 2, 2}, {2, 1, 0}, {}},
-        {{3, 4, 5}, {3, 2, 2}, {1, 0, 2}, {}},
+        {{3, 4, 5}, {3, 2, 2}, {1, 0, 2}, {}},  {{5, 3, 1}, {1, 3, 5}, {1, 2}, {}},
     };
     ForEachTableKind([&](auto kind) {
         using T = typename decltype(kind)::value_type;
@@ -99,17 +100,20 @@ TEST(IncreaseVoxelScale, LinearScalesEqualTheChainOfPassesOverTheTypeTable)
             SCOPED_TRACE(testing::Message()
                          << "source " << o.source[0] << " x " << o.source[1] << " x " << o.source[2]);
             const auto source = RandomVolume<T, N>(o.source, ++seed);
-            auto want = std::static_pointer_cast<Ky::KyaVoxel<T, N>>(source->Clone());
-            for (std::size_t axis : o.passes) {
-                auto next = Ky::MakeVoxel<T, N>();
-                Ky::IncreaseVoxelAxis<T, N>(want->GetArray(), *next, InterpolationType::Linear, o.scale[axis], axis);
-                want = next;
-            }
-            for (int threads : {1, 8}) {
-                Threads team(threads);
-                auto got = Ky::MakeVoxel<T, N>();
-                Ky::IncreaseVoxelScale<T, N>(source->GetArray(), *got, InterpolationType::Linear, o.scale);
-                EXPECT_TRUE(SameBytes(got->GetArray(), want->GetArray())) << threads << " threads";
+            for (InterpolationType type : {InterpolationType::Linear, InterpolationType::Nearest}) {
+                auto want = std::static_pointer_cast<Ky::KyaVoxel<T, N>>(source->Clone());
+                for (std::size_t axis : o.passes) {
+                    auto next = Ky::MakeVoxel<T, N>();
+                    Ky::IncreaseVoxelAxis<T, N>(want->GetArray(), *next, type, o.scale[axis], axis);
+                    want = next;
+                }
+                for (int threads : {1, 3, 8}) {
+                    Threads team(threads);
+                    auto got = Ky::MakeVoxel<T, N>();
+                    Ky::IncreaseVoxelScale<T, N>(source->GetArray(), *got, type, o.scale);
+                    EXPECT_TRUE(SameBytes(got->GetArray(), want->GetArray()))
+                        << threads << " threads, type " << int(type);
+                }
             }
         }
     });
