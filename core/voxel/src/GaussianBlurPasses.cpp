@@ -419,7 +419,7 @@ void BlurRows(const BlurRowsJob<T>& job)
         T* out = target + row * rowStride;
         for (std::int64_t first = 0; first < scalars; first += kBlock) {
             const std::int64_t count = std::min(kBlock, scalars - first);
-            float line[kPad + kBlock + kPad];
+            alignas(64) float line[kPad + kBlock + kPad];
             // line[b] holds scalar first - pad + b of the row.
             const std::int64_t begin = std::max<std::int64_t>(0, pad - first);
             const std::int64_t end = std::min(count + 2 * pad, scalars - first + pad);
@@ -468,7 +468,8 @@ void BlurLines(const BlurLinesJob<T>& job)
     const std::int64_t reach = std::max<std::int64_t>(0, std::min(half - 1, length - 1));
     const std::int64_t slots = std::min(2 * reach + 1, length);
     // Each thread's own: every thread of the region runs this function.
-    std::vector<float> ring(kConverted ? static_cast<std::size_t>(slots * kBlock) : 0);
+    std::vector<float> ringStore(kConverted ? static_cast<std::size_t>(slots * kBlock + 16) : 0);
+    float* const ringData = kConverted ? ringStore.data() + ((64 - reinterpret_cast<std::uintptr_t>(ringStore.data()) % 64) % 64) / 4 : nullptr;
     std::vector<BlurTap> taps(static_cast<std::size_t>(2 * reach + 1));
 #pragma omp for schedule(static) nowait
     for (std::int64_t item = 0; item < others * blocks; ++item) {
@@ -481,13 +482,13 @@ void BlurLines(const BlurLinesJob<T>& job)
             if constexpr (kConverted) {
                 std::int64_t s = slot + offset;
                 s = s >= slots ? s - slots : s < 0 ? s + slots : s;
-                return ring.data() + s * kBlock;
+                return ringData + s * kBlock;
             } else {
                 return source + base + (p + offset) * stride;
             }
         };
         const auto convert = [&](std::int64_t p, std::int64_t s) {
-            if constexpr (kConverted) Lanes::Convert(source + base + p * stride, ring.data() + s * kBlock, count);
+            if constexpr (kConverted) Lanes::Convert(source + base + p * stride, ringData + s * kBlock, count);
         };
         for (std::int64_t p = 0; p < reach; ++p) convert(p, p);
         for (std::int64_t p = 0; p < length; ++p, slot = slot + 1 == slots ? 0 : slot + 1) {
