@@ -123,7 +123,14 @@ struct BaselineLanes {
         }
     }
 
+    // Rows in groups: here the groups keep the natural order.
     template <class T>
+    static void ConvertGrouped(const T* in, float* out, std::int64_t count)
+    {
+        Convert(in, out, count);
+    }
+
+    template <bool kGrouped, class T>
     static void Store32(const Floats8& a0, const Floats8& a1, const Floats8& a2, const Floats8& a3, T* target, bool)
     {
         Store8(a0, target);
@@ -208,7 +215,40 @@ struct WideLanes {
         }
     }
 
+    // Convert, but each whole group of 32 integers in the lane order that in-lane unpacks give:
+    // the packs of Store32<true> work within 128-bit halves too and so restore the natural order
+    // without a permutation. Fit for rows whose sums are taken scalar by scalar, never shifted.
+    // Byte group: dword vector d holds bytes 4d..4d+3 in its low half and 16+4d..16+4d+3 in its
+    // high half; 16-bit group (two halves of 16): vector d, 0 or 1, of each half holds values
+    // 4d..4d+3 and 8+4d..8+4d+3 of it.
     template <class T>
+    [[gnu::target("avx2")]] static void ConvertGrouped(const T* in, float* out, std::int64_t count)
+    {
+        std::int64_t q = 0;
+        if constexpr (!std::is_same_v<T, float>) {
+            const __m256i zero = _mm256_setzero_si256();
+            for (; q + 32 <= count; q += 32) {
+                if constexpr (sizeof(T) == 1) {
+                    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + q));
+                    const __m256i low = _mm256_unpacklo_epi8(v, zero), high = _mm256_unpackhi_epi8(v, zero);
+                    _mm256_storeu_ps(out + q, _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(low, zero)));
+                    _mm256_storeu_ps(out + q + 8, _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(low, zero)));
+                    _mm256_storeu_ps(out + q + 16, _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(high, zero)));
+                    _mm256_storeu_ps(out + q + 24, _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(high, zero)));
+                } else {
+                    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + q));
+                    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + q + 16));
+                    _mm256_storeu_ps(out + q, _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(v0, zero)));
+                    _mm256_storeu_ps(out + q + 8, _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(v0, zero)));
+                    _mm256_storeu_ps(out + q + 16, _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(v1, zero)));
+                    _mm256_storeu_ps(out + q + 24, _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(v1, zero)));
+                }
+            }
+        }
+        Convert(in + q, out + q, count - q);
+    }
+
+    template <bool kGrouped, class T>
     [[gnu::target("avx2")]] static void Store32(const Floats8& a0, const Floats8& a1, const Floats8& a2,
                                                 const Floats8& a3, T* target, bool stream)
     {
@@ -223,12 +263,21 @@ struct WideLanes {
             const __m256i low = _mm256_packs_epi32(Rounded<T>(a0), Rounded<T>(a1));
             const __m256i high = _mm256_packs_epi32(Rounded<T>(a2), Rounded<T>(a3));
             const __m256i bytes = _mm256_packus_epi16(low, high);
-            Store256(target, _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)), stream);
+            if constexpr (kGrouped)
+                Store256(target, bytes, stream);
+            else
+                Store256(target, _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)),
+                         stream);
         } else {
-            Store256(target, _mm256_permute4x64_epi64(_mm256_packus_epi32(Rounded<T>(a0), Rounded<T>(a1)), 0xD8),
-                     stream);
-            Store256(target + 16,
-                     _mm256_permute4x64_epi64(_mm256_packus_epi32(Rounded<T>(a2), Rounded<T>(a3)), 0xD8), stream);
+            const __m256i low = _mm256_packus_epi32(Rounded<T>(a0), Rounded<T>(a1));
+            const __m256i high = _mm256_packus_epi32(Rounded<T>(a2), Rounded<T>(a3));
+            if constexpr (kGrouped) {
+                Store256(target, low, stream);
+                Store256(target + 16, high, stream);
+            } else {
+                Store256(target, _mm256_permute4x64_epi64(low, 0xD8), stream);
+                Store256(target + 16, _mm256_permute4x64_epi64(high, 0xD8), stream);
+            }
         }
     }
 
@@ -255,8 +304,10 @@ struct BlurRescale {
 };
 
 // target[q] = StoreBlurred(rescaled(taps[0].row[q] * w, then + taps[k].row[q] * w for each further
-// tap in order)): the sums of the tap rule, kept in registers across the taps.
-template <class Lanes, class T>
+// tap in order)): the sums of the tap rule, kept in registers across the taps. kGrouped: the rows
+// hold their whole groups of 32 as ConvertGrouped leaves them (the rescale factors must then be
+// uniform).
+template <class Lanes, bool kGrouped = false, class T>
 inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count, const BlurRescale& rescale,
                         T* target, bool stream)
 {
@@ -278,7 +329,7 @@ inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count,
             a2 = rescaled(q + 16, a2);
             a3 = rescaled(q + 24, a3);
         }
-        Lanes::Store32(a0, a1, a2, a3, target + q, stream);
+        Lanes::template Store32<kGrouped>(a0, a1, a2, a3, target + q, stream);
     };
     std::int64_t q = 0;
     // Two groups of sums in flight when the registers allow it: the chains of one group's adds
@@ -419,7 +470,7 @@ void BlurRows(const BlurRowsJob<T>& job)
         T* out = target + row * rowStride;
         for (std::int64_t first = 0; first < scalars; first += kBlock) {
             const std::int64_t count = std::min(kBlock, scalars - first);
-            alignas(64) float line[kPad + kBlock + kPad];
+            float line[kPad + kBlock + kPad];
             // line[b] holds scalar first - pad + b of the row.
             const std::int64_t begin = std::max<std::int64_t>(0, pad - first);
             const std::int64_t end = std::min(count + 2 * pad, scalars - first + pad);
@@ -488,7 +539,8 @@ void BlurLines(const BlurLinesJob<T>& job)
             }
         };
         const auto convert = [&](std::int64_t p, std::int64_t s) {
-            if constexpr (kConverted) Lanes::Convert(source + base + p * stride, ringData + s * kBlock, count);
+            if constexpr (kConverted)
+                Lanes::ConvertGrouped(source + base + p * stride, ringData + s * kBlock, count);
         };
         for (std::int64_t p = 0; p < reach; ++p) convert(p, p);
         for (std::int64_t p = 0; p < length; ++p, slot = slot + 1 == slots ? 0 : slot + 1) {
@@ -513,7 +565,7 @@ void BlurLines(const BlurLinesJob<T>& job)
                 else
                     norm = norm - w[t];
             }
-            BlurStretch<Lanes>(taps.data(), n, count, BlurRescale{nullptr, 0, 0, RescaleOf(norm)},
+            BlurStretch<Lanes, kConverted>(taps.data(), n, count, BlurRescale{nullptr, 0, 0, RescaleOf(norm)},
                                target + base + p * stride, stream);
         }
     }
