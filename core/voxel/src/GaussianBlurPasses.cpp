@@ -131,7 +131,8 @@ struct BaselineLanes {
     }
 
     template <bool kGrouped, class T>
-    static void Store32(const Floats8& a0, const Floats8& a1, const Floats8& a2, const Floats8& a3, T* target, bool)
+    static void Store32(const Floats8& a0, const Floats8& a1, const Floats8& a2, const Floats8& a3, T* target, bool,
+                        bool)
     {
         Store8(a0, target);
         Store8(a1, target + 8);
@@ -179,6 +180,14 @@ struct WideLanes {
         __m256 held = _mm256_min_ps(_mm256_set1_ps(static_cast<float>(std::numeric_limits<T>::max())), __m256(r));
         if constexpr (sizeof(T) == 2) held = _mm256_max_ps(held, _mm256_setzero_ps());
         return _mm256_cvttps_epi32(_mm256_add_ps(held, _mm256_set1_ps(kBelowHalf)));
+    }
+
+    // Rounded lanes of sums known to lie below 2^30 in magnitude: cvttps2dq truncates them
+    // exactly, and for bytes the saturating packs then hold every lane to [0, 255] as the min and
+    // the zero lanes of NaN would (no NaN arises: bytes and finite weights).
+    [[gnu::target("avx2")]] static __m256i RoundedBounded(const Floats8& r)
+    {
+        return _mm256_cvttps_epi32(_mm256_add_ps(__m256(r), _mm256_set1_ps(kBelowHalf)));
     }
 
     template <class T>
@@ -250,7 +259,7 @@ struct WideLanes {
 
     template <bool kGrouped, class T>
     [[gnu::target("avx2")]] static void Store32(const Floats8& a0, const Floats8& a1, const Floats8& a2,
-                                                const Floats8& a3, T* target, bool stream)
+                                                const Floats8& a3, T* target, bool stream, bool bounded)
     {
         if constexpr (std::is_same_v<T, float>) {
             Store256(target, __m256i(a0), stream);
@@ -260,8 +269,10 @@ struct WideLanes {
         } else if constexpr (sizeof(T) == 1) {
             // The packs work within 128-bit halves: dword d of the packed bytes holds lanes
             // 4 (d / 4)..+3 of a(d % 4); one permutation puts them in order.
-            const __m256i low = _mm256_packs_epi32(Rounded<T>(a0), Rounded<T>(a1));
-            const __m256i high = _mm256_packs_epi32(Rounded<T>(a2), Rounded<T>(a3));
+            const __m256i low = bounded ? _mm256_packs_epi32(RoundedBounded(a0), RoundedBounded(a1))
+                                        : _mm256_packs_epi32(Rounded<T>(a0), Rounded<T>(a1));
+            const __m256i high = bounded ? _mm256_packs_epi32(RoundedBounded(a2), RoundedBounded(a3))
+                                         : _mm256_packs_epi32(Rounded<T>(a2), Rounded<T>(a3));
             const __m256i bytes = _mm256_packus_epi16(low, high);
             if constexpr (kGrouped)
                 Store256(target, bytes, stream);
@@ -296,12 +307,32 @@ struct BlurTap {
 
 // How the sums of a stretch are rescaled before they are stored: by scales[q] for the scalars q
 // outside [plainBegin, plainEnd) when scales is given, else by `uniform` unless that is 1 (a
-// product with 1 would change nothing).
+// product with 1 would change nothing). `bounded`: every rescaled sum lies below 2^30 in
+// magnitude (see SumsBounded).
 struct BlurRescale {
     const float* scales;
     std::int64_t plainBegin, plainEnd;
     float uniform;
+    bool bounded;
 };
+
+// |w[0]| + 2 (|w[1]| + ... + |w[half - 1]|): NaN when a weight is.
+inline double KernelMass(const float* w, std::int64_t half)
+{
+    double mass = 0.0;
+    for (std::int64_t t = 0; t < half; ++t) mass += (t == 0 ? 1.0 : 2.0) * std::fabs(static_cast<double>(w[t]));
+    return mass;
+}
+
+// Whether every sum of the tap rule over samples of at most `top` in magnitude, times a factor of
+// at most `factor`, stays below 2^30: such a sum has at most 2 half - 1 products, each at most
+// top |w[t]| (1 + 2^-24), and its additions and the factor's product each grow it by at most
+// (1 + 2^-24), so |result| <= top mass factor (1 + 2^-24)^(2 half + 1), which for fewer than 2^20
+// taps is below 1.2 top mass factor. False for NaN (a NaN weight or factor).
+inline bool SumsBounded(double top, double mass, double factor, std::int64_t half)
+{
+    return half < (std::int64_t{1} << 19) && top * mass * std::fabs(factor) * 1.2 < 1073741824.0;
+}
 
 // target[q] = StoreBlurred(rescaled(taps[0].row[q] * w, then + taps[k].row[q] * w for each further
 // tap in order)): the sums of the tap rule, kept in registers across the taps. kGrouped: the rows
@@ -329,7 +360,7 @@ inline void BlurStretch(const BlurTap* taps, std::int64_t n, std::int64_t count,
             a2 = rescaled(q + 16, a2);
             a3 = rescaled(q + 24, a3);
         }
-        Lanes::template Store32<kGrouped>(a0, a1, a2, a3, target + q, stream);
+        Lanes::template Store32<kGrouped>(a0, a1, a2, a3, target + q, stream, rescale.bounded);
     };
     std::int64_t q = 0;
     // Two groups of sums in flight when the registers allow it: the chains of one group's adds
@@ -449,7 +480,7 @@ void BlurRows(const BlurRowsJob<T>& job)
                     if (i + t < nx) taps[static_cast<std::size_t>(n++)] = {centre + t * channels, w[t]};
                     if (i - t >= 0) taps[static_cast<std::size_t>(n++)] = {centre - t * channels, w[t]};
                 }
-                const BlurRescale rescale{nullptr, 0, 0, RescaleOf(RemainingWeight(i, nx, w, half))};
+                const BlurRescale rescale{nullptr, 0, 0, RescaleOf(RemainingWeight(i, nx, w, half)), false};
                 BlurStretch<Lanes>(taps.data(), n, channels, rescale, target + row * rowStride + i * channels, false);
             }
         }
@@ -464,6 +495,14 @@ void BlurRows(const BlurRowsJob<T>& job)
         for (std::int64_t c = 0; c < channels; ++c) scales[static_cast<std::size_t>(i * channels + c)] = r;
     }
     const std::int64_t plainBegin = std::min(pad, scalars), plainEnd = std::max(plainBegin, scalars - pad);
+    double largest = 1.0;
+    // The largest factor, or NaN once one is NaN.
+    for (const float r : scales) {
+        const double f = std::fabs(static_cast<double>(r));
+        if (f > largest || std::isnan(f)) largest = f;
+    }
+    const bool bounded =
+        SumsBounded(static_cast<double>(std::numeric_limits<T>::max()), KernelMass(w, half), largest, half);
 #pragma omp for schedule(static) nowait
     for (std::int64_t row = 0; row < rows; ++row) {
         const T* in = source + row * rowStride;
@@ -483,7 +522,7 @@ void BlurRows(const BlurRowsJob<T>& job)
                 taps[2 * t - 1] = {centre + t * channels, w[t]};
                 taps[2 * t] = {centre - t * channels, w[t]};
             }
-            const BlurRescale rescale{scales.data() + first, plainBegin - first, plainEnd - first, 1.0f};
+            const BlurRescale rescale{scales.data() + first, plainBegin - first, plainEnd - first, 1.0f, bounded};
             BlurStretch<Lanes>(taps, 2 * half - 1, count, rescale, out + first, stream);
         }
     }
@@ -522,6 +561,7 @@ void BlurLines(const BlurLinesJob<T>& job)
     std::vector<float> ringStore(kConverted ? static_cast<std::size_t>(slots * kBlock + 16) : 0);
     float* const ringData = kConverted ? ringStore.data() + ((64 - reinterpret_cast<std::uintptr_t>(ringStore.data()) % 64) % 64) / 4 : nullptr;
     std::vector<BlurTap> taps(static_cast<std::size_t>(2 * reach + 1));
+    const double top = static_cast<double>(std::numeric_limits<T>::max()), mass = KernelMass(w, half);
 #pragma omp for schedule(static) nowait
     for (std::int64_t item = 0; item < others * blocks; ++item) {
         const std::int64_t other = item / blocks, first = (item % blocks) * kBlock;
@@ -565,7 +605,9 @@ void BlurLines(const BlurLinesJob<T>& job)
                 else
                     norm = norm - w[t];
             }
-            BlurStretch<Lanes, kConverted>(taps.data(), n, count, BlurRescale{nullptr, 0, 0, RescaleOf(norm)},
+            const float factor = RescaleOf(norm);
+            BlurStretch<Lanes, kConverted>(taps.data(), n, count,
+                                           BlurRescale{nullptr, 0, 0, factor, SumsBounded(top, mass, factor, half)},
                                target + base + p * stride, stream);
         }
     }

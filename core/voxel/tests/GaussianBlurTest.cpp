@@ -222,9 +222,9 @@ TEST(GaussianBlurTest, StoresRoundHalfAwayAndStayInRange)
         }
     };
     check((unsigned char)0, {{0.49999997f, 1, 0}, {0.5f, 5, 3}, {0.5f, 7, 4}, {0.5f, 1, 1}, {0.249f, 10, 2},
-                             {1.5f, 200, 255}, {-1.0f, 7, 0}, {std::nanf(""), 7, 0}});
+                             {1.5f, 200, 255}, {3.0e9f, 1, 255}, {-1.0f, 7, 0}, {std::nanf(""), 7, 0}});
     check((unsigned short)0, {{0.5f, 5, 3}, {1.5f, 65535, 65535}, {1.001f, 65500, 65535}, {-0.5f, 9, 0},
-                              {0.5f, 65535, 32768}, {1.0f, 32767, 32767}, {std::nanf(""), 40000, 0}});
+                              {0.5f, 65535, 32768}, {1.0f, 32767, 32767}, {3.0e9f, 1, 65535}, {std::nanf(""), 40000, 0}});
 }
 
 // Every value of the element type times weights a few ulps around 0.25, 0.5, 1 and 1.5: products
