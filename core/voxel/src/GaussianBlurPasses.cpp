@@ -530,6 +530,9 @@ void BlurRows(const BlurRowsJob<T>& job)
 #pragma omp barrier
 }
 
+// The floats of a line pass's ring: within the first-level cache beside the rows it reads.
+constexpr std::int64_t kRingScalars = 6144;
+
 // How many rows ahead of the window the line passes fetch.
 constexpr std::int64_t kRowsAhead = 3;
 
@@ -554,18 +557,21 @@ void BlurLines(const BlurLinesJob<T>& job)
     const auto [source, target, rowScalars, length, stride, others, otherStride, w, half, stream] = job;
     if (length < 1) return;
     constexpr bool kConverted = !std::is_same_v<T, float>;
-    const std::int64_t blocks = (rowScalars + kBlock - 1) / kBlock;
     const std::int64_t reach = std::max<std::int64_t>(0, std::min(half - 1, length - 1));
     const std::int64_t slots = std::min(2 * reach + 1, length);
+    // Blocks as long as a ring of kRingScalars allows, from kBlock to 4 kBlock scalars in whole
+    // cache lines: short windows then pay the work of a block's row over more scalars.
+    const std::int64_t block = std::clamp<std::int64_t>(kRingScalars / slots / 16 * 16, kBlock, 4 * kBlock);
+    const std::int64_t blocks = (rowScalars + block - 1) / block;
     // Each thread's own: every thread of the region runs this function.
-    std::vector<float> ringStore(kConverted ? static_cast<std::size_t>(slots * kBlock + 16) : 0);
+    std::vector<float> ringStore(kConverted ? static_cast<std::size_t>(slots * block + 16) : 0);
     float* const ringData = kConverted ? ringStore.data() + ((64 - reinterpret_cast<std::uintptr_t>(ringStore.data()) % 64) % 64) / 4 : nullptr;
     std::vector<BlurTap> taps(static_cast<std::size_t>(2 * reach + 1));
     const double top = static_cast<double>(std::numeric_limits<T>::max()), mass = KernelMass(w, half);
 #pragma omp for schedule(static) nowait
     for (std::int64_t item = 0; item < others * blocks; ++item) {
-        const std::int64_t other = item / blocks, first = (item % blocks) * kBlock;
-        const std::int64_t count = std::min(kBlock, rowScalars - first);
+        const std::int64_t other = item / blocks, first = (item % blocks) * block;
+        const std::int64_t count = std::min(block, rowScalars - first);
         const std::int64_t base = other * otherStride + first;
         // Row p of the line sits in ring slot p mod slots; `slot` follows p.
         std::int64_t slot = 0;
@@ -573,14 +579,14 @@ void BlurLines(const BlurLinesJob<T>& job)
             if constexpr (kConverted) {
                 std::int64_t s = slot + offset;
                 s = s >= slots ? s - slots : s < 0 ? s + slots : s;
-                return ringData + s * kBlock;
+                return ringData + s * block;
             } else {
                 return source + base + (p + offset) * stride;
             }
         };
         const auto convert = [&](std::int64_t p, std::int64_t s) {
             if constexpr (kConverted)
-                Lanes::ConvertGrouped(source + base + p * stride, ringData + s * kBlock, count);
+                Lanes::ConvertGrouped(source + base + p * stride, ringData + s * block, count);
         };
         for (std::int64_t p = 0; p < reach; ++p) convert(p, p);
         for (std::int64_t p = 0; p < length; ++p, slot = slot + 1 == slots ? 0 : slot + 1) {
