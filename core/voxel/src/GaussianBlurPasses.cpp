@@ -268,7 +268,8 @@ struct WideLanes {
             Store256(target + 24, __m256i(a3), stream);
         } else if constexpr (sizeof(T) == 1) {
             // The packs work within 128-bit halves: dword d of the packed bytes holds lanes
-            // 4 (d / 4)..+3 of a(d % 4); one permutation puts them in order.
+            // 4 (d / 4)..+3 of a(d % 4); one permutation puts them in order, unless the rows hold
+            // ConvertGrouped's order, which these packs undo. Bounded sums skip the hold to 255.
             const __m256i low = bounded ? _mm256_packs_epi32(RoundedBounded(a0), RoundedBounded(a1))
                                         : _mm256_packs_epi32(Rounded<T>(a0), Rounded<T>(a1));
             const __m256i high = bounded ? _mm256_packs_epi32(RoundedBounded(a2), RoundedBounded(a3))
@@ -564,8 +565,12 @@ void BlurLines(const BlurLinesJob<T>& job)
     const std::int64_t block = std::clamp<std::int64_t>(kRingScalars / slots / 16 * 16, kBlock, 4 * kBlock);
     const std::int64_t blocks = (rowScalars + block - 1) / block;
     // Each thread's own: every thread of the region runs this function.
+    // The ring from a cache-line boundary on: the taps' loads of its rows then never straddle two lines.
     std::vector<float> ringStore(kConverted ? static_cast<std::size_t>(slots * block + 16) : 0);
-    float* const ringData = kConverted ? ringStore.data() + ((64 - reinterpret_cast<std::uintptr_t>(ringStore.data()) % 64) % 64) / 4 : nullptr;
+    float* const ringData =
+        kConverted ? reinterpret_cast<float*>((reinterpret_cast<std::uintptr_t>(ringStore.data()) + 63) &
+                                              ~std::uintptr_t{63})
+                   : nullptr;
     std::vector<BlurTap> taps(static_cast<std::size_t>(2 * reach + 1));
     const double top = static_cast<double>(std::numeric_limits<T>::max()), mass = KernelMass(w, half);
 #pragma omp for schedule(static) nowait
@@ -614,7 +619,7 @@ void BlurLines(const BlurLinesJob<T>& job)
             const float factor = RescaleOf(norm);
             BlurStretch<Lanes, kConverted>(taps.data(), n, count,
                                            BlurRescale{nullptr, 0, 0, factor, SumsBounded(top, mass, factor, half)},
-                               target + base + p * stride, stream);
+                                           target + base + p * stride, stream);
         }
     }
     if (stream) Lanes::Fence();
