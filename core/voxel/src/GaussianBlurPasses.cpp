@@ -1,6 +1,8 @@
 // The half kernel and the one-axis blur passes of every voxel type.
 #include "kyvoxel/GaussianBlurPass.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -556,13 +558,19 @@ template <class Lanes, class T>
 void BlurLines(const BlurLinesJob<T>& job)
 {
     const auto [source, target, rowScalars, length, stride, others, otherStride, w, half, stream] = job;
-    if (length < 1) return;
+    if (length < 1 || others < 1 || rowScalars < 1) return;
     constexpr bool kConverted = !std::is_same_v<T, float>;
     const std::int64_t reach = std::max<std::int64_t>(0, std::min(half - 1, length - 1));
     const std::int64_t slots = std::min(2 * reach + 1, length);
-    // Blocks as long as a ring of kRingScalars allows, from kBlock to 4 kBlock scalars in whole
-    // cache lines: short windows then pay the work of a block's row over more scalars.
-    const std::int64_t block = std::clamp<std::int64_t>(kRingScalars / slots / 16 * 16, kBlock, 4 * kBlock);
+    // Blocks at most as long as a ring of kRingScalars allows, from kBlock to 4 kBlock scalars in
+    // whole cache lines (short windows then pay the work of a block's row over more scalars), and
+    // as many of them as makes whole rounds of the team's static schedule: a thread's share of
+    // the scalars is then within a block of the mean.
+    const std::int64_t longest = std::clamp<std::int64_t>(kRingScalars / slots / 16 * 16, kBlock, 4 * kBlock);
+    const std::int64_t team = omp_get_num_threads();
+    const std::int64_t wanted = (rowScalars + longest - 1) / longest;
+    const std::int64_t perOther = ((others * wanted + team - 1) / team * team + others - 1) / others;
+    const std::int64_t block = std::max<std::int64_t>(16, ((rowScalars + perOther - 1) / perOther + 15) / 16 * 16);
     const std::int64_t blocks = (rowScalars + block - 1) / block;
     // Each thread's own: every thread of the region runs this function.
     // The ring from a cache-line boundary on: the taps' loads of its rows then never straddle two lines.

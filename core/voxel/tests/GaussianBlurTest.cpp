@@ -427,6 +427,25 @@ TEST(GaussianBlurTest, EveryVoxelTypeReachesItsDriver)
     });
 }
 
+// A volume with an extent of 0 has nothing to write: every pass returns, and so does the driver
+// on one thread and on a team of eight.
+TEST(GaussianBlurTest, EmptyExtentsWriteNothing)
+{
+    for (const Extents& n : {Extents{0, 3, 40}, Extents{40, 0, 3}, Extents{40, 3, 0}})
+        for (const int threads : {1, 8}) {
+            SCOPED_TRACE(::testing::Message() << n[0] << " x " << n[1] << " x " << n[2] << ", " << threads);
+            const std::vector<float> kernel = KernelByFormula(3, 2.0f);
+            EXPECT_TRUE((RunPass<unsigned char, 0>({}, n, kernel)).empty());
+            EXPECT_TRUE((RunPass<unsigned char, 1>({}, n, kernel)).empty());
+            EXPECT_TRUE((RunPass<unsigned char, 2>({}, n, kernel)).empty());
+            TestImage t;
+            const auto volume = FilledVoxel<unsigned char, 1>(n, [](auto, auto, auto, auto) { return 7; });
+            t.image->SetAnyVolumes(volume);
+            WithThreads(threads, [&] { GaussianBlurVoxel(t.image, 2.0, 0); });
+            EXPECT_EQ(volume->GetArray().num_elements(), 0u);
+        }
+}
+
 TEST(GaussianBlurTest, EntryLeavesSegmentsAloneAndCountsWithoutAVolume)
 {
     TestImage t;
