@@ -563,14 +563,15 @@ void BlurLines(const BlurLinesJob<T>& job)
     const std::int64_t reach = std::max<std::int64_t>(0, std::min(half - 1, length - 1));
     const std::int64_t slots = std::min(2 * reach + 1, length);
     // Blocks at most as long as a ring of kRingScalars allows, from kBlock to 4 kBlock scalars in
-    // whole cache lines (short windows then pay the work of a block's row over more scalars), and
-    // as many of them as makes whole rounds of the team's static schedule: a thread's share of
-    // the scalars is then within a block of the mean.
-    const std::int64_t longest = std::clamp<std::int64_t>(kRingScalars / slots / 16 * 16, kBlock, 4 * kBlock);
+    // steps of 64, so that threads share no cache line and streamed groups stay aligned (short
+    // windows then pay the work of a block's row over more scalars), and as many of them as makes
+    // whole rounds of the team's static schedule: a thread's share of the scalars is then within
+    // a block of the mean.
+    const std::int64_t longest = std::clamp<std::int64_t>(kRingScalars / slots / 64 * 64, kBlock, 4 * kBlock);
     const std::int64_t team = omp_get_num_threads();
     const std::int64_t wanted = (rowScalars + longest - 1) / longest;
     const std::int64_t perOther = ((others * wanted + team - 1) / team * team + others - 1) / others;
-    const std::int64_t block = std::max<std::int64_t>(16, ((rowScalars + perOther - 1) / perOther + 15) / 16 * 16);
+    const std::int64_t block = std::max<std::int64_t>(64, ((rowScalars + perOther - 1) / perOther + 63) / 64 * 64);
     const std::int64_t blocks = (rowScalars + block - 1) / block;
     // Each thread's own: every thread of the region runs this function.
     // The ring from a cache-line boundary on: the taps' loads of its rows then never straddle two lines.
