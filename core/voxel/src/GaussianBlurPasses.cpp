@@ -562,12 +562,13 @@ void BlurLines(const BlurLinesJob<T>& job)
     constexpr bool kConverted = !std::is_same_v<T, float>;
     const std::int64_t reach = std::max<std::int64_t>(0, std::min(half - 1, length - 1));
     const std::int64_t slots = std::min(2 * reach + 1, length);
-    // Blocks at most as long as a ring of kRingScalars allows, from kBlock to 4 kBlock scalars in
-    // steps of 64, so that threads share no cache line and streamed groups stay aligned (short
-    // windows then pay the work of a block's row over more scalars), and as many of them as makes
-    // whole rounds of the team's static schedule: a thread's share of the scalars is then within
-    // a block of the mean.
-    const std::int64_t longest = std::clamp<std::int64_t>(kRingScalars / slots / 64 * 64, kBlock, 4 * kBlock);
+    // Blocks at most kBlock scalars long, or for integer rows as long as a ring of kRingScalars
+    // allows up to 4 kBlock (short windows then pay the work of a block's row over more scalars),
+    // in steps of 64, so that threads share no cache line and streamed groups stay aligned; and
+    // as many of them as makes whole rounds of the team's static schedule: a thread's share of the
+    // scalars is then within a block of the mean.
+    const std::int64_t longest =
+        kConverted ? std::clamp<std::int64_t>(kRingScalars / slots / 64 * 64, kBlock, 4 * kBlock) : kBlock;
     const std::int64_t team = omp_get_num_threads();
     const std::int64_t wanted = (rowScalars + longest - 1) / longest;
     const std::int64_t perOther = ((others * wanted + team - 1) / team * team + others - 1) / others;
