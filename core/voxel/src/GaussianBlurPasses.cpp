@@ -574,8 +574,8 @@ void BlurLines(const BlurLinesJob<T>& job)
     const std::int64_t perOther = ((others * wanted + team - 1) / team * team + others - 1) / others;
     const std::int64_t block = std::max<std::int64_t>(64, ((rowScalars + perOther - 1) / perOther + 63) / 64 * 64);
     const std::int64_t blocks = (rowScalars + block - 1) / block;
-    // Each thread's own: every thread of the region runs this function.
-    // The ring from a cache-line boundary on: the taps' loads of its rows then never straddle two lines.
+    // Each thread's own (every thread of the region runs this function), from a cache-line boundary
+    // on: its rows are whole lines, and the taps' loads never straddle two.
     std::vector<float> ringStore(kConverted ? static_cast<std::size_t>(slots * block + 16) : 0);
     float* const ringData =
         kConverted ? reinterpret_cast<float*>((reinterpret_cast<std::uintptr_t>(ringStore.data()) + 63) &
