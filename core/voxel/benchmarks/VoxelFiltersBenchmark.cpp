@@ -2,6 +2,8 @@
 //   blur/<type>/<sigma>       the whole Gaussian blur (size 0: width from sigma), voxels/s;
 //   blur-pass/<type>/<sigma>/<axis>  one pass alone, its read plus written bytes per second and
 //                             x_bound, its time over those bytes at the 8-thread copy bandwidth;
+//   blur-pass-cached/<type>/<sigma>/<axis>  one pass over a 256 x 64 x 64 volume that stays in
+//                             the caches, voxels/s: the passes' work without the memory's;
 //   copy/<type>               that bandwidth: a parallel copy of the same volumes;
 //   change-axis/<type>        ChangeVoxelAxis through a plane turned 30 degrees about z, output
 //                             voxels/s.
@@ -92,6 +94,34 @@ void BM_BlurPass(benchmark::State& state)
     state.counters["x_bound"] = seconds / double(state.iterations()) / (bytes / KyVoxelBench::CopyBandwidth<T>(n));
 }
 
+template <class T, int Axis>
+void BM_BlurPassCached(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    const double sigma = static_cast<double>(state.range(1));
+    const std::size_t nx = 256, ny = 64, nz = 64;
+    auto volume = Ky::MakeVoxel<T, 1>(), work = Ky::MakeVoxel<T, 1>();
+    volume->ResizeForOverwrite({nx, ny, nz});
+    work->ResizeForOverwrite({nx, ny, nz});
+    for (std::size_t i = 0; i < nx * ny * nz; ++i) {
+        volume->GetArray().data()[i] = static_cast<T>((i * 2654435761u >> 7) % 251);
+        work->GetArray().data()[i] = volume->GetArray().data()[i];
+    }
+    const std::size_t size = Ky::detail::GaussianBlurWidth(sigma), half = (size + 1) / 2;
+    std::vector<float> kernel(half);
+    Ky::detail::MakeGaussianHalfKernel(half, static_cast<float>(sigma), kernel.data());
+    const std::size_t steps[2] = {nx, nx * ny};
+    const Ky::detail::GaussianBlurPassArgs<T> args{&work->GetArray(), steps, nz, ny, nx, &kernel, half,
+                                                   &volume->GetArray()};
+    for (auto _ : state) {
+#pragma omp parallel num_threads(threads)
+        Ky::detail::GaussianBlurPass<T, 1, Axis>(args);
+        benchmark::ClobberMemory();
+    }
+    state.counters["voxels/s"] =
+        benchmark::Counter(double(nx * ny * nz), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // Read plus written bytes per second of a parallel copy of the volumes the passes take.
 template <class T>
 void BM_Copy(benchmark::State& state)
@@ -134,6 +164,9 @@ void BM_ChangeAxis(benchmark::State& state)
     BENCHMARK(BM_BlurPass<T, 0>)->Name("blur-pass/" #T "/x")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond); \
     BENCHMARK(BM_BlurPass<T, 1>)->Name("blur-pass/" #T "/y")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond); \
     BENCHMARK(BM_BlurPass<T, 2>)->Name("blur-pass/" #T "/z")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond); \
+    BENCHMARK(BM_BlurPassCached<T, 0>)->Name("blur-pass-cached/" #T "/x")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMicrosecond); \
+    BENCHMARK(BM_BlurPassCached<T, 1>)->Name("blur-pass-cached/" #T "/y")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMicrosecond); \
+    BENCHMARK(BM_BlurPassCached<T, 2>)->Name("blur-pass-cached/" #T "/z")->ArgsProduct({{1, 8}, {1, 2}})->UseRealTime()->Unit(benchmark::kMicrosecond); \
     BENCHMARK(BM_Copy<T>)->Name("copy/" #T)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);                     \
     BENCHMARK(BM_ChangeAxis<T>)->Name("change-axis/" #T)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 KY_BLUR(float)
