@@ -78,6 +78,10 @@ void BlendIntegerRow(const C* a, const C* b, double t, C* r, std::size_t channel
 template <class C>
 void BlendIntegerLine(const C* line, std::size_t step, const LinearTaps* taps, std::size_t cells, C* out);
 
+// The same two rules for float channels, products and sum in double as BlendLinear forms them.
+void BlendFloatRow(const float* a, const float* b, double t, float* r, std::size_t channels);
+void BlendFloatLine(const float* line, const LinearTaps* taps, std::size_t cells, float* out);
+
 // The cells of a pass's byte lines (contiguous along the pass axis) in blocks of 16, each blended from
 // one window of 16 source voxels: its first voxel, the cells' two taps as indices into it and their
 // weights times 64 (IncreaseVoxelLinearRow.cpp).
@@ -121,10 +125,15 @@ public:
     {
         using Traits = VoxelElementTraits<E>;
         using C = typename Traits::Channel;
+        // Every channel of the row has the same taps: the row is one run of channels.
         if constexpr (std::is_integral_v<C>) {
-            // Every channel of the row has the same taps: the row is one run of channels.
             BlendIntegerRow(reinterpret_cast<const C*>(base), reinterpret_cast<const C*>(partner), t,
                             reinterpret_cast<C*>(out), count * Traits::N);
+            return;
+        }
+        if constexpr (std::is_same_v<C, float>) {
+            BlendFloatRow(reinterpret_cast<const C*>(base), reinterpret_cast<const C*>(partner), t,
+                          reinterpret_cast<C*>(out), count * Traits::N);
             return;
         }
         for (std::size_t m = 0; m < count; ++m) out[m] = BlendLinear<E, E>(base[m], partner[m], t);
@@ -167,6 +176,9 @@ public:
         }
         if constexpr (std::is_same_v<E, unsigned char> || std::is_same_v<E, unsigned short>) {
             if (outStep == 1) return BlendIntegerLine(line, static_cast<std::size_t>(lineStep), m_taps.data(), cells, out);
+        }
+        if constexpr (std::is_same_v<E, float>) {
+            if (outStep == 1 && lineStep == 1) return BlendFloatLine(line, m_taps.data(), cells, out);
         }
         for (std::size_t j = 0; j < cells; ++j, out += outStep) {
             const LinearTaps& t = m_taps[j];

@@ -1,7 +1,7 @@
-// The linear rule over a row of integer channels that share one pair of taps, and along a line of
-// one-channel integer voxels with a table of taps: lane for lane the products, sum and
-// ConvertChannel of BlendLinear, with AVX2 eight lanes at a time (bytes with weights of a few bits
-// 32 or 16 at a time).
+// The linear rule over a row of channels that share one pair of taps, and along a line of
+// one-channel voxels with a table of taps: lane for lane the products, sum and ConvertChannel of
+// BlendLinear, with AVX2 eight lanes at a time (floats four per double register, bytes with
+// weights of a few bits 32 or 16 at a time).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -212,6 +212,38 @@ template <class C>
     BlendRowInPairs(a + k, b + k, t, r + k, channels - k);
 }
 
+// Four floats blended as BlendLinear blends each: widened, two products, one sum, rounded to float.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128 BlendFloats4(__m128 a, __m128 b, __m256d s, __m256d t)
+{
+    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(s, _mm256_cvtps_pd(a)), _mm256_mul_pd(t, _mm256_cvtps_pd(b))));
+}
+
+[[gnu::target("avx2")]] void BlendFloatRowAvx2(const float* a, const float* b, double t, float* r, std::size_t channels)
+{
+    const __m256d vs = _mm256_set1_pd(1.0 - t), vt = _mm256_set1_pd(t);
+    std::size_t k = 0;
+    for (; k + 8 <= channels; k += 8) {
+        const __m128 low = BlendFloats4(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k), vs, vt);
+        const __m128 high = BlendFloats4(_mm_loadu_ps(a + k + 4), _mm_loadu_ps(b + k + 4), vs, vt);
+        _mm256_storeu_ps(r + k, _mm256_set_m128(high, low));
+    }
+    for (; k < channels; ++k) r[k] = BlendLinear<float, float>(a[k], b[k], t);
+}
+
+[[gnu::target("avx2")]] void BlendFloatLineAvx2(const float* line, const LinearTaps* taps, std::size_t cells,
+                                                float* out)
+{
+    std::size_t j = 0;
+    for (; j + 4 <= cells; j += 4) {
+        const LinearTaps* q = taps + j;
+        const __m256d t = _mm256_setr_pd(q[0].t, q[1].t, q[2].t, q[3].t);
+        const __m128 a = _mm_setr_ps(line[q[0].base], line[q[1].base], line[q[2].base], line[q[3].base]);
+        const __m128 b = _mm_setr_ps(line[q[0].partner], line[q[1].partner], line[q[2].partner], line[q[3].partner]);
+        _mm_storeu_ps(out + j, BlendFloats4(a, b, _mm256_sub_pd(_mm256_set1_pd(1.0), t), t));
+    }
+    BlendLineOneByOne(line, 1, taps + j, cells - j, out + j);
+}
+
 [[gnu::target("avx2")]] void BlendByteLineAvx2(const unsigned char* line, const ByteLinePlan& plan,
                                                const LinearTaps* taps, std::size_t cells, unsigned char* out)
 {
@@ -283,6 +315,24 @@ void BlendByteLine(const unsigned char* line, const ByteLinePlan& plan, const Li
     (void)plan;
     BlendLineOneByOne(line, 1, taps, cells, out);
 #endif
+}
+
+void BlendFloatRow(const float* a, const float* b, double t, float* r, std::size_t channels)
+{
+#if defined(KY_LINEAR_ROW_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return BlendFloatRowAvx2(a, b, t, r, channels);
+#endif
+    for (std::size_t k = 0; k < channels; ++k) r[k] = BlendLinear<float, float>(a[k], b[k], t);
+}
+
+void BlendFloatLine(const float* line, const LinearTaps* taps, std::size_t cells, float* out)
+{
+#if defined(KY_LINEAR_ROW_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return BlendFloatLineAvx2(line, taps, cells, out);
+#endif
+    BlendLineOneByOne(line, 1, taps, cells, out);
 }
 
 template <class C>
