@@ -45,6 +45,13 @@ void BlendLineOneByOne(const C* line, std::size_t step, const LinearTaps* taps, 
 }
 
 #if defined(KY_LINEAR_ROW_AVX2)
+// Whether the processor runs the AVX2 loops below, asked once.
+bool WideRows()
+{
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+}
+
 // Four channels as doubles.
 template <class C>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256d LoadChannels4(const C* p)
@@ -272,8 +279,7 @@ bool PlanByteLine(const LinearTaps* taps, std::size_t cells, std::size_t n, Byte
 {
     constexpr std::size_t block = ByteLinePlan::kBlock;
 #if defined(KY_LINEAR_ROW_AVX2)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (!wide || n < block) return false;
+    if (!WideRows() || n < block) return false;
     const std::size_t blocks = cells / block;
     plan.windows.resize(blocks);
     plan.taps.resize(2 * block * blocks);
@@ -320,8 +326,7 @@ void BlendByteLine(const unsigned char* line, const ByteLinePlan& plan, const Li
 void BlendFloatRow(const float* a, const float* b, double t, float* r, std::size_t channels)
 {
 #if defined(KY_LINEAR_ROW_AVX2)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return BlendFloatRowAvx2(a, b, t, r, channels);
+    if (WideRows()) return BlendFloatRowAvx2(a, b, t, r, channels);
 #endif
     for (std::size_t k = 0; k < channels; ++k) r[k] = BlendLinear<float, float>(a[k], b[k], t);
 }
@@ -329,8 +334,7 @@ void BlendFloatRow(const float* a, const float* b, double t, float* r, std::size
 void BlendFloatLine(const float* line, const LinearTaps* taps, std::size_t cells, float* out)
 {
 #if defined(KY_LINEAR_ROW_AVX2)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return BlendFloatLineAvx2(line, taps, cells, out);
+    if (WideRows()) return BlendFloatLineAvx2(line, taps, cells, out);
 #endif
     BlendLineOneByOne(line, 1, taps, cells, out);
 }
@@ -339,8 +343,7 @@ template <class C>
 void BlendIntegerRow(const C* a, const C* b, double t, C* r, std::size_t channels)
 {
 #if defined(KY_LINEAR_ROW_AVX2)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return BlendRowAvx2(a, b, t, r, channels);
+    if (WideRows()) return BlendRowAvx2(a, b, t, r, channels);
 #endif
     BlendRowInPairs(a, b, t, r, channels);
 }
@@ -349,8 +352,7 @@ template <class C>
 void BlendIntegerLine(const C* line, std::size_t step, const LinearTaps* taps, std::size_t cells, C* out)
 {
 #if defined(KY_LINEAR_ROW_AVX2)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return BlendLineAvx2(line, step, taps, cells, out);
+    if (WideRows()) return BlendLineAvx2(line, step, taps, cells, out);
 #endif
     BlendLineOneByOne(line, step, taps, cells, out);
 }
