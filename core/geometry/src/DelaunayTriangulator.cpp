@@ -1,6 +1,8 @@
 #include "kygeometry/DelaunayTriangulator.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -259,13 +261,39 @@ DelaunayTriangulator::DelaunayTriangulator(bool enableTriangleSearch, bool exami
 
 DelaunayTriangulator::~DelaunayTriangulator() = default;
 
+namespace {
+
+std::atomic<std::uint32_t> shuffleSeed{0};
+
+// The shuffle's seed for one run: the process's seed mixed with every input coordinate, so that the same points
+// always go in in the same order, whatever ran before on the thread.
+std::uint32_t InputSeed(std::uint32_t seed, std::vector<Point> const& points)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ seed;
+    auto mix = [&h](std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    };
+    mix(points.size());
+    for (Point const& p : points) {
+        mix(std::bit_cast<std::uint64_t>(p.point.x));
+        mix(std::bit_cast<std::uint64_t>(p.point.y));
+    }
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
 std::mt19937& DelaunayTriangulator::ShuffleEngine()
 {
-    thread_local std::mt19937 engine{std::random_device{}()};
+    thread_local std::mt19937 engine;
     return engine;
 }
 
-void DelaunayTriangulator::SeedShuffle(std::uint32_t seed) { ShuffleEngine().seed(seed); }
+void DelaunayTriangulator::SeedShuffle(std::uint32_t seed) { shuffleSeed.store(seed, std::memory_order_relaxed); }
+
+std::uint32_t DelaunayTriangulator::ShuffleSeed() { return shuffleSeed.load(std::memory_order_relaxed); }
 
 void DelaunayTriangulator::SetTolerance(double tolerance_, double epsilon_)
 {
@@ -295,6 +323,7 @@ std::vector<std::size_t> DelaunayTriangulator::InsertionOrder(std::size_t n, boo
     for (std::size_t i = 0; i < n; ++i) order.push_back(i);
     if (shuffle && n > 1) {
         std::mt19937& engine = ShuffleEngine();
+        engine.seed(InputSeed(ShuffleSeed(), points));
         for (std::size_t i = n - 1; i > 0; --i) {
             std::uniform_int_distribution<std::size_t> pick(0, i);
             std::swap(order[i], order[pick(engine)]);

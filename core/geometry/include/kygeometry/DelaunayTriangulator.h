@@ -150,8 +150,10 @@ public:
     DelaunayTriangulator& operator=(DelaunayTriangulator const&) = delete;
     virtual ~DelaunayTriangulator();
 
-    // Reseeds the calling thread's shuffling engine (each thread seeds its own from the random device).
+    // The seed every later shuffle mixes with its input points (0 at start): the same points and seed always give
+    // the same insertion order, on any thread, in any run.
     static void SeedShuffle(std::uint32_t seed);
+    static std::uint32_t ShuffleSeed();
     static std::mt19937& ShuffleEngine();
 
     void SetTolerance(double tolerance, double epsilon);
@@ -214,7 +216,7 @@ protected:
     void Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput);
     // Walks constraint k in from vertex start + offset; a walk that runs out of steps is a failure.
     void WalkConstraint(std::size_t k, std::size_t offset);
-    // The order in which the points go in: shuffled with the thread's engine when shuffle is set.
+    // The order in which the points go in: shuffled when shuffle is set, seeded from the seed and the points.
     std::vector<std::size_t> InsertionOrder(std::size_t n, bool shuffle) const;
 
     bool searchEnabled;
