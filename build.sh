@@ -66,7 +66,7 @@ if [ $asan -eq 1 ]; then
   cmake_args+=(-DKY_SANITIZE=ON -DKY_ORACLE_DIR="$top/build/3dm-oracle")
 fi
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
-jobs=$(nproc)
+jobs=${KY_JOBS:-$(nproc)}  # KY_JOBS: fewer, where other builds share the machine
 [ -f "$builddir/build.ninja" ] || cmake -S . -B "$builddir" "${cmake_args[@]}" >/dev/null
 cmake --build "$builddir" -j "$jobs"
 
