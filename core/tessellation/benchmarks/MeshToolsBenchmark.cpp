@@ -1,5 +1,5 @@
 // The mesh tools on the million-triangle torus sample, with 1 and 8 threads (OpenMP and oneTBB): the edge table,
-// grouping by neighbourhood, one plane slice, and aligning the torus cut into 256 sectors reversed at random.
+// a fan of 200,000 triangles around one vertex, grouping by neighbourhood, one plane slice, and aligning the torus cut into 256 sectors reversed at random.
 // Real time and process CPU time are both reported.
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -49,6 +49,16 @@ void EdgeTable(benchmark::State& state)
     Threads threads(int(state.range(0)));
     for (auto _ : state) {
         Ky::KyaMeshEdgeTable table(Torus());
+        benchmark::DoNotOptimize(table.GetFrontEdge());
+    }
+}
+
+// One vertex of valence 200,000, its triangles in the order the argument names (0 forward, 1 reversed, 2 shuffled).
+void EdgeTableFan(benchmark::State& state)
+{
+    const auto fan = KyMeshToolsTest::MakeFan(200'000, KyMeshToolsTest::FanOrder(state.range(0)));
+    for (auto _ : state) {
+        Ky::KyaMeshEdgeTable table(fan);
         benchmark::DoNotOptimize(table.GetFrontEdge());
     }
 }
@@ -118,6 +128,7 @@ void AlignSectors(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(EdgeTable)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(EdgeTableFan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(NeighborGroups)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(PlaneSlice)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(AlignSectors)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -4,6 +4,7 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "MeshToolsParallel.h"
@@ -56,10 +57,17 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
         const std::int64_t runs = std::int64_t(largest) + 1;
 #pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
         for (std::int64_t v = 0; v < runs; ++v) {
-            // Insertion sort keeps the slot order of equal keys: the table does not depend on the thread count.
+            // Stable sorts keep the slot order of equal keys: the table does not depend on the thread count.
+            // Insertion sort for the short runs of most vertices; a vertex of high valence (a fan) merges.
+            constexpr std::ptrdiff_t kInsertionRun = 32;
             const auto first = m_sorted.begin() + start[v], last = m_sorted.begin() + start[v + 1];
+            const auto byKey = [](Edge const* x, Edge const* y) { return x->m_key < y->m_key; };
+            if (last - first > kInsertionRun) {
+                std::stable_sort(first, last, byKey);
+                continue;
+            }
             for (auto i = first; i != last; ++i)
-                for (auto j = i; j != first && (*(j - 1))->m_key > (*j)->m_key; --j) std::iter_swap(j - 1, j);
+                for (auto j = i; j != first && byKey(*j, *(j - 1)); --j) std::iter_swap(j - 1, j);
         }
 #pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
         for (std::int64_t k = 0; k < count; ++k) const_cast<Edge*>(m_sorted[k])->m_position = std::uint32_t(k);

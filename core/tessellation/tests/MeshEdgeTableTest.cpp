@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <numeric>
 #include <string>
 
 #include "MeshToolsFixture.h"
@@ -70,6 +73,33 @@ TEST(MeshEdgeTable, SortsTheSidesOfEveryTriangleByVertexPair)
     const KyaMeshEdgeTable degenerate(MakeMesh(Points(3), {{{1, 1, 2}}}));
     EXPECT_TRUE(degenerate.GetTriangleEdges()[0][0].IsReverse());
     EXPECT_EQ(degenerate.GetTriangleEdges()[0][0].m_key, (std::uint64_t(1) << 32) | 1u);
+}
+
+// A vertex of high valence sorts in n log n, and equal keys keep their slot order as a plain stable sort gives.
+TEST(MeshEdgeTable, AFanAroundOneVertexSortsQuicklyAndStably)
+{
+    using KyMeshToolsTest::FanOrder;
+    constexpr std::size_t kTriangles = 200'000;
+    for (FanOrder order : {FanOrder::Forward, FanOrder::Reversed, FanOrder::Shuffled}) {
+        SCOPED_TRACE(int(order));
+        const auto fan = KyMeshToolsTest::MakeFan(kTriangles, order);
+        const auto started = std::chrono::steady_clock::now();
+        const KyaMeshEdgeTable table(fan);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 1.0);
+
+        auto const& edges = table.GetTriangleEdges();
+        std::vector<std::size_t> expected(3 * kTriangles);
+        std::iota(expected.begin(), expected.end(), std::size_t(0));
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t x, std::size_t y) {
+            return edges[x / 3][x % 3].m_key < edges[y / 3][y % 3].m_key;
+        });
+        auto const& sorted = table.GetSortedEdges();
+        ASSERT_EQ(sorted.size(), expected.size());
+        std::size_t mismatches = 0;
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            mismatches += sorted[k] != &edges[expected[k] / 3][expected[k] % 3] || sorted[k]->m_position != k;
+        EXPECT_EQ(mismatches, 0u);
+    }
 }
 
 namespace {

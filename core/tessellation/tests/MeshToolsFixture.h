@@ -5,8 +5,11 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace KyMeshToolsTest {
@@ -28,6 +31,23 @@ inline boost::intrusive_ptr<Ky::KyaMesh> MakeMesh(std::vector<ON_3dPoint> vertic
     mesh->SetVertexArray(std::make_shared<std::vector<ON_3dPoint>>(std::move(vertices)));
     mesh->SetVertexIndexArray(std::make_shared<std::vector<TriangleIndex>>(std::move(triangles)));
     return mesh;
+}
+
+enum class FanOrder { Forward, Reversed, Shuffled };
+
+// n triangles around vertex 0 (triangle i joins vertices i + 1 and i + 2): one vertex of valence n.
+inline boost::intrusive_ptr<Ky::KyaMesh> MakeFan(std::size_t n, FanOrder order)
+{
+    std::vector<ON_3dPoint> vertices{ON_3dPoint(0, 0, 0)};
+    for (std::size_t i = 0; i <= n; ++i) {
+        const double a = 6.0 * double(i) / double(n);
+        vertices.emplace_back(std::cos(a), std::sin(a), 0.0);
+    }
+    std::vector<TriangleIndex> triangles(n);
+    for (std::size_t i = 0; i < n; ++i) triangles[i] = {{0, i + 1, i + 2}};
+    if (order == FanOrder::Reversed) std::reverse(triangles.begin(), triangles.end());
+    if (order == FanOrder::Shuffled) std::shuffle(triangles.begin(), triangles.end(), std::mt19937(7));
+    return MakeMesh(std::move(vertices), std::move(triangles));
 }
 
 // Six times the signed enclosed volume about the origin.
