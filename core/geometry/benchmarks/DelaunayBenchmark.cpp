@@ -2,8 +2,8 @@
 // 4,000 of them, 100 circular holes of 100 points and 1,000 short free segments. Point insertion, constraint
 // insertion and retrieval are timed apart, in wall time and in the thread's CPU time; the per-point rates should
 // stay close to flat over the sizes. Fresh memory is slow to fault in on some virtual machines: run with
-// --benchmark_repetitions=2 or more and read the later runs. "brio:1" hands the same points over in a spatially
-// coherent order with shuffling off, to show how much of the time the random order's cache misses take.
+// --benchmark_repetitions=2 or more and read the later runs. "brio:1" hands the points over already in the
+// triangulator's insertion order with its ordering off, to show what the ordering itself costs.
 // Also small concave polygons one at a time, as the OBJ reader triangulates its faces.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "kygeometry/DelaunayInsertionOrder.h"
 #include "kygeometry/DelaunayTriangulator.h"
 
 namespace DT = Ky::DelaunayTriangulator;
@@ -66,44 +67,13 @@ Input MakeInput(std::size_t n)
     return in;
 }
 
-// The distance along a Hilbert curve over a 2^16 grid of the unit square.
-std::uint64_t HilbertKey(ON_2dPoint const& p)
-{
-    const std::uint32_t side = 1u << 16;
-    auto cell = [&](double c) { return std::uint32_t(std::clamp(c, 0.0, 1.0) * (side - 1)); };
-    std::uint32_t x = cell(p.x), y = cell(p.y);
-    std::uint64_t d = 0;
-    for (std::uint32_t s = side / 2; s > 0; s /= 2) {
-        const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
-        d += std::uint64_t(s) * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = side - 1 - x;
-                y = side - 1 - y;
-            }
-            std::swap(x, y);
-        }
-    }
-    return d;
-}
-
-// The same input renumbered in a biased randomized insertion order: a random permutation cut into rounds
-// that double in size, each round sorted along a Hilbert curve. Handed over unshuffled, it shows what a spatially
-// coherent order would give against the uniform shuffle that insertion itself applies.
+// The same input renumbered in the triangulator's own insertion order (a biased randomized one), to be handed over
+// unshuffled: the insertion alone, without the ordering.
 Input InBrioOrder(Input const& in)
 {
-    const std::size_t n = in.points.size();
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
     std::mt19937 rng(777);
-    std::shuffle(order.begin(), order.end(), rng);
-    std::vector<std::uint64_t> key(n);
-    for (std::size_t i = 0; i < n; ++i) key[i] = HilbertKey(in.points[i].point);
-    for (std::size_t begin = 0, size = 1024; begin < n; begin += size, size = begin) {
-        const std::size_t end = std::min(n, begin + size);
-        std::sort(order.begin() + std::ptrdiff_t(begin), order.begin() + std::ptrdiff_t(end),
-                  [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
-    }
+    const std::vector<std::size_t> order = DT::BiasedRandomizedOrder(in.points, rng);
+    const std::size_t n = order.size();
     Input out;
     std::vector<std::size_t> renumbered(n);
     for (std::size_t i = 0; i < n; ++i) {

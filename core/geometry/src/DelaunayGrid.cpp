@@ -169,7 +169,7 @@ bool DelaunayTriangulator::GridTriangulate(Grid const& grid, std::vector<Point> 
         std::shared_ptr<GridImple::DelaunayGrid> cells;
         maker->Create(cells);
         const std::size_t base = factory.vertices.size();
-        const std::vector<std::size_t> order = InsertionOrder(points.size(), true);
+        const std::vector<std::size_t> order = InsertionOrder(true);
         VertexT* block = factory.CreateVertices(points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
             block[i].point = points[i].point;

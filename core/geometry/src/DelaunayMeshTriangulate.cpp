@@ -73,7 +73,7 @@ bool DelaunayTriangulator::MeshTriangulate(ON_SurfaceTreeNode const* root, Tesse
         }
         ClearSides(root);
         TriangulateLeafPatch(root);
-        const std::vector<std::size_t> order = InsertionOrder(points.size(), true);
+        const std::vector<std::size_t> order = InsertionOrder(true);
         for (std::size_t i = 0; i < points.size(); ++i) {
             block[base + i].point = points[i].point;
             block[base + i].attribute = points[i].attribute;

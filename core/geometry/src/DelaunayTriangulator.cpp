@@ -8,6 +8,7 @@
 
 #include "DelaunayPredicates.h"
 #include "DelaunayWalkLocator.h"
+#include "kygeometry/DelaunayInsertionOrder.h"
 #include "kygeometry/HugePages.h"
 #include "kygeometry/PointRelations2D.h"
 #include "kytessellation/TessellatorBoundary.h"
@@ -316,19 +317,16 @@ void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Co
     constraintInsertionFailed = false;
 }
 
-std::vector<std::size_t> DelaunayTriangulator::InsertionOrder(std::size_t n, bool shuffle) const
+std::vector<std::size_t> DelaunayTriangulator::InsertionOrder(bool shuffle) const
 {
-    std::vector<std::size_t> order;
-    ReserveInHugePages(order, n);
-    for (std::size_t i = 0; i < n; ++i) order.push_back(i);
-    if (shuffle && n > 1) {
+    if (shuffle && points.size() > 1) {
         std::mt19937& engine = ShuffleEngine();
         engine.seed(InputSeed(ShuffleSeed(), points));
-        for (std::size_t i = n - 1; i > 0; --i) {
-            std::uniform_int_distribution<std::size_t> pick(0, i);
-            std::swap(order[i], order[pick(engine)]);
-        }
+        return BiasedRandomizedOrder(points, engine);
     }
+    std::vector<std::size_t> order;
+    ReserveInHugePages(order, points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) order.push_back(i);
     return order;
 }
 
@@ -553,7 +551,7 @@ void DelaunayTriangulator::InsertPoints()
     // The walk answers where both attempts of InsertPoint from the root would find its leaf (see the locator);
     // a tolerance not a number leaves every point to them.
     const double walkMargin = std::isnan(squaredTolerance) ? squaredTolerance : std::max(locate, 4.0 * squaredTolerance);
-    const std::vector<std::size_t> order = InsertionOrder(points.size(), shufflePoints);
+    const std::vector<std::size_t> order = InsertionOrder(shufflePoints);
     // Points go in at random places, so nearly every line an insertion reads is a miss. The points of a window
     // ahead are walked one read at a time, twice a point (before and after its walk), and once a walk has
     // arrived, the ring around its triangle is asked for in seven stages: the half-edges, twins and corners,

@@ -232,6 +232,101 @@ TEST(DelaunayTriangulator, OneSeedOneResult)
         return tris;
     };
     EXPECT_EQ(run(5), run(5));
+    // The order comes from the seed and the points alone: other work in between on the thread changes nothing.
+    const auto first = run(0);
+    run(9);
+    DT::DelaunayTriangulator::SeedShuffle(0);
+    DT::DelaunayTriangulator other;
+    EXPECT_TRUE(other.Triangulate(Numbered(Uniform(rng, 50)), {}));
+    EXPECT_EQ(run(0), first);
+}
+
+namespace {
+
+// Triangles as sets of input numbers, each rotated to start at its smallest: the triangulation, whatever the
+// order of its lists.
+std::set<std::array<std::uintptr_t, 3>> TriangleSet(Output const& o)
+{
+    std::set<std::array<std::uintptr_t, 3>> set;
+    for (size_t f = 0; f < o.faces.size(); ++f) {
+        std::array<std::uintptr_t, 3> k;
+        for (int i = 0; i < 3; ++i)
+            k[i] = reinterpret_cast<std::uintptr_t>(o.vertices[o.faces[f].GetVertex(o.halfEdges, i)].attribute);
+        std::rotate(k.begin(), std::min_element(k.begin(), k.end()), k.end());
+        set.insert(k);
+    }
+    return set;
+}
+
+}  // namespace
+
+// The biased randomized order (rounds along a Hilbert curve) gives the triangulation any order gives where it is
+// unique (random points, with constraints), and a valid one of the same extent where points are co-circular.
+TEST(DelaunayTriangulator, InsertionOrderChangesOnlyWhatIsNotUnique)
+{
+    std::mt19937 rng(21);
+    // Twenty short segments side by side, none crossing another, then random points.
+    std::vector<ON_2dPoint> random;
+    std::vector<Constraint> constraints;
+    for (size_t k = 0; k < 20; ++k) {
+        random.emplace_back(0.05 + 0.045 * double(k), 0.5);
+        random.emplace_back(0.08 + 0.045 * double(k), 0.52);
+        constraints.push_back({2 * k, 2 * k + 1, 0, 0});
+    }
+    for (ON_2dPoint const& p : Uniform(rng, 20000)) random.push_back(p);
+    std::vector<ON_2dPoint> lattice;
+    for (int i = 0; i < 120; ++i)
+        for (int j = 0; j < 120; ++j) lattice.emplace_back(i * 0.25, j * 0.25);
+    std::vector<Constraint> diagonals;
+    // Cell diagonals, one cell apart at least: each joins (i, j) to (i + 1, j + 1).
+    for (size_t k = 0; k + 121 < lattice.size(); k += 997)
+        if (k % 120 != 119) diagonals.push_back({k, k + 121, 0, 0});
+
+    struct Case {
+        const char* name;
+        std::vector<ON_2dPoint> const& points;
+        std::vector<Constraint> const& constraints;
+        bool unique;
+    };
+    const std::vector<Constraint> none;
+    for (Case const& c : {Case{"random", random, none, true}, Case{"random, constrained", random, constraints, true},
+                          Case{"lattice", lattice, none, false}, Case{"lattice, constrained", lattice, diagonals, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto input = Numbered(c.points);
+        DT::DelaunayTriangulator biased;
+        ASSERT_TRUE(biased.Triangulate(input, c.constraints));
+        const Output a = Retrieve(biased);
+        // The input order, and the same points shuffled: two more orders, both unshuffled by the triangulator.
+        DT::DelaunayTriangulator asGiven;
+        asGiven.DontShufflePointOrder();
+        ASSERT_TRUE(asGiven.Triangulate(input, c.constraints));
+        const Output b = Retrieve(asGiven);
+        std::vector<size_t> perm(input.size());
+        for (size_t i = 0; i < perm.size(); ++i) perm[i] = i;
+        std::shuffle(perm.begin(), perm.end(), rng);
+        std::vector<size_t> where(perm.size());
+        std::vector<Point> shuffled;
+        for (size_t i = 0; i < perm.size(); ++i) where[perm[i]] = i, shuffled.push_back(input[perm[i]]);
+        std::vector<Constraint> moved = c.constraints;
+        for (Constraint& m : moved) m.start = where[m.start], m.end = where[m.end];
+        DT::DelaunayTriangulator other;
+        other.DontShufflePointOrder();
+        ASSERT_TRUE(other.Triangulate(shuffled, moved));
+        const Output d = Retrieve(other);
+
+        for (Output const* o : {&a, &b, &d}) {
+            SCOPED_TRACE(o == &a ? "biased" : o == &b ? "as given" : "shuffled");
+            // Constrained runs are compared by their triangle sets alone.
+            if (c.constraints.empty()) CheckInvariants(*o, input);
+            EXPECT_NEAR(TotalArea(*o), HullArea(c.points), 1e-9 * HullArea(c.points));
+            EXPECT_EQ(o->faces.size(), a.faces.size());
+            EXPECT_EQ(o->constraints.size(), a.constraints.size());
+        }
+        if (c.unique) {
+            EXPECT_EQ(TriangleSet(a), TriangleSet(b));
+            EXPECT_EQ(TriangleSet(a), TriangleSet(d));
+        }
+    }
 }
 
 TEST(DelaunayTriangulator, SmallAndDegenerateInputs)
@@ -294,7 +389,7 @@ public:
     {
         Reset(input, {});
         CreateInitialTriangle();
-        for (std::size_t i : InsertionOrder(points.size(), shufflePoints)) {
+        for (std::size_t i : InsertionOrder(shufflePoints)) {
             DT::VertexT* v = factory.vertices[i];
             if (!InsertPoint(epsilon * epsilon, squaredTolerance, v, tree.root) &&
                 !InsertPoint(squaredTolerance, squaredTolerance, v, tree.root))

@@ -216,8 +216,9 @@ protected:
     void Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput);
     // Walks constraint k in from vertex start + offset; a walk that runs out of steps is a failure.
     void WalkConstraint(std::size_t k, std::size_t offset);
-    // The order in which the points go in: shuffled when shuffle is set, seeded from the seed and the points.
-    std::vector<std::size_t> InsertionOrder(std::size_t n, bool shuffle) const;
+    // The order in which the points go in: with shuffle, a biased randomized insertion order seeded from the seed
+    // and the points (see DelaunayInsertionOrder.h); without, their input order.
+    std::vector<std::size_t> InsertionOrder(bool shuffle) const;
 
     bool searchEnabled;
     std::vector<Point> points;
