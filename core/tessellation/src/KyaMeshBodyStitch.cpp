@@ -106,7 +106,9 @@ bool KyaMeshBody::Stitch()
     const auto normals = GetModifiableNormalArray();
     MergeTable normalTable;
     normalTable.Resize(normals ? normals->size() : 0);
-    for (auto& [face, mesh] : m_faces) mesh->CreateShortSegmentMergeTable(shortest, vertexTable, normalTable);
+    // A face meshed finer than the body (a narrow one) keeps its own, shorter length.
+    for (auto& [face, mesh] : m_faces)
+        mesh->CreateShortSegmentMergeTable(std::min(shortest, mesh->GetDistTole()), vertexTable, normalTable);
     for (auto& [face, mesh] : m_faces) mesh->ApplyMergeTable(vertexTable, normalTable);
     RemoveDegenerateMesh();
     return true;

@@ -34,6 +34,8 @@ public:
         LoopIntersected = 3,
         TriangulationFailed = 4,
         DegenerateRemovalFailed = 5,
+        // Not from Tessellate: the body mesh's report of a face whose mesh kept no triangle at any tolerance.
+        NoTriangle = 6,
     };
 
     using EdgeList = std::list<MeshVertex>;
