@@ -1,7 +1,10 @@
 #include "kytessellation/KyaMeshBody.h"
 
 #include <kymodel/KymBody.h>
+#include <kymodel/KymEdge.h>
 #include <kymodel/KymFace.h>
+#include <kymodel/KymLoop.h>
+#include <kymodel/KymTEdge.h>
 
 #include <algorithm>
 #include <new>
@@ -49,7 +52,7 @@ namespace {
 // A face narrower than the tolerance can come out without a triangle, its short sides all merged away; it is
 // meshed again at half the tolerance, at most this many times and not below the finest boundary tolerance.
 constexpr int kMaxEmptyFaceRetries = 10;
-constexpr double kFinestRetryTolerance = 0.0001;
+constexpr double kFinestRetryTolerance = KyaMeshFace::kFinestBoundaryTolerance;
 
 }  // namespace
 
@@ -114,7 +117,50 @@ bool KyaMeshBody::TessellateFaces(KyaTessellateObserver* observer)
             observer->OnProgress(f.get(), static_cast<int>(i), n);
         }
     }
+    KeepNarrowFaces(faces);
     return !m_faces.empty();
+}
+
+void KyaMeshBody::KeepNarrowFaces(const std::vector<boost::intrusive_ptr<KymFace>>& faces)
+{
+    // The edges of the faces meshed finer than the body, with the finest such face's short-segment length.
+    const double shortest = std::min(m_dDistTole, 0.01);
+    std::map<const KymEdge*, double> narrowEdges;
+    for (const auto& [face, mesh] : m_faces) {
+        const double length = std::min(mesh->GetDistTole(), 0.01);
+        if (length >= shortest) continue;
+        for (const auto& loop : face->GetLoops())
+            for (const auto& tedge : loop->GetTEdges())
+                if (const auto edge = tedge->GetEdge()) {
+                    const auto [it, added] = narrowEdges.emplace(edge.get(), length);
+                    if (!added) it->second = std::min(it->second, length);
+                }
+    }
+    if (narrowEdges.empty()) return;
+    // Their neighbours are meshed again keeping the vertices along those edges apart; where that fails, the
+    // first mesh stays.
+    for (const auto& f : faces) {
+        const auto stored = m_faces.find(f.get());
+        if (stored == m_faces.end() || stored->second->GetDistTole() < m_dDistTole) continue;
+        boost::intrusive_ptr<KyaMeshFace> m(new KyaMeshFace(f, m_dDistTole, GetCreaseAngle(), m_dCurveTole));
+        bool touches = false;
+        for (const auto& loop : f->GetLoops())
+            for (const auto& tedge : loop->GetTEdges())
+                if (const auto edge = tedge->GetEdge(); edge && narrowEdges.count(edge.get())) {
+                    m->SetEdgeMergeLength(edge.get(), narrowEdges[edge.get()]);
+                    touches = true;
+                }
+        if (!touches) continue;
+        try {
+            if (m->Tessellate(nullptr) == KyaMeshFace::Success && m->FitBoundaryOn3DCurve() && !m->IsEmpty())
+                stored->second = m;
+        } catch (const KymTessellationAbortException&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 bool KyaMeshBody::Merge()

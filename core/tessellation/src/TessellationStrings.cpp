@@ -12,7 +12,8 @@ namespace {
 
 const kywin32::StringResource kTessellationStrings[] = {
     {IDS_KYA_FAILED_TO_TESSELLATE_FACE, L"Failed to tessellate face.", L"テセレーションに失敗しました"},
-    {IDS_KYA_FACE_LEFT_OUT, L"Body \"%1\": face %2 is not meshed: %3.", L"ボディ「%1」の面 %2 はメッシュになりません: %3。"},
+    {IDS_KYA_FACE_LEFT_OUT, L"Body \"%1\": face %2 is not meshed: %3.",
+     L"ボディ「%1」の面 %2 はメッシュになりません: %3。"},
     {IDS_KYA_FACE_WITHOUT_SURFACE, L"it has no surface", L"サーフェスがありません"},
     {IDS_KYA_FACE_WITHOUT_BOUNDARY, L"no trimming loop gives a boundary", L"トリムループから境界が得られません"},
     {IDS_KYA_FACE_LOOPS_CROSS, L"its trimming loops cross", L"トリムループが交差しています"},
@@ -36,12 +37,23 @@ std::wstring DescribeFailedFace(const std::wstring& bodyName, int index, int sta
 {
     unsigned int reason = IDS_KYA_FACE_TRIANGULATION_FAILED;
     switch (status) {
-    case KyaMeshFace::NoSurface: reason = IDS_KYA_FACE_WITHOUT_SURFACE; break;
-    case KyaMeshFace::NoBoundary: reason = IDS_KYA_FACE_WITHOUT_BOUNDARY; break;
-    case KyaMeshFace::LoopIntersected: reason = IDS_KYA_FACE_LOOPS_CROSS; break;
-    case KyaMeshFace::DegenerateRemovalFailed: reason = IDS_KYA_FACE_DEGENERATE_REMOVAL_FAILED; break;
-    case KyaMeshFace::NoTriangle: reason = IDS_KYA_FACE_WITHOUT_TRIANGLE; break;
-    default: break;
+        case KyaMeshFace::NoSurface:
+            reason = IDS_KYA_FACE_WITHOUT_SURFACE;
+            break;
+        case KyaMeshFace::NoBoundary:
+            reason = IDS_KYA_FACE_WITHOUT_BOUNDARY;
+            break;
+        case KyaMeshFace::LoopIntersected:
+            reason = IDS_KYA_FACE_LOOPS_CROSS;
+            break;
+        case KyaMeshFace::DegenerateRemovalFailed:
+            reason = IDS_KYA_FACE_DEGENERATE_REMOVAL_FAILED;
+            break;
+        case KyaMeshFace::NoTriangle:
+            reason = IDS_KYA_FACE_WITHOUT_TRIANGLE;
+            break;
+        default:
+            break;
     }
     std::wstring text = LoadTessellationString(IDS_KYA_FACE_LEFT_OUT);
     const auto put = [&text](const wchar_t* mark, const std::wstring& value) {

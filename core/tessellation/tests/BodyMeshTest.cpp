@@ -95,9 +95,10 @@ TEST(BodyMesh, ObserverHearsStoredFacesFailuresAndTheStop)
         std::vector<std::pair<int, int>> failures;  // face index, status
     };
     constexpr int kNoSurface = KyaMeshFace::NoSurface;
+    const std::vector<std::pair<int, int>> allThree = {{0, kNoSurface}, {1, kNoSurface}, {2, kNoSurface}};
     const Case cases[] = {
         {"no face", {Mesh}, false, false, {}, 0, false, {}},
-        {"every face fails", {Bad, Bad, Bad}, false, false, {}, 3, false, {{0, kNoSurface}, {1, kNoSurface}, {2, kNoSurface}}},
+        {"every face fails", {Bad, Bad, Bad}, false, false, {}, 3, false, allThree},
         {"a failed face between", {Good, Bad, Good}, false, true, {{0, 3}, {2, 3}}, 1, false, {{1, kNoSurface}}},
         {"faces among other shapes", {Mesh, Good, Good}, false, true, {{0, 2}, {1, 2}}, 0, false, {}},
         {"stop already set", {Bad, Good, Good}, true, false, {}, 1, true, {{0, kNoSurface}}},
@@ -204,7 +205,8 @@ TEST(BodyMesh, AFailedFaceIsToldWithItsBodyIndexAndReason)
     const Case cases[] = {
         {"crossing loops", L"Pinion", 61, KyaMeshFace::LoopIntersected,
          L"Body \"Pinion\": face 61 is not meshed: its trimming loops cross."},
-        {"no surface", L"Plate", 0, KyaMeshFace::NoSurface, L"Body \"Plate\": face 0 is not meshed: it has no surface."},
+        {"no surface", L"Plate", 0, KyaMeshFace::NoSurface,
+         L"Body \"Plate\": face 0 is not meshed: it has no surface."},
         {"no triangle", L"Rib", 6, KyaMeshFace::NoTriangle,
          L"Body \"Rib\": face 6 is not meshed: it is narrower than the tolerance and keeps no triangle."},
         {"a name with marks is taken as it stands", L"%2 %3", 2, KyaMeshFace::NoBoundary,
