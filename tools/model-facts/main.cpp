@@ -22,6 +22,7 @@
 #include "kymodel/KymModel.h"
 #include "kymodel/KymVertex.h"
 #include "kytessellation/KyaMeshBody.h"
+#include "kytessellation/KyaTessellateObserver.h"
 #include "kywin32/Utf16.h"
 
 namespace {
@@ -41,7 +42,8 @@ const char kUsage[] =
     "--tessellate  tessellates every body at the program's values (distance 0.0002 x the largest side of the box of\n"
     "      all bodies, angle pi/12, curve tolerance 8) and appends to its line: tess_triangles (0 without a mesh),\n"
     "      failed_faces (faces without a face mesh), free_edges, area (of the triangles), volume (signed, enclosed,\n"
-    "      about the origin) and seconds (wall time of the tessellation)\n"
+    "      about the origin) and seconds (wall time of the tessellation); each face left out of a mesh is told on\n"
+    "      standard error with its body, its index among the body's faces and the reason\n"
     "\n"
     "Exit code 0; 1 when the import fails (its message on standard error); 2 for bad arguments.\n";
 
@@ -104,13 +106,29 @@ Fields BodyFields(Ky::KymBody& body, const std::map<Ky::KymBody*, Ky::KyxRhinoIO
             {"bbox", bbox}};
 }
 
-// The fields of a body's tessellation at the given distance tolerance.
-Fields TessellationFields(Ky::KymBody& body, double distance)
+// Tells on standard error why a face of the body was left out of its mesh.
+class FailedFaceReporter : public Ky::KyaTessellateObserver {
+public:
+    explicit FailedFaceReporter(std::wstring bodyName) : m_bodyName(std::move(bodyName)) {}
+    bool OnTessellated(double, Ky::KymBody*) override { return true; }
+    bool OnProgress(Ky::KymFace*, int, std::int64_t) override { return true; }
+    void OnFaceFailed(Ky::KymFace*, int index, int status) override
+    {
+        std::fprintf(stderr, "model-facts: %s\n", Utf8(Ky::DescribeFailedFace(m_bodyName, index, status)).c_str());
+    }
+
+private:
+    std::wstring m_bodyName;
+};
+
+// The fields of a body's tessellation at the given distance tolerance; failed faces are told under bodyName.
+Fields TessellationFields(Ky::KymBody& body, double distance, const std::wstring& bodyName)
 {
     constexpr double kCreaseAngle = 0.2617993877991494;  // pi / 12
     constexpr double kCurveTolerance = 8.0;
+    FailedFaceReporter reporter(bodyName);
     const auto start = std::chrono::steady_clock::now();
-    const auto shape = body.Tessellate(distance, kCreaseAngle, kCurveTolerance, nullptr);
+    const auto shape = body.Tessellate(distance, kCreaseAngle, kCurveTolerance, &reporter);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const auto* mesh = shape ? dynamic_cast<const Ky::KyaMeshBody*>(shape->GetPrimitive().get()) : nullptr;
     size_t triangles = 0, failed = 0;
@@ -179,7 +197,9 @@ struct Walk {
         const ON_3dVector sides = box.IsValid() ? box.Diagonal() : ON_3dVector(0, 0, 0);
         const double distance = 0.0002 * std::max({sides.x, sides.y, sides.z});
         for (size_t i = 0; i < bodies.size(); ++i) {
-            const Fields more = TessellationFields(*bodies[i], distance);
+            const std::wstring name = bodies[i]->GetName();
+            const Fields more =
+                TessellationFields(*bodies[i], distance, name.empty() ? L"body " + std::to_wstring(i) : name);
             bodyFields[i].insert(bodyFields[i].end(), more.begin(), more.end());
         }
     }

@@ -1,8 +1,12 @@
 #include "kytessellation/KyaMeshBody.h"
 
 #include <kymodel/KymBody.h>
+#include <kymodel/KymEdge.h>
 #include <kymodel/KymFace.h>
+#include <kymodel/KymLoop.h>
+#include <kymodel/KymTEdge.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -30,47 +34,133 @@ bool KyaMeshBody::Tessellate(KyaTessellateObserver* observer)
     if (!TessellateFaces(observer)) return false;
     if (!Merge()) return false;
     Stitch();
-    for (auto it = m_faces.begin(); it != m_faces.end();)
-        it = it->second->IsEmpty() ? m_faces.erase(it) : std::next(it);
+    for (auto it = m_faces.begin(); it != m_faces.end();) {
+        if (!it->second->IsEmpty()) {
+            ++it;
+            continue;
+        }
+        // Stitching merged the face away into the seams of its neighbours.
+        if (observer) observer->OnFaceFailed(it->first, FaceIndex(it->first), KyaMeshFace::NoTriangle);
+        it = m_faces.erase(it);
+    }
     if (observer) observer->OnTessellated(m_dDistTole, m_pBody);
     return true;
 }
 
-bool KyaMeshBody::TessellateFaces(KyaTessellateObserver* observer)
+namespace {
+
+// A face narrower than the tolerance can come out without a triangle, its short sides all merged away; it is
+// meshed again at half the tolerance, at most this many times and not below the finest boundary tolerance.
+constexpr int kMaxEmptyFaceRetries = 10;
+constexpr double kFinestRetryTolerance = KyaMeshFace::kFinestBoundaryTolerance;
+
+}  // namespace
+
+std::vector<boost::intrusive_ptr<KymFace>> KyaMeshBody::CollectFaces() const
 {
     std::vector<boost::intrusive_ptr<KymFace>> faces;
     if (m_pBody)
         for (const auto& shape : m_pBody->GetShapes())
             if (shape && shape->IsKindOf(RUNTIME_CLASS(KymFace))) faces.emplace_back(static_cast<KymFace*>(shape.get()));
+    return faces;
+}
+
+int KyaMeshBody::FaceIndex(const KymFace* face) const
+{
+    const auto faces = CollectFaces();
+    const auto it = std::find_if(faces.begin(), faces.end(), [face](const auto& f) { return f.get() == face; });
+    return it == faces.end() ? -1 : static_cast<int>(it - faces.begin());
+}
+
+bool KyaMeshBody::TessellateFaces(KyaTessellateObserver* observer)
+{
+    const std::vector<boost::intrusive_ptr<KymFace>> faces = CollectFaces();
     const std::int64_t n = static_cast<std::int64_t>(faces.size());
     for (std::int64_t i = 0; i < n; ++i) {
         const boost::intrusive_ptr<KymFace>& f = faces[static_cast<std::size_t>(i)];
-        boost::intrusive_ptr<KyaMeshFace> m(new KyaMeshFace(f, m_dDistTole, GetCreaseAngle(), m_dCurveTole));
-        bool failed = false, fitted = false;
-        // A face whose triangulation or fit throws is one failed face, not the end of the body; running out of
-        // memory and the stop request still end the whole tessellation.
-        try {
-            failed = m->Tessellate(nullptr) != KyaMeshFace::Success;
-            fitted = !failed && m->FitBoundaryOn3DCurve();
-        } catch (const KymTessellationAbortException&) {
-            throw;
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception&) {
-            failed = true;
+        boost::intrusive_ptr<KyaMeshFace> m;
+        int status = KyaMeshFace::Success;
+        bool fitted = false;
+        double tolerance = m_dDistTole;
+        for (int attempt = 0; attempt <= kMaxEmptyFaceRetries; ++attempt, tolerance *= 0.5) {
+            m.reset(new KyaMeshFace(f, tolerance, GetCreaseAngle(), m_dCurveTole));
+            // A face whose triangulation or fit throws is one failed face, not the end of the body; running out
+            // of memory and the stop request still end the whole tessellation.
+            try {
+                status = m->Tessellate(nullptr);
+                fitted = status == KyaMeshFace::Success && m->FitBoundaryOn3DCurve();
+            } catch (const KymTessellationAbortException&) {
+                throw;
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (const std::exception&) {
+                status = KyaMeshFace::TriangulationFailed;
+            }
+            if (status != KyaMeshFace::Success || !fitted || !m->IsEmpty()) break;
+            if (0.5 * tolerance < kFinestRetryTolerance) break;
         }
-        if (failed) {
-            if (observer) observer->OnMessage(LoadTessellationString(IDS_KYA_FAILED_TO_TESSELLATE_FACE));
+        if (status != KyaMeshFace::Success) {
+            if (observer) {
+                observer->OnMessage(LoadTessellationString(IDS_KYA_FAILED_TO_TESSELLATE_FACE));
+                observer->OnFaceFailed(f.get(), static_cast<int>(i), status);
+            }
             continue;
         }
-        if (!fitted || m->IsEmpty()) continue;
+        if (!fitted) continue;
+        if (m->IsEmpty()) {
+            if (observer) observer->OnFaceFailed(f.get(), static_cast<int>(i), KyaMeshFace::NoTriangle);
+            continue;
+        }
         m_faces[f.get()] = m;
         if (observer) {
             if (observer->m_stopRequest.load()) throw KymTessellationAbortException();
             observer->OnProgress(f.get(), static_cast<int>(i), n);
         }
     }
+    KeepNarrowFaces(faces);
     return !m_faces.empty();
+}
+
+void KyaMeshBody::KeepNarrowFaces(const std::vector<boost::intrusive_ptr<KymFace>>& faces)
+{
+    // The edges of the faces meshed finer than the body, with the finest such face's short-segment length.
+    const double shortest = std::min(m_dDistTole, 0.01);
+    std::map<const KymEdge*, double> narrowEdges;
+    for (const auto& [face, mesh] : m_faces) {
+        const double length = std::min(mesh->GetDistTole(), 0.01);
+        if (length >= shortest) continue;
+        for (const auto& loop : face->GetLoops())
+            for (const auto& tedge : loop->GetTEdges())
+                if (const auto edge = tedge->GetEdge()) {
+                    const auto [it, added] = narrowEdges.emplace(edge.get(), length);
+                    if (!added) it->second = std::min(it->second, length);
+                }
+    }
+    if (narrowEdges.empty()) return;
+    // Their neighbours are meshed again keeping the vertices along those edges apart; where that fails, the
+    // first mesh stays.
+    for (const auto& f : faces) {
+        const auto stored = m_faces.find(f.get());
+        if (stored == m_faces.end() || stored->second->GetDistTole() < m_dDistTole) continue;
+        boost::intrusive_ptr<KyaMeshFace> m(new KyaMeshFace(f, m_dDistTole, GetCreaseAngle(), m_dCurveTole));
+        bool touches = false;
+        for (const auto& loop : f->GetLoops())
+            for (const auto& tedge : loop->GetTEdges())
+                if (const auto edge = tedge->GetEdge(); edge && narrowEdges.count(edge.get())) {
+                    m->SetEdgeMergeLength(edge.get(), narrowEdges[edge.get()]);
+                    touches = true;
+                }
+        if (!touches) continue;
+        try {
+            if (m->Tessellate(nullptr) == KyaMeshFace::Success && m->FitBoundaryOn3DCurve() && !m->IsEmpty())
+                stored->second = m;
+        } catch (const KymTessellationAbortException&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 bool KyaMeshBody::Merge()

@@ -2,12 +2,15 @@
 
 #include <kygeometry/DelaunayTriangulator.h>
 #include <kygeometry/SurfaceTree.h>
+#include <kymodel/KymEdge.h>
 #include <kymodel/KymFace.h>
+#include <kymodel/KymTEdge.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 
+#include "TrimLoopCrossing.h"
 #include "kytessellation/MergeTable.h"
 #include "kytessellation/TessellatorFactory.h"
 
@@ -123,6 +126,23 @@ KyaMeshFace::EStatus KyaMeshFace::Tessellate(std::shared_ptr<ON_NurbsSurface>* s
     }
     if (records.empty()) return NoBoundary;
 
+    // Two loops that come closer than their sampling can give polylines that cross where the trims do not: the
+    // two loops are sampled finer, down to the finest boundary tolerance. A crossing that stays is the file's own.
+    std::vector<double> tolerances(records.size(), m_dDistTole);
+    for (std::size_t a = 0, b = 0; FindTrimLoopCrossing(records, a, b);) {
+        bool refined = false;
+        for (const std::size_t r : {a, b}) {
+            if ((r == b && a == b && refined) || tolerances[r] <= kFinestBoundaryTolerance) continue;
+            tolerances[r] = std::max(0.5 * tolerances[r], kFinestBoundaryTolerance);
+            TrimLoopPolyline finer;
+            finer.loop = records[r].loop;
+            if (!BuildTrimLoopPolyline(0, tolerances[r], face, nurbs, &factory, &finer, m_dCurveTole)) continue;
+            records[r] = std::move(finer);
+            refined = true;
+        }
+        if (!refined) return LoopIntersected;
+    }
+
     std::vector<DT::Point> points;
     std::vector<DT::Constraint> constraints;
     for (const TrimLoopPolyline& record : records) {
@@ -222,7 +242,17 @@ KyaMeshFace::EStatus KyaMeshFace::Tessellate(std::shared_ptr<ON_NurbsSurface>* s
     MergeTable vertexTable, normalTable;
     vertexTable.Resize(vertexArray->size());
     normalTable.Resize(normalArray->size());
-    CreateShortSegmentMergeTable(std::min(m_dDistTole, 0.01), vertexTable, normalTable);
+    const double shortest = std::min(m_dDistTole, 0.01);
+    std::vector<double> rootLengths;
+    for (const auto& [tedge, list] : m_edgeLists) {
+        const auto limit = m_edgeMergeLengths.find(tedge->GetEdge().get());
+        if (limit == m_edgeMergeLengths.end() || limit->second >= shortest) continue;
+        if (rootLengths.empty()) rootLengths.assign(vertexArray->size(), shortest);
+        for (const MeshVertex& entry : *list)
+            if (entry.m_nIndex < rootLengths.size())
+                rootLengths[entry.m_nIndex] = std::min(rootLengths[entry.m_nIndex], limit->second);
+    }
+    CreateShortSegmentMergeTable(shortest, vertexTable, normalTable, rootLengths.empty() ? nullptr : &rootLengths);
     ApplyMergeTable(vertexTable, normalTable);
 
     // Incident triangles of the edge-list entries, through every triangulation vertex of their merged vertex.

@@ -2,12 +2,20 @@
 #include <kygeometry/KyaNurbsCurve.h>
 #include <kymodel/KymFace.h>
 
+#include <algorithm>
+
 #include "kytessellation/KyaMeshFace.h"
 #include "kytessellation/MergeTable.h"
 
 namespace Ky {
 
 void KyaMeshFace::CreateShortSegmentMergeTable(double length, MergeTable& vertices, MergeTable& normals) const
+{
+    CreateShortSegmentMergeTable(length, vertices, normals, nullptr);
+}
+
+void KyaMeshFace::CreateShortSegmentMergeTable(double length, MergeTable& vertices, MergeTable& normals,
+                                               std::vector<double>* rootLengths) const
 {
     const auto triangles = GetVertexIndexArray();
     const auto normalIndices = GetNormalIndexArray();
@@ -21,8 +29,13 @@ void KyaMeshFace::CreateShortSegmentMergeTable(double length, MergeTable& vertic
             const int k1 = (k + 1) % 3;
             const std::size_t a = vertices.Root(tri.index[k]);
             const std::size_t b = vertices.Root(tri.index[k1]);
-            if (points->at(a).DistanceTo(points->at(b)) >= length) continue;
-            if (a != b) vertices.Merge(a, b);
+            const bool limited = rootLengths && a < rootLengths->size() && b < rootLengths->size();
+            const double limit = limited ? std::min({length, (*rootLengths)[a], (*rootLengths)[b]}) : length;
+            if (points->at(a).DistanceTo(points->at(b)) >= limit) continue;
+            if (a != b) {
+                vertices.Merge(a, b);
+                if (limited) (*rootLengths)[std::min(a, b)] = std::min((*rootLengths)[a], (*rootLengths)[b]);
+            }
             const TriangleIndex& n = corners.at(t);
             if (n.index[k] != n.index[k1]) normals.Merge(n.index[k], n.index[k1]);
         }

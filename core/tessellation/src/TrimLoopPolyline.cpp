@@ -15,7 +15,7 @@ namespace Ky {
 namespace {
 
 constexpr int kMaxDepth = 10;
-constexpr double kMinTolerance = 0.0001;
+constexpr double kMinTolerance = KyaMeshFace::kFinestBoundaryTolerance;
 constexpr double kMinDomain = 1e-6;
 constexpr double kBorderSnap = 1e-5;
 constexpr double kThinning = 1e-8;

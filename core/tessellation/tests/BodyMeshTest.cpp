@@ -92,13 +92,16 @@ TEST(BodyMesh, ObserverHearsStoredFacesFailuresAndTheStop)
         std::vector<std::pair<int, std::int64_t>> progress;
         size_t messages;
         bool aborts;
+        std::vector<std::pair<int, int>> failures;  // face index, status
     };
+    constexpr int kNoSurface = KyaMeshFace::NoSurface;
+    const std::vector<std::pair<int, int>> allThree = {{0, kNoSurface}, {1, kNoSurface}, {2, kNoSurface}};
     const Case cases[] = {
-        {"no face", {Mesh}, false, false, {}, 0, false},
-        {"every face fails", {Bad, Bad, Bad}, false, false, {}, 3, false},
-        {"a failed face between", {Good, Bad, Good}, false, true, {{0, 3}, {2, 3}}, 1, false},
-        {"faces among other shapes", {Mesh, Good, Good}, false, true, {{0, 2}, {1, 2}}, 0, false},
-        {"stop already set", {Bad, Good, Good}, true, false, {}, 1, true},
+        {"no face", {Mesh}, false, false, {}, 0, false, {}},
+        {"every face fails", {Bad, Bad, Bad}, false, false, {}, 3, false, allThree},
+        {"a failed face between", {Good, Bad, Good}, false, true, {{0, 3}, {2, 3}}, 1, false, {{1, kNoSurface}}},
+        {"faces among other shapes", {Mesh, Good, Good}, false, true, {{0, 2}, {1, 2}}, 0, false, {}},
+        {"stop already set", {Bad, Good, Good}, true, false, {}, 1, true, {{0, kNoSurface}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +134,7 @@ TEST(BodyMesh, ObserverHearsStoredFacesFailuresAndTheStop)
         EXPECT_EQ(aborted, c.aborts);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(observer.progress, c.progress);
+        EXPECT_EQ(observer.failures, c.failures);
         ASSERT_EQ(observer.messages.size(), c.messages);
         for (const auto& text : observer.messages) EXPECT_EQ(text, L"Failed to tessellate face.");
         EXPECT_EQ(observer.finished, c.result ? 1 : 0);
@@ -160,6 +164,58 @@ TEST(BodyMesh, AFaceThatThrowsIsAFailedFaceAndTheBodyGoesOn)
     EXPECT_EQ(observer.messages.size(), 2u);
     EXPECT_EQ(mesh->GetAllTessellatedFaces().size(), 4u);
     for (Ky::KymTEdge* tedge : broken->GetTEdges()) EXPECT_FALSE(mesh->GetTessellatedFace(tedge->GetLoop()->GetFace()));
+}
+
+// Faces narrower than the short-segment length (min(d, 0.01)) lose every triangle to it at the body's tolerance;
+// they are meshed finer, so that the body stays whole and closed, among normal faces too.
+TEST(BodyMesh, FacesNarrowerThanTheShortSegmentLengthAreMeshedFiner)
+{
+    auto model = Ky::KymModel::CreateModel();
+    struct Case {
+        const char* name;
+        ON_3dVector sides;
+    };
+    const Case cases[] = {
+        {"a thin bar: every face narrow", ON_3dVector(1, 0.004, 0.004)},
+        {"a thin plate: narrow side faces between wide ones", ON_3dVector(1, 1, 0.004)},
+    };
+    const double d = 0.05;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KyTest::SolidBody box = KyTest::MakeBoxSolid(*model, ON_3dPoint(0, 0, 0), c.sides);
+        RecordingObserver observer;
+        intrusive_ptr<KyaMeshBody> mesh(new KyaMeshBody(box.body, d, kCreaseAngle, kCurveTole));
+        ASSERT_TRUE(mesh->Tessellate(&observer));
+        EXPECT_TRUE(observer.failures.empty());
+        EXPECT_EQ(observer.progress.size(), 6u);
+        ExpectSoundSolidMesh(box, *mesh, d);
+        for (const auto& [face, faceMesh] : mesh->GetAllTessellatedFaces()) EXPECT_LE(faceMesh->GetDistTole(), d);
+    }
+}
+
+TEST(BodyMesh, AFailedFaceIsToldWithItsBodyIndexAndReason)
+{
+    struct Case {
+        const char* name;
+        std::wstring body;
+        int index;
+        int status;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"crossing loops", L"Pinion", 61, KyaMeshFace::LoopIntersected,
+         L"Body \"Pinion\": face 61 is not meshed: its trimming loops cross."},
+        {"no surface", L"Plate", 0, KyaMeshFace::NoSurface,
+         L"Body \"Plate\": face 0 is not meshed: it has no surface."},
+        {"no triangle", L"Rib", 6, KyaMeshFace::NoTriangle,
+         L"Body \"Rib\": face 6 is not meshed: it is narrower than the tolerance and keeps no triangle."},
+        {"a name with marks is taken as it stands", L"%2 %3", 2, KyaMeshFace::NoBoundary,
+         L"Body \"%2 %3\": face 2 is not meshed: no trimming loop gives a boundary."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Ky::DescribeFailedFace(c.body, c.index, c.status), c.text);
+    }
 }
 
 TEST(BodyMesh, TheStopRequestEndsTheBodyAfterTheFirstStoredFace)

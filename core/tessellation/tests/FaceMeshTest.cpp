@@ -5,9 +5,12 @@
 #include <kymodel/KymCurve.h>
 #include <kymodel/KymEdge.h>
 #include <kymodel/KymFace.h>
+#include <kymodel/KymLoop.h>
 #include <kymodel/KymModel.h>
+#include <kymodel/KymSurface.h>
 #include <kymodel/KymTEdge.h>
 #include <kymodel/KymTexture.h>
+#include <kymodel/KymUVCurve.h>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +112,64 @@ TEST(FaceMesh, StatusOfFacesThatCannotBeMeshed)
         EXPECT_EQ(mesh->Tessellate(&surface), c.status);
         EXPECT_EQ(bool(surface), c.surfaceOut);
     }
+}
+
+// A disc of radius 4 with a hole of radius 1 near its rim, meshed at 0.05: the chords of the rim dip up to 0.05
+// inside it. Where the rim and the hole only come close, the sampled polylines cross but the trims do not: both
+// loops are sampled finer and the face is meshed whole. Where the circles themselves cross, the face fails.
+TEST(FaceMesh, LoopsThatComeCloseAreSampledFinerAndLoopsThatCrossFail)
+{
+    auto model = Ky::KymModel::CreateModel();
+    const auto circleLoop = [&](const ON_2dPoint& center, double radius, bool clockwise) {
+        auto loop = model->Create<Ky::KymLoop>();
+        auto tedge = model->Create<Ky::KymTEdge>();
+        auto uv = model->Create<Ky::KymUVCurve>();
+        auto circle = std::make_shared<ON_NurbsCurve>();
+        ON_ArcCurve(ON_Circle(ON_3dPoint(center.x, center.y, 0), radius)).GetNurbForm(*circle);
+        if (clockwise) circle->Reverse();
+        uv->SetPrimitive(circle);
+        tedge->SetUVCurve(uv);
+        loop->AddTEdge(tedge);
+        return loop;
+    };
+    struct Case {
+        const char* name;
+        double gap;  // between the hole and the rim
+        KyaMeshFace::EStatus status;
+    };
+    const Case cases[] = {
+        {"far apart", 1.0, KyaMeshFace::Success},
+        {"closer than the sampling", 0.0005, KyaMeshFace::Success},
+        {"crossing trims", -0.05, KyaMeshFace::LoopIntersected},
+    };
+    const double R = 4.0, r = 1.0;
+    // The hole goes round the rim, so that it meets the middle of some rim chord.
+    for (int step = 0; step < 24; ++step)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(step);
+            const double angle = step * ON_PI / 12.0 + 0.01, distance = R - r - c.gap;
+            auto face = model->Create<Ky::KymFace>();
+            auto surface = model->Create<Ky::KymSurface>();
+            auto plane = std::make_shared<ON_NurbsSurface>(3, false, 2, 2, 2, 2);
+            for (int i = 0; i < 2; ++i) {
+                plane->SetKnot(0, i, 10 * i);
+                plane->SetKnot(1, i, 10 * i);
+                for (int j = 0; j < 2; ++j) plane->SetCV(i, j, ON_3dPoint(10 * i, 10 * j, 0));
+            }
+            surface->SetPrimitive(plane);
+            face->SetSurface(surface);
+            face->AddLoop(circleLoop(ON_2dPoint(5, 5), R, false));
+            face->AddLoop(
+                circleLoop(ON_2dPoint(5 + distance * std::cos(angle), 5 + distance * std::sin(angle)), r, true));
+            intrusive_ptr<KyaMeshFace> mesh(new KyaMeshFace(face, 0.05, kCreaseAngle, kCurveTole));
+            ASSERT_EQ(mesh->Tessellate(nullptr), c.status);
+            if (c.status != KyaMeshFace::Success) continue;
+            // Inscribed polylines: a little more than the exact area, never less than the rim's own at 0.05.
+            const double exact = ON_PI * (R * R - r * r);
+            EXPECT_GT(MeshArea(*mesh), exact - 2 * ON_PI * R * 0.05);
+            EXPECT_LT(MeshArea(*mesh), exact + 2 * ON_PI * r * 0.05);
+        }
 }
 
 TEST(FaceMesh, EdgeListsRunAlongTheirEdgesAndTexturesSpanTheDomain)

@@ -16,15 +16,14 @@ using namespace KyTessellationTest;
 
 namespace {
 
-// The end faces of the two gears of the gearbox samples have an outer loop of which a part runs inside their bore
-// (in the file's own trim curves), so the two loops cross: those faces cannot be meshed, and their neighbours
-// keep open borders there.
-bool IsKnownCrossedBody(const std::string& name)
+// The end faces of the two gears of the gearbox samples have trim curves that cross in the file: the bore circle
+// (radius 10 about (77, 50) on the pinion, radius 14 about (177, 50) on the gear) runs through straight trims of
+// the tooth outline. Those faces cannot be meshed and are reported as such; by face index in the B-rep.
+std::vector<int> KnownCrossedFaces(const std::string& name)
 {
-    for (const char* known : {"gearbox-v4.3dm object 3", "gearbox-v4.3dm object 7", "gearbox-v7.3dm object 3",
-                              "gearbox-v7.3dm object 7"})
-        if (name == known) return true;
-    return false;
+    if (name == "gearbox-v4.3dm object 3" || name == "gearbox-v7.3dm object 3") return {61, 62};
+    if (name == "gearbox-v4.3dm object 7" || name == "gearbox-v7.3dm object 7") return {151, 152};
+    return {};
 }
 
 }  // namespace
@@ -51,17 +50,25 @@ TEST(RealBrepTessellation, EveryBodyOfTheTestFilesTessellatesWholeAndSolidsClose
             Ky::KyaEdgeMerger(d, kCurveTole)(b.body);
             RecordingObserver observer;
             const auto shape = b.body->Tessellate(d, kCreaseAngle, kCurveTole, &observer);
-            if (IsKnownCrossedBody(b.name)) {
-                EXPECT_TRUE(shape);
-                ++crossed;
-                continue;
-            }
-            EXPECT_TRUE(observer.messages.empty()) << observer.messages.size() << " faces failed";
             ASSERT_TRUE(shape);
             const auto& mesh = dynamic_cast<const Ky::KyaMeshBody&>(*shape->GetPrimitive());
             const auto faces = FacesOf(*b.body);
-            for (Ky::KymFace* face : faces) EXPECT_TRUE(mesh.GetTessellatedFace(face)) << "a face without mesh";
+            const std::vector<int> crossing = KnownCrossedFaces(b.name);
+            std::vector<std::pair<int, int>> missing;
+            for (size_t i = 0; i < faces.size(); ++i)
+                if (!mesh.GetTessellatedFace(faces[i]))
+                    missing.emplace_back(static_cast<int>(i), Ky::KyaMeshFace::LoopIntersected);
+            // Every face has its mesh but those whose trims cross, and each face left out is told with its reason.
+            EXPECT_EQ(observer.failures, missing);
+            for (const auto& [index, status] : missing)
+                EXPECT_NE(std::find(crossing.begin(), crossing.end(), index), crossing.end())
+                    << "face " << index << " without mesh";
             ++bodies;
+            // A solid with a face left out is open there.
+            if (!missing.empty()) {
+                ++crossed;
+                continue;
+            }
             if (!b.factSolid) continue;
             ++solids;
             std::vector<std::pair<size_t, size_t>> freeEdges;

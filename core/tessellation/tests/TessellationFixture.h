@@ -40,6 +40,8 @@ struct RecordingObserver : Ky::KyaTessellateObserver {
         return true;
     }
     void OnMessage(const std::wstring& text) override { messages.push_back(text); }
+    std::vector<std::pair<int, int>> failures;  // face index, status
+    void OnFaceFailed(Ky::KymFace*, int index, int status) override { failures.emplace_back(index, status); }
 };
 
 // A trim edge on an edge whose curve is the straight line from a to b.

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "kytessellation/KyaMeshFace.h"
 #include "kytessellation/KyaTessellateObserver.h"
@@ -69,6 +70,11 @@ protected:
 
 private:
     bool TessellateFaces(KyaTessellateObserver* observer);
+    // The body's faces in shape order, and a face's position among them (-1 when it is none of them).
+    std::vector<boost::intrusive_ptr<KymFace>> CollectFaces() const;
+    int FaceIndex(const KymFace* face) const;
+    // Meshes again the neighbours of faces that had to be meshed finer, so that they do not merge those away.
+    void KeepNarrowFaces(const std::vector<boost::intrusive_ptr<KymFace>>& faces);
     bool Merge();
     bool Stitch();
 

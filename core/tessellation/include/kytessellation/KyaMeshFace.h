@@ -34,7 +34,12 @@ public:
         LoopIntersected = 3,
         TriangulationFailed = 4,
         DegenerateRemovalFailed = 5,
+        // Not from Tessellate: the body mesh's report of a face whose mesh kept no triangle at any tolerance.
+        NoTriangle = 6,
     };
+
+    // The finest chord tolerance of a boundary polyline.
+    static constexpr double kFinestBoundaryTolerance = 0.0001;
 
     using EdgeList = std::list<MeshVertex>;
     using EdgeLists = std::map<KymTEdge*, std::shared_ptr<EdgeList>>;
@@ -58,6 +63,13 @@ public:
     bool FitBoundaryOn3DCurve();
     // Records the ends of every triangle side shorter than length as one vertex (and their normals as one).
     void CreateShortSegmentMergeTable(double length, MergeTable& vertices, MergeTable& normals) const;
+    // The same, where a side ending on a vertex with a smaller entry in rootLengths (indexed by representative;
+    // a merged group keeps the smaller entry) is measured against that entry. Null: length alone.
+    void CreateShortSegmentMergeTable(double length, MergeTable& vertices, MergeTable& normals,
+                                      std::vector<double>* rootLengths) const;
+    // Before Tessellate: the short-segment merge keeps the vertices along edge apart down to length (the
+    // finer length of a narrow neighbouring face, which would otherwise be merged away). Not stored.
+    void SetEdgeMergeLength(const KymEdge* edge, double length) { m_edgeMergeLengths[edge] = length; }
     // Rewrites triangles, normal indices and edge lists with the representatives of both tables.
     void ApplyMergeTable(const MergeTable& vertices, const MergeTable& normals);
 
@@ -96,6 +108,7 @@ private:
     double m_dDistTole = 0.0;
     double m_dCurveTole = 8.0;
     EdgeLists m_edgeLists;
+    std::map<const KymEdge*, double> m_edgeMergeLengths;
 };
 
 }  // namespace Ky

@@ -21,10 +21,21 @@ public:
     // After each stored face: its position among all count faces. The answer is not used.
     virtual bool OnProgress(KymFace* face, int index, std::int64_t count) = 0;
     virtual void OnMessage(const std::wstring& text) { (void)text; }
+    // A face left out of the body mesh: its position among all count faces and why (a KyaMeshFace::EStatus).
+    virtual void OnFaceFailed(KymFace* face, int index, int status)
+    {
+        (void)face;
+        (void)index;
+        (void)status;
+    }
 
     // Set by the caller (any thread) to end the tessellation with KymTessellationAbortException.
     std::atomic<bool> m_stopRequest{false};
 };
+
+// The user's text for a face left out of a body's mesh: the body's name, the face's index among the body's faces
+// and the reason (a KyaMeshFace::EStatus), in the thread's UI language.
+std::wstring DescribeFailedFace(const std::wstring& bodyName, int index, int status);
 
 // Thrown when the tessellation sees the observer's stop request.
 class KymTessellationAbortException : public std::exception {};
