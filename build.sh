@@ -55,7 +55,28 @@ install_oracle() {
   (cd "$dst" && npm ci --silent --no-audit --no-fund >/dev/null 2>&1) || echo "npm ci failed: the 3dm oracle tests will be skipped" >&2
 }
 
+# The locale tests need a decimal-comma locale and a Turkish one (its dotted capital I). They are listed in
+# /etc/locale.gen, so that a later locale-gen keeps them.
+install_locales() {
+  local name missing=() sudo=()
+  for name in de_DE tr_TR; do
+    locale -a 2>/dev/null | grep -qx "$name.utf8" || missing+=("$name")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "making the locales: ${missing[*]}"
+  for name in "${missing[@]}"; do
+    if grep -qE "^# *$name.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      "${sudo[@]}" sed -i -E "s/^# *($name.UTF-8 UTF-8)/\1/" /etc/locale.gen
+    else
+      echo "$name.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  "${sudo[@]}" locale-gen --keep-existing >/dev/null || echo "locale-gen failed: the locale tests will be skipped" >&2
+}
+
 install_packages
+install_locales
 mkdir -p build
 install_oracle
 
