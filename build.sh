@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, test and run on Debian.
-#   ./build.sh test [--asan]   install what is missing, build, run every test (exit code: CTest's)
+#   ./build.sh test [--asan]   install what is missing, build, run every test (exit code: CTest's, or 1 when the
+#                              fuzz targets no longer build with clang)
 #   ./build.sh run  [--asan]   install what is missing, build, import the sample model and save a screenshot, draw
 #                              it as an SVG file on a peer's request and render that
 set -euo pipefail
@@ -114,10 +115,20 @@ fi
 
 case $verb in
   test)
+    # The fuzz targets still build with clang (a quick uninstrumented build; tools/fuzz/run.sh makes the real one).
+    fuzz_check=0
+    if [ $asan -eq 0 ]; then
+      tools/fuzz/run.sh --check --jobs "$jobs" >"$builddir/fuzz-check.log" 2>&1 || {
+        fuzz_check=1
+        tail -n 40 "$builddir/fuzz-check.log" >&2
+        echo "the fuzz targets do not build with clang: see $builddir/fuzz-check.log" >&2
+      }
+    fi
     start_xvfb
     set +e
     ctest --test-dir "$builddir" -j "$jobs" --output-on-failure --timeout 600
     rc=$?
+    [ $rc -ne 0 ] || rc=$fuzz_check
     exit $rc
     ;;
   run)
