@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     std::wstring text;
     CopyDataText(copy, text);
     // The drawing is written where its path says: only names inside the work folder are taken.
-    if (code == kCodeDrawSvg && text.substr(0, text.find(L'\n')).find(L'/') != std::wstring::npos) return 0;
+    if (code == kCodeDrawSvg && text.substr(0, text.find(L'\n')).find_first_of(L"/\\") != std::wstring::npos) return 0;
     // The parts data enters the parts list's folder.
     std::error_code error;
     fs::current_path(g_work, error);
