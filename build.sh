@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, test and run on Debian.
-#   ./build.sh test [--asan]   install what is missing, build, run every test (exit code: CTest's)
+#   ./build.sh test [--asan]   install what is missing, build, run every test (exit code: CTest's, or 1 when the
+#                              fuzz targets no longer build with clang)
 #   ./build.sh run  [--asan]   install what is missing, build, import the sample model and save a screenshot, draw
 #                              it as an SVG file on a peer's request and render that
 set -euo pipefail
@@ -55,7 +56,28 @@ install_oracle() {
   (cd "$dst" && npm ci --silent --no-audit --no-fund >/dev/null 2>&1) || echo "npm ci failed: the 3dm oracle tests will be skipped" >&2
 }
 
+# The locale tests need a decimal-comma locale and a Turkish one (its dotted capital I). They are listed in
+# /etc/locale.gen, so that a later locale-gen keeps them.
+install_locales() {
+  local name missing=() sudo=()
+  for name in de_DE tr_TR; do
+    locale -a 2>/dev/null | grep -qx "$name.utf8" || missing+=("$name")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "making the locales: ${missing[*]}"
+  for name in "${missing[@]}"; do
+    if grep -qE "^# *$name.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      "${sudo[@]}" sed -i -E "s/^# *($name.UTF-8 UTF-8)/\1/" /etc/locale.gen
+    else
+      echo "$name.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  "${sudo[@]}" locale-gen --keep-existing >/dev/null || echo "locale-gen failed: the locale tests will be skipped" >&2
+}
+
 install_packages
+install_locales
 mkdir -p build
 install_oracle
 
@@ -93,10 +115,20 @@ fi
 
 case $verb in
   test)
+    # The fuzz targets still build with clang (a quick uninstrumented build; tools/fuzz/run.sh makes the real one).
+    fuzz_check=0
+    if [ $asan -eq 0 ]; then
+      tools/fuzz/run.sh --check --jobs "$jobs" >"$builddir/fuzz-check.log" 2>&1 || {
+        fuzz_check=1
+        tail -n 40 "$builddir/fuzz-check.log" >&2
+        echo "the fuzz targets do not build with clang: see $builddir/fuzz-check.log" >&2
+      }
+    fi
     start_xvfb
     set +e
     ctest --test-dir "$builddir" -j "$jobs" --output-on-failure --timeout 600
     rc=$?
+    [ $rc -ne 0 ] || rc=$fuzz_check
     exit $rc
     ;;
   run)

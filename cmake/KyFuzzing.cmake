@@ -3,13 +3,19 @@
 # UndefinedBehaviorSanitizer; only the harnesses link libFuzzer's driver.
 include_guard(GLOBAL)
 
+# KY_FUZZ_CHECK: the same targets compiled and linked by clang without the instrumentation, a cheap check that the
+# fuzz build still builds (tools/fuzz/run.sh --check; the harnesses then run inputs but are not guided).
+option(KY_FUZZ_CHECK "With KY_BUILD_FUZZERS, build the fuzz targets without instrumenting the libraries" OFF)
+
 if(KY_BUILD_FUZZERS)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "KY_BUILD_FUZZERS needs clang (configure with CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  if(NOT KY_FUZZ_CHECK)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
   add_custom_target(fuzzers)
 endif()
 

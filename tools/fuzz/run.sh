@@ -23,6 +23,8 @@ the crashes found. The exit code is 1 when some target crashed.
 
   --jobs N   cores to use (the run is pinned to N cores when N is below the machine's count)
   --list     print the targets and exit
+  --check    only build every target with clang, uninstrumented and unoptimised, in build-fuzz-check/ (the test
+             run's check that the fuzz build still builds); the exit code is the build's
   --help     this text
 TEXT
 }
@@ -30,6 +32,7 @@ TEXT
 jobs=$(nproc)
 seconds=60
 list=0
+check=0
 targets=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -37,6 +40,7 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2; shift ;;
     --jobs=*) jobs=${1#--jobs=} ;;
     --list) list=1 ;;
+    --check) check=1 ;;
     -*) echo "unknown option: $1" >&2; usage >&2; exit 2 ;;
     *)
       if [ ${#targets[@]} -eq 0 ] && [[ $1 =~ ^[0-9]+$ ]] && [ -z "${seen_seconds:-}" ]; then
@@ -63,6 +67,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ $check -eq 1 ]; then
+  check_tree=$top/build-fuzz-check
+  if [ ! -f "$check_tree/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S . -B "$check_tree" -G Ninja -DCMAKE_BUILD_TYPE=None -DKY_BUILD_FUZZERS=ON \
+      -DKY_FUZZ_CHECK=ON -DKY_BUILD_BENCHMARKS=OFF >/dev/null
+  fi
+  exec cmake --build "$check_tree" -j "$jobs" --target fuzzers
 fi
 
 config=()

@@ -303,7 +303,7 @@ private:
         for (std::size_t k = 0; k < m_candidates.size(); ++k) {
             auto const& [key, rank, leaf] = m_candidates[k];
             // The next leaf's piece while this one is solved.
-            if constexpr (requires { Tree::PrefetchPiece(leaf); })
+            if constexpr (requires { Tree::PrefetchPiece(m_candidates[k].leaf); })
                 if (k + 1 < m_candidates.size())
                     Tree::PrefetchPiece(m_candidates[k + 1].leaf);
             if (key > distance)

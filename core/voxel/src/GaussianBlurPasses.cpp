@@ -466,7 +466,13 @@ struct BlurRowsJob {
 template <class Lanes, class T>
 void BlurRows(const BlurRowsJob<T>& job)
 {
-    const auto [source, target, nx, rows, channels, rowStride, w, half, stream] = job;
+    // Plain locals: clang cannot name structured bindings inside OpenMP regions.
+    const T* const source = job.source;
+    T* const target = job.target;
+    const std::int64_t nx = job.nx, rows = job.rows, channels = job.channels, rowStride = job.rowStride;
+    const float* const w = job.w;
+    const std::int64_t half = job.half;
+    const bool stream = job.stream;
     const std::int64_t reach = std::max<std::int64_t>(0, half - 1), pad = reach * channels, scalars = nx * channels;
     if (pad > kPad) {
         // Kernels wider than the padding: every element on its own, its channels side by side.
@@ -557,7 +563,13 @@ struct BlurLinesJob {
 template <class Lanes, class T>
 void BlurLines(const BlurLinesJob<T>& job)
 {
-    const auto [source, target, rowScalars, length, stride, others, otherStride, w, half, stream] = job;
+    const T* const source = job.source;
+    T* const target = job.target;
+    const std::int64_t rowScalars = job.rowScalars, length = job.length, stride = job.stride, others = job.others,
+                       otherStride = job.otherStride;
+    const float* const w = job.w;
+    const std::int64_t half = job.half;
+    const bool stream = job.stream;
     if (length < 1 || others < 1 || rowScalars < 1) return;
     constexpr bool kConverted = !std::is_same_v<T, float>;
     const std::int64_t reach = std::max<std::int64_t>(0, std::min(half - 1, length - 1));

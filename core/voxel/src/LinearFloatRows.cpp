@@ -27,8 +27,13 @@ bool LinearFloatRowsAvailable()
 // Only this file's own functions lie in the region: an inline function of a shared header
 // compiled here could be the copy the linker keeps for every caller. (The headers the taps need
 // are included above, outside it.)
+// clang ignores GCC's target pragma; its attribute pragma makes the same region.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 #include "LinearRowTaps.h"
 
@@ -209,7 +214,11 @@ void SampleRow(const array<T, N>* data, const std::array<std::size_t, 3>& extent
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 template <std::size_t N>
 void SampleLinearFloatRow(const array<float, N>* data, const std::array<std::size_t, 3>& extents,

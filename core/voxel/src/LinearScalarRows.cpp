@@ -14,8 +14,13 @@
 #include "kyvoxel/VoxelInterpolatorImpl.h"
 
 // Only this file's own functions lie in the region (the headers the taps need are included above).
+// clang ignores GCC's target pragma; its attribute pragma makes the same region.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 #include "LinearRowTaps.h"
 
@@ -163,4 +168,8 @@ template void SampleLinearScalarRow<float>(const float*, const std::array<std::s
 
 }  // namespace Ky::detail
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

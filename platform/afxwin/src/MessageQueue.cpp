@@ -86,6 +86,7 @@ bool IsInputEvent(QEvent::Type type)
 // Sees every event Qt delivers on the GUI thread, so the GUI queue knows that something ran.
 class EventWatch : public QObject {
 public:
+    using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         MessageQueue* queue = t_queue.get();
@@ -165,12 +166,12 @@ void MessageQueue::BindQt()
         m_dispatcher = nullptr;
     }, Qt::DirectConnection);
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        static EventWatch* watch = [] {
-            auto* w = new EventWatch;
-            QCoreApplication::instance()->installEventFilter(w);
-            return w;
-        }();
-        (void)watch;
+        // One per application object, its child: freed with it, made again for a later one.
+        static QPointer<EventWatch> watch;
+        if (!watch) {
+            watch = new EventWatch(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
     }
     std::lock_guard lock(m_mutex);
     m_dispatcher = dispatcher;

@@ -254,3 +254,26 @@ TEST(ArchiveObject, CurveAndSurfaceClassesRoundTripWithTheirBoxes)
     EXPECT_EQ(ar.BadCRCCount(), 0);
     EXPECT_EQ(ar.CriticalErrorCount(), 0);
 }
+
+// A stored polycurve segment whose domain runs backwards (fuzz input under an extrusion): the polycurve is refused
+// with a message, and the segment Append turned down is freed (ASan's leak check sees it otherwise).
+TEST(ArchiveObject, PolyCurveSegmentWithABackwardDomainIsRefusedAndFreed)
+{
+    ON_PolyCurve poly;
+    poly.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)));
+    auto* backward = new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(2, 0, 0));
+    backward->m_t.Set(1.0, 0.0);
+    poly.m_segment.Append(backward);
+    poly.m_t.Append(2.0);
+    ON_Buffer buffer;
+    ASSERT_TRUE(WriteObjects(buffer, {&poly}));
+    std::string text;
+    ON_TextLog log(text);
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ar.SetErrorLog(&log);
+    ON_Object* object = nullptr;
+    EXPECT_EQ(ar.ReadObject(&object), 0);
+    EXPECT_EQ(object, nullptr);
+    delete object;
+    EXPECT_NE(text.find("does not increase"), std::string::npos) << text;
+}

@@ -178,7 +178,12 @@ bool ON_PolyCurve::Read(ON_BinaryArchive& ar)
             ar.ReportError("polycurve segment %d is not a curve", i);
             return false;
         }
-        Append(segment);
+        // A segment whose domain does not increase has no place in the chain.
+        if (!Append(segment)) {
+            delete segment;
+            ar.ReportError("polycurve segment %d has a domain that does not increase", i);
+            return false;
+        }
     }
     // The stored parameters define where each segment lies in the polycurve's domain.
     if (count > 0) m_t = t;
