@@ -8,7 +8,7 @@
 
 #include "DelaunayPredicates.h"
 #include "DelaunayWalkLocator.h"
-#include "kygeometry/HugePages.h"
+#include "kyfoundation/HugePages.h"
 #include "kygeometry/PointRelations2D.h"
 #include "kytessellation/TessellatorBoundary.h"
 #include "kytessellation/TessellatorCell.h"

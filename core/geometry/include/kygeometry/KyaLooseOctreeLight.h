@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "kygeometry/HugePages.h"
+#include "kyfoundation/HugePages.h"
 
 namespace Ky {
 
