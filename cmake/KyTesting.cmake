@@ -12,9 +12,8 @@ function(ky_add_test_folder)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  # OpenMP's idle threads sleep at once instead of spinning: the same results for a fifth less CPU in the
-  # OpenMP-heavy tests, with several test processes sharing the cores.
-  list(PREPEND T_ENV "OMP_WAIT_POLICY=PASSIVE")
+  # OpenMP's idle threads sleep at once in the tests as in the program: every executable linking our libraries
+  # sets that itself (core/foundation/headers/src/WaitPolicy.cpp), so the tests need no setting of their own.
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} kytesting_main)
   ky_unity_build(${target})

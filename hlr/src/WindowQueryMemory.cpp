@@ -9,8 +9,6 @@ namespace {
 
 // Large enough that few blocks are mapped, small enough that a small tree does not hold much unused.
 constexpr std::size_t kBlockBytes = std::size_t(8) << 20;
-// From this size on a buffer is worth large pages; build buffers grow to their largest tree and stay.
-constexpr std::size_t kLargeBuffer = std::size_t(256) << 10;
 
 }  // namespace
 
@@ -37,22 +35,6 @@ std::byte* Arena::allocateBytes(std::size_t bytes)
     m_left -= bytes;
     m_used += bytes;
     return at;
-}
-
-void* allocateLarge(std::size_t bytes)
-{
-    if (bytes < kLargeBuffer) return ::operator new(bytes);
-    void* const p = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES, PAGE_READWRITE);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-void freeLarge(void* p, std::size_t bytes)
-{
-    if (bytes < kLargeBuffer)
-        ::operator delete(p);
-    else
-        VirtualFree(p, 0, MEM_RELEASE);
 }
 
 }  // namespace WindowQuery::Imple

@@ -1,5 +1,7 @@
 #include "kyhlr/WindowQueryThreads.h"
 
+#include "kyfoundation/ParallelPolicy.h"
+
 #include <exception>
 #include <system_error>
 #include <vector>
@@ -53,6 +55,8 @@ void ThreadManager::runTeam(int extraThreads, std::function<void(int)> const& wo
             m.granted = request();
             if (!m.granted) break;
             m.thread = threadStarter()([&work, &m, k] {
+                // A member of this team opens no OpenMP team of its own.
+                const Ky::Parallel::WorkerThread worker;
                 try {
                     work(static_cast<int>(k + 1));
                 } catch (...) {
@@ -63,6 +67,7 @@ void ThreadManager::runTeam(int extraThreads, std::function<void(int)> const& wo
     } catch (std::system_error const&) {
     }
     try {
+        const Ky::Parallel::WorkerThread worker;
         work(0);
     } catch (...) {
         callerError = std::current_exception();

@@ -1,4 +1,5 @@
-// Mesh operations on a million triangles (run by hand, outside the test run).
+// Mesh operations on a million triangles, and the normals by mesh size and thread count, which measures where
+// their loops start to pay for a team (run by hand, outside the test run).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -86,9 +87,27 @@ void BM_CreateNormalPerVertex(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * kGrid * kGrid);
 }
 
+// Face and vertex normals of a welded grid of side state.range(0) at state.range(1) threads.
+void BM_MeshNormals(benchmark::State& state)
+{
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(static_cast<int>(state.range(1)));
+    MeshPtr mesh = SoupGrid(static_cast<size_t>(state.range(0)));
+    mesh->MergeSameData();
+    mesh->SetCreaseAngle(0.5);
+    for (auto _ : state) {
+        mesh->CreateNormalPerTriangle();
+        mesh->CreateNormalPerVertex();
+        benchmark::DoNotOptimize(mesh->GetNormalArray()->size());
+    }
+    omp_set_num_threads(saved);
+    state.SetItemsProcessed(state.iterations() * 2 * state.range(0) * state.range(0));
+}
+
 BENCHMARK(BM_MergeSameData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteUnusedVertices)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateNormalPerVertex)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshNormals)->ArgNames({"side", "threads"})->ArgsProduct({{4, 16, 50, 160, 500}, {1, 8}})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "KyaMeshDegenJudge.h"
 #include "KyaMeshIndexing.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -80,6 +81,10 @@ size_t KyaMeshPrimitive::DeleteFacetFaces(const std::vector<size_t>& triangleLis
 
 namespace {
 
+// Below this many triangles a team costs more than the index sweep it shares (a copy-shaped loop: the copy loop
+// of bench_parallel_policy beside busy threads).
+constexpr size_t kParallelCompactTriangles = 32768;
+
 // Drops the vertices no triangle of `triangleArrays` uses and renumbers the triangles.
 void CompactVertices(KyaMeshPrimitive::VertexArray& vertices, const std::vector<KyaMeshPrimitive::TriangleArray*>& triangleArrays)
 {
@@ -88,7 +93,7 @@ void CompactVertices(KyaMeshPrimitive::VertexArray& vertices, const std::vector<
     for (auto* triangles : triangleArrays) {
         const std::int64_t n = static_cast<std::int64_t>(triangles->size());
         const TriangleIndex* t = triangles->data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(triangles->size(), kParallelCompactTriangles))
         for (std::int64_t i = 0; i < n; ++i)
             for (size_t v : t[i].index)
                 if (static_cast<std::int64_t>(v) < vertexCount) flags[v] = 0;
@@ -100,7 +105,7 @@ void CompactVertices(KyaMeshPrimitive::VertexArray& vertices, const std::vector<
     for (auto* triangles : triangleArrays) {
         const std::int64_t n = static_cast<std::int64_t>(triangles->size());
         TriangleIndex* t = triangles->data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(triangles->size(), kParallelCompactTriangles))
         for (std::int64_t i = 0; i < n; ++i)
             for (size_t& v : t[i].index)
                 if (static_cast<std::int64_t>(v) < vertexCount) v = flags[v];

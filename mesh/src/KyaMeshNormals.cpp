@@ -1,10 +1,10 @@
 #include <boost/container/small_vector.hpp>
 
 #include <cmath>
-#include <mutex>
 #include <stdexcept>
 
 #include "KyaMeshIndexing.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -13,6 +13,11 @@ using namespace MeshIndexing;
 namespace {
 
 using VertexArray = KyaMeshPrimitive::VertexArray;
+
+// Below these counts a team costs more than the loop it shares (mesh-bench BM_MeshNormals beside busy threads):
+// triangles of a mesh, and vertices for the vertex normals, which cost several times more each.
+constexpr size_t kParallelNormalTriangles = 8192;
+constexpr size_t kParallelNormalVertices = 2048;
 
 size_t CornerOf(const TriangleIndex& t, size_t v)
 {
@@ -47,7 +52,7 @@ bool KyaMeshPrimitive::CreateNormalPerTriangle()
     auto index = std::make_shared<IndexArray>(std::vector<size_t>(triangles->size(), 0));
     auto& perTriangle = boost::get<std::vector<size_t>>(*index);
     const VertexArray& p = *vertices;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(triangles->size(), kParallelNormalTriangles))
     for (std::int64_t t = 0; t < n; ++t) {
         const TriangleIndex& tri = (*triangles)[t];
         const ON_3dPoint& a = p[tri.index[0]];
@@ -81,7 +86,7 @@ bool KyaMeshPrimitive::CreateNormalPerVertex()
 
     std::vector<ON_3dVector> raw(T), unit(T);
     const std::int64_t nT = static_cast<std::int64_t>(T);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(T, kParallelNormalTriangles))
     for (std::int64_t t = 0; t < nT; ++t) {
         const TriangleIndex& tri = tris[t];
         raw[t] = ON_CrossProduct(p[tri.index[1]] - p[tri.index[0]], p[tri.index[2]] - p[tri.index[1]]);
@@ -89,15 +94,19 @@ bool KyaMeshPrimitive::CreateNormalPerVertex()
         unit[t].Unitize();
     }
 
-    auto normals = std::make_shared<NormalArray>();
-    normals->reserve(3 * T);
-    auto index = std::make_shared<IndexArray>(std::vector<TriangleIndex>(T, TriangleIndex{{0, 0, 0}}));
+    // Each vertex's normals go to its own slots first (its share of the 3 T corners), numbered by rank; then they
+    // are packed in vertex order, as a serial loop numbers them, so that the arrays are the same at every thread
+    // count.
+    std::vector<size_t> firstSlot(p.size() + 1, 0), normalCount(p.size(), 0);
+    for (size_t v = 0; v < p.size(); ++v) firstSlot[v + 1] = firstSlot[v] + around[v].size();
+    auto normals = std::make_shared<NormalArray>(firstSlot.back());
+    constexpr size_t kUnset = ~size_t(0);
+    auto index = std::make_shared<IndexArray>(std::vector<TriangleIndex>(T, TriangleIndex{{kUnset, kUnset, kUnset}}));
     auto& corners = boost::get<std::vector<TriangleIndex>>(*index);
     const double threshold = std::cos(m_dCreaseAngle) - 1e-12;
     const bool noCreases = m_dCreaseAngle < 0.0;
-    std::mutex appendLock;
     const std::int64_t nV = static_cast<std::int64_t>(p.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(p.size(), kParallelNormalVertices))
     for (std::int64_t v = 0; v < nV; ++v) {
         auto& list = around[v];
         boost::container::small_vector<size_t, 32> group;
@@ -124,15 +133,25 @@ bool KyaMeshPrimitive::CreateNormalPerVertex()
                     sum += CornerAngle(p, tris[t], CornerOf(tris[t], v)) * unit[t];
             }
             sum.Unitize();
-            size_t n;
-            {
-                std::lock_guard<std::mutex> lock(appendLock);
-                n = normals->size();
-                normals->push_back(sum);
-            }
-            for (size_t t : group) corners[t].index[CornerOf(tris[t], v)] = n;
+            const size_t rank = normalCount[v]++;
+            (*normals)[firstSlot[v] + rank] = sum;
+            for (size_t t : group) corners[t].index[CornerOf(tris[t], v)] = rank;
         }
     }
+    // Packing moves every normal down or not at all, so one forward pass does it in place.
+    std::vector<size_t> first(p.size(), 0);
+    size_t packed = 0;
+    for (size_t v = 0; v < p.size(); ++v) {
+        first[v] = packed;
+        for (size_t k = 0; k < normalCount[v]; ++k) (*normals)[packed++] = (*normals)[firstSlot[v] + k];
+    }
+    normals->resize(packed);
+#pragma omp parallel for schedule(static) if (Parallel::Worth(T, kParallelNormalTriangles))
+    for (std::int64_t t = 0; t < nT; ++t)
+        for (size_t k = 0; k < 3; ++k) {
+            size_t& c = corners[t].index[k];
+            c = c == kUnset ? 0 : first[tris[t].index[k]] + c;
+        }
     if (normals->capacity() > normals->size()) NormalArray(*normals).swap(*normals);
     SetNormalArray(normals);
     SetNormalIndexArray(index);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "MeshBuilders.h"
 
@@ -52,6 +56,45 @@ TEST(MeshNormals, CreaseAngleDecidesHowManyNormalsACubeGets)
             }
         }
     }
+}
+
+// A welded grid whose heights alternate, so that most vertices get several normals across the creases: the
+// normals and the corners that name them are the same at one thread and at eight, in vertex order.
+TEST(MeshNormals, VertexNormalsAreNumberedInVertexOrderAtEveryThreadCount)
+{
+    constexpr size_t side = 300;
+    Points points;
+    Tris triangles;
+    for (size_t i = 0; i <= side; ++i)
+        for (size_t j = 0; j <= side; ++j)
+            points.push_back(ON_3dPoint(double(i), double(j), (i * 7 + j * 3) % 5 * 0.4));
+    for (size_t i = 0; i < side; ++i)
+        for (size_t j = 0; j < side; ++j) {
+            const size_t a = i * (side + 1) + j, b = a + side + 1;
+            triangles.push_back(TriangleIndex{{a, b, b + 1}});
+            triangles.push_back(TriangleIndex{{a, b + 1, a + 1}});
+        }
+    const int saved = omp_get_max_threads();
+    std::vector<ON_3dVector> normals[2];
+    Tris corners[2];
+    for (int run = 0; run < 2; ++run) {
+        omp_set_num_threads(run == 0 ? 1 : 8);
+        auto mesh = MakeMesh(points, triangles);
+        mesh->SetCreaseAngle(0.3);
+        ASSERT_TRUE(mesh->CreateNormalPerVertex());
+        normals[run].assign(mesh->GetNormalArray()->begin(), mesh->GetNormalArray()->end());
+        corners[run] = AsPerCorner(mesh->GetNormalIndexArray());
+    }
+    omp_set_num_threads(saved);
+    ASSERT_GT(normals[0].size(), points.size() + points.size() / 2);
+    EXPECT_TRUE(normals[0] == normals[1]);
+    EXPECT_TRUE(corners[0] == corners[1]);
+    // Vertex order: the normals a vertex's corners name come after those of every lower vertex.
+    std::vector<size_t> lowest(points.size(), ~size_t(0));
+    for (size_t t = 0; t < triangles.size(); ++t)
+        for (size_t k = 0; k < 3; ++k)
+            lowest[triangles[t].index[k]] = std::min(lowest[triangles[t].index[k]], corners[1][t].index[k]);
+    for (size_t v = 1; v < points.size(); ++v) EXPECT_LT(lowest[v - 1], lowest[v]) << v;
 }
 
 TEST(MeshNormals, AngleWeightingWeighsByCornerAngle)

@@ -1,8 +1,9 @@
-// make-sample [--layers N] OUT.3dm: writes the project's own sample assembly as a version-4 3dm file through our
-// openNURBS. Without --layers it is a small gearbox: nested layers, a housing of planar faces, shafts, a gear ring
-// and bearings with curved faces, an oil plug mesh with a material, and bolts: two placed directly (one turned 45
-// degrees about Z) and two pairs through a block that references the bolt block (one pair turned 90 degrees).
+// make-sample [--layers N | --bodies N] OUT.3dm: writes the project's own sample assembly as a version-4 3dm file
+// through our openNURBS. Without --layers it is a small gearbox: nested layers, a housing of planar faces, shafts, a
+// gear ring and bearings with curved faces, an oil plug mesh with a material, and bolts: two placed directly (one
+// turned 45 degrees about Z) and two pairs through a block that references the bolt block (one pair turned 90 degrees).
 // With --layers N it is a flat model of N part layers in groups of ten, one small body each, for timing the import.
+// With --bodies N it is N small curved bodies (B-reps and meshes), one per part layer, on layers nested three deep.
 // Ids are fixed: two files made alike differ only in the writer's time stamps.
 #include <cmath>
 #include <cstdio>
@@ -17,10 +18,12 @@
 namespace {
 
 const char kUsage[] =
-    "usage: make-sample [--layers N] OUT.3dm\n"
+    "usage: make-sample [--layers N | --bodies N] OUT.3dm\n"
     "  Writes the project's sample gearbox assembly (nested layers, blocks with nested references, B-reps with\n"
     "  curved faces, a mesh, materials) as a version-4 3dm file.\n"
-    "  --layers N  a flat model of N part layers (groups of ten under one top layer) instead, for timings\n";
+    "  --layers N  a flat model of N part layers (groups of ten under one top layer) instead, for timings\n"
+    "  --bodies N  N small curved bodies instead (cylinders, rings, sphere meshes), one per part layer, on layers\n"
+    "              nested three deep (assemblies of a hundred, groups of ten), for timings\n";
 
 // Fixed ids, so that a file made again holds the same model.
 ON_UUID SampleId(unsigned serial)
@@ -274,11 +277,34 @@ void MakeLayers(SampleWriter& out, int count)
     }
 }
 
+// Cylinders and rings (B-reps of revolved faces) and sphere meshes in turn, each on its own part layer under
+// Model / Assembly / Group.
+void MakeBodies(SampleWriter& out, int count)
+{
+    const int top = out.AddLayer(L"Model", -1, ON_Color(128, 128, 128));
+    int assembly = -1, group = -1;
+    const ON_3dVector alongZ(0, 0, 1), alongX(1, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        if (i % 100 == 0)
+            assembly = out.AddLayer((L"Assembly " + std::to_wstring(i / 100 + 1)).c_str(), top, ON_Color(100, 100, 100));
+        if (i % 10 == 0)
+            group = out.AddLayer((L"Group " + std::to_wstring(i / 10 + 1)).c_str(), assembly, ON_Color(90, 90, 90));
+        const std::wstring name = L"Part " + std::to_wstring(i + 1);
+        const int layer = out.AddLayer(name.c_str(), group, ON_Color(40 + i % 200, 90, 160));
+        const ON_3dPoint at(20.0 * (i % 40), 20.0 * (i / 40 % 40), 20.0 * (i / 1600));
+        switch (i % 3) {
+        case 0: out.AddObject(Cylinder(at, i % 2 ? alongX : alongZ, 3 + i % 4, 8), layer, name.c_str()); break;
+        case 1: out.AddObject(Torus(at, alongZ, 6, 1.5 + i % 3 * 0.5), layer, name.c_str()); break;
+        default: out.AddObject(SphereMesh(at, 4 + i % 5, 10, 16), layer, name.c_str()); break;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int layers = 0;
+    int layers = 0, bodies = 0;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -289,6 +315,12 @@ int main(int argc, char** argv)
             layers = std::atoi(argv[++i]);
             if (layers <= 0) {
                 std::fputs("make-sample: --layers needs a positive count\n", stderr);
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--bodies") && i + 1 < argc) {
+            bodies = std::atoi(argv[++i]);
+            if (bodies <= 0) {
+                std::fputs("make-sample: --bodies needs a positive count\n", stderr);
                 return 2;
             }
         } else if (!path && argv[i][0] != '-') {
@@ -306,7 +338,9 @@ int main(int argc, char** argv)
     bool written = false;
     {
         SampleWriter out;
-        if (layers > 0)
+        if (bodies > 0)
+            MakeBodies(out, bodies);
+        else if (layers > 0)
             MakeLayers(out, layers);
         else
             MakeGearbox(out);

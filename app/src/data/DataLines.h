@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kyfoundation/ParallelPolicy.h"
+
 namespace MerovantData {
 
 inline constexpr std::size_t kNoError = std::numeric_limits<std::size_t>::max();
@@ -17,12 +19,16 @@ inline constexpr std::size_t kNoError = std::numeric_limits<std::size_t>::max();
 // Calls parse(i) for every i in [first, last) on an OpenMP team, one contiguous block per thread; a line
 // whose parse answers false or throws sets the error slot, and the workers skip their remaining lines
 // once it is set. The failing line (any one when several fail) or kNoError.
+// Below this many lines a team costs more than the parsing it shares (bench_app_datafiles beside busy threads:
+// a line takes about a microsecond).
+inline constexpr std::size_t kParallelParseLines = 2048;
+
 template <class Parse>
 std::size_t ParseLinesInParallel(std::size_t first, std::size_t last, Parse parse)
 {
     std::atomic<std::size_t> error{kNoError};
     const long long count = last > first ? static_cast<long long>(last - first) : 0;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(count), kParallelParseLines))
     for (long long k = 0; k < count; ++k) {
         if (error.load(std::memory_order_relaxed) != kNoError) continue;
         const std::size_t i = first + static_cast<std::size_t>(k);

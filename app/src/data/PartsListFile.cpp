@@ -28,7 +28,7 @@ public:
     {
         const long long count = static_cast<long long>(entries.size());
         const auto hashes = std::make_unique_for_overwrite<std::size_t[]>(entries.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(entries.size(), kParallelParseLines))
         for (long long i = 0; i < count; ++i)
             if (IsIndexed(i)) hashes[i] = Hash(entries[i]->m_id);
         std::size_t size = 16;
@@ -38,10 +38,10 @@ public:
         // Neither table is zeroed on one thread first: at this size that would cost as much as the fill.
         m_slots = std::make_unique_for_overwrite<Slot[]>(size);
         const long long slotCount = static_cast<long long>(size);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(size, kParallelParseLines))
         for (long long k = 0; k < slotCount; ++k) m_slots[k] = Slot{0, kEmpty};
         // A slot takes an id once; a later line of that id then replaces an earlier one, whatever the threads' order.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(entries.size(), kParallelParseLines))
         for (long long i = 0; i < count; ++i) {
             if (!IsIndexed(i)) continue;
             const std::size_t line = static_cast<std::size_t>(i);
@@ -94,7 +94,7 @@ struct ReleasedInParallel {
     ~ReleasedInParallel()
     {
         const long long count = static_cast<long long>(entries.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(entries.size(), kParallelParseLines))
         for (long long i = 0; i < count; ++i) entries[i].reset();
     }
     EntryList entries;
@@ -133,7 +133,8 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
 
     const long long entryCount = static_cast<long long>(entries.size());
     long long badEntry = entryCount;
-#pragma omp parallel for schedule(static) reduction(min : badEntry)
+#pragma omp parallel for schedule(static) reduction(min : badEntry) \
+    if (Ky::Parallel::Worth(entries.size(), kParallelParseLines))
     for (long long i = 0; i < entryCount; ++i) {
         PartsAssy* slot = entries[i].get();
         if (!slot) continue;
@@ -158,7 +159,8 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
 
     const long long recordCount = static_cast<long long>(records.size());
     long long badRecord = recordCount;
-#pragma omp parallel for schedule(static) reduction(min : badRecord)
+#pragma omp parallel for schedule(static) reduction(min : badRecord) \
+    if (Ky::Parallel::Worth(records.size(), kParallelParseLines))
     for (long long i = 0; i < recordCount; ++i) {
         C3DPlaceData* record = records[i].get();
         if (!record || record->GetType() != C3DPlaceData::TYPE_INSTANCE) continue;

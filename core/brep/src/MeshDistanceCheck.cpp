@@ -2,6 +2,7 @@
 
 #include <kygeometry/KyaLooseOctreeLight.h>
 #include <kygeometry/KyaLooseOctreeTriangleLight.h>
+#include <kyfoundation/ParallelPolicy.h>
 #include <kygeometry/TriangleClosestPoint.h>
 #include <omp.h>
 #include <tbb/parallel_sort.h>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace Ky {
 
@@ -23,6 +25,10 @@ using Tree = KyaLooseOctreeLight<Item>;
 using Edge = std::pair<std::size_t, std::size_t>;
 
 // A quarter of each thread's share per chunk balances the uneven search costs.
+// Below this many points a team costs more than the nearest-triangle queries it shares (each a tree walk of
+// microseconds; measured as the mesh loops beside busy threads).
+constexpr std::size_t kParallelDistanceQueries = 256;
+
 int ChunkOf(std::size_t count)
 {
     const std::size_t threads = static_cast<std::size_t>(std::max(1, omp_get_max_threads()));
@@ -65,21 +71,17 @@ Nearest FindNearest(Tree const& tree, ON_3dPoint const& p)
     return {best, distance};
 }
 
-// Runs measure(i, reports) over [0, count) in dynamic chunks and appends every thread's reports under the lock.
+// Runs measure(i, reports) over [0, count) in dynamic chunks, each chunk's reports apart, and appends them in
+// chunk order: the reports come in the order of a serial pass at every thread count.
 template <class Measure>
 void ParallelPass(std::size_t count, std::vector<MeshDiff>& found, Measure const& measure)
 {
-    std::mutex lock;
     const auto n = static_cast<std::int64_t>(count);
     const int chunk = ChunkOf(count);
-#pragma omp parallel
-    {
-        std::vector<MeshDiff> own;
-#pragma omp for schedule(dynamic, chunk) nowait
-        for (std::int64_t i = 0; i < n; ++i) measure(static_cast<std::size_t>(i), own);
-        std::lock_guard<std::mutex> guard(lock);
-        found.insert(found.end(), own.begin(), own.end());
-    }
+    std::vector<std::vector<MeshDiff>> perChunk((count + chunk - 1) / chunk);
+#pragma omp parallel for schedule(dynamic, chunk) if (Parallel::Worth(count, kParallelDistanceQueries))
+    for (std::int64_t i = 0; i < n; ++i) measure(static_cast<std::size_t>(i), perChunk[i / chunk]);
+    for (const auto& reports : perChunk) found.insert(found.end(), reports.begin(), reports.end());
 }
 
 }  // namespace

@@ -119,19 +119,21 @@ TEST(MeshDistanceCheck, SameReportsWithOneAndEightThreads)
     for (auto& p : *vertices) p.z = 0.3 * std::sin(p.x) * std::cos(0.7 * p.y);
     source->SetVertexArray(vertices);
     auto target = Grid(24, 0.0);
-    auto sorted = [&](int threads) {
+    auto run = [&](int threads) {
         const int before = omp_get_max_threads();
         omp_set_num_threads(threads);
         auto diffs = Check(0.1, source, target, 2);
         omp_set_num_threads(before);
-        std::sort(diffs.begin(), diffs.end(), [](MeshDiff const& a, MeshDiff const& b) { return Key(a) < Key(b); });
         return diffs;
     };
-    const auto one = sorted(1);
-    const auto eight = sorted(8);
-    ASSERT_GT(one.size(), 100u);
-    ASSERT_EQ(one.size(), eight.size());
-    for (size_t i = 0; i < one.size(); ++i) EXPECT_EQ(Key(one[i]), Key(eight[i])) << i;
+    // In the same order too: a serial pass's, the vertices' reports first.
+    const auto one = run(1);
+    for (int pass = 0; pass < 3; ++pass) {
+        const auto eight = run(8);
+        ASSERT_GT(one.size(), 100u);
+        ASSERT_EQ(one.size(), eight.size());
+        for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(Key(one[i]), Key(eight[i])) << pass << ", report " << i;
+    }
 }
 
 TEST(MeshDistanceCheck, BadIndicesAndEmptyTargets)

@@ -1,6 +1,8 @@
 // The big mesh sample into a model (directly and through the plug-in), and binary STL of its one-million-triangle
-// torus: writing, reading the bytes alone and reading with the weld (run outside the test run).
+// torus: writing, reading the bytes alone and reading with the weld; the conversion of one mesh by its size and
+// thread count, which measures where its loops start to pay for a team (run outside the test run).
 #include <benchmark/benchmark.h>
+#include <omp.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -17,6 +19,16 @@
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kywin32/Utf16.h"
+
+namespace Ky {
+// The benchmark's way to the mesh converter.
+struct KyxRhinoIOTestAccess {
+    static boost::intrusive_ptr<KyaMesh> Convert(KyxRhinoIO& io, const ON_Mesh& mesh)
+    {
+        return io.ConvertRhinoMeshToKyaMesh(mesh);
+    }
+};
+}  // namespace Ky
 
 namespace {
 
@@ -53,6 +65,29 @@ void BM_ImportBigMesh(benchmark::State& state, const char* name)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::filesystem::file_size(file)));
     state.counters["peak_MB"] = PeakMegabytes();
 }
+// A grid of side x side quads with vertex normals, converted at state.range(1) threads.
+void BM_ConvertRhinoMesh(benchmark::State& state)
+{
+    const int side = static_cast<int>(state.range(0));
+    ON_Mesh mesh;
+    for (int i = 0; i <= side; ++i)
+        for (int j = 0; j <= side; ++j) {
+            mesh.m_V.Append(ON_3fPoint(static_cast<float>(i), static_cast<float>(j), 0.0f));
+            mesh.m_N.Append(ON_3fVector(0.0f, 0.0f, 1.0f));
+        }
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const int a = i * (side + 1) + j;
+            mesh.SetQuad(mesh.m_F.Count(), a, a + side + 1, a + side + 2, a + 1);
+        }
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(static_cast<int>(state.range(1)));
+    Ky::KyxRhinoIO reader(0.01, false, true, false, false);
+    for (auto _ : state) benchmark::DoNotOptimize(Ky::KyxRhinoIOTestAccess::Convert(reader, mesh));
+    omp_set_num_threads(saved);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * mesh.VertexCount());
+}
+
 BENCHMARK_CAPTURE(BM_ImportBigMesh, v4, "big-mesh-v4.3dm")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ImportBigMesh, v7_through_plugin, "big-mesh-v7.3dm")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -88,6 +123,7 @@ void BM_StlWriteBinary(benchmark::State& state)
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * std::filesystem::file_size(kywin32::ToFsPath(path))));
 }
+BENCHMARK(BM_ConvertRhinoMesh)->ArgNames({"side", "threads"})->ArgsProduct({{8, 32, 100, 320, 1000}, {1, 8}})->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StlWriteBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same into a file that does not exist yet (removed outside the timing).

@@ -6,6 +6,7 @@
 
 #include "KyaMeshPrimitive.h"
 #include "kyexchange/KyxRhinoIO.h"
+#include "kyfoundation/ParallelPolicy.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMaterial.h"
@@ -43,6 +44,11 @@ Out Narrow3(const In& p)
     return Out(Narrow(p.x), Narrow(p.y), Narrow(p.z));
 }
 
+// Below these counts a team costs more than the copy it shares (bench_exchange BM_ConvertRhinoMesh beside busy
+// threads: even at a thousand vertices a team loses): vertices or faces per mesh, grid points per grid.
+constexpr std::size_t kParallelMeshItems = 16384;
+constexpr std::size_t kParallelGridPoints = 16384;
+
 // The file's colours keep transparency in their alpha, ours opacity.
 ON_Color OpacityColor(ON_Color c)
 {
@@ -62,7 +68,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     auto vertices = std::make_shared<KyaMeshPrimitive::VertexArray>(static_cast<size_t>(vertexCount));
     {
         auto& v = *vertices;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(vertexCount, kParallelMeshItems))
         for (int i = 0; i < vertexCount; ++i) v[i] = ON_3dPoint(mesh.m_V[i]) * scale;
     }
     result->SetVertexArray(vertices);
@@ -80,7 +86,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     std::vector<size_t> faceOfTriangle(faceNormals ? triangleCount : 0);
     {
         auto& t = *triangles;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(faceCount, kParallelMeshItems))
         for (int i = 0; i < faceCount; ++i) {
             const size_t first = firstTriangle[i];
             if (first == firstTriangle[i + 1]) continue;
@@ -101,7 +107,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
         result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
         auto normals = std::make_shared<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
         auto& n = *normals;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(vertexCount, kParallelMeshItems))
         for (int i = 0; i < vertexCount; ++i) n[i] = ON_3dVector(mesh.m_N[i]);
         result->SetNormalArray(normals);
     } else if (faceNormals) {
@@ -205,7 +211,7 @@ boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoPointGridToKym(const O
         const long long count = grid.PointCount();
         target.resize(static_cast<size_t>(count));
         const double scale = m_unitScale;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(target.size(), kParallelGridPoints))
         for (long long k = 0; k < count; ++k)
             target[static_cast<size_t>(k)] =
                 Narrow3<ON_3fPoint>(grid.Point(static_cast<int>(k / columns), static_cast<int>(k % columns)) * scale);

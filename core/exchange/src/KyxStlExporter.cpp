@@ -14,7 +14,7 @@
 #include "StlFacet.h"
 #include "kyfoundation/BinaryFile.h"
 #include "kyfoundation/Strings.h"
-#include "kygeometry/HugePages.h"
+#include "kyfoundation/HugePages.h"
 #include "kywin32/Utf16.h"
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_pipeline.h>

@@ -16,7 +16,7 @@
 
 #include "StlFacet.h"
 #include "kyfoundation/BinaryFile.h"
-#include "kygeometry/HugePages.h"
+#include "kyfoundation/HugePages.h"
 #include "kywin32/Utf16.h"
 #include "ppl.h"
 #include "tbb/blocked_range.h"

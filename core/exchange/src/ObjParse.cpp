@@ -8,7 +8,7 @@
 
 #include "ObjText.h"
 #include "kyfoundation/TextFile.h"
-#include "kygeometry/HugePages.h"
+#include "kyfoundation/HugePages.h"
 
 namespace Ky::ObjParse {
 

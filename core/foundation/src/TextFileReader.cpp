@@ -12,6 +12,13 @@
 
 namespace Ky {
 
+namespace {
+// Below these sizes a team costs more than the sweep it shares (bench_foundation_textfile, quiet and beside busy
+// threads): bytes of a file to split into lines, lines to check for continuations.
+constexpr std::size_t kParallelSplitBytes = std::size_t(4) << 20;
+constexpr std::size_t kParallelContinuationLines = 200000;
+}  // namespace
+
 
 KyuTextFileReader::KyuTextFileReader(const KyuTextFileReader& other) { *this = other; }
 
@@ -50,7 +57,7 @@ bool KyuTextFileReader::Read(const std::string& path)
         const std::size_t count = m_buffer.size();
         // Each block counts its line feeds, then writes its line starts straight into its own
         // stretch of the table: no per-thread lists to grow and join.
-        const int blocks = Detail::BlockCount();
+        const int blocks = Detail::BlockCount(count, kParallelSplitBytes);
         std::vector<std::size_t> offsets(static_cast<std::size_t>(blocks) + 1, 0);
         Detail::ForEachBlock(count, blocks, [&](int b, Detail::Block block) {
             offsets[b + 1] = static_cast<std::size_t>(std::count(base + block.begin, base + block.end, '\n'));
@@ -90,7 +97,7 @@ void KyuTextFileReader::ConnectLine(char c)
         return nullptr;
     };
 
-    const int blocks = Detail::BlockCount();
+    const int blocks = Detail::BlockCount(n, kParallelContinuationLines);
     std::vector<std::vector<std::size_t>> perBlock(static_cast<std::size_t>(blocks));
     for (auto& list : perBlock) list.reserve(64);
     std::atomic<bool> outOfMemory = false;

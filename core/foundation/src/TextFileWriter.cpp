@@ -14,6 +14,12 @@
 
 namespace Ky {
 
+namespace {
+// Below this many lines a team costs more than the formatting it shares (bench_foundation_textfile, quiet and
+// beside busy threads).
+constexpr std::size_t kParallelWriteLines = 20000;
+}  // namespace
+
 bool KyuTextFileWriter::Write(const std::string& path)
 {
     // The Windows program's text files end their lines with CR LF; so do ours.
@@ -30,7 +36,7 @@ bool KyuTextFileWriter::Write(const std::string& path)
         // stays bounded and no fresh pages are mapped after the first round.
         constexpr std::size_t kLinesPerBlock = 65536;
         const std::size_t n = OnGetLineNum();
-        const int blocks = Detail::BlockCount();
+        const int blocks = Detail::BlockCount(n, kParallelWriteLines);
         std::vector<std::string> buffers(static_cast<std::size_t>(blocks));
         temporary = TemporaryPathBeside(target);
         {

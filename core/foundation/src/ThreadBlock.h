@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "kyfoundation/ParallelPolicy.h"
+
 namespace Ky::Detail {
 
 struct Block {
@@ -19,14 +21,18 @@ inline Block ThreadBlock(std::size_t count, int block, int blocks)
     return {begin, std::min(count, begin + chunk)};
 }
 
-// The number of blocks: one per thread of the next parallel region.
-inline int BlockCount() { return std::max(1, omp_get_max_threads()); }
+// The number of blocks for `work` units of a loop whose measured threshold is `threshold`: one per thread of the
+// next parallel region, or a single block where a team does not pay (see Ky::Parallel::Worth).
+inline int BlockCount(std::size_t work, std::size_t threshold)
+{
+    return Parallel::Worth(work, threshold) ? std::max(1, omp_get_max_threads()) : 1;
+}
 
-// Calls f(b, block) for every block b, in parallel. f must not throw.
+// Calls f(b, block) for every block b, in parallel when there are several. f must not throw.
 template <class F>
 void ForEachBlock(std::size_t count, int blocks, F f)
 {
-#pragma omp parallel for schedule(static, 1)
+#pragma omp parallel for schedule(static, 1) if (blocks > 1)
     for (int b = 0; b < blocks; ++b) f(b, ThreadBlock(count, b, blocks));
 }
 

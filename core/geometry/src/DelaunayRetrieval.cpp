@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "kygeometry/DelaunayTriangulator.h"
-#include "kygeometry/HugePages.h"
+#include "kyfoundation/HugePages.h"
 #include "kywin32/Utf16.h"
 
 namespace Ky::DelaunayTriangulator {

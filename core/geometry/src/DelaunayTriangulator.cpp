@@ -8,8 +8,8 @@
 
 #include "DelaunayPredicates.h"
 #include "DelaunayWalkLocator.h"
+#include "kyfoundation/HugePages.h"
 #include "kygeometry/DelaunayInsertionOrder.h"
-#include "kygeometry/HugePages.h"
 #include "kygeometry/PointRelations2D.h"
 #include "kytessellation/TessellatorBoundary.h"
 #include "kytessellation/TessellatorCell.h"

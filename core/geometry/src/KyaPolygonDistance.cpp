@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "GeometryStrings.h"
-#include "kygeometry/HugePages.h"
+#include "kyfoundation/HugePages.h"
 #include "kygeometry/TriangleClosestPoint.h"
 
 namespace Ky {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "kyfoundation/ScopeExit.h"
 #include "kyinteraction/KycPickFilter.h"
 #include "kyinteraction/KyvSelectionSet.h"
 #include "kyrender/KyvModelDrawer.h"
@@ -26,17 +27,6 @@ void SortUnique(std::vector<KyvSelectionInfo>& elements)
     concurrency::parallel_buffered_sort(elements.begin(), elements.end(), std::less<>(), kSortChunk);
     elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
 }
-
-class ScopeExit {
-public:
-    explicit ScopeExit(std::function<void()> f) : m_f(std::move(f)) {}
-    ~ScopeExit() { m_f(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    std::function<void()> m_f;
-};
 
 }  // namespace
 
@@ -257,7 +247,7 @@ bool KycPickTool::DoModalPick(std::shared_ptr<KywModalMessagePump> pump)
             drawer->SetFacetVertexSize(std::max(1.0, static_cast<double>(m_nPickRegionSize - 1)));
         if (m_pFilter->m_bMesh && m_pFilter->m_bMeshEdge) drawer->SetShowFacetEdges(true);
     }
-    ScopeExit restore([&] {
+    Ky::ScopeExit restore([&] {
         if (!drawer) return;
         if (m_pFilter->m_bVertex) drawer->SetShowVertex(previous.showVertex);
         if (m_pFilter->m_bMesh && m_pFilter->m_bMeshVertex) drawer->SetFacetVertexSize(previous.facetVertexSize);

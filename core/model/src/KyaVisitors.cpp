@@ -1,5 +1,6 @@
 #include "kymodel/KyaVisitors.h"
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymShape.h"
 
@@ -34,13 +35,17 @@ bool KyaBoundingPointsCollectVisitor::Visit(boost::intrusive_ptr<KymObject> obje
     return true;
 }
 
+// Below this many points a team costs more than the transform it shares (a copy-shaped loop: the copy loop of
+// bench_parallel_policy beside busy threads).
+constexpr std::size_t kParallelTransformPoints = 32768;
+
 void KyaBoundingPointsCollectVisitor::Leave(boost::intrusive_ptr<KymObject> object)
 {
     const ON_Xform* pXform = PlacementOf(*object);
     if (!pXform) return;
     auto& top = m_pointStack.back();
     const long n = static_cast<long>(top.size());
-#pragma omp parallel for schedule(static) if (n > 256)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(top.size(), kParallelTransformPoints))
     for (long i = 0; i < n; ++i) top[i].Transform(*pXform);
     auto& below = m_pointStack[m_pointStack.size() - 2];
     below.insert(below.end(), top.begin(), top.end());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kymodel/KymMemberWrapper.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -16,12 +17,13 @@ void AssignPoints(KymMemberWrapper<std::vector<T>>& member, const std::vector<T>
     if (&target != &points) target = points;
 }
 
-// Parallel over large lists; each element moves on its own.
+// Parallel over large lists (a copy-shaped loop: the threshold is the copy loop's of bench_parallel_policy beside
+// busy threads); each element moves on its own.
 template <class T>
 void TransformEach(std::vector<T>& values, const ON_Xform& xform)
 {
     const long n = static_cast<long>(values.size());
-#pragma omp parallel for schedule(static) if (n > 1024)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(values.size(), 32768))
     for (long i = 0; i < n; ++i) values[i].Transform(xform);
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "kyfoundation/ParallelPolicy.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 
 namespace Ky {
@@ -17,11 +18,15 @@ constexpr int kSegmentZero = 150;
 constexpr int kSegmentOpacity = 150;  // 151 to 250: the segment colour at (code - 150) %
 constexpr int kSegmentVolumeAlpha = 251;
 
+// Below this many entries a team costs more than the fill it shares (a copy-shaped loop: the copy loop of
+// bench_parallel_policy beside busy threads); the tables have a few hundred.
+constexpr std::size_t kParallelColorEntries = 32768;
+
 template <class Fill>
 void FillTable(KyvModelDrawer::ColorTable& table, Fill fill)
 {
     const int n = static_cast<int>(table.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(table.size(), kParallelColorEntries))
     for (int i = 0; i < n; ++i) table[i] = fill(i);
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "kyinteraction/KycPickFilter.h"
+#include "kyfoundation/ParallelPolicy.h"
 #include "kymodel/KymMesh.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
@@ -19,6 +20,10 @@
 namespace Ky {
 
 namespace {
+
+// Below this many triangles a team costs more than the normal lines it shares (a copy-shaped loop: the copy loop
+// of bench_parallel_policy beside busy threads).
+constexpr std::size_t kParallelNormalLineTriangles = 16384;
 
 constexpr float kOverlayColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
@@ -48,7 +53,7 @@ void MakeNormalLines(const KyaMeshPrimitive& primitive, double length, std::vect
     const auto n = static_cast<std::ptrdiff_t>(faces.size());
     lines.resize(3 * faces.size());
     colors.resize(3 * faces.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Parallel::Worth(faces.size(), kParallelNormalLineTriangles))
     for (std::ptrdiff_t t = 0; t < n; ++t) {
         for (int c = 0; c < 3; ++c) {
             const std::size_t ni = perCorner ? (*perCorner)[t].index[c] : (*perFace)[t];

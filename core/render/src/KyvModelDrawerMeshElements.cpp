@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "kyfoundation/ScopeExit.h"
 #include "kyinteraction/KycPickFilter.h"
 #include "kyinteraction/KyvSelectionInfo.h"
 #include "kyinteraction/KyvSelectionPortions.h"
@@ -84,23 +85,16 @@ void KyvModelDrawer::DrawMeshPrimitiveSelection(KymShadingShape* shape, const Ky
     vbo->SetIgnorePointer(GL_COLOR_ARRAY, true);
     vbo->SetIgnorePointer(GL_NORMAL_ARRAY, true);
     bool textured = false;
-    struct Exit {
-        KyvModelDrawer* drawer;
-        KyvRenderingContext& rc;
-        bool colorMaterial;
-        bool& textured;
-        ~Exit()
-        {
-            rc.GetVboMan()->SetIgnorePointer(GL_COLOR_ARRAY, false);
-            rc.GetVboMan()->SetIgnorePointer(GL_NORMAL_ARRAY, false);
-            if (colorMaterial) rc.EnableColorMaterial();
-            if (!textured) return;
-            // A texture may have been bound for the triangles.
-            rc.DisableTexture2D();
-            rc.DisableAlphaTest();
-            rc.BindTexture2D(0);
-        }
-    } exit{this, rc, colorMaterial, textured};
+    Ky::ScopeExit exit([&rc, colorMaterial, &textured] {
+        rc.GetVboMan()->SetIgnorePointer(GL_COLOR_ARRAY, false);
+        rc.GetVboMan()->SetIgnorePointer(GL_NORMAL_ARRAY, false);
+        if (colorMaterial) rc.EnableColorMaterial();
+        if (!textured) return;
+        // A texture may have been bound for the triangles.
+        rc.DisableTexture2D();
+        rc.DisableAlphaTest();
+        rc.BindTexture2D(0);
+    });
     glColor4fv(m_selectionColor);
 
     KyvSelectionPortion* portion = m_pDrawingSelection->GetPortion().get();
@@ -163,14 +157,10 @@ void KyvModelDrawer::DrawMeshPrimitivePick(const KyaMeshPrimitive* primitive, Me
     rc.DisableColorMaterial();
     vbo->SetIgnorePointer(GL_NORMAL_ARRAY, true);
     vbo->SetIgnorePointer(GL_TEXTURE_COORD_ARRAY, true);
-    struct Exit {
-        KyvVboManager* vbo;
-        ~Exit()
-        {
-            vbo->SetIgnorePointer(GL_NORMAL_ARRAY, false);
-            vbo->SetIgnorePointer(GL_TEXTURE_COORD_ARRAY, false);
-        }
-    } exit{vbo};
+    Ky::ScopeExit exit([vbo] {
+        vbo->SetIgnorePointer(GL_NORMAL_ARRAY, false);
+        vbo->SetIgnorePointer(GL_TEXTURE_COORD_ARRAY, false);
+    });
     // A mesh never drawn in a frame gets its chunk buffers here, without drawing anything.
     const std::vector<unsigned> none;
     for (std::size_t i = 0; i < chunks; ++i)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kyfoundation/ScopeExit.h"
 #include "kyinteraction/KycPickFilter.h"
 #include "kyinteraction/KyvSelectionInfo.h"
 #include "kyinteraction/KyvSelectionPortions.h"
@@ -135,15 +136,11 @@ void KyvModelDrawer::OnDrawPointSet(boost::intrusive_ptr<KymPointSet> pointSet)
     }
 
     KyvRenderingContext& rc = *m_pRC;
-    struct Exit {
-        KyvRenderingContext& rc;
-        ~Exit()
-        {
-            glPointSize(1.0f);
-            rc.DisableColorMaterial();
-            rc.EnableLighting();
-        }
-    } exit{rc};
+    Ky::ScopeExit exit([&rc] {
+        glPointSize(1.0f);
+        rc.DisableColorMaterial();
+        rc.EnableLighting();
+    });
     rc.DisableTexture2D();
 
     const auto normals = Optional(cache->normals);

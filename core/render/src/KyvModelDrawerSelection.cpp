@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "kyfoundation/ScopeExit.h"
 #include "kyinteraction/KycPickFilter.h"
 #include "kyinteraction/KyvSelectionInfo.h"
 #include "kyinteraction/KyvSelectionPortions.h"
@@ -78,16 +79,11 @@ void KyvModelDrawer::DrawSelectedElement(const KyvSelectionInfo& info, const ON_
     m_selectionColor[1] = static_cast<float>(color.FractionGreen());
     m_selectionColor[2] = static_cast<float>(color.FractionBlue());
     m_selectionColor[3] = static_cast<float>(color.FractionAlpha());
-    struct Exit {
-        KyvModelDrawer* drawer;
-        KyvRenderingContext* savedRC;
-        ~Exit()
-        {
-            glDepthFunc(GL_LESS);
-            drawer->m_pDrawingSelection = nullptr;
-            drawer->m_pRC = savedRC;
-        }
-    } exit{this, savedRC};
+    Ky::ScopeExit exit([this, savedRC] {
+        glDepthFunc(GL_LESS);
+        m_pDrawingSelection = nullptr;
+        m_pRC = savedRC;
+    });
     ++m_drawID;
     const boost::intrusive_ptr<KymModel> modelPtr(model);
     OnPreDraw(modelPtr);

@@ -23,6 +23,7 @@
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kywin32/Timing.h"
+#include "kyfoundation/ScopeExit.h"
 
 namespace Ky {
 
@@ -50,19 +51,6 @@ KyvView::FBOUsePolicy KyvView::s_nFBOUsePolicy = KyvView::FBO_WHEN_GL30;
 bool KyvView::s_bFBOUsed = false;
 
 namespace {
-
-// Runs a callable on every way out of a scope.
-template <class F>
-class OnExit {
-public:
-    explicit OnExit(F f) : m_f(std::move(f)) {}
-    ~OnExit() { m_f(); }
-    OnExit(const OnExit&) = delete;
-    OnExit& operator=(const OnExit&) = delete;
-
-private:
-    F m_f;
-};
 
 bool SameColors(const std::array<vector4, 4>& a, const std::array<vector4, 4>& b)
 {
@@ -188,7 +176,7 @@ void KyvView::OnDraw(CDC* pDC)
             if (OnCalcViewport(rect, nullptr)) {
                 const bool screening = m_pModelDrawer->IsScreening();
                 if (m_bNowViewTracking) SetScreening(true);
-                OnExit restore([&] { SetScreening(screening); });
+                Ky::ScopeExit restore([&] { SetScreening(screening); });
                 DrawImpl(pDC, m_pRenderingContext.get(), rect, m_bgColor, nullptr, true);
             }
         }
@@ -228,7 +216,7 @@ bool KyvView::DrawOverlayFrame(CDC* pDC, bool lockBitmap)
 {
     KyvRenderingContext* rc = m_pRenderingContext.get();
     if (!rc || !rc->BeginDraw(pDC, false)) return false;
-    OnExit end([&] { rc->EndDraw(pDC, true); });
+    Ky::ScopeExit end([&] { rc->EndDraw(pDC, true); });
     CRect client;
     GetClientRect(&client);
     rc->SetupMatrix(ON_Xform(1.0), ON_Xform(1.0), client, nullptr);
@@ -244,7 +232,7 @@ bool KyvView::DrawImpl(CDC* pDC, KyvRenderingContext* rc, const CRect& rect, con
                        const KyvRenderingContext::FBO* target, bool drawHUD) const
 {
     m_bDrawing = true;
-    OnExit cleanupA([&] { m_bDrawing = false; });
+    Ky::ScopeExit cleanupA([&] { m_bDrawing = false; });
     GLuint targetName = target ? target->frameBuffer : 0;
     CBitmap* bitmap = nullptr;
     if (rc->IsBitMapMode() && pDC) bitmap = CBitmap::FromHandle(static_cast<HBITMAP>(::GetCurrentObject(pDC->GetSafeHdc(), OBJ_BITMAP)));
@@ -258,7 +246,7 @@ bool KyvView::DrawImpl(CDC* pDC, KyvRenderingContext* rc, const CRect& rect, con
         rc->DeleteFBO(m_pFBOCache->GetFBO());
         m_pFBOCache.reset();
     }
-    OnExit cleanupB([&] {
+    Ky::ScopeExit cleanupB([&] {
         if (target) {
             if (target->sampleCode > 1) {
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->resolveFrameBuffer);
@@ -293,7 +281,7 @@ bool KyvView::DrawImpl(CDC* pDC, KyvRenderingContext* rc, const CRect& rect, con
                           GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targetName);
     };
-    OnExit cleanupC(runC);
+    Ky::ScopeExit cleanupC(runC);
     bool drawModel = true;
     if (s_bFBOUsed && !bitmap) {
         const boost::intrusive_ptr<KymModel> model = OnGetModel();
@@ -445,7 +433,7 @@ BOOL KyvView::DestroyWindow()
         auto dc = GetAutoReleaseDC(this);
         KyvRenderingContext* rc = m_pRenderingContext.get();
         if (rc->BeginDraw(dc.get(), true)) {
-            OnExit end([&] { rc->EndDraw(dc.get(), false); });
+            Ky::ScopeExit end([&] { rc->EndDraw(dc.get(), false); });
             if (m_pFBOCache) {
                 rc->DeleteFBO(m_pFBOCache->GetFBO());
                 m_pFBOCache.reset();

@@ -1,6 +1,6 @@
 #include "kytessellation/KyaMeshEdgeTable.h"
 
-#include <kygeometry/HugePages.h>
+#include <kyfoundation/HugePages.h>
 
 #include <boost/numeric/conversion/cast.hpp>
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VectorLoops.h"
+#include "kyfoundation/CpuFeatures.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -679,8 +680,7 @@ template <class T>
 bool WideLanesAvailable()
 {
 #if defined(KY_BLUR_WIDE_LANES)
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return HasAvx2();
 #else
     return false;
 #endif

@@ -11,6 +11,7 @@
 
 #include "IncreaseVoxelAxisLoops.h"
 #include "VectorLoops.h"
+#include "kyfoundation/CpuFeatures.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
@@ -48,8 +49,7 @@ void BlendLineOneByOne(const C* line, std::size_t step, const LinearTaps* taps, 
 // Whether the processor runs the AVX2 loops below, asked once.
 bool WideRows()
 {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
+    return HasAvx2();
 }
 
 // Four channels as doubles.

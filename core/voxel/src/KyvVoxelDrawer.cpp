@@ -13,6 +13,7 @@
 #include "SliceDisplayCache.h"
 #include "VoxelDisplayCache.h"
 #include "kyfoundation/KyuDeveloperMessageBox.h"
+#include "kyfoundation/ScopeExit.h"
 #include "kyfoundation/VideoMemory.h"
 #include "kyinteraction/KycPickFilter.h"
 #include "kymodel/KymOctree.h"
@@ -36,18 +37,6 @@ constexpr unsigned int kGLOutOfMemory = 1285;
 constexpr std::uint32_t kClipPlaneCount = 6;
 const wchar_t* const kVoxelGLFailureText =
     L"このメッセージが呼ばれないように改良する予定です。\nこのメッセージを見た方は他の開発者に連絡して下さい。";
-
-template <class F>
-class VoxelDrawerExit {
-public:
-    explicit VoxelDrawerExit(F f) : m_f(std::move(f)) {}
-    ~VoxelDrawerExit() { m_f(); }
-    VoxelDrawerExit(const VoxelDrawerExit&) = delete;
-    VoxelDrawerExit& operator=(const VoxelDrawerExit&) = delete;
-
-private:
-    F m_f;
-};
 
 std::size_t LargestAxis(const VoxelExtents& counts)
 {
@@ -163,11 +152,11 @@ void ExecVoxelRenderer(VoxelDisplayCache& cache, const KyvModelDrawer::Screening
                              float(z.x), float(z.y), float(z.z), 0, float(o.x), float(o.y), float(o.z), 1};
     KyvVoxelRenderer& renderer = *cache.m_renderer;
     const std::size_t saved = renderer.GetNumOfLayers();
-    VoxelDrawerExit restoreLayers([&] { renderer.SetNumOfLayers(saved); });
+    Ky::ScopeExit restoreLayers([&] { renderer.SetNumOfLayers(saved); });
     if (screening) renderer.SetNumOfLayers(screening->GetScreenedCount(2, false, static_cast<unsigned>(saved)));
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    VoxelDrawerExit pop([] {
+    Ky::ScopeExit pop([] {
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
     });
@@ -387,7 +376,7 @@ void KyvModelDrawer::OnDrawVolumeAsVoxel(boost::intrusive_ptr<KymIVoxel> voxel)
         glClipPlane(GL_CLIP_PLANE0 + i, cache->m_clipEquations[i].data());
         glEnable(GL_CLIP_PLANE0 + i);
     }
-    detail::VoxelDrawerExit planesOff([] {
+    Ky::ScopeExit planesOff([] {
         for (std::uint32_t i = 0; i < detail::kClipPlaneCount; ++i) glDisable(GL_CLIP_PLANE0 + i);
     });
     OnDrawOctreeLines(voxel);
@@ -399,7 +388,7 @@ void KyvModelDrawer::OnDrawOctreeLines(boost::intrusive_ptr<const KymIVoxel> vox
     const auto octree = ShapeDowncast<const KymOctree>(voxel);
     if (!octree) return;
     const bool lit = m_pRC->IsEnabledLighting();
-    detail::VoxelDrawerExit relight([&] {
+    Ky::ScopeExit relight([&] {
         if (lit)
             m_pRC->EnableLighting();
         else

@@ -12,6 +12,7 @@
 
 #include "PendingGLObjects.h"
 #include "VolumeShaderSources.h"
+#include "kyfoundation/ScopeExit.h"
 #include "kygl/Wgl.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvRenderingContext.h"
@@ -84,24 +85,6 @@ struct VoxelRendererObjects {
 namespace {
 
 using detail::VoxelRendererObjects;
-
-// Scope guard for the ways out of a function.
-template <class F>
-class VoxelRendererExit {
-public:
-    explicit VoxelRendererExit(F f) : m_f(std::move(f)) {}
-    ~VoxelRendererExit()
-    {
-        if (m_active) m_f();
-    }
-    void Release() { m_active = false; }
-    VoxelRendererExit(const VoxelRendererExit&) = delete;
-    VoxelRendererExit& operator=(const VoxelRendererExit&) = delete;
-
-private:
-    F m_f;
-    bool m_active = true;
-};
 
 void UploadVolumeData(VoxelRendererObjects& objects, const void* data, const std::array<std::size_t, 3>& size,
                       bool linear, bool eightBit)
@@ -501,7 +484,7 @@ void KyvVoxelRenderer::Exec(KyvRenderingContext* context)
         glActiveTexture(GL_TEXTURE0);
         glDisable(GL_BLEND);
     };
-    VoxelRendererExit failed([&] {
+    Ky::ScopeExit failed([&] {
         unbind();
         glPopAttrib();
     });

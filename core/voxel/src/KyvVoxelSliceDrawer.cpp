@@ -28,24 +28,13 @@
 #include "kyvoxel/SliceSegmentIds.h"
 #include "kyvoxel/Slicer.h"
 #include "kyvoxel/VoxelDowncast.h"
+#include "kyfoundation/ScopeExit.h"
 
 namespace Ky {
 
 namespace detail {
 
 namespace {
-
-template <class F>
-class SliceDrawerExit {
-public:
-    explicit SliceDrawerExit(F f) : m_f(std::move(f)) {}
-    ~SliceDrawerExit() { m_f(); }
-    SliceDrawerExit(const SliceDrawerExit&) = delete;
-    SliceDrawerExit& operator=(const SliceDrawerExit&) = delete;
-
-private:
-    F m_f;
-};
 
 bool IsSliceDrawingType(Slice::Type type) { return type == 0 || type == 1; }
 
@@ -271,7 +260,7 @@ std::shared_ptr<SliceSeparatorImage> GetSliceOctreeSeparator(SliceDisplayCache& 
 void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache, boost::intrusive_ptr<const KymOctree> octree)
 {
     rc.DisableDepthTest();
-    SliceDrawerExit depth([&] { rc.EnableDepthTest(); });
+    Ky::ScopeExit depth([&] { rc.EnableDepthTest(); });
     if (cache.m_octreeLines.empty()) {
         const std::shared_ptr<const KyaOctreeVoxel> store = octree->GetOctreeVoxel();
         if (!store) return;
@@ -308,7 +297,7 @@ void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, S
 {
     rc.DisableLighting();
     rc.DisableDepthTest();
-    SliceDrawerExit restore([&] {
+    Ky::ScopeExit restore([&] {
         rc.EnableDepthTest();
         rc.EnableLighting();
     });
@@ -331,7 +320,7 @@ void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, S
     };
     auto outlined = [&](const std::vector<CPoint>& tiles, boost::optional<KyvVboHolder&> holder) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        SliceDrawerExit fill([] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); });
+        Ky::ScopeExit fill([] { glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); });
         rc.DrawTile(rect, size, tiles, cache.geometry, holder);
     };
     if (!borderOnly && portion->m_holder.IsValid()) {
@@ -490,13 +479,13 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
         glEnable(GL_CLIP_PLANE0 + i);
     }
     if (m_pPickOperation) m_pPickOperation->SyncClipSetting();
-    detail::SliceDrawerExit planesOff([&] {
+    Ky::ScopeExit planesOff([&] {
         for (std::uint32_t i = 0; i < detail::kSliceClipPlaneCount; ++i) glDisable(GL_CLIP_PLANE0 + i);
         if (m_pPickOperation) m_pPickOperation->SyncClipSetting();
     });
     if (m_pPickOperation) {
         m_pRC->DisableLighting();
-        detail::SliceDrawerExit relight([&] { m_pRC->EnableLighting(); });
+        Ky::ScopeExit relight([&] { m_pRC->EnableLighting(); });
         const KycPickFilter& filter = *GetPickFilter();
         if (!filter.m_bVolumeSlice && !filter.m_bVolumeSlicePart) {
             if (PickShape(voxel, 2, 0, 0)) m_pRC->DrawPlane(rect);
@@ -556,7 +545,7 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
         m_pRC->EnableAlphaTest();
         m_pRC->EnableTexture2D();
         m_pRC->BindTexture2D(cache->m_texture);
-        detail::SliceDrawerExit restore([&] {
+        Ky::ScopeExit restore([&] {
             m_pRC->EnableLighting();
             m_pRC->DisableAlphaTest();
             m_pRC->DisableTexture2D();
@@ -624,7 +613,7 @@ KyvModelDrawer::Portion KyvModelDrawer::CreateRasterImage3DSelectionPortion(boos
 {
     KyvRenderingContext* const previous = m_pRC;
     m_pRC = rc;
-    detail::SliceDrawerExit restore([&] { m_pRC = previous; });
+    Ky::ScopeExit restore([&] { m_pRC = previous; });
     auto find = [&] { return dynamic_cast<detail::SliceDisplayCache*>(FindLinkedDisplayCache(voxel.get())); };
     detail::SliceDisplayCache* cache = find();
     if (!cache && rc) {
@@ -633,7 +622,7 @@ KyvModelDrawer::Portion KyvModelDrawer::CreateRasterImage3DSelectionPortion(boos
             auto dc = GetAutoReleaseDC(rc->GetView());
             if (!rc->BeginDraw(dc.get(), true)) return nullptr;
         }
-        detail::SliceDrawerExit end([&] {
+        Ky::ScopeExit end([&] {
             if (begun) rc->EndDraw(nullptr, false);
         });
         OnDrawVolumeAsSlice(voxel);

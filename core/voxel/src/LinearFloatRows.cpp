@@ -12,14 +12,14 @@
 
 #include <immintrin.h>
 
+#include "kyfoundation/CpuFeatures.h"
 #include "kyvoxel/VoxelInterpolatorImpl.h"
 
 namespace Ky::detail {
 
 bool LinearFloatRowsAvailable()
 {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return HasAvx2();
 }
 
 }  // namespace Ky::detail

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "VoxelGridStorage.h"
+#include "kyfoundation/CpuFeatures.h"
 #include "kyvoxel/ReduceVoxel.h"
 #include "kyvoxel/VoxelInterpolator.h"
 
@@ -66,8 +67,7 @@ KY_VOXEL_INLINE void AddBlockRows(const E* run, std::size_t fx, std::size_t coun
 // rounding below are RoundMean's, lane for lane.
 bool WideByteBlocks(std::size_t fx, std::size_t blockVoxels)
 {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide && (fx == 1 || fx == 2) && blockVoxels * 255 < 32768;
+    return HasAvx2() && (fx == 1 || fx == 2) && blockVoxels * 255 < 32768;
 }
 
 // RoundMean of eight sums times the reciprocal, as 32-bit lanes.

@@ -2,7 +2,7 @@
 // handed to boost::multi_array without the value-initialisation of its own constructor.
 #include "VoxelGridStorage.h"
 
-#include <kygeometry/HugePages.h>
+#include <kyfoundation/HugePages.h>
 
 #include <boost/version.hpp>
 

@@ -4,6 +4,7 @@
 #include <kyvoxel/GaussianBlurPass.h>
 #include <kyvoxel/GaussianBlurVoxel.h>
 
+#include "kyfoundation/CpuFeatures.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -351,24 +352,30 @@ void CheckAgainstReference(const Extents& n, double sigma, std::size_t size, std
     }
 }
 
+// With the wide (AVX2) loops where the processor has them, and with the narrow ones forced.
 TEST(GaussianBlurTest, EqualsTheReferenceBitForBitPerChannel)
 {
-    std::mt19937 random(2353);
-    // The last: y and z lines longer than the window of rows each pass keeps.
-    const Extents extents[] = {{7, 5, 3}, {1, 1, 9}, {40, 3, 4}, {19, 23, 17}};
-    const std::pair<double, std::size_t> widths[] = {{1.0, 0}, {2.0, 0}, {1.5, 7}};
-    for (const Extents& n : extents)
-        for (const auto& [sigma, size] : widths) {
-            CheckAgainstReference<unsigned char, 1>(n, sigma, size, random);
-            CheckAgainstReference<unsigned char, 3>(n, sigma, size, random);
-            CheckAgainstReference<unsigned char, 16>(n, sigma, size, random);
-            CheckAgainstReference<unsigned short, 1>(n, sigma, size, random);
-            CheckAgainstReference<unsigned short, 3>(n, sigma, size, random);
-            CheckAgainstReference<unsigned short, 16>(n, sigma, size, random);
-            CheckAgainstReference<float, 1>(n, sigma, size, random);
-            CheckAgainstReference<float, 3>(n, sigma, size, random);
-            CheckAgainstReference<float, 16>(n, sigma, size, random);
-        }
+    for (const bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
+        const Ky::ForceNarrowLoops loops(narrow);
+        if (narrow) EXPECT_FALSE(Ky::HasAvx2());
+        std::mt19937 random(2353);
+        // The last: y and z lines longer than the window of rows each pass keeps.
+        const Extents extents[] = {{7, 5, 3}, {1, 1, 9}, {40, 3, 4}, {19, 23, 17}};
+        const std::pair<double, std::size_t> widths[] = {{1.0, 0}, {2.0, 0}, {1.5, 7}};
+        for (const Extents& n : extents)
+            for (const auto& [sigma, size] : widths) {
+                CheckAgainstReference<unsigned char, 1>(n, sigma, size, random);
+                CheckAgainstReference<unsigned char, 3>(n, sigma, size, random);
+                CheckAgainstReference<unsigned char, 16>(n, sigma, size, random);
+                CheckAgainstReference<unsigned short, 1>(n, sigma, size, random);
+                CheckAgainstReference<unsigned short, 3>(n, sigma, size, random);
+                CheckAgainstReference<unsigned short, 16>(n, sigma, size, random);
+                CheckAgainstReference<float, 1>(n, sigma, size, random);
+                CheckAgainstReference<float, 3>(n, sigma, size, random);
+                CheckAgainstReference<float, 16>(n, sigma, size, random);
+            }
+    }
 }
 
 // Volumes past the last-level cache, whose passes store past it, on 8 threads: rows of 4100 put

@@ -3,6 +3,8 @@
 #include <kyvoxel/IncreaseVoxel.h>
 #include <kyvoxel/VoxelSpline.h>
 
+#include "kyfoundation/CpuFeatures.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -153,7 +155,11 @@ TEST(IncreaseVoxelPass, EachKindFollowsItsFormulaOverTheTypeTableAndTheThreeAxes
         constexpr std::size_t N = decltype(kind)::channels;
         SCOPED_TRACE((KyVoxelTest::KindName<T, N>()));
         unsigned seed = 7;
+        // With the wide (AVX2) rows where the processor has them, and with the narrow ones forced.
+        for (const bool narrow : {false, true})
         for (const Extents& shape : shapes) {
+            SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
+            const Ky::ForceNarrowLoops loops(narrow);
             const auto source = RandomVolume<T, N>(shape, ++seed);
             const auto before = source->GetArray();
             for (InterpolationType type : kKinds)
@@ -186,9 +192,13 @@ TEST(IncreaseVoxelPass, ByteLinearPassesFollowTheFormulaWithEveryFactor)
     const Case cases[] = {{{16, 3, 2}, 2},   {{45, 33, 2}, 2}, {{45, 3, 34}, 4}, {{37, 34, 3}, 8}, {{33, 2, 33}, 16},
                           {{20, 33, 2}, 32}, {{40, 33, 2}, 3}, {{17, 2, 33}, 5}, {{18, 2, 2}, 64}};
     unsigned seed = 50;
+    // With the wide (AVX2) rows where the processor has them, and with the narrow ones forced.
+    for (const bool narrow : {false, true})
     for (const Case& c : cases)
         for (std::size_t axis = 0; axis < 3; ++axis) {
-            SCOPED_TRACE(testing::Message() << "factor " << c.factor << " axis " << axis << " x " << c.shape[0]);
+            SCOPED_TRACE(testing::Message() << "factor " << c.factor << " axis " << axis << " x " << c.shape[0]
+                                            << (narrow ? " narrow loops" : ""));
+            const Ky::ForceNarrowLoops loops(narrow);
             const auto source = RandomVolume<unsigned char, 1>(c.shape, ++seed);
             std::shared_ptr<Ky::KyaVoxel<unsigned char, 1>> one, eight;
             {

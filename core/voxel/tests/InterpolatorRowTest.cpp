@@ -6,6 +6,8 @@
 #include <kyvoxel/VoxelInterpolatorCreator.h>
 #include <kyvoxel/VoxelInterpolatorFactory.h>
 
+#include "kyfoundation/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -227,7 +229,11 @@ void CheckLinearRows(const std::vector<E>& cells, const Extents& n, unsigned see
 TEST(VoxelInterpolatorRow, TrilinearFloatRowsEqualSampleBitForBit)
 {
     const Extents shapes[] = {{2, 2, 2}, {7, 6, 5}, {9, 3, 4}, {3, 8, 2}};
+    // With the wide (AVX2) rows where the processor has them, and with the point-by-point rows forced.
+    for (const bool narrow : {false, true})
     for (const Extents& n : shapes) {
+        SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
+        const Ky::ForceNarrowLoops loops(narrow);
         const unsigned seed = unsigned(n[0] * 100 + n[1] * 10 + n[2]);
         CheckLinearRows(FractionalCells<4>(n, seed), n, seed);
         CheckLinearRows(FractionalCells<5>(n, seed), n, seed);
@@ -241,7 +247,11 @@ TEST(VoxelInterpolatorRow, TrilinearFloatRowsEqualSampleBitForBit)
 TEST(VoxelInterpolatorRow, TrilinearSingleChannelAndIntegerRowsEqualSampleBitForBit)
 {
     const Extents shapes[] = {{2, 2, 2}, {7, 6, 5}, {9, 3, 4}, {3, 8, 2}};
+    // With the wide (AVX2) rows where the processor has them, and with the point-by-point rows forced.
+    for (const bool narrow : {false, true})
     for (const Extents& n : shapes) {
+        SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
+        const Ky::ForceNarrowLoops loops(narrow);
         const unsigned seed = unsigned(n[0] * 100 + n[1] * 10 + n[2]);
         CheckLinearRows(EdgeCells<unsigned char>(n, seed), n, seed);
         CheckLinearRows(EdgeCells<unsigned short>(n, seed), n, seed);

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "kygeometry/HugePages.h"
+#include "kyfoundation/HugePages.h"
 
 namespace Ky::DoublyConnectedEdgeList {
 

@@ -32,7 +32,8 @@
 #include <utility>
 #include <vector>
 
-#include "kygeometry/HugePages.h"
+#include "kyfoundation/HugePages.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -154,6 +155,7 @@ public:
                                 std::atomic<std::size_t>& running;
                                 ~Done() { --running; }
                             } done{running};
+                            const Parallel::WorkerThread worker;
                             BuildNode(child, threshold, sub, lock, running, depth + 1);
                         }));
                         continue;
@@ -750,7 +752,11 @@ private:
         }
         const auto count = static_cast<std::int64_t>(m_flat.size());
         const int threads = static_cast<int>(std::max(1u, m_taskLimit));
-#pragma omp parallel for schedule(dynamic, 64) num_threads(threads)
+        // Below this many nodes a team costs more than the cylinders it shares (each reads its items, microseconds;
+        // measured as the mesh loops beside busy threads).
+        constexpr std::size_t kParallelCylinderNodes = 512;
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads) \
+    if (threads > 1 && Parallel::Worth(m_flat.size(), kParallelCylinderNodes))
         for (std::int64_t k = 0; k < count; ++k) {
             const auto n = static_cast<std::uint32_t>(k);
             FlatNode const& f = m_flat[n];

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -51,5 +52,26 @@ void ReserveInHugePages(Vector& v, std::size_t n)
     v.reserve(n);
     AdviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(*v.data()));
 }
+
+// The allocator of vectors whose large buffers start on huge pages and are advised.
+template <class T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(LargePageAllocator<U> const&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLargeBlock(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, std::size_t n) { ReleaseLargeBlock(p, n * sizeof(T), alignof(T)); }
+    template <class U>
+    bool operator==(LargePageAllocator<U> const&) const
+    {
+        return true;
+    }
+};
+
+template <class T>
+using LargeVector = std::vector<T, LargePageAllocator<T>>;
 
 }  // namespace Ky

@@ -1,0 +1,50 @@
+#pragma once
+// When a loop opens an OpenMP team. Waking a team and joining it costs tens of microseconds on a quiet machine and
+// far more on a busy one, where each woken thread waits for a core; a team opened inside another team, or on a
+// oneTBB worker or a worker thread of our own, stacks threads on cores already busy. So a loop runs in parallel
+//   - only above the work that its own measurement showed to pay (the threshold at the loop, in its own units);
+//   - only at the outermost level: inside a team, a oneTBB task or a marked worker thread it runs serially;
+//   - only when more than one thread is allowed (OMP_NUM_THREADS, omp_set_num_threads).
+// Use: #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(n, kThreshold))
+// Waiting threads sleep (see WaitPolicy.cpp), so an idle team costs nothing on a busy machine.
+#include <omp.h>
+#include <tbb/task_arena.h>
+
+#include <cstddef>
+
+namespace Ky::Parallel {
+
+namespace Detail {
+inline int& WorkerDepth()
+{
+    thread_local int depth = 0;
+    return depth;
+}
+}  // namespace Detail
+
+// Marks the current thread as a worker of another scheduler (a std::thread pool) while alive.
+class WorkerThread {
+public:
+    WorkerThread() { ++Detail::WorkerDepth(); }
+    ~WorkerThread() { --Detail::WorkerDepth(); }
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+};
+
+// Inside a oneTBB task (on a worker, or on a thread waiting for its group) or on a marked worker thread.
+inline bool InsideOtherScheduler()
+{
+    if (Detail::WorkerDepth() > 0) return true;
+    // A thread that never met oneTBB runs no task of it; otherwise ask for the running task's context, which is
+    // what this_task_arena::is_inside_task() asks (a preview name in this oneTBB).
+    if (tbb::this_task_arena::current_thread_index() == tbb::task_arena::not_initialized) return false;
+    return tbb::detail::r1::current_context() != nullptr;
+}
+
+// Whether a loop of `work` units, whose measured threshold is `threshold` units, opens a team here.
+inline bool Worth(std::size_t work, std::size_t threshold)
+{
+    return work >= threshold && !omp_in_parallel() && omp_get_max_threads() > 1 && !InsideOtherScheduler();
+}
+
+}  // namespace Ky::Parallel

@@ -1,0 +1,87 @@
+// When loops open a team, and that OpenMP's waiting threads sleep in every executable unless the user says
+// otherwise.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+#include <tbb/task_group.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "kyfoundation/ParallelPolicy.h"
+
+namespace {
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+    ::pclose(pipe);
+    return out;
+}
+
+// libgomp's spin count says how its threads wait: 0 when they sleep at once, 300000 by default, more when
+// OMP_WAIT_POLICY=ACTIVE.
+TEST(WaitPolicy, ThreadsSleepUnlessTheUserSaysOtherwise)
+{
+    struct Case {
+        const char* environment;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "GOMP_SPINCOUNT = '0'"},
+        {"OMP_WAIT_POLICY=ACTIVE", "OMP_WAIT_POLICY = 'ACTIVE'"},
+        {"OMP_WAIT_POLICY=PASSIVE", "GOMP_SPINCOUNT = '0'"},
+        {"GOMP_SPINCOUNT=12345", "GOMP_SPINCOUNT = '12345'"},
+    };
+    for (const Case& c : cases) {
+        const std::string output = Output(std::string("env -u OMP_WAIT_POLICY -u GOMP_SPINCOUNT ") + c.environment + " " +
+                                       KY_WAIT_POLICY_PROBE + " 2>&1");
+        EXPECT_NE(output.find(c.expected), std::string::npos) << "environment '" << c.environment << "':\n" << output;
+    }
+}
+
+TEST(ParallelPolicy, TeamsOnlyAboveTheThresholdAndAtTheOutermostLevel)
+{
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(4);
+    EXPECT_TRUE(Ky::Parallel::Worth(1000, 1000));
+    EXPECT_FALSE(Ky::Parallel::Worth(999, 1000));
+
+    int insideTeam = -1;
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+        insideTeam = Ky::Parallel::Worth(1000, 1) ? 1 : 0;
+    }
+    if (omp_get_max_threads() > 1) EXPECT_EQ(insideTeam, 0);
+
+    // Inside oneTBB tasks, whichever thread runs them, and after them on the same thread.
+    std::array<int, 64> inTask{};
+    tbb::task_group group;
+    for (int& t : inTask) group.run([&t] { t = Ky::Parallel::Worth(1000, 1) ? 1 : 0; });
+    group.wait();
+    for (int t : inTask) EXPECT_EQ(t, 0);
+    EXPECT_TRUE(Ky::Parallel::Worth(1000, 1));
+
+    // On a worker thread of our own, and on a plain thread that never met oneTBB.
+    bool onWorker = true, onPlainThread = false;
+    std::thread([&] {
+        Ky::Parallel::WorkerThread worker;
+        onWorker = Ky::Parallel::Worth(1000, 1);
+    }).join();
+    std::thread([&] { onPlainThread = Ky::Parallel::Worth(1000, 1); }).join();
+    EXPECT_FALSE(onWorker);
+    EXPECT_TRUE(onPlainThread);
+
+    omp_set_num_threads(1);
+    EXPECT_FALSE(Ky::Parallel::Worth(1000, 1));
+    omp_set_num_threads(saved);
+}
+
+}  // namespace
