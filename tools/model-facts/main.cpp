@@ -2,8 +2,11 @@
 // 0.01, surfaces meshed, body records and layers taken) and prints, in the facts format of the 3dm oracle, one line
 // per body and one per instance holding a body. Options add fields to the body lines.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
@@ -13,6 +16,7 @@
 
 #include "kyexchange/KyxRhinoIO.h"
 #include "kyfoundation/Strings.h"
+#include "kygeometry/DelaunayTriangulator.h"
 #include "kymodel/KyaVisitors.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymEdge.h"
@@ -26,8 +30,10 @@
 
 namespace {
 
+namespace DT = Ky::DelaunayTriangulator;
+
 const char kUsage[] =
-    "usage: model-facts [--help] [--tessellate] FILE.3dm\n"
+    "usage: model-facts [--help] [--tessellate] [--seed N] FILE.3dm\n"
     "\n"
     "Imports FILE.3dm into a new model as the program's import does and prints:\n"
     "  body N name=TEXT layer=L shapes=S faces=F edges=E vertices=V mesh_vertices=MV triangles=T bbox=X0,Y0,Z0,X1,Y1,Z1\n"
@@ -42,6 +48,8 @@ const char kUsage[] =
     "      all bodies, angle pi/12, curve tolerance 8) and appends to its line: tess_triangles (0 without a mesh),\n"
     "      failed_faces (faces without a face mesh), free_edges, area (of the triangles), volume (signed, enclosed,\n"
     "      about the origin) and seconds (wall time of the tessellation)\n"
+    "--seed N  the triangulator's shuffle seed (0, the program's, without): another seed gives another insertion\n"
+    "      order of the same points, for checking that results do not hang on it\n"
     "\n"
     "Exit code 0; 1 when the import fails (its message on standard error); 2 for bad arguments.\n";
 
@@ -62,6 +70,7 @@ std::string Number(double v)
 struct Options {
     std::string file;
     bool tessellate = false;
+    std::uint32_t seed = 0;
 };
 
 // One body's fields, in order; options may append more.
@@ -200,6 +209,18 @@ int main(int argc, char** argv)
             options.tessellate = true;
             continue;
         }
+        if (arg == "--seed") {
+            char* end = nullptr;
+            const char* text = i + 1 < argc ? argv[++i] : "";
+            errno = 0;
+            const unsigned long long seed = std::strtoull(text, &end, 10);
+            if (!*text || *end || errno || seed > UINT32_MAX || *text == '-') {
+                std::fprintf(stderr, "model-facts: --seed takes a number from 0 to %u\n%s", UINT32_MAX, kUsage);
+                return 2;
+            }
+            options.seed = static_cast<std::uint32_t>(seed);
+            continue;
+        }
         if (arg.rfind("--", 0) == 0 || !options.file.empty()) {
             std::fprintf(stderr, "model-facts: unexpected argument %s\n%s", arg.c_str(), kUsage);
             return 2;
@@ -211,6 +232,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    DT::DelaunayTriangulator::SeedShuffle(options.seed);
     auto model = Ky::KymModel::CreateModel();
     std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo> extra;
     std::vector<Ky::KyxRhinoIO::LayerInfo> layers;
