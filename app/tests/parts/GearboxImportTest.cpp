@@ -258,9 +258,10 @@ TEST(GearboxImport, TheProjectSampleImportsAndPlacesItsBolts)
     EXPECT_TRUE(SameBox(plug[0], ON_BoundingBox(ON_3dPoint(92, -8, 7), ON_3dPoint(108, 8, 23)), 1e-4));
 }
 
-// Imports of the sample in three program runs, at one thread and at eight, write the same CSV files byte for byte
+// Imports of the sample in five program runs, at one thread and at eight, write the same CSV files byte for byte
 // and part files with the same facts: the bodies of a layer in the same order (not their addresses'), the fresh
-// ids of layers and objects left out.
+// ids of layers and objects left out. Ordered by address, Housing.3dm came out one way or the other about half the
+// time.
 TEST(GearboxImport, TheSampleImportsAlikeOnEveryRunAndAtEveryThreadCount)
 {
     if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
@@ -286,7 +287,7 @@ TEST(GearboxImport, TheSampleImportsAlikeOnEveryRunAndAtEveryThreadCount)
     };
     std::map<std::string, std::string> first;
     int run = 0;
-    for (const char* threads : {"1", "8", "8"}) {
+    for (const char* threads : {"1", "8", "1", "8", "8"}) {
         SCOPED_TRACE(std::string("OMP_NUM_THREADS=") + threads);
         const fs::path out = tmp / ("import" + std::to_string(++run));
         const auto result = RunProgram({std::string("OMP_NUM_THREADS=") + threads, "--import", KY_SAMPLE_3DM,
