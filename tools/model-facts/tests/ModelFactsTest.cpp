@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,6 +34,10 @@ TEST(ModelFacts, Arguments)
     EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL}).exitCode, 2);
     EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "--bogus", "a.3dm"}).exitCode, 2);
     EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "a.3dm", "b.3dm"}).exitCode, 2);
+    for (const char* seed : {"", "-1", "x", "4294967296", "1.5"})
+        EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "--seed", seed, "a.3dm"}).exitCode, 2) << seed;
+    EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "a.3dm", "--seed"}).exitCode, 2);
+    EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "--seed", "4294967295", "a.3dm"}).exitCode, 1);
 }
 
 TEST(ModelFacts, AFailedImportGivesItsMessage)
@@ -142,3 +150,41 @@ TEST(ModelFacts, Tessellate)
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of `model-facts --tessellate` without the wall time, under the given OMP_NUM_THREADS.
+std::string TessellationLines(const std::filesystem::path& file, const char* threads)
+{
+    std::string old;
+    const char* had = std::getenv("OMP_NUM_THREADS");
+    if (had) old = had;
+    ::setenv("OMP_NUM_THREADS", threads, 1);
+    const auto result = KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "--tessellate", file.string()});
+    if (had) ::setenv("OMP_NUM_THREADS", old.c_str(), 1);
+    else ::unsetenv("OMP_NUM_THREADS");
+    static const std::regex seconds(R"( seconds=[0-9.]+)");
+    return std::to_string(result.exitCode) + "\n" + std::regex_replace(result.output, seconds, "") + result.errors;
+}
+
+}  // namespace
+
+// The same lines, the seconds aside, on three runs, at one thread and at eight: the project's sample and every 3dm
+// file of the shared test data (skipped when it is absent).
+TEST(ModelFacts, TessellationIsTheSameOnEveryRunAndAtEveryThreadCount)
+{
+    std::vector<std::filesystem::path> files{KY_SAMPLE_3DM};
+    if (const auto folder = KyTest::FindTestData("3dm"))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(*folder))
+            if (entry.is_regular_file() && entry.path().extension() == ".3dm") files.push_back(entry.path());
+    std::sort(files.begin() + 1, files.end());
+    std::size_t read = 0;  // files that import (our reader turns version-1 archives away, with their message)
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string first = TessellationLines(file, "1");
+        read += first.find("\nbody ") != std::string::npos;
+        EXPECT_EQ(TessellationLines(file, "8"), first);
+        EXPECT_EQ(TessellationLines(file, "8"), first);
+    }
+    EXPECT_GE(read, 1u);
+}
