@@ -47,7 +47,8 @@ const char kUsage[] =
     "--tessellate  tessellates every body at the program's values (distance 0.0002 x the largest side of the box of\n"
     "      all bodies, angle pi/12, curve tolerance 8) and appends to its line: tess_triangles (0 without a mesh),\n"
     "      failed_faces (faces without a face mesh), free_edges, area (of the triangles), volume (signed, enclosed,\n"
-    "      about the origin) and seconds (wall time of the tessellation)\n"
+    "      about the origin), mesh_digest (of the mesh's vertex bits and triangles in their order, 0 without a\n"
+    "      mesh) and seconds (wall time of the tessellation)\n"
     "--seed N  the triangulator's shuffle seed (0, the program's, without): another seed gives another insertion\n"
     "      order of the same points, for checking that results do not hang on it\n"
     "\n"
@@ -125,7 +126,20 @@ Fields TessellationFields(Ky::KymBody& body, double distance)
     size_t triangles = 0, failed = 0;
     std::vector<std::pair<size_t, size_t>> freeEdges;
     double area = 0.0, volume = 0.0;
+    std::uint64_t digest = 0;
     if (mesh) {
+        digest = 14695981039346656037ull;
+        const auto mix = [&digest](const void* data, std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i)
+                digest = (digest ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+        };
+        if (auto v = mesh->GetVertexArray()) mix(v->data(), v->size() * sizeof(ON_3dPoint));
+        if (auto t = mesh->GetVertexIndexArray())
+            for (const auto& triangle : *t)
+                for (std::size_t corner : triangle.index) {
+                    const std::uint64_t index = corner;
+                    mix(&index, sizeof index);
+                }
         if (auto t = mesh->GetVertexIndexArray()) triangles = t->size();
         for (size_t t = 0; t < triangles; ++t) area += mesh->GetTriangleArea(t);
         mesh->GetFreeEdges(freeEdges);
@@ -136,13 +150,15 @@ Fields TessellationFields(Ky::KymBody& body, double distance)
     std::set<const Ky::KymFace*> faces;
     for (const auto& f : faceWalk.m_elements) faces.insert(f.get());
     for (const Ky::KymFace* face : faces) failed += !mesh || !mesh->GetTessellatedFace(face);
-    char time[32];
+    char time[32], digestText[20];
     std::snprintf(time, sizeof time, "%.6f", seconds);
+    std::snprintf(digestText, sizeof digestText, "%016llx", static_cast<unsigned long long>(digest));
     return {{"tess_triangles", std::to_string(triangles)},
             {"failed_faces", std::to_string(failed)},
             {"free_edges", std::to_string(freeEdges.size())},
             {"area", Number(area)},
             {"volume", Number(volume)},
+            {"mesh_digest", digestText},
             {"seconds", time}};
 }
 
