@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,7 +72,7 @@ std::string Number(double v)
 struct Options {
     std::string file;
     bool tessellate = false;
-    std::uint32_t seed = 0;
+    std::optional<std::uint32_t> seed;
 };
 
 // One body's fields, in order; options may append more.
@@ -248,7 +249,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    DT::DelaunayTriangulator::SeedShuffle(options.seed);
+    if (options.seed) DT::DelaunayTriangulator::SeedShuffle(*options.seed);
     auto model = Ky::KymModel::CreateModel();
     std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo> extra;
     std::vector<Ky::KyxRhinoIO::LayerInfo> layers;
