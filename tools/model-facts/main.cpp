@@ -2,17 +2,22 @@
 // 0.01, surfaces meshed, body records and layers taken) and prints, in the facts format of the 3dm oracle, one line
 // per body and one per instance holding a body. Options add fields to the body lines.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kyexchange/KyxRhinoIO.h"
 #include "kyfoundation/Strings.h"
+#include "kygeometry/DelaunayTriangulator.h"
 #include "kymodel/KyaVisitors.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymEdge.h"
@@ -27,8 +32,10 @@
 
 namespace {
 
+namespace DT = Ky::DelaunayTriangulator;
+
 const char kUsage[] =
-    "usage: model-facts [--help] [--tessellate] FILE.3dm\n"
+    "usage: model-facts [--help] [--tessellate] [--seed N] FILE.3dm\n"
     "\n"
     "Imports FILE.3dm into a new model as the program's import does and prints:\n"
     "  body N name=TEXT layer=L shapes=S faces=F edges=E vertices=V mesh_vertices=MV triangles=T bbox=X0,Y0,Z0,X1,Y1,Z1\n"
@@ -42,8 +49,11 @@ const char kUsage[] =
     "--tessellate  tessellates every body at the program's values (distance 0.0002 x the largest side of the box of\n"
     "      all bodies, angle pi/12, curve tolerance 8) and appends to its line: tess_triangles (0 without a mesh),\n"
     "      failed_faces (faces without a face mesh), free_edges, area (of the triangles), volume (signed, enclosed,\n"
-    "      about the origin) and seconds (wall time of the tessellation); each face left out of a mesh is told on\n"
-    "      standard error with its body, its index among the body's faces and the reason\n"
+    "      about the origin), mesh_digest (of the mesh's vertex bits and triangles in their order, 0 without a\n"
+    "      mesh) and seconds (wall time of the tessellation); each face left out of a mesh is told on standard\n"
+    "      error with its body, its index among the body's faces and the reason\n"
+    "--seed N  the triangulator's shuffle seed (0, the program's, without): another seed gives another insertion\n"
+    "      order of the same points, for checking that results do not hang on it\n"
     "\n"
     "Exit code 0; 1 when the import fails (its message on standard error); 2 for bad arguments.\n";
 
@@ -64,6 +74,7 @@ std::string Number(double v)
 struct Options {
     std::string file;
     bool tessellate = false;
+    std::optional<std::uint32_t> seed;
 };
 
 // One body's fields, in order; options may append more.
@@ -134,7 +145,20 @@ Fields TessellationFields(Ky::KymBody& body, double distance, const std::wstring
     size_t triangles = 0, failed = 0;
     std::vector<std::pair<size_t, size_t>> freeEdges;
     double area = 0.0, volume = 0.0;
+    std::uint64_t digest = 0;
     if (mesh) {
+        digest = 14695981039346656037ull;
+        const auto mix = [&digest](const void* data, std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i)
+                digest = (digest ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+        };
+        if (auto v = mesh->GetVertexArray()) mix(v->data(), v->size() * sizeof(ON_3dPoint));
+        if (auto t = mesh->GetVertexIndexArray())
+            for (const auto& triangle : *t)
+                for (std::size_t corner : triangle.index) {
+                    const std::uint64_t index = corner;
+                    mix(&index, sizeof index);
+                }
         if (auto t = mesh->GetVertexIndexArray()) triangles = t->size();
         for (size_t t = 0; t < triangles; ++t) area += mesh->GetTriangleArea(t);
         mesh->GetFreeEdges(freeEdges);
@@ -145,13 +169,15 @@ Fields TessellationFields(Ky::KymBody& body, double distance, const std::wstring
     std::set<const Ky::KymFace*> faces;
     for (const auto& f : faceWalk.m_elements) faces.insert(f.get());
     for (const Ky::KymFace* face : faces) failed += !mesh || !mesh->GetTessellatedFace(face);
-    char time[32];
+    char time[32], digestText[20];
     std::snprintf(time, sizeof time, "%.6f", seconds);
+    std::snprintf(digestText, sizeof digestText, "%016llx", static_cast<unsigned long long>(digest));
     return {{"tess_triangles", std::to_string(triangles)},
             {"failed_faces", std::to_string(failed)},
             {"free_edges", std::to_string(freeEdges.size())},
             {"area", Number(area)},
             {"volume", Number(volume)},
+            {"mesh_digest", digestText},
             {"seconds", time}};
 }
 
@@ -220,6 +246,18 @@ int main(int argc, char** argv)
             options.tessellate = true;
             continue;
         }
+        if (arg == "--seed") {
+            char* end = nullptr;
+            const char* text = i + 1 < argc ? argv[++i] : "";
+            errno = 0;
+            const unsigned long long seed = std::strtoull(text, &end, 10);
+            if (!*text || *end || errno || seed > UINT32_MAX || *text == '-') {
+                std::fprintf(stderr, "model-facts: --seed takes a number from 0 to %u\n%s", UINT32_MAX, kUsage);
+                return 2;
+            }
+            options.seed = static_cast<std::uint32_t>(seed);
+            continue;
+        }
         if (arg.rfind("--", 0) == 0 || !options.file.empty()) {
             std::fprintf(stderr, "model-facts: unexpected argument %s\n%s", arg.c_str(), kUsage);
             return 2;
@@ -231,6 +269,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (options.seed) DT::DelaunayTriangulator::SeedShuffle(*options.seed);
     auto model = Ky::KymModel::CreateModel();
     std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo> extra;
     std::vector<Ky::KyxRhinoIO::LayerInfo> layers;

@@ -11,6 +11,7 @@
 #include <kyrender/KyvView.h>
 #include <kywin32/Utf16.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -100,6 +101,36 @@ std::vector<InstanceRoute> RoutesOfBody(const Ky::KymBody& body)
         for (Ky::KymInstance* up : assembly->GetParentInstances()) CollectInstancePaths(up, start, routes);
     }
     return routes;
+}
+
+// Where the body first stands in the instance tree: its instances' places among their siblings, outermost first.
+// Bodies go into their part file in this order, which the file's objects keep from run to run.
+std::vector<std::size_t> TreePosition(const Ky::KymBody& body)
+{
+    std::vector<std::size_t> first;
+    for (const InstanceRoute& route : RoutesOfBody(body)) {
+        std::vector<std::size_t> position;
+        for (auto it = route.rbegin(); it != route.rend(); ++it) {
+            std::size_t place = 0;
+            if (const Ky::KymAssembly* parent = (*it)->GetParentAssembly())
+                for (const auto& sibling : parent->GetChildInstances()) {
+                    if (sibling == *it) break;
+                    ++place;
+                }
+            position.push_back(place);
+        }
+        if (first.empty() || position < first) first = std::move(position);
+    }
+    return first;
+}
+
+void SortByTreePosition(std::vector<Ky::KymBody*>& bodies)
+{
+    std::vector<std::pair<std::vector<std::size_t>, Ky::KymBody*>> keyed;
+    keyed.reserve(bodies.size());
+    for (Ky::KymBody* body : bodies) keyed.emplace_back(TreePosition(*body), body);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i] = keyed[i].second;
 }
 
 // One copy of the body per route in a new part model, each placed by its whole chain.
@@ -219,6 +250,8 @@ bool Import3DMCommand::SplitModelIntoParts()
     std::vector<std::vector<Ky::KymBody*>> layerBodies(count);
     for (const auto& [body, info] : m_bodies)
         if (info.layerIndex >= 0 && info.layerIndex < count) layerBodies[info.layerIndex].push_back(body);
+    // The table is keyed by address.
+    for (std::vector<Ky::KymBody*>& bodies : layerBodies) SortByTreePosition(bodies);
 
     // Part files.
     std::set<int> emptyLayers;

@@ -32,9 +32,13 @@ namespace {
 const char kSeal[] = "Seal (rubber\xEF\xBC\x8C 2x) ";
 
 // The program under a UTF-8 locale, so that the comma's substitute is the full-width comma.
+// Leading NAME=VALUE arguments go to the environment too.
 KyTest::ProcessResult RunProgram(std::vector<std::string> args)
 {
-    args.insert(args.begin(), {"/usr/bin/env", "LC_ALL=C.UTF-8", KY_MEROVANT_PATH});
+    auto program = args.begin();
+    while (program != args.end() && program->find('=') != std::string::npos && program->rfind("--", 0) != 0) ++program;
+    args.insert(program, KY_MEROVANT_PATH);
+    args.insert(args.begin(), {"/usr/bin/env", "LC_ALL=C.UTF-8"});
     return KyTest::RunProcess(args);
 }
 
@@ -252,6 +256,52 @@ TEST(GearboxImport, TheProjectSampleImportsAndPlacesItsBolts)
     const auto plug = MeshWorldBoxes(*ReadModel(tmp / "gearbox" / "Oil plug.3dm"));
     ASSERT_EQ(plug.size(), 1u);
     EXPECT_TRUE(SameBox(plug[0], ON_BoundingBox(ON_3dPoint(92, -8, 7), ON_3dPoint(108, 8, 23)), 1e-4));
+}
+
+// Imports of the sample in five program runs, at one thread and at eight, write the same CSV files byte for byte
+// and part files with the same facts: the bodies of a layer in the same order (not their addresses'), the fresh
+// ids of layers and objects left out. Ordered by address, Housing.3dm came out one way or the other about half the
+// time.
+TEST(GearboxImport, TheSampleImportsAlikeOnEveryRunAndAtEveryThreadCount)
+{
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    ASSERT_TRUE(fs::exists(KY_SAMPLE_3DM));
+    KyTest::TempDir tmp;
+    const std::regex id(R"( id=[-0-9a-f]+)");
+    auto filesOf = [&](const fs::path& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".csv") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::stringstream bytes;
+                bytes << in.rdbuf();
+                files[name] = bytes.str();
+            } else if (entry.path().extension() == ".3dm") {
+                const auto facts = KyTest::RunProcess({KY_3DM_FACTS_TOOL, entry.path().string()});
+                EXPECT_EQ(facts.exitCode, 0) << name << facts.errors;
+                files[name] = std::regex_replace(facts.output, id, "");
+            }
+        }
+        return files;
+    };
+    std::map<std::string, std::string> first;
+    int run = 0;
+    for (const char* threads : {"1", "8", "1", "8", "8"}) {
+        SCOPED_TRACE(std::string("OMP_NUM_THREADS=") + threads);
+        const fs::path out = tmp / ("import" + std::to_string(++run));
+        const auto result = RunProgram({std::string("OMP_NUM_THREADS=") + threads, "--import", KY_SAMPLE_3DM,
+                                        out.string(), "--screenshot", (tmp / "shot.png").string()});
+        ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
+        const auto files = filesOf(out);
+        ASSERT_TRUE(files.count("PartsList.csv") && files.count("PlaceInfo.csv") && files.count("Housing.3dm"));
+        if (first.empty()) {
+            first = files;
+            continue;
+        }
+        ASSERT_EQ(files.size(), first.size());
+        for (const auto& [name, text] : files) EXPECT_EQ(text, first[name]) << name;
+    }
 }
 
 APP_CHILD_TEST(GearboxChild, TheTreeShowsTheRootTheGearboxAndItsThirteenEntries)

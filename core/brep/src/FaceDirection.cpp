@@ -1,5 +1,6 @@
 #include "kybrep/FaceDirection.h"
 
+#include <kyfoundation/InsertionOrderedMap.h>
 #include <kymodel/KymFace.h>
 
 #include <map>
@@ -21,11 +22,11 @@ KymFace* FaceOf(KymTEdge const& tedge)
     return loop ? loop->GetFace() : nullptr;
 }
 
-// For each neighbour of `face` (ascending address): whether it must be reversed to agree with it.
+// For each neighbour of `face` (in the order first met along its loops): whether it must be reversed to agree with it.
 // Where two faces meet more than once the last pair met decides.
 std::vector<std::pair<KymFace*, bool>> NeighbourTable(KymFace& face)
 {
-    std::map<KymFace*, bool> table;
+    InsertionOrderedMap<KymFace*, bool> table;
     for (auto const& loop : face.GetLoops())
         for (auto const& tedge : loop->GetTEdges()) {
             if (tedge->IsDegenerate())

@@ -48,7 +48,10 @@ std::vector<std::pair<unsigned short, boost::intrusive_ptr<KymMesh>>> KyaConvert
 #pragma omp parallel for schedule(static)
     for (long i = 0; i < n; ++i) records[i] = {cells[i], static_cast<std::size_t>(i)};
     const auto byCell = [](const Record& a, const Record& b) { return a.cell < b.cell; };
-    concurrency::parallel_buffered_sort(records.begin(), records.end(), byCell, kSortChunk);
+    // Points of one cell in point order, whichever sort runs: the first of them gives the cell its segment.
+    concurrency::parallel_buffered_sort(records.begin(), records.end(), [&byCell](const Record& a, const Record& b) {
+        return byCell(a, b) || (a.cell == b.cell && a.index < b.index);
+    }, kSortChunk);
 
     const auto& segments = grid->GetSegments();
     const auto& colors = grid->GetColors();

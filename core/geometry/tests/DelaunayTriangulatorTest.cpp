@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -327,6 +328,49 @@ TEST(DelaunayTriangulator, InsertionOrderChangesOnlyWhatIsNotUnique)
             EXPECT_EQ(TriangleSet(a), TriangleSet(d));
         }
     }
+}
+
+// The points of a regular grid lie four on a circle, so their triangles hang on the insertion order. The same
+// points give the same triangles whatever was triangulated before and on whichever thread, and the seed is the
+// only thing that changes them.
+TEST(DelaunayTriangulator, TheSameInputGivesTheSameTrianglesOnAnyThread)
+{
+    std::vector<ON_2dPoint> grid;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) grid.emplace_back(i, j);
+    const auto input = Numbered(grid);
+    std::mt19937 rng(3);
+    const auto other = Numbered(Uniform(rng, 200));
+    auto run = [](std::vector<Point> const& points) {
+        DT::DelaunayTriangulator t;
+        EXPECT_TRUE(t.Triangulate(points, {}));
+        Output o = Retrieve(t);
+        std::vector<std::array<void*, 3>> tris;
+        for (size_t f = 0; f < o.faces.size(); ++f) {
+            std::array<void*, 3> k;
+            for (int i = 0; i < 3; ++i) k[i] = o.vertices[o.faces[f].GetVertex(o.halfEdges, i)].attribute;
+            std::sort(k.begin(), k.end());
+            tris.push_back(k);
+        }
+        std::sort(tris.begin(), tris.end());
+        return tris;
+    };
+    DT::DelaunayTriangulator::SeedShuffle(0);
+    const auto first = run(input);
+    run(other);
+    EXPECT_EQ(run(input), first) << "after another triangulation";
+    std::vector<std::array<void*, 3>> onThread;
+    std::thread([&] { onThread = run(input); }).join();
+    EXPECT_EQ(onThread, first) << "on another thread";
+    // Another seed gives another order: the grid does show it.
+    bool changed = false;
+    for (uint32_t seed = 1; seed <= 8 && !changed; ++seed) {
+        DT::DelaunayTriangulator::SeedShuffle(seed);
+        changed = run(input) != first;
+    }
+    EXPECT_TRUE(changed);
+    DT::DelaunayTriangulator::SeedShuffle(0);
+    EXPECT_EQ(run(input), first);
 }
 
 TEST(DelaunayTriangulator, SmallAndDegenerateInputs)

@@ -1,8 +1,10 @@
 #include "kymodel/KymPointSetGrid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "ModelSerialize.h"
 #include "kymodel/KymModel.h"
@@ -77,21 +79,24 @@ void KymPointSetGrid::AdjustGridOriginFromPoints()
     const auto coords = GetGridCoords();
     // A set without points gives no offset to take the mean of: the origin stays.
     if (coords.empty()) return;
-    double sum[3] = {0.0, 0.0, 0.0};
+    // Sums of fixed blocks added in block order: the origin is the same at every thread count.
+    constexpr long kBlock = 1024;
     const long n = static_cast<long>(coords.size());
-#pragma omp parallel if (n > 1024)
-    {
-        double part[3] = {0.0, 0.0, 0.0};
-#pragma omp for schedule(static)
-        for (long i = 0; i < n; ++i) {
+    const long blocks = (n + kBlock - 1) / kBlock;
+    std::vector<std::array<double, 3>> parts(static_cast<std::size_t>(blocks), {0.0, 0.0, 0.0});
+#pragma omp parallel for schedule(static) if (blocks > 1)
+    for (long b = 0; b < blocks; ++b) {
+        std::array<double, 3>& part = parts[static_cast<std::size_t>(b)];
+        for (long i = b * kBlock; i < std::min(n, (b + 1) * kBlock); ++i) {
             const ON_3fPoint& c = coords[i];
             part[0] += static_cast<double>(std::roundf(c.x) - c.x);
             part[1] += static_cast<double>(std::roundf(c.y) - c.y);
             part[2] += static_cast<double>(std::roundf(c.z) - c.z);
         }
-#pragma omp critical
-        for (int k = 0; k < 3; ++k) sum[k] += part[k];
     }
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (const std::array<double, 3>& part : parts)
+        for (int k = 0; k < 3; ++k) sum[k] += part[k];
     const Axes& axes = m_gridAxis.Get();
     const double count = static_cast<double>(n);
     m_gridOrigin = ON_3dPoint(0, 0, 0) + (sum[0] / count) * axes[0] + (sum[1] / count) * axes[1] +

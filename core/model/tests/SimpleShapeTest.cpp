@@ -5,7 +5,10 @@
 #include <kymodel/KymPointSetGrid.h>
 #include <kymodel/KymPolyline.h>
 
+#include <omp.h>
+
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "ModelFixture.h"
@@ -344,6 +347,35 @@ TEST(PointSetGrid, OriginFromTheMeanOffset)
     empty->SetGridOrigin(ON_3dPoint(1, 2, 3));
     empty->AdjustGridOriginFromPoints();
     EXPECT_EQ(empty->GetGridOrigin(), ON_3dPoint(1, 2, 3));
+}
+
+// The origin is written with the shape: the mean is the same bits at every thread count. Offsets of a few
+// hundredths and of millionths of a cell together need more bits than a double holds, so the order of the sum shows.
+TEST(PointSetGrid, OriginFromTheMeanOffsetIsTheSameAtEveryThreadCount)
+{
+    auto model = KymModel::CreateModel();
+    auto grid = model->Create<KymPointSetGrid>();
+    grid->SetGridAxis({ON_3dVector(0.3, 0, 0), ON_3dVector(0, 0.7, 0), ON_3dVector(0, 0, 1.1)});
+    std::vector<ON_3fPoint> points;
+    for (int i = 0; i < 20000; ++i) {
+        const double tiny = i % 2 ? 1e-6 * std::sin(i * 0.7) : 1.0;
+        points.emplace_back(static_cast<float>(std::sin(i * 0.37) * 50.0 * tiny), static_cast<float>(std::cos(i * 0.11) * 30.0 * tiny),
+                            static_cast<float>(std::sin(i * 1.3) * 7.0 * tiny));
+    }
+    grid->SetPoints(points);
+    std::vector<ON_3dPoint> origins;
+    const int before = omp_get_max_threads();
+    for (int threads : {1, 2, 3, 8}) {
+        omp_set_num_threads(threads);
+        grid->SetGridOrigin(ON_3dPoint(0, 0, 0));
+        grid->AdjustGridOriginFromPoints();
+        origins.push_back(grid->GetGridOrigin());
+    }
+    omp_set_num_threads(before);
+    for (const ON_3dPoint& origin : origins) {
+        EXPECT_EQ(std::memcmp(&origin, &origins[0], sizeof origin), 0)
+            << origin.x << " " << origin.y << " " << origin.z << " against " << origins[0].x;
+    }
 }
 
 TEST(PointSetGrid, TransformMovesAxesAndOriginOnceAndCopiesKeepThem)

@@ -49,7 +49,8 @@ private:
 
 bool KyaMeshBody::Stitch()
 {
-    std::map<KymEdge*, std::vector<EdgeUse>> uses;
+    // Edges are stitched in the order first met, not by address: each stitch extends the merge table.
+    InsertionOrderedMap<KymEdge*, std::vector<EdgeUse>> uses;
     std::vector<std::shared_ptr<MeshFaceProxy>> proxies;
     for (auto& [face, mesh] : m_faces) {
         auto proxy = std::make_shared<MeshFaceProxy>(mesh);

@@ -80,7 +80,10 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
     std::vector<Slot> order(m_sorted.size());
     for (std::int64_t k = 0; k < count; ++k) order[k] = {m_edges[k / 3][k % 3].m_key, std::uint32_t(k)};
     concurrency::parallel_buffered_sort(order.begin(), order.end(),
-                                        [](Slot const& x, Slot const& y) { return x.key < y.key; });
+                                        [](Slot const& x, Slot const& y) {
+                                            // Equal keys by slot, whichever sort runs.
+                                            return x.key < y.key || (x.key == y.key && x.slot < y.slot);
+                                        });
 #pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
     for (std::int64_t k = 0; k < count; ++k) place(k, order[k].slot);
 }

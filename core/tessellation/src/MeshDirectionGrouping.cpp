@@ -163,7 +163,9 @@ void KyaMeshDirectionAligner::CreateMeshGroup(std::vector<Group>& groups) const
     const auto triangleCount = [&copies](MeshEdges const& r) { return copies[r.target]->GetVertexIndexArray()->size(); };
     concurrency::parallel_buffered_sort(records.begin(), records.end(), [&](MeshEdges const& a, MeshEdges const& b) {
         if (a.edges.size() != b.edges.size()) return a.edges.size() < b.edges.size();
-        return triangleCount(a) < triangleCount(b);
+        if (triangleCount(a) != triangleCount(b)) return triangleCount(a) < triangleCount(b);
+        // A total order: the serial and the parallel sort leave ties in other orders.
+        return a.target < b.target;
     });
     std::vector<ON_BoundingBox> boxes(records.size());
     for (std::size_t r = 0; r < records.size(); ++r) copies[records[r].target]->CalcBoundingBox(boxes[r]);

@@ -106,7 +106,10 @@ unsigned SortLabelByTriangleNum(std::vector<unsigned>& labels)
     for (unsigned l : labels)
         if (l != kUnlabelled) ++pairs[l].second;
     concurrency::parallel_buffered_sort(pairs.begin(), pairs.end(),
-                                        [](auto const& a, auto const& b) { return a.second > b.second; });
+                                        [](auto const& a, auto const& b) {
+                                            // Ties by label: the serial and the parallel sort order them differently.
+                                            return a.second > b.second || (a.second == b.second && a.first < b.first);
+                                        });
     std::vector<unsigned> renumber(count);
     for (unsigned k = 0; k < count; ++k) renumber[pairs[k].first] = k;
     for (unsigned& l : labels)

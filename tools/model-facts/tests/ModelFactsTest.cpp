@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "kytest/Process.h"
+#include "opennurbs.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
 
@@ -30,6 +35,10 @@ TEST(ModelFacts, Arguments)
     EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL}).exitCode, 2);
     EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "--bogus", "a.3dm"}).exitCode, 2);
     EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "a.3dm", "b.3dm"}).exitCode, 2);
+    for (const char* seed : {"", "-1", "x", "4294967296", "1.5"})
+        EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "--seed", seed, "a.3dm"}).exitCode, 2) << seed;
+    EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "a.3dm", "--seed"}).exitCode, 2);
+    EXPECT_EQ(KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "--seed", "4294967295", "a.3dm"}).exitCode, 1);
 }
 
 TEST(ModelFacts, AFailedImportGivesItsMessage)
@@ -142,3 +151,95 @@ TEST(ModelFacts, Tessellate)
 }
 
 }  // namespace
+
+namespace {
+
+// A dome of one face trimmed by a square inside its domain: the square's corners lie on one circle, so which diagonal
+// the triangulation takes, and the order of its vertices, hang on the order the points go in.
+bool WriteCocircularTrimFixture(const std::filesystem::path& path)
+{
+    ONX_Model model;
+    ON_Layer& layer = model.m_layer_table.AppendNew();
+    layer.SetLayerName(L"Dome");
+    layer.m_layer_id = ON_UuidFromString("6d666163-7473-0000-0000-000000000001");
+    layer.SetLayerIndex(0);
+    ON_NurbsSurface dome(3, false, 3, 3, 3, 3);
+    for (int k = 0; k < 4; ++k) {
+        dome.SetKnot(0, k, k < 2 ? 0.0 : 1.0);
+        dome.SetKnot(1, k, k < 2 ? 0.0 : 1.0);
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) dome.SetCV(i, j, ON_3dPoint(5.0 * i, 5.0 * j, i == 1 && j == 1 ? 10.0 : 0.0));
+    auto* brep = new ON_Brep;
+    ON_BrepFace& face = brep->NewFace(brep->AddSurface(new ON_NurbsSurface(dome)));
+    const ON_2dPoint corner[4] = {{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}};
+    int vertex[4];
+    for (int k = 0; k < 4; ++k) vertex[k] = brep->NewVertex(dome.PointAt(corner[k].x, corner[k].y), 0.0).m_vertex_index;
+    const int loop = brep->NewLoop(ON_BrepLoop::outer, face).m_loop_index;
+    for (int k = 0; k < 4; ++k) {
+        const ON_2dPoint p = corner[k], q = corner[(k + 1) % 4];
+        auto* line = new ON_NurbsCurve(2, false, 2, 2);
+        line->SetCV(0, ON_3dPoint(p.x, p.y, 0));
+        line->SetCV(1, ON_3dPoint(q.x, q.y, 0));
+        line->SetKnot(0, 0.0);
+        line->SetKnot(1, 1.0);
+        const int trimCurve = brep->AddTrimCurve(line);
+        // South and east run with the surface's directions, north and west against them.
+        const bool along = k % 2 == 0;
+        const bool reversed = k >= 2;
+        ON_Interval part(0.25, 0.75);
+        ON_BrepEdge& edge = brep->NewEdge(brep->m_V[vertex[reversed ? (k + 1) % 4 : k]],
+                                          brep->m_V[vertex[reversed ? k : (k + 1) % 4]],
+                                          brep->AddEdgeCurve(along ? dome.IsoCurve(0, p.y) : dome.IsoCurve(1, p.x)), &part, 0.0);
+        ON_BrepTrim& trim = brep->NewTrim(edge, reversed, brep->m_L[loop], trimCurve);
+        trim.m_tolerance[0] = trim.m_tolerance[1] = 0.0;
+    }
+    brep->SetTrimTypeFlags();
+    brep->RecomputeBoundingBox();
+    ONX_Model_Object& object = model.m_object_table.AppendNew();
+    object.m_object = brep;
+    object.m_bDeleteObject = true;
+    object.m_attributes.m_layer_index = 0;
+    object.m_attributes.m_uuid = ON_UuidFromString("6d666163-7473-0000-0000-000000000002");
+    return model.Write(path.string().c_str(), 4);
+}
+
+// The lines of `model-facts --tessellate` without the wall time, under the given OMP_NUM_THREADS.
+std::string TessellationLines(const std::filesystem::path& file, const char* threads)
+{
+    std::string old;
+    const char* had = std::getenv("OMP_NUM_THREADS");
+    if (had) old = had;
+    ::setenv("OMP_NUM_THREADS", threads, 1);
+    const auto result = KyTest::RunProcess({KY_MODEL_FACTS_TOOL, "--tessellate", file.string()});
+    if (had) ::setenv("OMP_NUM_THREADS", old.c_str(), 1);
+    else ::unsetenv("OMP_NUM_THREADS");
+    static const std::regex seconds(R"( seconds=[0-9.]+)");
+    return std::to_string(result.exitCode) + "\n" + std::regex_replace(result.output, seconds, "") + result.errors;
+}
+
+}  // namespace
+
+// The same lines, the seconds aside, on three runs, at one thread and at eight: the cocircular fixture, the project's
+// sample and every 3dm file of the shared test data (skipped when it is absent). With the shuffle seeded from the
+// random device, the fixture's mesh digest changed from run to run, and so did those of 12 files of the test data.
+TEST(ModelFacts, TessellationIsTheSameOnEveryRunAndAtEveryThreadCount)
+{
+    KyTest::TempDir tmp;
+    const auto fixture = tmp / "cocircular-trim.3dm";
+    ASSERT_TRUE(WriteCocircularTrimFixture(fixture));
+    std::vector<std::filesystem::path> files{fixture, KY_SAMPLE_3DM};
+    if (const auto folder = KyTest::FindTestData("3dm"))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(*folder))
+            if (entry.is_regular_file() && entry.path().extension() == ".3dm") files.push_back(entry.path());
+    std::sort(files.begin() + 2, files.end());
+    std::size_t read = 0;  // files that import (our reader turns version-1 archives away, with their message)
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string first = TessellationLines(file, "1");
+        read += first.find("\nbody ") != std::string::npos;
+        EXPECT_EQ(TessellationLines(file, "8"), first);
+        EXPECT_EQ(TessellationLines(file, "8"), first);
+    }
+    EXPECT_GE(read, 2u);
+}

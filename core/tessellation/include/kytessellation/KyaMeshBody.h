@@ -5,6 +5,7 @@
 #include <KyaMeshPrimitive.h>
 
 #include <boost/intrusive_ptr.hpp>
+#include <kyfoundation/InsertionOrderedMap.h>
 
 #include <map>
 #include <memory>
@@ -22,7 +23,8 @@ class KyaMeshBody : public KyaMesh {
     DECLARE_SERIAL(KyaMeshBody)
 
 public:
-    using FaceMap = std::map<KymFace*, boost::intrusive_ptr<KyaMeshFace>>;
+    // In the order the faces were tessellated (the body's shape order): the joined arrays follow it.
+    using FaceMap = InsertionOrderedMap<KymFace*, boost::intrusive_ptr<KyaMeshFace>>;
 
     KyaMeshBody(boost::intrusive_ptr<KymBody> body, double distTole, double creaseAngle, double curveTole);
     ~KyaMeshBody() override;

@@ -4,6 +4,7 @@
 #include <KyaMeshPrimitive.h>
 
 #include <boost/intrusive_ptr.hpp>
+#include <kyfoundation/InsertionOrderedMap.h>
 
 #include <list>
 #include <map>
@@ -42,7 +43,8 @@ public:
     static constexpr double kFinestBoundaryTolerance = 0.0001;
 
     using EdgeList = std::list<MeshVertex>;
-    using EdgeLists = std::map<KymTEdge*, std::shared_ptr<EdgeList>>;
+    // In the order the trim edges were met along the loops: seams are stitched in it.
+    using EdgeLists = InsertionOrderedMap<KymTEdge*, std::shared_ptr<EdgeList>>;
 
     // Working records of the boundary polylines: a trim edge's vertices without its last point.
     struct TrimEdgePolyline {

@@ -5,6 +5,7 @@
 // pole's point and averaged normal. Grid vertices find their cell through a boundary they end; free
 // vertices look their cell up once.
 #include <boost/noncopyable.hpp>
+#include <kyfoundation/InsertionOrderedMap.h>
 #include <cstddef>
 #include <map>
 #include <vector>
@@ -81,8 +82,9 @@ public:
     int GetType() const override { return 1; }
 
     int m_pointIndex = -1;
-    // The normal used on the side of each cell; -1 while not chosen.
-    std::map<Cell*, int> m_normalIndices;
+    // The normal used on the side of each cell; -1 while not chosen. Walked in the order the cells were met, so
+    // that the normal a new side shares does not hang on addresses.
+    InsertionOrderedMap<Cell*, int> m_normalIndices;
 };
 
 class VertexDegen : public Vertex {
