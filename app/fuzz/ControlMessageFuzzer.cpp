@@ -183,6 +183,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // A model to highlight, draw and move in: the parts data of the seeds.
     HandleControlMessage(kCodeLoadPartsData, PartsData(g_work), true);
     Pump();
+    // The program is never shut down: at the end of the run the process ends as it is, before the static objects
+    // (the application among them) are destroyed in an order the program does not expect.
+    std::atexit([] { std::_Exit(0); });
     return 0;
 }
 

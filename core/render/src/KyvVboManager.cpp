@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -314,7 +315,11 @@ namespace {
 void SetPointers(KyvVboManager* mgr, const KyvVboHeader& header, unsigned int name, const char* base)
 {
     const unsigned int stride = header.GetStride();
-    auto at = [&](std::size_t index) { return static_cast<const void*>(base + header.GetOffset(index)); };
+    // With a buffer the base is null and the pointer is an offset into it: computed as a number, since an offset
+    // added to a null pointer is undefined.
+    auto at = [&](std::size_t index) {
+        return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) + header.GetOffset(index));
+    };
     std::size_t index = 0;
     if (const auto* e = header.Find(GL_VERTEX_ARRAY, &index))
         mgr->SetVertexPointer(name, static_cast<int>(e->count), e->dataType, static_cast<int>(stride), at(index));
