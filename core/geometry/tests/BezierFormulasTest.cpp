@@ -83,8 +83,9 @@ TEST(BernsteinBasis, AnyDegree)
             for (double v : lower)
                 lowerSum += v;
             EXPECT_NEAR(sum, 1.0, 1e-12) << n << " at " << t;
-            if (n > 0)
+            if (n > 0) {
                 EXPECT_NEAR(lowerSum, 1.0, 1e-12) << n << " at " << t;
+            }
         }
     Ky::BernsteinRow exact, recurred, below;
     Ky::BernsteinValues(67, 0.3, exact);
