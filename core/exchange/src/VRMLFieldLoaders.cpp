@@ -53,6 +53,8 @@ double ParseVRMLDouble(std::string_view text)
     const char* end = p + text.size();
     bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    // One sign only: "--5" and "+-5" hold no number (the conversion below would take a second minus).
+    if (p != end && (*p == '+' || *p == '-')) return 0.0;
     double value = 0.0;
     std::from_chars_result result{};
     if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && p[2] != '+' && p[2] != '-') {

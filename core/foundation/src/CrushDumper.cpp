@@ -1,5 +1,6 @@
 #include "kyfoundation/CrushDumper.h"
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "CrashDumpWriter.h"
 #include "DumpText.h"
 #include "afx.h"
 #include "kyfoundation/Path.h"
@@ -18,10 +20,15 @@ namespace {
 
 std::mutex g_handlerLock;
 std::shared_ptr<KywCrushDumper> g_handler;
+// The handler the filter calls: read in a signal handler, where no lock may be taken.
+std::atomic<KywCrushDumper*> g_active{nullptr};
+
+// How long a crash waits for its dump to be written.
+constexpr int kDumpMilliseconds = 3000;
 
 LONG CrushFilter(PEXCEPTION_POINTERS exception)
 {
-    if (const auto handler = KywCrushDumper::GetCrushDumpHandler()) handler->OnDump(exception);
+    if (KywCrushDumper* handler = g_active.load()) handler->OnDump(exception);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -62,6 +69,7 @@ void KywCrushDumper::SetCrushDumpHandler(std::shared_ptr<KywCrushDumper> handler
     const bool install = handler != nullptr;
     {
         std::lock_guard lock(g_handlerLock);
+        g_active = handler.get();
         g_handler = std::move(handler);
     }
     ::SetUnhandledExceptionFilter(install ? &CrushFilter : nullptr);
@@ -73,10 +81,21 @@ std::shared_ptr<KywCrushDumper> KywCrushDumper::GetCrushDumpHandler()
     return g_handler;
 }
 
-KywCrushFileDumper::KywCrushFileDumper(const wchar_t* path) : m_path(path ? path : L"") {}
+KywCrushFileDumper::KywCrushFileDumper(const wchar_t* path)
+    : m_path(path ? path : L""), m_writer(std::make_unique<Detail::CrashDumpWriter>(m_path))
+{
+}
+
+KywCrushFileDumper::~KywCrushFileDumper() = default;
 
 void KywCrushFileDumper::OnDump(const EXCEPTION_POINTERS* exception)
 {
+    const CONTEXT* context = exception ? exception->ContextRecord : nullptr;
+    if (m_writer->HasHelper()) {
+        m_writer->Write(context, kDumpMilliseconds);
+        return;
+    }
+    // No helper (the fork was refused): written here, which a sound heap allows.
     std::wstring folder, name;
     if (GetParentDir(m_path, folder, name) && !folder.empty()) CreateDirectories(folder);
     // Opened before the stack is walked: a file that cannot be opened gets nothing.
@@ -105,7 +124,11 @@ void KywCrushMessageDumper::OnDump(const EXCEPTION_POINTERS* exception)
 
 __attribute__((noinline)) void WriteCallStack(std::ostream& out, const CONTEXT* context)
 {
-    const std::vector<kywin32::StackFrame> frames = kywin32::CallStack(context);
+    Detail::WriteFrames(out, kywin32::CallStack(context));
+}
+
+void Detail::WriteFrames(std::ostream& out, const std::vector<kywin32::StackFrame>& frames)
+{
     // Each line names the function its frame returns to, so the frame of the context (or of this function)
     // itself is not named.
     for (std::size_t i = 1; i < frames.size(); ++i) {

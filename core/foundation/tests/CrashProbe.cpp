@@ -1,8 +1,10 @@
 // Crashes in a process of its own with a crash dumper installed, so that tests can read the dump.
 //   kyfoundation_crash_probe file <dump path>    the file dumper, then a fault
 //   kyfoundation_crash_probe removed <dump path> the file dumper, removed again, then a fault
+//   kyfoundation_crash_probe double-free <dump path> the file dumper, then a block freed twice (glibc aborts)
 #include <sys/mman.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +19,15 @@ __attribute__((noinline)) void ProbeFault()
     *static_cast<volatile int*>(page) = 1;
 }
 
+// The heap's own check aborts inside free, where the heap is not to be used again.
+__attribute__((noinline)) void ProbeDoubleFree()
+{
+    void* volatile block = std::malloc(48);
+    std::free(block);
+    std::free(block);
+    block = nullptr;  // not a tail call: this frame stays on the stack
+}
+
 __attribute__((noinline)) int ProbeCaller()
 {
     ProbeFault();
@@ -29,6 +40,7 @@ int main(int argc, char** argv)
     const std::wstring path = kywin32::FromUtf8(argv[2]);
     Ky::KywCrushDumper::SetCrushDumpHandler(std::make_shared<Ky::KywCrushFileDumper>(path.c_str()));
     if (std::strcmp(argv[1], "removed") == 0) Ky::KywCrushDumper::SetCrushDumpHandler(nullptr);
+    else if (std::strcmp(argv[1], "double-free") == 0) ProbeDoubleFree();
     else if (std::strcmp(argv[1], "file") != 0) return 2;
     return ProbeCaller() + 1;
 }

@@ -1,7 +1,13 @@
 // Crash dumps written by a child process that faults, call stacks, the GL dumper and PNG resolutions.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <cctype>
 #include <sstream>
@@ -127,6 +133,48 @@ TEST(CrushDumper, AFaultAppendsATimeStampedStackToAFileInNewFolders)
     EXPECT_EQ(std::vector<std::string>(both.begin(), both.begin() + static_cast<std::ptrdiff_t>(first.size()))[1], first[1]);
     EXPECT_TRUE(IsTimeStamp(both[first.size()]));
     EXPECT_EQ(both[first.size() + 1], first[1]);
+}
+
+// A double free aborts inside the heap, which the dumper must not touch again: the child still ends, by its
+// signal, well within five seconds, and leaves its dump.
+TEST(CrushDumper, ACrashOnACorruptHeapEndsBySignalAndLeavesItsDump)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reports the double free itself";
+#else
+    KyTest::TempDir tmp;
+    const auto dump = tmp / "folder" / "crash.txt";
+    const std::string path = dump.string();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(KY_CRASH_PROBE, KY_CRASH_PROBE, "double-free", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the crashed child still runs after 5 s";
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    const auto lines = CrLfLines(ReadText(dump));
+    ASSERT_GE(lines.size(), 3u) << ReadText(dump);
+    EXPECT_TRUE(IsTimeStamp(lines[0])) << lines[0];
+    bool sawProbe = false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::string file, function;
+        EXPECT_TRUE(IsFrameLine(lines[i], &file, &function)) << lines[i];
+        sawProbe |= function == "ProbeDoubleFree";
+    }
+    EXPECT_TRUE(sawProbe) << ReadText(dump);
+#endif
 }
 
 TEST(CrushDumper, ARemovedHandlerWritesNothing)

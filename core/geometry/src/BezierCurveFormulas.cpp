@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kygeometry/BernsteinBasis.h"
 #include "kygeometry/KyaBinomialCoefficientCalculator.h"
 #include "kygeometry/KyaFormula.h"
 
@@ -44,8 +45,16 @@ ON_3dPoint EvaluateBezierCurve(boost::container::small_vector<ON_4dPoint, 32> co
     if (t == 1.0)
         return Euclidean(cvs.back());
     const std::size_t d = m - 1;
-    std::uint64_t const* binomials = KyaBinomialCoefficientCalculator::GetInstance().Row(d);
     double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
+    if (d >= KyaBinomialCoefficientCalculator::Size) {
+        // Beyond the exact binomials.
+        BernsteinRow b;
+        BernsteinValues(d, t, b);
+        for (std::size_t i = 0; i <= d; ++i)
+            x += b[i] * cvs[i].x, y += b[i] * cvs[i].y, z += b[i] * cvs[i].z, w += b[i] * cvs[i].w;
+        return ON_3dPoint(x / w, y / w, z / w);
+    }
+    std::uint64_t const* binomials = KyaBinomialCoefficientCalculator::GetInstance().Row(d);
     if (t == 0.5) {
         // The common factor 0.5^d cancels.
         for (std::size_t i = 0; i <= d; ++i) {
@@ -114,6 +123,12 @@ bool IsBezierCurveLinear(double tolerance, boost::container::small_vector<ON_3dP
     }
     if (insideHull)
         return true;
+    if (d >= KyaBinomialCoefficientCalculator::Size) {
+        // No power basis this high: an inner point off the line sends the piece to be split, and the split
+        // pieces' polygons close in on the curve until the hull test settles them.
+        splitParameter = 0.5;
+        return false;
+    }
 
     std::uint64_t const* binomials = KyaBinomialCoefficientCalculator::GetInstance().Row(d);
     double mid = 0.0, midWeight = 0.0;

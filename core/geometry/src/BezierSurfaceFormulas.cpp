@@ -3,43 +3,33 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kygeometry/KyaBinomialCoefficientCalculator.h"
+#include "kygeometry/BernsteinBasis.h"
 
 namespace Ky {
 
 namespace {
 
-constexpr int MaxOrder = 64;
-
-// Bernstein values of degree n at t and their derivatives, exact also at t = 0 and t = 1.
+// Bernstein values of degree n at t and their derivatives, exact also at t = 0 and t = 1; any degree.
 struct Bernstein {
-    double value[MaxOrder];
-    double slope[MaxOrder];
+    BernsteinRow value;
+    BernsteinRow slope;
 
     Bernstein(int n, double t, bool slopes)
     {
-        auto& table = KyaBinomialCoefficientCalculator::GetInstance();
-        double powT[MaxOrder], powS[MaxOrder];
-        powT[0] = powS[0] = 1.0;
-        for (int i = 1; i <= n; ++i) {
-            powT[i] = powT[i - 1] * t;
-            powS[i] = powS[i - 1] * (1.0 - t);
+        if (n < 0)
+            return;
+        if (!slopes) {
+            BernsteinValues(std::size_t(n), t, value);
+            return;
         }
-        std::uint64_t const* row = table.Row(std::size_t(n));
-        for (int i = 0; i <= n; ++i)
-            value[i] = double(row[i]) * powT[i] * powS[n - i];
-        if (!slopes)
-            return;
+        BernsteinRow lower;
+        BernsteinValues(std::size_t(n), t, value, &lower);
         // d/dt B(n, i) = n (B(n - 1, i - 1) - B(n - 1, i)).
-        for (int i = 0; i <= n; ++i)
-            slope[i] = 0.0;
-        if (n == 0)
-            return;
-        std::uint64_t const* lower = table.Row(std::size_t(n - 1));
+        slope.assign(std::size_t(n) + 1, 0.0);
         for (int k = 0; k < n; ++k) {
-            const double b = double(n) * double(lower[k]) * powT[k] * powS[n - 1 - k];
-            slope[k] -= b;
-            slope[k + 1] += b;
+            const double b = double(n) * lower[std::size_t(k)];
+            slope[std::size_t(k)] -= b;
+            slope[std::size_t(k) + 1] += b;
         }
     }
 };

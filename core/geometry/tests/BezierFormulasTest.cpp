@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kygeometry/BernsteinBasis.h"
 #include "kygeometry/BezierCurveFormulas.h"
 #include "kygeometry/BezierSurfaceFormulas.h"
 #include "kygeometry/KyaBSplineBaseCalculator.h"
@@ -52,11 +53,95 @@ TEST(BinomialTable, EntriesAndLimits)
     EXPECT_EQ(table.Evaluate(0, 0), 1u);
     EXPECT_EQ(table.Evaluate(67, 33), 14226520737620288370ull);
     EXPECT_EQ(&table, &Ky::KyaBinomialCoefficientCalculator::GetInstance());
-    try {
-        table.Evaluate(100, 3);
-        FAIL() << "n = 100 accepted";
-    } catch (std::runtime_error const& e) {
-        EXPECT_STREQ(e.what(), "too big n/r in KyaBinomialCoefficientCalculator::Evaluate");
+    EXPECT_EQ(table.Row(67)[33], 14226520737620288370ull);
+    // Row 68 would wrap in 64 bits: refused like any row beyond the table.
+    for (std::size_t n : {68, 99, 100}) {
+        try {
+            table.Evaluate(n, 3);
+            FAIL() << "n = " << n << " accepted";
+        } catch (std::runtime_error const& e) {
+            EXPECT_STREQ(e.what(), "too big n/r in KyaBinomialCoefficientCalculator::Evaluate");
+        }
+        EXPECT_THROW(table.Row(n), std::out_of_range) << n;
+    }
+}
+
+// Bernstein values sum to one at every degree; past the table the recurrence agrees with the table's rows.
+TEST(BernsteinBasis, AnyDegree)
+{
+    for (std::size_t n : {0, 1, 5, 67, 68, 99, 120, 2000})
+        for (double t : {0.0, 0.3, 0.5, 0.999, 1.0}) {
+            Ky::BernsteinRow values, lower;
+            Ky::BernsteinValues(n, t, values, &lower);
+            ASSERT_EQ(values.size(), n + 1);
+            ASSERT_EQ(lower.size(), n);
+            double sum = 0.0, lowerSum = 0.0;
+            for (double v : values) {
+                EXPECT_TRUE(std::isfinite(v) && v >= 0.0) << n;
+                sum += v;
+            }
+            for (double v : lower)
+                lowerSum += v;
+            EXPECT_NEAR(sum, 1.0, 1e-12) << n << " at " << t;
+            if (n > 0) {
+                EXPECT_NEAR(lowerSum, 1.0, 1e-12) << n << " at " << t;
+            }
+        }
+    Ky::BernsteinRow exact, recurred, below;
+    Ky::BernsteinValues(67, 0.3, exact);
+    Ky::BernsteinValues(68, 0.3, recurred, &below);
+    for (std::size_t i = 0; i <= 67; ++i)
+        EXPECT_NEAR(below[i], exact[i], 1e-14 + 1e-12 * exact[i]) << i;
+}
+
+// Orders at and beyond the table's 68 rows: straight lines and flat patches with evenly spaced control points
+// are their own linear parametrisations, whatever the order, rational or not.
+TEST(BezierFormulas, HighOrders)
+{
+    const ON_3dVector step(0.3, 0.1, -0.2);
+    for (int order : {64, 65, 100, 120}) {
+        SCOPED_TRACE(order);
+        const double d = order - 1;
+        for (double weight : {1.0, 2.0}) {
+            Points4 cvs;
+            for (int i = 0; i < order; ++i)
+                cvs.push_back(ON_4dPoint(weight * (1 + i * step.x), weight * (2 + i * step.y), weight * (3 + i * step.z),
+                                         weight));
+            for (double t : {0.1, 0.25, 0.5, 0.7, 0.999})
+                ExpectNear(Ky::EvaluateBezierCurve(cvs, t), ON_3dPoint(1, 2, 3) + t * d * step, 1e-9,
+                           "curve at " + std::to_string(t));
+        }
+        Points line, bent;
+        for (int i = 0; i < order; ++i) {
+            line.push_back(ON_3dPoint(1, 2, 3) + i * step);
+            bent.push_back(line.back() + (i == order / 2 ? ON_3dVector(0, 0, 1) : ON_3dVector(0, 0, 0)));
+        }
+        double split = -7;
+        EXPECT_TRUE(Ky::IsBezierCurveLinear(0.01, line, {}, split, 1.0));
+        EXPECT_FALSE(Ky::IsBezierCurveLinear(0.01, bent, {}, split, 1.0));
+        EXPECT_GT(split, 0.0);
+        EXPECT_LT(split, 1.0);
+
+        // CV (i, j) at (0.3 i, 0.2 j, 0.1 i): point (0.3 n u, 0.2 m v, 0.1 n u) for degrees n and m.
+        const int other = order / 2;
+        ON_BezierSurface patch(3, false, order, other);
+        for (int i = 0; i < order; ++i)
+            for (int j = 0; j < other; ++j)
+                ASSERT_TRUE(patch.SetCV(i, j, ON_3dPoint(0.3 * i, 0.2 * j, 0.1 * i)));
+        const double n = order - 1, m = other - 1;
+        const ON_3dVector du(0.3 * n, 0, 0.1 * n), dv(0, 0.2 * m, 0);
+        ON_3dVector unit = ON_CrossProduct(du, dv);
+        unit.Unitize();
+        for (ON_2dPoint uv : {ON_2dPoint(0.3, 0.6), ON_2dPoint(0.5, 0.5), ON_2dPoint(0.9, 0.05)}) {
+            ON_3dPoint p;
+            ON_3dVector pu, pv, normal;
+            Ky::CalcPointNormal(&patch, uv, &p, &pu, &pv, &normal);
+            const std::string at = std::to_string(uv.x) + ", " + std::to_string(uv.y);
+            ExpectNear(p, ON_3dPoint(0.3 * n * uv.x, 0.2 * m * uv.y, 0.1 * n * uv.x), 1e-9, "point " + at);
+            ExpectNear(pu, du, 1e-7, "du " + at);
+            ExpectNear(pv, dv, 1e-7, "dv " + at);
+            ExpectNear(normal, unit, 1e-9, "normal " + at);
+        }
     }
 }
 

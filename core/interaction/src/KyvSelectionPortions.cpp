@@ -5,6 +5,7 @@
 #include <kymodel/KymPointSet.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace Ky {
@@ -34,16 +35,21 @@ std::vector<PairSorted<unsigned int>> CollectMeshEdges(const KyaMeshPrimitive& m
     const auto triangles = mesh.GetVertexIndexArray();
     if (!triangles || triangles->empty()) return edges;
 
-    // Bucketed by the smaller index (a counting sort), so that the work grows with the triangles.
-    unsigned int nVertices = 0;
-    for (const auto& t : *triangles)
-        for (size_t v : t.index) nVertices = std::max(nVertices, static_cast<unsigned int>(v) + 1);
+    // Bucketed by the smaller index (a counting sort), so that the work grows with the triangles. A triangle
+    // with an index outside the vertex array (a corrupt file) gives no edges.
+    const auto vertices = mesh.GetVertexArray();
+    const unsigned int nVertices = static_cast<unsigned int>(
+        std::min<size_t>(vertices ? vertices->size() : 0, std::numeric_limits<unsigned int>::max()));
+    auto inside = [&](const KyaMeshPrimitive::TriangleIndex& t) {
+        return t.index[0] < nVertices && t.index[1] < nVertices && t.index[2] < nVertices;
+    };
     std::vector<unsigned int> start(size_t(nVertices) + 1, 0);
     auto forEachSide = [&](auto&& f) {
         for (const auto& t : *triangles)
-            for (int c = 0; c < 3; ++c)
-                f(PairSorted<unsigned int>(static_cast<unsigned int>(t.index[c]),
-                                           static_cast<unsigned int>(t.index[(c + 1) % 3])));
+            if (inside(t))
+                for (int c = 0; c < 3; ++c)
+                    f(PairSorted<unsigned int>(static_cast<unsigned int>(t.index[c]),
+                                               static_cast<unsigned int>(t.index[(c + 1) % 3])));
     };
     forEachSide([&](PairSorted<unsigned int> e) { ++start[e.first + 1]; });
     for (size_t v = 0; v < nVertices; ++v) start[v + 1] += start[v];

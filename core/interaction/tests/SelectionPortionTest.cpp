@@ -124,6 +124,20 @@ TEST_F(Portions, EdgeComplementIsTheMeshsOwnEdges)
     EXPECT_EQ(IdsOf<Edge>(a->SetSymmetricDifference(b)), (std::vector<Edge>{{0, 1}, {2, 3}}));
 }
 
+// Triangles with an index outside the vertex array (a corrupt file: 4e9, 2^32 - 1, the count itself) give no
+// edges and size nothing; the sound ones keep theirs.
+TEST(MeshEdges, TrianglesOutsideTheVertexArrayAreSkipped)
+{
+    Ky::KyaMesh mesh;
+    mesh.SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(4, ON_3dPoint(0, 0, 0)));
+    const size_t far = 4000000000u, all = 0xFFFFFFFFu, wide = size_t(1) << 40;
+    mesh.SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(Ky::KyaMeshPrimitive::TriangleArray{
+        {{0, 1, 2}}, {{0, 1, all}}, {{2, 3, far}}, {{1, 3, 4}}, {{wide, 0, 1}}, {{1, 2, 3}}}));
+    EXPECT_EQ(CollectMeshEdges(mesh), (std::vector<Edge>{{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}}));
+    mesh.SetVertexArray(nullptr);
+    EXPECT_TRUE(CollectMeshEdges(mesh).empty());
+}
+
 TEST_F(Portions, GeneralPairComplementEnumeratesPairsBelowTheBound)
 {
     // The pair base's own complement (every pair below the bound), seen through a class whose bound is 3.

@@ -22,8 +22,10 @@ void GaussianBlurDriver(typename KyaVoxel<T, N>::array_type& voxels, double sigm
     if (size == 0) size = detail::GaussianBlurWidth(sigma);
     const std::size_t half = size / 2 + size % 2;  // (size + 1) / 2 without overflow
     if (half <= 1) return;
+    // A sigma beyond the float range becomes infinite as a float, which gives equal weights: a given size
+    // makes that a box filter. One that rounds to float 0 would give no numbers.
     const auto s = static_cast<float>(sigma);
-    if (!(std::isfinite(s) && s > 0.0f)) throw std::runtime_error("invalid sigma");
+    if (!(std::isfinite(sigma) && sigma > 0.0 && s > 0.0f)) throw std::runtime_error("invalid sigma");
     std::vector<float> kernel(half, 0.0f);
     detail::MakeGaussianHalfKernel(half, s, kernel.data());
 

@@ -3,10 +3,13 @@
 // the three kinds, the kind giving the line sampler (byte copy, linear interpolator, spline).
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -227,6 +230,20 @@ inline std::vector<std::uint32_t> NearestAxisVoxels(std::size_t n, std::size_t f
     return voxels;
 }
 
+// Runs `work` unless a thread of the pass has failed. A std::bad_alloc marks the pass failed instead of leaving
+// the parallel region (which ends the process); the fork throws it again once the region has ended. Every
+// thread still meets each worksharing loop, so none waits at its barrier for a thread that left.
+template <class F>
+void AttemptInPass(std::atomic<bool>& failed, F&& work)
+{
+    if (failed.load(std::memory_order_relaxed)) return;
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        failed.store(true, std::memory_order_relaxed);
+    }
+}
+
 template <int Kind, class E>
 using AxisLineSampler = std::conditional_t<Kind == 0, NearestLineSampler<E>,
                                            std::conditional_t<Kind == 1, LinearLineSampler<E>, SplineLineSampler<E>>>;
@@ -241,7 +258,7 @@ template <int Kind, class E>
 void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* dstStrides,
                                const std::size_t* srcStrides, const E* src, const std::size_t* srcExtents, E* dst,
                                std::size_t factor, std::size_t axis, const std::size_t* axisFactors,
-                               const float* quotients)
+                               const float* quotients, std::atomic<bool>& failed)
 {
     using Sampler = detail::AxisLineSampler<Kind, E>;
     const std::size_t outer = loopAxes[0], middle = loopAxes[1];
@@ -284,10 +301,12 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
         // found once per thread, serves them all.
         const std::size_t cells = n * factor;
         if (n >= 1 && cells <= detail::kAxisTapTableLimit) {
-            const std::vector<std::uint32_t> voxels = detail::NearestAxisVoxels(n, factor, quotients);
+            std::vector<std::uint32_t> voxels;
+            detail::AttemptInPass(failed, [&] { voxels = detail::NearestAxisVoxels(n, factor, quotients); });
             const std::size_t lineStep = detail::AxisStep(extents, axis);
 #pragma omp for schedule(static)
             for (std::int64_t i = 0; i < count; ++i) {
+                if (failed.load(std::memory_order_relaxed)) continue;
                 const auto plane = static_cast<std::size_t>(i);
                 for (std::size_t m = 0; m < lines; ++m) {
                     const E* line = src + plane * srcOuter + m * srcMiddle;
@@ -303,32 +322,36 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
         // per thread, serve them all (the one-axis rule, taps and weight as it finds them).
         if (detail::LinearLineTable<E>::Fits(n, factor)) {
             const auto lineStep = static_cast<std::int64_t>(detail::AxisStep(extents, axis));
-            const detail::LinearLineTable<E> table(n, factor, quotients, dstAxis == 1 && lineStep == 1);
+            std::optional<const detail::LinearLineTable<E>> table;
+            detail::AttemptInPass(failed, [&] { table.emplace(n, factor, quotients, dstAxis == 1 && lineStep == 1); });
 #pragma omp for schedule(static)
             for (std::int64_t i = 0; i < count; ++i) {
+                if (failed.load(std::memory_order_relaxed)) continue;
                 const auto plane = static_cast<std::size_t>(i);
                 for (std::size_t m = 0; m < lines; ++m)
-                    table.Blend(src + plane * srcOuter + m * srcMiddle, lineStep, dst + plane * dstOuter + m * dstMiddle,
+                    table->Blend(src + plane * srcOuter + m * srcMiddle, lineStep, dst + plane * dstOuter + m * dstMiddle,
                                 dstAxis);
             }
             return;
         }
     }
+    // The spline sampler of each line holds the line's coefficients.
 #pragma omp for schedule(static)
-    for (std::int64_t i = 0; i < count; ++i) {
-        const auto plane = static_cast<std::size_t>(i);
-        for (std::size_t m = 0; m < lines; ++m) {
-            const Sampler sampler(src + plane * srcOuter + m * srcMiddle, axis, extents);
-            E* out = dst + plane * dstOuter + m * dstMiddle;
-            for (std::size_t s = 0; s < n; ++s) {
-                const float base = static_cast<float>(s);
-                for (std::size_t k = 0; k < factor; ++k, out += dstAxis) {
-                    const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
-                    sampler.Store(static_cast<double>(base + q), out);
+    for (std::int64_t i = 0; i < count; ++i)
+        detail::AttemptInPass(failed, [&] {
+            const auto plane = static_cast<std::size_t>(i);
+            for (std::size_t m = 0; m < lines; ++m) {
+                const Sampler sampler(src + plane * srcOuter + m * srcMiddle, axis, extents);
+                E* out = dst + plane * dstOuter + m * dstMiddle;
+                for (std::size_t s = 0; s < n; ++s) {
+                    const float base = static_cast<float>(s);
+                    for (std::size_t k = 0; k < factor; ++k, out += dstAxis) {
+                        const float q = quotients ? quotients[k] : (static_cast<float>(k) + 0.5f) / f;
+                        sampler.Store(static_cast<double>(base + q), out);
+                    }
                 }
             }
-        }
-    }
+        });
 }
 
 namespace detail {
@@ -468,7 +491,7 @@ namespace detail {
 
 template <class E>
 using AxisLoop = void (*)(const std::size_t*, const std::size_t*, const std::size_t*, const E*, const std::size_t*, E*,
-                          std::size_t, std::size_t, const std::size_t*, const float*);
+                          std::size_t, std::size_t, const std::size_t*, const float*, std::atomic<bool>&);
 
 // The fork of a pass: strides and loop axes from the extents, then one parallel region, always
 // entered, with the run time's default team.
@@ -488,8 +511,10 @@ void ForkIncreaseVoxelAxisLoop(AxisLoop<E> loop, const E* src, const std::size_t
             quotients[k] = (static_cast<float>(k) + 0.5f) / static_cast<float>(factor);
     }
     const float* table = quotients.empty() ? nullptr : quotients.data();
+    std::atomic<bool> failed{false};
 #pragma omp parallel
-    loop(loopAxes, dstStrides, srcStrides, src, srcExtents, dst, factor, axis, axisFactors, table);
+    loop(loopAxes, dstStrides, srcStrides, src, srcExtents, dst, factor, axis, axisFactors, table, failed);
+    if (failed) throw std::bad_alloc();
 }
 
 }  // namespace detail

@@ -92,12 +92,18 @@ void IncreaseVoxelAxis(const typename KyaVoxel<T, N>::array_type& source, KyaVox
         dstExtents[i] = i == axis ? srcExtents[i] * factor : srcExtents[i];
         axisFactors[i] = i == axis ? factor : 1;
     }
-    // The loop writes every destination cell; a destination that is the source keeps the
-    // resize that copies the old cells.
-    if (&destination.GetArray() == &source)
-        destination.Resize({dstExtents[0], dstExtents[1], dstExtents[2]});
-    else
+    // A destination that is the source: the pass reads the old cells while it writes, so it writes a new
+    // volume, which then takes the old one's place.
+    if (&destination.GetArray() == &source) {
+        KyaVoxel<T, N> upsampled;
+        IncreaseVoxelAxis<T, N>(source, upsampled, type, factor, axis);
         destination.ResizeForOverwrite({dstExtents[0], dstExtents[1], dstExtents[2]});
+        std::copy(upsampled.GetArray().data(), upsampled.GetArray().data() + upsampled.GetArray().num_elements(),
+                  destination.GetArray().data());
+        return;
+    }
+    // The loop writes every destination cell.
+    destination.ResizeForOverwrite({dstExtents[0], dstExtents[1], dstExtents[2]});
     const auto* src = source.data();
     auto* dst = destination.GetArray().data();
     switch (type) {

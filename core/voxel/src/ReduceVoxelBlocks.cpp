@@ -226,10 +226,16 @@ void ReduceVoxelArray(const boost::multi_array<E, 3>& source, boost::multi_array
 {
     const std::array<std::size_t, 3> sourceExtents = {source.shape()[0], source.shape()[1], source.shape()[2]};
     const std::array<std::size_t, 3> resultExtents = ReducedExtents(sourceExtents, factors);
-    if (&result == &source)
-        result.resize(boost::extents[resultExtents[0]][resultExtents[1]][resultExtents[2]]);
-    else
+    if (&result == &source) {
+        // The blocks are read while other threads write: through a new array, then back into the one given.
+        boost::multi_array<E, 3> reduced(std::array<std::size_t, 3>{}, boost::fortran_storage_order());
+        detail::ReplaceVoxelGridCells(reduced, resultExtents, detail::VoxelGridFill::None);
+        ReduceVoxelBlocks<E>(source.data(), sourceExtents, reduced.data(), resultExtents, first, factors);
         detail::ReplaceVoxelGridCells(result, resultExtents, detail::VoxelGridFill::None);
+        std::copy(reduced.data(), reduced.data() + reduced.num_elements(), result.data());
+        return;
+    }
+    detail::ReplaceVoxelGridCells(result, resultExtents, detail::VoxelGridFill::None);
     ReduceVoxelBlocks<E>(source.data(), sourceExtents, result.data(), resultExtents, first, factors);
 }
 

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "kyvoxel/DefaultSampler.h"
 #include "kyvoxel/KyaRasterSliceImageCreator.h"
 #include "kyvoxel/OctreeVoxelSampler.h"
 #include "kyvoxel/SliceSampling.h"
@@ -43,6 +44,16 @@ std::shared_ptr<boost::multi_array<V, 3>> KyaRasterSliceImageCreator::Resample(P
                                                                                SlicePositionEncoding encoding) const
 {
     if (!sampler) throw std::runtime_error("invalid.");
+    // A dense sampler is read at the slicer's voxel indices: its array must be a volume of the same extents
+    // (a caller's sampler kept from before the image was resized is not).
+    if (const auto* dense = dynamic_cast<const DefaultSampler<boost::multi_array<V, 3>>*>(sampler)) {
+        if (!request.m_slicer) throw std::runtime_error("invalid.");
+        const auto& shape = request.m_slicer->m_shape;
+        const auto& extents = dense->GetExtents();
+        if (encoding != SlicePositionEncoding::Indices || std::int64_t(shape[0]) != extents[0] ||
+            std::int64_t(shape[1]) != extents[1] || std::int64_t(shape[2]) != extents[2])
+            throw std::runtime_error("invalid segment shape");
+    }
     const auto& positions = SlicePositionsFor(request, encoding);
     const auto raster = detail::GetSliceRaster(request, positions->num_elements());
     auto slice = std::make_shared<boost::multi_array<V, 3>>(boost::extents[raster.width][raster.height][1],

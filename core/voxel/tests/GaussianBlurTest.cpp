@@ -479,6 +479,26 @@ TEST(GaussianBlurTest, EntryLeavesSegmentsAloneAndCountsWithoutAVolume)
     EXPECT_EQ(volume->Shape(), (Extents{7, 5, 3}));
 }
 
+// A sigma beyond the float range with a size: the float sigma is infinite, every weight equal (a box filter).
+TEST(GaussianBlurTest, ASigmaBeyondTheFloatRangeWithASizeGivesEqualWeights)
+{
+    for (const double sigma : {1e39, 1e300}) {
+        SCOPED_TRACE(sigma);
+        TestImage t;
+        const auto volume = FilledVoxel<float, 1>({5, 1, 1}, [](auto i, auto, auto, auto) { return i == 2 ? 1.0 : 0.0; });
+        t.image->SetAnyVolumes(volume);
+        GaussianBlurVoxel(t.image, sigma, 3);
+        const std::vector<float> values = ValuesOf(*volume);
+        const float third = 1.0f / 3.0f;
+        ASSERT_EQ(values.size(), 5u);
+        EXPECT_FLOAT_EQ(values[0], 0.0f);
+        EXPECT_NEAR(values[1], third, 1e-6);
+        EXPECT_NEAR(values[2], third, 1e-6);
+        EXPECT_NEAR(values[3], third, 1e-6);
+        EXPECT_FLOAT_EQ(values[4], 0.0f);
+    }
+}
+
 TEST(GaussianBlurTest, RefusalsLeaveTheVolumeAsItWas)
 {
     const double nan = std::nan(""), inf = INFINITY;
@@ -490,7 +510,7 @@ TEST(GaussianBlurTest, RefusalsLeaveTheVolumeAsItWas)
     const Case cases[] = {
         {0.0, 0, "invalid sigma"}, {-1.0, 0, "invalid sigma"}, {nan, 0, "invalid sigma"}, {inf, 0, "invalid sigma"},
         {0.0, 5, "invalid sigma"}, {-2.0, 5, "invalid sigma"}, {nan, 5, "invalid sigma"}, {1e-50, 5, "invalid sigma"},
-        {1e300, 5, "invalid sigma"}, {nan, 1, nullptr},     {-3.0, 2, nullptr},         {0.3, 0, nullptr},
+        {inf, 5, "invalid sigma"}, {nan, 1, nullptr},       {-3.0, 2, nullptr},         {0.3, 0, nullptr},
         {1e-300, 0, nullptr},
     };
     for (const Case& c : cases) {

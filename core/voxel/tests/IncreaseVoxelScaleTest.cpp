@@ -205,3 +205,35 @@ TEST(IncreaseVoxelScale, ScaledAxesOfExtentZeroGiveTheScaledExtents)
 }
 
 }  // namespace KyResolutionTest
+
+namespace KyResolutionTest {
+
+// The result may hold the source itself: the same voxels as into another volume, for one pass and for the
+// scale driver, every kind, whichever axes are scaled.
+TEST(IncreaseVoxelScale, InPlaceGivesTheVoxelsOfAnotherResult)
+{
+    for (const auto type : {InterpolationType::Nearest, InterpolationType::Linear, InterpolationType::CubicSpline}) {
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            SCOPED_TRACE(std::to_string(int(type)) + " axis " + std::to_string(axis));
+            const auto source = RandomVolume<unsigned char, 1>({7, 6, 5}, 31);
+            auto apart = Ky::MakeVoxel<unsigned char, 1>();
+            Ky::IncreaseVoxelAxis<unsigned char, 1>(source->GetArray(), *apart, type, 3, axis);
+            auto same = std::static_pointer_cast<Volume8>(source->Clone());
+            Ky::IncreaseVoxelAxis<unsigned char, 1>(same->GetArray(), *same, type, 3, axis);
+            EXPECT_EQ(same->Shape(), apart->Shape());
+            EXPECT_TRUE(SameBytes(same->GetArray(), apart->GetArray()));
+        }
+        for (const Extents& scale : {Extents{2, 1, 1}, Extents{1, 1, 3}, Extents{2, 3, 1}, Extents{2, 2, 2}}) {
+            SCOPED_TRACE(std::to_string(int(type)) + " scale " + std::to_string(scale[0]) + std::to_string(scale[1]) +
+                         std::to_string(scale[2]));
+            const auto source = RandomVolume<unsigned char, 1>({7, 6, 5}, 32);
+            const auto apart = Scale(*source, type, scale);
+            auto same = std::static_pointer_cast<Volume8>(source->Clone());
+            Ky::IncreaseVoxelScale<unsigned char, 1>(same->GetArray(), *same, type, scale);
+            EXPECT_EQ(same->Shape(), apart->Shape());
+            EXPECT_TRUE(SameBytes(same->GetArray(), apart->GetArray()));
+        }
+    }
+}
+
+}  // namespace KyResolutionTest

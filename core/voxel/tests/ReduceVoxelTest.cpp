@@ -232,6 +232,28 @@ TEST(ReduceVoxel, ArrayReductionResizesWhateverTheResultHeld)
     EXPECT_TRUE(SameBytes(reduced->GetArray(), held));
 }
 
+// The result may be the source itself: the same voxels as into another array, for means and first voxels.
+TEST(ReduceVoxel, ArrayReductionInPlace)
+{
+    for (const bool first : {true, false})
+        for (const Extents& factors : {Extents{2, 3, 2}, Extents{1, 1, 4}, Extents{3, 1, 1}}) {
+            SCOPED_TRACE(std::to_string(first) + " " + std::to_string(factors[0]) + std::to_string(factors[1]) +
+                         std::to_string(factors[2]));
+            const auto source = RandomVolume<unsigned short, 1>({9, 8, 7}, 21);
+            auto apart = Ky::MakeVoxel<unsigned short, 1>();
+            Ky::ReduceVoxelArray<unsigned short>(source->GetArray(), apart->GetArray(), first, factors);
+            auto same = RandomVolume<unsigned short, 1>({9, 8, 7}, 21);
+            Ky::ReduceVoxelArray<unsigned short>(same->GetArray(), same->GetArray(), first, factors);
+            EXPECT_EQ(same->Shape(), apart->Shape());
+            EXPECT_TRUE(SameBytes(same->GetArray(), apart->GetArray()));
+            const auto bytes = RandomVolume<unsigned char, 1>({8, 9, 10}, 22);
+            auto bytesApart = Ky::MakeVoxel<unsigned char, 1>();
+            Ky::ReduceVoxelArray<unsigned char>(bytes->GetArray(), bytesApart->GetArray(), first, factors);
+            Ky::ReduceVoxelArray<unsigned char>(bytes->GetArray(), bytes->GetArray(), first, factors);
+            EXPECT_TRUE(SameBytes(bytes->GetArray(), bytesApart->GetArray()));
+        }
+}
+
 TEST(ReduceVoxel, EntryReplacesBothContainersOrNothing)
 {
     const auto volumes = RandomVolume<float, 4>({6, 4, 4}, 14);

@@ -1,6 +1,7 @@
 // Segment separators, segment-id images of slices, the cached sampler slices and octree cell borders.
 #include <gtest/gtest.h>
 #include <kyvoxel/CachedSamplerSlice.h>
+#include <kyvoxel/DefaultSampler.h>
 #include <kyvoxel/HoldsOctreeLeaves.h>
 #include <kyvoxel/KyaRasterSliceImageCreator.h>
 #include <kyvoxel/MortonOrderSampler.h>
@@ -501,6 +502,59 @@ TEST(RasterSegmentSeparator, Refusals)
     EXPECT_EQ(creator.GetRasterSliceSegmentSeparator(2, 2, shorter.image, ShapeType(0), nullptr)->shape()[1], 5u);
     EXPECT_EQ(ErrorOf([&] { creator.GetRasterSliceSegmentSeparator(2, 3, shorter.image, ShapeType(0), nullptr); }),
               "invalid index");
+}
+
+// A caller's dense segment sampler must be a volume of the image's extents (one kept from before the image was
+// resized reads beyond its array), and an axis layer must lie inside the image, with a sampler or without:
+// both are refused on every road, before anything is cached.
+TEST(RasterSegmentSeparator, SamplersOfOtherExtentsAndLayersOutsideAreRefused)
+{
+    RasterScene scene(kRaster);
+    scene.image->SetAnySegments(SegmentVolume<unsigned char>(kRaster, 1));
+    const auto smaller = SegmentVolume<unsigned char>({3, 2, 2}, 1), larger = SegmentVolume<unsigned char>({9, 5, 4}, 1),
+               same = SegmentVolume<unsigned char>(kRaster, 1);
+    const DefaultSampler<boost::multi_array<unsigned char, 3>> small(smaller->GetArray()), large(larger->GetArray()),
+        fits(same->GetArray());
+    const CountingSampler<unsigned char> counting;
+    const struct {
+        const char* name;
+        std::function<void(const KyaRasterSliceImageCreator&)> call;
+        const char* error;
+    } cases[] = {
+        {"smaller sampler, plane",
+         [&](auto& c) { c.GetRasterSliceSegmentSeparator(kRasterPlane, scene.Voxel(), ShapeType(0), &small); },
+         "invalid segment shape"},
+        {"larger sampler, plane",
+         [&](auto& c) { c.GetRasterSliceSegmentSeparator(kRasterPlane, scene.Voxel(), ShapeType(0), &large); },
+         "invalid segment shape"},
+        {"smaller sampler, axis",
+         [&](auto& c) { c.GetRasterSliceSegmentSeparator(2, 1, scene.image, ShapeType(0), &small); },
+         "invalid segment shape"},
+        {"layer 99, sampler", [&](auto& c) { c.GetRasterSliceSegmentSeparator(0, 99, scene.image, ShapeType(0), &fits); },
+         "invalid index"},
+        {"layer -5, sampler", [&](auto& c) { c.GetRasterSliceSegmentSeparator(1, -5, scene.image, ShapeType(0), &fits); },
+         "invalid index"},
+        {"layer 4 of 4, counting sampler",
+         [&](auto& c) { c.GetRasterSliceSegmentSeparator(2, 4, scene.image, ShapeType(0), &counting); },
+         "invalid index"},
+        {"layer 99, own segments",
+         [&](auto& c) { c.GetRasterSliceSegmentSeparator(0, 99, scene.image, ShapeType(0), nullptr); },
+         "invalid index"},
+        {"layer -5, slice ids", [&](auto& c) { c.GetSliceId(1, -5, scene.Voxel(), ShapeType(0)); }, "invalid index"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KyaRasterSliceImageCreator creator;
+        EXPECT_EQ(ErrorOf([&] { c.call(creator); }), c.error);
+        EXPECT_EQ(creator.GetSliceCacheSize(), 0u);
+    }
+    EXPECT_EQ(counting.calls.load(), 0);
+    // A sampler of the image's own extents reads the same borders as the image's own segments.
+    const KyaRasterSliceImageCreator creator;
+    EXPECT_EQ(RowsOf(*creator.GetRasterSliceSegmentSeparator(kRasterPlane, scene.Voxel(), ShapeType(0), &fits)),
+              RowsOf(*creator.GetRasterSliceSegmentSeparator(kRasterPlane, scene.Voxel(), ShapeType(0), nullptr)));
+    EXPECT_EQ(RowsOf(*creator.GetRasterSliceSegmentSeparator(2, 3, scene.image, ShapeType(0), &fits)),
+              RowsOf(*creator.GetRasterSliceSegmentSeparator(2, 3, scene.image, ShapeType(0), nullptr)));
 }
 
 // An octree's own segment and cell leaves, and caller's samplers; the call's own leaf sampler leaves no cache

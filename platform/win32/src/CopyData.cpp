@@ -134,56 +134,75 @@ private:
     void Run()
     {
         std::vector<Connection> connections;
+        // Set when the descriptor table is full: the listening socket stays readable, so it is left out of
+        // the poll until then (or until a connection of ours closes) instead of being polled in a spin.
+        Clock::time_point acceptPausedUntil{};
         while (!shared_->stopping) {
-            std::vector<pollfd> fds{{listenFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            const auto now = Clock::now();
+            const bool acceptPaused = now < acceptPausedUntil;
+            std::vector<pollfd> fds{{acceptPaused ? -1 : listenFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
             for (const auto& c : connections) fds.push_back({c.fd, POLLIN, 0});
             int timeout = -1;
-            const auto now = Clock::now();
-            for (const auto& c : connections) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count();
+            auto waitUntil = [&](Clock::time_point t) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count();
                 const int ms = static_cast<int>(std::max<long long>(0, left) + 1);
                 timeout = timeout < 0 ? ms : std::min(timeout, ms);
-            }
+            };
+            for (const auto& c : connections) waitUntil(c.deadline);
+            if (acceptPaused) waitUntil(acceptPausedUntil);
             if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
             if (shared_->stopping) break;
             const std::size_t polled = connections.size();
-            if (fds[0].revents & POLLIN) Accept(connections);
-            // Read what arrived; a complete frame is handled, a bad or late one dropped.
+            if ((fds[0].revents & POLLIN) && !Accept(connections)) acceptPausedUntil = Clock::now() + options_.acceptPause;
+            // Read what arrived; a complete frame is handled, a bad or late one dropped. Each connection keeps
+            // its own deadline: others' messages neither renew nor shorten it.
             std::vector<Connection> kept;
             for (std::size_t i = 0; i < connections.size(); ++i) {
                 Connection& c = connections[i];
                 const short events = i < polled ? fds[i + 2].revents : 0;
                 bool keep = true;
                 if (events & (POLLIN | POLLHUP | POLLERR)) keep = Receive(c);
+                // Late: only what already arrived (perhaps while another message was handled) counts.
+                if (keep && !Complete(c) && Clock::now() >= c.deadline) keep = Receive(c) && Complete(c);
                 if (keep && Complete(c)) {
                     Handle(c);
                     keep = false;
-                    for (std::size_t j = i + 1; j < connections.size(); ++j)
-                        connections[j].deadline = Clock::now() + options_.frameTimeout;
-                    for (auto& k : kept) k.deadline = Clock::now() + options_.frameTimeout;
                 }
-                if (keep && Clock::now() >= c.deadline) keep = false;
-                if (keep)
+                if (keep) {
                     kept.push_back(std::move(c));
-                else
+                } else {
+                    Release(c);
                     ::close(c.fd);
+                    acceptPausedUntil = {};  // a descriptor is free again
+                }
             }
             connections = std::move(kept);
         }
         for (auto& c : connections) ::close(c.fd);
     }
 
-    void Accept(std::vector<Connection>& connections)
+    // Takes the waiting connections; false when the descriptor table (or the kernel's memory) is full.
+    bool Accept(std::vector<Connection>& connections)
     {
         for (;;) {
             const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0) return;
-            if (!IsCopyDataPeerAllowed(PeerUid(fd), options_.allowedUid)) {
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                return !(errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM);
+            }
+            if (!IsCopyDataPeerAllowed(PeerUid(fd), options_.allowedUid) ||
+                connections.size() >= options_.maxConnections) {
                 ::close(fd);
                 continue;
             }
             connections.push_back({fd, {}, Clock::now() + options_.frameTimeout});
         }
+    }
+
+    void Release(Connection& c)
+    {
+        pendingBytes_ -= c.bytes.capacity();
+        std::vector<unsigned char>().swap(c.bytes);
     }
 
     // Reads what is there; false when the peer is gone or its frame is refused.
@@ -192,16 +211,28 @@ private:
         unsigned char buffer[1 << 16];
         for (;;) {
             std::size_t want = sizeof(buffer);
+            std::size_t frameBytes = kHeaderBytes;
             if (c.bytes.size() >= kHeaderBytes) {
                 const std::size_t length = ReadU32(c.bytes.data() + 4);
                 if (length > options_.maxPayloadBytes) return false;
-                want = std::min(want, kHeaderBytes + length - c.bytes.size());
+                frameBytes = kHeaderBytes + length;
+                want = std::min(want, frameBytes - c.bytes.size());
             } else {
                 want = kHeaderBytes - c.bytes.size();
             }
             if (want == 0) return true;
             const ssize_t n = ::recv(c.fd, buffer, want, 0);
             if (n > 0) {
+                // Room grows by doubling, never beyond the frame, and within the partial frames' budget.
+                const std::size_t needed = c.bytes.size() + static_cast<std::size_t>(n);
+                if (needed > c.bytes.capacity()) {
+                    const std::size_t room =
+                        std::max(needed, std::min(std::max(frameBytes, needed), 2 * c.bytes.capacity()));
+                    if (pendingBytes_ - c.bytes.capacity() + room > options_.maxPendingBytes) return false;
+                    pendingBytes_ -= c.bytes.capacity();
+                    c.bytes.reserve(room);
+                    pendingBytes_ += c.bytes.capacity();
+                }
                 c.bytes.insert(c.bytes.end(), buffer, buffer + n);
                 continue;
             }
@@ -256,6 +287,7 @@ private:
     UiDispatcher dispatcher_;
     CopyDataServerOptions options_;
     std::shared_ptr<Shared> shared_;
+    std::size_t pendingBytes_ = 0;  // the capacity of every connection's partial frame
     int wake_[2] = {-1, -1};
     std::thread thread_;
 };

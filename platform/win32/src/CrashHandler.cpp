@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <ucontext.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/stacktrace.hpp>
 #include <cstdlib>
@@ -17,6 +19,11 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> installedFilter{nullptr};
 struct sigaction previousActions[std::size(kSignals)];
 std::atomic<bool> inFilter{false};
+// The signal whose filter runs, for the time limit's handler.
+volatile sig_atomic_t filteredSignal = 0;
+// A filter that has not returned after this long (a lock it waits for, a helper that does not answer) ends
+// the process by its signal all the same.
+constexpr unsigned kFilterSeconds = 4;
 
 DWORD ExceptionCodeOf(int signal, int code)
 {
@@ -32,6 +39,27 @@ DWORD ExceptionCodeOf(int signal, int code)
 void Restore()
 {
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previousActions[i], nullptr);
+}
+
+// The signal's default action, from inside its handler: the exit status names the signal.
+void EndBySignal(int signal)
+{
+    Restore();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+void OnFilterTimeLimit(int)
+{
+    EndBySignal(filteredSignal);
+    _exit(128 + filteredSignal);  // a signal that did not end the process (SIGABRT held by the caller)
 }
 
 void OnFatalSignal(int signal, siginfo_t* info, void* rawContext)
@@ -59,18 +87,26 @@ void OnFatalSignal(int signal, siginfo_t* info, void* rawContext)
             record.NumberParameters = 2;
             record.ExceptionInformation[1] = reinterpret_cast<ULONG_PTR>(info->si_addr);
         }
+        filteredSignal = signal;
+        struct sigaction limit {};
+        limit.sa_handler = OnFilterTimeLimit;
+        sigemptyset(&limit.sa_mask);
+        struct sigaction previousAlarm {};
+        sigaction(SIGALRM, &limit, &previousAlarm);
+        sigset_t alarmOnly;
+        sigemptyset(&alarmOnly);
+        sigaddset(&alarmOnly, SIGALRM);
+        pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+        const unsigned previousSeconds = alarm(kFilterSeconds);
         EXCEPTION_POINTERS pointers{&record, &context};
         const LONG result = filter(&pointers);
+        alarm(previousSeconds);
+        sigaction(SIGALRM, &previousAlarm, nullptr);
         inFilter = false;
         if (result == EXCEPTION_CONTINUE_EXECUTION) return;
     }
     // End by the signal, as without the filter.
-    Restore();
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    raise(signal);
+    EndBySignal(signal);
 }
 
 // Room to run the filter when the stack itself overflowed.
@@ -121,6 +157,9 @@ LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_F
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
         for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previousActions[i]);
+        // The unwinder is loaded on first use, which allocates: never first inside a handler.
+        void* warm[4];
+        kywin32::CaptureFrames(nullptr, warm, std::size(warm));
     } else if (!filter && previous) {
         Restore();
     }
@@ -137,6 +176,44 @@ void RtlCaptureContext(PCONTEXT context)
 
 namespace kywin32 {
 
+std::size_t CaptureFrames(const CONTEXT* context, void** addresses, std::size_t capacity)
+{
+    if (capacity == 0) return 0;
+    // The count includes a terminating null frame.
+    const std::size_t stored = boost::stacktrace::safe_dump_to(0, addresses, capacity * sizeof(void*));
+    const std::size_t count = stored > 0 ? stored - 1 : 0;
+    std::size_t first = std::min<std::size_t>(1, count);  // this function
+    if (context && context->Rip) {
+        // Start at the frame of the context's instruction (the signal handler's frames come before it).
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto pc = reinterpret_cast<DWORD64>(addresses[i]);
+            if (pc == context->Rip || pc + 1 == context->Rip || pc == context->Rip + 1) {
+                first = i;
+                break;
+            }
+        }
+    }
+    std::memmove(addresses, addresses + first, (count - first) * sizeof(void*));
+    return count - first;
+}
+
+std::vector<StackFrame> DescribeFrames(const void* const* addresses, std::size_t count)
+{
+    std::vector<StackFrame> frames;
+    for (std::size_t i = 0; i < count; ++i) {
+        const boost::stacktrace::frame f(addresses[i]);
+        StackFrame frame;
+        frame.address = f.address();
+        Dl_info info{};
+        if (dladdr(f.address(), &info) && info.dli_fname) frame.module = info.dli_fname;
+        frame.function = WithoutParameters(f.name());
+        frame.sourceFile = f.source_file();
+        frame.line = static_cast<unsigned>(f.source_line());
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
 std::vector<StackFrame> CallStack(const CONTEXT* context)
 {
     const boost::stacktrace::stacktrace trace;
@@ -151,19 +228,9 @@ std::vector<StackFrame> CallStack(const CONTEXT* context)
             }
         }
     }
-    std::vector<StackFrame> frames;
-    for (std::size_t i = first; i < trace.size(); ++i) {
-        const auto& f = trace[i];
-        StackFrame frame;
-        frame.address = f.address();
-        Dl_info info{};
-        if (dladdr(f.address(), &info) && info.dli_fname) frame.module = info.dli_fname;
-        frame.function = WithoutParameters(f.name());
-        frame.sourceFile = f.source_file();
-        frame.line = static_cast<unsigned>(f.source_line());
-        frames.push_back(std::move(frame));
-    }
-    return frames;
+    std::vector<const void*> addresses;
+    for (std::size_t i = first; i < trace.size(); ++i) addresses.push_back(trace[i].address());
+    return DescribeFrames(addresses.data(), addresses.size());
 }
 
 }  // namespace kywin32

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <random>
 #include <string>
@@ -99,7 +103,7 @@ std::unique_ptr<kywin32::CopyDataServer> StartServer(const std::wstring& windowC
                                                      kywin32::CopyDataServerOptions options = {})
 {
     options.maxPayloadBytes = kMaxPayload;
-    options.frameTimeout = 400ms;
+    if (options.frameTimeout == kywin32::CopyDataServerOptions{}.frameTimeout) options.frameTimeout = 400ms;
     return kywin32::CopyDataServer::Start(
         windowClass,
         [&tally](const COPYDATASTRUCT& data) {
@@ -209,10 +213,153 @@ TEST(CopyDataLoad, SixtyFourPeersAtOnceWithBadFramesAndHangUps)
     EXPECT_TRUE(answer);
     EXPECT_EQ(tally.handled.load(), goods + 2);
     EXPECT_EQ(tally.misframed.load(), 0);
+
+    // Idle peers while good requests keep coming every 50 ms: each idle one is dropped at its own deadline
+    // (400 ms after it connected), not kept open by the others' messages.
+    constexpr int kIdle = 8;
+    std::vector<int> idle(kIdle);
+    const auto idleSince = std::chrono::steady_clock::now();
+    for (int& fd : idle) {
+        fd = Connect(path);
+        ASSERT_GE(fd, 0);
+    }
+    std::atomic<bool> requesting{true};
+    std::atomic<int> stream{0};
+    std::thread requests([&] {
+        while (requesting) {
+            BOOL streamed = FALSE;
+            if (kywin32::SendCopyData(windowClass, 3, "abc", 3, streamed, 5000) && streamed) ++stream;
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    for (int fd : idle) {
+        EXPECT_EQ(Answer(fd), -1);
+        close(fd);
+    }
+    const auto idleFor = std::chrono::steady_clock::now() - idleSince;
+    requesting = false;
+    requests.join();
+    EXPECT_LT(idleFor, 1200ms) << "idle peers kept for "
+                               << std::chrono::duration_cast<std::chrono::milliseconds>(idleFor).count() << " ms";
+    EXPECT_GE(stream.load(), 4);
+    EXPECT_EQ(tally.handled.load(), goods + 2 + stream.load());
     EXPECT_TRUE(Settles(OpenFds, fdsServing)) << OpenFds() << " descriptors open, " << fdsServing << " expected";
     server.reset();
     EXPECT_EQ(OpenFds(), fdsBefore);
     EXPECT_TRUE(Settles(Threads, threadsBefore));
+}
+
+// Peers beyond the connection cap are closed at once; a partial frame that would pass the budget of all
+// partial frames drops its peer at once; the others are served.
+TEST(CopyDataLoad, PeersBeyondTheCapsAreRefusedAtOnce)
+{
+    Tally tally;
+    const std::wstring windowClass = L"KyLoadCap-" + std::to_wstring(getpid());
+    kywin32::CopyDataServerOptions options;
+    options.maxConnections = 5;
+    // Four partial frames of 208 bytes (216 if their room doubled), and one of them completed, fit; five do not.
+    options.maxPendingBytes = 1000;
+    options.frameTimeout = 3s;
+    auto server = StartServer(windowClass, tally, options);
+    ASSERT_NE(server, nullptr);
+    const std::string path = server->SocketPath();
+    const std::string payload(250, 'p');
+    const std::string frame = Frame(250, payload, 250);
+    // Four peers hold 200 bytes of their frames each; the fifth would pass the budget.
+    std::vector<int> partial;
+    for (int i = 0; i < 5; ++i) {
+        partial.push_back(Connect(path));
+        ASSERT_GE(partial.back(), 0);
+        SendAll(partial.back(), frame.substr(0, 208));
+        std::this_thread::sleep_for(30ms);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Answer(partial[4]), -1) << "the fifth partial frame was kept";
+    close(partial[4]);
+    // One more idle peer fills the cap of five; two beyond it are closed at once.
+    const int sixth = Connect(path);
+    ASSERT_GE(sixth, 0);
+    std::this_thread::sleep_for(30ms);
+    for (int i = 0; i < 2; ++i) {
+        const int beyond = Connect(path);
+        ASSERT_GE(beyond, 0);
+        EXPECT_EQ(Answer(beyond), -1) << "peer beyond the cap " << i;
+        close(beyond);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "refusals waited for the frame timeout";
+    for (int i = 0; i < 4; ++i) {
+        SendAll(partial[i], frame.substr(208));
+        EXPECT_EQ(Answer(partial[i]), 1) << "peer " << i;
+        close(partial[i]);
+    }
+    close(sixth);
+    EXPECT_EQ(tally.handled.load(), 4);
+    EXPECT_EQ(tally.misframed.load(), 0);
+}
+
+// Connections waiting while the descriptor table is full: the server thread waits instead of spinning on
+// the readable listening socket, and takes them once descriptors are free again. In a child process, whose
+// descriptor limit may be lowered.
+TEST(CopyDataLoad, AFullDescriptorTableMakesTheServerWaitNotSpin)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        Tally tally;
+        const std::wstring windowClass = L"KyLoadFull-" + std::to_wstring(getpid());
+        auto server = StartServer(windowClass, tally);
+        if (!server) _exit(10);
+        const std::string path = server->SocketPath();
+        // The limit leaves room for four peers of our own: their server ends find no descriptor.
+        int highest = 0;
+        if (DIR* dir = opendir("/proc/self/fd")) {
+            while (dirent* e = readdir(dir))
+                if (e->d_name[0] != '.') highest = std::max(highest, std::atoi(e->d_name));
+            closedir(dir);
+        }
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(highest + 1 + 4);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(11);
+        // Exactly four free descriptors (the holes below the highest one filled), taken by the peers' sockets
+        // before any of them connects, so that the server finds none for any of the four.
+        std::vector<int> filler;
+        for (int fd; (fd = dup(0)) >= 0;) filler.push_back(fd);
+        if (filler.size() < 4) _exit(11);
+        for (int i = 0; i < 4; ++i) {
+            close(filler.back());
+            filler.pop_back();
+        }
+        std::vector<int> peers;
+        for (int i = 0; i < 4; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) _exit(12);
+            peers.push_back(fd);
+        }
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        for (int fd : peers)
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) _exit(12);
+        timespec before{}, after{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+        std::this_thread::sleep_for(600ms);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+        const double cpu = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
+        if (cpu > 0.15) _exit(13);
+        // Two peers leave: the server takes the waiting connections (seeing two hang-ups), then serves a frame.
+        close(peers[0]);
+        close(peers[1]);
+        SendAll(peers[2], Frame(3, "abc", 3));
+        if (Answer(peers[2]) != 1) _exit(14);
+        close(peers[2]);
+        close(peers[3]);
+        _exit(tally.handled.load() == 1 ? 0 : 15);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no server, 11: no limit, 12: no peer, 13: the thread spun, "
+                                         "14: no answer, 15: miscounted";
 }
 
 TEST(CopyDataLoad, APeerOfAnotherUserIsRefused)

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,12 @@ std::string ReadText(const std::string& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A filter that never returns, as one waiting for a lock the crash left taken.
+LONG HangForever(PEXCEPTION_POINTERS)
+{
+    for (;;) pause();
 }
 
 class CrashHandlerTest : public KyTest::TempDirTest {
@@ -110,4 +117,33 @@ TEST(CallStack, WithoutAContextStartsAtTheCaller)
     EXPECT_EQ(frames[0].function, "CallStack_WithoutAContextStartsAtTheCaller_Test::TestBody");
     EXPECT_NE(frames[0].sourceFile.find("CrashHandlerTest.cpp"), std::string::npos);
     EXPECT_GT(frames[0].line, 0u);
+}
+
+// A filter that does not return within its time limit: the process still ends by its own signal, soon.
+TEST(CrashHandler, AHangingFilterEndsByTheSignalWithinTheTimeLimit)
+{
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(SignalOfChild([abort] {
+                      SetUnhandledExceptionFilter(&HangForever);
+                      if (abort) std::abort();
+                      CrashByWriteToReadOnlyPage();
+                  }),
+                  abort ? SIGABRT : SIGSEGV);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    }
+}
+
+// Addresses taken without naming them, named afterwards: the same frames as the stack walk's.
+TEST(CallStack, CapturedFramesAreNamedLater)
+{
+    void* addresses[64];
+    const std::size_t count = kywin32::CaptureFrames(nullptr, addresses, std::size(addresses));
+    ASSERT_GT(count, 1u);
+    const auto frames = kywin32::DescribeFrames(addresses, count);
+    ASSERT_EQ(frames.size(), count);
+    EXPECT_EQ(frames[0].function, "CallStack_CapturedFramesAreNamedLater_Test::TestBody");
+    EXPECT_NE(frames[0].sourceFile.find("CrashHandlerTest.cpp"), std::string::npos);
+    EXPECT_EQ(kywin32::CaptureFrames(nullptr, addresses, 0), 0u);
 }

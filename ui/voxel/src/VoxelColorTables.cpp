@@ -76,7 +76,9 @@ bool FillColorTableFromMap(const ColorMap& map, int rangeMin, int rangeMax, Voxe
         const int hi = std::min(last, kLast);
         for (int i = 0; i < std::min(first, kLast + 1); ++i) (*result)[size_t(i)] = colors.front();
         for (int i = lo; i <= hi; ++i) (*result)[size_t(i)] = s[size_t(i - first)];
-        for (int i = std::max(last + 1, 0); i <= kLast; ++i) (*result)[size_t(i)] = colors.back();
+        // Past the map's end: none when it reaches the table's (last + 1 would overflow at INT_MAX).
+        const int after = last >= kLast ? kLast + 1 : std::max(last + 1, 0);
+        for (int i = after; i <= kLast; ++i) (*result)[size_t(i)] = colors.back();
         for (int i = 0; i < std::min(rangeMin, kLast + 1); ++i) (*result)[size_t(i)].SetAlpha(0);
         for (int i = std::max(rangeMax, 0); i <= kLast; ++i) (*result)[size_t(i)].SetAlpha(0);
         table = *result;

@@ -155,7 +155,9 @@ TEST(VoxelColorTables, MapsBeyondTheTableStayInside)
     };
     const std::vector<Case> cases = {{-100, 100, true}, {65000, 70000, true}, {-5, 70000, true},
                                      {70000, 80000, true}, {-200, -100, true}, {-1e10, 5, false},
-                                     {0, 1e12, false}, {-1e9, 1e9, false}};
+                                     {0, 1e12, false}, {-1e9, 1e9, false},
+                                     // Ending at INT_MAX: nothing lies past it.
+                                     {2147483000.0, 2147483647.0, true}, {2147483647.0, 2147483647.0, true}};
     for (const auto& c : cases) {
         KyUI::ColorMap map;
         map.Set({c.first, c.last}, {a, b});

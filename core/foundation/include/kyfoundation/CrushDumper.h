@@ -24,10 +24,17 @@ public:
     static std::shared_ptr<KywCrushDumper> GetCrushDumpHandler();
 };
 
-// Appends one block per crash to the file, creating its missing folders: the time stamp, then the stack.
+namespace Detail {
+class CrashDumpWriter;
+}
+
+// Appends one block per crash to the file, creating its missing folders: the time stamp, then the stack. A
+// helper process, started here, names the frames and writes the block, so that a crash on a corrupt heap
+// still leaves its dump and ends (after three seconds at most) by its signal.
 class KywCrushFileDumper : public KywCrushDumper {
 public:
     explicit KywCrushFileDumper(const wchar_t* path);
+    ~KywCrushFileDumper() override;
     void OnDump(const EXCEPTION_POINTERS* exception) override;
     void OnDumpStream(const CONTEXT* context, std::ostream& out) override;
 
@@ -36,6 +43,7 @@ protected:
 
 private:
     std::wstring m_path;
+    std::unique_ptr<Detail::CrashDumpWriter> m_writer;
 };
 
 // Shows the call stack in a message box.

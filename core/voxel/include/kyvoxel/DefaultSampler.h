@@ -28,6 +28,8 @@ public:
 
     // Element (0, 0, 0) of the borrowed array.
     const E* GetData() const { return m_data; }
+    // The borrowed array's extents (x, y, z).
+    const std::array<std::int64_t, 3>& GetExtents() const { return m_extents; }
 
 private:
     std::array<std::int64_t, 3> m_extents;

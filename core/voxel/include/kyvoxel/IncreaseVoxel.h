@@ -42,13 +42,14 @@ void IncreaseVoxelResult(IncreaseVoxelRequest& request, const typename KyaVoxel<
 // `result` gets the source's extents times the factors (the volume's own Resize sizes every
 // destination, so that the arrays' resize is compiled once, with the volumes). The scaled axes run in increasing order
 // of new extent (ties to the lower axis, three equal keys x, y, z), the largest last, through at
-// most two intermediate arrays; all factors 1 copy the source.
+// most two intermediate arrays; all factors 1 copy the source. `result` may hold `source` itself.
 template <class T, std::size_t N>
 void IncreaseVoxelScale(const typename KyaVoxel<T, N>::array_type& source, KyaVoxel<T, N>& result,
                         InterpolationType type, const std::array<std::size_t, 3>& scale);
 
 // One pass: `destination` gets the source's extents with `axis` multiplied by `factor`, filled by
-// the interpolation of `type` along that axis.
+// the interpolation of `type` along that axis. `destination` may hold `source` itself (the pass then
+// writes a volume of its own first).
 template <class T, std::size_t N>
 void IncreaseVoxelAxis(const typename KyaVoxel<T, N>::array_type& source, KyaVoxel<T, N>& destination,
                        InterpolationType type, std::size_t factor, std::size_t axis);

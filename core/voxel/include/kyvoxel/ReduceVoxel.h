@@ -35,7 +35,7 @@ void ReduceVoxelDispatch(const KyaAnyVoxel& voxel, ReduceVoxelRequest& request);
 template <class T, std::size_t N>
 void ReduceVoxelResult(ReduceVoxelRequest& request, const typename KyaVoxel<T, N>::array_type& source);
 
-// `result` (another array than `source`) gets extents source / factors and every voxel. Both
+// `result` gets extents source / factors and every voxel; `result` may be `source` itself. Both
 // arrays must be dense with x fastest and index bases 0, as the volumes' arrays are. "invalid
 // scale" for a zero factor, before `result` changes.
 template <class E>

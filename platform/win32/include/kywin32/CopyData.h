@@ -38,8 +38,15 @@ using UiDispatcher = std::function<void(std::function<void()> task)>;
 
 struct CopyDataServerOptions {
     std::size_t maxPayloadBytes = 1 << 20;
-    // A peer must deliver its whole frame within this time (counted again after each handled message).
+    // A peer must deliver its whole frame within this time from its connection; what arrived while the server
+    // was busy with other messages still counts.
     std::chrono::milliseconds frameTimeout{5000};
+    // Connections beyond this many are closed as soon as they are accepted.
+    std::size_t maxConnections = 128;
+    // The memory all partial frames may hold together; a peer whose frame would pass it is dropped.
+    std::size_t maxPendingBytes = std::size_t{16} << 20;
+    // How long the server waits before accepting again when the descriptor table is full.
+    std::chrono::milliseconds acceptPause{100};
     // The user whose programs may send; -1: the server's own effective user.
     long long allowedUid = -1;
 };

@@ -66,4 +66,10 @@ struct StackFrame {
 // caller of this function when `context` is null.
 std::vector<StackFrame> CallStack(const CONTEXT* context = nullptr);
 
+// The return addresses of CallStack's frames, without naming them: safe inside a signal handler once the
+// filter is installed (which loads the unwinder). Returns how many of `capacity` were filled.
+std::size_t CaptureFrames(const CONTEXT* context, void** addresses, std::size_t capacity);
+// The frames of addresses that CaptureFrames gave, in this process or in a copy forked before they were taken.
+std::vector<StackFrame> DescribeFrames(const void* const* addresses, std::size_t count);
+
 }  // namespace kywin32
