@@ -392,6 +392,50 @@ TEST(ViewChild, ScreenLengthsInTheModelByProjection)
     }
 }
 
+// A closed box shell of the sample's size in millimetres with smaller red solids inside, seen whole from the
+// default camera and from the iso direction, perspective too: no pixel of the magenta inner solids shows through
+// (the tripod draws red, green and blue, the shell its own colour).
+TEST(ViewChild, AClosedShellHidesThePartsInsideIt)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(0, 0, 0), ON_3dPoint(200, 120, 92)));
+    const ON_BoundingBox inner[] = {ON_BoundingBox(ON_3dPoint(20, 20, 20), ON_3dPoint(180, 100, 72)),
+                                    ON_BoundingBox(ON_3dPoint(5, 50, 40), ON_3dPoint(195, 70, 60)),
+                                    ON_BoundingBox(ON_3dPoint(90, 1, 1), ON_3dPoint(110, 119, 91))};
+    for (const ON_BoundingBox& box : inner) AddBox(*TheModel(), box)->SetColor(ON_Color(255, 0, 255));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    view->SetAnimateTime(0);
+    ASSERT_TRUE(view->Fit(false, 0.1, boost::none));
+    view->GetModelDrawer()->SetDrawMeshByShapeColor(true);
+    struct Look {
+        const char* name;
+        int direction;  // -1: the camera as opened and fitted
+        bool perspective;
+    };
+    const Look looks[] = {{"view-shell-default", -1, false},
+                          {"view-shell-iso", Ky::VIEW_ISO, false},
+                          {"view-shell-iso-perspective", Ky::VIEW_ISO, true}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        view->SetPerspectiveMode(look.perspective, true);
+        if (look.direction >= 0) {
+            ASSERT_TRUE(view->ChangeViewDirection(static_cast<Ky::EViewDirection>(look.direction)));
+        }
+        ViewFixture::Paint(view);
+        const QImage shot = ViewFixture::Grab(view, look.name);
+        int magenta = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                if (Red(c) > Green(c) + 30 && Blue(c) > Green(c) + 30) ++magenta;
+            }
+        EXPECT_EQ(magenta, 0);
+    }
+}
+
 TEST(ViewChild, PolicyZeroDrawsEveryPaint)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
@@ -1568,7 +1612,7 @@ TEST_P(ViewTest, UnderX)
 INSTANTIATE_TEST_SUITE_P(Cases, ViewTest,
                          ::testing::Values("FrameCacheDrawsTheModelOnlyWhenItsKeyChanges",
                                            "ASkippedTextureAsksForOneMoreFrameThatShowsIt", "ScreenLengthsInTheModelByProjection",
-                                           "PolicyZeroDrawsEveryPaint",
+                                           "AClosedShellHidesThePartsInsideIt", "PolicyZeroDrawsEveryPaint",
                                            "FailureTextStaysUntilAFrameDrawsTheModel",
                                            "BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripodAndTheTool",
                                            "CameraDirectionsFitAndProjector", "CameraDragsAndWheelZoom",
