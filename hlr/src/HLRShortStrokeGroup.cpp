@@ -9,6 +9,16 @@
 
 namespace KyHLR {
 
+namespace {
+
+// A hidden stretch that starts (or ends) within an interval's half-width of the edge's end point starts (ends)
+// there: merged intervals and crossings reach 0 and 1 only up to rounding, and the sliver left beside them would
+// be a visible stroke of no length.
+bool atEdgeStart(double t) { return t < HLRIntervals::kHalfWidth; }
+bool atEdgeEnd(double t) { return t > 1.0 - HLRIntervals::kHalfWidth; }
+
+}  // namespace
+
 HLRShortStrokeGroup::HLRShortStrokeGroup(HLRProjectedTriangleData const& source)
     : m_pTriangleData(&source), m_box(source.m_box2D)
 {
@@ -72,11 +82,11 @@ std::vector<unsigned char> HLRShortStrokeGroup::findFeatureEdges(std::span<HLRPr
             continue;
         }
         long shown = static_cast<long>(intervals.size()) - 1;
-        if (intervals.front().start > 0.0) ++shown;
-        if (intervals.back().end < 1.0) ++shown;
+        if (!atEdgeStart(intervals.front().start)) ++shown;
+        if (!atEdgeEnd(intervals.back().end)) ++shown;
         if (hidden >= 0) counts[hidden] += static_cast<long>(intervals.size());
         if (visible >= 0) counts[visible] += shown;
-        for (auto const& iv : intervals) counts[8] += (iv.start != 0.0) + (iv.end != 1.0);
+        for (auto const& iv : intervals) counts[8] += !atEdgeStart(iv.start) + !atEdgeEnd(iv.end);
     }
     for (int i = 0; i < 8; ++i)
         if (counts[i]) list(i)->reserve(list(i)->size() + static_cast<std::size_t>(counts[i]));
@@ -140,16 +150,16 @@ void HLRShortStrokeGroup::processHiddenStatusOfEdge(HLRProjectedTriangleEdge con
     int const visible = k | VISIBLE_EDGE;
     if (edge.isAllHidden()) return addPiece(S, E, k, algo);
     if (intervals.empty()) return addPiece(S, E, visible, algo);
-    HLRShortStrokeEnd* P = intervals.front().start > 0.0 ? S : nullptr;
+    HLRShortStrokeEnd* P = atEdgeStart(intervals.front().start) ? nullptr : S;
     HLRShortStrokeEnd* B = E;
     for (auto const& iv : intervals) {
-        HLRShortStrokeEnd* A = iv.start != 0.0 ? newShortStrokeEnd(edge.coordinate2DAt(iv.start), algo) : S;
-        B = iv.end != 1.0 ? newShortStrokeEnd(edge.coordinate2DAt(iv.end), algo) : E;
+        HLRShortStrokeEnd* A = atEdgeStart(iv.start) ? S : newShortStrokeEnd(edge.coordinate2DAt(iv.start), algo);
+        B = atEdgeEnd(iv.end) ? E : newShortStrokeEnd(edge.coordinate2DAt(iv.end), algo);
         if (P) addPiece(P, A, visible, algo);
         addPiece(A, B, k, algo);
         P = B;
     }
-    if (intervals.back().end < 1.0) addPiece(B, E, visible, algo);
+    if (!atEdgeEnd(intervals.back().end)) addPiece(B, E, visible, algo);
 }
 
 void HLRShortStrokeGroup::clearStopFlags()

@@ -143,7 +143,10 @@ void HLRStrokeNetworkRenewer::renewStroke(int kind, HLRShortStroke& stroke, Cand
                 HLRShortStrokeEnd* E = candidates[i];
                 if (!E->isValid() || E->linkedStrokes(kind).validCount() == 0 || E == A || E == B) continue;
                 HLRVector2D const ea = E->position() - a;
-                double const c = std::fabs(ea.x() * d.y() - ea.y() * d.x());
+                // The distance of E from the line of s: the cross product alone is that distance times the
+                // length of s, which for a stroke shorter than one unit takes ends far beside it for ends on it.
+                double const length = d.length();
+                double const c = length > 0.0 ? std::fabs(ea.x() * d.y() - ea.y() * d.x()) / length : ea.length();
                 if (c > T20) continue;
                 double const dA = ea.length(), dB = (E->position() - B->position()).length();
                 ensureEndTree();

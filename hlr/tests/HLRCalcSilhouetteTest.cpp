@@ -2,6 +2,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <map>
 
@@ -43,17 +45,18 @@ ProjectorCriteria allKinds()
     return c;
 }
 
-// A cylinder of radius r along z over [0, 1], n sides, capped.
-void addCylinder(Polygon3D& p, double cx, double cy, double r, int n)
+// A cylinder of radius r along z over [z0, z1], n sides starting at angle phase, capped.
+void addCylinder(Polygon3D& p, double cx, double cy, double r, int n, double z0 = 0.0, double z1 = 1.0,
+                 double phase = 0.0)
 {
     auto const base = static_cast<std::int32_t>(p.m_vertices.size());
     for (int k = 0; k < n; ++k) {
-        double const a = 2 * M_PI * k / n;
-        p.m_vertices.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), 0.0);
-        p.m_vertices.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), 1.0);
+        double const a = phase + 2 * M_PI * k / n;
+        p.m_vertices.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), z0);
+        p.m_vertices.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), z1);
     }
-    p.m_vertices.emplace_back(cx, cy, 0.0);
-    p.m_vertices.emplace_back(cx, cy, 1.0);
+    p.m_vertices.emplace_back(cx, cy, z0);
+    p.m_vertices.emplace_back(cx, cy, z1);
     std::int32_t const bottom = base + 2 * n, top = bottom + 1;
     for (int k = 0; k < n; ++k) {
         std::int32_t const a0 = base + 2 * k, a1 = a0 + 1, b0 = base + 2 * ((k + 1) % n), b1 = b0 + 1;
@@ -391,6 +394,59 @@ TEST(CalcSilhouette, ReversedWindingKeepsConvexEdgesConvex)
     EXPECT_GT(normal.at(CONVEX_SHARP_LINE), 0u);
     EXPECT_EQ(reversed.count(CONCAVE_SHARP_LINE), 0u);
     EXPECT_EQ(reversed, normal);
+}
+
+// Two cylinders that touch, finely divided, drawn into an 800-pixel viewport as the drawing maps them: ends of
+// their fine strokes lie a fraction of a pixel beside other strokes, and no stroke of any kind may come out
+// shorter than one pixel.
+TEST(CalcSilhouette, TouchingCylindersGiveNoStrokeShorterThanAPixel)
+{
+    struct Touching {
+        char const* what;
+        std::function<void(Polygon3D&)> build;
+    };
+    Touching const pairs[] = {
+        {"shaft on a wider disc",
+         [](Polygon3D& p) {
+             addCylinder(p, 0.5, 0.5, 1.2, 128, -0.2, 0.5);
+             addCylinder(p, 0.5, 0.5, 0.3, 96, 0.5, 1.8, 0.02);
+         }},
+        {"side by side along a line",
+         [](Polygon3D& p) {
+             addCylinder(p, 0.0, 0.5, 0.5, 96);
+             addCylinder(p, 1.0, 0.5, 0.5, 128);
+         }},
+    };
+    struct Eye {
+        std::array<double, 3> at;
+        bool perspective;
+    };
+    Eye const eyes[] = {{{4.2, -3.1, 2.6}, false}, {{4.2, -3.1, 2.6}, true}, {{-3.3, -4.0, 3.1}, false},
+                        {{-3.3, -4.0, 3.1}, true}};
+    for (Touching const& pair : pairs)
+        for (Eye const& eye : eyes) {
+            SCOPED_TRACE(testing::Message() << pair.what << (eye.perspective ? ", perspective " : ", orthographic ")
+                                            << eye.at[0] << "," << eye.at[1] << "," << eye.at[2]);
+            ViewInfoCriteria const info = viewInfo(eye.perspective ? perspectiveView(eye.at) : orthographicView(eye.at));
+            Scale const scale = viewScale(info);
+            Polygon3D poly;
+            pair.build(poly);
+            std::vector<StrokeLine> strokes;
+            ASSERT_TRUE(CalcSilhouette(allKinds(), info, poly, {}, strokes, nullptr));
+            ASSERT_FALSE(strokes.empty());
+            std::map<int, int> shortOnes;
+            for (StrokeLine const& line : strokes) {
+                double pixels = 0;
+                for (std::size_t i = 1; i < line.m_points.size(); ++i) {
+                    ON_2dPoint const a = line.m_points[i - 1], b = line.m_points[i];
+                    // Normalized coordinates times the scale; 400 pixels a unit in an 800-pixel viewport.
+                    pixels += std::hypot((b.x - a.x) / scale.sx, (b.y - a.y) / scale.sy) * 400;
+                }
+                if (pixels < 1.0) ++shortOnes[line.m_type];
+            }
+            EXPECT_TRUE(shortOnes.empty()) << "short strokes of " << shortOnes.size() << " kinds, first kind "
+                                           << shortOnes.begin()->first << ": " << shortOnes.begin()->second;
+        }
 }
 
 TEST(HLRPolyAlgo, WithoutAModelNothingIsMade)

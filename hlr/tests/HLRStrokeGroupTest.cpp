@@ -70,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(Intervals, EdgePieces,
                                            IntervalCase{{{0.0, 0.5}}, {false, true}, 3},
                                            IntervalCase{{{0.5, 1.0}}, {true, false}, 3},
                                            IntervalCase{{{0.0, 1.0}}, {false}, 2},
-                                           IntervalCase{{{0.2, 0.4}, {0.6, 0.8}}, {true, false, true, false, true}, 6}));
+                                           IntervalCase{{{0.2, 0.4}, {0.6, 0.8}}, {true, false, true, false, true}, 6},
+                                           // Within rounding of the edge's end points: no visible sliver beside
+                                           // them, no end of its own.
+                                           IntervalCase{{{1e-9, 0.5}}, {false, true}, 3},
+                                           IntervalCase{{{0.5, 1.0 - 1e-9}}, {true, false}, 3},
+                                           IntervalCase{{{1e-9, 0.6}, {0.4, 1.0 - 1e-9}}, {false}, 2}));
 
 TEST(HLRShortStrokeGroup, SharedVertexEndsAndSkippedEdges)
 {
@@ -113,6 +118,29 @@ TEST(HLRStrokeNetworkRenewer, SplitsAtEndsOnAStrokeAndMergesNearEnds)
     std::vector<int> indices;
     for (auto const& e : g.m_ends) indices.push_back(e.m_index);
     EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// A stroke much shorter than one unit and an end 150 tolerances beside its middle: near by the cross product of
+// the two (distance times length), far by distance. The stroke is not split there.
+TEST(HLRStrokeNetworkRenewer, AnEndBesideAShortStrokeDoesNotSplitIt)
+{
+    Fixture f;
+    auto& g = f.group();
+    int const sil = K::VISIBLE_EDGE | K::LEFT_FACE_FRONT;
+    double const t = 1e-6;
+    auto* a = g.newShortStrokeEnd({0, 0}, f.algo);
+    // Aslant, so that the end lies in the box of the stroke where candidates are looked for.
+    auto* b = g.newShortStrokeEnd({0.01, 0.01}, f.algo);
+    double const off = 150 * t / std::sqrt(2.0);
+    auto* beside = g.newShortStrokeEnd({0.005 - off, 0.005 + off}, f.algo);
+    auto* away = g.newShortStrokeEnd({0.005, 1}, f.algo);
+    HLRShortStroke* s = f.link(g, a, b, sil);
+    f.link(g, beside, away, sil);
+    HLRStrokeNetworkRenewer(f.algo, g, K::VISIBLE_EDGE | K::SILHOUETTE_MASK, t).execute();
+    EXPECT_EQ(s->startEnd(), a);
+    EXPECT_EQ(s->endEnd(), b);
+    EXPECT_EQ(g.m_silhouetteStrokes.size(), 2u);
+    EXPECT_EQ(beside->linkedStrokes(sil).validCount(), 1);
 }
 
 TEST(HLRLongStrokeGroup, LongChainBecomesOneClosedStrokeWithoutDeepRecursion)

@@ -264,6 +264,8 @@ bool MoveTool::OnKeyUp(UINT nChar, UINT, UINT)
 
 void MoveTool::OnDraw(Ky::KyvRenderingContext* rc)
 {
+    // The selection's red highlight first: drawn over the segment it would hide it.
+    BOMTreeSyncTool::OnDraw(rc);
     if (m_bDragging && !m_targets.empty() && rc) {
         std::vector<ON_2dPoint> screen;
         rc->CalcWorldToScreen(std::vector<ON_3dPoint>{m_basePoint, m_movedBasePoint}, screen);
@@ -271,9 +273,13 @@ void MoveTool::OnDraw(Ky::KyvRenderingContext* rc)
             const auto pixel = [](const ON_2dPoint& p) {
                 return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
             };
-            rc->DrawScreenLines({{pixel(screen[0]), pixel(screen[1])}}, {Ky::vector4(1.0f, 0.0f, 0.0f, 1.0f)},
-                                nullptr);
+            const CPoint a = pixel(screen[0]), b = pixel(screen[1]);
+            // A dark outline one pixel to each side, so that the red tells from the red of the highlight.
+            std::vector<std::pair<CPoint, CPoint>> outline;
+            for (const CPoint d : {CPoint(1, 0), CPoint(-1, 0), CPoint(0, 1), CPoint(0, -1)})
+                outline.emplace_back(a + d, b + d);
+            rc->DrawScreenLines(outline, {Ky::vector4(0.0f, 0.0f, 0.0f, 1.0f)}, nullptr);
+            rc->DrawScreenLines({{a, b}}, {Ky::vector4(1.0f, 0.0f, 0.0f, 1.0f)}, nullptr);
         }
     }
-    BOMTreeSyncTool::OnDraw(rc);
 }

@@ -136,17 +136,20 @@ std::size_t UndoCount()
 // The segment's red, blended by the line's smoothing: red well above green and blue.
 bool PureRed(const QColor& c) { return c.red() > 120 && c.green() < 40 && c.blue() < 40; }
 
-// Whether a pure red pixel lies within two pixels of the point.
-bool RedNear(const QImage& image, CPoint at)
+// Whether a pixel of the kind lies within two pixels of the point.
+bool Near(const QImage& image, CPoint at, bool (*kind)(const QColor&))
 {
     for (int dy = -2; dy <= 2; ++dy)
         for (int dx = -2; dx <= 2; ++dx) {
             const int x = at.x + dx, y = at.y + dy;
-            if (x >= 0 && y >= 0 && x < image.width() && y < image.height() && PureRed(image.pixelColor(x, y)))
+            if (x >= 0 && y >= 0 && x < image.width() && y < image.height() && kind(image.pixelColor(x, y)))
                 return true;
         }
     return false;
 }
+bool RedNear(const QImage& image, CPoint at) { return Near(image, at, PureRed); }
+// The segment's dark outline.
+bool Dark(const QColor& c) { return c.red() < 50 && c.green() < 50 && c.blue() < 50; }
 
 // Selects the Pinion (or the level `row` above it) with a click through the level dialog.
 void SelectLevel(OpenGearbox& o, const BOMInstance* on, int row, LevelDialog& seen)
@@ -211,6 +214,10 @@ APP_X_TEST(MoveTool, Mode1DragsThePinionAlongXAndLeavesOneLine)
         EXPECT_GT(b.x - a.x, 40);
         EXPECT_TRUE(RedNear(dragging, mid)) << mid.x << "," << mid.y;
         EXPECT_FALSE(RedNear(still, mid));
+        // Drawn over the selection's highlight, with a dark outline beside the red.
+        EXPECT_TRUE(Near(dragging, mid, Dark)) << mid.x << "," << mid.y;
+        EXPECT_FALSE(Near(still, mid, Dark));
+        dragging.save("movetool-drag-segment.png");
     });
     EXPECT_FALSE(tool->IsDragging());
     EXPECT_EQ(Ghosts(o.view), 0u);

@@ -27,6 +27,7 @@
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvTextureManager.h"
+#include "kyrender/KyvView.h"
 #include "kyrender/ShapeDowncast.h"
 #include "kyrender/VoxelElementBlender.h"
 #include "kyvoxel/VoxelPrimitiveQuantizer.h"
@@ -122,8 +123,8 @@ void KyvModelDrawer::Draw(boost::intrusive_ptr<KymModel> model, KyvRenderingCont
     OnDrawModel(model);
     OnDrawDisplayObjects();
     OnPostDraw(model);
-    // A skipped texture asks the view for one more frame; there is no view class to ask yet, and a context
-    // without a view (off-screen) needs none.
+    // The rest load in one more frame; a context without a view (off-screen) asks for none.
+    if (m_pTextureManager->GetSkippedCount() > 0 && rc->GetView()) rc->GetView()->InvalidateEX();
 }
 
 void KyvModelDrawer::Initialize()
@@ -330,8 +331,7 @@ void KyvModelDrawer::OnEndShader(boost::intrusive_ptr<KymShadingShape>, bool) {}
 
 double KyvModelDrawer::ScreenLengthToWorld(double pixels) const
 {
-    // Perspective views keep the length as well; there is no view class to ask for its mode yet.
-    if (!m_pRC || !m_pRC->GetView()) return pixels;
+    if (!m_pRC || !m_pRC->GetView() || m_pRC->GetView()->IsPerspectiveMode()) return pixels;
     std::vector<ON_Line> lines;
     m_pRC->CalcScreenToWorld(std::vector<ON_2dPoint>{ON_2dPoint(0, 0), ON_2dPoint(pixels, 0)}, lines);
     return lines.size() == 2 ? lines[0].DistanceTo(lines[1].from) : pixels;

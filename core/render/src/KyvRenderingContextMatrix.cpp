@@ -324,9 +324,9 @@ bool KyvRenderingContext::IsOcclusionCulled(const KyaMeshPrimitive& mesh, bool q
         if (!m_view) throw std::logic_error("IsOcclusionCulled without a query needs the owning view");
         return IsOcclusionCulledOnProcessor(*this, mesh, m_view->IsPerspectiveMode());
     }
-    // The depth test stays on while the samples are counted: without it every sample passes and a hidden mesh
-    // would count as visible.
-    EnableDepthTest();
+    // Without the depth test: the samples say whether any of the mesh lies inside the view, as the processor
+    // branch does, not whether it shows past what is drawn already.
+    DisableDepthTest();
     GLboolean depthMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     glDepthMask(GL_FALSE);

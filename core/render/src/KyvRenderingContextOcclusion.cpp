@@ -21,13 +21,16 @@ bool InCube(const ON_3dPoint& p)
     return std::fabs(p.x) <= 1.0 && std::fabs(p.y) <= 1.0 && std::fabs(p.z) <= 1.0;
 }
 
-// The point of segment ab at normalized depth z.
-ON_3dPoint CutAtDepth(const ON_3dPoint& a, const ON_3dPoint& b, double z)
+// The point of clip-space segment ab on the near plane z = -w.
+ON_4dPoint CutAtNearPlane(const ON_4dPoint& a, const ON_4dPoint& b)
 {
-    if (a.z == b.z) throw std::runtime_error("cannot find intersection.");
-    const double t = (z - a.z) / (b.z - a.z);
-    return a + t * (b - a);
+    const double da = a.z + a.w, db = b.z + b.w;
+    if (da == db) throw std::runtime_error("cannot find intersection.");
+    const double t = da / (da - db);
+    return ON_4dPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z), a.w + t * (b.w - a.w));
 }
+
+ON_3dPoint Normalized(const ON_4dPoint& c) { return ON_3dPoint(c.x / c.w, c.y / c.w, c.z / c.w); }
 
 bool SegmentsCross(const ON_2dPoint& a, const ON_2dPoint& b, const ON_2dPoint& c, const ON_2dPoint& d)
 {
@@ -76,31 +79,35 @@ bool IsOcclusionCulledOnProcessor(const KyvRenderingContext& rc, const KyaMeshPr
     const auto triangles = mesh.GetVertexIndexArray();
     if (!vertices || !triangles) return true;
     std::vector<ON_3dPoint> points;
-    if (perspective) {
-        std::vector<ON_4dPoint> clip;
+    std::vector<ON_4dPoint> clip;
+    if (perspective)
         rc.CalcWorldToClippingCoordinate(*vertices, clip);
-        points.reserve(clip.size());
-        // Behind the eye (w <= 0) the point lies beyond depth -1 in the cut below.
-        for (const ON_4dPoint& c : clip)
-            points.push_back(c.w > 0 ? ON_3dPoint(c.x / c.w, c.y / c.w, c.z / c.w) : ON_3dPoint(0, 0, -2));
-    } else {
+    else
         rc.CalcWorldToViewVolume(*vertices, points);
-    }
     for (const auto& t : *triangles) {
-        const std::array<ON_3dPoint, 3> p{points[t.index[0]], points[t.index[1]], points[t.index[2]]};
-        if (InCube(p[0]) || InCube(p[1]) || InCube(p[2])) return false;
         std::vector<ON_3dPoint> polygon;
         if (perspective) {
-            // The part at depth -1 or more: edges crossing the near plane are cut there.
+            // Cut in clip space at the near plane (z = -w), before the division: what lies behind the eye
+            // (w <= 0) is all on the far side of it, so the kept part divides by a positive w.
+            const std::array<ON_4dPoint, 3> c{clip[t.index[0]], clip[t.index[1]], clip[t.index[2]]};
             for (int i = 0; i < 3; ++i) {
-                const ON_3dPoint& a = p[i];
-                const ON_3dPoint& b = p[(i + 1) % 3];
-                if (a.z >= -1.0) polygon.push_back(a);
-                if ((a.z < -1.0) != (b.z < -1.0)) polygon.push_back(CutAtDepth(a, b, -1.0));
+                const ON_4dPoint& a = c[i];
+                const ON_4dPoint& b = c[(i + 1) % 3];
+                const bool aIn = a.z >= -a.w, bIn = b.z >= -b.w;
+                if (aIn && a.w > 0) {
+                    const ON_3dPoint p = Normalized(a);
+                    if (InCube(p)) return false;
+                    polygon.push_back(p);
+                }
+                if (aIn != bIn) {
+                    const ON_4dPoint cut = CutAtNearPlane(a, b);
+                    if (cut.w > 0) polygon.push_back(Normalized(cut));
+                }
             }
             if (polygon.size() < 3) continue;
         } else {
-            polygon.assign(p.begin(), p.end());
+            polygon = {points[t.index[0]], points[t.index[1]], points[t.index[2]]};
+            if (InCube(polygon[0]) || InCube(polygon[1]) || InCube(polygon[2])) return false;
         }
         if (PolygonMeetsCube(polygon)) return false;
     }

@@ -22,6 +22,7 @@
 #include "kyrender/KyvLockImageFBO.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerStatus.h"
+#include "kyrender/KyvTextureManager.h"
 #include "kywin32/Timing.h"
 #include "kyfoundation/ScopeExit.h"
 
@@ -309,6 +310,9 @@ bool KyvView::DrawImpl(CDC* pDC, KyvRenderingContext* rc, const CRect& rect, con
         OnDrawModel(rc, nullptr);
         OnPostDrawModel(rc, nullptr);
         m_strErrorText.clear();
+        // A frame that lacks skipped textures is not kept: the frame asked for next loads them.
+        const KyvTextureManager* textures = m_pModelDrawer->GetTextureManager();
+        if (m_pFBOCache && textures && textures->GetSkippedCount() > 0) m_pFBOCache->Invalidate();
     }
     runC();
     OnPreDrawSymbolModel(rc, nullptr);

@@ -163,7 +163,8 @@ TEST_F(MatrixTest, OcclusionQueryAndPixelReads)
     m_context->DrawMesh(mesh.get(), boost::none, boost::none, boost::none, boost::none);
     EXPECT_FLOAT_EQ(m_context->GetPixelColor(CPoint(16, 12)).x, 1.0f) << "drawn";
     EXPECT_FALSE(m_context->IsOcclusionCulled(*mesh, true)) << "nothing in front";
-    // A nearer full-screen triangle hides it.
+    // A nearer full-screen triangle hides it: the query counts without the depth test, so the mesh still lies
+    // inside the view; one beside the view leaves no sample.
     m_context->DisableBlending();
     glColor3f(0, 1, 0);
     glBegin(GL_TRIANGLES);
@@ -171,7 +172,13 @@ TEST_F(MatrixTest, OcclusionQueryAndPixelReads)
     glVertex3f(3, -1, -0.5f);
     glVertex3f(-1, 3, -0.5f);
     glEnd();
-    EXPECT_TRUE(m_context->IsOcclusionCulled(*mesh, true));
+    EXPECT_FALSE(m_context->IsOcclusionCulled(*mesh, true)) << "hidden, inside the view";
+    boost::intrusive_ptr<Ky::KyaMeshPrimitive> beside(new Ky::KyaMesh);
+    beside->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(
+        Ky::KyaMeshPrimitive::VertexArray{{1.5, -0.5, 0.5}, {2.5, -0.5, 0.5}, {2, 0.5, 0.5}}));
+    beside->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(
+        Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}}));
+    EXPECT_TRUE(m_context->IsOcclusionCulled(*beside, true)) << "outside the view";
     EXPECT_TRUE(m_context->IsEnabledDepthTest());
     const Ky::vector4 colour = m_context->GetPixelColor(CPoint(3, 3));
     EXPECT_FLOAT_EQ(colour.y, 1.0f);

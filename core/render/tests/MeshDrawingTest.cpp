@@ -166,6 +166,66 @@ TEST_F(MeshDrawingTest, TexturedQuadModulatesTheLitWhiteMaterial)
     EXPECT_TRUE(Near(At(0, 0), expected, 4));
 }
 
+// The material an imported part on a black layer gets: diffuse black, specular (128, 128, 128), shine 80.64 (GL
+// shininess (1 - 80.64 / 255) x 128 = 87.5). Under the default light a curved face shows a small grey highlight
+// where its normal is the half vector of the light and the viewer, and is black elsewhere.
+TEST_F(MeshDrawingTest, ABlackLayerMaterialShowsItsSpecularHighlight)
+{
+    // A hemisphere of radius 1.5 facing the viewer, its normals those of the sphere.
+    boost::intrusive_ptr<KyaMesh> dome(new KyaMesh);
+    auto vertices = std::make_shared<std::vector<ON_3dPoint>>();
+    auto normals = std::make_shared<std::vector<ON_3dVector>>();
+    std::vector<T> triangles;
+    const int rings = 48, segments = 96;
+    for (int i = 0; i <= rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const double polar = 0.5 * ON_PI * i / rings, azimuth = 2 * ON_PI * j / segments;
+            const ON_3dVector n(std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar));
+            vertices->push_back(ON_3dPoint(0, 0, 0) + 1.5 * n);
+            normals->push_back(n);
+        }
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const std::size_t a = std::size_t(i * segments + j), b = std::size_t(i * segments + (j + 1) % segments);
+            triangles.push_back({{a, a + segments, b + segments}});
+            triangles.push_back({{a, b + segments, b}});
+        }
+    dome->SetVertexArray(vertices);
+    dome->SetVertexIndexArray(std::make_shared<std::vector<T>>(triangles));
+    dome->SetNormalArray(normals);
+    dome->SetNormalIndexArray(std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(triangles));
+    auto material = m_model->Create<Ky::KymMaterial>();
+    ON_Material& front = *material->GetModifiablePrimitive(0);
+    front.SetDiffuse(ON_Color(0, 0, 0, 255));
+    front.SetAmbient(ON_Color(0, 0, 0, 255));
+    front.SetEmission(ON_Color(0, 0, 0, 255));
+    front.SetSpecular(ON_Color(128, 128, 128, 255));
+    front.SetShine(80.64);
+    AddMesh(*AddBody(), dome)->SetMaterial(material);
+    float shininess = 0, specular[4] = {};
+    DrawFrame([&] {
+        glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+        glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    });
+    EXPECT_NEAR(shininess, 87.5, 0.1);
+    EXPECT_NEAR(specular[0], 128 / 255.0, 1e-3);
+    // The half vector of the default light (-1, 1, 5) and the viewer along +z.
+    ON_3dVector light(-1, 1, 5), half;
+    light.Unitize();
+    half = light + ON_3dVector(0, 0, 1);
+    half.Unitize();
+    const std::uint32_t peak = At(1.5 * half.x, 1.5 * half.y);
+    EXPECT_TRUE(Near(peak, {128, 128, 128}, 12));
+    // Far from it, towards the rim, the face is black; the highlight is small.
+    EXPECT_EQ(At(0, -1.4), 0u);
+    int lit = 0;
+    for (int y = 0; y < kFrame; ++y)
+        for (int x = 0; x < kFrame; ++x)
+            if ((m_target->Rgb(x, y) & 0xFF) > 16) ++lit;
+    EXPECT_GT(lit, 0);
+    EXPECT_LT(lit, kFrame * kFrame / 20);
+}
+
 TEST_F(MeshDrawingTest, ATextureSkippedByTheBudgetDrawsTheMaterial)
 {
     m_drawer = std::make_shared<SlowTextureDrawer>();

@@ -400,7 +400,7 @@ void KyvModelDrawer::OnDrawOctreeLines(boost::intrusive_ptr<const KymIVoxel> vox
     const auto it = m_displayCaches.find(voxel.get());
     if (it == m_displayCaches.end()) return;
     if (auto* slice = dynamic_cast<detail::SliceDisplayCache*>(it->second.get())) {
-        detail::DrawSliceOctreeLines(*m_pRC, *slice, octree);
+        detail::DrawSliceOctreeLines(*m_pRC, *slice, octree, m_xform);
         return;
     }
     auto* cache = dynamic_cast<detail::VoxelDisplayCache*>(it->second.get());

@@ -38,6 +38,16 @@ namespace {
 
 bool IsSliceDrawingType(Slice::Type type) { return type == 0 || type == 1; }
 
+// The drawer's plane in the shape's own coordinates, where the creator samples it.
+ON_Plane ShapeSlicePlane(const ON_Plane& plane, const ON_Xform& transform)
+{
+    ON_Xform inverse = transform;
+    if (!inverse.Invert()) return plane;
+    ON_Plane local = plane;
+    local.Transform(inverse);
+    return local;
+}
+
 // Whether the slice shows segment borders: a raster image's segment sampler or 8-bit or 16-bit segments, an
 // octree's segment leaves.
 bool HasSliceSegments(const boost::intrusive_ptr<const KymIVoxel>& shape, const VoxelSamplerBase* sampler)
@@ -76,12 +86,12 @@ void ReleaseSliceTexture(SliceDisplayCache& cache, KyvRenderingContext* rc)
 }
 
 void BuildSliceTexture(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape,
-                       const KyvModelDrawer& drawer, KyvRenderingContext& rc)
+                       const ON_Xform& transform, const KyvModelDrawer& drawer, KyvRenderingContext& rc)
 {
     ReleaseSliceTexture(cache, &rc);
     if (!IsSliceDrawingType(cache.m_sliceType)) return;
-    std::shared_ptr<SliceColorImage> image =
-        MakeSliceColorImage(cache.m_creator, cache.m_plane, shape, drawer, cache.m_shapeType);
+    std::shared_ptr<SliceColorImage> image = cache.m_creator.GetRasterSliceColorImage(
+        ShapeSlicePlane(cache.m_plane, transform), false, shape, &drawer, cache.m_shapeType);
     if (!image) return;
     if (!drawer.IsIgnoreAlphaForSliceVoxel()) {
         // Only fully transparent pixels stay transparent.
@@ -97,7 +107,7 @@ void BuildSliceTexture(SliceDisplayCache& cache, boost::intrusive_ptr<const KymI
 }
 
 void UpdateSliceImage(const KyvModelDrawer& drawer, boost::intrusive_ptr<const KymIVoxel> shape,
-                      SliceDisplayCache& cache, KyvRenderingContext& rc)
+                      SliceDisplayCache& cache, const ON_Xform& transform, KyvRenderingContext& rc)
 {
     if (shape->GetSegmentChangedCount() != cache.m_segmentChangedCount ||
         SliceVoxelShape(shape, drawer.GetSliceShapeType()) != cache.m_voxelShape)
@@ -111,11 +121,11 @@ void UpdateSliceImage(const KyvModelDrawer& drawer, boost::intrusive_ptr<const K
     cache.m_quantizerChangedCount = cache.m_quantizer ? cache.m_quantizer->GetChangedCount() : kUnsetCount64;
     cache.m_blender = drawer.GetVoxelBlender();
     cache.m_blenderChangedCount = cache.m_blender ? cache.m_blender->GetChangedCount() : kUnsetCount64;
-    BuildSliceTexture(cache, shape, drawer, rc);
+    BuildSliceTexture(cache, shape, transform, drawer, rc);
 }
 
 void UpdateSliceSegmentBorders(const KyvModelDrawer& drawer, boost::intrusive_ptr<const KymIVoxel> shape,
-                               SliceDisplayCache& cache)
+                               SliceDisplayCache& cache, const ON_Xform& transform)
 {
     const std::shared_ptr<const VoxelSamplerBase> sampler = drawer.GetSegmentSamplerForSlice();
     const std::uint64_t samplerCount = drawer.GetStatus()->GetSegmentSamplerCount();
@@ -134,7 +144,7 @@ void UpdateSliceSegmentBorders(const KyvModelDrawer& drawer, boost::intrusive_pt
     cache.m_borderLines.clear();
     cache.m_borderVbo = KyvVboHolder();
     if (!HasSliceSegments(shape, sampler.get())) return;
-    const auto separator = GetSliceSegmentSeparator(cache, shape, sampler);
+    const auto separator = GetSliceSegmentSeparator(cache, shape, transform, sampler);
     if (separator) BuildSeparatorLines(cache, *separator, cache.m_borderLines);
 }
 
@@ -167,26 +177,6 @@ void DrawSliceFrame(const KyvRenderingContext& rc, const SliceDisplayCache& cach
     rc.DrawLine(c[1], c[3]);
 }
 
-template <class Index>
-void FillSliceColors(SliceColorImage& image, const boost::multi_array<unsigned long long, 2>& ids, const Index* values,
-                     const void* segments, bool byteSegments, const KyvModelDrawer& drawer)
-{
-    const auto& volumeTable = drawer.GetVolumeColorTable();
-    const auto& segmentTable = drawer.GetSegmentColorTable();
-    const unsigned long long* id = ids.data();
-    ON_Color* out = image.data();
-    for (std::size_t i = 0; i < ids.num_elements(); ++i) {
-        const ON_Color volume = volumeTable[values[id[i]]];
-        if (!segments) {
-            out[i] = volume;
-            continue;
-        }
-        const unsigned int s = byteSegments ? static_cast<const unsigned char*>(segments)[id[i]]
-                                            : static_cast<const unsigned short*>(segments)[id[i]];
-        out[i] = KyvModelDrawer::DecodeSegmentColor(volume, segmentTable[s]);
-    }
-}
-
 }  // namespace
 
 template <class T>
@@ -201,12 +191,14 @@ std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(const b
 
 template <class T>
 bool BuildSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> voxel,
-                            const std::shared_ptr<const VoxelSamplerBase>& segmentSampler)
+                            const std::shared_ptr<const VoxelSamplerBase>& segmentSampler,
+                            const ON_Xform& modelTransform)
 {
     if (!IsSegmentType<T>(voxel, segmentSampler.get())) return false;
     std::shared_ptr<boost::multi_array<T, 2>> image;
     if (IsSliceDrawingType(cache.m_sliceType))
-        image = GetSliceSegmentIds<T>(cache.m_creator, cache.m_plane, voxel, cache.m_shapeType, segmentSampler.get());
+        image = GetSliceSegmentIds<T>(cache.m_creator, ShapeSlicePlane(cache.m_plane, modelTransform), voxel,
+                                      cache.m_shapeType, segmentSampler.get());
     if (!image) return false;
     if constexpr (std::is_same_v<T, unsigned int>)
         cache.m_segmentIdImage = image;
@@ -227,12 +219,13 @@ bool BuildSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<const
 }
 
 void EnsureSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> voxel,
-                             const std::shared_ptr<const VoxelSamplerBase>& segmentSampler)
+                             const std::shared_ptr<const VoxelSamplerBase>& segmentSampler,
+                             const ON_Xform& modelTransform)
 {
     if (cache.m_segmentTable) return;
-    if (!BuildSliceSegmentTable<unsigned char>(cache, voxel, segmentSampler) &&
-        !BuildSliceSegmentTable<unsigned short>(cache, voxel, segmentSampler))
-        BuildSliceSegmentTable<unsigned int>(cache, voxel, segmentSampler);
+    if (!BuildSliceSegmentTable<unsigned char>(cache, voxel, segmentSampler, modelTransform) &&
+        !BuildSliceSegmentTable<unsigned short>(cache, voxel, segmentSampler, modelTransform))
+        BuildSliceSegmentTable<unsigned int>(cache, voxel, segmentSampler, modelTransform);
 }
 
 template std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(
@@ -242,22 +235,26 @@ template std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImag
 
 std::shared_ptr<SliceSeparatorImage> GetSliceSegmentSeparator(SliceDisplayCache& cache,
                                                               boost::intrusive_ptr<const KymIVoxel> shape,
+                                                              const ON_Xform& transform,
                                                               const std::shared_ptr<const VoxelSamplerBase>& sampler)
 {
     if (!IsSliceDrawingType(cache.m_sliceType)) return nullptr;
-    return cache.m_creator.GetRasterSliceSegmentSeparator(cache.m_plane, std::move(shape), cache.m_shapeType,
-                                                          sampler.get());
+    return cache.m_creator.GetRasterSliceSegmentSeparator(ShapeSlicePlane(cache.m_plane, transform), std::move(shape),
+                                                          cache.m_shapeType, sampler.get());
 }
 
 std::shared_ptr<SliceSeparatorImage> GetSliceOctreeSeparator(SliceDisplayCache& cache,
                                                              boost::intrusive_ptr<const KymOctree> octree,
+                                                             const ON_Xform& transform,
                                                              const std::shared_ptr<const VoxelSamplerBase>& sampler)
 {
     if (!IsSliceDrawingType(cache.m_sliceType)) return nullptr;
-    return cache.m_creator.GetOctreeSliceSeparator(cache.m_plane, std::move(octree), sampler.get(), cache.m_shapeType);
+    return cache.m_creator.GetOctreeSliceSeparator(ShapeSlicePlane(cache.m_plane, transform), std::move(octree),
+                                                   sampler.get(), cache.m_shapeType);
 }
 
-void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache, boost::intrusive_ptr<const KymOctree> octree)
+void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache, boost::intrusive_ptr<const KymOctree> octree,
+                          const ON_Xform& transform)
 {
     rc.DisableDepthTest();
     Ky::ScopeExit depth([&] { rc.EnableDepthTest(); });
@@ -266,7 +263,7 @@ void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache, boo
         if (!store) return;
         const std::shared_ptr<MortonOrderSampler> sampler = store->GetMortonOrderSampler();
         KyvModelDrawer::SelectOctreeLineDepth(*sampler, cache.m_shapeType);
-        if (const auto image = GetSliceOctreeSeparator(cache, std::move(octree), sampler))
+        if (const auto image = GetSliceOctreeSeparator(cache, std::move(octree), transform, sampler))
             BuildSeparatorLines(cache, *image, cache.m_octreeLines);
     }
     if (cache.m_octreeLines.empty()) return;
@@ -370,42 +367,15 @@ void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, S
     glLineWidth(1.0f);
 }
 
-void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape)
+void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape, const ON_Xform& transform)
 {
     if (!cache.m_sliceIds && IsSliceDrawingType(cache.m_sliceType))
-        cache.m_sliceIds = cache.m_creator.GetSliceId(cache.m_plane, shape, cache.m_shapeType);
+        cache.m_sliceIds = cache.m_creator.GetSliceId(ShapeSlicePlane(cache.m_plane, transform), shape, cache.m_shapeType);
 }
 
 VoxelExtents SliceVoxelShape(boost::intrusive_ptr<const KymIVoxel> shape, Slice::ShapeType shapeType)
 {
     return ISlicer(std::move(shape), shapeType).m_shape;
-}
-
-std::shared_ptr<SliceColorImage> MakeSliceColorImage(const KyaRasterSliceImageCreator& creator, const ON_Plane& plane,
-                                                     boost::intrusive_ptr<const KymIVoxel> shape,
-                                                     const KyvModelDrawer& drawer, Slice::ShapeType shapeType)
-{
-    // An octree's slice comes from the creator; a raster image's from its colour holder.
-    if (VoxelDowncast<KymOctree>(shape)) return creator.GetRasterSliceColorImage(plane, false, shape, &drawer, shapeType);
-    if (!VoxelDowncast<KymRasterImage3D>(shape)) return nullptr;
-    const auto ids = creator.GetSliceId(plane, shape, shapeType);
-    if (!ids || ids->num_elements() == 0) return nullptr;
-    // The holder's grid is the shape's own, so a slice index is an index into it.
-    const std::shared_ptr<VoxelHolder> holder =
-        MakeVoxelHolder(shape, drawer.GetVoxelQuantizer(), drawer.GetVoxelBlender());
-    SegmentHolder* segmentHolder = holder->GetSegmentHolder();
-    const bool hasSegments = segmentHolder && segmentHolder->VoxelShape() == holder->VoxelShape();
-    const void* segments = hasSegments ? segmentHolder->GetData() : nullptr;
-    const bool byteSegments = hasSegments && segmentHolder->IsByte();
-    auto image = std::make_shared<SliceColorImage>(boost::extents[ids->shape()[0]][ids->shape()[1]],
-                                                   boost::fortran_storage_order());
-    if (holder->IsByte())
-        FillSliceColors(*image, *ids, static_cast<const unsigned char*>(holder->GetData()), segments, byteSegments,
-                        drawer);
-    else
-        FillSliceColors(*image, *ids, static_cast<const unsigned short*>(holder->GetData()), segments, byteSegments,
-                        drawer);
-    return image;
 }
 
 bool SliceDisplayCache::IsValid(const KymShape* shape, const KyvModelDrawer* drawer) const
@@ -439,12 +409,13 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
     bool keep = false;
     if (auto it = m_displayCaches.find(voxel.get()); it != m_displayCaches.end()) {
         if (auto* slice = dynamic_cast<detail::SliceDisplayCache*>(it->second.get());
-            slice && IsValidDisplayCache(voxel.get(), *slice)) {
+            slice && IsValidDisplayCache(voxel.get(), *slice) && slice->m_modelTransform == m_xform) {
             cache = slice;
-            if (!detail::IsSliceImageCurrent(*cache, *this, *voxel)) detail::UpdateSliceImage(*this, voxel, *cache, *m_pRC);
+            if (!detail::IsSliceImageCurrent(*cache, *this, *voxel))
+                detail::UpdateSliceImage(*this, voxel, *cache, m_xform, *m_pRC);
             if (m_status->GetSegmentSamplerCount() != cache->m_segmentSamplerCount ||
                 voxel->GetSegmentBorderChangedCount() != cache->m_segmentBorderChangedCount)
-                detail::UpdateSliceSegmentBorders(*this, voxel, *cache);
+                detail::UpdateSliceSegmentBorders(*this, voxel, *cache, m_xform);
         } else {
             if (slice) {
                 keptTiles = std::move(slice->m_tileVbo);
@@ -460,12 +431,14 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
         cache->m_shapeType = GetSliceShapeType();
         std::tie(cache->m_plane, cache->m_axis) = GetDrawSliceRasterImage3DPlane();
         cache->m_sliceType = GetDrawSliceType();
+        cache->m_modelTransform = m_xform;
         detail::SetClippingBox(*cache, voxel);
         if (detail::IsSliceDrawingType(cache->m_sliceType))
-            cache->m_creator.GetSlicePlane(cache->m_plane, voxel, cache->m_limitPlane);
+            cache->m_creator.GetSlicePlane(detail::ShapeSlicePlane(cache->m_plane, m_xform), voxel,
+                                           cache->m_limitPlane);
         cache->m_ignoreAlpha = IsIgnoreAlphaForSliceVoxel();
-        detail::UpdateSliceImage(*this, voxel, *cache, *m_pRC);
-        detail::UpdateSliceSegmentBorders(*this, voxel, *cache);
+        detail::UpdateSliceImage(*this, voxel, *cache, m_xform, *m_pRC);
+        detail::UpdateSliceSegmentBorders(*this, voxel, *cache, m_xform);
         if (keep && cache->m_colorImage && cache->m_colorImage->shape()[0] == keptSize[0] &&
             cache->m_colorImage->shape()[1] == keptSize[1])
             cache->m_tileVbo = std::move(keptTiles);
@@ -491,12 +464,12 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
             if (PickShape(voxel, 2, 0, 0)) m_pRC->DrawPlane(rect);
             return;
         }
-        detail::EnsureSliceIds(*cache, voxel);
+        detail::EnsureSliceIds(*cache, voxel, m_xform);
         const long nx = long(cache->m_colorImage->shape()[0]), ny = long(cache->m_colorImage->shape()[1]);
         const CSize size(nx, ny);
         if (!PickShape(voxel, 2, unsigned(nx * ny * 2), 0)) return;
         if (filter.m_bVolumeSlicePart) {
-            detail::EnsureSliceSegmentTable(*cache, voxel, GetSegmentSamplerForSlice());
+            detail::EnsureSliceSegmentTable(*cache, voxel, GetSegmentSamplerForSlice(), m_xform);
             if (!cache->m_segmentTable) throw std::runtime_error("invalid segment");
         }
         if (!IsGLSelectPick()) {
@@ -594,7 +567,8 @@ KyvModelDrawer::Portion KyvModelDrawer::OnCreateRasterImage3DSelectionPortion(bo
     std::vector<unsigned> mapped;
     mapped.reserve(codes.size());
     if (segment) {
-        if (!cache->m_segmentIdImage) detail::EnsureSliceSegmentTable(*cache, voxel, GetSegmentSamplerForSlice());
+        if (!cache->m_segmentIdImage)
+            detail::EnsureSliceSegmentTable(*cache, voxel, GetSegmentSamplerForSlice(), cache->m_modelTransform);
         if (cache->m_segmentIdImage && cache->m_segmentIdImage->num_elements() == pixels) {
             const unsigned int* ids = cache->m_segmentIdImage->data();
             for (unsigned c : codes)
@@ -644,7 +618,9 @@ KyvModelDrawer::Portion KyvModelDrawer::CreateRasterImage3DSelectionPortion(boos
         const std::size_t pixels = cache->m_colorImage ? cache->m_colorImage->num_elements() : 0;
         std::erase_if(sorted, [pixels](unsigned c) { return c >= pixels; });
     } else {
-        if (!cache->m_segmentTable) detail::EnsureSliceSegmentTable(*cache, voxel, GetSegmentSamplerForSlice());
+        // Outside a frame the slice's own transform, not whatever the drawer was left with.
+        if (!cache->m_segmentTable)
+            detail::EnsureSliceSegmentTable(*cache, voxel, GetSegmentSamplerForSlice(), cache->m_modelTransform);
         portion->m_segmentTable = cache->m_segmentTable;
     }
     concurrency::parallel_buffered_sort(sorted.begin(), sorted.end());

@@ -56,6 +56,9 @@ struct SliceDisplayCache : ClippingDisplayCache {
     Slice::ShapeType m_shapeType{};
     // The segment sampler of the last border update, whose slices a new sampler clears from the creator.
     std::shared_ptr<const VoxelSamplerBase> m_segmentSampler;
+    // The drawer's model transform the slice was sampled under: the plane goes into the shape's coordinates by its
+    // inverse, so another transform needs another slice.
+    ON_Xform m_modelTransform{1.0};
 
     using DisplayCache::IsValid;
     // Valid while the drawer's plane, axis, slice type and ignore-alpha switch and the voxel counts under its
@@ -74,22 +77,26 @@ public:
 // empty for other types.
 std::shared_ptr<SliceSeparatorImage> GetSliceSegmentSeparator(SliceDisplayCache& cache,
                                                               boost::intrusive_ptr<const KymIVoxel> shape,
+                                                              const ON_Xform& transform,
                                                               const std::shared_ptr<const VoxelSamplerBase>& sampler);
 // The creator's borders of the octree cells the slice crosses, through the octree's Morton-order sampler, for
 // slice types 0 and 1; empty for other types.
 std::shared_ptr<SliceSeparatorImage> GetSliceOctreeSeparator(SliceDisplayCache& cache,
                                                              boost::intrusive_ptr<const KymOctree> octree,
+                                                             const ON_Xform& transform,
                                                              const std::shared_ptr<const VoxelSamplerBase>& sampler);
 // The octree's cell borders over the slice without depth test, made once per cache at the depth the shape type
 // chooses for the store's Morton-order sampler.
-void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache, boost::intrusive_ptr<const KymOctree> octree);
+void DrawSliceOctreeLines(KyvRenderingContext& rc, SliceDisplayCache& cache, boost::intrusive_ptr<const KymOctree> octree,
+                          const ON_Xform& transform);
 // Each boundary along the far edge of the pixel that carries its bit, in the order of the image.
 void BuildSeparatorLines(const SliceDisplayCache& cache, const SliceSeparatorImage& image, std::vector<ON_Line>& lines);
 
 // The slice's segment-id image and its pixels grouped by segment, unless the cache has a table already; none
 // when no id type applies: the sampler's value type, else the shape's own segment type.
 void EnsureSliceSegmentTable(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> voxel,
-                             const std::shared_ptr<const VoxelSamplerBase>& segmentSampler);
+                             const std::shared_ptr<const VoxelSamplerBase>& segmentSampler,
+                             const ON_Xform& modelTransform);
 template <class T>
 std::shared_ptr<boost::multi_array<unsigned int, 2>> WidenSegmentIdImage(const boost::multi_array<T, 2>& image);
 
@@ -98,15 +105,9 @@ void DrawSliceHighlight(const KyvModelDrawer& drawer, KyvRenderingContext& rc, S
                         KyvSelectionPortion* selected, const float* color);
 
 // The voxel under every slice pixel, made once per cache.
-void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape);
+void EnsureSliceIds(SliceDisplayCache& cache, boost::intrusive_ptr<const KymIVoxel> shape, const ON_Xform& transform);
 
 // The voxel counts a slicer of the shape sees under the shape type.
 VoxelExtents SliceVoxelShape(boost::intrusive_ptr<const KymIVoxel> shape, Slice::ShapeType shapeType);
-
-// The colour of every slice pixel: the volume colour table at the voxel's colour index, with the segment colour
-// decoded over it where the shape has segments; an octree's through the creator; empty for anything else.
-std::shared_ptr<SliceColorImage> MakeSliceColorImage(const KyaRasterSliceImageCreator& creator, const ON_Plane& plane,
-                                                     boost::intrusive_ptr<const KymIVoxel> shape,
-                                                     const KyvModelDrawer& drawer, Slice::ShapeType shapeType);
 
 }  // namespace Ky::detail

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "../RenderTestSupport.h"
 #include "kyfoundation/CoreModule.h"
@@ -37,9 +39,11 @@
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
+#include "kymodel/KymTexture.h"
 #include "kyrender/KyvAllViewLocker.h"
 #include "kyrender/KyvLockImageFBO.h"
 #include "kyrender/KyvModelDrawer.h"
+#include "kyrender/KyvTextureManager.h"
 #include "kyrender/KyvView.h"
 #include "kyrender/KyvViewOperation.h"
 #include "kytest/MdiViewFrame.h"
@@ -68,16 +72,37 @@ boost::intrusive_ptr<Ky::KymModel>& TheModel()
     return model;
 }
 
+// Takes 3 ms for each image, so that a 1 ms budget is spent by the first.
+class SlowTextures : public Ky::KyvTextureManager {
+public:
+    std::shared_ptr<const ATL::CImage> LoadImageW(const Ky::KymTexture* texture) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        return KyvTextureManager::LoadImageW(texture);
+    }
+};
+
 class CountingDrawer : public Ky::KyvModelDrawer {
 public:
     int draws = 0;
     bool fail = false;
+    // The textures skipped by each frame, in order.
+    std::vector<std::uint32_t> skipped;
     void Draw(boost::intrusive_ptr<Ky::KymModel> model, Ky::KyvRenderingContext* rc,
               Ky::KyvPickOperation* pick) override
     {
         ++draws;
         if (fail) throw std::runtime_error("drawer broke");
         KyvModelDrawer::Draw(model, rc, pick);
+        skipped.push_back(GetTextureManager()->GetSkippedCount());
+    }
+    Ky::KyvTextureManager* OnCreateTextureManager() override { return new SlowTextures; }
+    // Ten pixels in the model, as the last frame measured them.
+    double tenPixels = -1;
+    void OnPostDraw(boost::intrusive_ptr<Ky::KymModel> model) override
+    {
+        KyvModelDrawer::OnPostDraw(model);
+        tenPixels = ScreenLengthToWorld(10);
     }
 };
 
@@ -269,6 +294,146 @@ TEST(ViewChild, FrameCacheDrawsTheModelOnlyWhenItsKeyChanges)
     for (int i = 0; i < 10; ++i) view->InvalidateEX();
     Pump(80);
     EXPECT_EQ(view->Draws(), before + 1);
+}
+
+// A flat quad over [cx - 0.9, cx + 0.9] x [-0.9, 0.9] facing +z, textured with one colour.
+void AddTexturedQuad(Ky::KymModel& model, double cx, BYTE r, BYTE g, BYTE b)
+{
+    auto body = model.Create<Ky::KymBody>();
+    auto instance = model.Create<Ky::KymInstance>();
+    instance->SetChildBody(body);
+    model.GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+    boost::intrusive_ptr<Ky::KyaMesh> primitive(new Ky::KyaMesh);
+    using T = Ky::KyaMeshPrimitive::TriangleIndex;
+    primitive->SetVertexArray(std::make_shared<std::vector<ON_3dPoint>>(
+        std::vector<ON_3dPoint>{{cx - 0.9, -0.9, 0}, {cx + 0.9, -0.9, 0}, {cx + 0.9, 0.9, 0}, {cx - 0.9, 0.9, 0}}));
+    primitive->SetVertexIndexArray(std::make_shared<std::vector<T>>(std::vector<T>{{{0, 1, 2}}, {{0, 2, 3}}}));
+    primitive->SetNormalArray(std::make_shared<std::vector<ON_3dVector>>(std::vector<ON_3dVector>{{0, 0, 1}}));
+    primitive->SetNormalIndexArray(
+        std::make_shared<Ky::KyaMeshPrimitive::IndexArray>(std::vector<std::size_t>{0, 0}));
+    primitive->SetTextureUVArray(
+        std::make_shared<std::vector<ON_2dPoint>>(std::vector<ON_2dPoint>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    primitive->SetTextureUVIndexArray(std::make_shared<std::vector<T>>(*primitive->GetVertexIndexArray()));
+    auto mesh = model.Create<Ky::KymMesh>();
+    mesh->SetPrimitive(primitive);
+    auto image = std::make_shared<CImage>();
+    image->Create(2, 2, 24);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) image->SetPixelRGB(x, y, r, g, b);
+    auto texture = model.Create<Ky::KymMemTexture>();
+    texture->SetImage(std::move(image));
+    mesh->SetTexture(texture);
+    body->AddShape(mesh);
+}
+
+// With a 1 ms budget and 3 ms an image, the first frame loads one of the two textures and skips the other: it asks
+// for one more frame, which is drawn (not the cached frame shown again) and loads the second. A frame that skips
+// nothing asks for none.
+TEST(ViewChild, ASkippedTextureAsksForOneMoreFrameThatShowsIt)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(KyvView::IsFBOUsed());
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    view->SetAnimateTime(0);
+    view->GetModelDrawer()->LimitCreateTextureTime(1);
+    view->Drawer().skipped.clear();
+    AddTexturedQuad(*TheModel(), -1.0, 255, 0, 0);
+    AddTexturedQuad(*TheModel(), 1.0, 0, 0, 255);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_TOP));
+    ViewFixture::Paint(view);
+    Pump(150);
+    const std::vector<std::uint32_t>& skipped = view->Drawer().skipped;
+    ASSERT_FALSE(skipped.empty());
+    EXPECT_EQ(skipped.front(), 1u) << "the budget is spent by the first texture";
+    EXPECT_EQ(skipped.back(), 0u) << "the frame asked for loaded the rest";
+    const QImage shot = ViewFixture::Grab(view, "view-skipped-texture");
+    int red = 0, blue = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            // Lit textures, darker than their texels; the untextured material is grey.
+            if (Red(c) > 60 && Green(c) < 30 && Blue(c) < 30) ++red;
+            if (Blue(c) > 60 && Green(c) < 30 && Red(c) < 30) ++blue;
+        }
+    EXPECT_GT(red, 500);
+    EXPECT_GT(blue, 500);
+    // Nothing skipped: no frame follows by itself.
+    const int draws = view->Draws();
+    Pump(150);
+    EXPECT_EQ(view->Draws(), draws);
+}
+
+// A length on the screen is a length in the model in a parallel view; a perspective view keeps the pixels.
+TEST(ViewChild, ScreenLengthsInTheModelByProjection)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddUnitBox();
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    view->SetAnimateTime(0);
+    for (bool perspective : {false, true}) {
+        view->SetPerspectiveMode(perspective, true);
+        view->Drawer().tenPixels = -1;
+        view->GetModelDrawer()->SetShowFacetEdges(!view->GetModelDrawer()->IsShowFacetEdges());  // a new frame
+        ViewFixture::Paint(view);
+        const double length = view->Drawer().tenPixels;
+        if (perspective) {
+            EXPECT_EQ(length, 10.0);
+        } else {
+            // The box of 2 fills a part of the 300-pixel height: ten pixels are well under 2.
+            EXPECT_GT(length, 0.0);
+            EXPECT_LT(length, 1.0);
+        }
+    }
+}
+
+// A closed box shell of the sample's size in millimetres with smaller red solids inside, seen whole from the
+// default camera and from the iso direction, perspective too: no pixel of the magenta inner solids shows through
+// (the tripod draws red, green and blue, the shell its own colour).
+TEST(ViewChild, AClosedShellHidesThePartsInsideIt)
+{
+    if (!IsChild()) GTEST_SKIP() << "runs in a child process";
+    ViewFixture fx;
+    AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(0, 0, 0), ON_3dPoint(200, 120, 92)));
+    const ON_BoundingBox inner[] = {ON_BoundingBox(ON_3dPoint(20, 20, 20), ON_3dPoint(180, 100, 72)),
+                                    ON_BoundingBox(ON_3dPoint(5, 50, 40), ON_3dPoint(195, 70, 60)),
+                                    ON_BoundingBox(ON_3dPoint(90, 1, 1), ON_3dPoint(110, 119, 91))};
+    for (const ON_BoundingBox& box : inner) AddBox(*TheModel(), box)->SetColor(ON_Color(255, 0, 255));
+    TestView* view = fx.Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ViewFixture::Exposed(view));
+    view->SetAnimateTime(0);
+    ASSERT_TRUE(view->Fit(false, 0.1, boost::none));
+    view->GetModelDrawer()->SetDrawMeshByShapeColor(true);
+    struct Look {
+        const char* name;
+        int direction;  // -1: the camera as opened and fitted
+        bool perspective;
+    };
+    const Look looks[] = {{"view-shell-default", -1, false},
+                          {"view-shell-iso", Ky::VIEW_ISO, false},
+                          {"view-shell-iso-perspective", Ky::VIEW_ISO, true}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        view->SetPerspectiveMode(look.perspective, true);
+        if (look.direction >= 0) {
+            ASSERT_TRUE(view->ChangeViewDirection(static_cast<Ky::EViewDirection>(look.direction)));
+        }
+        ViewFixture::Paint(view);
+        const QImage shot = ViewFixture::Grab(view, look.name);
+        int magenta = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                if (Red(c) > Green(c) + 30 && Blue(c) > Green(c) + 30) ++magenta;
+            }
+        EXPECT_EQ(magenta, 0);
+    }
 }
 
 TEST(ViewChild, PolicyZeroDrawsEveryPaint)
@@ -783,6 +948,66 @@ TEST(ViewChild, OcclusionBranchesAgree)
             EXPECT_EQ(rc->IsOcclusionCulled(mesh, false), c.culled) << c.what << " perspective " << perspective;
             EXPECT_EQ(rc->IsOcclusionCulled(mesh, true), c.culled) << c.what << " (query) perspective " << perspective;
         }
+        // Triangles made in eye coordinates: points behind the eye (eye z > 0) and points given by their
+        // normalized coordinates in front of it.
+        ON_Xform toWorld = view->GetModelViewMatrix(), fromNormalized = projection;
+        ASSERT_TRUE(toWorld.Invert());
+        ASSERT_TRUE(fromNormalized.Invert());
+        auto eye = [&](double x, double y, double z) { return toWorld * ON_3dPoint(x, y, z); };
+        auto normalized = [&](double x, double y, double z) {
+            const ON_4dPoint e = fromNormalized * ON_4dPoint(x, y, z, 1.0);
+            return toWorld * ON_3dPoint(e.x / e.w, e.y / e.w, e.z / e.w);
+        };
+        auto triangles = [](std::vector<ON_3dPoint> points) {
+            boost::intrusive_ptr<Ky::KyaMesh> mesh(new Ky::KyaMesh);
+            using T = Ky::KyaMeshPrimitive::TriangleIndex;
+            std::vector<T> faces;
+            for (std::size_t i = 0; i + 2 < points.size(); i += 3) faces.push_back({{i, i + 1, i + 2}});
+            mesh->SetVertexArray(std::make_shared<std::vector<ON_3dPoint>>(std::move(points)));
+            mesh->SetVertexIndexArray(std::make_shared<std::vector<T>>(std::move(faces)));
+            return mesh;
+        };
+        const double centreDepth = (view->GetModelViewMatrix() * ON_3dPoint(0, 0, 0)).z;
+        struct MeshCase {
+            const char* what;
+            boost::intrusive_ptr<Ky::KyaMesh> mesh;
+            bool culled;
+        };
+        const std::vector<MeshCase> meshes = {
+            // Left of the left face of the view all along, from behind the eye to in front of it.
+            {"outside, behind and before the eye",
+             triangles({eye(-100, 0, 5), normalized(-1.5, -0.5, 0.5), normalized(-1.5, 0.5, 0.5)}), true},
+            {"straddling the eye plane", triangles({eye(0, 0, 5), normalized(-0.5, -0.5, 0.5), normalized(0.5, -0.5, 0.5)}),
+             false},
+        };
+        for (const MeshCase& c : meshes) {
+            EXPECT_EQ(rc->IsOcclusionCulled(*c.mesh, false), c.culled) << c.what << " perspective " << perspective;
+            EXPECT_EQ(rc->IsOcclusionCulled(*c.mesh, true), c.culled) << c.what << " (query) perspective " << perspective;
+        }
+        // Hidden behind a wall drawn before it, nearer to the eye: still inside the view for both branches.
+        const boost::intrusive_ptr<Ky::KyaMesh> wall = triangles({eye(-50, -50, centreDepth + 1), eye(50, -50, centreDepth + 1),
+                                            eye(50, 50, centreDepth + 1), eye(-50, -50, centreDepth + 1),
+                                            eye(50, 50, centreDepth + 1), eye(-50, 50, centreDepth + 1)});
+        glClear(GL_DEPTH_BUFFER_BIT);
+        rc->EnableDepthTest();
+        glDepthMask(GL_TRUE);
+        rc->DrawMesh(wall.get(), boost::none, boost::none, boost::none, boost::none);
+        Ky::KyaMesh hidden;
+        hidden.SetDataAsBox(cases[0].box);
+        EXPECT_FALSE(rc->IsOcclusionCulled(hidden, false)) << "hidden, perspective " << perspective;
+        EXPECT_FALSE(rc->IsOcclusionCulled(hidden, true)) << "hidden (query), perspective " << perspective;
+        // The wall did hide it: with the depth test the box leaves no sample.
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        glDepthMask(GL_FALSE);
+        rc->DrawMesh(&hidden, boost::none, boost::none, boost::none, boost::none);
+        glDepthMask(GL_TRUE);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 1;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        glDeleteQueries(1, &query);
+        EXPECT_EQ(samples, 0u) << "perspective " << perspective;
         EXPECT_TRUE(rc->EndDraw(dc.get(), false));
     }
 }
@@ -1386,7 +1611,9 @@ TEST_P(ViewTest, UnderX)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewTest,
                          ::testing::Values("FrameCacheDrawsTheModelOnlyWhenItsKeyChanges",
-                                           "PolicyZeroDrawsEveryPaint", "FailureTextStaysUntilAFrameDrawsTheModel",
+                                           "ASkippedTextureAsksForOneMoreFrameThatShowsIt", "ScreenLengthsInTheModelByProjection",
+                                           "AClosedShellHidesThePartsInsideIt", "PolicyZeroDrawsEveryPaint",
+                                           "FailureTextStaysUntilAFrameDrawsTheModel",
                                            "BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripodAndTheTool",
                                            "CameraDirectionsFitAndProjector", "CameraDragsAndWheelZoom",
                                            "ScreenLockImagesAndTheAllViewLocker",

@@ -52,7 +52,8 @@ protected:
         for (int z = 0; z < int(kCount); ++z)
             for (int y = 0; y < int(kCount); ++y)
                 for (int x = 0; x < int(kCount); ++x) grid[x][y][z] = static_cast<unsigned short>(RampValue(x, y, z));
-        auto body = AddBody();
+        auto body = AddBody(boost::none, &m_instance);
+        m_volume = volume;
         m_image = m_model->Create<KymRasterImage3D>();
         m_image->SetOrigin(ON_3dPoint(-1, -1, -1));
         m_image->SetVectors(ON_3dVector(2, 0, 0), ON_3dVector(0, 2, 0), ON_3dVector(0, 0, 2));
@@ -110,6 +111,8 @@ protected:
     }
 
     boost::intrusive_ptr<KymRasterImage3D> m_image;
+    boost::intrusive_ptr<KymInstance> m_instance;
+    std::shared_ptr<const KyaVoxel<unsigned short, 1>> m_volume;
 };
 
 }  // namespace
@@ -154,6 +157,38 @@ TEST_F(SliceDrawingTest, AnAxisSliceShowsTheColourImageOfItsLayer)
     // A second frame reuses the cache, its image and its texture.
     EXPECT_EQ(Cache(), cache);
     EXPECT_EQ(cache->m_texture, texture);
+}
+
+// The instance lowers the shape by 0.5: the plane z = 0.1 of the model cuts layer 6 of the shape, and a move of
+// the instance makes a new slice.
+TEST_F(SliceDrawingTest, AShapeUnderAnInstanceTransformIsSlicedInItsOwnCoordinates)
+{
+    DrawFrame();
+    ASSERT_NE(Cache(), nullptr);
+    EXPECT_EQ(Rgb((*Cache()->m_colorImage)[1][2]), Rgb(RampColor(RampValue(1, 2, 4))));
+    m_instance->SetTransform(ON_Xform::TranslationTransformation(0, 0, -0.5));
+    DrawFrame();
+    Save("voxel-slice-moved.png");
+    detail::SliceDisplayCache* cache = Cache();
+    ASSERT_NE(cache, nullptr);
+    ASSERT_TRUE(cache->m_colorImage);
+    EXPECT_NEAR(cache->m_limitPlane.origin.z, 0.6, 1e-9);
+    const auto& image = *cache->m_colorImage;
+    ASSERT_EQ(image.shape()[0], kCount);
+    ASSERT_EQ(image.shape()[1], kCount);
+    for (int j = 0; j < int(kCount); ++j)
+        for (int i = 0; i < int(kCount); ++i) {
+            SCOPED_TRACE(testing::Message() << i << "," << j);
+            EXPECT_EQ(Rgb(image[i][j]), Rgb(RampColor(RampValue(i, j, 6))));
+            EXPECT_EQ(At(-1 + 0.25 * i + 0.125, -1 + 0.25 * j + 0.125), Rgb(RampColor(RampValue(i, j, 6))));
+        }
+    // The pick ids name the voxels of that layer too.
+    ASSERT_TRUE(BeginFrame());
+    detail::EnsureSliceIds(*cache, m_image, cache->m_modelTransform);
+    EndFrame();
+    ASSERT_TRUE(cache->m_sliceIds);
+    const unsigned short* values = m_volume->GetArray().data();
+    EXPECT_EQ(values[(*cache->m_sliceIds)[3][5]], RampValue(3, 5, 6));
 }
 
 TEST_F(SliceDrawingTest, ColourChangesRebuildTheImageInPlaceAndTheSlicePropertiesReplaceTheCache)
@@ -392,7 +427,7 @@ TEST_F(SliceDrawingTest, TheSegmentTableGroupsTheSlicePixelsBySegmentAndGoesWith
     detail::SliceDisplayCache* cache = Cache();
     ASSERT_NE(cache, nullptr);
     EXPECT_FALSE(cache->m_segmentTable);
-    detail::EnsureSliceSegmentTable(*cache, m_image, nullptr);
+    detail::EnsureSliceSegmentTable(*cache, m_image, nullptr, ON_Xform(1.0));
     ASSERT_TRUE(cache->m_segmentTable);
     ASSERT_TRUE(cache->m_segmentIdImage);
     const auto& table = *cache->m_segmentTable;
@@ -411,7 +446,7 @@ TEST_F(SliceDrawingTest, TheSegmentTableGroupsTheSlicePixelsBySegmentAndGoesWith
     }
     // A second call keeps the table; a new segment sampler drops it at the next frame.
     const auto kept = cache->m_segmentTable;
-    detail::EnsureSliceSegmentTable(*cache, m_image, nullptr);
+    detail::EnsureSliceSegmentTable(*cache, m_image, nullptr, ON_Xform(1.0));
     EXPECT_EQ(cache->m_segmentTable, kept);
     m_drawer->SetSegmentSamplerForSlice(nullptr);
     DrawFrame();

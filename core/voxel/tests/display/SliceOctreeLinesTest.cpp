@@ -205,7 +205,7 @@ TEST_F(SliceOctreeLinesTest, TheOctreesSegmentLeavesGiveBordersAndASegmentTable)
         EXPECT_NEAR(line.from.x, 0.0, 1e-9);
         EXPECT_NEAR(line.to.x, 0.0, 1e-9);
     }
-    detail::EnsureSliceSegmentTable(*cache, m_octree, nullptr);
+    detail::EnsureSliceSegmentTable(*cache, m_octree, nullptr, ON_Xform(1.0));
     ASSERT_TRUE(cache->m_segmentTable);
     using Range = std::pair<unsigned, unsigned>;
     EXPECT_EQ(cache->m_segmentTable->m_segments, (std::vector<Range>{{1, 0}, {2, 32}}));

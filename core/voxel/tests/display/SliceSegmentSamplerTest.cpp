@@ -91,7 +91,7 @@ TEST_F(SliceSegmentSamplerTest, BordersAndTheSegmentTableFollowTheSampler)
     // The sampler's layer is kept for the next request.
     EXPECT_TRUE(cache->m_creator.FindCachedSlice<unsigned short>(sampler.get()));
 
-    detail::EnsureSliceSegmentTable(*cache, m_image, sampler);
+    detail::EnsureSliceSegmentTable(*cache, m_image, sampler, ON_Xform(1.0));
     ASSERT_TRUE(cache->m_segmentTable);
     ASSERT_TRUE(cache->m_segmentIdImage);
     using Range = std::pair<unsigned, unsigned>;
