@@ -56,6 +56,14 @@ install_oracle() {
 }
 
 install_packages
+
+# The Japanese locale, in which the program's windows are tested and shown as its users see them.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  sudo_ja=()
+  [ "$(id -u)" -eq 0 ] || sudo_ja=(sudo)
+  "${sudo_ja[@]}" localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8 || echo "cannot make ja_JP.UTF-8: its tests are skipped" >&2
+fi
+
 mkdir -p build
 install_oracle
 

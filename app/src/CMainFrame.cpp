@@ -42,7 +42,6 @@ const CSize kPaletteHorizontal(400, 200);
 
 IMPLEMENT_DYNCREATE(CMainFrame, Ky::KywMDIFrameWnd)
 
-// Exporting (32779, 32778) arrives with its commands; until then MFC greys it.
 BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
@@ -61,6 +60,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_FILE_OPEN_PARTS, &CMainFrame::OnUpdateOpenPartsData)
     ON_COMMAND(ID_FILE_EXPORT_SVG, &CMainFrame::OnExportSvg)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_SVG, &CMainFrame::OnUpdateExportSvg)
+    ON_COMMAND(ID_DEVELOPER_DATA, &CMainFrame::OnDeveloperData)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -230,4 +230,18 @@ void CMainFrame::OnUpdateExportSvg(CCmdUI* pCmdUI)
 {
     CalcSilhouetteCommand command{std::wstring(), std::wstring()};
     command.DoUpdateCommand(pCmdUI);
+}
+
+void CMainFrame::OnDeveloperData()
+{
+    std::wstring folder, name;
+    if (!Ky::GetModulePath(folder, name)) {
+        AfxMessageBox(Ky::LoadResourceString(IDS_NO_CURRENT_FOLDER).c_str());
+        return;
+    }
+    // Joined as they stand: the ".." parts stay in the names.
+    if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
+    LoadSavePartsListCommand(true, folder + L"../../data/default/PartsList.csv",
+                             folder + L"../../data/default/PartsList_PlaceInfo.csv")
+        .DoCommand();
 }

@@ -86,7 +86,10 @@ void BalloonTool::OnBeginTool()
     if (InViewerMode()) return;
     Ky::KyvView* view = GetView();
     if (!view) return;
-    if (const auto* doc = dynamic_cast<CTarvikDoc*>(view->GetDocument())) m_records = doc->GetPlaceData();
+    if (const auto* doc = dynamic_cast<CTarvikDoc*>(view->GetDocument())) {
+        m_records = doc->GetPlaceData();
+        m_recordsModel = doc->GetKymModel();
+    }
     m_radius = 18.0;
     for (const auto& record : m_records)
         if (record && record->GetType() == C3DPlaceData::TYPE_WORKPLANE) {
@@ -108,8 +111,11 @@ void BalloonTool::OnBeginTool()
 void BalloonTool::OnEndTool()
 {
     if (InViewerMode()) return;
-    if (Ky::KyvView* view = GetView())
-        if (auto* doc = dynamic_cast<CTarvikDoc*>(view->GetDocument())) doc->SetPlaceData(m_records);
+    const auto model = std::move(m_recordsModel);
+    Ky::KyvView* view = GetView();
+    auto* doc = view ? dynamic_cast<CTarvikDoc*>(view->GetDocument()) : nullptr;
+    // After a load the document holds the new data's records; the copy belongs to the data that were replaced.
+    if (doc && doc->GetKymModel() == model) doc->SetPlaceData(m_records);
 }
 
 bool BalloonTool::OnMouseMove(UINT, CPoint)
