@@ -26,6 +26,8 @@ packages=(
   fonts-noto-cjk xvfb libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils locales unzip libxml2-utils librsvg2-bin poppler-utils
 )
+# Qt's own texts of its message boxes and file dialogs in the users' languages.
+packages+=(qt6-translations-l10n)
 
 install_packages() {
   local missing=()
