@@ -63,9 +63,9 @@ TEST(BalloonRecords, NewRecordHasTheDefaults)
     // Three lines of the guide, from the program's strings: in Japanese, as the main window it is drawn in.
     const std::wstring guide = tool.GetGuideText();
     EXPECT_FALSE(guide.empty());
-    kywin32::SetThreadUILanguage(kywin32::kLangJapanese);
+    ::SetThreadUILanguage(kywin32::kLangJapanese);
     EXPECT_EQ(guide, Ky::LoadResourceString(IDS_BALLOON_GUIDE));
-    kywin32::SetThreadUILanguage(0);
+    ::SetThreadUILanguage(0);
     EXPECT_EQ(std::count(guide.begin(), guide.end(), L'\n'), 2);
     EXPECT_EQ(tool.m_radius, 18.0);
     EXPECT_EQ(tool.m_highlightColor, ON_Color(255, 0, 0, 127));
