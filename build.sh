@@ -27,6 +27,8 @@ packages=(
   fonts-noto-cjk xvfb libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils locales unzip libxml2-utils librsvg2-bin poppler-utils
 )
+# Qt's own texts of its message boxes and file dialogs in the users' languages.
+packages+=(qt6-translations-l10n)
 
 install_packages() {
   local missing=()
@@ -56,11 +58,12 @@ install_oracle() {
   (cd "$dst" && npm ci --silent --no-audit --no-fund >/dev/null 2>&1) || echo "npm ci failed: the 3dm oracle tests will be skipped" >&2
 }
 
-# The locale tests need a decimal-comma locale and a Turkish one (its dotted capital I). They are listed in
-# /etc/locale.gen, so that a later locale-gen keeps them.
+# The locale tests need a decimal-comma locale and a Turkish one (its dotted capital I), and the program's windows
+# are tested and shown in Japanese as its users see them. They are listed in /etc/locale.gen, so that a later
+# locale-gen keeps them.
 install_locales() {
   local name missing=() sudo=()
-  for name in de_DE tr_TR; do
+  for name in de_DE tr_TR ja_JP; do
     locale -a 2>/dev/null | grep -qx "$name.utf8" || missing+=("$name")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

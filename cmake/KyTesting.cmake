@@ -1,9 +1,10 @@
 include(GoogleTest)
 
-# ky_add_test_folder(SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s])
-# One GoogleTest executable for the folder it is called from (…/X/Y/tests), labelled "X.Y".
+# ky_add_test_folder(SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s] [SERIAL])
+# One GoogleTest executable for the folder it is called from (…/X/Y/tests), labelled "X.Y". SERIAL: its tests run
+# with no other test at the same time (they give the X server real input, which would reach other tests' windows).
 function(ky_add_test_folder)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REGEX REPLACE "/tests$" "" rel "${rel}")
   string(REPLACE "/" "." label "${rel}")
@@ -21,7 +22,7 @@ function(ky_add_test_folder)
     TEST_PREFIX "${label}:"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${label}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}")
+    PROPERTIES LABELS "${label}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}" RUN_SERIAL ${T_SERIAL})
   set(KY_LAST_TEST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 

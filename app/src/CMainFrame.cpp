@@ -17,6 +17,7 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/ExportObjCommand.h"
 #include "merovant/Import3DMCommand.h"
+#include "merovant/JapaneseTexts.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/Resource.h"
 
@@ -42,7 +43,6 @@ const CSize kPaletteHorizontal(400, 200);
 
 IMPLEMENT_DYNCREATE(CMainFrame, Ky::KywMDIFrameWnd)
 
-// Exporting (32779, 32778) arrives with its commands; until then MFC greys it.
 BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
@@ -61,6 +61,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, Ky::KywMDIFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_FILE_OPEN_PARTS, &CMainFrame::OnUpdateOpenPartsData)
     ON_COMMAND(ID_FILE_EXPORT_SVG, &CMainFrame::OnExportSvg)
     ON_UPDATE_COMMAND_UI(ID_FILE_EXPORT_SVG, &CMainFrame::OnUpdateExportSvg)
+    ON_COMMAND(ID_DEVELOPER_DATA, &CMainFrame::OnDeveloperData)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -90,7 +91,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_wndMenuBar.SetMdiWindowPopupName(L"Window");
     if (!m_wndMenuBar.Create(nullptr, this, ID_VIEW_MENUBAR, kBarStyle)) return -1;
     if (!CreateStatusBar()) return -1;
-    if (!CreateCameraPalette() || !CreateAssemblyPalette()) return -1;
+    {
+        // The frame's menus have only their Japanese texts: its palettes are Japanese too.
+        const JapaneseTexts japanese;
+        if (!CreateCameraPalette() || !CreateAssemblyPalette()) return -1;
+    }
     // The two palettes share one tabbed group at the left.
     m_wndCameraBar.DockControlBarIntoTabbedContainer(&m_wndAssemblyBar, -1, this, false);
     m_wndAssemblyBar.DockControlBarIntoTabbedContainer(&m_wndCameraBar, -1, this, false);
@@ -124,7 +129,7 @@ bool CMainFrame::CreatePaletteBar(CExtControlBar& bar, CFrameWnd* frame, LPCTSTR
 // The camera list of "CameraPreset.xml" in the settings folder, with the eight standard directions.
 bool CMainFrame::CreateCameraPalette()
 {
-    if (!CreatePaletteBar(m_wndCameraBar, this, L"Camera", ID_VIEW_CAMERA_BAR)) return false;
+    if (!CreatePaletteBar(m_wndCameraBar, this, L"カメラ", ID_VIEW_CAMERA_BAR)) return false;
     m_pCameraDialog = std::make_shared<KyUI::CameraDialog>(GetSettingsFolder() + L"CameraPreset.xml", true, nullptr);
     if (!m_pCameraDialog->Create(KyUI::CameraDialog::IDD, &m_wndCameraBar)) return false;
     m_wndCameraBar.EnableDocking(CBRS_ALIGN_ANY);
@@ -135,7 +140,7 @@ bool CMainFrame::CreateCameraPalette()
 // The assembly tree: the program's own, which mirrors the view's selection.
 bool CMainFrame::CreateAssemblyPalette()
 {
-    if (!CreatePaletteBar(m_wndAssemblyBar, this, L"Assembly", ID_VIEW_ASSEMBLY_BAR)) return false;
+    if (!CreatePaletteBar(m_wndAssemblyBar, this, L"アセンブリ", ID_VIEW_ASSEMBLY_BAR)) return false;
     m_pAssemblyDialog = std::make_shared<KyUI::AssemblyDialog>(&CreateBOMInstanceTree, nullptr);
     if (!m_pAssemblyDialog->Create(KyUI::AssemblyDialog::IDD, &m_wndAssemblyBar)) return false;
     m_wndAssemblyBar.EnableDocking(CBRS_ALIGN_ANY);
@@ -230,4 +235,18 @@ void CMainFrame::OnUpdateExportSvg(CCmdUI* pCmdUI)
 {
     CalcSilhouetteCommand command{std::wstring(), std::wstring()};
     command.DoUpdateCommand(pCmdUI);
+}
+
+void CMainFrame::OnDeveloperData()
+{
+    std::wstring folder, name;
+    if (!Ky::GetModulePath(folder, name)) {
+        AfxMessageBox(Ky::LoadResourceString(IDS_NO_CURRENT_FOLDER).c_str());
+        return;
+    }
+    // Joined as they stand: the ".." parts stay in the names.
+    if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
+    LoadSavePartsListCommand(true, folder + L"../../data/default/PartsList.csv",
+                             folder + L"../../data/default/PartsList_PlaceInfo.csv")
+        .DoCommand();
 }

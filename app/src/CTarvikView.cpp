@@ -63,7 +63,9 @@ BEGIN_MESSAGE_MAP(CTarvikView, Ky::KyvView)
     ON_COMMAND(ID_TREE_PROPERTY, &CTarvikView::OnTreeProperty)
     ON_UPDATE_COMMAND_UI(ID_TREE_PROPERTY, &CTarvikView::OnUpdateTreeProperty)
     ON_COMMAND(ID_TOOL_BALLOON, &CTarvikView::OnToolBalloon)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_BALLOON, &CTarvikView::OnUpdateToolBalloon)
     ON_COMMAND(ID_TOOL_VIEW, &CTarvikView::OnToolView)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_VIEW, &CTarvikView::OnUpdateToolView)
     ON_COMMAND_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnMoveTool)
     ON_COMMAND_RANGE(ID_TOOL_MOVE_PLANE_FIRST, ID_TOOL_MOVE_PLANE_LAST, &CTarvikView::OnMoveTool)
     ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_MOVE, ID_TOOL_MOVE_LOCUS, &CTarvikView::OnUpdateMoveTool)
@@ -106,6 +108,11 @@ void CTarvikView::OnRedoMove() { UndoRedoCommand(false).DoCommand(); }
 void CTarvikView::OnUpdateRedoMove(CCmdUI* pCmdUI) { UndoRedoCommand(false).DoUpdateCommand(pCmdUI); }
 
 void CTarvikView::OnToolView() { SetCurrentTool(std::make_shared<BOMInstancePickTool>()); }
+
+void CTarvikView::OnUpdateToolView(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(dynamic_cast<const BOMInstancePickTool*>(GetCurrentTool().get()) ? 1 : 0);
+}
 
 Ky::KyvModelDrawer* CTarvikView::OnCreateModelDrawer() { return new TarvikModelDrawer; }
 
@@ -261,19 +268,32 @@ void CTarvikView::OnRButtonUp(UINT nFlags, CPoint point)
     filter.SetAll(false);
     filter.m_bFace = true;
     filter.m_bMesh = true;
-    filter.m_bMeshFace = true;
+    // Whole faces and meshes: asked for triangles, a face drawn through its body's tessellation reports none.
     std::vector<Ky::KyvSelectionInfo> picked;
     CRect square(point, point);
     square.InflateRect(2, 2);
     if (!PickElements(square, &filter, picked, true, false)) return;
-    if (picked.size() == 1 && !picked.front().GetInstancePath().empty()) {
-        const auto& deepest = picked.front().GetInstancePath().back();
-        if (deepest && deepest->IsKindOf(RUNTIME_CLASS(BOMInstance))) m_contextInstance = deepest;
+    // Meshes answer triangle by triangle and a part file's own instances lie below the part: the hits name one
+    // part when each path's deepest part instance is the same one.
+    boost::intrusive_ptr<Ky::KymInstance> part;
+    for (const Ky::KyvSelectionInfo& hit : picked) {
+        const auto& path = hit.GetInstancePath();
+        const auto it = std::find_if(path.rbegin(), path.rend(), [](const auto& instance) {
+            return instance && instance->IsKindOf(RUNTIME_CLASS(BOMInstance));
+        });
+        if (it == path.rend() || (part && *it != part)) return;
+        part = *it;
     }
+    m_contextInstance = part;
     if (m_contextInstance) OpenPartsMenu(point);
 }
 
 void CTarvikView::OnToolBalloon() { SetCurrentTool(std::make_shared<BalloonTool>()); }
+
+void CTarvikView::OnUpdateToolBalloon(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(dynamic_cast<const BalloonTool*>(GetCurrentTool().get()) ? 1 : 0);
+}
 
 void CTarvikView::OpenPartsMenu(const CPoint& point)
 {

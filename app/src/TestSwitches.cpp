@@ -89,6 +89,9 @@ std::vector<char*> TestSwitches::Take(int argc, char** argv)
         } else if (i > 0 && std::strcmp(argv[i], "--open") == 0) {
             if (!TakeValues(argc, argv, i, 2, m_open)) break;
         } else {
+            if (i > 0 && (std::strcmp(argv[i], "/V") == 0 || std::strcmp(argv[i], "/v") == 0 ||
+                          std::strcmp(argv[i], "-V") == 0 || std::strcmp(argv[i], "-v") == 0))
+                m_bViewer = true;
             rest.push_back(argv[i]);
         }
     }
@@ -105,7 +108,6 @@ bool TestSwitches::TakeValues(int argc, char** argv, int& i, int count, std::vec
     }
     out.assign(argv + i + 1, argv + i + 1 + count);
     i += count;
-    m_bBatch = true;
     return true;
 }
 
@@ -116,7 +118,11 @@ void TestSwitches::BeforeStart()
 
 void TestSwitches::Schedule()
 {
-    if (!m_bBatch) return;
+    if (!m_bBatch) {
+        // The user's own run: the commands' messages show as usual and the program stays.
+        if (!m_import.empty() || !m_open.empty()) QTimer::singleShot(0, [this] { RunCommands(); });
+        return;
+    }
     QTimer::singleShot(0, [this] {
         if (!RunCommands()) {
             m_bCommandFailed = true;
@@ -126,6 +132,9 @@ void TestSwitches::Schedule()
         }
         if (m_screenshot.empty()) {
             Finish();
+            // A script's headless import or open: done once its commands are; peers ("/V") keep the program.
+            if (!m_bViewer && (!m_import.empty() || !m_open.empty()))
+                if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
             return;
         }
         Ky::KyvView* view = GetActiveKyvView();

@@ -161,3 +161,46 @@ TEST(Program, ALocaleThatIsNotInstalledFallsBackToTheClassicOne)
     EXPECT_NE(run.errors.find("warning: the user's locale is not available"), std::string::npos) << run.errors;
     EXPECT_TRUE(std::filesystem::exists(tmp / "shot.png"));
 }
+
+TEST(Program, BatchImportAndOpenEndWhenTheirCommandsAreDone)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    ASSERT_TRUE(std::filesystem::exists(KY_SAMPLE_3DM));
+    KyTest::TempDir tmp;
+    const auto out = tmp / "gearbox";
+    {
+        Running program({"--batch", "--import", KY_SAMPLE_3DM, out.string()});
+        ASSERT_GT(program.Pid(), 0);
+        EXPECT_EQ(program.Wait(240), 0) << "a script's import ends by itself";
+        EXPECT_TRUE(std::filesystem::exists(out / "PartsList.csv"));
+        EXPECT_TRUE(std::filesystem::exists(out / "PlaceInfo.csv"));
+    }
+    {
+        Running program({"--batch", "--open", (out / "PartsList.csv").string(), (out / "PlaceInfo.csv").string()});
+        EXPECT_EQ(program.Wait(240), 0);
+    }
+    {
+        Running program({"--batch", "--open", (tmp / "missing.csv").string(), (out / "PlaceInfo.csv").string()});
+        EXPECT_EQ(program.Wait(120), 1) << "a failed command ends it with 1";
+    }
+    {
+        SCOPED_TRACE("a peer's viewer stays up once its commands are done");
+        Running program({"/V", "--batch", "--open", (out / "PartsList.csv").string(), (out / "PlaceInfo.csv").string()});
+        ASSERT_TRUE(program.WaitForLine("ready", 240)) << program.Output();
+        EXPECT_EQ(program.Wait(2), -1);
+        ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+        EXPECT_EQ(program.Wait(30), 0);
+    }
+}
+
+TEST(Program, ImportAloneIsTheUsersProgramWithItsMessages)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    KyTest::TempDir tmp;
+    // The reader's message waits for the user in a box of its own: the program neither ends nor writes to the
+    // script's standard error.
+    Running program({"--import", (tmp / "missing.3dm").string(), (tmp / "OUT").string()});
+    ASSERT_GT(program.Pid(), 0);
+    EXPECT_EQ(program.Wait(8), -1) << "not ended: the message box waits";
+    EXPECT_FALSE(program.WaitForLine("ready", 1));
+}

@@ -7,6 +7,8 @@
 
 #include <opennurbs.h>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "merovant/PlaceData.h"
 
 namespace Ky {
+class KymModel;
 class KyvRenderingContext;
 }
 
@@ -83,4 +86,7 @@ private:
     CPoint PointOnCircle(CPoint centre, CPoint toward, CPoint fallback) const;
     void InvalidateView() const;
     void SetDocumentModified() const;
+
+    // The model of the document whose records the tool took: a load that replaced it makes them another's.
+    boost::intrusive_ptr<Ky::KymModel> m_recordsModel;
 };

@@ -52,6 +52,8 @@ protected:
     afx_msg void OnUpdateOpenPartsData(CCmdUI* pCmdUI);
     afx_msg void OnExportSvg();
     afx_msg void OnUpdateExportSvg(CCmdUI* pCmdUI);
+    // 32778, carried by no menu item: the pair of the developer's data folder two levels above the program.
+    afx_msg void OnDeveloperData();
     DECLARE_MESSAGE_MAP()
 
 private:

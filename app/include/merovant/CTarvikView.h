@@ -37,8 +37,9 @@ public:
     afx_msg void OnUpdatePartsProperty(CCmdUI* pCmdUI);
     afx_msg void OnTreeProperty();
     afx_msg void OnUpdateTreeProperty(CCmdUI* pCmdUI);
-    // Tool 32604: balloons.
+    // Tool 32604: balloons; ticked while a balloon tool is current.
     afx_msg void OnToolBalloon();
+    afx_msg void OnUpdateToolBalloon(CCmdUI* pCmdUI);
     // The move tools: 32602, 32603 and the plane modes 32605-32631; ticked while a tool of that mode is current.
     afx_msg void OnMoveTool(UINT id);
     afx_msg void OnUpdateMoveTool(CCmdUI* pCmdUI);
@@ -46,8 +47,9 @@ public:
     afx_msg void OnUpdateUndoMove(CCmdUI* pCmdUI);
     afx_msg void OnRedoMove();
     afx_msg void OnUpdateRedoMove(CCmdUI* pCmdUI);
-    // 32601: the default pick tool.
+    // 32601: the default pick tool; ticked while it is current.
     afx_msg void OnToolView();
+    afx_msg void OnUpdateToolView(CCmdUI* pCmdUI);
     // The part menu's (32825-32828) and the tree menu's (32831-32834) commands on their menu's instance: trajectory,
     // step forward, step back, reset.
     afx_msg void OnPartsCommand(UINT nID);

@@ -12,6 +12,8 @@
 
 class SelectPartsAssyDialog : public CDialogEx {
 public:
+    // In Japanese when the title is the Japanese-only one of the level choice.
+    INT_PTR DoModal() override;
     enum { IDD = IDD_SELECT_PARTS_ASSY };
 
     SelectPartsAssyDialog();

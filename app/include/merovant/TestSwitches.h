@@ -1,12 +1,13 @@
 #pragma once
-// The program's test switches, taken out of the arguments before MFC sees them:
+// The program's command-line switches, taken out of the arguments before MFC sees them:
 //   --batch             no message box waits (its text goes to standard error, its default button answers); "ready"
-//                       is printed on standard output once the start-up is done
+//                       is printed on standard output once the start-up and the commands below are done. Without
+//                       "/V" and with --import or --open, the program then ends: exit 0, or 1 when a command failed
 //   --screenshot FILE   --batch; after the view's next drawing the frame as the X server shows it is saved and the
 //                       program ends: exit 0, or 1 after a message box or when FILE is not saved
-//   --import FILE.3dm FOLDER   --batch; once started, imports FILE.3dm into FOLDER (made when missing) and opens
-//                       the parts data it wrote; a failure ends the program with exit 1
-//   --open PARTS PLACE  --batch; once started, opens the parts list and placement file; a failure ends it likewise
+//   --import FILE.3dm FOLDER   once started, imports FILE.3dm into FOLDER (made when missing) and opens the parts
+//                       data it wrote; in batch mode a failure ends the program with exit 1
+//   --open PARTS PLACE  once started, opens the parts list and placement file; a failure likewise
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ private:
     void Finish();
 
     bool m_bBatch = false;
+    bool m_bViewer = false;  // "/V" among the arguments MFC gets
     std::string m_screenshot;
     std::vector<std::string> m_import;
     std::vector<std::string> m_open;

@@ -39,6 +39,8 @@ public:
     void Clear();
     // The newest entry of the undo side, or null.
     Entry PeekUndo() const;
+    // The newest entry of the redo side, or null.
+    Entry PeekRedo() const;
     bool IsUndoEmpty() const { return m_undo.empty(); }
     bool IsRedoEmpty() const { return m_redo.empty(); }
     // Drops every entry acting in `view` or on its model, from both sides: the view is going away.

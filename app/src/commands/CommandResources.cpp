@@ -51,7 +51,7 @@ KyDialogTemplate AppSettingTemplate()
                       Row({List(IDC_ATTR_TITLES, LBS_NOINTEGRALHEIGHT).Stretched().MinSize(150, 80),
                            Column({Push(IDC_ADD_TITLE, Text(L"&Add", L"追加(&A)")),
                                    Push(IDC_REMOVE_TITLE, Text(L"&Remove", L"削除(&R)")),
-                                   Push(IDC_TITLE_UP, Text(L"↑(&U)")), Push(IDC_TITLE_DOWN, Text(L"↓(&D)")), Stretch()})})),
+                                   Push(IDC_TITLE_UP, Text(L"↑ &Up", L"↑(&U)")), Push(IDC_TITLE_DOWN, Text(L"↓ &Down", L"↓(&D)")), Stretch()})})),
                 Buttons({IDOK, IDCANCEL})}));
 }
 KY_REGISTER_DIALOG_TEMPLATE(IDD_APP_SETTING, AppSettingTemplate);

@@ -115,9 +115,15 @@ void LoadSavePartsListCommand::LoadFiles()
     UndoRedoBuffer::GetInstance()->Clear();
     C3DPlaceDataList records;
     bool built = false;
-    if (ReadPlaceInfoFile(m_strPlaceInfoPath, records) &&
-        ReadPartsListFile(m_strPartsListPath, records, AttributeTitles()))
-        built = BuildModelFromPartsData(m_strPartsListPath, m_strPlaceInfoPath, records);
+    try {
+        if (ReadPlaceInfoFile(m_strPlaceInfoPath, records) &&
+            ReadPartsListFile(m_strPartsListPath, records, AttributeTitles()))
+            built = BuildModelFromPartsData(m_strPartsListPath, m_strPlaceInfoPath, records);
+    } catch (...) {
+        // A part file that cannot be read throws; the tool is the default one all the same.
+        InstallDefaultPickTool();
+        throw;
+    }
     InstallDefaultPickTool();
     // Only a document that now holds what was read is unmodified; a kept one keeps its changes.
     if (built)

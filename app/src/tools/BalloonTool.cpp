@@ -16,6 +16,7 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/EditLabelDialog.h"
 #include "merovant/InstancePath.h"
+#include "merovant/JapaneseTexts.h"
 #include "merovant/PartsAssyCandidate.h"
 #include "merovant/BOMInstancePickTool.h"
 #include "merovant/Resource.h"
@@ -76,7 +77,14 @@ std::size_t MovedPointIndex(std::size_t grabbed, std::size_t count) { return gra
 
 std::shared_ptr<C3DPlaceData_Balloon> MakeBalloonRecord() { return std::make_shared<C3DPlaceData_Balloon>(); }
 
-BalloonTool::BalloonTool() : m_guideText(Ky::LoadResourceString(IDS_BALLOON_GUIDE)) {}
+// The guide is drawn in the main window, whose menus are Japanese only.
+BalloonTool::BalloonTool()
+    : m_guideText([] {
+          const JapaneseTexts japanese;
+          return Ky::LoadResourceString(IDS_BALLOON_GUIDE);
+      }())
+{
+}
 
 BalloonTool::~BalloonTool() = default;
 
@@ -86,7 +94,10 @@ void BalloonTool::OnBeginTool()
     if (InViewerMode()) return;
     Ky::KyvView* view = GetView();
     if (!view) return;
-    if (const auto* doc = dynamic_cast<CTarvikDoc*>(view->GetDocument())) m_records = doc->GetPlaceData();
+    if (const auto* doc = dynamic_cast<CTarvikDoc*>(view->GetDocument())) {
+        m_records = doc->GetPlaceData();
+        m_recordsModel = doc->GetKymModel();
+    }
     m_radius = 18.0;
     for (const auto& record : m_records)
         if (record && record->GetType() == C3DPlaceData::TYPE_WORKPLANE) {
@@ -108,8 +119,11 @@ void BalloonTool::OnBeginTool()
 void BalloonTool::OnEndTool()
 {
     if (InViewerMode()) return;
-    if (Ky::KyvView* view = GetView())
-        if (auto* doc = dynamic_cast<CTarvikDoc*>(view->GetDocument())) doc->SetPlaceData(m_records);
+    const auto model = std::move(m_recordsModel);
+    Ky::KyvView* view = GetView();
+    auto* doc = view ? dynamic_cast<CTarvikDoc*>(view->GetDocument()) : nullptr;
+    // After a load the document holds the new data's records; the copy belongs to the data that were replaced.
+    if (doc && doc->GetKymModel() == model) doc->SetPlaceData(m_records);
 }
 
 bool BalloonTool::OnMouseMove(UINT, CPoint)

@@ -1,5 +1,7 @@
 #include "merovant/PartsLocusDialog.h"
 
+#include "merovant/JapaneseTexts.h"
+
 namespace {
 
 KyDialogTemplate LocusTemplate()
@@ -56,4 +58,10 @@ void PartsLocusDialog::OnOK()
             lines[static_cast<std::size_t>(i)]->SetVisible(m_list.GetCheck(i) != 0);
     }
     CDialogEx::OnOK();
+}
+
+INT_PTR PartsLocusDialog::DoModal()
+{
+    const JapaneseTexts japanese;
+    return CDialogEx::DoModal();
 }

@@ -26,6 +26,8 @@ void PartsMove1StepCommand::OnCommand()
     }
     m_translation = ON_Xform::TranslationTransformation(points[1] - points[0]);
     Apply(false);
+    // A save writes the placement as it now stands.
+    if (CDocument* doc = m_pView ? m_pView->GetDocument() : nullptr) doc->SetModifiedFlag(TRUE);
 }
 
 void PartsMove1StepCommand::OnUpdateCommand(CCmdUI* pCmdUI)

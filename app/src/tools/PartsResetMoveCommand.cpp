@@ -17,6 +17,9 @@ void PartsResetMoveCommand::OnCommand()
     ResetInstance(m_target.get(), true);
     ResetChildren(m_target.get());
     InvalidateView();
+    // A save writes the placement as it now stands.
+    if (m_target)
+        if (CDocument* doc = m_pView ? m_pView->GetDocument() : nullptr) doc->SetModifiedFlag(TRUE);
 }
 
 void PartsResetMoveCommand::OnUpdateCommand(CCmdUI* pCmdUI)

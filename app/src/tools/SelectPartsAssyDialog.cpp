@@ -1,5 +1,7 @@
 #include "merovant/SelectPartsAssyDialog.h"
 
+#include "merovant/JapaneseTexts.h"
+
 #include <kyfoundation/RegistryUtil.h>
 #include <kyinteraction/KycPickTool.h>
 #include <kyrender/KyvView.h>
@@ -122,4 +124,11 @@ void SelectPartsAssyDialog::OnClose()
         view->InvalidateRect(nullptr, TRUE);
     }
     CDialogEx::OnClose();
+}
+
+INT_PTR SelectPartsAssyDialog::DoModal()
+{
+    if (!HasJapaneseCharacters(m_title)) return CDialogEx::DoModal();
+    const JapaneseTexts japanese;
+    return CDialogEx::DoModal();
 }

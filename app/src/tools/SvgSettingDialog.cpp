@@ -28,7 +28,7 @@ KyDialogTemplate GeneralTemplate()
     using namespace KyDlg;
     return KyDialogTemplate(
         Text(L""), WS_CHILD | DS_CONTROL,
-        Column({Label(IDC_STATIC, Text(L" Angle between faces that makes a sharp edge (degrees)(&A)",
+        Column({Label(IDC_STATIC, Text(L" &Angle between faces that makes a sharp edge (degrees)",
                                        L" シャープエッジと判定する面の角度(単位:度)(&A)")),
                 Edit(SvgSettingDialog::SvgSettingGeneral::IDC_ANGLE).MinSize(60, 14), Stretch()}),
         255, 43);
@@ -45,20 +45,20 @@ KyDialogTemplate AttributeTemplate()
         const wchar_t* japanese;
     };
     static const Field kFields[] = {
-        {IDC_STATIC, Page::IDC_STROKE + 0, L"Colour (stroke)(&T)", L"色(stroke属性)(&T)"},
-        {IDC_STATIC, Page::IDC_STROKE + 1, L"Line width (stroke-width)(&W)", L"線幅(stroke-width属性)(&W)"},
-        {IDC_STATIC, Page::IDC_STROKE + 2, L"Dash pattern repeated (stroke-dasharray)(&D)",
+        {IDC_STATIC, Page::IDC_STROKE + 0, L"Colour (s&troke)", L"色(stroke属性)(&T)"},
+        {IDC_STATIC, Page::IDC_STROKE + 1, L"Line &width (stroke-width)", L"線幅(stroke-width属性)(&W)"},
+        {IDC_STATIC, Page::IDC_STROKE + 2, L"&Dash pattern repeated (stroke-dasharray)",
          L"線種 書かれるドットの繰り返し(stroke-dasharray属性)(&D)"},
-        {IDC_STATIC, Page::IDC_STROKE + 3, L"Dash pattern start (stroke-dashoffset)(&O)",
+        {IDC_STATIC, Page::IDC_STROKE + 3, L"Dash pattern start (stroke-dash&offset)",
          L"線種 書かれるドットの開始位置(stroke-dashoffset属性)(&O)"},
-        {IDC_STATIC, Page::IDC_STROKE + 4, L"Line ends (stroke-linecap)(&C)", L"端部(stroke-linecap属性)(&C)"},
-        {IDC_STATIC, Page::IDC_STROKE + 5, L"Segment joints (stroke-linejoin)(&J)", L"セグメント接合部(stroke-linejoin属性)(&J)"},
-        {IDC_STATIC, Page::IDC_STROKE + 6, L"Miter limit (stroke-miterlimit)(&M)", L"マイターリミット(stroke-miterlimit属性)(&M)"},
-        {Page::IDC_TEXT_STROKE_LABEL + 0, Page::IDC_TEXT_STROKE + 0, L"Text colour (stroke)(&S)", L"テキスト 色(stroke属性)(&S)"},
-        {Page::IDC_TEXT_STROKE_LABEL + 1, Page::IDC_TEXT_STROKE + 1, L"Text colour (fill)(&F)", L"テキスト 色(fill属性)(&F)"},
-        {Page::IDC_TEXT_STROKE_LABEL + 2, Page::IDC_TEXT_STROKE + 2, L"Text font family (font-family)(&A)",
+        {IDC_STATIC, Page::IDC_STROKE + 4, L"Line ends (stroke-line&cap)", L"端部(stroke-linecap属性)(&C)"},
+        {IDC_STATIC, Page::IDC_STROKE + 5, L"Segment &joints (stroke-linejoin)", L"セグメント接合部(stroke-linejoin属性)(&J)"},
+        {IDC_STATIC, Page::IDC_STROKE + 6, L"&Miter limit (stroke-miterlimit)", L"マイターリミット(stroke-miterlimit属性)(&M)"},
+        {Page::IDC_TEXT_STROKE_LABEL + 0, Page::IDC_TEXT_STROKE + 0, L"Text colour (&stroke)", L"テキスト 色(stroke属性)(&S)"},
+        {Page::IDC_TEXT_STROKE_LABEL + 1, Page::IDC_TEXT_STROKE + 1, L"Text colour (&fill)", L"テキスト 色(fill属性)(&F)"},
+        {Page::IDC_TEXT_STROKE_LABEL + 2, Page::IDC_TEXT_STROKE + 2, L"Text font f&amily (font-family)",
          L"テキスト フォントファミリー(font-family属性)(&A)"},
-        {Page::IDC_TEXT_STROKE_LABEL + 3, Page::IDC_RADIUS, L"Balloon radius(&R)", L"バルーン半径(&R)"},
+        {Page::IDC_TEXT_STROKE_LABEL + 3, Page::IDC_RADIUS, L"Balloon &radius", L"バルーン半径(&R)"},
     };
     std::vector<KyDlgItem> cells;
     for (const Field& field : kFields) {
@@ -66,7 +66,7 @@ KyDialogTemplate AttributeTemplate()
         cells.push_back(Edit(static_cast<UINT>(field.edit)).MinSize(120, 14).Stretched());
     }
     return KyDialogTemplate(Text(L""), WS_CHILD | DS_CONTROL,
-                            Column({Check(Page::IDC_EXTRACT, Text(L"Extract outlines (&V)", L"外形線を抽出する(&V)")),
+                            Column({Check(Page::IDC_EXTRACT, Text(L"Extract outlines into the &vector drawing", L"外形線を抽出する(&V)")),
                                     Grid(2, std::move(cells)), Stretch()}),
                             314, 242);
 }

@@ -15,7 +15,7 @@ const kywin32::StringResource kToolCommandStrings[] = {
     {IDS_SVG_TAB_FIRST + 4, L"Sharp edges (convex)", L"シャープエッジ(凸)"},
     {IDS_SVG_TAB_FIRST + 5, L"Object move lines", L"オブジェクト移動線"},
     {IDS_SVG_TAB_FIRST + 6, L"Balloons, leaders", L"バルーン、引出線"},
-    {IDS_SVG_EXTRACT, L"Extract %1 (&V)", L"%1を抽出する(&V)"},
+    {IDS_SVG_EXTRACT, L"Extract %1 into the &vector drawing", L"%1を抽出する(&V)"},
 };
 
 // In the program's module, where MFC looks for a program's strings.

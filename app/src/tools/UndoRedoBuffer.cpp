@@ -61,6 +61,8 @@ void UndoRedoBuffer::Clear()
 
 UndoRedoBuffer::Entry UndoRedoBuffer::PeekUndo() const { return m_undo.empty() ? nullptr : m_undo.back(); }
 
+UndoRedoBuffer::Entry UndoRedoBuffer::PeekRedo() const { return m_redo.empty() ? nullptr : m_redo.back(); }
+
 void UndoRedoBuffer::DropCommandsOf(Ky::KyvView* view)
 {
     if (!view) return;
@@ -76,10 +78,14 @@ void UndoRedoBuffer::DropCommandsOf(Ky::KyvView* view)
 void UndoRedoCommand::OnCommand()
 {
     const auto buffer = UndoRedoBuffer::GetInstance();
+    const UndoRedoBuffer::Entry entry = m_bUndo ? buffer->PeekUndo() : buffer->PeekRedo();
     if (m_bUndo)
         buffer->Undo();
     else
         buffer->Redo();
+    // What was undone or redone is what a save writes.
+    if (entry && entry->GetView())
+        if (CDocument* doc = entry->GetView()->GetDocument()) doc->SetModifiedFlag(TRUE);
 }
 
 void UndoRedoCommand::OnUpdateCommand(CCmdUI* pCmdUI)

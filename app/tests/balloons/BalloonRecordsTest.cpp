@@ -60,10 +60,12 @@ TEST(BalloonRecords, NewRecordHasTheDefaults)
     EXPECT_EQ(b->m_x, 0);
     EXPECT_EQ(b->m_y, 0);
     const BalloonTool tool;
-    // Three lines of the guide, from the program's strings.
+    // Three lines of the guide, from the program's strings: in Japanese, as the main window it is drawn in.
     const std::wstring guide = tool.GetGuideText();
     EXPECT_FALSE(guide.empty());
+    ::SetThreadUILanguage(kywin32::kLangJapanese);
     EXPECT_EQ(guide, Ky::LoadResourceString(IDS_BALLOON_GUIDE));
+    ::SetThreadUILanguage(0);
     EXPECT_EQ(std::count(guide.begin(), guide.end(), L'\n'), 2);
     EXPECT_EQ(tool.m_radius, 18.0);
     EXPECT_EQ(tool.m_highlightColor, ON_Color(255, 0, 0, 127));

@@ -149,7 +149,7 @@ APP_X_TEST(Balloon, StartAsksForTheWorkPlaneAndRecordsIt)
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(MessageBoxes().texts.size(), 1u);
     EXPECT_EQ(tool->m_radius, 18.0);
-    EXPECT_EQ(tool->GetGuideText().size(), Ky::LoadResourceString(IDS_BALLOON_GUIDE).size());
+    EXPECT_NE(tool->GetGuideText().find(L"バルーン作成"), std::wstring::npos) << "the main window's language";
     ASSERT_EQ(tool->m_records.size(), before.size() + 1);
     EXPECT_EQ(o.doc->GetPlaceData(), before);
     SetDefaultPickTool(o.view);

@@ -160,7 +160,7 @@ APP_X_TEST(PartsMenu, StepsBackAndForwardThroughThePartMenuWithUndoAndRedo)
     Menu(ID_EDIT_REDO_MOVE);
     EXPECT_EQ(shaft->GetAppliedMoveCount(), 2);
     ExpectOffset(shaft, placed, {0, 12, 0});
-    EXPECT_FALSE(o.doc->IsModified()) << "steps leave the modified flag alone";
+    EXPECT_TRUE(o.doc->IsModified()) << "a save writes what the steps changed";
 
     StopApp();
 }

@@ -166,7 +166,7 @@ APP_X_TEST(MoveCommand, LineStartsAtTheTrueCentreOfANestedPart)
     // The assemblies above have no lines of their own.
     EXPECT_TRUE(model.sub->GetMoveLines().empty());
 
-    // Undo and redo do not touch the modified flag.
+    // Undo and redo change what a save writes: they set the modified flag.
     app.doc->SetModifiedFlag(FALSE);
     Undo();
     EXPECT_TRUE(model.part->GetMoveLines().empty());
@@ -179,7 +179,7 @@ APP_X_TEST(MoveCommand, LineStartsAtTheTrueCentreOfANestedPart)
     ExpectNear(Start(*model.part, 0), ON_3dPoint(-5, 10, 0));
     ExpectNear(End(*model.part, 0), ON_3dPoint(-4, 12, 3));
     ExpectNear(*model.part->GetTransform(), Shift(0, 5, 0) * Shift(1, 2, 3));
-    EXPECT_FALSE(app.doc->IsModified());
+    EXPECT_TRUE(app.doc->IsModified()) << "a save writes what undo and redo changed";
     StopApp();
 }
 

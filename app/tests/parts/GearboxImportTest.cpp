@@ -223,7 +223,7 @@ TEST(GearboxImport, AMissingSourceEndsWithTheReadersText)
 {
     KyTest::TempDir tmp;
     if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    const auto run = RunProgram({"--import", (tmp / "missing.3dm").string(), (tmp / "OUT").string()});
+    const auto run = RunProgram({"--batch", "--import", (tmp / "missing.3dm").string(), (tmp / "OUT").string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("your file not found"), std::string::npos) << run.errors;
     EXPECT_FALSE(fs::exists(tmp / "OUT" / "PartsList.csv"));

@@ -273,7 +273,7 @@ TEST_F(SvgSettingDialogTest, EnglishTexts)
         dialog.GetWindowText(caption);
         EXPECT_EQ(caption, L"SVG Output Settings");
         EXPECT_EQ(Bar(dialog)->tabText(2).toStdWString(), L"Hidden lines");
-        EXPECT_EQ(Text(dialog.GetAttributePage(1), Page::IDC_EXTRACT), L"Extract Hidden lines (&V)");
+        EXPECT_EQ(Text(dialog.GetAttributePage(1), Page::IDC_EXTRACT), L"Extract Hidden lines into the &vector drawing");
         Cancel(dialog);
     }));
 }

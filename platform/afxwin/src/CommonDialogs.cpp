@@ -1,3 +1,4 @@
+#include "QtTranslations.h"
 #include "afxwin/CommonDialogs.h"
 
 #include <QApplication>
@@ -253,6 +254,7 @@ CString CFileDialog::GetNextPathName(POSITION& pos) const
 
 QDialog* CFileDialog::KyMakeQtDialog(QWidget* parent)
 {
+    KyWin::UseQtTranslations();
     auto* dialog = new QFileDialog(parent);
     // Qt's own dialog, so the thread's messages keep flowing; the checks are ours (KyChoose).
     dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
@@ -309,6 +311,7 @@ BOOL CFolderPickerDialog::KyChooseFolder(LPCTSTR lpszFolder)
 
 QDialog* CFolderPickerDialog::KyMakeQtDialog(QWidget* parent)
 {
+    KyWin::UseQtTranslations();
     auto* dialog = new QFileDialog(parent);
     dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
     dialog->setFileMode(QFileDialog::Directory);

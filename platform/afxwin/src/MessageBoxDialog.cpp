@@ -6,6 +6,7 @@
 #include "afxwin/WinApp.h"
 #include "afxwin/Wnd.h"
 #include "kywin32/MessageBox.h"
+#include "kywin32/StringTable.h"
 
 namespace {
 
@@ -37,6 +38,29 @@ QMessageBox::Icon IconOf(UINT type)
     }
 }
 
+// One language per box: its buttons in Japanese when the thread's language is, or when the text is Japanese.
+bool IsJapanese(LPCWSTR text)
+{
+    if (PRIMARYLANGID(::GetThreadUILanguage()) == LANG_JAPANESE) return true;
+    for (const wchar_t* c = text; c && *c; ++c)
+        if ((*c >= 0x3040 && *c <= 0x30FF) || (*c >= 0x3400 && *c <= 0x9FFF)) return true;
+    return false;
+}
+
+const wchar_t* ButtonText(int id, bool japanese)
+{
+    switch (id) {
+    case IDOK: return L"OK";
+    case IDCANCEL: return japanese ? L"キャンセル" : L"Cancel";
+    case IDYES: return japanese ? L"はい(&Y)" : L"&Yes";
+    case IDNO: return japanese ? L"いいえ(&N)" : L"&No";
+    case IDABORT: return japanese ? L"中止(&A)" : L"&Abort";
+    case IDRETRY: return japanese ? L"再試行(&R)" : L"&Retry";
+    case IDIGNORE: return japanese ? L"無視(&I)" : L"&Ignore";
+    default: return L"";
+    }
+}
+
 // The message box as a Qt dialog, modal over its owner, with the thread's messages still pumped while it
 // is open (Windows' MessageBox runs a modal loop of its own too).
 int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
@@ -52,8 +76,10 @@ int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     box->setWindowTitle(QString::fromWCharArray(caption ? caption : AfxGetAppName()));
     const ButtonSet set = ButtonsOf(type);
     const size_t defaultIndex = std::min<size_t>(((type & MB_DEFMASK) >> 8), set.buttons.size() - 1);
+    const bool japanese = IsJapanese(text);
     for (size_t i = 0; i < set.buttons.size(); ++i) {
         QPushButton* b = box->addButton(set.buttons[i].first);
+        b->setText(QString::fromWCharArray(ButtonText(set.buttons[i].second, japanese)));
         if (i == defaultIndex) box->setDefaultButton(b);
     }
     box->setWindowModality(Qt::ApplicationModal);
