@@ -3,6 +3,7 @@
 #include <afxwin.h>
 #include <kybrep/KyaUVLoopReCreator.h>
 #include <kyfoundation/CoreModule.h>
+#include <kyfoundation/KyuDeveloperMessageBox.h>
 #include <kyfoundation/Strings.h>
 #include <kymodel/KyaVisitors.h>
 #include <kymodel/KymFace.h>
@@ -70,6 +71,18 @@ void RunWithProgress(UINT textID, std::uint64_t total, const std::function<void(
     worker.RethrowException();
 }
 
+// The faces left out of the meshes, for developers: on the debug output and in the developer message box.
+void ReportFailedFaces(const std::vector<std::wstring>& failed)
+{
+    if (failed.empty()) return;
+    std::wstring all;
+    for (const std::wstring& text : failed) {
+        OutputDebugStringW((text + L"\n").c_str());
+        all += (all.empty() ? L"" : L"\n") + text;
+    }
+    Ky::KyuDeveloperMessageBox::Instance().ShowMessageBox(CString(all.c_str()));
+}
+
 void TessellateBodies(TessllationStatus& status)
 {
     const Ky::ProxyMeshMapKey key(status.m_dTolerance, status.m_dBoundaryStep);
@@ -121,6 +134,12 @@ std::uint64_t CountFaces(const BodyList& bodies)
 
 }  // namespace
 
+void TessllationStatus::OnFaceFailed(Ky::KymFace* face, int index, int status)
+{
+    const Ky::KymBody* body = face ? face->GetParentBody() : nullptr;
+    m_failedFaces.push_back(Ky::DescribeFailedFace(body ? body->GetName() : std::wstring(), index, status));
+}
+
 bool CollectVisibleMeshes(double minTolerance, double tolerance, double angle, double boundaryStep,
                           boost::intrusive_ptr<Ky::KymModel> model, std::vector<boost::intrusive_ptr<Ky::KymMesh>>& meshes)
 {
@@ -148,6 +167,7 @@ bool CollectVisibleMeshes(double minTolerance, double tolerance, double angle, d
     TessllationStatus status(&queued, tolerance, boundaryStep, angle);
     RunWithProgress(IDS_KYUI_GENERATING_MESH, faces, [&] { TessellateBodies(status); }, status.m_bFinished, status.m_stopRequest,
                     status.m_nProgress);
+    ReportFailedFaces(status.m_failedFaces);
     // Meshes made before the stop stay cached in their bodies.
     if (status.m_stopRequest) throw Ky::KymTessellationAbortException();
     for (const auto& body : queued)

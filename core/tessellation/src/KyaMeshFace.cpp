@@ -127,9 +127,18 @@ KyaMeshFace::EStatus KyaMeshFace::Tessellate(std::shared_ptr<ON_NurbsSurface>* s
     if (records.empty()) return NoBoundary;
 
     // Two loops that come closer than their sampling can give polylines that cross where the trims do not: the
-    // two loops are sampled finer, down to the finest boundary tolerance. A crossing that stays is the file's own.
+    // two loops are sampled finer, down to the finest boundary tolerance. A crossing that stays is the file's own,
+    // and so is one reaching further than the sampling can stray from the trims (each polyline lies within its
+    // chord tolerance, in approximate model lengths, of its curve).
+    double width = 0.0, height = 0.0;
+    const ON_Interval du = root->m_domain[0], dv = root->m_domain[1];
+    const bool scaled = nurbs->GetSurfaceSize(&width, &height) && du.Length() > 0.0 && dv.Length() > 0.0;
+    const double su = scaled ? std::max(width, kFinestBoundaryTolerance) / du.Length() : 1.0;
+    const double sv = scaled ? std::max(height, kFinestBoundaryTolerance) / dv.Length() : 1.0;
     std::vector<double> tolerances(records.size(), m_dDistTole);
-    for (std::size_t a = 0, b = 0; FindTrimLoopCrossing(records, a, b);) {
+    std::size_t a = 0, b = 0;
+    for (double depth = 0.0; FindTrimLoopCrossing(records, su, sv, a, b, depth);) {
+        if (depth > 4.0 * std::max(tolerances[a], tolerances[b])) return LoopIntersected;
         bool refined = false;
         for (const std::size_t r : {a, b}) {
             if ((r == b && a == b && refined) || tolerances[r] <= kFinestBoundaryTolerance) continue;

@@ -44,9 +44,18 @@ bool Cross(const Segment& s, const Segment& t)
     return d1 * d2 < 0 && d3 * d4 < 0;
 }
 
+// The distance of p from the line through a and b, in scaled parameters.
+double LineDistance(const ON_2dPoint& p, const ON_2dPoint& a, const ON_2dPoint& b, double su, double sv)
+{
+    const ON_2dVector d((b.x - a.x) * su, (b.y - a.y) * sv), w((p.x - a.x) * su, (p.y - a.y) * sv);
+    const double length = d.Length();
+    return length > 0.0 ? std::abs(d.x * w.y - d.y * w.x) / length : w.Length();
+}
+
 }  // namespace
 
-bool FindTrimLoopCrossing(const std::vector<KyaMeshFace::TrimLoopPolyline>& records, std::size_t& a, std::size_t& b)
+bool FindTrimLoopCrossing(const std::vector<KyaMeshFace::TrimLoopPolyline>& records, double su, double sv,
+                          std::size_t& a, std::size_t& b, double& depth)
 {
     std::vector<Segment> segments;
     std::vector<ON_2dPoint> points;
@@ -76,6 +85,8 @@ bool FindTrimLoopCrossing(const std::vector<KyaMeshFace::TrimLoopPolyline>& reco
             if (!Cross(s, t)) continue;
             a = std::min(s.record, t.record);
             b = std::max(s.record, t.record);
+            depth = std::min({LineDistance(s.p, t.p, t.q, su, sv), LineDistance(s.q, t.p, t.q, su, sv),
+                              LineDistance(t.p, s.p, s.q, su, sv), LineDistance(t.q, s.p, s.q, su, sv)});
             return true;
         }
     }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace Ky {
@@ -32,6 +33,8 @@ public:
         ++m_nProgress;
         return true;
     }
+    // Called on the tessellating thread; read once it has ended.
+    void OnFaceFailed(Ky::KymFace* face, int index, int status) override;
 
     const std::vector<boost::intrusive_ptr<Ky::KymBody>>* m_pBodies;
     double m_dTolerance;
@@ -39,6 +42,7 @@ public:
     double m_dAngle;
     std::atomic<std::uint64_t> m_nProgress{0};  // faces done
     std::atomic<bool> m_bFinished{false};
+    std::vector<std::wstring> m_failedFaces;  // one text per face left out, naming its body
 };
 
 // What the UV-curve worker and the polling UI thread share.

@@ -7,13 +7,16 @@
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
 #include <kytessellation/KyaTessellateObserver.h>
+#include <kywin32/DebugOutput.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ProgressTestApp.h"
 #include "kytest/TestData.h"
@@ -83,6 +86,30 @@ protected:
 #define KY_GEARBOX(g)                                                  \
     KY_REQUIRE_TESTDATA(gearboxFile, "3dm/samples/gearbox-v4.3dm");    \
     Gearbox g = ReadGearbox(gearboxFile)
+
+// The faces left out of a mesh are told, naming their body, on the debug output (and to a developer in the
+// developer message box): the gearbox's gear end faces, whose trims cross in the file.
+TEST_F(TessellateUtilTest, FacesLeftOutAreToldWithTheirBody)
+{
+    KY_GEARBOX(g);
+    static std::vector<std::wstring> told;
+    told.clear();
+    const auto previous = kywin32::SetDebugSink([](std::wstring_view text) { told.emplace_back(text); });
+    Meshes meshes;
+    const bool collected = Collect(g, meshes);
+    kywin32::SetDebugSink(previous);
+    ASSERT_TRUE(collected);
+    std::vector<std::wstring> expected;
+    for (int face : {61, 62})
+        expected.push_back(L"Body \"Pinion z12\": face " + std::to_wstring(face) +
+                           L" is not meshed: its trimming loops cross.\n");
+    for (int face : {151, 152})
+        expected.push_back(L"Body \"ギア z30\": face " + std::to_wstring(face) +
+                           L" is not meshed: its trimming loops cross.\n");
+    std::sort(told.begin(), told.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(told, expected);
+}
 
 // With the dialog: a mesh per visible B-rep body and the oil plug's mesh shape, cached under (tolerance, step);
 // the second call tessellates nothing and shows no dialog.
