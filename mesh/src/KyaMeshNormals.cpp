@@ -195,6 +195,23 @@ bool KyaMeshPrimitive::CalcBoundingBox(ON_BoundingBox& box) const
     const auto triangles = GetVertexIndexArray();
     if (!vertices || !triangles || triangles->empty()) return false;
     const VertexArray& p = *vertices;
+    // Plain minima and maxima over the corners while every coordinate is valid; otherwise the growing box, whose
+    // resets on an invalid box define the result.
+    ON_3dPoint lo = p[triangles->front().index[0]], hi = lo;
+    bool valid = true;
+    for (const TriangleIndex& t : *triangles)
+        for (size_t v : t.index)
+            for (int k = 0; k < 3; ++k) {
+                const double c = p[v][k];
+                valid &= ON_IS_VALID(c);
+                lo[k] = c < lo[k] ? c : lo[k];
+                hi[k] = c > hi[k] ? c : hi[k];
+            }
+    if (valid) {
+        box.m_min = lo;
+        box.m_max = hi;
+        return true;
+    }
     box.Set(p[triangles->front().index[0]], false);
     for (const TriangleIndex& t : *triangles)
         for (size_t v : t.index) box.Set(p[v], true);
