@@ -214,6 +214,24 @@ bool KyaMeshPrimitive::CalcBoundingBox(ON_BoundingBox& box) const
     const auto triangles = GetVertexIndexArray();
     if (!vertices || !triangles || triangles->empty()) return false;
     const VertexArray& p = *vertices;
+    // Plain minima and maxima over the corners when every coordinate is valid; otherwise the growing box, whose
+    // resets on an invalid box define the result. A not-a-number never enters the minima or maxima but makes the
+    // sum one; an unset or infinite coordinate ends up in them.
+    ON_3dPoint lo = p[triangles->front().index[0]], hi = lo;
+    double sum = 0.0;
+    for (const TriangleIndex& t : *triangles)
+        for (size_t v : t.index)
+            for (int k = 0; k < 3; ++k) {
+                const double c = p[v][k];
+                sum += c;
+                lo[k] = c < lo[k] ? c : lo[k];
+                hi[k] = c > hi[k] ? c : hi[k];
+            }
+    if (!std::isnan(sum) && lo.IsValid() && hi.IsValid()) {
+        box.m_min = lo;
+        box.m_max = hi;
+        return true;
+    }
     box.Set(p[triangles->front().index[0]], false);
     for (const TriangleIndex& t : *triangles)
         for (size_t v : t.index) box.Set(p[v], true);

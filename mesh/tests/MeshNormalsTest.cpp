@@ -3,7 +3,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -171,6 +173,33 @@ TEST(MeshNormals, MeasuresAndTheirNeutralValues)
     ASSERT_TRUE(cube->Scale(2.0));
     ASSERT_TRUE(cube->CalcBoundingBox(box));
     EXPECT_EQ(box.m_max, ON_3dPoint(2, 2, 2));
+}
+
+// The box over the triangles' corners is the one a box grown corner by corner gives, invalid corners included
+// (an invalid box starts again at the next corner).
+TEST(MeshNormals, BoundingBoxIsTheGrownBoxOfTheCorners)
+{
+    const double nan = std::nan("");
+    const std::vector<std::vector<ON_3dPoint>> cases = {
+        {{1, 2, 3}, {-4, 5, -0.0}, {0.0, -6, 7}, {8, 8, 8}},
+        {{1, 2, 3}, {nan, 5, 0}, {0, -6, 7}, {8, 8, 8}},
+        {{1, 2, 3}, {4, ON_UNSET_VALUE, 0}, {0, -6, 7}, {-9, 1, 1}},
+        {{nan, nan, nan}, {1, 1, 1}, {2, -2, 2}, {3, 3, -3}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<TriangleIndex> triangles{TriangleIndex{{0, 1, 2}}, TriangleIndex{{3, 2, 1}}};
+        ON_BoundingBox grown;
+        grown.Set(cases[i][0], false);
+        for (TriangleIndex const& t : triangles)
+            for (size_t v : t.index) grown.Set(cases[i][v], true);
+        ON_BoundingBox box;
+        ASSERT_TRUE(MakeMesh(cases[i], triangles)->CalcBoundingBox(box));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(box.m_min[k]), std::bit_cast<std::uint64_t>(grown.m_min[k])) << k;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(box.m_max[k]), std::bit_cast<std::uint64_t>(grown.m_max[k])) << k;
+        }
+    }
 }
 
 TEST(MeshNormals, FreeEdgesInSetOrder)

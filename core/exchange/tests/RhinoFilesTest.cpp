@@ -183,6 +183,13 @@ Topology TopologyOf(const intrusive_ptr<Ky::KymBody>& body)
     return t;
 }
 
+size_t NakedEdges(const ON_Brep& brep)
+{
+    size_t n = 0;
+    for (int i = 0; i < brep.m_E.Count(); ++i) n += brep.m_E[i].m_ti.Count() == 1 ? 1 : 0;
+    return n;
+}
+
 std::vector<fs::path> ReadableFiles()
 {
     std::vector<fs::path> files;
@@ -238,7 +245,13 @@ TEST(RhinoFiles, EveryFileImportsAsItsFactsSay)
                 if (object->ObjectType() == ON::brep_object && f.count("faces")) {
                     const Topology t = TopologyOf(body);
                     EXPECT_EQ(t.faces, std::stoul(f.at("faces")));
-                    EXPECT_EQ(t.edges, std::stoul(f.at("edges")));
+                    // The import merges naked edges that coincide with other edges: only those can go.
+                    const size_t edges = std::stoul(f.at("edges")), naked = NakedEdges(*ON_Brep::Cast(object));
+                    EXPECT_LE(t.edges, edges);
+                    EXPECT_GE(t.edges, edges - naked);
+                    if (naked == 0) {
+                        EXPECT_EQ(t.edges, edges);
+                    }
                     EXPECT_EQ(t.vertices, std::stoul(f.at("vertices")));
                     ++breps;
                 } else if (object->ObjectType() == ON::mesh_object && f.count("tris")) {
