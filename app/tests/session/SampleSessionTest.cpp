@@ -31,7 +31,9 @@
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/MoveTool.h"
+#include "merovant/PartsAssyCandidate.h"
 #include "merovant/PlaceData.h"
+#include "merovant/SelectPartsAssyDialog.h"
 #include "merovant/Resource.h"
 #include "merovant/UndoRedoBuffer.h"
 
@@ -400,5 +402,88 @@ APP_X_TEST(SampleSession, DeveloperDataOpensThePairBesideTheProgram)
     ASSERT_EQ(MessageBoxes().texts.size(), 1u);
     const std::wstring place = folder + L"../../data/default/PartsList_PlaceInfo.csv";
     EXPECT_NE(MessageBoxes().texts[0].find(place), std::wstring::npos) << CStringA(MessageBoxes().texts[0].c_str()).GetString();
+    StopApp();
+}
+
+namespace {
+
+// The received-text form of a CSV file: lines by LF, fields by TAB, no line end after the last line.
+std::wstring ReceivedForm(const fs::path& path)
+{
+    std::wstring text = QString::fromStdString(FileText(path)).toStdWString();
+    std::wstring out;
+    for (const wchar_t c : text)
+        if (c != L'\r') out += c == L',' ? L'\t' : c;
+    while (!out.empty() && out.back() == L'\n') out.pop_back();
+    return out;
+}
+
+// The lines of the move tool's level dialog for a click at `at`, and the tree's names of the instances they list.
+void ExpectLevelLinesNamedAsTheTree(CPoint at)
+{
+    Command(View(), ID_TOOL_MOVE);
+    auto* tool = dynamic_cast<MoveTool*>(View()->GetCurrentTool().get());
+    ASSERT_NE(tool, nullptr);
+    Ky::KycPickFilter filter;
+    filter.SetAll(false);
+    filter.m_bFace = true;
+    filter.m_bMesh = true;
+    std::vector<Ky::KyvSelectionInfo> hits;
+    ASSERT_TRUE(View()->PickElements(CRect(at.x, at.y, at.x + 1, at.y + 1), &filter, hits, true, false));
+    ASSERT_FALSE(hits.empty());
+    std::vector<std::wstring> lines;
+    std::vector<boost::intrusive_ptr<Ky::KymInstance>> listed;
+    KyQueueDialogAnswer([&](CDialog& d) {
+        auto& dialog = static_cast<SelectPartsAssyDialog&>(d);
+        for (int i = 0; i < dialog.m_listBox.GetCount(); ++i) {
+            CString line;
+            dialog.m_listBox.GetText(i, line);
+            lines.emplace_back(line.GetString());
+        }
+        for (const PartsAssyCandidate& row : dialog.m_targets) listed.push_back(row.m_instance);
+        d.EndDialog(IDCANCEL);
+    });
+    tool->ChooseTarget(hits);
+    ASSERT_GE(lines.size(), 2u) << "a part inside an assembly: the dialog lists both";
+    ASSERT_EQ(lines.size(), listed.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto items = ToolFixture::ItemsOf(ToolFixture::Tree(), listed[i].get());
+        ASSERT_FALSE(items.empty());
+        const std::wstring name = ToolFixture::Tree()->GetItemText(items.front()).GetString();
+        EXPECT_FALSE(name.empty());
+        const std::wstring line = lines[i].substr(lines[i].find_first_not_of(L" \u2514"));
+        EXPECT_EQ(line.rfind(name + L"(", 0), 0u) << CStringA(lines[i].c_str()).GetString();
+    }
+    Command(View(), ID_TOOL_VIEW);
+}
+
+}  // namespace
+
+APP_X_TEST(SampleSession, LevelLinesBeginWithTheTreeNamesOnEveryLoad)
+{
+    KyTest::TempDir tmp;
+    ASSERT_TRUE(StartWithSample(tmp / "A"));
+    CPoint at;
+    boost::intrusive_ptr<Ky::KymInstance> part;
+    ASSERT_TRUE(PointOnAPart(View(), at, part));
+    {
+        SCOPED_TRACE("the import");
+        ExpectLevelLinesNamedAsTheTree(at);
+    }
+    {
+        SCOPED_TRACE("the load of the pair, as --open makes it");
+        Open(tmp / "A");
+        ExpectLevelLinesNamedAsTheTree(at);
+    }
+    {
+        SCOPED_TRACE("the parts data received as text (12346)");
+        const std::wstring text = (tmp / "A" / "PartsList.csv").wstring() + L"\n\n" + (tmp / "A" / "PlaceInfo.csv").wstring() +
+                                  L"\n\n" + ReceivedForm(tmp / "A" / "PartsList.csv") + L"\n\n" +
+                                  ReceivedForm(tmp / "A" / "PlaceInfo.csv");
+        MessageBoxes().texts.clear();
+        LoadSavePartsListCommand(true, L"", L"", &text).DoCommand();
+        EXPECT_TRUE(MessageBoxes().texts.empty());
+        ExpectLevelLinesNamedAsTheTree(at);
+    }
     StopApp();
 }
