@@ -358,7 +358,9 @@ TEST(GaussianBlurTest, EqualsTheReferenceBitForBitPerChannel)
     for (const bool narrow : {false, true}) {
         SCOPED_TRACE(narrow ? "narrow loops" : "the processor's loops");
         const Ky::ForceNarrowLoops loops(narrow);
-        if (narrow) EXPECT_FALSE(Ky::HasAvx2());
+        if (narrow) {
+            EXPECT_FALSE(Ky::HasAvx2());
+        }
         std::mt19937 random(2353);
         // The last: y and z lines longer than the window of rows each pass keeps.
         const Extents extents[] = {{7, 5, 3}, {1, 1, 9}, {40, 3, 4}, {19, 23, 17}};
