@@ -4,11 +4,11 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <functional>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
