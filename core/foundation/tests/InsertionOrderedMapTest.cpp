@@ -56,3 +56,30 @@ TEST(InsertionOrderedMap, WalksInTheOrderKeysWentIn)
     EXPECT_TRUE(map.empty());
     EXPECT_EQ(map.find(&objects[0]), map.end());
 }
+
+// Past a handful of entries lookups go through the hash: the same answers, through erasures and regrowth.
+TEST(InsertionOrderedMap, ALargeMapAnswersAsASmallOne)
+{
+    int objects[40] = {};
+    Ky::InsertionOrderedMap<int*, int> map;
+    std::vector<int> expected;
+    for (int i = 39; i >= 0; --i) {
+        EXPECT_TRUE(map.emplace(&objects[i], 39 - i).second);
+        expected.push_back(39 - i);
+    }
+    EXPECT_FALSE(map.emplace(&objects[10], -1).second);
+    EXPECT_EQ(Values(map), expected);
+    for (int i = 0; i < 40; i += 3) EXPECT_EQ(map.erase(&objects[i]), 1u);
+    std::erase_if(expected, [](int v) { return (39 - v) % 3 == 0; });
+    EXPECT_EQ(Values(map), expected);
+    for (int i = 0; i < 40; ++i) {
+        const auto it = map.find(&objects[i]);
+        if (i % 3 == 0) EXPECT_EQ(it, map.end()) << i;
+        else if (it == map.end()) ADD_FAILURE() << i;
+        else EXPECT_EQ(it->second, 39 - i) << i;
+    }
+    for (int i = 0; i < 40; i += 3) map[&objects[i]] = 100 + i;
+    EXPECT_EQ(map.size(), 40u);
+    EXPECT_EQ(map.find(&objects[39])->second, 100 + 39);
+    EXPECT_EQ((map.end() - 1)->first, &objects[39]);
+}
