@@ -376,6 +376,8 @@ bool KyxObjExporter::Export(const wchar_t* path,
     VertexIndexMap indexMap;
     Writer writer(keepArrays, indexMap);
     std::map<MaterialKey, std::string, MaterialKeyLess> materials;
+    // The map's order puts textures by address; the MTL file lists the materials in the order they were named.
+    std::vector<std::map<MaterialKey, std::string, MaterialKeyLess>::const_iterator> namedOrder;
     int nextMaterial = 1;
 
     // Room for the text up front: growing buffers of this size would copy them over and over.
@@ -436,7 +438,10 @@ bool KyxObjExporter::Export(const wchar_t* path,
                 MaterialKey key{material->GetPrimitive(0), mesh->GetTexture()};
                 if (key.material) {
                     auto [it, added] = materials.try_emplace(key);
-                    if (added) it->second = MaterialName(nextMaterial++);
+                    if (added) {
+                        it->second = MaterialName(nextMaterial++);
+                        namedOrder.push_back(it);
+                    }
                     b.faces += "usemtl ";
                     b.faces += it->second;
                     b.faces += kEol;
@@ -490,7 +495,8 @@ bool KyxObjExporter::Export(const wchar_t* path,
     // 6. The MTL file and the textures.
     std::string mtl;
     TextureNames textures(folder);
-    for (const auto& [key, name] : materials) {
+    for (const auto& named : namedOrder) {
+        const auto& [key, name] = *named;
         const ON_Material& m = *key.material;
         mtl += "newmtl " + name + kEol;
         AppendColor(mtl, "Ka", m.m_ambient);

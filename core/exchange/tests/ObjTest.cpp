@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -210,7 +212,7 @@ TEST_F(ObjExport, TextureFilesOfOneNameGetFreeNames)
     }
     ASSERT_TRUE(KyxObjExporter().Export(Wide(m_tmp / "out" / "w.obj").c_str(), meshes, true, nullptr));
     const std::string mtl = ReadText(m_tmp / "out" / "w.mtl");
-    // Materials are numbered by first use (group a holds both a meshes, then group b) but listed in table order.
+    // Materials are numbered by first use (group a holds both a meshes, then group b) and listed in that order.
     std::map<std::string, std::string> maps;
     std::string current;
     std::istringstream in(mtl);
@@ -227,6 +229,37 @@ TEST_F(ObjExport, TextureFilesOfOneNameGetFreeNames)
     EXPECT_EQ(maps[aFirst ? "mat.0003" : "mat.0001"], "wood_0.png");
     EXPECT_EQ(ReadText(m_tmp / "out" / "wood.png"), "from an earlier export");
     EXPECT_EQ(ReadText(m_tmp / "out" / "wood_0.png"), aFirst ? "b" : "a");
+}
+
+// The MTL file lists the materials in the order they were named, not by their textures' addresses: textures made
+// in the opposite order of their use give the same file.
+TEST_F(ObjExport, MaterialsAreListedInTheOrderNamed)
+{
+    auto model = KymModel::CreateModel();
+    std::vector<intrusive_ptr<KymFileTexture>> textures;
+    for (int i = 0; i < 3; ++i) textures.push_back(model->Create<KymFileTexture>());
+    // The first used at the highest address.
+    std::sort(textures.begin(), textures.end(), [](const auto& x, const auto& y) { return std::greater<>()(x.get(), y.get()); });
+    std::vector<intrusive_ptr<KymMesh>> meshes;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name(1, static_cast<char>('a' + i));
+        WriteText(m_tmp / (name + ".png"), name);
+        textures[static_cast<std::size_t>(i)]->SetTextureFilePath(Wide(m_tmp / (name + ".png")));
+        auto mesh = MakeMesh(*model, Triangle(), Wide(name));
+        mesh->SetMaterial(MakeMaterial(*model, ON_Color(200, 100, 50)));
+        mesh->SetTexture(textures[static_cast<std::size_t>(i)]);
+        meshes.push_back(mesh);
+    }
+    fs::create_directories(m_tmp / "out");
+    ASSERT_TRUE(KyxObjExporter().Export(Wide(m_tmp / "out" / "t.obj").c_str(), meshes, true, nullptr));
+    std::vector<std::string> listed;
+    std::istringstream in(ReadText(m_tmp / "out" / "t.mtl"));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("newmtl ", 0) == 0 || line.rfind("map_Kd ", 0) == 0) listed.push_back(line);
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"newmtl mat.0001", "map_Kd a.png", "newmtl mat.0002", "map_Kd b.png",
+                                                "newmtl mat.0003", "map_Kd c.png"}));
 }
 
 TEST_F(ObjExport, NumbersAreClassicWhateverTheLocale)
