@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "kyfoundation/CrushDumper.h"
 #include "windows.h"
@@ -19,13 +20,17 @@ __attribute__((noinline)) void ProbeFault()
     *static_cast<volatile int*>(page) = 1;
 }
 
-// The heap's own check aborts inside free, where the heap is not to be used again.
+// The heap's own check aborts inside free, holding the heap's lock (taken once a second thread has run, as in
+// the program): a handler that allocates waits for ever. The block is too large for the per-thread caches, and
+// a guard after it keeps it from the top chunk.
 __attribute__((noinline)) void ProbeDoubleFree()
 {
-    void* volatile block = std::malloc(48);
+    std::thread([] {}).join();
+    void* volatile block = std::malloc(4000);
+    void* volatile guard = std::malloc(4000);
     std::free(block);
     std::free(block);
-    block = nullptr;  // not a tail call: this frame stays on the stack
+    std::free(guard);  // not reached; not a tail call either, so this frame stays on the stack
 }
 
 __attribute__((noinline)) int ProbeCaller()

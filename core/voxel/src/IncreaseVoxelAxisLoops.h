@@ -330,7 +330,7 @@ void IncreaseVoxelAxisKindLoop(const std::size_t* loopAxes, const std::size_t* d
                 const auto plane = static_cast<std::size_t>(i);
                 for (std::size_t m = 0; m < lines; ++m)
                     table->Blend(src + plane * srcOuter + m * srcMiddle, lineStep, dst + plane * dstOuter + m * dstMiddle,
-                                dstAxis);
+                                 dstAxis);
             }
             return;
         }

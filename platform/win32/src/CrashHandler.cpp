@@ -145,6 +145,18 @@ std::string WithoutParameters(std::string name)
     return name;
 }
 
+// Where a walk's frames begin: at the frame of the context's instruction (the signal handler's frames come
+// before it), else after the walking function's own frame.
+std::size_t FirstFrame(const CONTEXT* context, const void* const* addresses, std::size_t count)
+{
+    if (context && context->Rip)
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto pc = reinterpret_cast<DWORD64>(addresses[i]);
+            if (pc == context->Rip || pc + 1 == context->Rip || pc == context->Rip + 1) return i;
+        }
+    return std::min<std::size_t>(1, count);
+}
+
 }  // namespace
 
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter)
@@ -182,17 +194,7 @@ std::size_t CaptureFrames(const CONTEXT* context, void** addresses, std::size_t 
     // The count includes a terminating null frame.
     const std::size_t stored = boost::stacktrace::safe_dump_to(0, addresses, capacity * sizeof(void*));
     const std::size_t count = stored > 0 ? stored - 1 : 0;
-    std::size_t first = std::min<std::size_t>(1, count);  // this function
-    if (context && context->Rip) {
-        // Start at the frame of the context's instruction (the signal handler's frames come before it).
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto pc = reinterpret_cast<DWORD64>(addresses[i]);
-            if (pc == context->Rip || pc + 1 == context->Rip || pc == context->Rip + 1) {
-                first = i;
-                break;
-            }
-        }
-    }
+    const std::size_t first = FirstFrame(context, addresses, count);
     std::memmove(addresses, addresses + first, (count - first) * sizeof(void*));
     return count - first;
 }
@@ -217,20 +219,10 @@ std::vector<StackFrame> DescribeFrames(const void* const* addresses, std::size_t
 std::vector<StackFrame> CallStack(const CONTEXT* context)
 {
     const boost::stacktrace::stacktrace trace;
-    std::size_t first = 1;  // this function
-    if (context && context->Rip) {
-        // Start at the frame of the context's instruction (the signal handler's frames come before it).
-        for (std::size_t i = 0; i < trace.size(); ++i) {
-            const auto pc = reinterpret_cast<DWORD64>(trace[i].address());
-            if (pc == context->Rip || pc + 1 == context->Rip || pc == context->Rip + 1) {
-                first = i;
-                break;
-            }
-        }
-    }
     std::vector<const void*> addresses;
-    for (std::size_t i = first; i < trace.size(); ++i) addresses.push_back(trace[i].address());
-    return DescribeFrames(addresses.data(), addresses.size());
+    for (const auto& frame : trace) addresses.push_back(frame.address());
+    const std::size_t first = FirstFrame(context, addresses.data(), addresses.size());
+    return DescribeFrames(addresses.data() + first, addresses.size() - first);
 }
 
 }  // namespace kywin32

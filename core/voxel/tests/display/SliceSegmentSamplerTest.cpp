@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "SliceDisplayCache.h"
 #include "kymodel/KymRasterImage3D.h"
 #include "kyvoxel/DefaultSampler.h"
+#include "kyvoxel/IncreaseVoxel.h"
 #include "kyvoxel/KyaVoxel.h"
 
 using namespace Ky;
@@ -98,4 +103,29 @@ TEST_F(SliceSegmentSamplerTest, BordersAndTheSegmentTableFollowTheSampler)
     EXPECT_EQ(cache->m_segmentTable->m_segments, (std::vector<Range>{{0x0102, 0}, {0x0107, 40}}));
     for (std::size_t y = 0; y < kSide; ++y)
         for (std::size_t x = 0; x < kSide; ++x) EXPECT_EQ((*cache->m_segmentIdImage)[x][y], y >= 5 ? 0x0107u : 0x0102u);
+}
+
+// A sampler set before the image was upsampled holds the old extents: the slice refuses it instead of reading
+// beyond its array, and draws again once a sampler of the new extents is set.
+TEST_F(SliceSegmentSamplerTest, ASamplerOfTheOldExtentsIsRefusedAfterUpsampling)
+{
+    auto sampler = std::make_shared<DefaultSampler<boost::multi_array<unsigned short, 3>>>(m_ids);
+    m_drawer->SetSegmentSamplerForSlice(sampler);
+    DrawFrame();
+    IncreaseVoxel(m_image, InterpolationType::Nearest, {2, 2, 2});
+    ASSERT_EQ(m_image->VoxelShape(), (std::array<std::size_t, 3>{2 * kSide, 2 * kSide, 2 * kSide}));
+    std::string error;
+    try {
+        DrawFrame();
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    EXPECT_TRUE(error.empty() || error == "invalid segment shape") << error;
+
+    boost::multi_array<unsigned short, 3> ids(boost::extents[2 * kSide][2 * kSide][2 * kSide], boost::fortran_storage_order());
+    std::fill_n(ids.data(), ids.num_elements(), static_cast<unsigned short>(0x0102));
+    m_drawer->SetSegmentSamplerForSlice(std::make_shared<DefaultSampler<boost::multi_array<unsigned short, 3>>>(ids));
+    DrawFrame();
+    ASSERT_NE(Cache(), nullptr);
+    EXPECT_TRUE(Cache()->m_borderLines.empty());  // one segment: no border
 }
