@@ -24,7 +24,7 @@ packages=(
   libboost-dev libboost-serialization-dev libboost-thread-dev libboost-system-dev libboost-stacktrace-dev libboost-timer-dev
   libtbb-dev zlib1g-dev libminizip-dev liblapack-dev libblas-dev liblapacke-dev libpugixml-dev uuid-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglew-dev
-  fonts-noto-cjk xvfb libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-noto-cjk fonts-dejavu-core xvfb libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils locales unzip libxml2-utils librsvg2-bin poppler-utils
 )
 # Qt's own texts of its message boxes and file dialogs in the users' languages.

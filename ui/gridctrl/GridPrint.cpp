@@ -158,8 +158,11 @@ void CGridCtrl::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
     const CSize PaperPixelsPerInch(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
     const CSize ScreenPixelsPerInch(pCurrentDC->GetDeviceCaps(LOGPIXELSX), pCurrentDC->GetDeviceCaps(LOGPIXELSY));
     m_PrinterFont.DeleteObject();
+    // A face that is installed here (build.sh installs it) and that the PDF keeps as text. Arial is not: it would be
+    // whatever fontconfig puts in its place, and with the URW fonts installed the bold of that was a CJK face whose
+    // digits do not read back from the PDF.
     m_PrinterFont.CreateFont(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial");
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"DejaVu Sans");
     CFont* pOldFont = pDC->SelectObject(&m_PrinterFont);
     // The probe's last letter is not measured.
     static const wchar_t kProbe[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXYZ";
