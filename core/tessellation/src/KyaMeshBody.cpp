@@ -5,6 +5,7 @@
 #include <kymodel/KymFace.h>
 #include <kymodel/KymLoop.h>
 #include <kymodel/KymTEdge.h>
+#include <kymodel/KymVertex.h>
 
 #include <algorithm>
 #include <new>
@@ -123,7 +124,8 @@ bool KyaMeshBody::TessellateFaces(KyaTessellateObserver* observer)
 
 void KyaMeshBody::KeepNarrowFaces(const std::vector<boost::intrusive_ptr<KymFace>>& faces)
 {
-    // The edges of the faces meshed finer than the body, with the finest such face's short-segment length.
+    // The edges of the faces meshed finer than the body that a neighbour's short-segment pass would merge into a
+    // point (their ends closer than its length), with the finest such face's short-segment length.
     const double shortest = std::min(m_dDistTole, 0.01);
     std::map<const KymEdge*, double> narrowEdges;
     for (const auto& [face, mesh] : m_faces) {
@@ -132,6 +134,8 @@ void KyaMeshBody::KeepNarrowFaces(const std::vector<boost::intrusive_ptr<KymFace
         for (const auto& loop : face->GetLoops())
             for (const auto& tedge : loop->GetTEdges())
                 if (const auto edge = tedge->GetEdge()) {
+                    const auto start = edge->GetVertex(0), end = edge->GetVertex(1);
+                    if (start && end && start->GetPoint().DistanceTo(end->GetPoint()) >= shortest) continue;
                     const auto [it, added] = narrowEdges.emplace(edge.get(), length);
                     if (!added) it->second = std::min(it->second, length);
                 }

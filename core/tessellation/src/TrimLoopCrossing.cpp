@@ -57,8 +57,13 @@ double LineDistance(const ON_2dPoint& p, const ON_2dPoint& a, const ON_2dPoint& 
 bool FindTrimLoopCrossing(const std::vector<KyaMeshFace::TrimLoopPolyline>& records, double su, double sv,
                           std::size_t& a, std::size_t& b, double& depth)
 {
+    std::size_t total = 0;
+    for (const KyaMeshFace::TrimLoopPolyline& record : records)
+        for (const KyaMeshFace::TrimEdgePolyline& edge : record.edges) total += edge.vertices.size();
     std::vector<Segment> segments;
+    segments.reserve(total);
     std::vector<ON_2dPoint> points;
+    points.reserve(total);
     for (std::size_t r = 0; r < records.size(); ++r) {
         points.clear();
         for (const KyaMeshFace::TrimEdgePolyline& edge : records[r].edges)
