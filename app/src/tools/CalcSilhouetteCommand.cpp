@@ -4,6 +4,7 @@
 #include <kyfoundation/RegistryUtil.h>
 #include <kyfoundation/Strings.h>
 #include <kyhlr/HLRCalcSilhouette.h>
+#include <kymodel/KyaVisitors.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymModel.h>
 #include <kymodel/KymPolyline.h>
