@@ -144,7 +144,7 @@ void KyxRhinoIO::ConvertRhinoToKym()
     if (!top) throw std::runtime_error("cannot find top asm. invalid model structure.");
     // What the file holds but no conversion takes: lights, and objects of classes openNURBS here does not read.
     m_leftOut = KyxLeftOut();
-    m_blockCopies = 0;
+    m_placements = 0;
     m_leftOut.Add(KyxLeftOut::Kind::Light, m_onxModel->m_light_count);
     for (const auto& [type, count] : m_onxModel->m_unread_objects) m_leftOut.AddObject(type, count);
 
@@ -255,8 +255,41 @@ bool KyxRhinoIO::ConvertRhinoObjectToKym(const ON_Object* object, boost::intrusi
 void KyxRhinoIO::ExpandInstanceRef(const ON_InstanceRef& reference, boost::intrusive_ptr<KymAssembly> assembly,
                                    std::vector<boost::intrusive_ptr<KymInstance>>& instances)
 {
+    // Counted first, so that a refused block places nothing.
+    KyxBlockPath counting;
+    CountPlacements(reference, counting);
     KyxBlockPath path;
     ExpandInstanceRef(reference, path, assembly, instances);
+}
+
+void KyxRhinoIO::CountPlacements(const ON_InstanceRef& reference, KyxBlockPath& path)
+{
+    const int definitionIndex = m_onxModel->IDefIndex(reference.m_instance_definition_uuid);
+    if (definitionIndex < 0) return;
+    const ON_InstanceDefinition& definition = m_onxModel->m_idef_table[definitionIndex];
+    if (definition.m_idef_update_type != ON_InstanceDefinition::static_def) return;
+    // Nested blocks multiply: every reference followed and every copy counts, so that a small file can neither
+    // fill memory nor keep the reader walking.
+    const auto place = [&](long long n) {
+        m_placements += n;
+        if (m_placements > kMaxBlockPlacements)
+            throw std::runtime_error("block definition \"" + NarrowText(definition.m_name) + "\" places more than " +
+                                     std::to_string(kMaxBlockPlacements) + " objects");
+    };
+    place(1);
+    path.Enter(definitionIndex, Text(definition.m_name), ON_Xform(1.0));
+    const ON_ClassArray<ONX_Model_Object>& objects = m_onxModel->m_object_table;
+    for (int m = 0; m < definition.m_object_uuid.Count(); ++m) {
+        const int objectIndex = m_onxModel->ObjectIndex(definition.m_object_uuid[m]);
+        if (objectIndex >= 0 && objectIndex < objects.Count())
+            if (const ON_InstanceRef* nested = ON_InstanceRef::Cast(objects[objectIndex].m_object)) {
+                CountPlacements(*nested, path);
+                continue;
+            }
+        if (const auto found = m_idefInstances.find(objectIndex); found != m_idefInstances.end())
+            place(static_cast<long long>(found->second.size()));
+    }
+    path.Leave();
 }
 
 void KyxRhinoIO::ExpandInstanceRef(const ON_InstanceRef& reference, KyxBlockPath& path,
@@ -290,10 +323,6 @@ void KyxRhinoIO::ExpandInstanceRef(const ON_InstanceRef& reference, KyxBlockPath
         const auto found = m_idefInstances.find(objectIndex);
         if (found == m_idefInstances.end()) continue;
         for (const auto& source : found->second) {
-            // Nested blocks multiply: the cap keeps a small file from filling memory.
-            if (++m_blockCopies > kMaxBlockCopies)
-                throw std::runtime_error("block definition \"" + NarrowText(definition.m_name) + "\" places more than " +
-                                         std::to_string(kMaxBlockCopies) + " copies");
             boost::intrusive_ptr<KymInstance> copy(static_cast<KymInstance*>(source->Duplicate(nullptr).get()));
             KyaElementCollectVisitor<KymBody> bodies;
             copy->Traverse(bodies);

@@ -81,8 +81,8 @@ public:
     static std::vector<std::wstring> LayerNamesAsRead(const ON_ObjectArray<ON_Layer>& layers);
     // What the last Import met in the file but did not take into the model.
     const KyxLeftOut& GetLeftOut() const { return m_leftOut; }
-    // Copies of block members one import places at most (nested blocks multiply).
-    static constexpr long long kMaxBlockCopies = 1000000;
+    // Block references followed and member copies made, at most, in one import (nested blocks multiply).
+    static constexpr long long kMaxBlockPlacements = 1000000;
 
 protected:
     virtual boost::intrusive_ptr<KymInstance> ConvertRhinoMeshToKym(const ON_Mesh& mesh, const ON_Layer* layer,
@@ -109,6 +109,8 @@ private:
                                  bool inDefinition, std::vector<boost::intrusive_ptr<KymInstance>>& instances);
     void ExpandInstanceRef(const ON_InstanceRef& reference, boost::intrusive_ptr<KymAssembly> assembly,
                            std::vector<boost::intrusive_ptr<KymInstance>>& instances);
+    // Walks the expansion without making anything: the guards of cycles, depth and size.
+    void CountPlacements(const ON_InstanceRef& reference, KyxBlockPath& path);
     // Follows the references nested in the definition to any depth, each copy placed by the whole chain.
     void ExpandInstanceRef(const ON_InstanceRef& reference, KyxBlockPath& path,
                            boost::intrusive_ptr<KymAssembly> assembly,
@@ -171,7 +173,7 @@ private:
     std::wstring m_pluginPath;
     KyxLeftOut m_leftOut;
     std::vector<std::wstring> m_layerNames;
-    long long m_blockCopies = 0;
+    long long m_placements = 0;
 };
 
 }  // namespace Ky
