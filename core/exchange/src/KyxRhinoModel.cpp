@@ -96,17 +96,26 @@ void KyxRhinoIO::SetupUnitScale() { m_unitScale = MillimetersPerUnit(m_onxModel-
 std::vector<std::wstring> KyxRhinoIO::LayerNamesAsRead(const ON_ObjectArray<ON_Layer>& layers)
 {
     std::vector<std::wstring> names;
+    const auto same = [](const std::wstring& a, const std::wstring& b) {
+        return ON_wString(a.c_str()).CompareNoCase(b.c_str()) == 0;
+    };
+    // Whether an earlier layer under `parent` has the name, letter case aside.
+    const auto taken = [&](const std::wstring& name, const ON_UUID& parent) {
+        for (size_t j = 0; j < names.size(); ++j)
+            if (layers[static_cast<int>(j)].m_parent_layer_id == parent && same(names[j], name)) return true;
+        return false;
+    };
     for (int i = 0; i < layers.Count(); ++i) {
         std::wstring name = Text(layers[i].m_name);
-        // Layer (index + 1) with at least two digits, or the next number that no earlier sibling's name takes,
-        // letter case aside.
-        for (int n = i + 1; name.empty(); ++n) {
-            const std::wstring candidate = (n < 10 ? L"Layer 0" : L"Layer ") + std::to_wstring(n);
-            bool taken = false;
-            for (int j = 0; j < i && !taken; ++j)
-                taken = layers[j].m_parent_layer_id == layers[i].m_parent_layer_id &&
-                        ON_wString(names[j].c_str()).CompareNoCase(candidate.c_str()) == 0;
-            if (!taken) name = candidate;
+        if (name.empty()) {
+            // "Layer NN" after the index (two digits at least), the number moved on past the names of earlier top
+            // layers; when an earlier sibling has that name, the number once more after a blank.
+            int n = i + 1;
+            const auto numbered = [](int k) { return (k < 10 ? L"0" : L"") + std::to_wstring(k); };
+            while (taken(L"Layer " + numbered(n), ON_nil_uuid)) ++n;
+            name = L"Layer " + numbered(n);
+            if (!ON_UuidIsNil(layers[i].m_parent_layer_id) && taken(name, layers[i].m_parent_layer_id))
+                name += L" " + numbered(n);
         }
         names.push_back(std::move(name));
     }

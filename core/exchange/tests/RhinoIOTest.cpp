@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "kymodel/KymModel.h"
 #include "kymodel/KymPointSet.h"
 #include "kymodel/KymVertex.h"
+#include "kytest/Process.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
 #include "kywin32/Utf16.h"
@@ -468,6 +470,55 @@ TEST_F(RhinoIOTest, WhatIsNotTakenIsCounted)
     KyxRhinoIO curves(0.01, true);
     curves.Import(Wide(file).c_str(), Ky::KymModel::CreateModel(), nullptr, nullptr);
     EXPECT_EQ(curves.GetLeftOut().Count(Ky::KyxLeftOut::Kind::Curve), 0);
+}
+
+// Empty layer names read as openNURBS reads them: "Layer NN" after the index, the number moved on past the names
+// of earlier top layers (letter case aside), and once more after a blank when an earlier sibling has the name.
+// The oracle, when installed, reads the same file alike.
+TEST_F(RhinoIOTest, EmptyLayerNamesReadAsOpenNurbsReadsThem)
+{
+    ModelBuilder builder;
+    const struct {
+        const wchar_t* name;
+        int parent;
+        const wchar_t* read;
+    } layers[] = {
+        {L"", -1, L"Layer 01"},        {L"Layer 03", -1, L"Layer 03"}, {L"", -1, L"Layer 04"},
+        {L"", -1, L"Layer 05"},        {L"P", -1, L"P"},               {L"", 4, L"Layer 06"},
+        {L"layer 08", 4, L"layer 08"}, {L"", 4, L"Layer 08 08"},       {L"", -1, L"Layer 09"},
+        {L"Layer 11", -1, L"Layer 11"}, {L"", 4, L"Layer 12"},         {L"", -1, L"Layer 12"},
+    };
+    for (const auto& layer : layers) {
+        const int index = builder.AddLayer(layer.name);
+        if (layer.parent >= 0)
+            builder.Model().m_layer_table[index].m_parent_layer_id = builder.Model().m_layer_table[layer.parent].m_layer_id;
+    }
+    // Indices above 99 take three digits.
+    for (int i = static_cast<int>(std::size(layers)); i < 100; ++i) builder.AddLayer((L"L" + std::to_wstring(i)).c_str());
+    builder.AddLayer(L"");
+    const fs::path file = builder.Write(m_tmp / "unnamed.3dm");
+    std::vector<KyxRhinoIO::LayerInfo> read;
+    KyxRhinoIO().Import(Wide(file).c_str(), Ky::KymModel::CreateModel(), nullptr, &read);
+    ASSERT_EQ(read.size(), 101u);
+    for (size_t i = 0; i < std::size(layers); ++i) EXPECT_EQ(read[i].name, layers[i].read) << i;
+    EXPECT_EQ(read[100].name, L"Layer 101");
+
+    const auto oracle = KyTest::OracleDir();
+    if (!oracle) GTEST_SKIP() << "the 3dm oracle is not installed";
+    const auto dump = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", file.string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+    std::istringstream lines(dump.output);
+    size_t compared = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("layer ", 0) != 0) continue;
+        const size_t index = std::stoul(line.substr(6));
+        const size_t from = line.find(" name=") + 6;
+        const std::string name = line.substr(from, line.find(" color=") - from);
+        ASSERT_LT(index, read.size());
+        EXPECT_EQ(std::string(read[index].name.begin(), read[index].name.end()), name) << index;
+        ++compared;
+    }
+    EXPECT_EQ(compared, read.size());
 }
 
 // A metre file: every coordinate comes in millimetres (B-rep, mesh, point, block copy), the block's placement
