@@ -50,5 +50,9 @@ std::wstring SanitizeFileStem(const std::wstring& name);
 // The sanitised, visible name, or the first of it + "_1" ... "_9999" not yet used; added to `used`.
 // std::runtime_error "error part file number" when all are used.
 std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>& used);
+// The same for one split: `nextNumber` keeps where each stem's numbers go on, so that many names of one stem take
+// linear time.
+std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>& used,
+                                std::map<std::wstring, int>& nextNumber);
 // Whether no layer without sub-layers at or below `layer` owns a body.
 bool IsLayerSubtreeEmpty(const std::vector<std::vector<int>>& subLayers, int layer, const std::set<int>& emptyLayers);

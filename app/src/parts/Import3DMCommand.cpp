@@ -237,9 +237,10 @@ bool Import3DMCommand::SplitModelIntoParts()
         if (layerBodies[i].empty()) emptyLayers.insert(i);
     std::map<std::wstring, std::wstring> partPathByName;
     std::set<std::wstring> usedStems;
+    std::map<std::wstring, int> nextStemNumber;
     for (int i = 0; i < count; ++i) {
         if (emptyLayers.count(i)) continue;
-        const std::wstring stem = MakeUniqueFileStem(m_layers[i].name, usedStems);
+        const std::wstring stem = MakeUniqueFileStem(m_layers[i].name, usedStems, nextStemNumber);
         partPathByName[m_layers[i].name] = JoinImportPath(m_strOutputFolder, stem + L".3dm");
     }
 
@@ -368,10 +369,19 @@ std::wstring SanitizeFileStem(const std::wstring& name)
 
 std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>& used)
 {
+    std::map<std::wstring, int> nextNumber;
+    return MakeUniqueFileStem(name, used, nextNumber);
+}
+
+std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>& used,
+                                std::map<std::wstring, int>& nextNumber)
+{
     // Two parts never share a file: like the layer names, a stem runs out of numbers at 10000.
     const std::wstring stem = VisibleName(SanitizeFileStem(name));
-    for (int k = 0; k < 10000; ++k) {
-        const std::wstring candidate = k == 0 ? stem : stem + L'_' + std::to_wstring(k);
+    if (used.insert(stem).second) return stem;
+    // Stems are only ever added, so a number once found taken stays taken.
+    for (int& k = nextNumber.try_emplace(stem, 1).first->second; k < 10000; ++k) {
+        const std::wstring candidate = stem + L'_' + std::to_wstring(k);
         if (used.insert(candidate).second) return candidate;
     }
     throw std::runtime_error("error part file number");
