@@ -30,7 +30,9 @@ bool StagedFiles::Commit(std::wstring& failed)
     std::vector<fs::path> placed;
     for (const auto& [target, temporary] : m_files) {
         std::error_code error;
-        if (fs::exists(fs::symlink_status(target, error))) {
+        const bool there = fs::exists(fs::symlink_status(target, error));
+        error.clear();  // a target that is not there is no failure
+        if (there) {
             const fs::path aside = Ky::TemporaryPathBeside(target);
             fs::rename(target, aside, error);
             if (!error) setAside.emplace_back(target, aside);
