@@ -18,7 +18,9 @@
 #include "Fixture3dm.h"
 #include "PartsTestSupport.h"
 #include "kytest/TempDir.h"
+#include "kytest/TestData.h"
 #include "merovant/BOMInstance.h"
+#include "merovant/CMainFrame.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
 #include "merovant/Import3DMCommand.h"
@@ -388,6 +390,22 @@ APP_X_TEST(Parts, ARefusedImportLeavesTheFolderAsItWas)
     }
     EXPECT_EQ(Open(tmp / "out"), L"");
     EXPECT_EQ(TopNames(), (std::vector<std::wstring>{L"L", L"M"}));
+    StopApp();
+}
+
+// In the window, what the import left out is one text in the status bar, never a message box.
+APP_X_TEST(Parts, WhatWasLeftOutGoesToTheStatusBar)
+{
+    KY_REQUIRE_TESTDATA(source, "3dm/V4/v4_example_file.3dm");
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    MessageBoxes().texts.clear();
+    EXPECT_EQ(Import(source, tmp / "out"), L"");
+    EXPECT_TRUE(MessageBoxes().texts.empty());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(std::wstring(frame->GetStatusBar().GetPaneText(0).GetString()),
+              L"left out: 7 curves, 6 annotations, 1 hatch, 2 lights");
     StopApp();
 }
 
