@@ -152,7 +152,6 @@ void KyxRhinoIO::ConvertRhinoToKym()
     auto top = root ? root->GetChildAssembly() : nullptr;
     if (!top) throw std::runtime_error("cannot find top asm. invalid model structure.");
     // What the file holds but no conversion takes: lights, and objects of classes openNURBS here does not read.
-    m_leftOut = KyxLeftOut();
     m_placements = 0;
     m_leftOut.Add(KyxLeftOut::Kind::Light, m_onxModel->m_light_count);
     for (const auto& [type, count] : m_onxModel->m_unread_objects) m_leftOut.AddObject(type, count);
@@ -214,7 +213,9 @@ bool KyxRhinoIO::ConvertRhinoObjectToKym(const ON_Object* object, boost::intrusi
     const ON_Layer* layer = GetLayer(layers, attributes.m_layer_index);
     if (!object) return false;
     if (!layer) {
-        m_leftOut.Add(KyxLeftOut::Kind::ObjectWithoutLayer);
+        // A reference inside a definition is followed by the expansion whatever its layer.
+        if (!inDefinition || object->ObjectType() != ON::instance_reference)
+            m_leftOut.Add(KyxLeftOut::Kind::ObjectWithoutLayer);
         return false;
     }
     auto take = [&](boost::intrusive_ptr<KymInstance> instance) {
