@@ -77,7 +77,9 @@ public:
     // relative.
     static std::wstring ResolveTexturePath(const std::wstring& fileName, const std::wstring& filePath);
 
-    // The layers' names as openNURBS reads them: an empty name becomes "Layer NN" (see the definition).
+    // The layers' names as openNURBS reads them: an empty name becomes "Layer NN" with NN the index + 1 (two digits
+    // at least), the number moved on past earlier top layers' names, and " NN" added once more when an earlier
+    // sibling has the name (letter case aside).
     static std::vector<std::wstring> LayerNamesAsRead(const ON_ObjectArray<ON_Layer>& layers);
     // What the last Import met in the file but did not take into the model.
     const KyxLeftOut& GetLeftOut() const { return m_leftOut; }
