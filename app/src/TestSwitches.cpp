@@ -157,6 +157,8 @@ bool TestSwitches::RunCommands()
         Import3DMCommand import(absolute(m_import[0]), absolute(m_import[1]));
         import.DoCommand();
         ok = import.GetError().empty();
+        if (!import.m_strLeftOut.empty())
+            std::fprintf(stderr, "%s\n", QString::fromStdWString(import.m_strLeftOut).toUtf8().constData());
     }
     if (ok && !m_open.empty()) {
         LoadSavePartsListCommand open(true, absolute(m_open[0]), absolute(m_open[1]));

@@ -24,12 +24,17 @@ public:
     std::wstring m_strOutputFolder;
     std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo> m_bodies;
     std::vector<Ky::KyxRhinoIO::LayerInfo> m_layers;
+    // What the reader did not take from the source ("left out: 7 curves, 1 linked block"), empty when nothing; shown
+    // in the status bar once the import has succeeded.
+    std::wstring m_strLeftOut;
 
     // Reads the source into a new model and shows it in the active document.
     bool ReadImportSourceModel();
-    // Unique, field-safe layer names; std::runtime_error "error layer number" when a name runs out of numbers.
+    // Unique, field-safe, visible layer names; std::runtime_error "error layer number" when a name runs out of numbers.
     void MakeLayerNamesUnique();
-    // Writes the part files and the two CSV files; a file that cannot be written throws, naming it.
+    // Writes the part files and the two CSV files, under temporary names that replace the folder's files only when
+    // all are written; a model without parts throws "no body to import", a file that cannot be written throws,
+    // naming it. Nothing in the folder changes when it throws.
     bool SplitModelIntoParts();
 
 protected:
@@ -42,7 +47,12 @@ std::wstring AskImportOutputFolder();
 
 // The name without the nine characters < > : " / \ | ? *.
 std::wstring SanitizeFileStem(const std::wstring& name);
-// The sanitised name, or the first of it + "_1" ... "_10000" not yet used; added to `used`.
+// The sanitised, visible name, or the first of it + "_1" ... "_9999" not yet used; added to `used`.
+// std::runtime_error "error part file number" when all are used.
 std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>& used);
+// The same for one split: `nextNumber` keeps where each stem's numbers go on, so that many names of one stem take
+// linear time.
+std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>& used,
+                                std::map<std::wstring, int>& nextNumber);
 // Whether no layer without sub-layers at or below `layer` owns a body.
 bool IsLayerSubtreeEmpty(const std::vector<std::vector<int>>& subLayers, int layer, const std::set<int>& emptyLayers);

@@ -27,6 +27,7 @@
 #include "merovant/PartsDataResource.h"
 #include "merovant/PlaceData.h"
 #include "merovant/PlaceInfoFile.h"
+#include "merovant/StagedFiles.h"
 #include "merovant/HighlightCommand.h"
 #include "merovant/UndoRedoBuffer.h"
 
@@ -54,6 +55,14 @@ std::wstring AsWrittenField(const std::wstring& name)
     std::wstring back;
     if (Ky::ConvertUnicode2MBS(field, narrow) && Ky::ConvertMBS2Unicode(narrow, back)) return back;
     return field;
+}
+
+// A name that shows: a file named after it is not hidden. An empty name becomes "_", and a leading dot gets "_"
+// before it.
+std::wstring VisibleName(std::wstring name)
+{
+    if (name.empty() || name.front() == L'.') name.insert(name.begin(), L'_');
+    return name;
 }
 
 // The parent layer of each layer by index, -1 for top layers. A layer on a ring of parents counts as a top layer,
@@ -181,8 +190,6 @@ void Import3DMCommand::OnCommand()
     if (m_strSourcePath.empty()) return;
     if (m_strOutputFolder.empty()) m_strOutputFolder = AskImportOutputFolder();
     if (m_strOutputFolder.empty()) return;
-    // Set by a caller rather than the dialog, the folder may not exist yet.
-    if (!Ky::CreateDirectories(m_strOutputFolder)) CannotWrite(m_strOutputFolder);
     UndoRedoBuffer::GetInstance()->Clear();
     ReadImportSourceModel();
     MakeLayerNamesUnique();
@@ -190,6 +197,9 @@ void Import3DMCommand::OnCommand()
     LoadSavePartsListCommand load(true, JoinImportPath(m_strOutputFolder, kPartsListFile),
                                   JoinImportPath(m_strOutputFolder, kPlaceInfoFile));
     load.DoCommand();
+    // One text for the whole import, where the user looks after it.
+    if (!m_strLeftOut.empty())
+        if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) frame->SetMessageText(m_strLeftOut.c_str());
 }
 
 bool Import3DMCommand::ReadImportSourceModel()
@@ -200,6 +210,7 @@ bool Import3DMCommand::ReadImportSourceModel()
     if (!root->GetChildAssembly()) root->SetChildAssembly(model->Create<Ky::KymAssembly>());
     Ky::KyxRhinoIO reader(0.01, false, true, false, false);
     reader.Import(m_strSourcePath.c_str(), model, &m_bodies, &m_layers);
+    m_strLeftOut = reader.GetLeftOut().Text();
 
     Ky::KyvView* view = GetActiveKyvView();
     auto* doc = view ? dynamic_cast<CTarvikDoc*>(view->GetDocument()) : nullptr;
@@ -222,7 +233,7 @@ void Import3DMCommand::MakeLayerNamesUnique()
         std::wstring base = layer.name;
         if (!base.empty() && base.back() == L')')
             if (const auto open = base.rfind(L'('); open != std::wstring::npos) base.resize(open);
-        base = AsWrittenField(base);
+        base = VisibleName(AsWrittenField(base));
         std::wstring name = base;
         if (used.count(name)) {
             int& n = nextNumber.try_emplace(base, 1).first->second;
@@ -253,20 +264,17 @@ bool Import3DMCommand::SplitModelIntoParts()
     // The table is keyed by address.
     for (std::vector<Ky::KymBody*>& bodies : layerBodies) SortByTreePosition(bodies);
 
-    // Part files.
+    // Everything is settled before the first file is written: a refused import leaves the folder as it was.
     std::set<int> emptyLayers;
+    for (int i = 0; i < count; ++i)
+        if (layerBodies[i].empty()) emptyLayers.insert(i);
     std::map<std::wstring, std::wstring> partPathByName;
     std::set<std::wstring> usedStems;
+    std::map<std::wstring, int> nextStemNumber;
     for (int i = 0; i < count; ++i) {
-        if (layerBodies[i].empty()) {
-            emptyLayers.insert(i);
-            continue;
-        }
-        const boost::intrusive_ptr<Ky::KymModel> part = MakePartModel(layerBodies[i]);
-        const std::wstring stem = MakeUniqueFileStem(m_layers[i].name, usedStems);
-        const std::wstring path = JoinImportPath(m_strOutputFolder, stem + L".3dm");
-        partPathByName[m_layers[i].name] = path;
-        if (!Ky::KyxRhinoExporter().Export(part, path, 4, nullptr, false)) CannotWrite(path);
+        if (emptyLayers.count(i)) continue;
+        const std::wstring stem = MakeUniqueFileStem(m_layers[i].name, usedStems, nextStemNumber);
+        partPathByName[m_layers[i].name] = JoinImportPath(m_strOutputFolder, stem + L".3dm");
     }
 
     // Pruning: only layers without sub-layers decide.
@@ -304,12 +312,8 @@ bool Import3DMCommand::SplitModelIntoParts()
         for (int sub : subLayers[i]) entries[i]->m_childIds.push_back(entries[sub]->m_id);
         kept.push_back(entries[i]);
     }
-    const std::vector<std::wstring>& titles = TheTarvikApp().GetSettings().m_attr_titles;
-    const std::wstring partsListPath = JoinImportPath(m_strOutputFolder, kPartsListFile);
-    if (!MerovantData::WriteAnsiLines(partsListPath, kept.size() + 1, [&](std::size_t line) {
-            return line == 0 ? std::wstring(L"2") : kept[line - 1]->ToString(titles);
-        }))
-        CannotWrite(partsListPath);
+    // Such parts data could not be opened.
+    if (kept.empty()) throw std::runtime_error("no body to import");
 
     // Placement records, every one at the identity.
     C3DPlaceDataList records;
@@ -321,8 +325,32 @@ bool Import3DMCommand::SplitModelIntoParts()
         if (parent[i] >= 0) record->m_parentId = L"instance" + std::to_wstring(parent[i] + 1);
         records.push_back(std::move(record));
     }
+
+    // Every file goes to a temporary name first; they replace what the folder holds only once all are written.
+    // Set by a caller rather than the dialog, the folder may not exist yet.
+    if (!Ky::CreateDirectories(m_strOutputFolder)) CannotWrite(m_strOutputFolder);
+    StagedFiles staged;
+    const auto stage = [&](const std::wstring& path) {
+        const std::optional<std::wstring> temporary = staged.Stage(path);
+        if (!temporary) CannotWrite(path);
+        return *temporary;
+    };
+    for (int i = 0; i < count; ++i) {
+        if (emptyLayers.count(i)) continue;
+        const boost::intrusive_ptr<Ky::KymModel> part = MakePartModel(layerBodies[i]);
+        const std::wstring& path = partPathByName[m_layers[i].name];
+        if (!Ky::KyxRhinoExporter().Export(part, stage(path), 4, nullptr, false)) CannotWrite(path);
+    }
+    const std::vector<std::wstring>& titles = TheTarvikApp().GetSettings().m_attr_titles;
+    const std::wstring partsListPath = JoinImportPath(m_strOutputFolder, kPartsListFile);
+    if (!MerovantData::WriteAnsiLines(stage(partsListPath), kept.size() + 1, [&](std::size_t line) {
+            return line == 0 ? std::wstring(L"2") : kept[line - 1]->ToString(titles);
+        }))
+        CannotWrite(partsListPath);
     const std::wstring placeInfoPath = JoinImportPath(m_strOutputFolder, kPlaceInfoFile);
-    if (!WritePlaceInfoFile(placeInfoPath, records)) CannotWrite(placeInfoPath);
+    if (!WritePlaceInfoFile(stage(placeInfoPath), records)) CannotWrite(placeInfoPath);
+    std::wstring failed;
+    if (!staged.Commit(failed)) CannotWrite(failed);
     return true;
 }
 
@@ -374,12 +402,22 @@ std::wstring SanitizeFileStem(const std::wstring& name)
 
 std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>& used)
 {
-    const std::wstring stem = SanitizeFileStem(name);
-    for (int k = 0; k <= 10000; ++k) {
-        const std::wstring candidate = k == 0 ? stem : stem + L'_' + std::to_wstring(k);
+    std::map<std::wstring, int> nextNumber;
+    return MakeUniqueFileStem(name, used, nextNumber);
+}
+
+std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>& used,
+                                std::map<std::wstring, int>& nextNumber)
+{
+    // Two parts never share a file: like the layer names, a stem runs out of numbers at 10000.
+    const std::wstring stem = VisibleName(SanitizeFileStem(name));
+    if (used.insert(stem).second) return stem;
+    // Stems are only ever added, so a number once found taken stays taken.
+    for (int& k = nextNumber.try_emplace(stem, 1).first->second; k < 10000; ++k) {
+        const std::wstring candidate = stem + L'_' + std::to_wstring(k);
         if (used.insert(candidate).second) return candidate;
     }
-    return stem;
+    throw std::runtime_error("error part file number");
 }
 
 bool IsLayerSubtreeEmpty(const std::vector<std::vector<int>>& subLayers, int layer, const std::set<int>& emptyLayers)

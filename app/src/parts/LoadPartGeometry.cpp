@@ -4,6 +4,7 @@
 #include <kyexchange/KyxRhinoIO.h>
 #include <kyexchange/KyxStlImporter.h>
 #include <kyfoundation/Path.h>
+#include <kyfoundation/Strings.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymMesh.h>
@@ -102,8 +103,12 @@ boost::intrusive_ptr<Ky::KymAssembly> LoadPartGeometry(const std::shared_ptr<Par
     }
     case PartFileKind::Stl: {
         std::vector<boost::intrusive_ptr<Ky::KyaMesh>> read;
-        if (!Ky::KyxStlImporter::ImportSTL(file.c_str(), read)) {
-            AfxMessageBox((L"cannot load stl file\n" + file).c_str(), MB_OK);
+        std::string cause;
+        if (!Ky::KyxStlImporter::ImportSTL(file.c_str(), read, cause)) {
+            // The reader's cause after the message: which file, where in it and what was wrong.
+            std::wstring wideCause;
+            Ky::ConvertMBS2Unicode(cause, wideCause);
+            AfxMessageBox((L"cannot load stl file\n" + file + L"\n" + wideCause).c_str(), MB_OK);
             return nullptr;
         }
         std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;

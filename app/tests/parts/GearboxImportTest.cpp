@@ -131,7 +131,7 @@ std::vector<Box> Boxes(const std::vector<std::pair<std::string, Box>>& named, co
 const std::vector<std::string>& GearboxPartFiles()
 {
     static const std::vector<std::string> files = {"Housing .3dm",    "Shaft .3dm",   "Pinion .3dm",
-                                                   "Bearing .3dm",    "Shaft _1.3dm", ".3dm",
+                                                   "Bearing .3dm",    "Shaft _1.3dm", "Layer 09.3dm",
                                                    "Bearing _1.3dm",  "Bolt .3dm",    "Oil plug .3dm",
                                                    std::string(kSeal) + ".3dm"};
     return files;
@@ -169,7 +169,7 @@ TEST(GearboxImport, TheProgramImportsTheGearboxIntoTenPartsAndShowsIt)
                                         "parts1,Housing ,Housing .3dm,", "assy2,Input shaft ,,parts2;parts3;parts4",
                                         "parts2,Shaft ,Shaft .3dm,", "parts3,Pinion ,Pinion .3dm,",
                                         "parts4,Bearing ,Bearing .3dm,", "assy3,Output shaft ,,parts5;parts6;parts7",
-                                        "parts5,Shaft _1,Shaft _1.3dm,", "parts6,,.3dm,",
+                                        "parts5,Shaft _1,Shaft _1.3dm,", "parts6,Layer 09,Layer 09.3dm,",
                                         "parts7,Bearing _1,Bearing _1.3dm,", "assy4,Fasteners ,,parts8",
                                         "parts8,Bolt ,Bolt .3dm,", "parts9,Oil plug ,Oil plug .3dm,",
                                         std::string("parts10,") + kSeal + "," + kSeal + ".3dm,"}));
@@ -219,6 +219,58 @@ TEST(GearboxImport, TheProgramImportsTheGearboxIntoTenPartsAndShowsIt)
               0.01);
 }
 
+// Both gearbox files: 25 bodies, none in a hidden file, and every part file reads back through the oracle.
+TEST(GearboxImport, BothVersionsGiveTwentyFiveBodiesInVisibleFiles)
+{
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    std::size_t seen = 0;
+    for (const char* name : {"3dm/samples/gearbox-v4.3dm", "3dm/samples/gearbox-v7.3dm"}) {
+        const auto source = KyTest::FindTestData(name);
+        if (!source) continue;
+        ++seen;
+        SCOPED_TRACE(name);
+        KyTest::TempDir tmp;
+        const auto run = RunProgram({"--import", source->string(), (tmp / "out").string(), "--screenshot",
+                                     (tmp / "shot.png").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+        std::size_t ours = 0, theirs = 0, files = 0;
+        const auto oracle = KyTest::OracleDir();
+        for (const auto& entry : fs::directory_iterator(tmp / "out")) {
+            const std::string file = entry.path().filename().string();
+            EXPECT_NE(file.front(), '.') << file;
+            if (entry.path().extension() != ".3dm") continue;
+            ++files;
+            std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo> bodies;
+            ReadModel(entry.path(), &bodies);
+            ours += bodies.size();
+            if (!oracle) continue;
+            const auto dump = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", entry.path().string()});
+            EXPECT_EQ(dump.exitCode, 0) << file << ": " << dump.errors;
+            theirs += FactBoxes(dump.output).size();
+        }
+        EXPECT_EQ(files, 10u);
+        EXPECT_EQ(ours, 25u);
+        if (oracle) {
+            EXPECT_EQ(theirs, 25u);
+        }
+    }
+    if (seen == 0) GTEST_SKIP() << "no gearbox samples";
+}
+
+// What the import leaves out of a file of curves, annotations, a hatch and lights is told on standard error in one
+// line of kinds and counts.
+TEST(GearboxImport, TheImportSaysWhatItLeftOut)
+{
+    KY_REQUIRE_TESTDATA(source, "3dm/V4/v4_example_file.3dm");
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    KyTest::TempDir tmp;
+    const auto run = RunProgram({"--import", source.string(), (tmp / "out").string(), "--screenshot",
+                                 (tmp / "shot.png").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+    EXPECT_NE(run.errors.find("left out: 7 curves, 6 annotations, 1 hatch, 2 lights\n"), std::string::npos)
+        << run.errors;
+}
+
 TEST(GearboxImport, AMissingSourceEndsWithTheReadersText)
 {
     KyTest::TempDir tmp;
@@ -240,11 +292,11 @@ TEST(GearboxImport, TheProjectSampleImportsAndPlacesItsBolts)
     const auto lines = FileLines(tmp / "gearbox" / "PartsList.csv");
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[1], "assy1,Gearbox,,parts1;assy2;assy3;assy4;parts7");
-    // The bolts placed directly, one turned 45 degrees about Z; our reader does not follow the references nested in
-    // the pair block, so the two pairs bring nothing.
-    EXPECT_EQ(CountBodies(*ReadModel(tmp / "gearbox" / "Bolt.3dm")), 4u);
+    // The bolts placed directly, one turned 45 degrees about Z, and the two pairs, whose block places the bolt block
+    // twice: the front pair shifted, the side pair turned 90 degrees about Z. Head and shank of each.
+    EXPECT_EQ(CountBodies(*ReadModel(tmp / "gearbox" / "Bolt.3dm")), 12u);
     const auto boxes = OurBoxes(tmp / "gearbox" / "Bolt.3dm");
-    ASSERT_EQ(boxes.size(), 4u);
+    ASSERT_EQ(boxes.size(), 12u);
     const auto heads = [&](double x, double y, double half) {
         return std::count_if(boxes.begin(), boxes.end(), [&](const Box& b) {
             return Near(b.v[0], x - half) && Near(b.v[1], y - half) && Near(b.v[3], x + half) && Near(b.v[2], 92) &&
@@ -253,6 +305,10 @@ TEST(GearboxImport, TheProjectSampleImportsAndPlacesItsBolts)
     };
     EXPECT_EQ(heads(12, 12, 5), 1);
     EXPECT_EQ(heads(188, 108, 5 * std::sqrt(2.0)), 1);
+    for (const auto& [x, y] : {std::pair{70.0, 12.0}, {130.0, 12.0}, {180.0, 30.0}, {180.0, 90.0}})
+        EXPECT_EQ(heads(x, y, 5), 1) << x << "," << y;
+    // Nothing is left out of the sample.
+    EXPECT_EQ(run.errors.find("left out"), std::string::npos) << run.errors;
     const auto plug = MeshWorldBoxes(*ReadModel(tmp / "gearbox" / "Oil plug.3dm"));
     ASSERT_EQ(plug.size(), 1u);
     EXPECT_TRUE(SameBox(plug[0], ON_BoundingBox(ON_3dPoint(92, -8, 7), ON_3dPoint(108, 8, 23)), 1e-4));
@@ -335,7 +391,7 @@ APP_CHILD_TEST(GearboxChild, TheTreeShowsTheRootTheGearboxAndItsThirteenEntries)
     EXPECT_EQ(entries.size(), 13u);
     const std::pair<std::wstring, std::wstring> some[] = {
         {L"Housing ", L"Gearbox"}, {L"Pinion ", L"Input shaft "}, {L"Shaft _1", L"Output shaft "},
-        {L"", L"Output shaft "}, {L"Bolt ", L"Fasteners "}};
+        {L"Layer 09", L"Output shaft "}, {L"Bolt ", L"Fasteners "}};
     for (const auto& entry : some)
         EXPECT_NE(std::find(entries.begin(), entries.end(), entry), entries.end())
             << QString::fromStdWString(entry.first).toStdString();

@@ -11,12 +11,16 @@
 #include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "AppChild.h"
 #include "Fixture3dm.h"
 #include "PartsTestSupport.h"
 #include "kytest/TempDir.h"
+#include "kytest/TestData.h"
 #include "merovant/BOMInstance.h"
+#include "merovant/CMainFrame.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
 #include "merovant/Import3DMCommand.h"
@@ -148,15 +152,13 @@ APP_X_TEST(Parts, TheLayerTreeDecidesPartsAndAssemblies)
                                             Identity("parts3", "instance4", "")}));
     }
     {
-        SCOPED_TRACE("no bodies at all");
+        SCOPED_TRACE("no bodies at all: refused before anything is written");
         Fixture3dm file;
         file.Layer(L"Nothing");
         ASSERT_TRUE(file.Write(tmp / "none.3dm"));
         MessageBoxes().texts.clear();
-        EXPECT_EQ(Import(tmp / "none.3dm", tmp / "none"), L"");
-        EXPECT_EQ(FileLines(tmp / "none" / "PartsList.csv"), std::vector<std::string>{"2"});
-        EXPECT_EQ(FileLines(tmp / "none" / "PlaceInfo.csv"), std::vector<std::string>{"1"});
-        EXPECT_TRUE(LastBoxSays(L"3D place info is empty\n"));
+        EXPECT_EQ(Import(tmp / "none.3dm", tmp / "none"), L"no body to import");
+        EXPECT_FALSE(fs::exists(tmp / "none"));
         // The imported model stays shown under the source's name.
         EXPECT_EQ(std::wstring(Doc()->GetTitle().GetString()), Wide(tmp / "none.3dm"));
     }
@@ -182,11 +184,12 @@ APP_X_TEST(Parts, NamesAndFilesAgreeAndBlocksArePlacedCopies)
         ASSERT_EQ(lines.size(), 5u);
         const std::string seal = std::string("Seal (rubber") + (MB_CUR_MAX > 1 ? "\xEF\xBC\x8C" : "_") + " 2x) ";
         EXPECT_EQ(lines[1], "parts1," + seal + "," + seal + ".3dm,");
-        EXPECT_EQ(lines[2], "parts2,,.3dm,");
+        // The unnamed layer reads as openNURBS reads it.
+        EXPECT_EQ(lines[2], "parts2,Layer 02,Layer 02.3dm,");
         EXPECT_EQ(lines[3], "parts3,A/B,AB.3dm,");
         EXPECT_EQ(lines[4], "parts4,AB,AB_1.3dm,");
         EXPECT_TRUE(fs::exists(tmp / "names" / (seal + ".3dm")));
-        // Every part loaded with its geometry, the unnamed layer's ".3dm" included.
+        // Every part loaded with its geometry, the unnamed layer's included.
         ASSERT_EQ(Doc()->GetInstancesByPartsEntry().size(), 4u);
         for (const auto& [id, instances] : Doc()->GetInstancesByPartsEntry()) {
             ASSERT_EQ(instances.size(), 1u);
@@ -247,7 +250,20 @@ APP_X_TEST(Parts, NamesAndFilesAgreeAndBlocksArePlacedCopies)
         fs::create_directories(tmp / "turned");
         command.m_layers = {{L"layer", L"", L"Turned"}};
         command.m_bodies[body.get()].layerIndex = 0;
-        EXPECT_TRUE(command.SplitModelIntoParts());
+        ASSERT_NO_THROW(command.SplitModelIntoParts());
+        // What the split wrote: the part file and the two lists, no temporary file left.
+        std::set<std::string> files;
+        for (const auto& entry : fs::directory_iterator(tmp / "turned")) files.insert(entry.path().filename().string());
+        EXPECT_EQ(files, (std::set<std::string>{"Turned.3dm", "PartsList.csv", "PlaceInfo.csv"}));
+        EXPECT_EQ(FileLines(tmp / "turned" / "PartsList.csv"), (std::vector<std::string>{"2", "parts1,Turned,Turned.3dm,"}));
+        EXPECT_EQ(FileLines(tmp / "turned" / "PlaceInfo.csv"),
+                  (std::vector<std::string>{"1", Identity("parts1", "instance1", "")}));
+        // And what it throws: a split without bodies writes nothing.
+        Import3DMCommand empty;
+        empty.m_strOutputFolder = Wide(tmp / "turned-empty");
+        empty.m_layers = {{L"layer", L"", L"Turned"}};
+        EXPECT_THROW(empty.SplitModelIntoParts(), std::runtime_error);
+        EXPECT_FALSE(fs::exists(tmp / "turned-empty"));
         // The split copies: the source stays where it was.
         EXPECT_TRUE(SameBox(MeshWorldBoxes(*source).at(0), expected, 1e-9));
         const auto written = MeshWorldBoxes(*ReadModel(tmp / "turned" / "Turned.3dm"));
@@ -295,12 +311,101 @@ APP_X_TEST(Parts, FailedWritesAndReadsStopTheImportNamingTheFile)
     fs::create_directories(tmp / "csv" / "PlaceInfo.csv");
     const std::wstring csvError = Import(tmp / "one.3dm", tmp / "csv");
     EXPECT_NE(csvError.find(L"cannot write file\n" + Wide(tmp / "csv" / "PlaceInfo.csv")), std::wstring::npos);
+    // The part file that was written before is not left behind, under its name or a temporary one.
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "csv"), fs::directory_iterator()), 1);
 
     // A missing source: the reader's text, and the document untouched.
     const std::wstring title = Doc()->GetTitle().GetString();
     const std::wstring missing = Import(tmp / "missing.3dm", tmp / "out");
     EXPECT_FALSE(missing.empty());
     EXPECT_EQ(std::wstring(Doc()->GetTitle().GetString()), title);
+    StopApp();
+}
+
+// Every file of a folder, by name, with its bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[fs::relative(entry.path(), folder).string()] = std::string{std::istreambuf_iterator<char>(in), {}};
+    }
+    return files;
+}
+
+// A refused import leaves a folder that holds parts data byte for byte as it was, and the folder still opens.
+APP_X_TEST(Parts, ARefusedImportLeavesTheFolderAsItWas)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    Fixture3dm good;
+    good.Cube(good.Layer(L"L"));
+    good.Cube(good.Layer(L"M"), ON_3dPoint(3, 0, 0));
+    ASSERT_TRUE(good.Write(tmp / "good.3dm"));
+    ASSERT_EQ(Import(tmp / "good.3dm", tmp / "out"), L"");
+    WriteText(tmp / "out" / "notes.txt", "mine");
+    const auto before = FolderBytes(tmp / "out");
+
+    Fixture3dm cyclic;
+    {
+        const int l = cyclic.Layer(L"L");
+        const int loop = cyclic.Block(L"Loop");
+        cyclic.Cube(l, ON_3dPoint(0, 0, 0), loop);
+        cyclic.Reference(loop, l, Translation(2, 0, 0), loop);
+        cyclic.Reference(loop, l, Translation(0, 0, 0));
+    }
+    ASSERT_TRUE(cyclic.Write(tmp / "cyclic.3dm"));
+    Fixture3dm deep;
+    {
+        const int l = deep.Layer(L"L");
+        std::vector<int> blocks;
+        for (int d = 0; d < 65; ++d) blocks.push_back(deep.Block(L"Level " + std::to_wstring(d + 1)));
+        for (int d = 0; d + 1 < 65; ++d) deep.Reference(blocks[d + 1], l, Translation(1, 0, 0), blocks[d]);
+        deep.Cube(l, ON_3dPoint(0, 0, 0), blocks.back());
+        deep.Reference(blocks[0], l, Translation(0, 0, 0));
+    }
+    ASSERT_TRUE(deep.Write(tmp / "deep.3dm"));
+    Fixture3dm bodiless;
+    bodiless.Layer(L"L");
+    ASSERT_TRUE(bodiless.Write(tmp / "bodiless.3dm"));
+    {
+        std::ifstream in(tmp / "good.3dm", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        WriteText(tmp / "truncated.3dm", bytes.substr(0, bytes.size() / 2));
+    }
+    const struct {
+        const char* file;
+        const wchar_t* message;
+    } cases[] = {
+        {"cyclic.3dm", L"block definition \"Loop\" contains itself"},
+        {"deep.3dm", L"block definition \"Level 65\" is nested deeper than 64 levels"},
+        {"bodiless.3dm", L"no body to import"},
+        {"truncated.3dm", L"fail to read from a binary file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        MessageBoxes().texts.clear();
+        EXPECT_EQ(Import(tmp / c.file, tmp / "out"), c.message);
+        EXPECT_TRUE(FolderBytes(tmp / "out") == before);
+    }
+    EXPECT_EQ(Open(tmp / "out"), L"");
+    EXPECT_EQ(TopNames(), (std::vector<std::wstring>{L"L", L"M"}));
+    StopApp();
+}
+
+// In the window, what the import left out is one text in the status bar, never a message box.
+APP_X_TEST(Parts, WhatWasLeftOutGoesToTheStatusBar)
+{
+    KY_REQUIRE_TESTDATA(source, "3dm/V4/v4_example_file.3dm");
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    MessageBoxes().texts.clear();
+    EXPECT_EQ(Import(source, tmp / "out"), L"");
+    EXPECT_TRUE(MessageBoxes().texts.empty());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(std::wstring(frame->GetStatusBar().GetPaneText(0).GetString()),
+              L"left out: 7 curves, 6 annotations, 1 hatch, 2 lights");
     StopApp();
 }
 
@@ -368,7 +473,11 @@ APP_X_TEST(Parts, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
     WriteText(tmp / "bad" / "PartsList.csv", "2\r\np1,Broken,broken.stl,\r\n");
     WriteText(tmp / "bad" / "PlaceInfo.csv", "1\r\n" + Identity("p1", "i1", "") + "\r\n");
     EXPECT_EQ(Open(tmp / "bad"), L"");
-    EXPECT_TRUE(LastBoxSays(L"cannot load stl file\nbroken.stl"));
+    // The reader's cause follows: the file, the line and what was wrong there.
+    EXPECT_TRUE(LastBoxSays(L"cannot load stl file\nbroken.stl\n"));
+    EXPECT_NE(MessageBoxes().texts.back().find(L"broken.stl: neither binary STL ("), std::wstring::npos);
+    EXPECT_NE(MessageBoxes().texts.back().find(L"line 2: \"facet\" without \"normal\""), std::wstring::npos)
+        << QString::fromStdWString(MessageBoxes().texts.back()).toStdString();
     EXPECT_EQ(Doc()->GetKymModel(), model);
     StopApp();
 }

@@ -95,6 +95,8 @@ void KyxRhinoIO::Import(const wchar_t* path, boost::intrusive_ptr<KymModel> mode
     ONX_Model onx;
     m_onxModel = &onx;
     m_extraInfo = extraInfo;
+    m_layerNames.clear();
+    m_leftOut = KyxLeftOut();
 
     ReadModel(path, onx);
 

@@ -76,10 +76,20 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     // Faces with a corner outside the vertices are dropped; a quad gives two triangles. The first triangle of each
     // face is found by a running sum, so that the faces fill their triangles in parallel.
     std::vector<size_t> firstTriangle(static_cast<size_t>(faceCount) + 1);
+    long long facesOutside = 0;
     for (int i = 0; i < faceCount; ++i) {
         const ON_MeshFace& f = mesh.m_F[i];
-        firstTriangle[i + 1] = firstTriangle[i] + (FaceInRange(f, vertexCount) ? (f.IsQuad() ? 2 : 1) : 0);
+        const bool inRange = FaceInRange(f, vertexCount);
+        facesOutside += inRange ? 0 : 1;
+        firstTriangle[i + 1] = firstTriangle[i] + (inRange ? (f.IsQuad() ? 2 : 1) : 0);
     }
+    m_leftOut.Add(KyxLeftOut::Kind::MeshFaceOutsideVertices, facesOutside);
+    // Lists whose length matches neither the vertices nor (normals) the faces are not taken.
+    const bool vertexNormalsLeft = mesh.m_N.Count() > 0 && !mesh.HasVertexNormals();
+    const bool faceNormalsLeft = !mesh.HasVertexNormals() && mesh.m_FN.Count() > 0 && !mesh.HasFaceNormals();
+    m_leftOut.Add(KyxLeftOut::Kind::MeshNormalList, (vertexNormalsLeft ? 1 : 0) + (faceNormalsLeft ? 1 : 0));
+    if (mesh.m_C.Count() > 0 && !mesh.HasVertexColors()) m_leftOut.Add(KyxLeftOut::Kind::MeshColourList);
+    if (mesh.m_T.Count() > 0 && !mesh.HasTextureCoordinates()) m_leftOut.Add(KyxLeftOut::Kind::MeshTexturePointList);
     const size_t triangleCount = firstTriangle[faceCount];
     auto triangles = std::make_shared<Triangles>(triangleCount);
     const bool faceNormals = !mesh.HasVertexNormals() && mesh.HasFaceNormals();
@@ -176,6 +186,9 @@ boost::intrusive_ptr<KymInstance> KyxRhinoIO::ConvertRhinoPointCloudToKym(const 
     auto points = m_targetModel->Create<KymPointSet>();
     // A point without a flag is shown.
     auto shown = [&](int i) { return i >= cloud.m_H.Count() || !cloud.m_H[i]; };
+    long long hidden = 0;
+    for (int i = 0; i < cloud.m_P.Count(); ++i) hidden += shown(i) ? 0 : 1;
+    m_leftOut.Add(KyxLeftOut::Kind::HiddenPoint, hidden);
     {
         auto& target = points->GetModifiablePoints();
         for (int i = 0; i < cloud.m_P.Count(); ++i)

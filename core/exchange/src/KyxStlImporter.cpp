@@ -17,6 +17,7 @@
 #include "StlFacet.h"
 #include "kyfoundation/BinaryFile.h"
 #include "kyfoundation/HugePages.h"
+#include "kyfoundation/Strings.h"
 #include "kywin32/Utf16.h"
 #include "ppl.h"
 #include "tbb/blocked_range.h"
@@ -332,6 +333,7 @@ public:
     bool Next(std::string_view& line)
     {
         if (m_position >= m_text.size()) return false;
+        ++m_line;
         const size_t end = m_text.find('\n', m_position);
         const size_t stop = end == std::string_view::npos ? m_text.size() : end;
         line = m_text.substr(m_position, stop - m_position);
@@ -339,10 +341,26 @@ public:
         m_position = end == std::string_view::npos ? m_text.size() : end + 1;
         return true;
     }
+    // The number of the line Next gave last, from 1.
+    size_t Line() const { return m_line; }
+    // Why the text is not ASCII STL, with the line it was found on (the first wrong one kept).
+    bool Fail(const char* what)
+    {
+        if (m_failure.empty()) m_failure = "line " + std::to_string(m_line) + ": " + what;
+        return false;
+    }
+    bool FailAtEnd(const char* what)
+    {
+        if (m_failure.empty()) m_failure = "end of file after line " + std::to_string(m_line) + ": " + what;
+        return false;
+    }
+    const std::string& Failure() const { return m_failure; }
 
 private:
     std::string_view m_text;
     size_t m_position = 0;
+    size_t m_line = 0;
+    std::string m_failure;
 };
 
 std::string_view TrimLeft(std::string_view line)
@@ -385,9 +403,9 @@ using PointMap = std::map<std::tuple<double, double, double>, size_t>;
 bool ReadVertex(LineReader& lines, MeshArrays& mesh, PointMap& map, size_t& index)
 {
     std::string_view line;
-    if (!lines.Next(line)) return false;
+    if (!lines.Next(line)) return lines.FailAtEnd("\"vertex\" expected");
     Words words(line);
-    if (!EqualsNoCase(words.Next(), "vertex")) return false;
+    if (!EqualsNoCase(words.Next(), "vertex")) return lines.Fail("\"vertex\" expected");
     const double x = words.Number(), y = words.Number(), z = words.Number();
     const auto [it, inserted] = map.emplace(std::make_tuple(x, y, z), mesh.vertices->size());
     if (inserted) mesh.vertices->emplace_back(x, y, z);
@@ -395,10 +413,11 @@ bool ReadVertex(LineReader& lines, MeshArrays& mesh, PointMap& map, size_t& inde
     return true;
 }
 
-bool ReadLinePrefix(LineReader& lines, std::string_view prefix)
+bool ReadLinePrefix(LineReader& lines, std::string_view prefix, const char* expected)
 {
     std::string_view line;
-    return lines.Next(line) && StartsWithNoCase(TrimLeft(line), prefix);
+    if (!lines.Next(line)) return lines.FailAtEnd(expected);
+    return StartsWithNoCase(TrimLeft(line), prefix) || lines.Fail(expected);
 }
 
 // One solid after its "solid" line, up to and with its "endsolid" line.
@@ -408,24 +427,27 @@ bool ReadSolid(LineReader& lines, std::vector<boost::intrusive_ptr<KyaMesh>>& me
     PointMap map;
     for (;;) {
         std::string_view line;
-        if (!lines.Next(line)) return false;
+        if (!lines.Next(line)) return lines.FailAtEnd("the solid has no \"endsolid\"");
         Words words(line);
         const std::string_view first = words.Next();
         if (StartsWithNoCase(first, "endsolid")) {
             mesh.AppendTo(meshes);
             return true;
         }
-        if (!EqualsNoCase(first, "facet") || !EqualsNoCase(words.Next(), "normal")) return false;
+        if (!EqualsNoCase(first, "facet")) return lines.Fail("\"facet normal\" or \"endsolid\" expected");
+        if (!EqualsNoCase(words.Next(), "normal")) return lines.Fail("\"facet\" without \"normal\"");
         ON_3dVector normal;
         normal.x = words.Number();
         normal.y = words.Number();
         normal.z = words.Number();
         normal.Unitize();
-        if (!ReadLinePrefix(lines, "outer loop")) return false;
+        if (!ReadLinePrefix(lines, "outer loop", "\"outer loop\" expected")) return false;
         KyaMeshPrimitive::TriangleIndex triangle{};
         for (size_t& corner : triangle.index)
             if (!ReadVertex(lines, mesh, map, corner)) return false;
-        if (!ReadLinePrefix(lines, "endloop") || !ReadLinePrefix(lines, "endfacet")) return false;
+        if (!ReadLinePrefix(lines, "endloop", "\"endloop\" expected") ||
+            !ReadLinePrefix(lines, "endfacet", "\"endfacet\" expected"))
+            return false;
         mesh.PerTriangle().push_back(mesh.normals->size());
         mesh.normals->push_back(normal);
         mesh.triangles->push_back(triangle);
@@ -441,27 +463,24 @@ std::string ReadWholeFile(FILE* fp)
     return text;
 }
 
-}  // namespace
-
-bool KyxStlImporter::ImportSTL(wchar_t const* path, std::vector<boost::intrusive_ptr<KyaMesh>>& meshes)
-{
-    try {
-        return TryToReadSTLAsBinary(path, meshes) || TryToReadSTLAsAscii(path, meshes);
-    } catch (...) {
-        return false;
-    }
-}
-
-bool KyxStlImporter::TryToReadSTLAsBinary(wchar_t const* path, std::vector<boost::intrusive_ptr<KyaMesh>>& meshes)
+// Binary STL; false with the reason in `why` when the file is not binary STL.
+bool ReadBinary(wchar_t const* path, std::vector<boost::intrusive_ptr<KyaMesh>>& meshes, std::string& why)
 {
     if (!path) throw std::runtime_error("cannot open STL file.");
     auto file = BinaryFile::Open(kywin32::ToFsPath(path), BinaryFile::Mode::Read);
     const std::uint64_t size = BinaryFile::Size(file);
-    if (size < Stl::kPreambleSize) return false;
+    if (size < Stl::kPreambleSize) {
+        why = std::to_string(size) + " bytes, shorter than the 84 bytes of a binary header";
+        return false;
+    }
     unsigned char preamble[Stl::kPreambleSize];
     BinaryFile::Read(file, preamble, sizeof preamble);
     const std::uint64_t n = Stl::GetUint32(preamble + Stl::kHeaderSize);
-    if (size != Stl::kPreambleSize + Stl::kRecordSize * n) return false;
+    if (size != Stl::kPreambleSize + Stl::kRecordSize * n) {
+        why = std::to_string(size) + " bytes, not the " + std::to_string(Stl::kPreambleSize + Stl::kRecordSize * n) +
+              " of the " + std::to_string(n) + " binary facets that offset 80 counts";
+        return false;
+    }
     MeshArrays mesh;
     if (n > 0) {
         auto records = NewOnHugePages<unsigned char>(Stl::kRecordSize * n);
@@ -475,24 +494,66 @@ bool KyxStlImporter::TryToReadSTLAsBinary(wchar_t const* path, std::vector<boost
     return true;
 }
 
-bool KyxStlImporter::TryToReadSTLAsAscii(wchar_t const* path, std::vector<boost::intrusive_ptr<KyaMesh>>& meshes)
+// ASCII STL; false with the reason in `why` when the text is not ASCII STL.
+bool ReadAscii(wchar_t const* path, std::vector<boost::intrusive_ptr<KyaMesh>>& meshes, std::string& why)
 {
     FILE* fp = path ? _wfopen(path, L"rb") : nullptr;
     if (!fp) throw std::runtime_error("cannot open STL file.");
     const std::string text = ReadWholeFile(fp);
     const bool readError = std::ferror(fp) != 0;
     std::fclose(fp);
-    if (readError) return false;
+    if (readError) {
+        why = "read error";
+        return false;
+    }
     LineReader lines(text);
     std::string_view line;
-    while (lines.Next(line)) {
+    bool read = true;
+    while (read && lines.Next(line)) {
         const std::string_view start = TrimLeft(line);
         // Blank lines between solids (and after the last) are skipped; inside a solid they fail.
         if (start.empty()) continue;
-        if (!StartsWithNoCase(start, "solid")) return false;
-        if (!ReadSolid(lines, meshes)) return false;
+        read = StartsWithNoCase(start, "solid") ? ReadSolid(lines, meshes) : lines.Fail("\"solid\" expected");
     }
-    return true;
+    why = lines.Failure();
+    return read;
+}
+
+}  // namespace
+
+bool KyxStlImporter::ImportSTL(wchar_t const* path, std::vector<boost::intrusive_ptr<KyaMesh>>& meshes)
+{
+    std::string cause;
+    return ImportSTL(path, meshes, cause);
+}
+
+bool KyxStlImporter::ImportSTL(wchar_t const* path, std::vector<boost::intrusive_ptr<KyaMesh>>& meshes,
+                               std::string& cause)
+{
+    std::string file;
+    if (path) ConvertUnicode2MBS(path, file);
+    std::string binary, ascii;
+    try {
+        if (ReadBinary(path, meshes, binary) || ReadAscii(path, meshes, ascii)) return true;
+        cause = file + ": neither binary STL (" + binary + ") nor ASCII STL (" + ascii + ")";
+    } catch (const std::exception& e) {
+        cause = file + ": " + e.what();
+    } catch (...) {
+        cause = file + ": unknown failure";
+    }
+    return false;
+}
+
+bool KyxStlImporter::TryToReadSTLAsBinary(wchar_t const* path, std::vector<boost::intrusive_ptr<KyaMesh>>& meshes)
+{
+    std::string why;
+    return ReadBinary(path, meshes, why);
+}
+
+bool KyxStlImporter::TryToReadSTLAsAscii(wchar_t const* path, std::vector<boost::intrusive_ptr<KyaMesh>>& meshes)
+{
+    std::string why;
+    return ReadAscii(path, meshes, why);
 }
 
 }  // namespace Ky

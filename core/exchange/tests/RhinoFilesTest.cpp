@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -39,6 +40,7 @@ using boost::intrusive_ptr;
 using Ky::KyxRhinoIO;
 
 std::wstring Wide(const fs::path& p) { return kywin32::FromFsPath(p); }
+std::string QName(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 int HeaderVersion(const fs::path& file)
 {
@@ -104,7 +106,8 @@ std::vector<Expected> ExpectedInstances(const ONX_Model& model, bool curves, boo
 {
     std::vector<Expected> expected;
     std::map<std::wstring, long long> counts;
-    // How many instances each object of a definition gives (nested references give none).
+    const std::vector<std::wstring> layerNames = KyxRhinoIO::LayerNamesAsRead(model.m_layer_table);
+    // How many instances each object of a definition gives.
     auto takenAlone = [&](const ON_Object* object) -> int {
         if (!object) return 0;
         switch (object->ObjectType()) {
@@ -122,18 +125,25 @@ std::vector<Expected> ExpectedInstances(const ONX_Model& model, bool curves, boo
         const int layer = entry.m_attributes.m_layer_index;
         if (entry.m_attributes.IsInstanceDefinitionObject() || layer < 0 || layer >= model.m_layer_table.Count())
             continue;
-        const std::wstring layerName(static_cast<const wchar_t*>(model.m_layer_table[layer].m_name));
+        const std::wstring& layerName = layerNames[static_cast<size_t>(layer)];
         const long long count = ++counts[layerName];
         const std::wstring name = count > 1 ? layerName + L" (" + std::to_wstring(count) + L")" : layerName;
         int instances = takenAlone(entry.m_object);
         if (const ON_InstanceRef* ref = ON_InstanceRef::Cast(entry.m_object)) {
-            instances = 0;
-            const int d = model.IDefIndex(ref->m_instance_definition_uuid);
-            if (d >= 0)
-                for (int m = 0; m < model.m_idef_table[d].m_object_uuid.Count(); ++m) {
-                    const int member = model.ObjectIndex(model.m_idef_table[d].m_object_uuid[m]);
-                    if (member >= 0) instances += takenAlone(model.m_object_table[member].m_object);
-                }
+            // The members of the definition, and of the definitions its nested references place, once each.
+            std::function<int(const ON_InstanceRef&)> placed = [&](const ON_InstanceRef& r) {
+                int n = 0;
+                const int d = model.IDefIndex(r.m_instance_definition_uuid);
+                if (d >= 0)
+                    for (int m = 0; m < model.m_idef_table[d].m_object_uuid.Count(); ++m) {
+                        const int member = model.ObjectIndex(model.m_idef_table[d].m_object_uuid[m]);
+                        if (member < 0) continue;
+                        const ON_Object* object = model.m_object_table[member].m_object;
+                        n += ON_InstanceRef::Cast(object) ? placed(*ON_InstanceRef::Cast(object)) : takenAlone(object);
+                    }
+                return n;
+            };
+            instances = placed(*ref);
             // Block copies keep the empty name of the definition's instances.
             for (int k = 0; k < instances; ++k) expected.push_back({L"", i});
             continue;
@@ -433,12 +443,71 @@ TEST(RhinoFiles, Gearbox)
     if (seen == 0) GTEST_SKIP() << "no gearbox samples";
 }
 
-TEST(RhinoFiles, NestedBlocksAreFlattenedOneLevel)
+ON_BoundingBox FactBox(const std::map<std::string, std::string>& fields)
+{
+    double v[6] = {};
+    std::sscanf(fields.at("bbox").c_str(), "%lf,%lf,%lf,%lf,%lf,%lf", v, v + 1, v + 2, v + 3, v + 4, v + 5);
+    return ON_BoundingBox(ON_3dPoint(v[0], v[1], v[2]), ON_3dPoint(v[3], v[4], v[5]));
+}
+
+bool SameBox(const ON_BoundingBox& a, const ON_BoundingBox& b)
+{
+    return a.m_min.DistanceTo(b.m_min) < 1e-6 && a.m_max.DistanceTo(b.m_max) < 1e-6;
+}
+
+// Two levels of blocks: the pins inside the pairs come out too, each placed by its pair's and its own reference.
+TEST(RhinoFiles, NestedBlocksAreFollowedToAnyDepth)
 {
     KY_REQUIRE_TESTDATA(file, "3dm/samples/nested-blocks-v7.3dm");
+    const auto facts = ObjectFacts(file);
     auto model = Ky::KymModel::CreateModel();
-    KyxRhinoIO(0.01, false, true, false, false).Import(Wide(file).c_str(), model, nullptr, nullptr);
-    EXPECT_EQ(Imported(model).size(), 5u);
+    std::map<Ky::KymBody*, KyxRhinoIO::ExtraInfo> extra;
+    KyxRhinoIO(0.01, false, true, false, false).Import(Wide(file).c_str(), model, &extra, nullptr);
+    const auto instances = Imported(model);
+    ASSERT_EQ(instances.size(), 13u);
+
+    // Member boxes of the facts moved as the references move them: the pairs by their translations (Pair B turned
+    // 90 degrees about Z first), the pins inside them by x -20 / +20 and z +5 on top.
+    const auto moved = [](ON_BoundingBox box, const ON_Xform& xform) {
+        box.Transform(xform);
+        return box;
+    };
+    const auto shift = [](double x, double y, double z) { return ON_Xform::TranslationTransformation(x, y, z); };
+    const ON_Xform pairA = shift(0, -30, 0);
+    const ON_Xform pairB = shift(0, 30, 0) * ON_Xform::RotationTransformation(ON_PI / 2, ON_3dVector::ZAxis, ON_3dPoint::Origin);
+    const ON_BoundingBox pinBody = FactBox(facts.at(0)), pinCap = FactBox(facts.at(1)), linkBar = FactBox(facts.at(2));
+    std::multimap<std::wstring, ON_BoundingBox> expected = {
+        {L"Base plate", FactBox(facts.at(5))},
+        {L"Loose pin", moved(pinBody, shift(45, 0, 0))},
+        {L"Loose pin", moved(pinCap, shift(45, 0, 0))},
+    };
+    for (const auto& [name, pair] : {std::pair{L"Pair A", pairA}, std::pair{L"Pair B", pairB}}) {
+        expected.insert({name, moved(linkBar, pair)});
+        for (const double x : {-20.0, 20.0})
+            for (const ON_BoundingBox& member : {pinBody, pinCap}) expected.insert({name, moved(member, pair * shift(x, 0, 5))});
+    }
+    // The facts' boxes of the references hold exactly the bodies they place.
+    std::map<std::wstring, ON_BoundingBox> referenceBoxes = {
+        {L"Pair A", FactBox(facts.at(6))}, {L"Pair B", FactBox(facts.at(7))}, {L"Loose pin", FactBox(facts.at(8))}};
+    std::map<std::wstring, ON_BoundingBox> unions;
+    for (const auto& instance : instances) {
+        const auto body = instance->GetChildBody();
+        ASSERT_TRUE(body);
+        ON_BoundingBox box;
+        ASSERT_TRUE(body->GetBoundingBox(box, false, false));
+        const std::wstring name = extra.at(body.get()).objectName;
+        unions[name].Union(box);
+        bool found = false;
+        for (auto [it, end] = expected.equal_range(name); it != end && !found; ++it)
+            if (SameBox(it->second, box)) {
+                expected.erase(it);
+                found = true;
+            }
+        EXPECT_TRUE(found) << QName(name) << " " << box.m_min.x << "," << box.m_min.y << "," << box.m_min.z << " "
+                           << box.m_max.x << "," << box.m_max.y << "," << box.m_max.z;
+    }
+    EXPECT_TRUE(expected.empty());
+    for (const auto& [name, box] : referenceBoxes) EXPECT_TRUE(SameBox(unions[name], box)) << QName(name);
 }
 
 // A reader whose plug-in is looked for where there is none.

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "KyxBlockPath.h"
 #include "kyexchange/KyxRhinoIO.h"
 #include "kymodel/KyaVisitors.h"
 #include "kymodel/KymBody.h"
@@ -21,6 +23,7 @@
 #include "kymodel/KymModel.h"
 #include "kymodel/KymPointSet.h"
 #include "kymodel/KymVertex.h"
+#include "kytest/Process.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
 #include "kywin32/Utf16.h"
@@ -110,13 +113,34 @@ public:
         ON_CreateUuid(entry.m_attributes.m_uuid);
         return entry;
     }
-    ON_UUID AddDefinition(const std::vector<ON_UUID>& members)
+    ON_UUID AddDefinition(const std::vector<ON_UUID>& members, const wchar_t* name = L"block")
     {
         ON_InstanceDefinition& idef = m_model.m_idef_table.AppendNew();
         ON_CreateUuid(idef.m_uuid);
-        idef.m_name = L"block";
+        idef.m_name = name;
         for (const ON_UUID& id : members) idef.m_object_uuid.Append(id);
         return idef.m_uuid;
+    }
+    // A reference to `definition` placed by `xform`; a member of `inDefinition` (by index) when that is >= 0.
+    ONX_Model_Object& AddReference(const ON_UUID& definition, const ON_Xform& xform, int layer, int inDefinition = -1)
+    {
+        auto* reference = new ON_InstanceRef;
+        reference->m_instance_definition_uuid = definition;
+        reference->m_xform = xform;
+        ONX_Model_Object& entry = Add(reference, layer);
+        if (inDefinition >= 0) {
+            entry.m_attributes.SetMode(ON::idef_object);
+            m_model.m_idef_table[inDefinition].m_object_uuid.Append(entry.m_attributes.m_uuid);
+        }
+        return entry;
+    }
+    // A member object of definition `inDefinition`.
+    ONX_Model_Object& AddMember(ON_Object* object, int layer, int inDefinition)
+    {
+        ONX_Model_Object& entry = Add(object, layer);
+        entry.m_attributes.SetMode(ON::idef_object);
+        m_model.m_idef_table[inDefinition].m_object_uuid.Append(entry.m_attributes.m_uuid);
+        return entry;
     }
     ONX_Model& Model() { return m_model; }
     fs::path Write(const fs::path& file)
@@ -293,6 +317,210 @@ TEST_F(RhinoIOTest, SharedInstancesAndBlocks)
     }
 }
 
+ON_Xform TurnedAboutZ(double degrees)
+{
+    return ON_Xform::RotationTransformation(degrees * ON_PI / 180.0, ON_3dVector::ZAxis, ON_3dPoint::Origin);
+}
+
+// The transforms of a chain of references compose with the outermost on the left, as an instance path's do: the
+// inner shift acts first, then the outer turn.
+TEST(RhinoIOBlockPath, OutermostOnTheLeft)
+{
+    const ON_Xform turn = TurnedAboutZ(90), shift = ON_Xform::TranslationTransformation(10, 0, 0);
+    const ON_3dPoint p = Ky::ComposeBlockPath({turn, shift}) * ON_3dPoint(1, 0, 0);
+    EXPECT_NEAR(p.x, 0.0, 1e-12);
+    EXPECT_NEAR(p.y, 11.0, 1e-12);
+    Ky::KyxBlockPath path;
+    path.Enter(0, L"outer", turn);
+    path.Enter(1, L"inner", shift);
+    EXPECT_EQ(path.Depth(), 2);
+    EXPECT_TRUE(path.Transform() == Ky::ComposeBlockPath({turn, shift}));
+    path.Leave();
+    EXPECT_TRUE(path.Transform() == turn);
+    path.Leave();
+    EXPECT_TRUE(path.Transform() == ON_Xform(1.0));
+}
+
+// A reference inside a definition is followed: the pin of a pair of pins comes out placed by the pair's reference
+// and its own, and a second level below it too.
+TEST_F(RhinoIOTest, NestedReferencesArePlacedByTheirWholeChain)
+{
+    ModelBuilder builder;
+    const int a = builder.AddLayer(L"A");
+    const ON_UUID pin = builder.AddDefinition({}, L"Pin");
+    builder.AddMember(Quad(), a, 0);
+    const ON_UUID pair = builder.AddDefinition({}, L"Pair");
+    builder.AddReference(pin, ON_Xform::TranslationTransformation(10, 0, 0), a, 1);
+    builder.AddReference(pin, ON_Xform::TranslationTransformation(20, 0, 0), a, 1);
+    const ON_UUID rack = builder.AddDefinition({}, L"Rack");
+    builder.AddReference(pair, ON_Xform::TranslationTransformation(0, 0, 5), a, 2);
+    builder.AddReference(pair, TurnedAboutZ(90), a, -1).m_attributes.m_name = L"turned pair";
+    builder.AddReference(rack, ON_Xform::TranslationTransformation(0, 100, 0), a, -1).m_attributes.m_name = L"rack";
+    std::map<Ky::KymBody*, KyxRhinoIO::ExtraInfo> extra;
+    const auto instances = Imported(Import(builder.Write(m_tmp / "nested.3dm"), KyxRhinoIO(), &extra));
+    ASSERT_EQ(instances.size(), 4u);
+    const struct {
+        const wchar_t* reference;
+        ON_BoundingBox box;
+    } expected[] = {
+        // Turned after the shift: x' = -y, y' = x.
+        {L"turned pair", ON_BoundingBox(ON_3dPoint(-1, 10, 0), ON_3dPoint(0, 11, 0))},
+        {L"turned pair", ON_BoundingBox(ON_3dPoint(-1, 20, 0), ON_3dPoint(0, 21, 0))},
+        {L"rack", ON_BoundingBox(ON_3dPoint(10, 100, 5), ON_3dPoint(11, 101, 5))},
+        {L"rack", ON_BoundingBox(ON_3dPoint(20, 100, 5), ON_3dPoint(21, 101, 5))},
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ON_BoundingBox box;
+        ASSERT_TRUE(instances[i]->GetChildBody()->GetBoundingBox(box, false, false));
+        EXPECT_LT(box.m_min.DistanceTo(expected[i].box.m_min), 1e-9);
+        EXPECT_LT(box.m_max.DistanceTo(expected[i].box.m_max), 1e-9);
+        EXPECT_EQ(extra.at(instances[i]->GetChildBody().get()).objectName, expected[i].reference);
+    }
+}
+
+// A definition that reaches itself, a chain deeper than 64 and a block that places too much refuse the file,
+// naming the definition, before anything is placed; a chain of 64 reads.
+TEST_F(RhinoIOTest, CyclesDepthAndSizeOfBlocksAreRefused)
+{
+    // A chain of `depth` definitions "D1" ... each placing the next; the last holds a quad.
+    const auto chain = [&](int depth, const fs::path& file) {
+        ModelBuilder builder;
+        const int a = builder.AddLayer(L"A");
+        std::vector<ON_UUID> ids;
+        for (int d = 0; d < depth; ++d) ids.push_back(builder.AddDefinition({}, (L"D" + std::to_wstring(d + 1)).c_str()));
+        for (int d = 0; d + 1 < depth; ++d) builder.AddReference(ids[d + 1], ON_Xform(1.0), a, d);
+        builder.AddMember(Quad(), a, depth - 1);
+        builder.AddReference(ids[0], ON_Xform(1.0), a);
+        return builder.Write(file);
+    };
+    EXPECT_EQ(Imported(Import(chain(64, m_tmp / "deep64.3dm"))).size(), 1u);
+
+    ModelBuilder self;
+    const int a = self.AddLayer(L"A");
+    const ON_UUID loop = self.AddDefinition({}, L"Loop");
+    self.AddMember(Quad(), a, 0);
+    self.AddReference(loop, ON_Xform::TranslationTransformation(1, 0, 0), a, 0);
+    self.AddReference(loop, ON_Xform(1.0), a);
+
+    ModelBuilder pair;
+    const int b = pair.AddLayer(L"B");
+    const ON_UUID first = pair.AddDefinition({}, L"First");
+    const ON_UUID second = pair.AddDefinition({}, L"Second");
+    pair.AddReference(second, ON_Xform(1.0), b, 0);
+    pair.AddReference(first, ON_Xform(1.0), b, 1);
+    pair.AddMember(Quad(), b, 1);
+    pair.AddReference(first, ON_Xform(1.0), b);
+
+    // 20 levels of two references each: 2^20 copies of one quad.
+    ModelBuilder wide;
+    const int c = wide.AddLayer(L"C");
+    std::vector<ON_UUID> levels;
+    for (int d = 0; d < 20; ++d) levels.push_back(wide.AddDefinition({}, (L"W" + std::to_wstring(d + 1)).c_str()));
+    for (int d = 0; d + 1 < 20; ++d)
+        for (int k = 0; k < 2; ++k) wide.AddReference(levels[d + 1], ON_Xform(1.0), c, d);
+    wide.AddMember(Quad(), c, 19);
+    wide.AddReference(levels[0], ON_Xform(1.0), c);
+
+    const struct {
+        fs::path file;
+        const char* message;
+    } cases[] = {
+        {self.Write(m_tmp / "self.3dm"), "block definition \"Loop\" contains itself"},
+        {pair.Write(m_tmp / "pair.3dm"), "block definition \"First\" contains itself"},
+        {chain(65, m_tmp / "deep65.3dm"), "block definition \"D65\" is nested deeper than 64 levels"},
+        {wide.Write(m_tmp / "wide.3dm"), "block definition \"W"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        auto model = Ky::KymModel::CreateModel();
+        const size_t before = model->GetRootInstance()->GetChildAssembly()->GetChildInstances().size();
+        try {
+            KyxRhinoIO().Import(Wide(c.file).c_str(), model, nullptr, nullptr);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+        EXPECT_EQ(model->GetRootInstance()->GetChildAssembly()->GetChildInstances().size(), before);
+    }
+}
+
+// Linked and missing definitions are left out with a word; so are curves with their option off.
+TEST_F(RhinoIOTest, WhatIsNotTakenIsCounted)
+{
+    ModelBuilder builder;
+    const int a = builder.AddLayer(L"A");
+    const ON_UUID linked = builder.AddDefinition({}, L"Linked");
+    builder.Model().m_idef_table[0].m_idef_update_type = ON_InstanceDefinition::linked_def;
+    builder.Model().m_idef_table[0].m_source_archive = L"other.3dm";
+    builder.AddMember(Quad(), a, 0);
+    builder.AddReference(linked, ON_Xform(1.0), a);
+    ON_UUID missing;
+    ON_CreateUuid(missing);
+    builder.AddReference(missing, ON_Xform(1.0), a);
+    builder.Add(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)), a);
+    builder.Add(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 1, 0)), a);
+    builder.Add(Quad(), 7);
+    const fs::path file = builder.Write(m_tmp / "left.3dm");
+    KyxRhinoIO reader;
+    auto model = Ky::KymModel::CreateModel();
+    reader.Import(Wide(file).c_str(), model, nullptr, nullptr);
+    EXPECT_EQ(reader.GetLeftOut().Text(),
+              L"left out: 2 curves, 1 object without a layer, 1 linked block, 1 block reference without its definition");
+    KyxRhinoIO curves(0.01, true);
+    curves.Import(Wide(file).c_str(), Ky::KymModel::CreateModel(), nullptr, nullptr);
+    EXPECT_EQ(curves.GetLeftOut().Count(Ky::KyxLeftOut::Kind::Curve), 0);
+}
+
+// Empty layer names read as openNURBS reads them: "Layer NN" after the index, the number moved on past the names
+// of earlier top layers (letter case aside), and once more after a blank when an earlier sibling has the name.
+// The oracle, when installed, reads the same file alike.
+TEST_F(RhinoIOTest, EmptyLayerNamesReadAsOpenNurbsReadsThem)
+{
+    ModelBuilder builder;
+    const struct {
+        const wchar_t* name;
+        int parent;
+        const wchar_t* read;
+    } layers[] = {
+        {L"", -1, L"Layer 01"},        {L"Layer 03", -1, L"Layer 03"}, {L"", -1, L"Layer 04"},
+        {L"", -1, L"Layer 05"},        {L"P", -1, L"P"},               {L"", 4, L"Layer 06"},
+        {L"layer 08", 4, L"layer 08"}, {L"", 4, L"Layer 08 08"},       {L"", -1, L"Layer 09"},
+        {L"Layer 11", -1, L"Layer 11"}, {L"", 4, L"Layer 12"},         {L"", -1, L"Layer 12"},
+    };
+    for (const auto& layer : layers) {
+        const int index = builder.AddLayer(layer.name);
+        if (layer.parent >= 0)
+            builder.Model().m_layer_table[index].m_parent_layer_id = builder.Model().m_layer_table[layer.parent].m_layer_id;
+    }
+    // Indices above 99 take three digits.
+    for (int i = static_cast<int>(std::size(layers)); i < 100; ++i) builder.AddLayer((L"L" + std::to_wstring(i)).c_str());
+    builder.AddLayer(L"");
+    const fs::path file = builder.Write(m_tmp / "unnamed.3dm");
+    std::vector<KyxRhinoIO::LayerInfo> read;
+    KyxRhinoIO().Import(Wide(file).c_str(), Ky::KymModel::CreateModel(), nullptr, &read);
+    ASSERT_EQ(read.size(), 101u);
+    for (size_t i = 0; i < std::size(layers); ++i) EXPECT_EQ(read[i].name, layers[i].read) << i;
+    EXPECT_EQ(read[100].name, L"Layer 101");
+
+    const auto oracle = KyTest::OracleDir();
+    if (!oracle) GTEST_SKIP() << "the 3dm oracle is not installed";
+    const auto dump = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", file.string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+    std::istringstream lines(dump.output);
+    size_t compared = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("layer ", 0) != 0) continue;
+        const size_t index = std::stoul(line.substr(6));
+        const size_t from = line.find(" name=") + 6;
+        const std::string name = line.substr(from, line.find(" color=") - from);
+        ASSERT_LT(index, read.size());
+        EXPECT_EQ(std::string(read[index].name.begin(), read[index].name.end()), name) << index;
+        ++compared;
+    }
+    EXPECT_EQ(compared, read.size());
+}
+
 // A metre file: every coordinate comes in millimetres (B-rep, mesh, point, block copy), the block's placement
 // carried over to millimetres; normals stay.
 TEST_F(RhinoIOTest, UnitsScaleEveryCoordinate)
@@ -391,6 +619,30 @@ TEST(RhinoIOMesh, ColoursFaceNormalsAndBadFaces)
     ASSERT_TRUE(primitive->GetNormalIndexArray());
     const auto& normalIndex = boost::get<std::vector<size_t>>(*primitive->GetNormalIndexArray());
     EXPECT_EQ(normalIndex, (std::vector<size_t>{0, 0}));
+    // The dropped face is told; lists of the wrong length too.
+    EXPECT_EQ(io.GetLeftOut().Text(), L"left out: 1 mesh face with a corner outside the vertices");
+    mesh->m_N.Append(ON_3fVector(0, 0, 1));
+    mesh->m_C.Append(ON_Color(1, 2, 3));
+    mesh->m_T.Append(ON_2fPoint(0, 0));
+    KyxRhinoIO lists;
+    Ky::KyxRhinoIOTestAccess::Mesh(lists, Ky::KymModel::CreateModel(), *mesh);
+    EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshNormalList), 1);
+    EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshColourList), 1);
+    EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshTexturePointList), 1);
+}
+
+TEST(RhinoIOLeftOut, KindsAndCountsInOneLine)
+{
+    Ky::KyxLeftOut leftOut;
+    EXPECT_TRUE(leftOut.IsEmpty());
+    EXPECT_EQ(leftOut.Text(), L"");
+    leftOut.Add(Ky::KyxLeftOut::Kind::LinkedBlock);
+    leftOut.AddObject(ON::annotation_object, 2);
+    leftOut.AddObject(ON::curve_object, 7);
+    leftOut.AddObject(ON::morph_control_object);
+    leftOut.Add(Ky::KyxLeftOut::Kind::HiddenPoint, 0);
+    EXPECT_FALSE(leftOut.IsEmpty());
+    EXPECT_EQ(leftOut.Text(), L"left out: 7 curves, 2 annotations, 1 other object, 1 linked block");
 }
 
 // Indices outside the B-rep's tables throw (the archive refuses such B-reps, so they are made here).
@@ -463,6 +715,7 @@ TEST(RhinoIOPoints, HiddenCloudPointsAndGrids)
     ASSERT_EQ(sets[0]->GetColors().size(), 7u);
     EXPECT_EQ(sets[0]->GetColors()[1].Red(), 2);
     EXPECT_EQ(sets[0]->GetColors()[1].Alpha(), 255);
+    EXPECT_EQ(io.GetLeftOut().Text(), L"left out: 3 hidden points");
 
     ON_PointGrid grid(3, 4);
     for (int i = 0; i < 3; ++i)

@@ -184,6 +184,48 @@ TEST_F(StlTest, MissingFiles)
     }
 }
 
+// A failed import says why: the file, then where in it (the size for the binary form, the line for the text form)
+// and what was wrong there.
+TEST_F(StlTest, FailuresCarryTheirCause)
+{
+    const std::string facet = "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n"
+                              " endloop\nendfacet\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* cause;
+    } cases[] = {
+        {"facet.stl", "solid x\nfacet oops\n", "line 2: \"facet\" without \"normal\""},
+        {"word.stl", "solid x\nvertex 0 0 0\n", "line 2: \"facet normal\" or \"endsolid\" expected"},
+        {"loop.stl", "solid x\nfacet normal 0 0 1\nloop\n", "line 3: \"outer loop\" expected"},
+        {"corner.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertx 1 0 0\n",
+         "line 5: \"vertex\" expected"},
+        {"open.stl", "solid x\n" + facet, "end of file after line 8: the solid has no \"endsolid\""},
+        {"blank.stl", "solid x\n\n" + facet + "endsolid x\n", "line 2: \"facet normal\" or \"endsolid\" expected"},
+        {"text.stl", "hello\n", "line 1: \"solid\" expected"},
+        {"short.stl", std::string(83, 'x'), "83 bytes, shorter than the 84 bytes of a binary header"},
+        {"count.stl", std::string(80, '\0') + std::string("\x02\0\0\0", 4) + std::string(10, '\0'),
+         "94 bytes, not the 184 of the 2 binary facets that offset 80 counts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(m_tmp / c.name, c.bytes);
+        MeshList meshes;
+        std::string cause;
+        EXPECT_FALSE(Ky::KyxStlImporter::ImportSTL(Wide(m_tmp / c.name).c_str(), meshes, cause));
+        EXPECT_EQ(cause.rfind((m_tmp / c.name).string() + ": neither binary STL (", 0), 0u) << cause;
+        EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+    }
+    MeshList meshes;
+    std::string cause;
+    EXPECT_FALSE(Ky::KyxStlImporter::ImportSTL(Wide(m_tmp / "none.stl").c_str(), meshes, cause));
+    EXPECT_EQ(cause.rfind((m_tmp / "none.stl").string() + ": ", 0), 0u) << cause;
+    WriteBytes(m_tmp / "good.stl", "solid x\n" + facet + "endsolid x\n");
+    cause = "untouched";
+    EXPECT_TRUE(Ky::KyxStlImporter::ImportSTL(Wide(m_tmp / "good.stl").c_str(), meshes, cause));
+    EXPECT_EQ(cause, "untouched");
+}
+
 TEST_F(StlTest, AsciiReadUnitizesNormalsAndSharesPoints)
 {
     const fs::path file = m_tmp / "one.stl";

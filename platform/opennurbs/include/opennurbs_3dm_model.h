@@ -125,6 +125,9 @@ public:
     int m_group_count = 0;
     int m_linetype_count = 0;
     int m_light_count = 0;
+    // Objects of classes this library does not read (annotations, hatches, ...), which are not in the object table:
+    // their number by the object type their records give (ON::object_type).
+    std::map<unsigned int, int> m_unread_objects;
 
 private:
     // Object ids to table positions, built after reading; a lookup checks the entry it finds and falls back to a

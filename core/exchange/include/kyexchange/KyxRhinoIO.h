@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kyexchange/KyxLeftOut.h"
 #include "opennurbs.h"
 
 class ONX_Model;
@@ -31,6 +32,7 @@ class KymMaterial;
 class KymTexture;
 class KymShadingShape;
 class KyaMesh;
+class KyxBlockPath;
 
 // A failure of the conversion step, carrying its text (the standard exception here takes none).
 class KyxRhinoIOError : public std::exception {
@@ -75,6 +77,15 @@ public:
     // relative.
     static std::wstring ResolveTexturePath(const std::wstring& fileName, const std::wstring& filePath);
 
+    // The layers' names as openNURBS reads them: an empty name becomes "Layer NN" with NN the index + 1 (two digits
+    // at least), the number moved on past earlier top layers' names, and " NN" added once more when an earlier
+    // sibling has the name (letter case aside).
+    static std::vector<std::wstring> LayerNamesAsRead(const ON_ObjectArray<ON_Layer>& layers);
+    // What the last Import met in the file but did not take into the model.
+    const KyxLeftOut& GetLeftOut() const { return m_leftOut; }
+    // Block references followed and member copies made, at most, in one import (nested blocks multiply).
+    static constexpr long long kMaxBlockPlacements = 1000000;
+
 protected:
     virtual boost::intrusive_ptr<KymInstance> ConvertRhinoMeshToKym(const ON_Mesh& mesh, const ON_Layer* layer,
                                                                     boost::intrusive_ptr<KymAssembly> assembly,
@@ -93,11 +104,18 @@ private:
     // Building the model
     void ConvertRhinoToKym();
     void ConvertLayerInfo(std::vector<LayerInfo>& layers);
+    const std::wstring& LayerName(int layerIndex);
     bool ConvertRhinoObjectToKym(const ON_Object* object, boost::intrusive_ptr<KymAssembly> assembly,
                                  const std::wstring& name, const ON_3dmObjectAttributes& attributes,
                                  const ON_ObjectArray<ON_Layer>& layers, const ON_ObjectArray<ON_Material>& materials,
                                  bool inDefinition, std::vector<boost::intrusive_ptr<KymInstance>>& instances);
     void ExpandInstanceRef(const ON_InstanceRef& reference, boost::intrusive_ptr<KymAssembly> assembly,
+                           std::vector<boost::intrusive_ptr<KymInstance>>& instances);
+    // Walks the expansion without making anything: the guards of cycles, depth and size.
+    void CountPlacements(const ON_InstanceRef& reference, KyxBlockPath& path);
+    // Follows the references nested in the definition to any depth, each copy placed by the whole chain.
+    void ExpandInstanceRef(const ON_InstanceRef& reference, KyxBlockPath& path,
+                           boost::intrusive_ptr<KymAssembly> assembly,
                            std::vector<boost::intrusive_ptr<KymInstance>>& instances);
     boost::intrusive_ptr<KymInstance> CreateInstance(boost::intrusive_ptr<KymAssembly> assembly,
                                                      const std::wstring& name);
@@ -155,6 +173,9 @@ private:
     // Instances are shared in the main pass only: in the definition pass every name is empty.
     bool m_inDefinitionPass = false;
     std::wstring m_pluginPath;
+    KyxLeftOut m_leftOut;
+    std::vector<std::wstring> m_layerNames;
+    long long m_placements = 0;
 };
 
 }  // namespace Ky

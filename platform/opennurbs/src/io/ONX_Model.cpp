@@ -64,11 +64,13 @@ bool ReadComponentRecord(ON_BinaryArchive& ar, ON_ObjectArray<T>& table)
     return false;
 }
 
-bool ReadObjectRecord(ON_BinaryArchive& ar, ON_ClassArray<ONX_Model_Object>& table)
+bool ReadObjectRecord(ON_BinaryArchive& ar, ON_ClassArray<ONX_Model_Object>& table,
+                      std::map<unsigned int, int>& unread)
 {
     std::unique_ptr<ON_Object> object;
     ON_3dmObjectAttributes attributes;
     bool skipped = false;
+    unsigned int type = ON::unknown_object_type;
     bool ok = true;
     for (;;) {
         unsigned int tc = 0;
@@ -86,6 +88,7 @@ bool ReadObjectRecord(ON_BinaryArchive& ar, ON_ClassArray<ONX_Model_Object>& tab
             continue;
         }
         if (!ar.BeginRead3dmBigChunk(&tc, &value)) return false;
+        if (tc == TCODE_OBJECT_RECORD_TYPE) type = static_cast<unsigned int>(value);
         if (tc == TCODE_OBJECT_RECORD_ATTRIBUTES && !attributes.Read(ar)) {
             ar.ReportError("damaged object attributes");
             ok = false;
@@ -98,6 +101,7 @@ bool ReadObjectRecord(ON_BinaryArchive& ar, ON_ClassArray<ONX_Model_Object>& tab
         }
     }
     if (!ok) return false;
+    if (skipped) ++unread[type];
     if (skipped || !object) return true;  // classes the system does not read are not in the table
     ONX_Model_Object& mo = table.AppendNew();
     mo.m_object = object.release();
@@ -210,6 +214,7 @@ void ONX_Model::Destroy()
     m_properties = ON_3dmProperties();
     m_settings = ON_3dmSettings();
     m_group_count = m_linetype_count = m_light_count = 0;
+    m_unread_objects.clear();
     m_object_index.clear();
 }
 
@@ -247,7 +252,8 @@ bool ONX_Model::Read(ON_BinaryArchive& ar, ON_TextLog* error_log)
             ok = ReadTable(ar, TCODE_INSTANCE_DEFINITION_RECORD, [&] { return ReadComponentRecord(ar, m_idef_table); });
             break;
         case TCODE_OBJECT_TABLE:
-            ok = ReadTable(ar, TCODE_OBJECT_RECORD, [&] { return ReadObjectRecord(ar, m_object_table); });
+            ok = ReadTable(ar, TCODE_OBJECT_RECORD,
+                           [&] { return ReadObjectRecord(ar, m_object_table, m_unread_objects); });
             break;
         case TCODE_GROUP_TABLE: ok = CountTable(ar, &m_group_count); break;
         case TCODE_LINETYPE_TABLE: ok = CountTable(ar, &m_linetype_count); break;
