@@ -251,7 +251,7 @@ KyaMeshFace::EStatus KyaMeshFace::Tessellate(std::shared_ptr<ON_NurbsSurface>* s
     MergeTable vertexTable, normalTable;
     vertexTable.Resize(vertexArray->size());
     normalTable.Resize(normalArray->size());
-    const double shortest = std::min(m_dDistTole, 0.01);
+    const double shortest = GetShortSegmentLength();
     std::vector<double> rootLengths;
     for (const auto& [tedge, list] : m_edgeLists) {
         const auto limit = m_edgeMergeLengths.find(tedge->GetEdge().get());
