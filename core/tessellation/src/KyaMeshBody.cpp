@@ -50,8 +50,9 @@ bool KyaMeshBody::Tessellate(KyaTessellateObserver* observer)
 
 namespace {
 
-// A face narrower than the tolerance can come out without a triangle, its short sides all merged away; it is
-// meshed again at half the tolerance, at most this many times and not below the finest boundary tolerance.
+// A face narrower than the short-segment length can come out without a triangle, its short sides all merged
+// away; it is meshed again with half that length, and then, where its boundary itself is too coarse, at half the
+// tolerance; at most this many times each and not below the finest boundary tolerance.
 constexpr int kMaxEmptyFaceRetries = 10;
 constexpr double kFinestRetryTolerance = KyaMeshFace::kFinestBoundaryTolerance;
 
@@ -82,9 +83,11 @@ bool KyaMeshBody::TessellateFaces(KyaTessellateObserver* observer)
         boost::intrusive_ptr<KyaMeshFace> m;
         int status = KyaMeshFace::Success;
         bool fitted = false;
-        double tolerance = m_dDistTole;
-        for (int attempt = 0; attempt <= kMaxEmptyFaceRetries; ++attempt, tolerance *= 0.5) {
+        double tolerance = m_dDistTole, length = 0.0;
+        bool shorter = true;  // first shorter lengths at the body's tolerance, then finer tolerances
+        for (int attempt = 0; attempt <= 2 * kMaxEmptyFaceRetries; ++attempt) {
             m.reset(new KyaMeshFace(f, tolerance, GetCreaseAngle(), m_dCurveTole));
+            m->SetShortSegmentLength(length);
             // A face whose triangulation or fit throws is one failed face, not the end of the body; running out
             // of memory and the stop request still end the whole tessellation.
             try {
@@ -98,7 +101,14 @@ bool KyaMeshBody::TessellateFaces(KyaTessellateObserver* observer)
                 status = KyaMeshFace::TriangulationFailed;
             }
             if (status != KyaMeshFace::Success || !fitted || !m->IsEmpty()) break;
-            if (0.5 * tolerance < kFinestRetryTolerance) break;
+            if (shorter) {
+                length = 0.5 * m->GetShortSegmentLength();
+                if (length >= kFinestRetryTolerance) continue;
+                shorter = false;
+                length = 0.0;
+            }
+            tolerance *= 0.5;
+            if (tolerance < kFinestRetryTolerance) break;
         }
         if (status != KyaMeshFace::Success) {
             if (observer) {
@@ -129,7 +139,7 @@ void KyaMeshBody::KeepNarrowFaces(const std::vector<boost::intrusive_ptr<KymFace
     const double shortest = std::min(m_dDistTole, 0.01);
     std::map<const KymEdge*, double> narrowEdges;
     for (const auto& [face, mesh] : m_faces) {
-        const double length = std::min(mesh->GetDistTole(), 0.01);
+        const double length = mesh->GetShortSegmentLength();
         if (length >= shortest) continue;
         for (const auto& loop : face->GetLoops())
             for (const auto& tedge : loop->GetTEdges())
@@ -145,7 +155,7 @@ void KyaMeshBody::KeepNarrowFaces(const std::vector<boost::intrusive_ptr<KymFace
     // first mesh stays.
     for (const auto& f : faces) {
         const auto stored = m_faces.find(f.get());
-        if (stored == m_faces.end() || stored->second->GetDistTole() < m_dDistTole) continue;
+        if (stored == m_faces.end() || stored->second->GetShortSegmentLength() < shortest) continue;
         boost::intrusive_ptr<KyaMeshFace> m(new KyaMeshFace(f, m_dDistTole, GetCreaseAngle(), m_dCurveTole));
         bool touches = false;
         for (const auto& loop : f->GetLoops())

@@ -107,21 +107,21 @@ bool KyaMeshBody::Stitch()
     const auto normals = GetModifiableNormalArray();
     MergeTable normalTable;
     normalTable.Resize(normals ? normals->size() : 0);
-    // A face meshed finer than the body (a narrow one) keeps its own, shorter length, also for the sides of its
+    // A narrow face (meshed with a shorter length than the body's) keeps its own length, also for the sides of its
     // neighbours that end on its vertices, so that they do not merge it away.
     std::vector<double> rootLengths;
     for (auto& [face, mesh] : m_faces) {
-        if (mesh->GetDistTole() >= shortest) continue;
+        if (mesh->GetShortSegmentLength() >= shortest) continue;
         if (rootLengths.empty()) rootLengths.assign(vertexCount, shortest);
         for (const TriangleIndex& t : *mesh->GetVertexIndexArray())
             for (std::size_t v : t.index)
                 if (v < vertexCount) {
                     double& length = rootLengths[vertexTable.Root(v)];
-                    length = std::min(length, mesh->GetDistTole());
+                    length = std::min(length, mesh->GetShortSegmentLength());
                 }
     }
     for (auto& [face, mesh] : m_faces)
-        mesh->CreateShortSegmentMergeTable(std::min(shortest, mesh->GetDistTole()), vertexTable, normalTable,
+        mesh->CreateShortSegmentMergeTable(std::min(shortest, mesh->GetShortSegmentLength()), vertexTable, normalTable,
                                            rootLengths.empty() ? nullptr : &rootLengths);
     for (auto& [face, mesh] : m_faces) mesh->ApplyMergeTable(vertexTable, normalTable);
     RemoveDegenerateMesh();

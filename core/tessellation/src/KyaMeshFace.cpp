@@ -130,15 +130,18 @@ KyaMeshFace::EStatus KyaMeshFace::Tessellate(std::shared_ptr<ON_NurbsSurface>* s
     // two loops are sampled finer, down to the finest boundary tolerance. A crossing that stays is the file's own,
     // and so is one reaching further than the sampling can stray from the trims (each polyline lies within its
     // chord tolerance, in approximate model lengths, of its curve).
-    double width = 0.0, height = 0.0;
-    const ON_Interval du = root->m_domain[0], dv = root->m_domain[1];
-    const bool scaled = nurbs->GetSurfaceSize(&width, &height) && du.Length() > 0.0 && dv.Length() > 0.0;
-    const double su = scaled ? std::max(width, kFinestBoundaryTolerance) / du.Length() : 1.0;
-    const double sv = scaled ? std::max(height, kFinestBoundaryTolerance) / dv.Length() : 1.0;
+    double su = 0.0, sv = 0.0;  // asked for at the first crossing only: the size of a surface costs
     std::vector<double> tolerances(records.size(), m_dDistTole);
-    std::size_t a = 0, b = 0;
-    for (double depth = 0.0; FindTrimLoopCrossing(records, su, sv, a, b, depth);) {
-        if (depth > 4.0 * std::max(tolerances[a], tolerances[b])) return LoopIntersected;
+    for (TrimLoopCrossing crossing; FindTrimLoopCrossing(records, crossing);) {
+        if (su == 0.0) {
+            double width = 0.0, height = 0.0;
+            const ON_Interval du = root->m_domain[0], dv = root->m_domain[1];
+            const bool scaled = nurbs->GetSurfaceSize(&width, &height) && du.Length() > 0.0 && dv.Length() > 0.0;
+            su = scaled ? std::max(width, kFinestBoundaryTolerance) / du.Length() : 1.0;
+            sv = scaled ? std::max(height, kFinestBoundaryTolerance) / dv.Length() : 1.0;
+        }
+        const std::size_t a = crossing.a, b = crossing.b;
+        if (CrossingDepth(crossing, su, sv) > 4.0 * std::max(tolerances[a], tolerances[b])) return LoopIntersected;
         bool refined = false;
         for (const std::size_t r : {a, b}) {
             if ((r == b && a == b && refined) || tolerances[r] <= kFinestBoundaryTolerance) continue;
@@ -251,7 +254,7 @@ KyaMeshFace::EStatus KyaMeshFace::Tessellate(std::shared_ptr<ON_NurbsSurface>* s
     MergeTable vertexTable, normalTable;
     vertexTable.Resize(vertexArray->size());
     normalTable.Resize(normalArray->size());
-    const double shortest = std::min(m_dDistTole, 0.01);
+    const double shortest = GetShortSegmentLength();
     std::vector<double> rootLengths;
     for (const auto& [tedge, list] : m_edgeLists) {
         const auto limit = m_edgeMergeLengths.find(tedge->GetEdge().get());

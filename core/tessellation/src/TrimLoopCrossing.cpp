@@ -54,8 +54,7 @@ double LineDistance(const ON_2dPoint& p, const ON_2dPoint& a, const ON_2dPoint& 
 
 }  // namespace
 
-bool FindTrimLoopCrossing(const std::vector<KyaMeshFace::TrimLoopPolyline>& records, double su, double sv,
-                          std::size_t& a, std::size_t& b, double& depth)
+bool FindTrimLoopCrossing(const std::vector<KyaMeshFace::TrimLoopPolyline>& records, TrimLoopCrossing& crossing)
 {
     std::size_t total = 0;
     for (const KyaMeshFace::TrimLoopPolyline& record : records)
@@ -88,14 +87,17 @@ bool FindTrimLoopCrossing(const std::vector<KyaMeshFace::TrimLoopPolyline>& reco
             const Segment& t = segments[j];
             if (std::max(t.p.y, t.q.y) < ylo || std::min(t.p.y, t.q.y) > yhi || Adjacent(s, t)) continue;
             if (!Cross(s, t)) continue;
-            a = std::min(s.record, t.record);
-            b = std::max(s.record, t.record);
-            depth = std::min({LineDistance(s.p, t.p, t.q, su, sv), LineDistance(s.q, t.p, t.q, su, sv),
-                              LineDistance(t.p, s.p, s.q, su, sv), LineDistance(t.q, s.p, s.q, su, sv)});
+            crossing = {std::min(s.record, t.record), std::max(s.record, t.record), s.p, s.q, t.p, t.q};
             return true;
         }
     }
     return false;
+}
+
+double CrossingDepth(const TrimLoopCrossing& c, double su, double sv)
+{
+    return std::min({LineDistance(c.p0, c.q0, c.q1, su, sv), LineDistance(c.p1, c.q0, c.q1, su, sv),
+                     LineDistance(c.q0, c.p0, c.p1, su, sv), LineDistance(c.q1, c.p0, c.p1, su, sv)});
 }
 
 }  // namespace Ky

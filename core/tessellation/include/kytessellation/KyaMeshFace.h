@@ -72,6 +72,15 @@ public:
     // Before Tessellate: the short-segment merge keeps the vertices along edge apart down to length (the
     // finer length of a narrow neighbouring face, which would otherwise be merged away). Not stored.
     void SetEdgeMergeLength(const KymEdge* edge, double length) { m_edgeMergeLengths[edge] = length; }
+    // Before Tessellate: a shorter short-segment length than min(distance tolerance, 0.01), for a face narrower
+    // than that. Not stored.
+    void SetShortSegmentLength(double length) { m_dShortSegmentLength = length; }
+    // The short-segment length Tessellate uses.
+    double GetShortSegmentLength() const
+    {
+        const double standard = m_dDistTole < 0.01 ? m_dDistTole : 0.01;
+        return m_dShortSegmentLength > 0.0 && m_dShortSegmentLength < standard ? m_dShortSegmentLength : standard;
+    }
     // Rewrites triangles, normal indices and edge lists with the representatives of both tables.
     void ApplyMergeTable(const MergeTable& vertices, const MergeTable& normals);
 
@@ -111,6 +120,7 @@ private:
     double m_dCurveTole = 8.0;
     EdgeLists m_edgeLists;
     std::map<const KymEdge*, double> m_edgeMergeLengths;
+    double m_dShortSegmentLength = 0.0;
 };
 
 }  // namespace Ky
