@@ -111,7 +111,10 @@ stop_peer() { [ -z "$peer_pid" ] || kill "$peer_pid" 2>/dev/null || true; }
 trap 'stop_peer; stop_xvfb' EXIT
 
 if [ $asan -eq 1 ]; then
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+  # intercept_tls_get_addr=0: GCC 12's runtime can take a dynamic TLS block (Mesa's modules have them) for one with an
+  # old glibc header and read a range that is not there, and LeakSanitizer's tracer then dies at exit. Leak checks
+  # stay on.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/testing/lsan.supp}
 fi
