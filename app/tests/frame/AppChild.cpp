@@ -92,6 +92,17 @@ void Pump(int milliseconds)
     } while (timer.elapsed() < milliseconds);
 }
 
+bool PumpUntil(const std::function<bool()>& done, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() >= milliseconds) return done();
+        Pump(20);
+    }
+    return true;
+}
+
 struct PopupWatcher::Timer {
     QTimer timer;
 };

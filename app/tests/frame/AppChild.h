@@ -3,6 +3,7 @@
 // binary, on the X server of the test run.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@ bool StartApp(const std::vector<std::string>& args);
 void StopApp();
 // Runs the event loop for a while.
 void Pump(int milliseconds);
+// Runs the event loop until done answers true, at most for the time given (generous: a busy machine is slow to
+// deliver made-up input); done's last answer.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds);
 
 // Message boxes of the child: recorded and answered.
 struct MessageBoxLog {

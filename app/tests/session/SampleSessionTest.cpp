@@ -185,7 +185,7 @@ std::map<UINT, bool> ToolMenuTicks()
     }
     KyRenderTest::HoldXPointer();
     EXPECT_TRUE(RealInput::ClickAt(bar->mapToGlobal(bar->actionGeometry(tools).center())));
-    for (int i = 0; i < 50 && !qobject_cast<QMenu*>(QApplication::activePopupWidget()); ++i) Pump(20);
+    PumpUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) {
         ADD_FAILURE() << "the Tools menu did not open";
@@ -347,7 +347,8 @@ APP_X_TEST(SampleSession, ARightClickOnAPartOpensThePartMenu)
         Command(View(), tool);
         PopupWatcher watcher;
         ASSERT_TRUE(RealInput::ClickAt(ScreenOf(View(), at), 3));
-        Pump(300);
+        PumpUntil([&] { return !watcher.opened.empty(); }, 5000);
+        Pump(100);
         ASSERT_EQ(watcher.opened.size(), 1u) << "the part menu at (" << at.x << ", " << at.y << ")";
         ASSERT_FALSE(watcher.opened[0].empty());
         EXPECT_EQ(watcher.opened[0][0], L"プロパティ(&P)");

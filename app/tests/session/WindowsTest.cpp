@@ -254,7 +254,7 @@ APP_CHILD_TEST(WindowsChild, ShowEveryWindow)
     for (QAction* title : bar->actions()) {
         const std::string name = "main-menu-" + std::to_string(++index);
         ASSERT_TRUE(RealInput::ClickAt(bar->mapToGlobal(bar->actionGeometry(title).center())));
-        for (int i = 0; i < 50 && !qobject_cast<QMenu*>(QApplication::activePopupWidget()); ++i) Pump(20);
+        PumpUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr) << name;
         RecordMenuItems("main", menu);
