@@ -19,6 +19,8 @@ constexpr unsigned int kV1LegacyShell = 0x00010003u;
 constexpr unsigned int kV1LegacyFace = 0x00010004u;
 constexpr unsigned int kV1LegacyCurve = 0x00010008u;
 constexpr unsigned int kV1LegacyCurveData = 0x00010108u;
+constexpr unsigned int kV1LegacyShellData = 0x00010103u;
+constexpr unsigned int kV1LegacyFaceData = 0x00010104u;
 constexpr unsigned int kV1ObjectId = 0x0002FFFDu;
 constexpr unsigned int kV1LayerRef = 0xA0000001u;
 constexpr unsigned int kV1DisplayColor = 0x80400006u;  // TCODE_RGBDISPLAY
@@ -75,6 +77,7 @@ bool ReadV1Layer(ON_BinaryArchive& ar, ONX_Model& model)
 struct V1Extras {
     bool text_dot = false;
     bool arrow = false;
+    ON_3dVector arrow_head;  // from the point
 };
 
 bool ReadV1XData(ON_BinaryArchive& ar, const ONX_Model& model, ON_3dmObjectAttributes& attributes, V1Extras& extras)
@@ -101,9 +104,8 @@ bool ReadV1XData(ON_BinaryArchive& ar, const ONX_Model& model, ON_3dmObjectAttri
     } else if (is("RhAnnotateDot")) {
         extras.text_dot = true;
     } else if (is("RhAnnotateArrow") && data_size == 24) {
-        double head[3];
-        std::memcpy(head, data.data(), sizeof head);
-        extras.arrow = head[0] * head[0] + head[1] * head[1] + head[2] * head[2] > 0.0;
+        std::memcpy(&extras.arrow_head.x, data.data(), 3 * sizeof(double));
+        extras.arrow = extras.arrow_head.Length() > ON_ZERO_TOLERANCE;
     }
     return true;
 }
@@ -154,15 +156,17 @@ void AddV1Object(ONX_Model& model, ON_Object* object, const ON_3dmObjectAttribut
     mo.m_attributes = attributes;
 }
 
-// A point; text dots and arrows are points with extra data, and are left out like the annotations of later
-// versions.
+// A point; text dots and arrows are points with extra data. Text dots are left out like the annotations of
+// later versions; an arrow becomes the line from its tail to its head, as openNURBS turns it into.
 bool ReadV1Point(ON_BinaryArchive& ar, ONX_Model& model)
 {
     ON_3dPoint p;
     ON_3dmObjectAttributes attributes;
     V1Extras extras;
     if (!ar.ReadPoint(p) || !ReadV1Attributes(ar, model, 0, attributes, extras)) return false;
-    if (!extras.text_dot && !extras.arrow) AddV1Object(model, new ON_Point(p), attributes);
+    if (extras.text_dot) return true;
+    if (extras.arrow) AddV1Object(model, new ON_LineCurve(p, p + extras.arrow_head), attributes);
+    else AddV1Object(model, new ON_Point(p), attributes);
     return true;
 }
 
@@ -178,15 +182,28 @@ bool ReadV1Curve(ON_BinaryArchive& ar, ONX_Model& model)
     return true;
 }
 
+// A trimmed surface or a polysurface, both as a B-rep.
+bool ReadV1Brep(ON_BinaryArchive& ar, ONX_Model& model, bool shell)
+{
+    const unsigned int data = shell ? kV1LegacyShellData : kV1LegacyFaceData;
+    ON_3dmObjectAttributes attributes;
+    V1Extras extras;
+    if (!ReadV1Attributes(ar, model, data, attributes, extras)) return false;
+    if (!ar.BeginRead3dmBigChunk(nullptr, nullptr)) return false;
+    auto brep = std::make_unique<ON_Brep>();
+    const bool ok = brep->ReadV1Legacy(ar, shell);
+    if (!ar.EndRead3dmChunk() || !ok) return false;
+    AddV1Object(model, brep.release(), attributes);
+    return true;
+}
+
 bool ReadV1Object(ON_BinaryArchive& ar, ONX_Model& model, unsigned int typecode)
 {
     switch (typecode) {
     case kV1Point: return ReadV1Point(ar, model);
     case kV1LegacyCurve: return ReadV1Curve(ar, model);
     case kV1LegacyFace:
-    case kV1LegacyShell:
-        ar.ReportError("version-1 %s are not read", typecode == kV1LegacyFace ? "trimmed surfaces" : "polysurfaces");
-        return false;
+    case kV1LegacyShell: return ReadV1Brep(ar, model, typecode == kV1LegacyShell);
     case kV1Mesh: ar.ReportError("version-1 meshes are not read"); return false;
     default: ar.ReportError("version-1 objects of the old toolkit (chunk %08X) are not read", typecode); return false;
     }
