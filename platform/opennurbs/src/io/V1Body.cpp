@@ -253,7 +253,8 @@ bool ON_ReadV1Body(ON_BinaryArchive& ar, ONX_Model& model)
         }
         if (tc == TCODE_ENDOFFILE || tc == TCODE_ENDOFFILE_GOO) {
             size_t length = 0;
-            return ar.Read3dmEndMark(&length);
+            if (!ar.Read3dmEndMark(&length)) return false;
+            break;
         }
         if (!ar.BeginRead3dmBigChunk(&tc, &value)) return false;
         bool ok = true;
@@ -272,5 +273,8 @@ bool ON_ReadV1Body(ON_BinaryArchive& ar, ONX_Model& model)
         if (!ar.EndRead3dmChunk(true)) ok = false;
         if (!ok) return false;
     }
+    // The current layer comes before the layers in the file.
+    if (model.m_settings.m_current_layer_index < 0 || model.m_settings.m_current_layer_index >= model.m_layer_table.Count())
+        model.m_settings.m_current_layer_index = 0;
     return true;
 }
