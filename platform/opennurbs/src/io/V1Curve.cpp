@@ -48,15 +48,12 @@ std::unique_ptr<ON_NurbsCurve> ReadV1SplineData(ON_BinaryArchive& ar)
     double* knot = curve->m_knot;
     int k = 0;
     if (!ar.ReadDouble(&knot[k++])) return nullptr;
-    if (clamped & 1)
-        while (k <= order - 2) knot[k] = knot[k - 1], ++k;
-    while (k <= cv_count - 1)
-        if (!ar.ReadDouble(&knot[k++])) return nullptr;
-    if (clamped & 2) {
-        while (k < knot_count) knot[k] = knot[k - 1], ++k;
-    } else {
-        while (k < knot_count)
-            if (!ar.ReadDouble(&knot[k++])) return nullptr;
+    for (; (clamped & 1) && k <= order - 2; ++k) knot[k] = knot[k - 1];
+    for (; k <= cv_count - 1; ++k)
+        if (!ar.ReadDouble(&knot[k])) return nullptr;
+    for (; k < knot_count; ++k) {
+        if (clamped & 2) knot[k] = knot[k - 1];
+        else if (!ar.ReadDouble(&knot[k])) return nullptr;
     }
     for (int i = 0; i < cv_count; ++i)
         if (!ar.ReadDouble(size_t(cv_size), curve->CV(i))) return nullptr;
