@@ -254,3 +254,21 @@ TEST(ArchiveObject, CurveAndSurfaceClassesRoundTripWithTheirBoxes)
     EXPECT_EQ(ar.BadCRCCount(), 0);
     EXPECT_EQ(ar.CriticalErrorCount(), 0);
 }
+
+// A stored polycurve segment whose domain is empty cannot join the polycurve: the read fails and frees it.
+TEST(ArchiveObject, APolyCurveSegmentWithAnEmptyDomainFailsTheRead)
+{
+    ON_PolyCurve poly;
+    ASSERT_TRUE(poly.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0))));
+    ON_LineCurve::Cast(poly.m_segment[0])->m_t.Set(1, 1);
+    ON_Buffer buffer;
+    ASSERT_TRUE(WriteObjects(buffer, {&poly}));
+    std::string text;
+    ON_TextLog log(text);
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ar.SetErrorLog(&log);
+    ON_Object* object = nullptr;
+    EXPECT_EQ(ar.ReadObject(&object), 0);
+    delete object;
+    EXPECT_NE(text.find("polycurve segment 0 has an empty domain"), std::string::npos) << text;
+}

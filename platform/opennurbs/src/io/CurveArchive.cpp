@@ -178,7 +178,11 @@ bool ON_PolyCurve::Read(ON_BinaryArchive& ar)
             ar.ReportError("polycurve segment %d is not a curve", i);
             return false;
         }
-        Append(segment);
+        if (!Append(segment)) {
+            delete segment;
+            ar.ReportError("polycurve segment %d has an empty domain", i);
+            return false;
+        }
     }
     // The stored parameters define where each segment lies in the polycurve's domain.
     if (count > 0) m_t = t;
