@@ -75,9 +75,9 @@ std::string TypeFacts(const ON_Object& object)
 void PrintFacts(const ONX_Model& model)
 {
     std::printf("archive_version %d\n", model.m_3dm_file_version);
-    std::printf("counts objects=%d layers=%d materials=%d idefs=%d groups=%d linetypes=%d views=0\n",
+    std::printf("counts objects=%d layers=%d materials=%d idefs=%d groups=%d linetypes=%d views=%d\n",
                 model.m_object_table.Count(), model.m_layer_table.Count(), model.m_material_table.Count(),
-                model.m_idef_table.Count(), model.m_group_count, model.m_linetype_count);
+                model.m_idef_table.Count(), model.m_group_count, model.m_linetype_count, model.m_view_count);
     for (int i = 0; i < model.m_layer_table.Count(); ++i) {
         const ON_Layer& layer = model.m_layer_table[i];
         const ON_Color c = layer.m_color;

@@ -23,6 +23,7 @@
 #include "merovant/BOMInstance.h"
 #include "merovant/CMainFrame.h"
 #include "merovant/Import3DMCommand.h"
+#include "opennurbs.h"
 
 using namespace PartsTest;
 namespace fs = std::filesystem;
@@ -269,6 +270,59 @@ TEST(GearboxImport, TheImportSaysWhatItLeftOut)
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
     EXPECT_NE(run.errors.find("left out: 7 curves, 6 annotations, 1 hatch, 2 lights\n"), std::string::npos)
         << run.errors;
+}
+
+// Version-1 files import like any other version: one part file object per B-rep and point of the facts, written
+// as version 4 and read back by our reader and by the oracle. A file of curves only has nothing to place.
+TEST(GearboxImport, Version1FilesImportIntoPartFilesThatReadBack)
+{
+    const auto dir = KyTest::FindTestData("3dm/V1");
+    if (!dir) GTEST_SKIP() << "no version-1 test files";
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    const std::regex body(R"(^object \d+ type=(Brep|Point) )");
+    auto bodies = [&](const std::string& facts) {
+        std::stringstream in(facts);
+        std::size_t n = 0;
+        for (std::string line; std::getline(in, line);) n += std::regex_search(line, body);
+        return n;
+    };
+    KyTest::TempDir tmp;
+    for (const char* stem : {"v1_DeformSpheres", "v1_Stearman", "v1_UntrimmedSurfaces", "v1_five_solids",
+                             "v1_three_points", "v1_three_curves"}) {
+        SCOPED_TRACE(stem);
+        const fs::path source = *dir / (std::string(stem) + ".3dm");
+        std::ifstream factsFile(fs::path(source).replace_extension(".facts"));
+        const std::size_t expected = bodies(std::string{std::istreambuf_iterator<char>(factsFile), {}});
+        const fs::path out = tmp / stem;
+        const auto run = RunProgram({"--import", source.string(), out.string(), "--screenshot",
+                                     (tmp / (std::string(stem) + ".png")).string()});
+        if (expected == 0) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE((run.output + run.errors).find("no body to import"), std::string::npos) << run.errors;
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+        std::size_t ours = 0, theirs = 0;
+        const auto oracle = KyTest::OracleDir();
+        for (const auto& entry : fs::directory_iterator(out)) {
+            if (entry.path().extension() != ".3dm") continue;
+            ONX_Model model;
+            ASSERT_TRUE(model.Read(entry.path().string().c_str())) << entry.path();
+            EXPECT_EQ(model.m_3dm_file_version, 4) << entry.path();
+            for (int i = 0; i < model.m_object_table.Count(); ++i) {
+                const ON_Object* o = model.m_object_table[i].m_object;
+                ours += ON_Brep::Cast(o) || ON_Point::Cast(o);
+            }
+            if (oracle) {
+                const auto dump =
+                    KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", entry.path().string()});
+                ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+                theirs += bodies(dump.output);
+            }
+        }
+        EXPECT_EQ(ours, expected);
+        if (oracle) EXPECT_EQ(theirs, expected);
+    }
 }
 
 TEST(GearboxImport, AMissingSourceEndsWithTheReadersText)

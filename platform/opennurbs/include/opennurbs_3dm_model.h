@@ -91,7 +91,7 @@ public:
     ONX_Model& operator=(const ONX_Model&) = delete;
     void Destroy();
 
-    // Reads archive versions 2, 3 and 4; false (with the reasons in error_log) when the file is refused or damaged.
+    // Reads archive versions 1 to 70; false (with the reasons in error_log) when the file is refused or damaged.
     bool Read(ON_BinaryArchive& archive, ON_TextLog* error_log = nullptr);
     bool Read(const char* filename, ON_TextLog* error_log = nullptr);
     bool Read(const wchar_t* filename, ON_TextLog* error_log = nullptr);
@@ -125,6 +125,7 @@ public:
     int m_group_count = 0;
     int m_linetype_count = 0;
     int m_light_count = 0;
+    int m_view_count = 0;  // the viewports of a version-1 file (later views are not read)
     // Objects of classes this library does not read (annotations, hatches, ...), which are not in the object table:
     // their number by the object type their records give (ON::object_type).
     std::map<unsigned int, int> m_unread_objects;

@@ -59,8 +59,10 @@ struct ON_3DM_BIG_CHUNK {
     std::int64_t m_big_value = 0;        // length of a long chunk, value of a short one
     std::uint32_t m_typecode = 0;
     std::uint32_t m_crc32 = 0;           // running CRC of the bytes read or written directly in this chunk
+    std::uint16_t m_crc16 = 0;           // the same for the 2-byte CRC of version-1 chunks
     bool m_bLongChunk = false;
     bool m_do_crc32 = false;
+    bool m_do_crc16 = false;
     bool m_crc_suspended = false;
 };
 

@@ -3,6 +3,7 @@
 // on the face's surface), and trims use edges (3d curves in m_C3) that meet at vertices. Elements refer to each
 // other by index; an index of -1 marks a deleted element.
 #include <memory>
+#include <vector>
 
 #include "opennurbs_3dm_objects.h"
 #include "opennurbs_array.h"
@@ -250,6 +251,9 @@ public:
     // Recomputes m_bbox as the union of the faces' boxes.
     void RecomputeBoundingBox();
 
+    // Reads the data chunk (already entered) of a version-1 trimmed surface, or of a polysurface when bShell.
+    bool ReadV1Legacy(ON_BinaryArchive& archive, bool bShell);
+
 private:
     void CopyMembers(const ON_Brep& src);
     void SetBackPointers();
@@ -263,6 +267,11 @@ private:
     void SetLegacyVertices();
     void SetLegacyTolerances();
     void SetTrimBoundingBoxes();
+    bool ReadV1Face(ON_BinaryArchive& archive);
+    bool ReadV1Loop(ON_BinaryArchive& archive, int face_index);
+    bool ReadV1Trim(ON_BinaryArchive& archive, int loop_index);
+    // Gives the trims of `type` from trim `first` on without an edge of their own the edge of their twin.
+    void GlueV1Twins(int first, ON_BrepTrim::TYPE type, const std::vector<short>& twin);
 
     std::unique_ptr<ON_BrepRegionTopology> m_region_topology;
 };

@@ -255,25 +255,32 @@ TEST(ArchiveObject, CurveAndSurfaceClassesRoundTripWithTheirBoxes)
     EXPECT_EQ(ar.CriticalErrorCount(), 0);
 }
 
-// A stored polycurve segment whose domain runs backwards (fuzz input under an extrusion): the polycurve is refused
-// with a message, and the segment Append turned down is freed (ASan's leak check sees it otherwise).
-TEST(ArchiveObject, PolyCurveSegmentWithABackwardDomainIsRefusedAndFreed)
+// A stored polycurve segment whose domain runs backwards (fuzz input under an extrusion) or is empty cannot join
+// the polycurve: the read refuses it with a message and frees the segment (ASan's leak check sees it otherwise).
+TEST(ArchiveObject, PolyCurveSegmentsWithABackwardOrEmptyDomainAreRefusedAndFreed)
 {
-    ON_PolyCurve poly;
-    poly.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)));
-    auto* backward = new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(2, 0, 0));
-    backward->m_t.Set(1.0, 0.0);
-    poly.m_segment.Append(backward);
-    poly.m_t.Append(2.0);
-    ON_Buffer buffer;
-    ASSERT_TRUE(WriteObjects(buffer, {&poly}));
-    std::string text;
-    ON_TextLog log(text);
-    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
-    ar.SetErrorLog(&log);
-    ON_Object* object = nullptr;
-    EXPECT_EQ(ar.ReadObject(&object), 0);
-    EXPECT_EQ(object, nullptr);
-    delete object;
-    EXPECT_NE(text.find("does not increase"), std::string::npos) << text;
+    struct Case {
+        const char* name;
+        double t0, t1;
+    };
+    for (const Case& c : {Case{"backward", 1.0, 0.0}, Case{"empty", 1.0, 1.0}}) {
+        SCOPED_TRACE(c.name);
+        ON_PolyCurve poly;
+        ASSERT_TRUE(poly.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0))));
+        auto* bad = new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(2, 0, 0));
+        bad->m_t.Set(c.t0, c.t1);
+        poly.m_segment.Append(bad);
+        poly.m_t.Append(2.0);
+        ON_Buffer buffer;
+        ASSERT_TRUE(WriteObjects(buffer, {&poly}));
+        std::string text;
+        ON_TextLog log(text);
+        ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+        ar.SetErrorLog(&log);
+        ON_Object* object = nullptr;
+        EXPECT_EQ(ar.ReadObject(&object), 0);
+        EXPECT_EQ(object, nullptr);
+        delete object;
+        EXPECT_NE(text.find("polycurve segment 1 has a domain that does not increase"), std::string::npos) << text;
+    }
 }

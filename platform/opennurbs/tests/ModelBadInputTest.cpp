@@ -82,7 +82,6 @@ TEST(ModelBadInput, HeaderAndVersionsAreChecked)
     };
     const Case cases[] = {
         {"not a 3dm file", "3D Geometry File Formax        4", "3dm header"},
-        {"version 1", "3D Geometry File Format        1", "version-1"},
         {"version 80", "3D Geometry File Format       80", "newer"},
         {"version 55", "3D Geometry File Format       55", "not a version openNURBS writes"},
         {"version 20", "3D Geometry File Format       20", "not a version openNURBS writes"},

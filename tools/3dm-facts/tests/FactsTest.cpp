@@ -32,19 +32,19 @@ int ArchiveVersionOf(const fs::path& file)
     return std::atoi(std::string(header + 24, 8).c_str());
 }
 
-// Every test file of archive versions 2 to 70 that has its facts, the big-mesh fixtures excepted (only the
+// Every test file of archive versions 1 to 70 that has its facts, the big-mesh fixtures excepted (only the
 // benchmark reads them).
 std::vector<fs::path> ReadableFiles()
 {
     std::vector<fs::path> files;
-    for (const char* folder : {"3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7", "3dm/samples"}) {
+    for (const char* folder : {"3dm/V1", "3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7", "3dm/samples"}) {
         const auto dir = KyTest::FindTestData(folder);
         if (!dir) continue;
         for (const auto& e : fs::directory_iterator(*dir)) {
             const fs::path p = e.path();
             if (p.extension() != ".3dm" || p.filename().string().find("big-mesh") != std::string::npos) continue;
             const int version = ArchiveVersionOf(p);
-            if (version >= 2 && version <= 70) files.push_back(p);
+            if (version >= 1 && version <= 70) files.push_back(p);
         }
     }
     std::sort(files.begin(), files.end());
@@ -71,11 +71,11 @@ protected:
             if (ArchiveVersionOf(file) <= 4) m_files.push_back(file);
         if (m_readable.empty()) GTEST_SKIP() << "no 3dm test files under " << KyTest::TestDataDir();
     }
-    std::vector<fs::path> m_readable;  // versions 2 to 70
-    std::vector<fs::path> m_files;     // versions 2 to 4
+    std::vector<fs::path> m_readable;  // versions 1 to 70
+    std::vector<fs::path> m_files;     // versions 1 to 4
 };
 
-TEST_F(FactsTest, EveryVersion2To70FileReadsAndItsFactsAgree)
+TEST_F(FactsTest, EveryVersion1To70FileReadsAndItsFactsAgree)
 {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const fs::path& file : m_readable) {
@@ -88,6 +88,40 @@ TEST_F(FactsTest, EveryVersion2To70FileReadsAndItsFactsAgree)
     }
     const auto reports = CompareAll(m_tmp, pairs);
     for (size_t i = 0; i < m_readable.size(); ++i) EXPECT_EQ(reports[i], "") << m_readable[i];
+}
+
+// compare.py leaves the views out; version-1 files count their viewports, as openNURBS does.
+TEST_F(FactsTest, Version1FilesCountTheirViews)
+{
+    auto views = [](const std::string& facts) {
+        const size_t at = facts.find(" views=");
+        return at == std::string::npos ? std::string("none") : facts.substr(at, facts.find('\n', at) - at);
+    };
+    int tested = 0;
+    for (const fs::path& file : m_readable) {
+        if (ArchiveVersionOf(file) != 1) continue;
+        ++tested;
+        fs::path reference = file;
+        reference.replace_extension(".facts");
+        EXPECT_EQ(views(Facts(file).output), views(ReadText(reference))) << file;
+    }
+    if (tested == 0) GTEST_SKIP() << "no version-1 test files";
+}
+
+// Some writers put a version-2 body under a version-1 header; openNURBS reads such a file by its body.
+TEST_F(FactsTest, AVersion1HeaderOverAVersion2BodyReadsByItsBody)
+{
+    KY_REQUIRE_TESTDATA(file, "3dm/V2/v2_my_brep.3dm");
+    std::string bytes = ReadText(file);
+    ASSERT_GT(bytes.size(), 32u);
+    bytes.replace(24, 8, "       1");
+    const fs::path relabelled = m_tmp / "v2_my_brep.v1-header.3dm";
+    FactsCompare::WriteText(relabelled, bytes);
+    const auto facts = Facts(relabelled);
+    EXPECT_EQ(facts.exitCode, 0) << facts.errors;
+    const fs::path reference = KyTest::SourceDir() / "tools" / "3dm-facts" / "tests" / "data" / "v2_my_brep.v1-header.facts";
+    const auto reports = CompareAll(m_tmp, {{ReadText(reference), facts.output}});
+    EXPECT_EQ(reports[0], "");
 }
 
 TEST_F(FactsTest, Version80IsRefusedWithAMessage)

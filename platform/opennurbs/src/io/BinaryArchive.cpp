@@ -21,6 +21,17 @@ bool IsUnsignedShortChunk(std::uint32_t typecode)
 // Writers from 6.0 of 2017-08-24 on store bools as 0 or 1 only; older ones wrote any non-zero byte for true.
 constexpr unsigned int kStrictBoolVersion = 2348836140u;
 
+// Version-1 chunks whose data ends with a 2-byte CRC of the bytes read directly in them: the summary, the
+// object id of the attributes and the data ("stuff") chunks of the legacy geometry.
+bool HasCrc16(std::uint32_t typecode)
+{
+    return typecode == 0x02000013u || typecode == 0x0002FFFDu ||
+           ((typecode & 0xFFFF0000u) == 0x00010000u && (typecode & 0x0100u) != 0);
+}
+
+// Bytes that close a chunk's data: its CRC.
+std::uint64_t CrcSize(const ON_3DM_BIG_CHUNK& c) { return c.m_do_crc32 ? 4 : c.m_do_crc16 ? 2 : 0; }
+
 // Progressive reads: never allocate far ahead of the bytes actually present.
 constexpr size_t kReadStep = 1u << 20;
 
@@ -99,7 +110,7 @@ std::uint64_t ON_BinaryArchive::BytesLeftInChunk() const
     }
     const ON_3DM_BIG_CHUNK& c = m_chunk.back();
     if (!c.m_bLongChunk) return 0;
-    const std::uint64_t end = c.m_do_crc32 ? c.m_end_offset - 4 : c.m_end_offset;
+    const std::uint64_t end = c.m_end_offset - CrcSize(c);
     return m_position < end ? end - m_position : 0;
 }
 
@@ -134,7 +145,7 @@ bool ON_BinaryArchive::ReadRaw(size_t count, void* buffer)
 bool ON_BinaryArchive::ReadByte(size_t count, void* buffer)
 {
     // Data never reaches into the CRC that closes its chunk.
-    if (count > 0 && !m_chunk.empty() && m_bPositionKnown && m_chunk.back().m_do_crc32 &&
+    if (count > 0 && !m_chunk.empty() && m_bPositionKnown && CrcSize(m_chunk.back()) > 0 &&
         BytesLeftInChunk() < count) {
         ReportError("read of %zu bytes passes the data of chunk %08X", count, m_chunk.back().m_typecode);
         m_bReadFailed = true;
@@ -144,6 +155,7 @@ bool ON_BinaryArchive::ReadByte(size_t count, void* buffer)
     if (!m_chunk.empty()) {
         ON_3DM_BIG_CHUNK& c = m_chunk.back();
         if (c.m_do_crc32 && !c.m_crc_suspended) c.m_crc32 = ON_CRC32(c.m_crc32, count, buffer);
+        if (c.m_do_crc16) c.m_crc16 = ON_CRC16(c.m_crc16, count, buffer);
     }
     return true;
 }
@@ -451,6 +463,8 @@ bool ON_BinaryArchive::BeginRead3dmBigChunk(unsigned int* typecode, std::int64_t
     c.m_bLongChunk = (tc & TCODE_SHORT) == 0 && v >= 0;
     c.m_end_offset = c.m_bLongChunk ? m_position + static_cast<std::uint64_t>(v) : m_position;
     c.m_do_crc32 = c.m_bLongChunk && (tc & TCODE_CRC) != 0 && m_3dm_version >= 2;
+    c.m_do_crc16 = c.m_bLongChunk && m_3dm_version == 1 && HasCrc16(tc);
+    c.m_crc16 = 1;
     if (c.m_bLongChunk) {
         if (m_chunk.empty() && ReadMode()) {
             const std::uint64_t stream_end = StreamLength();
@@ -462,7 +476,7 @@ bool ON_BinaryArchive::BeginRead3dmBigChunk(unsigned int* typecode, std::int64_t
         }
         if (!m_chunk.empty()) {
             const ON_3DM_BIG_CHUNK& parent = m_chunk.back();
-            const std::uint64_t parent_end = parent.m_do_crc32 ? parent.m_end_offset - 4 : parent.m_end_offset;
+            const std::uint64_t parent_end = parent.m_end_offset - CrcSize(parent);
             if (c.m_end_offset > parent_end || c.m_end_offset < c.m_start_offset) {
                 ReportError("chunk %08X of %lld bytes is longer than the chunk %08X around it", tc,
                             static_cast<long long>(v), parent.m_typecode);
@@ -470,7 +484,7 @@ bool ON_BinaryArchive::BeginRead3dmBigChunk(unsigned int* typecode, std::int64_t
                 return false;
             }
         }
-        if (c.m_do_crc32 && v < 4) {
+        if (static_cast<std::uint64_t>(v) < CrcSize(c)) {
             ReportError("chunk %08X is too short for its CRC", tc);
             m_bReadFailed = true;
             return false;
@@ -536,6 +550,16 @@ bool ON_BinaryArchive::EndRead3dmChunk(bool bSupressPartiallyReadChunkWarning)
                         m_error_log->Print("ERROR: bad CRC in chunk %08X (at byte %llu)\n", c.m_typecode,
                                            static_cast<unsigned long long>(c.m_start_offset));
                 }
+            }
+        }
+        if (c.m_do_crc16 && m_position + 2 == c.m_end_offset && !m_bReadFailed) {
+            // Run over the stored CRC, the remainder of sound data is 0.
+            unsigned char stored[2] = {};
+            if (ReadRaw(2, stored) && ON_CRC16(c.m_crc16, 2, stored) != 0) {
+                ++m_bad_crc_count;
+                if (m_error_log)
+                    m_error_log->Print("ERROR: bad CRC in chunk %08X (at byte %llu)\n", c.m_typecode,
+                                       static_cast<unsigned long long>(c.m_start_offset));
             }
         }
         (void)bSupressPartiallyReadChunkWarning;
@@ -736,17 +760,13 @@ bool ON_BinaryArchive::Read3dmStartSection(int* version, std::string& comment)
         return false;
     }
     if (version) *version = v > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(v);
-    // Refused before any length in the file is used: version 1 has another body, 80 and newer are beyond this
-    // reader, and other numbers are not written by openNURBS.
-    if (v == 1) {
-        ReportError("version-1 3dm archives are not read");
-        return false;
-    }
+    // Refused before any length in the file is used: 80 and newer are beyond this reader, and other numbers are
+    // not written by openNURBS.
     if (v >= 80) {
         ReportError("3dm archive version %lld is newer than this reader", v);
         return false;
     }
-    if (!(v >= 2 && v <= 5) && !(v == 50 || v == 60 || v == 70)) {
+    if (!(v >= 1 && v <= 5) && !(v == 50 || v == 60 || v == 70)) {
         ReportError("3dm archive version %lld is not a version openNURBS writes", v);
         return false;
     }
@@ -766,6 +786,16 @@ bool ON_BinaryArchive::Read3dmStartSection(int* version, std::string& comment)
     if (!EndRead3dmChunk() || !ok) return false;
     while (!text.empty() && (text.back() == 0 || text.back() == 0x1A)) text.pop_back();
     comment = std::move(text);
+    if (m_3dm_version == 1) {
+        // Some writers put a version-2 body under a version-1 header: a table after the start section tells.
+        unsigned int next = 0;
+        std::int64_t next_value = 0;
+        if (BytesLeftInChunk() >= 8 && PeekAt3dmBigChunkType(&next, &next_value) &&
+            (next & 0xFFFF0000u) == TCODE_TABLE) {
+            m_3dm_version = 2;
+            if (version) *version = 2;
+        }
+    }
     return true;
 }
 

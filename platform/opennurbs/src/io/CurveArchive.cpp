@@ -178,7 +178,7 @@ bool ON_PolyCurve::Read(ON_BinaryArchive& ar)
             ar.ReportError("polycurve segment %d is not a curve", i);
             return false;
         }
-        // A segment whose domain does not increase has no place in the chain.
+        // A segment whose domain does not increase (or is empty) has no place in the chain.
         if (!Append(segment)) {
             delete segment;
             ar.ReportError("polycurve segment %d has a domain that does not increase", i);

@@ -1,5 +1,7 @@
 #include "opennurbs.h"
 
+#include "V1Body.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -213,7 +215,7 @@ void ONX_Model::Destroy()
     m_3dm_opennurbs_version = 0;
     m_properties = ON_3dmProperties();
     m_settings = ON_3dmSettings();
-    m_group_count = m_linetype_count = m_light_count = 0;
+    m_group_count = m_linetype_count = m_light_count = m_view_count = 0;
     m_unread_objects.clear();
     m_object_index.clear();
 }
@@ -231,7 +233,11 @@ bool ONX_Model::Read(ON_BinaryArchive& ar, ON_TextLog* error_log)
     m_sStartSectionComments = comment.c_str();
     bool ok = true;
     bool have_end = false;
-    while (ok) {
+    if (ar.Archive3dmVersion() == 1) {
+        ok = ON_ReadV1Body(ar, *this);
+        have_end = true;  // a version-1 body ends with the file
+    }
+    while (ok && !have_end) {
         unsigned int tc = 0;
         std::int64_t value = 0;
         if (!ar.PeekAt3dmBigChunkType(&tc, &value)) {
