@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kytest/Process.h"
+#include "kytest/XServer.h"
 #include "merovant/CTarvikApp.h"
 
 namespace AppTest {
@@ -70,5 +71,17 @@ private:
     {                                                                                               \
         if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";                           \
         AppTest::RunChild(#suite "Child." #name);                                                   \
+    }                                                                                               \
+    APP_CHILD_TEST(suite##Child, name)
+
+// The same on an X server of the test's own, for cases that give real mouse and keyboard input: no other test's window
+// can take their clicks.
+#define APP_X_INPUT_TEST(suite, name)                                                               \
+    TEST(suite, name)                                                                               \
+    {                                                                                               \
+        if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";                           \
+        KyTest::PrivateXServer server;                                                              \
+        if (server.Display().empty()) GTEST_SKIP() << "no X server of its own (Xvfb)";              \
+        AppTest::RunChild(#suite "Child." #name, {{"DISPLAY", server.Display()}});                  \
     }                                                                                               \
     APP_CHILD_TEST(suite##Child, name)

@@ -321,7 +321,9 @@ TEST(GearboxImport, Version1FilesImportIntoPartFilesThatReadBack)
             }
         }
         EXPECT_EQ(ours, expected);
-        if (oracle) EXPECT_EQ(theirs, expected);
+        if (oracle) {
+            EXPECT_EQ(theirs, expected);
+        }
     }
 }
 

@@ -210,7 +210,7 @@ void ExpectTicked(UINT ticked)
 
 }  // namespace
 
-APP_X_TEST(SampleSession, LoadingWhileBalloonsAreMadeKeepsTheNewDataAsRead)
+APP_X_INPUT_TEST(SampleSession, LoadingWhileBalloonsAreMadeKeepsTheNewDataAsRead)
 {
     KyTest::TempDir tmp;
     ASSERT_TRUE(StartWithSample(tmp / "A"));
@@ -260,7 +260,7 @@ APP_X_TEST(SampleSession, LoadingWhileBalloonsAreMadeKeepsTheNewDataAsRead)
     StopApp();
 }
 
-APP_X_TEST(SampleSession, AFailedLoadEndsWithTheDefaultPickTool)
+APP_X_INPUT_TEST(SampleSession, AFailedLoadEndsWithTheDefaultPickTool)
 {
     KyTest::TempDir tmp;
     ASSERT_TRUE(StartWithSample(tmp / "A"));
@@ -284,7 +284,7 @@ APP_X_TEST(SampleSession, AFailedLoadEndsWithTheDefaultPickTool)
     StopApp();
 }
 
-APP_X_TEST(SampleSession, StepsUndoAndRedoMarkTheDocumentTheySaveInto)
+APP_X_INPUT_TEST(SampleSession, StepsUndoAndRedoMarkTheDocumentTheySaveInto)
 {
     KyTest::TempDir tmp;
     ASSERT_TRUE(StartWithSample(tmp / "A"));
@@ -332,7 +332,7 @@ APP_X_TEST(SampleSession, StepsUndoAndRedoMarkTheDocumentTheySaveInto)
     StopApp();
 }
 
-APP_X_TEST(SampleSession, ARightClickOnAPartOpensThePartMenu)
+APP_X_INPUT_TEST(SampleSession, ARightClickOnAPartOpensThePartMenu)
 {
     KyTest::TempDir tmp;
     ASSERT_TRUE(StartWithSample(tmp / "A"));
@@ -364,7 +364,7 @@ APP_X_TEST(SampleSession, ARightClickOnAPartOpensThePartMenu)
     StopApp();
 }
 
-APP_X_TEST(SampleSession, TheToolsMenuTicksTheCurrentTool)
+APP_X_INPUT_TEST(SampleSession, TheToolsMenuTicksTheCurrentTool)
 {
     KyTest::TempDir tmp;
     ASSERT_TRUE(StartWithSample(tmp / "A"));
@@ -382,7 +382,7 @@ APP_X_TEST(SampleSession, TheToolsMenuTicksTheCurrentTool)
     StopApp();
 }
 
-APP_X_TEST(SampleSession, StartUpTicksTheViewTool)
+APP_X_INPUT_TEST(SampleSession, StartUpTicksTheViewTool)
 {
     ASSERT_TRUE(StartApp({}));
     ASSERT_TRUE(RealInput::Available()) << "the X server takes no made-up input";
@@ -390,7 +390,7 @@ APP_X_TEST(SampleSession, StartUpTicksTheViewTool)
     StopApp();
 }
 
-APP_X_TEST(SampleSession, DeveloperDataOpensThePairBesideTheProgram)
+APP_X_INPUT_TEST(SampleSession, DeveloperDataOpensThePairBesideTheProgram)
 {
     ASSERT_TRUE(StartApp({}));
     std::wstring folder, name;
@@ -460,7 +460,7 @@ void ExpectLevelLinesNamedAsTheTree(CPoint at)
 
 }  // namespace
 
-APP_X_TEST(SampleSession, LevelLinesBeginWithTheTreeNamesOnEveryLoad)
+APP_X_INPUT_TEST(SampleSession, LevelLinesBeginWithTheTreeNamesOnEveryLoad)
 {
     KyTest::TempDir tmp;
     ASSERT_TRUE(StartWithSample(tmp / "A"));

@@ -185,13 +185,16 @@ TEST(Windows, EachShowsOneLanguageInEveryLocale)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     if (!LocaleAvailable("ja_JP.UTF-8")) GTEST_SKIP() << "ja_JP.UTF-8 is not installed (build.sh makes it)";
+    // Real clicks open the menus: on an X server of the test's own, where no other test's window takes them.
+    KyTest::PrivateXServer server;
+    if (server.Display().empty()) GTEST_SKIP() << "no X server of its own (Xvfb)";
     const fs::path top = fs::path(KY_SCREENSHOT_DIR);
     for (const char* locale : {"C.UTF-8", "ja_JP.UTF-8"}) {
         SCOPED_TRACE(locale);
         fs::remove_all(top / locale);
         fs::create_directories(top / locale);
-        RunChild("WindowsChild.ShowEveryWindow",
-                 {{"LC_ALL", locale}, {"LANG", locale}, {"LANGUAGE", ""}, {"KY_WINDOW_DUMP", (top / locale).string()}});
+        RunChild("WindowsChild.ShowEveryWindow", {{"DISPLAY", server.Display()}, {"LC_ALL", locale}, {"LANG", locale},
+                                                  {"LANGUAGE", ""}, {"KY_WINDOW_DUMP", (top / locale).string()}});
     }
     const auto english = ReadDump(top / "C.UTF-8");
     const auto japanese = ReadDump(top / "ja_JP.UTF-8");

@@ -59,7 +59,9 @@ TEST(ParallelPolicy, TeamsOnlyAboveTheThresholdAndAtTheOutermostLevel)
 #pragma omp single
         insideTeam = Ky::Parallel::Worth(1000, 1) ? 1 : 0;
     }
-    if (omp_get_max_threads() > 1) EXPECT_EQ(insideTeam, 0);
+    if (omp_get_max_threads() > 1) {
+        EXPECT_EQ(insideTeam, 0);
+    }
 
     // Inside oneTBB tasks, whichever thread runs them, and after them on the same thread.
     std::array<int, 64> inTask{};
