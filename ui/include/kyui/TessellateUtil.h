@@ -77,6 +77,12 @@ public:
 // exception of a body's tessellation reaches the caller after the dialog is gone.
 bool CollectVisibleMeshes(double minTolerance, double tolerance, double angle, double boundaryStep,
                           boost::intrusive_ptr<Ky::KymModel> model, std::vector<boost::intrusive_ptr<Ky::KymMesh>>& meshes);
+// What CollectVisibleMeshes tessellates, on the calling thread and without a dialog or a view lock, for a model
+// that no other thread touches meanwhile; the texts of the faces left out are appended to `failedFaces`.
+void TessellateVisibleBodies(double minTolerance, double tolerance, double angle, double boundaryStep,
+                             const Ky::KymModel& model, std::vector<std::wstring>& failedFaces);
+// The faces left out of the meshes, for developers: on the debug output and in the developer message box.
+void ReportFailedFaces(const std::vector<std::wstring>& failed);
 // Rebuilds the UV curves of every loop of every face; false when the user stopped it.
 bool CreateUVCurve(boost::intrusive_ptr<Ky::KymModel> model, double tolerance, double secondTolerance, bool firstFlag,
                    bool secondFlag);
