@@ -194,6 +194,23 @@ void TessellateVisibleBodies(double minTolerance, double tolerance, double angle
     failedFaces.insert(failedFaces.end(), status.m_failedFaces.begin(), status.m_failedFaces.end());
 }
 
+void RunWithMeshProgress(std::uint64_t total,
+                         const std::function<void(const std::atomic<bool>& stop, std::atomic<std::uint64_t>& done)>& work)
+{
+    Ky::ResourceHandleSwapper swapper(GetKyrandelUIInstanceHandle());
+    CWaitCursor wait;
+    std::atomic<bool> finished{false};
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> done{0};
+    RunWithProgress(IDS_KYUI_GENERATING_MESH, total,
+                    [&] {
+                        work(stop, done);
+                        finished = true;
+                    },
+                    finished, stop, done);
+    if (stop) throw Ky::KymTessellationAbortException();
+}
+
 bool CreateUVCurve(boost::intrusive_ptr<Ky::KymModel> model, double tolerance, double secondTolerance, bool firstFlag,
                    bool secondFlag)
 {

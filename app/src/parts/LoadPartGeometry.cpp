@@ -12,7 +12,9 @@
 #include <kyui/TessellateUtil.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <exception>
 #include <set>
@@ -101,11 +103,20 @@ PreparedParts PrepareRhinoParts(const std::vector<std::shared_ptr<PartsAssy>>& e
     for (const auto& entry : entries)
         if (entry && KindOfPartFile(entry->m_file) == PartFileKind::Rhino && seen.insert(entry.get()).second)
             files.push_back(entry.get());
+    if (files.empty()) return {};
     // Each pass fills its own slot; the model under construction takes them later, in the caller's order.
     std::vector<PreparedPart> slots(files.size());
     const auto count = static_cast<std::ptrdiff_t>(files.size());
+    // One progress dialog for all files; a stop leaves the files not yet begun and ends the load as a stop.
+    KyUI::TessellateUtil::RunWithMeshProgress(files.size(), [&](const std::atomic<bool>& stop,
+                                                                std::atomic<std::uint64_t>& done) {
 #pragma omp parallel for schedule(dynamic, 1) if (Ky::Parallel::Worth(files.size(), kParallelPartFiles))
-    for (std::ptrdiff_t i = 0; i < count; ++i) slots[i] = PrepareRhinoPart(files[i]->m_file);
+        for (std::ptrdiff_t i = 0; i < count; ++i) {
+            if (stop) continue;
+            slots[i] = PrepareRhinoPart(files[i]->m_file);
+            ++done;
+        }
+    });
     PreparedParts prepared;
     for (std::size_t i = 0; i < files.size(); ++i) prepared.emplace(files[i], std::move(slots[i]));
     return prepared;
