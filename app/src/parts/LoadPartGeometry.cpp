@@ -117,6 +117,9 @@ PreparedParts PrepareRhinoParts(const std::vector<std::shared_ptr<PartsAssy>>& e
             ++done;
         }
     });
+    // The progress dialog's windows are freed at idle time, and a load is one long command: without this later
+    // dialogs, wait cursors and clicks still meet its windows.
+    if (CWinThread* thread = AfxGetThread()) thread->OnIdle(1);
     PreparedParts prepared;
     for (std::size_t i = 0; i < files.size(); ++i) prepared.emplace(files[i], std::move(slots[i]));
     return prepared;
