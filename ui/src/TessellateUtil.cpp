@@ -71,7 +71,8 @@ void RunWithProgress(UINT textID, std::uint64_t total, const std::function<void(
     worker.RethrowException();
 }
 
-// The faces left out of the meshes, for developers: on the debug output and in the developer message box.
+}  // namespace
+
 void ReportFailedFaces(const std::vector<std::wstring>& failed)
 {
     if (failed.empty()) return;
@@ -82,6 +83,8 @@ void ReportFailedFaces(const std::vector<std::wstring>& failed)
     }
     Ky::KyuDeveloperMessageBox::Instance().ShowMessageBox(CString(all.c_str()));
 }
+
+namespace {
 
 void TessellateBodies(TessllationStatus& status)
 {
@@ -173,6 +176,39 @@ bool CollectVisibleMeshes(double minTolerance, double tolerance, double angle, d
     for (const auto& body : queued)
         if (auto mesh = FindFittingMesh(*body, key, minTolerance, boundaryStep)) meshes.push_back(mesh);
     return true;
+}
+
+void TessellateVisibleBodies(double minTolerance, double tolerance, double angle, double boundaryStep,
+                             const Ky::KymModel& model, std::vector<std::wstring>& failedFaces)
+{
+    Ky::KyaBodyCollectVisitor::Result collected;
+    Ky::KyaBodyCollectVisitor visitor(true, &collected);
+    model.Traverse(visitor);
+    const Ky::ProxyMeshMapKey key(tolerance, boundaryStep);
+    BodyList queued;
+    for (const auto& entry : collected)
+        if (!FindFittingMesh(*entry.first, key, minTolerance, boundaryStep)) queued.push_back(entry.first);
+    if (queued.empty()) return;
+    TessllationStatus status(&queued, tolerance, boundaryStep, angle);
+    TessellateBodies(status);
+    failedFaces.insert(failedFaces.end(), status.m_failedFaces.begin(), status.m_failedFaces.end());
+}
+
+void RunWithMeshProgress(std::uint64_t total,
+                         const std::function<void(const std::atomic<bool>& stop, std::atomic<std::uint64_t>& done)>& work)
+{
+    Ky::ResourceHandleSwapper swapper(GetKyrandelUIInstanceHandle());
+    CWaitCursor wait;
+    std::atomic<bool> finished{false};
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> done{0};
+    RunWithProgress(IDS_KYUI_GENERATING_MESH, total,
+                    [&] {
+                        work(stop, done);
+                        finished = true;
+                    },
+                    finished, stop, done);
+    if (stop) throw Ky::KymTessellationAbortException();
 }
 
 bool CreateUVCurve(boost::intrusive_ptr<Ky::KymModel> model, double tolerance, double secondTolerance, bool firstFlag,

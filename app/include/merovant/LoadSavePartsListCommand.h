@@ -6,9 +6,11 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "merovant/PlaceData.h"
 
@@ -59,11 +61,25 @@ bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstri
                              C3DPlaceDataList& records);
 
 using PartGeometryCache = std::map<const PartsAssy*, boost::intrusive_ptr<Ky::KymAssembly>>;
+
+// A 3dm part file read into a model of its own and tessellated there, or the exception that stopped it.
+struct PreparedPart {
+    boost::intrusive_ptr<Ky::KymModel> model;
+    std::vector<std::wstring> failedFaces;
+    std::exception_ptr error;
+};
+using PreparedParts = std::map<const PartsAssy*, PreparedPart>;
+
+// Reads and tessellates the 3dm part files of the entries (each file once), one entry per pass of one parallel
+// loop; the other kinds are left to LoadPartGeometry. What it makes does not depend on the thread count.
+PreparedParts PrepareRhinoParts(const std::vector<std::shared_ptr<PartsAssy>>& entries);
+
 // The assembly holding the part's geometry read from its file (3dm, OBJ or STL by its extension), read once per
-// cache; an assembly left empty for other extensions; null after a reported OBJ or STL failure.
+// cache; an assembly left empty for other extensions; null after a reported OBJ or STL failure. A 3dm part found
+// in `prepared` is taken from there (its error thrown here), in the caller's order; others are read here.
 boost::intrusive_ptr<Ky::KymAssembly> LoadPartGeometry(const std::shared_ptr<PartsAssy>& parts,
                                                        boost::intrusive_ptr<Ky::KymModel> model,
-                                                       PartGeometryCache& cache);
+                                                       PartGeometryCache& cache, PreparedParts* prepared = nullptr);
 
 // Points the main frame's assembly palette at the model (nothing without a frame or palette).
 void SetAssemblyTreeModel(boost::intrusive_ptr<Ky::KymModel> model);

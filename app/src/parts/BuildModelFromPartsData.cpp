@@ -15,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "merovant/BOMInstance.h"
 #include "merovant/CMainFrame.h"
@@ -111,6 +112,14 @@ bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstri
     CTarvikDoc::InstancesByPartsEntry byPartsEntry;
     PendingLinks links;
     PartGeometryCache cache;
+    // The part files are read and tessellated first, side by side; the model takes them below, in record order.
+    std::vector<std::shared_ptr<PartsAssy>> partEntries;
+    for (const auto& record : records)
+        if (record && record->GetType() == C3DPlaceData::TYPE_INSTANCE) {
+            const auto& parts = static_cast<const C3DPlaceData_Instance&>(*record).m_pPartsAssy;
+            if (parts && parts->m_childIds.empty()) partEntries.push_back(parts);
+        }
+    PreparedParts prepared = PrepareRhinoParts(partEntries);
     // One lock for the whole build: each part's tessellation locks the views again, and only a first lock draws the
     // shown model into its picture, which would cost a drawing of the old model per part file.
     Ky::KyvAllViewLocker locker;
@@ -121,7 +130,7 @@ bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstri
         if (!parts) throw std::logic_error("an instance record without its parts-list entry");
         const bool isPart = parts->m_childIds.empty();
         const boost::intrusive_ptr<Ky::KymAssembly> child =
-            isPart ? LoadPartGeometry(parts, model, cache) : model->Create<Ky::KymAssembly>();
+            isPart ? LoadPartGeometry(parts, model, cache, &prepared) : model->Create<Ky::KymAssembly>();
         if (!child) return false;
 
         const boost::intrusive_ptr<BOMInstance> instance = model->Create<BOMInstance>();

@@ -3,6 +3,7 @@
 #include <kyexchange/KyxObjImporter.h>
 #include <kyexchange/KyxRhinoIO.h>
 #include <kyexchange/KyxStlImporter.h>
+#include <kyfoundation/ParallelPolicy.h>
 #include <kyfoundation/Path.h>
 #include <kyfoundation/Strings.h>
 #include <kymodel/KymBody.h>
@@ -12,8 +13,13 @@
 #include <kyui/TessellateUtil.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstddef>
+#include <exception>
 #include <set>
+#include <vector>
 
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/PartsAssy.h"
@@ -36,35 +42,44 @@ PartFileKind KindOfPartFile(const std::wstring& file)
     return PartFileKind::None;
 }
 
-// Reads the 3dm file into the model, tessellates what it read and moves its top instances into `target`.
-void LoadRhinoPart(const std::wstring& file, const boost::intrusive_ptr<Ky::KymModel>& model, Ky::KymAssembly& target)
-{
-    const boost::intrusive_ptr<Ky::KymAssembly> root = model->GetRootInstance()->GetChildAssembly();
-    const auto& before = root->GetChildInstances();
-    const std::set<Ky::KymInstance*> old = [&] {
-        std::set<Ky::KymInstance*> out;
-        for (const auto& instance : before) out.insert(instance.get());
-        return out;
-    }();
-    Ky::KyxRhinoIO reader(0.01, false, true, false, false);
-    reader.Import(file.c_str(), model, nullptr, nullptr);
+// Each part file is a read and a tessellation of tens of milliseconds (1,200 small parts: 37 s at one thread)
+// against a team's 0.04-0.6 ms to wake and join even beside busy threads: two files already pay.
+constexpr std::size_t kParallelPartFiles = 2;
 
-    ON_BoundingBox box;
-    if (model->GetRootInstance()->CalcBoundingBox(box, false, false) && box.IsValid()) {
-        const ON_3dVector size = box.Diagonal();
-        const double step = 0.0002 * std::max({size.x, size.y, size.z});
-        // A file of points alone has no extent to tessellate at.
-        if (step > 0) {
-            std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;
-            KyUI::TessellateUtil::CollectVisibleMeshes(step, step, ON_PI / 12.0, 8.0, model, meshes);
-            // The progress dialog's windows are freed at idle time, and a load is one long command: without this
-            // every later dialog and wait cursor walks the windows of all earlier parts.
-            if (CWinThread* thread = AfxGetThread()) thread->OnIdle(1);
+// Reads the 3dm file into a model of its own and tessellates what it read, touching nothing shared: any thread.
+PreparedPart PrepareRhinoPart(const std::wstring& file)
+{
+    PreparedPart part;
+    try {
+        part.model = Ky::KymModel::CreateModel();
+        Ky::KyxRhinoIO reader(0.01, false, true, false, false);
+        reader.Import(file.c_str(), part.model, nullptr, nullptr);
+        ON_BoundingBox box;
+        if (part.model->GetRootInstance()->CalcBoundingBox(box, false, false) && box.IsValid()) {
+            const ON_3dVector size = box.Diagonal();
+            const double step = 0.0002 * std::max({size.x, size.y, size.z});
+            // A file of points alone has no extent to tessellate at.
+            if (step > 0)
+                KyUI::TessellateUtil::TessellateVisibleBodies(step, step, ON_PI / 12.0, 8.0, *part.model,
+                                                              part.failedFaces);
         }
+    } catch (...) {
+        part.error = std::current_exception();
     }
+    return part;
+}
+
+// Moves the prepared part's objects into the model and its top instances (all but its work body's) into `target`.
+void LoadRhinoPart(PreparedPart part, const boost::intrusive_ptr<Ky::KymModel>& model, Ky::KymAssembly& target)
+{
+    if (part.error) std::rethrow_exception(part.error);
+    KyUI::TessellateUtil::ReportFailedFaces(part.failedFaces);
+    model->AdoptObjects(*part.model);
+    const boost::intrusive_ptr<Ky::KymAssembly> root = part.model->GetRootInstance()->GetChildAssembly();
+    const Ky::KymBody* work = part.model->GetWorkBody();
     std::vector<boost::intrusive_ptr<Ky::KymInstance>> added;
     for (const auto& instance : root->GetChildInstances())
-        if (!old.count(instance.get())) added.push_back(instance);
+        if (!work || instance->GetChildBody().get() != work) added.push_back(instance);
     for (const auto& instance : added) target.AddChildInstance(instance, false);
 }
 
@@ -82,15 +97,54 @@ void AddMeshPart(const std::vector<boost::intrusive_ptr<Ky::KymMesh>>& meshes, c
 
 }  // namespace
 
+PreparedParts PrepareRhinoParts(const std::vector<std::shared_ptr<PartsAssy>>& entries)
+{
+    std::vector<const PartsAssy*> files;
+    std::set<const PartsAssy*> seen;
+    for (const auto& entry : entries)
+        if (entry && KindOfPartFile(entry->m_file) == PartFileKind::Rhino && seen.insert(entry.get()).second)
+            files.push_back(entry.get());
+    if (files.empty()) return {};
+    // Each pass fills its own slot; the model under construction takes them later, in the caller's order.
+    std::vector<PreparedPart> slots(files.size());
+    const auto count = static_cast<std::ptrdiff_t>(files.size());
+    // One progress dialog for all files; a stop leaves the files not yet begun and ends the load as a stop.
+    KyUI::TessellateUtil::RunWithMeshProgress(files.size(), [&](const std::atomic<bool>& stop,
+                                                                std::atomic<std::uint64_t>& done) {
+#pragma omp parallel for schedule(dynamic, 1) if (Ky::Parallel::Worth(files.size(), kParallelPartFiles))
+        for (std::ptrdiff_t i = 0; i < count; ++i) {
+            if (stop) continue;
+            slots[i] = PrepareRhinoPart(files[i]->m_file);
+            ++done;
+        }
+    });
+    // The progress dialog's windows are freed at idle time, and a load is one long command: without this later
+    // dialogs, wait cursors and clicks still meet its windows.
+    if (CWinThread* thread = AfxGetThread()) thread->OnIdle(1);
+    PreparedParts prepared;
+    for (std::size_t i = 0; i < files.size(); ++i) prepared.emplace(files[i], std::move(slots[i]));
+    return prepared;
+}
+
 boost::intrusive_ptr<Ky::KymAssembly> LoadPartGeometry(const std::shared_ptr<PartsAssy>& parts,
                                                        boost::intrusive_ptr<Ky::KymModel> model,
-                                                       PartGeometryCache& cache)
+                                                       PartGeometryCache& cache, PreparedParts* prepared)
 {
     if (const auto cached = cache.find(parts.get()); cached != cache.end()) return cached->second;
     const boost::intrusive_ptr<Ky::KymAssembly> assembly = model->Create<Ky::KymAssembly>();
     const std::wstring& file = parts->m_file;
     switch (KindOfPartFile(file)) {
-    case PartFileKind::Rhino: LoadRhinoPart(file, model, *assembly); break;
+    case PartFileKind::Rhino: {
+        const auto found = prepared ? prepared->find(parts.get()) : PreparedParts::iterator();
+        if (prepared && found != prepared->end()) {
+            PreparedPart part = std::move(found->second);
+            prepared->erase(found);
+            LoadRhinoPart(std::move(part), model, *assembly);
+        } else {
+            LoadRhinoPart(PrepareRhinoPart(file), model, *assembly);
+        }
+        break;
+    }
     case PartFileKind::Obj: {
         std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;
         Ky::KyxObjImporter importer;

@@ -8,7 +8,10 @@
 #include <kyfoundation/RegistryUtil.h>
 #include <kyrender/KyvView.h>
 
+#include <omp.h>
+
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -74,6 +77,55 @@ bool SameXform(const ON_Xform& a, const ON_Xform& b)
         for (int j = 0; j < 4; ++j)
             if (a.m_xform[i][j] != b.m_xform[i][j]) return false;
     return true;
+}
+
+// The opened model as text: every instance (name, place) and body (name, shapes, every cached mesh with its key,
+// vertices and triangles) in tree order, and the count of objects the model holds.
+void Describe(const Ky::KymInstance& instance, std::string& out)
+{
+    char number[32];
+    const auto add = [&](double value) {
+        std::snprintf(number, sizeof number, "%.17g ", value);
+        out += number;
+    };
+    out += "instance " + QString::fromStdWString(instance.GetName()).toStdString() + "\n";
+    if (const auto& xform = instance.GetTransform())
+        for (const auto& row : xform->m_xform)
+            for (double value : row) add(value);
+    if (const auto body = instance.GetChildBody()) {
+        out += "\nbody " + QString::fromStdWString(body->GetName()).toStdString() + " shapes " +
+               std::to_string(body->GetShapes().size()) + "\n";
+        for (const auto& [key, mesh] : body->GetProxyMeshes()) {
+            add(key.m_dFirst);
+            add(key.m_dSecond);
+            const auto primitive = mesh ? mesh->GetPrimitive() : nullptr;
+            if (!primitive) continue;
+            out += "mesh\n";
+            // The arrays held here: a getter may hand out an array made for the call.
+            const auto vertices = primitive->GetVertexArray();
+            const auto triangles = primitive->GetVertexIndexArray();
+            if (!vertices || !triangles) continue;
+            for (const ON_3dPoint& p : *vertices) {
+                add(p.x);
+                add(p.y);
+                add(p.z);
+            }
+            out += "\n";
+            for (const auto& triangle : *triangles)
+                for (std::size_t index : triangle.index) out += std::to_string(index) + " ";
+            out += "\n";
+        }
+    }
+    if (const auto assembly = instance.GetChildAssembly())
+        for (const auto& child : assembly->GetChildInstances()) Describe(*child, out);
+}
+
+std::string DescribeOpenedModel()
+{
+    const auto model = Doc()->GetKymModel();
+    std::string out = "objects " + std::to_string(model->GetRegisteredCount()) + "\n";
+    Describe(*model->GetRootInstance(), out);
+    return out;
 }
 
 bool LastBoxSays(const std::wstring& start)
@@ -479,6 +531,31 @@ APP_X_TEST(Parts, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
     EXPECT_NE(MessageBoxes().texts.back().find(L"line 2: \"facet\" without \"normal\""), std::wstring::npos)
         << QString::fromStdWString(MessageBoxes().texts.back()).toStdString();
     EXPECT_EQ(Doc()->GetKymModel(), model);
+    StopApp();
+}
+
+APP_X_TEST(Parts, TheOpenedModelIsTheSameAtEveryThreadCount)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    ASSERT_EQ(Import(KY_SAMPLE_3DM, tmp.Path()), L"");
+    const int threads = omp_get_max_threads();
+    std::string first;
+    for (int count : {1, 8, 1, 8}) {
+        SCOPED_TRACE("threads " + std::to_string(count));
+        omp_set_num_threads(count);
+        ASSERT_EQ(Open(tmp.Path()), L"");
+        const std::string described = DescribeOpenedModel();
+        if (first.empty()) {
+            first = described;
+            // Several part files, each tessellated: the loop over them has something to share out.
+            EXPECT_GE(Doc()->GetInstancesById().size(), 2u);
+            EXPECT_NE(first.find("mesh\n"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(described, first);
+    }
+    omp_set_num_threads(threads);
     StopApp();
 }
 

@@ -2,6 +2,8 @@
 
 #include <KymArchiveOperators.h>
 
+#include <array>
+
 #include "ModelSerialize.h"
 #include "kymodel/KymModel.h"
 
@@ -19,17 +21,17 @@ const ON_Color& KymMaterial::GetDefaultDiffuse(int nSide)
 
 const ON_Material& KymMaterial::GetDefaultMaterial(int nSide)
 {
-    static ON_Material materials[2];
-    static bool bMade = false;
-    if (!bMade) {
+    // Made once, under the language's guard: parts are read into their models on several threads at once.
+    static const std::array<ON_Material, 2> materials = [] {
+        std::array<ON_Material, 2> made;
         for (int side = 0; side < 2; ++side) {
-            materials[side].Default();
-            materials[side].SetDiffuse(GetDefaultDiffuse(side));
-            materials[side].SetShine(80.64);
-            materials[side].SetSpecular(ON_Color(128, 128, 128, 255));
+            made[side].Default();
+            made[side].SetDiffuse(GetDefaultDiffuse(side));
+            made[side].SetShine(80.64);
+            made[side].SetSpecular(ON_Color(128, 128, 128, 255));
         }
-        bMade = true;
-    }
+        return made;
+    }();
     return materials[nSide];
 }
 

@@ -4,6 +4,7 @@
 #include <KymArchiveOperators.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "ModelSerialize.h"
 #include "ParentInstances.h"
@@ -122,6 +123,20 @@ void KymModel::OnCreateModelObject(KymModelObject* pObject)
     pObject->SetModel(this);
     m_objects.insert(pObject);
     NotifyListeners([pObject](KymModelEventListener& l) { l.OnCreateModelObject(pObject); });
+    IncChangedCount();
+}
+
+void KymModel::AdoptObjects(KymModel& other)
+{
+    if (&other == this || other.m_objects.empty()) return;
+    RemoveUnusedEventListeners();
+    if (!m_listeners.empty()) throw std::logic_error("a model with listeners adopts no objects");
+    for (KymModelObject* pObject : other.m_objects) {
+        pObject->SetModel(this);
+        m_objects.insert(pObject);
+    }
+    other.m_objects.clear();
+    other.IncChangedCount();
     IncChangedCount();
 }
 

@@ -304,3 +304,48 @@ TEST(Model, ListenerReleasingRemainingObjectsWhileTheModelDies)
     EXPECT_EQ(CountingUserObject::s_destroyed, 3);
     EXPECT_EQ(listener->remained.size(), 1u);
 }
+
+TEST(Model, AdoptedObjectsBelongToTheAdopterAndLeaveWithTheirLastPointer)
+{
+    auto model = KymModel::CreateModel();
+    intrusive_ptr<KymInstance> instance;
+    {
+        auto part = KymModel::CreateModel();
+        instance = part->Create<KymInstance>();
+        auto body = part->Create<KymBody>();
+        instance->SetChildBody(body);
+        part->GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+        const std::size_t before = model->GetRegisteredCount();
+        const long long changed = model->GetChangedCount();
+        model->AdoptObjects(*part);
+        EXPECT_EQ(part->GetRegisteredCount(), 0u);
+        // The part's own root, assembly, work instance and work body come along: 4 + the two made here.
+        EXPECT_EQ(model->GetRegisteredCount(), before + 6);
+        EXPECT_GT(model->GetChangedCount(), changed);
+        EXPECT_EQ(instance->GetModel(), model.get());
+        EXPECT_EQ(body->GetModel(), model.get());
+        EXPECT_TRUE(model->IsRegistered(body.get()));
+        model->GetRootInstance()->GetChildAssembly()->AddChildInstance(instance, false);
+        EXPECT_EQ(part->GetRootInstance()->GetChildAssembly()->GetChildInstances().size(), 1u);
+    }
+    // The part model's own tree died with it and left the adopter; what was moved out stays.
+    EXPECT_EQ(model->GetRegisteredCount(), 4u + 2u);
+    EXPECT_TRUE(model->IsRegistered(instance->GetChildBody().get()));
+    model->AdoptObjects(*model);
+    EXPECT_EQ(model->GetRegisteredCount(), 6u);
+}
+
+TEST(Model, AModelWithListenersRefusesToAdopt)
+{
+    auto model = KymModel::CreateModel();
+    auto part = KymModel::CreateModel();
+    auto listener = std::make_shared<RecordingListener>();
+    model->AddEventListener(listener);
+    EXPECT_THROW(model->AdoptObjects(*part), std::logic_error);
+    EXPECT_EQ(part->GetRegisteredCount(), 4u);
+    // A listener removed earlier no longer stands in the way.
+    model->RemoveEventListener(listener.get());
+    model->AdoptObjects(*part);
+    EXPECT_EQ(model->GetRegisteredCount(), 8u);
+    EXPECT_TRUE(listener->created.empty());
+}

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +78,18 @@ public:
 // exception of a body's tessellation reaches the caller after the dialog is gone.
 bool CollectVisibleMeshes(double minTolerance, double tolerance, double angle, double boundaryStep,
                           boost::intrusive_ptr<Ky::KymModel> model, std::vector<boost::intrusive_ptr<Ky::KymMesh>>& meshes);
+// What CollectVisibleMeshes tessellates, on the calling thread and without a dialog or a view lock, for a model
+// that no other thread touches meanwhile; the texts of the faces left out are appended to `failedFaces`.
+void TessellateVisibleBodies(double minTolerance, double tolerance, double angle, double boundaryStep,
+                             const Ky::KymModel& model, std::vector<std::wstring>& failedFaces);
+// Runs `work(stop, done)` under the mesh progress dialog of CollectVisibleMeshes (views locked, `done` of `total`
+// shown), on a worker thread while this UI thread pumps the dialog; inline without a main window. `work` must touch
+// no window and should end soon once `stop` is set; then Ky::KymTessellationAbortException follows once the dialog
+// is gone, as does an exception of `work`.
+void RunWithMeshProgress(std::uint64_t total,
+                         const std::function<void(const std::atomic<bool>& stop, std::atomic<std::uint64_t>& done)>& work);
+// The faces left out of the meshes, for developers: on the debug output and in the developer message box.
+void ReportFailedFaces(const std::vector<std::wstring>& failed);
 // Rebuilds the UV curves of every loop of every face; false when the user stopped it.
 bool CreateUVCurve(boost::intrusive_ptr<Ky::KymModel> model, double tolerance, double secondTolerance, bool firstFlag,
                    bool secondFlag);

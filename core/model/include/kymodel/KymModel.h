@@ -63,6 +63,10 @@ public:
         return m_objects.count(const_cast<KymModelObject*>(pObject)) != 0;
     }
     size_t GetRegisteredCount() const { return m_objects.size(); }
+    // Takes over every object registered in `other`, its own root structure included, as if each had been
+    // created here: parts read on their own threads join the model under construction. A model with listeners
+    // would hear of them in no fixed order, so it refuses (std::logic_error).
+    void AdoptObjects(KymModel& other);
 
     void OnPreModify() override;
     void OnDeleteObject() override;
