@@ -7,26 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "DamagedCopies.h"
 #include "kytest/TestData.h"
 #include "opennurbs.h"
 
 namespace {
 
-std::vector<unsigned char> ReadBytes(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Reads a 3dm image from memory; the log collects the reasons.
-bool ReadModel(const std::vector<unsigned char>& bytes, std::string& log_text, ONX_Model& model)
-{
-    ON_Buffer buffer;
-    buffer.Write(bytes.size(), bytes.data());
-    ON_BinaryArchiveBuffer ar(ON::read3dm, &buffer);
-    ON_TextLog log(log_text);
-    return model.Read(ar, &log);
-}
+using KyOpenNurbsTest::ReadBytes;
+using KyOpenNurbsTest::ReadModel;
 
 }  // namespace
 
@@ -49,26 +37,7 @@ TEST(ModelBadInput, TruncatedAndByteFlippedCopiesFailCleanly)
             ONX_Model model;
             ASSERT_TRUE(ReadModel(original, log, model)) << name << ": " << log;
         }
-        std::mt19937 random(20261215);
-        std::uniform_int_distribution<size_t> position(0, original.size() - 1);
-        for (int i = 0; i < 60; ++i) {
-            const size_t cut = position(random);
-            std::vector<unsigned char> truncated(original.begin(), original.begin() + static_cast<long>(cut));
-            std::string log;
-            ONX_Model model;
-            EXPECT_FALSE(ReadModel(truncated, log, model)) << name << " cut at " << cut;
-            EXPECT_FALSE(log.empty()) << name << " cut at " << cut;
-        }
-        for (int i = 0; i < 140; ++i) {
-            std::vector<unsigned char> flipped = original;
-            const size_t at = position(random);
-            flipped[at] ^= static_cast<unsigned char>(1u << (i % 8));
-            std::string log;
-            ONX_Model model;
-            if (!ReadModel(flipped, log, model)) {
-                EXPECT_FALSE(log.empty()) << name << " byte " << at;
-            }
-        }
+        KyOpenNurbsTest::ExpectDamagedCopiesFailCleanly(original, name, 20261215);
     }
     if (tested == 0) GTEST_SKIP() << "no 3dm test files under " << KyTest::TestDataDir();
 }

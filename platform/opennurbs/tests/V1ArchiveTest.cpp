@@ -9,29 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "DamagedCopies.h"
 #include "kytest/TestData.h"
 #include "opennurbs.h"
 
 namespace {
 
+using KyOpenNurbsTest::ReadBytes;
+using KyOpenNurbsTest::ReadModel;
+
 const char* const kV1Files[] = {"3dm/V1/v1_DeformSpheres.3dm", "3dm/V1/v1_Stearman.3dm",
                                 "3dm/V1/v1_UntrimmedSurfaces.3dm", "3dm/V1/v1_five_solids.3dm",
                                 "3dm/V1/v1_three_curves.3dm", "3dm/V1/v1_three_points.3dm"};
-
-std::vector<unsigned char> ReadBytes(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool ReadModel(const std::vector<unsigned char>& bytes, std::string& log_text, ONX_Model& model)
-{
-    ON_Buffer buffer;
-    buffer.Write(bytes.size(), bytes.data());
-    ON_BinaryArchiveBuffer ar(ON::read3dm, &buffer);
-    ON_TextLog log(log_text);
-    return model.Read(ar, &log);
-}
 
 std::uint32_t U32(const std::vector<unsigned char>& b, size_t at)
 {
@@ -81,27 +70,7 @@ TEST(V1Archive, TruncatedAndByteFlippedCopiesFailCleanly)
             EXPECT_EQ(model.m_3dm_file_version, 1) << name;
         }
         const std::set<size_t> ends = TopLevelEnds(original);
-        std::mt19937 random(20261219);
-        std::uniform_int_distribution<size_t> position(0, original.size() - 1);
-        for (int i = 0; i < 60; ++i) {
-            const size_t cut = position(random);
-            if (ends.count(cut)) continue;
-            std::vector<unsigned char> truncated(original.begin(), original.begin() + static_cast<long>(cut));
-            std::string log;
-            ONX_Model model;
-            EXPECT_FALSE(ReadModel(truncated, log, model)) << name << " cut at " << cut;
-            EXPECT_FALSE(log.empty()) << name << " cut at " << cut;
-        }
-        for (int i = 0; i < 140; ++i) {
-            std::vector<unsigned char> flipped = original;
-            const size_t at = position(random);
-            flipped[at] ^= static_cast<unsigned char>(1u << (i % 8));
-            std::string log;
-            ONX_Model model;
-            if (!ReadModel(flipped, log, model)) {
-                EXPECT_FALSE(log.empty()) << name << " byte " << at;
-            }
-        }
+        KyOpenNurbsTest::ExpectDamagedCopiesFailCleanly(original, name, 20261219, ends);
     }
     if (tested == 0) GTEST_SKIP() << "no version-1 test files under " << KyTest::TestDataDir();
 }
