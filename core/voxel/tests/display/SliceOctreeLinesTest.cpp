@@ -12,10 +12,10 @@
 #include "../OctreeTestSupport.h"
 #include "SliceDisplayCache.h"
 #include "kymodel/KymOctree.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
 #include "kyvoxel/MortonOrderSampler.h"
 #include "kyvoxel/OctreeRecords.h"
-#include "kyvoxel/VoxelPrimitiveQuantizer.h"
 
 using namespace Ky;
 
