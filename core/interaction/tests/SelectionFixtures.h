@@ -8,6 +8,7 @@
 #include <kymodel/KymModel.h>
 #include <kymodel/KymPointSet.h>
 #include <kyrender/KyvSelectionInfo.h>
+#include <kyrender/KyvSelectionPortion.h>
 
 #include <functional>
 #include <memory>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/optional/optional_io.hpp>
+
 #include <cmath>
 #include <utility>
 #include <vector>
