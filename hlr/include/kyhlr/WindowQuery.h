@@ -102,9 +102,17 @@ struct BuildScratch {
     };
     LargeVector<ShapeNode> shape;
     LargeVector<std::uint32_t> leaf;
+    // Every element's canonical nodes in element order; a tree of few nodes numbers them in half the room.
     LargeVector<std::uint32_t> canonicalNodes;
+    LargeVector<std::uint16_t> shortCanonicalNodes;
     LargeVector<std::uint8_t> canonicalCounts;
-    LargeVector<std::pair<std::uint32_t, std::uint32_t>> spans;
+
+    template <class Index>
+    LargeVector<Index>& canonicalNodesOf()
+    {
+        if constexpr (std::is_same_v<Index, std::uint16_t>) return shortCanonicalNodes;
+        else return canonicalNodes;
+    }
 
     // Room for a tree over up to n elements at once: a buffer that grows step by step maps fresh pages and unmaps
     // the old ones at every step, and each unmapping stops every thread of the process.
@@ -112,9 +120,7 @@ struct BuildScratch {
     {
         endpoints.reserve(n);
         keys.reserve(n);
-        spans.reserve(n);
         canonicalCounts.reserve(n);
-        canonicalNodes.reserve(2 * n);
     }
 };
 
@@ -172,7 +178,6 @@ struct KeyHistogram {
         LargeVector<std::uint32_t>& count = scratch.count;
         if (local.empty()) {
             count.clear();
-            scratch.spans.clear();
             return;
         }
         // Both keys: a malformed box may have its maximum below its minimum.
@@ -193,21 +198,21 @@ struct KeyHistogram {
         for (std::size_t k = 0; k < count.size(); ++k)
             if (count[k]) rank[k] = q++;
         breakpoints = q + 1;
-        LargeVector<std::pair<std::uint32_t, std::uint32_t>>& spans = scratch.spans;
-        spans.resize(local.size());
-        for (std::size_t k = 0; k < local.size(); ++k) spans[k] = {rank[at(local[k].min)], rank[at(local[k].max)]};
     }
     std::size_t at(int key) const { return static_cast<std::size_t>(key - lo); }
 
     // Finds every element's canonical nodes, in element order, once for the counting and the laying out that
     // follow: the largest nodes within its span, found upwards from the leaf at each end of the span covered so far
     // (spans are mostly short, so this climbs a few steps where a descent from the root would take a whole path).
+    template <class Index>
     void findCanonical(BuildScratch& scratch) const
     {
         layOutShape(scratch);
-        scratch.canonicalNodes.clear();
-        scratch.canonicalCounts.resize(scratch.spans.size());
-        findCanonical(scratch, 0, scratch.spans.size(), scratch.canonicalNodes);
+        LargeVector<Index>& nodes = scratch.canonicalNodesOf<Index>();
+        nodes.clear();
+        nodes.reserve(2 * scratch.keys.size());  // one buffer, not one per step of growth
+        scratch.canonicalCounts.resize(scratch.keys.size());
+        findCanonical(scratch, 0, scratch.keys.size(), nodes);
     }
 
     // The shape depends on the number of breakpoints alone: one laid out for as many is reused.
@@ -219,20 +224,24 @@ struct KeyHistogram {
         layOut(scratch, 0, kNoNode, 0, static_cast<std::uint32_t>(breakpoints - 1));
     }
 
-    // The canonical nodes of the elements from..to, appended to nodes, and their counts; the shape is laid out.
-    static void findCanonical(BuildScratch& scratch, std::size_t from, std::size_t to, LargeVector<std::uint32_t>& nodes)
+    // The canonical nodes of the elements from..to, appended to nodes, and their counts; the shape is laid out and
+    // the intervals gathered in scratch.keys are counted.
+    template <class Index>
+    void findCanonical(BuildScratch& scratch, std::size_t from, std::size_t to, LargeVector<Index>& nodes) const
     {
         auto const& shape = scratch.shape;
         auto const& leaf = scratch.leaf;
-        auto const& spans = scratch.spans;
+        auto const& rank = scratch.rank;
+        auto const& local = scratch.keys;
         for (std::size_t k = from; k < to; ++k) {
-            auto const [a, b] = spans[k];
+            // The interval as a span of breakpoint positions.
+            std::uint32_t const a = rank[at(local[k].min)], b = rank[at(local[k].max)];
             std::size_t const before = nodes.size();
             // A span with its end before its start (a malformed box) covers no node.
             for (std::uint32_t p = a; p < b;) {
                 std::uint32_t n = leaf[p];
                 for (std::uint32_t up; (up = shape[n].parent) != kNoNode && shape[up].lo >= a && shape[up].hi <= b;) n = up;
-                nodes.push_back(n);
+                nodes.push_back(static_cast<Index>(n));
                 p = shape[n].hi;
             }
             scratch.canonicalCounts[k] = static_cast<std::uint8_t>(nodes.size() - before);  // at most two per level
@@ -240,11 +249,12 @@ struct KeyHistogram {
     }
 
     // Counts each node's canonical elements into next, then turns the counts into the starts of their stretches.
+    template <class Index>
     static std::uint32_t countCanonical(BuildScratch& scratch, std::size_t nodeCount)
     {
         LargeVector<std::uint32_t>& next = scratch.next;
         next.assign(nodeCount, 0u);
-        for (std::uint32_t n : scratch.canonicalNodes) ++next[n];
+        for (Index n : scratch.canonicalNodesOf<Index>()) ++next[n];
         std::uint32_t total = 0;
         for (std::uint32_t& c : next) {
             std::uint32_t const count = c;
@@ -255,10 +265,11 @@ struct KeyHistogram {
     }
 
     // Lays out the canonical lists, each node's stretch in element order; next holds the stretches' starts.
+    template <class Index>
     static void layOutCanonical(BuildScratch& scratch, std::span<std::uint32_t const> elements, std::uint32_t* canonical)
     {
         LargeVector<std::uint32_t>& next = scratch.next;
-        std::uint32_t const* n = scratch.canonicalNodes.data();
+        Index const* n = scratch.canonicalNodesOf<Index>().data();
         for (std::size_t k = 0; k < elements.size(); ++k)
             for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*n++]++] = elements[k];
     }
@@ -448,7 +459,7 @@ private:
             auto const [from, to] = range(p);
             LargeVector<std::uint32_t>& list = found[static_cast<std::size_t>(p)];
             list.reserve(2 * (to - from));  // growing would unmap old buffers while the other parts run
-            KeyHistogram::findCanonical(scratch, from, to, list);
+            h.findCanonical(scratch, from, to, list);
             std::uint32_t* const count = at.data() + static_cast<std::size_t>(p) * nodes;
             for (std::uint32_t node : list) ++count[node];
         }
@@ -530,10 +541,19 @@ public:
     {
         KeyHistogram h;
         h.count(scratch);
+        if (2 * (h.breakpoints - 1) - 1 <= std::size_t(1) << 16) build<std::uint16_t>(elements, h, arena, scratch);
+        else build<std::uint32_t>(elements, h, arena, scratch);
+    }
+
+private:
+    // The build, with node numbers of the given width in its scratch lists.
+    template <class Index>
+    void build(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
+    {
         std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * elements.size();
         LargeVector<std::uint32_t> const& rank = scratch.rank;
-        h.findCanonical(scratch);
-        std::uint32_t const total = KeyHistogram::countCanonical(scratch, nodes);
+        h.findCanonical<Index>(scratch);
+        std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
         std::size_t const words = (b + 1) + (nodes + 1) + records + total;
         std::span<std::uint32_t> const block = arena.allocate<std::uint32_t>(words + (b + 1) / 2);
         std::uint32_t* const first = block.data();
@@ -575,9 +595,10 @@ public:
         }
         std::copy(scratch.next.begin(), scratch.next.end(), canonicalBegin);
         canonicalBegin[nodes] = total;
-        KeyHistogram::layOutCanonical(scratch, elements, canonical);
+        KeyHistogram::layOutCanonical<Index>(scratch, elements, canonical);
     }
 
+public:
     // The queries for a traverser of a known type; the endpoint query is a binary search over the records.
     template <class T>
     bool endpointQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
