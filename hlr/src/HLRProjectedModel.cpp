@@ -84,7 +84,7 @@ void HLRProjectedTriangleData::checkNextTriangle(HLRTriangle const* source, std:
 HLRProjectedTriangle& HLRProjectedTriangleData::addTriangle(HLRTriangle const* source)
 {
     checkNextTriangle(source, m_triangles.size());
-    return m_triangles.emplace_back(source);
+    return m_triangles.emplace_back(HLRProjectedTriangle());  // built: a bare emplace leaves it unbuilt
 }
 
 HLRProjectedShell::HLRProjectedShell(HLRShell const* source, HLRProjectedTriangleData* data, HLRProjector const* projector)
@@ -214,9 +214,7 @@ void HLRProjectedModel::mainBuild()
     }
     for (auto& [data, count] : appended) {
         if (!data->m_triangles.empty()) continue;  // built before, and the checks found nothing to add
-        auto const& sources = data->m_pSource->m_triangles;
-        Storage::constructInParallel(data->m_triangles, count,
-                                     [&](std::size_t k) { return HLRProjectedTriangle(&sources[k]); });
+        Storage::constructInParallel(data->m_triangles, count, [](std::size_t) { return HLRProjectedTriangle(); });
     }
     for (auto& shell : m_shells) {
         for (HLRFace const& face : shell->m_pSource->m_faces) {
@@ -254,7 +252,7 @@ void HLRProjectedModel::mainBuild()
         });
         Storage::forEachIndex(data->m_triangles.size(), [&](std::size_t k) {
             HLRProjectedTriangle& t = data->m_triangles[k];
-            HLRTriangle const* s = t.source();
+            HLRTriangle const* s = &data->m_pSource->m_triangles[k];
             t.setVertices(&data->m_vertices[s->m_pVertices[0]->index], &data->m_vertices[s->m_pVertices[1]->index],
                           &data->m_vertices[s->m_pVertices[2]->index]);
             t.setPlaneAndFacing(orthographic);
