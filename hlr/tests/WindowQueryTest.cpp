@@ -2,6 +2,8 @@
 
 #include <omp.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -186,6 +188,23 @@ TEST(WindowQuery, TreeOverMoreKeysThanShortNodeNumbersMatchesBruteForce)
     std::size_t visits = 0;
     for (auto const& v : got) visits += v.size();
     EXPECT_GT(visits, 200000u);  // the windows reach far into the wide sub-trees
+}
+
+TEST(WindowQuery, ArenaFillsTheRestOfAnEarlierBlockBeforeMappingAnother)
+{
+    WindowQuery::Imple::Arena arena;
+    std::size_t const mib = std::size_t(1) << 20;
+    auto const first = arena.allocate<std::byte>(6 * mib);   // a block of 8 MiB, 2 left
+    auto const second = arena.allocate<std::byte>(7 * mib);  // too large for that rest: a second block
+    auto const third = arena.allocate<std::byte>(mib + mib / 2);  // fits the first block's rest only
+    auto const fourth = arena.allocate<std::byte>(3 * mib / 4);   // beyond the first block's rest, in the second's
+    EXPECT_EQ(third.data(), first.data() + first.size());
+    EXPECT_EQ(fourth.data(), second.data() + second.size());
+    EXPECT_EQ(arena.used(), 15 * mib + mib / 4);
+    // Every span is writable over its whole length.
+    for (auto const& s : {first, second, third, fourth}) std::fill(s.begin(), s.end(), std::byte{1});
+    auto const odd = arena.allocate<std::uint32_t>(3);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(odd.data()) % 16, 0u);
 }
 
 TEST(WindowQuery, EmptyTreeAndEdgeCases)

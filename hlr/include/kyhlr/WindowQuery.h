@@ -145,14 +145,16 @@ public:
 
 private:
     static constexpr std::size_t kAlign = 16;
+    // A block hands out its bytes from the front; a request that does not fit its rest goes to the first block
+    // that has room, so that the rests of earlier blocks, resident up to the large page last touched, get used.
     struct Block {
         void* base;
         std::size_t size;
+        std::byte* next;
+        std::size_t left;
     };
     std::mutex m_mutex;
     std::vector<Block> m_blocks;
-    std::byte* m_next = nullptr;
-    std::size_t m_left = 0;
     std::size_t m_used = 0;
 };
 
