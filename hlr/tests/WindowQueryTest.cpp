@@ -159,35 +159,45 @@ TEST(WindowQuery, LargeTreeVisitsInTheSameOrderWithAnyOpenMPThreadCount)
     omp_set_num_threads(saved);
 }
 
-TEST(WindowQuery, TreeOverMoreKeysThanShortNodeNumbersMatchesBruteForce)
+TEST(WindowQuery, SubTreesOfManyKeysOrManyElementsMatchBruteForce)
 {
-    std::mt19937 rng(31);
-    auto const wideBox = [](int x0, int y0, int x1, int y1) {
-        Box b;
-        b.m_box2D.m_minCode = wideCode(x0, y0);
-        b.m_box2D.m_maxCode = wideCode(x1, y1);
-        return b;
+    // Two cell rows of boxes: each row's endpoint sub-tree, which windows over the row ask, holds about half the
+    // boxes. Enough distinct x keys make more nodes than 16-bit numbers can name, enough boxes more elements than
+    // 16-bit places can.
+    struct Case {
+        int boxes;
+        int keys;  // distinct x positions
+        char const* what;
     };
-    // Two cell rows of boxes on x keys of their own: each row's endpoint sub-tree, which windows over the row ask,
-    // has some 64,000 breakpoints and twice as many nodes.
-    std::uniform_int_distribution<int> row(0, 1), width(1, 3);
-    std::vector<Box> boxes;
-    for (int x = -32000; x < 32000; ++x) {
-        int const y = row(rng);
-        boxes.push_back(wideBox(x, y, x + width(rng), y));
+    for (Case const c : {Case{64000, 64000, "many keys"}, Case{140000, 64000, "many keys and elements"},
+                         Case{140000, 2000, "many elements"}}) {
+        std::mt19937 rng(31);
+        auto const wideBox = [](int x0, int y0, int x1, int y1) {
+            Box b;
+            b.m_box2D.m_minCode = wideCode(x0, y0);
+            b.m_box2D.m_maxCode = wideCode(x1, y1);
+            return b;
+        };
+        std::uniform_int_distribution<int> row(0, 1), width(1, 3);
+        int const lo = -c.keys / 2, hi = lo + c.keys;
+        std::vector<Box> boxes;
+        for (int k = 0; k < c.boxes; ++k) {
+            int const x = lo + k % c.keys, y = row(rng);
+            boxes.push_back(wideBox(x, y, x + width(rng), y));
+        }
+        std::uniform_int_distribution<int> at(lo - 100, hi), span(0, c.keys * 2 / 3);
+        std::vector<Box> windows;
+        for (int k = 0; k < 60; ++k) {
+            int const x = at(rng), y = k % 3 == 2 ? 0 : row(rng);
+            windows.push_back(wideBox(x, y, std::min(x + span(rng), hi + 100), k % 3 == 2 ? 1 : y));
+        }
+        WindowQuery::RootTree<WideTraits> tree;
+        tree.build(pointers(boxes), 4);
+        auto const got = answers<WideTraits>(tree, windows, boxes);
+        std::size_t visits = 0;
+        for (auto const& v : got) visits += v.size();
+        EXPECT_GT(visits, static_cast<std::size_t>(3 * c.boxes)) << c.what;  // the windows reach far into them
     }
-    std::uniform_int_distribution<int> at(-32100, 32000), span(0, 40000);
-    std::vector<Box> windows;
-    for (int k = 0; k < 60; ++k) {
-        int const x = at(rng), y = k % 3 == 2 ? 0 : row(rng);
-        windows.push_back(wideBox(x, y, std::min(x + span(rng), 32100), k % 3 == 2 ? 1 : y));
-    }
-    WindowQuery::RootTree<WideTraits> tree;
-    tree.build(pointers(boxes), 4);
-    auto const got = answers<WideTraits>(tree, windows, boxes);
-    std::size_t visits = 0;
-    for (auto const& v : got) visits += v.size();
-    EXPECT_GT(visits, 200000u);  // the windows reach far into the wide sub-trees
 }
 
 TEST(WindowQuery, ArenaFillsTheRestOfAnEarlierBlockBeforeMappingAnother)

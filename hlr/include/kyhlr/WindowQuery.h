@@ -266,14 +266,15 @@ struct KeyHistogram {
         return total;
     }
 
-    // Lays out the canonical lists, each node's stretch in element order; next holds the stretches' starts.
-    template <class Index>
-    static void layOutCanonical(BuildScratch& scratch, std::span<std::uint32_t const> elements, std::uint32_t* canonical)
+    // Lays out the canonical lists, each node's stretch in element order, entry(k) standing for the element at k;
+    // next holds the stretches' starts.
+    template <class Index, class Entry, class EntryOf>
+    static void layOutCanonical(BuildScratch& scratch, std::size_t elementCount, EntryOf const& entry, Entry* canonical)
     {
         LargeVector<std::uint32_t>& next = scratch.next;
         Index const* n = scratch.canonicalNodesOf<Index>().data();
-        for (std::size_t k = 0; k < elements.size(); ++k)
-            for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*n++]++] = elements[k];
+        for (std::size_t k = 0; k < elementCount; ++k)
+            for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*n++]++] = entry(k);
     }
 
 private:
@@ -533,8 +534,10 @@ private:
 };
 
 // A second-level tree, on x, in one block: the breakpoint keys, where each key's records start, the nodes' canonical
-// stretches and the element positions of the records (by key, equal keys in the order of the tree's elements) and
-// of the canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order.
+// stretches and the entries of the records (by key, equal keys in the order of the tree's elements) and of the
+// canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order. An entry is
+// an element position; in a tree of at most 65,536 elements it is a 16-bit place in the tree's own list of element
+// positions, which costs less than wide entries wherever an element has more than one.
 template <class Traits>
 class Tree<Traits, 0> : public TypedQueries<Traits, 0, Tree<Traits, 0>> {
 public:
@@ -543,30 +546,45 @@ public:
     {
         KeyHistogram h;
         h.count(scratch);
-        if (2 * (h.breakpoints - 1) - 1 <= std::size_t(1) << 16) build<std::uint16_t>(elements, h, arena, scratch);
-        else build<std::uint32_t>(elements, h, arena, scratch);
+        constexpr std::size_t shortLimit = std::size_t(1) << 16;
+        bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= shortLimit, shortEntries = elements.size() <= shortLimit;
+        if (shortNodes && shortEntries) build<std::uint16_t, std::uint16_t>(elements, h, arena, scratch);
+        else if (shortNodes) build<std::uint16_t, std::uint32_t>(elements, h, arena, scratch);
+        else if (shortEntries) build<std::uint32_t, std::uint16_t>(elements, h, arena, scratch);
+        else build<std::uint32_t, std::uint32_t>(elements, h, arena, scratch);
     }
 
 private:
-    // The build, with node numbers of the given width in its scratch lists.
-    template <class Index>
+    // The build, with node numbers of the width Index in its scratch lists and entries of the width Entry.
+    template <class Index, class Entry>
     void build(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
     {
-        std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * elements.size();
+        constexpr bool local = std::is_same_v<Entry, std::uint16_t>;
+        std::size_t const n = elements.size(), b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * n;
         LargeVector<std::uint32_t> const& rank = scratch.rank;
         h.findCanonical<Index>(scratch);
         std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
-        std::size_t const words = (b + 1) + (nodes + 1) + records + total;
-        std::span<std::uint32_t> const block = arena.allocate<std::uint32_t>(words + (b + 1) / 2);
-        std::uint32_t* const first = block.data();
+        std::size_t const words = (b + 1) + (nodes + 1) + (local ? n : 0);
+        std::span<std::byte> const block = arena.allocate<std::byte>(
+            words * sizeof(std::uint32_t) + (records + total) * sizeof(Entry) + b * sizeof(std::int16_t));
+        std::uint32_t* const first = reinterpret_cast<std::uint32_t*>(block.data());
         std::uint32_t* const canonicalBegin = first + b + 1;
-        std::uint32_t* const rec = canonicalBegin + nodes + 1;
-        std::uint32_t* const canonical = rec + records;
+        std::uint32_t* const list = canonicalBegin + nodes + 1;
+        Entry* const rec = reinterpret_cast<Entry*>(list + (local ? n : 0));
+        Entry* const canonical = rec + records;
         std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(canonical + total);
+        auto const entry = [&](std::size_t k) { return static_cast<Entry>(local ? k : elements[k]); };
+        if constexpr (local) {
+            std::copy(elements.begin(), elements.end(), list);
+            m_elements = list;
+            m_shortRecords = rec;
+            m_shortCanonical = canonical;
+        } else {
+            m_records = rec;
+            m_canonical = canonical;
+        }
         m_firstRecord = first;
         m_canonicalBegin = canonicalBegin;
-        m_records = rec;
-        m_canonical = canonical;
         m_breakpointKeys = bpKeys;
         m_breakpoints = static_cast<std::uint32_t>(b);
         m_recordCount = static_cast<std::uint32_t>(records);
@@ -590,14 +608,14 @@ private:
         bpKeys[b - 1] = kHighSentinel;
         first[b - 1] = at;
         first[b] = at;
-        LargeVector<KeyInterval> const& local = scratch.keys;
-        for (std::size_t k = 0; k < elements.size(); ++k) {
-            rec[cursor[h.at(local[k].min)]++] = elements[k];
-            rec[cursor[h.at(local[k].max)]++] = elements[k];
+        LargeVector<KeyInterval> const& keys = scratch.keys;
+        for (std::size_t k = 0; k < n; ++k) {
+            rec[cursor[h.at(keys[k].min)]++] = entry(k);
+            rec[cursor[h.at(keys[k].max)]++] = entry(k);
         }
         std::copy(scratch.next.begin(), scratch.next.end(), canonicalBegin);
         canonicalBegin[nodes] = total;
-        KeyHistogram::layOutCanonical<Index>(scratch, elements, canonical);
+        KeyHistogram::layOutCanonical<Index>(scratch, n, entry, canonical);
     }
 
 public:
@@ -628,18 +646,31 @@ protected:
         std::int16_t const* const keys = m_breakpointKeys;
         std::int16_t const* const from = std::lower_bound(keys, keys + m_breakpoints, wmin, [](std::int16_t a, int k) { return a < k; });
         std::int16_t const* const to = std::upper_bound(from, keys + m_breakpoints, wmax, [](int k, std::int16_t a) { return k < a; });
-        for (std::uint32_t r = m_firstRecord[from - keys], end = m_firstRecord[to - keys]; r != end; ++r)
-            if (!Traverser<Traits>::reportTo(t, m_records[r])) return false;
-        return true;
+        return reportEntries(m_records, m_shortRecords, m_firstRecord[from - keys], m_firstRecord[to - keys], t);
     }
 
 private:
+    // Reports the elements of the entries from begin to end, of whichever width the tree holds.
+    template <class T>
+    bool reportEntries(std::uint32_t const* wide, std::uint16_t const* narrow, std::uint32_t begin, std::uint32_t end,
+                       T& t) const
+    {
+        if (m_elements) {
+            for (std::uint32_t k = begin; k != end; ++k)
+                if (!Traverser<Traits>::reportTo(t, m_elements[narrow[k]])) return false;
+        } else {
+            for (std::uint32_t k = begin; k != end; ++k)
+                if (!Traverser<Traits>::reportTo(t, wide[k])) return false;
+        }
+        return true;
+    }
+
     template <class T>
     bool coverQuery(std::uint32_t node, std::uint32_t i, std::uint32_t j, int centre, T& t) const
     {
         if (!t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) return true;
-        for (std::uint32_t k = m_canonicalBegin[node], end = m_canonicalBegin[node + 1]; k != end; ++k)
-            if (!Traverser<Traits>::reportTo(t, m_canonical[k])) return false;
+        if (!reportEntries(m_canonical, m_shortCanonical, m_canonicalBegin[node], m_canonicalBegin[node + 1], t))
+            return false;
         if (j - i > 1) {
             std::uint32_t const m = i + (j - i) / 2;
             int const split = m_breakpointKeys[m];  // the left child's high key and the right child's low key
@@ -651,8 +682,11 @@ private:
 
     std::uint32_t const* m_firstRecord = nullptr;     // per breakpoint, and the end
     std::uint32_t const* m_canonicalBegin = nullptr;  // per node, and the end
-    std::uint32_t const* m_records = nullptr;
+    std::uint32_t const* m_records = nullptr;  // wide entries
     std::uint32_t const* m_canonical = nullptr;
+    std::uint32_t const* m_elements = nullptr;  // with short entries: the element position at each place
+    std::uint16_t const* m_shortRecords = nullptr;
+    std::uint16_t const* m_shortCanonical = nullptr;
     std::int16_t const* m_breakpointKeys = nullptr;
     std::uint32_t m_breakpoints = 0;
     std::uint32_t m_recordCount = 0;
