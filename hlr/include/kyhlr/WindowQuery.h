@@ -731,7 +731,13 @@ public:
     // Builds over a copy of the elements; returns when every worker has been joined.
     void build(std::span<Element const> elements, int threadCount)
     {
-        m_elements.assign(elements.begin(), elements.end());
+        buildFrom(Imple::LargeVector<Element>(elements.begin(), elements.end()), threadCount);
+    }
+
+    // The same over elements handed over, which then need no copy.
+    void buildFrom(Imple::LargeVector<Element>&& elements, int threadCount)
+    {
+        m_elements = std::move(elements);
         Imple::LargeVector<std::uint32_t> all(m_elements.size());
         m_keys.resize(m_elements.size());
         // Each element's keys come from its own object, far apart in memory: worth sharing out.
