@@ -18,6 +18,17 @@ Arena::~Arena()
     for (Block const& b : m_blocks) VirtualFree(b.base, 0, MEM_RELEASE);
 }
 
+void* mapScratch(std::size_t bytes)
+{
+    std::size_t const large = GetLargePageMinimum();
+    void* const p = VirtualAlloc(nullptr, (bytes + large - 1) / large * large, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES,
+                                 PAGE_READWRITE);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void unmapScratch(void* p) { VirtualFree(p, 0, MEM_RELEASE); }
+
 std::byte* Arena::allocateBytes(std::size_t bytes)
 {
     bytes = (bytes + kAlign - 1) & ~(kAlign - 1);

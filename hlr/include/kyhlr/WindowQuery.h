@@ -91,24 +91,58 @@ inline constexpr std::uint32_t kNoNode = ~std::uint32_t(0);
 inline constexpr std::int16_t kLowSentinel = -32767;
 inline constexpr std::int16_t kHighSentinel = 32767;
 
+// Large buffers mapped straight from the system and unmapped when freed: a freed heap block of that size would stay
+// resident, and a worker gives its large scratch back once its jobs have become small.
+void* mapScratch(std::size_t bytes);
+void unmapScratch(void* p);
+inline constexpr std::size_t kMappedScratchBytes = std::size_t(1) << 20;
+
+template <class T>
+struct ScratchAllocator {
+    using value_type = T;
+    ScratchAllocator() = default;
+    template <class U>
+    ScratchAllocator(ScratchAllocator<U> const&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n * sizeof(T) < kMappedScratchBytes) return LargePageAllocator<T>().allocate(n);
+        return static_cast<T*>(mapScratch(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (n * sizeof(T) < kMappedScratchBytes) LargePageAllocator<T>().deallocate(p, n);
+        else unmapScratch(p);
+    }
+    template <class U>
+    bool operator==(ScratchAllocator<U> const&) const
+    {
+        return true;
+    }
+};
+
+template <class T>
+using ScratchVector = std::vector<T, ScratchAllocator<T>>;
+
 // Buffers of one build step, reused from tree to tree by the worker that owns them, so that large ones are not
 // mapped afresh for every tree.
 struct BuildScratch {
-    LargeVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
-    LargeVector<KeyInterval> keys;
+    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
+    ScratchVector<KeyInterval> keys;
     // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
     struct ShapeNode {
         std::uint32_t lo, hi, parent;
     };
-    LargeVector<ShapeNode> shape;
-    LargeVector<std::uint32_t> leaf;
+    ScratchVector<ShapeNode> shape;
+    ScratchVector<std::uint32_t> leaf;
     // Every element's canonical nodes in element order; a tree of few nodes numbers them in half the room.
-    LargeVector<std::uint32_t> canonicalNodes;
-    LargeVector<std::uint16_t> shortCanonicalNodes;
-    LargeVector<std::uint8_t> canonicalCounts;
+    ScratchVector<std::uint32_t> canonicalNodes;
+    ScratchVector<std::uint16_t> shortCanonicalNodes;
+    ScratchVector<std::uint8_t> canonicalCounts;
 
     template <class Index>
-    LargeVector<Index>& canonicalNodesOf()
+    ScratchVector<Index>& canonicalNodesOf()
     {
         if constexpr (std::is_same_v<Index, std::uint16_t>) return shortCanonicalNodes;
         else return canonicalNodes;
@@ -166,7 +200,7 @@ struct KeyHistogram {
     std::size_t breakpoints = 2;  // the sentinels
 
     // Copies the intervals of the elements, in their order.
-    static void gather(LargeVector<KeyInterval>& local, ElementKeys const* keys, std::span<std::uint32_t const> elements,
+    static void gather(ScratchVector<KeyInterval>& local, ElementKeys const* keys, std::span<std::uint32_t const> elements,
                        KeyInterval ElementKeys::*axis)
     {
         local.resize(elements.size());
@@ -176,8 +210,8 @@ struct KeyHistogram {
     // Counts the intervals gathered in scratch.keys.
     void count(BuildScratch& scratch)
     {
-        LargeVector<KeyInterval> const& local = scratch.keys;
-        LargeVector<std::uint32_t>& count = scratch.count;
+        ScratchVector<KeyInterval> const& local = scratch.keys;
+        ScratchVector<std::uint32_t>& count = scratch.count;
         if (local.empty()) {
             count.clear();
             return;
@@ -194,7 +228,7 @@ struct KeyHistogram {
             ++count[at(key.min)];
             ++count[at(key.max)];
         }
-        LargeVector<std::uint32_t>& rank = scratch.rank;
+        ScratchVector<std::uint32_t>& rank = scratch.rank;
         rank.resize(count.size());
         std::uint32_t q = 1;
         for (std::size_t k = 0; k < count.size(); ++k)
@@ -210,7 +244,7 @@ struct KeyHistogram {
     void findCanonical(BuildScratch& scratch) const
     {
         layOutShape(scratch);
-        LargeVector<Index>& nodes = scratch.canonicalNodesOf<Index>();
+        ScratchVector<Index>& nodes = scratch.canonicalNodesOf<Index>();
         nodes.clear();
         nodes.reserve(2 * scratch.keys.size());  // one buffer, not one per step of growth
         scratch.canonicalCounts.resize(scratch.keys.size());
@@ -229,7 +263,7 @@ struct KeyHistogram {
     // The canonical nodes of the elements from..to, appended to nodes, and their counts; the shape is laid out and
     // the intervals gathered in scratch.keys are counted.
     template <class Index>
-    void findCanonical(BuildScratch& scratch, std::size_t from, std::size_t to, LargeVector<Index>& nodes) const
+    void findCanonical(BuildScratch& scratch, std::size_t from, std::size_t to, ScratchVector<Index>& nodes) const
     {
         auto const& shape = scratch.shape;
         auto const& leaf = scratch.leaf;
@@ -254,7 +288,7 @@ struct KeyHistogram {
     template <class Index>
     static std::uint32_t countCanonical(BuildScratch& scratch, std::size_t nodeCount)
     {
-        LargeVector<std::uint32_t>& next = scratch.next;
+        ScratchVector<std::uint32_t>& next = scratch.next;
         next.assign(nodeCount, 0u);
         for (Index n : scratch.canonicalNodesOf<Index>()) ++next[n];
         std::uint32_t total = 0;
@@ -271,7 +305,7 @@ struct KeyHistogram {
     template <class Index, class Entry, class EntryOf>
     static void layOutCanonical(BuildScratch& scratch, std::size_t elementCount, EntryOf const& entry, Entry* canonical)
     {
-        LargeVector<std::uint32_t>& next = scratch.next;
+        ScratchVector<std::uint32_t>& next = scratch.next;
         Index const* n = scratch.canonicalNodesOf<Index>().data();
         for (std::size_t k = 0; k < elementCount; ++k)
             for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*n++]++] = entry(k);
@@ -387,7 +421,7 @@ protected:
         KeyHistogram::gather(scratch.keys, keys, elements, &ElementKeys::y);
         histogram.count(scratch);
         sortRecords(elements, histogram, arena, scratch);
-        LargeVector<std::uint32_t>& breakpoints = scratch.breakpoints;
+        ScratchVector<std::uint32_t>& breakpoints = scratch.breakpoints;
         breakpoints.clear();
         for (std::uint32_t k = 0; k < m_records.size(); ++k)
             if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
@@ -408,7 +442,7 @@ protected:
     std::span<NodeT> m_nodes;
 
 private:
-    void buildNode(std::size_t at, LargeVector<std::uint32_t> const& bp, std::size_t i, std::size_t j)
+    void buildNode(std::size_t at, ScratchVector<std::uint32_t> const& bp, std::size_t i, std::size_t j)
     {
         NodeT& node = m_nodes[at];
         node.lowKey = m_records[bp[i]].key;
@@ -431,11 +465,11 @@ private:
         m_records = arena.allocate<Record>(2 * elements.size() + 2);
         m_records.front() = {kLowSentinel, Record::kNone};
         m_records.back() = {kHighSentinel, Record::kNone};
-        LargeVector<std::uint32_t>& cursor = scratch.cursor;
+        ScratchVector<std::uint32_t>& cursor = scratch.cursor;
         cursor.resize(scratch.count.size());
         std::uint32_t at = 1;  // after the low sentinel
         for (std::size_t k = 0; k < cursor.size(); ++k) cursor[k] = at, at += scratch.count[k];
-        LargeVector<KeyInterval> const& local = scratch.keys;
+        ScratchVector<KeyInterval> const& local = scratch.keys;
         for (std::size_t k = 0; k < elements.size(); ++k) {
             std::uint32_t const e = elements[k];
             m_records[cursor[h.at(local[k].min)]++] = {local[k].min, e};
@@ -453,14 +487,14 @@ private:
         std::size_t const n = elements.size(), nodes = m_nodes.size();
         int const parts = n > 65536 ? std::max(omp_get_max_threads(), 1) : 1;
         scratch.canonicalCounts.resize(n);
-        std::vector<LargeVector<std::uint32_t>> found(static_cast<std::size_t>(parts));
+        std::vector<ScratchVector<std::uint32_t>> found(static_cast<std::size_t>(parts));
         LargeVector<std::uint32_t> at(static_cast<std::size_t>(parts) * nodes, 0u);  // per part and node
         auto const range = [&](int p) { return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
                                                          n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)}; };
 #pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
         for (int p = 0; p < parts; ++p) {
             auto const [from, to] = range(p);
-            LargeVector<std::uint32_t>& list = found[static_cast<std::size_t>(p)];
+            ScratchVector<std::uint32_t>& list = found[static_cast<std::size_t>(p)];
             list.reserve(2 * (to - from));  // growing would unmap old buffers while the other parts run
             h.findCanonical(scratch, from, to, list);
             std::uint32_t* const count = at.data() + static_cast<std::size_t>(p) * nodes;
@@ -561,7 +595,7 @@ private:
     {
         constexpr bool local = std::is_same_v<Entry, std::uint16_t>;
         std::size_t const n = elements.size(), b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * n;
-        LargeVector<std::uint32_t> const& rank = scratch.rank;
+        ScratchVector<std::uint32_t> const& rank = scratch.rank;
         h.findCanonical<Index>(scratch);
         std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
         std::size_t const words = (b + 1) + (nodes + 1) + (local ? n : 0);
@@ -591,8 +625,8 @@ private:
         m_canonicalCount = total;
 
         // Breakpoints and record starts; the sentinels hold no records.
-        LargeVector<std::uint32_t>& cursor = scratch.cursor;
-        LargeVector<std::uint32_t> const& count = scratch.count;
+        ScratchVector<std::uint32_t>& cursor = scratch.cursor;
+        ScratchVector<std::uint32_t> const& count = scratch.count;
         cursor.resize(count.size());
         bpKeys[0] = kLowSentinel;
         first[0] = 0;
@@ -608,7 +642,7 @@ private:
         bpKeys[b - 1] = kHighSentinel;
         first[b - 1] = at;
         first[b] = at;
-        LargeVector<KeyInterval> const& keys = scratch.keys;
+        ScratchVector<KeyInterval> const& keys = scratch.keys;
         for (std::size_t k = 0; k < n; ++k) {
             rec[cursor[h.at(keys[k].min)]++] = entry(k);
             rec[cursor[h.at(keys[k].max)]++] = entry(k);
@@ -860,7 +894,12 @@ private:
 
     void buildJob(Job const& job, Worker& worker)
     {
-        worker.scratch.reserve(job.size);  // a worker's first job is its largest
+        // A worker's jobs come largest first: its first one sizes its scratch, and once they have become far smaller
+        // the scratch is given back and sized afresh.
+        if (worker.scratch.keys.capacity() > 4 * job.size &&
+            worker.scratch.keys.capacity() * sizeof(Imple::KeyInterval) >= Imple::kMappedScratchBytes)
+            worker.scratch = Imple::BuildScratch();
+        worker.scratch.reserve(job.size);
         FirstNode& node = this->m_nodes[job.node];
         if (job.covering) {
             std::span<std::uint32_t const> const covering(this->canonical().data() + node.canonicalBegin,
@@ -871,8 +910,8 @@ private:
         }
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
         // left out. Its interval on x is taken along.
-        Imple::LargeVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
-        Imple::LargeVector<Imple::KeyInterval>& x = worker.scratch.keys;
+        Imple::ScratchVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
+        Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
         endpoints.clear();
         x.clear();
         using Record = typename Base::Record;
