@@ -161,16 +161,18 @@ TEST(WindowQuery, LargeTreeVisitsInTheSameOrderWithAnyOpenMPThreadCount)
 
 TEST(WindowQuery, SubTreesOfManyKeysOrManyElementsMatchBruteForce)
 {
-    // Two cell rows of boxes: each row's endpoint sub-tree, which windows over the row ask, holds about half the
-    // boxes. Enough distinct x keys make more nodes than 16-bit numbers can name, enough boxes more elements than
-    // 16-bit places can.
+    // Boxes in cell rows: with two rows, each row's endpoint sub-tree, which windows over the row ask, holds about
+    // half the boxes. Enough distinct x keys make more nodes than 16-bit numbers can name, enough boxes more elements
+    // than 16-bit places can. With many rows the sub-trees shrink level by level, and the workers, done with their
+    // large ones, go on with scratch sized afresh.
     struct Case {
         int boxes;
         int keys;  // distinct x positions
+        int rows;
         char const* what;
     };
-    for (Case const c : {Case{64000, 64000, "many keys"}, Case{140000, 64000, "many keys and elements"},
-                         Case{140000, 2000, "many elements"}}) {
+    for (Case const c : {Case{64000, 64000, 2, "many keys"}, Case{140000, 64000, 2, "many keys and elements"},
+                         Case{140000, 2000, 2, "many elements"}, Case{300000, 2000, 200, "many rows"}}) {
         std::mt19937 rng(31);
         auto const wideBox = [](int x0, int y0, int x1, int y1) {
             Box b;
@@ -178,7 +180,7 @@ TEST(WindowQuery, SubTreesOfManyKeysOrManyElementsMatchBruteForce)
             b.m_box2D.m_maxCode = wideCode(x1, y1);
             return b;
         };
-        std::uniform_int_distribution<int> row(0, 1), width(1, 3);
+        std::uniform_int_distribution<int> row(0, c.rows - 1), width(1, 3);
         int const lo = -c.keys / 2, hi = lo + c.keys;
         std::vector<Box> boxes;
         for (int k = 0; k < c.boxes; ++k) {
@@ -189,7 +191,7 @@ TEST(WindowQuery, SubTreesOfManyKeysOrManyElementsMatchBruteForce)
         std::vector<Box> windows;
         for (int k = 0; k < 60; ++k) {
             int const x = at(rng), y = k % 3 == 2 ? 0 : row(rng);
-            windows.push_back(wideBox(x, y, std::min(x + span(rng), hi + 100), k % 3 == 2 ? 1 : y));
+            windows.push_back(wideBox(x, y, std::min(x + span(rng), hi + 100), k % 3 == 2 ? c.rows - 1 : y));
         }
         WindowQuery::RootTree<WideTraits> tree;
         tree.build(pointers(boxes), 4);
