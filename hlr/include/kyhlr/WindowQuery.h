@@ -98,27 +98,17 @@ void unmapScratch(void* p);
 inline constexpr std::size_t kMappedScratchBytes = std::size_t(1) << 20;
 
 template <class T>
-struct ScratchAllocator {
+struct ScratchAllocator : LargePageAllocator<T> {
     using value_type = T;
-    ScratchAllocator() = default;
-    template <class U>
-    ScratchAllocator(ScratchAllocator<U> const&) noexcept
-    {
-    }
     T* allocate(std::size_t n)
     {
-        if (n * sizeof(T) < kMappedScratchBytes) return LargePageAllocator<T>().allocate(n);
+        if (n * sizeof(T) < kMappedScratchBytes) return LargePageAllocator<T>::allocate(n);
         return static_cast<T*>(mapScratch(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n)
     {
-        if (n * sizeof(T) < kMappedScratchBytes) LargePageAllocator<T>().deallocate(p, n);
+        if (n * sizeof(T) < kMappedScratchBytes) LargePageAllocator<T>::deallocate(p, n);
         else unmapScratch(p);
-    }
-    template <class U>
-    bool operator==(ScratchAllocator<U> const&) const
-    {
-        return true;
     }
 };
 
