@@ -89,6 +89,9 @@ public:
         return nullptr;
     }
 
+    // The triangle added last near p, or null.
+    FaceT const* Start(ON_2dPoint const& p) const { return m_enabled ? Hint(p) : nullptr; }
+
     // The walk of a point a few places ahead of the insertion, taken one dependent read at a time: each
     // Advance reads only what the one before asked for, then asks for the next line. Points go in at random
     // places, so every step of a walk is a chain of misses; spread over the insertions before the point's own,

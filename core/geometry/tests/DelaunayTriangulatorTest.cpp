@@ -154,6 +154,8 @@ TEST(DelaunayTriangulator, UnconstrainedSetsAreDelaunayAndFillTheHull)
     struct Case {
         const char* name;
         std::vector<ON_2dPoint> (*make)(std::mt19937&);
+        // Points that go in on an edge of the triangulation.
+        bool onEdges = false;
     };
     const Case cases[] = {
         {"uniform", [](std::mt19937& r) { return Uniform(r, 500); }},
@@ -297,6 +299,11 @@ TEST(DelaunayTriangulator, InsertionOrderChangesOnlyWhatIsNotUnique)
         DT::DelaunayTriangulator biased;
         ASSERT_TRUE(biased.Triangulate(input, c.constraints));
         const Output a = Retrieve(biased);
+        // The same order with the history graph kept for the triangle search, which locates the points on edges
+        // from the root: the same triangles whether or not they are unique.
+        DT::DelaunayTriangulator searchable(true);
+        ASSERT_TRUE(searchable.Triangulate(input, c.constraints));
+        EXPECT_EQ(TriangleSet(a), TriangleSet(Retrieve(searchable)));
         // The input order, and the same points shuffled: two more orders, both unshuffled by the triangulator.
         DT::DelaunayTriangulator asGiven;
         asGiven.DontShufflePointOrder();
@@ -460,12 +467,15 @@ bool SameOutput(Output const& a, Output const& b)
 
 // The plain entry point finds most points by walking from a nearby vertex; it must insert every point into the
 // same leaf as the search from the root at that moment (checked point by point), so both give the same
-// triangulation, record for record. Sets of 4,096 points or more also walk ahead of the insertion.
+// triangulation, record for record. Sets of 4,096 points or more also walk ahead of the insertion. A plain run
+// keeps no history graph and gives the same triangles.
 TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
 {
     struct Case {
         const char* name;
         std::vector<ON_2dPoint> (*make)(std::mt19937&);
+        // Points that go in on an edge of the triangulation.
+        bool onEdges = false;
     };
     const Case cases[] = {
         {"a dozen", [](std::mt19937& r) { return Uniform(r, 12); }},
@@ -478,7 +488,7 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
          }},
         {"uniform", [](std::mt19937& r) { return Uniform(r, 12000); }},
         {"clustered", [](std::mt19937& r) { return Clustered(r, 5000); }},
-        {"grid and circle", [](std::mt19937&) { return GridWithCircle(70); }},
+        {"grid and circle", [](std::mt19937&) { return GridWithCircle(70); }, true},
         {"near duplicates",
          [](std::mt19937& r) {
              auto p = Uniform(r, 3000);
@@ -503,7 +513,8 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
              std::vector<ON_2dPoint> p;
              for (int i = 0; i < 4000; ++i) p.emplace_back(k(r) * 0.0025, i % 4 ? 0.25 * (i % 4) : k(r) * 0.0025);
              return p;
-         }},
+         },
+         true},
     };
     for (const Case& c : cases) {
         for (uint32_t seed : {1u, 2u}) {
@@ -524,6 +535,15 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
             const Output a = Retrieve(walked);
             EXPECT_TRUE(SameOutput(a, Retrieve(searched)));
             CheckInvariants(a, input);
+            DT::DelaunayTriangulator::SeedShuffle(seed);
+            DT::DelaunayTriangulator plain;
+            ASSERT_TRUE(plain.Triangulate(input, {}));
+            // Without the graph, the points the walk leaves are searched around where it ends. A point on an edge
+            // may then split it from the other side: the same triangles, listed in another order.
+            const Output flat = Retrieve(plain);
+            EXPECT_EQ(TriangleSet(a), TriangleSet(flat));
+            CheckInvariants(flat, input);
+            if (!c.onEdges) EXPECT_TRUE(SameOutput(a, flat));
         }
     }
 }

@@ -128,9 +128,16 @@ public:
     TriangleNode* CreateTriangleNodes(FaceT* const* faces, int n);
     // Room in the element lists for a run of about this size, so that they grow without copying.
     void Reserve(std::size_t vertexCount, std::size_t halfEdgeCount, std::size_t faceCount);
+    // The nodes of pieces[0..n), the faces a split or flip of the faces under parent (and alsoParent) leaves.
+    // With history they are new leaves under the parents; without, every face keeps one node, a leaf made
+    // again in place, and the graph shrinks to the faces' corners.
+    void Refine(TriangleNode* parent, TriangleNode* alsoParent, FaceT* const* pieces, int n);
+    void KeepHistory(bool keep) { m_keepHistory = keep; }
+    bool KeepsHistory() const { return m_keepHistory; }
 
 private:
     DoublyConnectedEdgeList::ElementStore<TriangleNode> m_nodes;
+    bool m_keepHistory = true;
 };
 
 // The triangulator's slots in the tessellation cells and sides.
@@ -238,6 +245,9 @@ protected:
     bool examineLoopCorners;
     // Calls a constraint walk may take before it counts as failed.
     std::size_t maxConstraintSteps = 100001;
+    // A subclass that searches the history graph after the run keeps it; plain runs locate points by walking
+    // and keep one node per face.
+    bool keepHistory = false;
     // Checking for tests: every leaf the plain entry point's walk finds is also searched from the root; the
     // points the walk found and those where the two disagree are counted.
     bool checkWalkAgainstRoot = false;
