@@ -543,7 +543,9 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
             const Output flat = Retrieve(plain);
             EXPECT_EQ(TriangleSet(a), TriangleSet(flat));
             CheckInvariants(flat, input);
-            if (!c.onEdges) EXPECT_TRUE(SameOutput(a, flat));
+            if (!c.onEdges) {
+                EXPECT_TRUE(SameOutput(a, flat));
+            }
         }
     }
 }

@@ -48,7 +48,8 @@ struct HalfEdgeT {
     HalfEdgeT* next = nullptr;
     HalfEdgeT* prev = nullptr;
     std::int32_t attribute = 0;
-    std::size_t index = kUnlisted;
+    // Four bytes beside the attribute keep the record at 48: half-edges are the bulk of a large subdivision.
+    std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
 };
 
 template <class P>
@@ -178,7 +179,7 @@ private:
     template <class T>
     static T* Enter(std::vector<T*>& list, T* element)
     {
-        element->index = list.size();
+        element->index = static_cast<decltype(element->index)>(list.size());
         list.push_back(element);
         return element;
     }
