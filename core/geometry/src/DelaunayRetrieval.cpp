@@ -14,10 +14,11 @@ namespace Ky::DelaunayTriangulator {
 
 namespace {
 
-bool IsLeaf(FaceT const* face)
+// A face of a run without history, whose nodes are gone, is always its own leaf.
+bool IsLeaf(FaceT const* face, bool history)
 {
     auto const* node = static_cast<TriangleNode const*>(face->attribute);
-    return node && node->face == face;
+    return node ? node->face == face : !history;
 }
 
 bool IsConstraintId(std::int32_t id) { return id != 0 && id != kFixedEdge && id != -kFixedEdge; }
@@ -196,6 +197,9 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     vertices.clear();
     if (constraintOutputs) constraintOutputs->clear();
     faceIndices.clear();
+    // The output takes the nodes' room: a run without history inserts nothing more.
+    factory.DropNodes();
+    const bool history = factory.KeepsHistory();
 
     // Outside removal: a fill from the right side of every loop edge that never crosses a loop edge.
     std::vector<FaceT*> stack;
@@ -218,9 +222,9 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     ReserveInHugePages(kept, factory.faces.size());
     for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
         if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
-        if (i + 16 < n) __builtin_prefetch(factory.faces[i + 16]->attribute);
+        if (history && i + 16 < n) __builtin_prefetch(factory.faces[i + 16]->attribute);
         FaceT* f = factory.faces[i];
-        if (IsLeaf(f) && !f->visited) kept.push_back(f);
+        if (IsLeaf(f, history) && !f->visited) kept.push_back(f);
     }
 
     const VertexIndexer vertexIndex(factory.vertices);

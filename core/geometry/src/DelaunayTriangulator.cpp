@@ -123,6 +123,13 @@ void Factory::Refine(TriangleNode* parent, TriangleNode* alsoParent, FaceT* cons
     if (alsoParent) alsoParent->SetChildren(first, n);
 }
 
+void Factory::DropNodes()
+{
+    if (m_keepHistory) return;
+    for (FaceT* f : faces) f->attribute = nullptr;
+    m_nodes.Clear();
+}
+
 void Factory::Reserve(std::size_t vertexCount, std::size_t halfEdgeCount, std::size_t faceCount)
 {
     ReserveInHugePages(vertices, vertexCount);
@@ -633,6 +640,8 @@ void DelaunayTriangulator::InsertPoints()
     if (flat) {
         factory.KeepHistory(false);
         tree.root = nullptr;
+        // The vertices hold the points now, and nothing after this stage reads the copy.
+        std::vector<Point>().swap(points);
     }
     // Points go in at random places, so nearly every line an insertion reads is a miss. The points of a window
     // ahead are walked one read at a time, twice a point (before and after its walk), and once a walk has

@@ -133,6 +133,8 @@ public:
     // again in place, and the graph shrinks to the faces' corners.
     void Refine(TriangleNode* parent, TriangleNode* alsoParent, FaceT* const* pieces, int n);
     void KeepHistory(bool keep) { m_keepHistory = keep; }
+    // Without history, once the triangles are final: frees the nodes and clears the faces' attributes.
+    void DropNodes();
     bool KeepsHistory() const { return m_keepHistory; }
 
 private:

@@ -77,11 +77,15 @@ public:
     ElementStore() = default;
     ElementStore(ElementStore const&) = delete;
     ElementStore& operator=(ElementStore const&) = delete;
-    ~ElementStore()
+    ~ElementStore() { Clear(); }
+
+    // Destroys every element and gives the memory back.
+    void Clear()
     {
         m_bulk.clear();
         for (auto& block : m_pool)
             for (std::size_t i = 0; i < block.used; ++i) std::launder(block.At(i))->~T();
+        m_pool.clear();
     }
 
     T* CreateOne()
