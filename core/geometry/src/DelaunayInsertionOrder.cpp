@@ -57,13 +57,19 @@ std::vector<std::size_t> BiasedRandomizedOrder(std::vector<Point> const& points,
         lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y);
         hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
     }
-    std::vector<std::uint64_t> key(n);
-    for (std::size_t i = 0; i < n; ++i) key[i] = HilbertKey(points[i].point, lo, hi);
-    // Ties keep the random order: the result depends on the engine alone, not on the sort's implementation.
+    // Each round sorts its keys packed with their places in the round: all distinct, so any sort gives the order
+    // of a stable sort by key (ties keep the random order, whatever the sort's implementation), and it runs over
+    // contiguous words instead of reaching through the indices. Keys fit in 32 bits (a 2^16 grid).
+    std::vector<std::uint64_t> packed;
+    std::vector<std::size_t> sorted;
     for (std::size_t begin = 0, size = kFirstRound; begin < n; begin += size, size = begin) {
-        const auto first = order.begin() + std::ptrdiff_t(begin);
-        const auto last = order.begin() + std::ptrdiff_t(std::min(n, begin + size));
-        std::stable_sort(first, last, [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+        const std::size_t m = std::min(n, begin + size) - begin;
+        packed.resize(m);
+        sorted.resize(m);
+        for (std::size_t j = 0; j < m; ++j) packed[j] = HilbertKey(points[order[begin + j]].point, lo, hi) << 32 | j;
+        std::sort(packed.begin(), packed.end());
+        for (std::size_t j = 0; j < m; ++j) sorted[j] = order[begin + (packed[j] & 0xFFFFFFFFu)];
+        std::copy(sorted.begin(), sorted.end(), order.begin() + std::ptrdiff_t(begin));
     }
     return order;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DelaunayOutput.h"
+#include "kygeometry/DelaunayInsertionOrder.h"
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kytest/TempDir.h"
 
@@ -337,6 +338,49 @@ TEST(DelaunayTriangulator, InsertionOrderChangesOnlyWhatIsNotUnique)
     }
 }
 
+// The insertion order is a shuffle by the engine, cut into rounds of 1,024, 1,024, 2,048, ... points, each sorted
+// along the Hilbert curve and keeping the shuffled order among equal keys: the same order as that definition
+// written plainly, for sets with many equal keys too.
+TEST(DelaunayTriangulator, BiasedOrderIsShuffledRoundsSortedStably)
+{
+    std::mt19937 rng(8);
+    std::vector<ON_2dPoint> repeated = Uniform(rng, 300);
+    for (size_t i = 0; repeated.size() < 6000; ++i) repeated.push_back(repeated[(i * 13) % 300]);
+    std::vector<ON_2dPoint> lattice;
+    for (int i = 0; i < 80; ++i)
+        for (int j = 0; j < 80; ++j) lattice.emplace_back(i, j);
+    struct Case {
+        const char* name;
+        std::vector<ON_2dPoint> points;
+    };
+    const Case cases[] = {{"uniform", Uniform(rng, 9000)}, {"one round", Uniform(rng, 1024)},
+                          {"one past a round", Uniform(rng, 2049)}, {"repeated points", repeated}, {"lattice", lattice}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto points = Numbered(c.points);
+        std::mt19937 engine(99);
+        const std::vector<size_t> order = DT::BiasedRandomizedOrder(points, engine);
+        std::mt19937 same(99);
+        std::vector<size_t> expected(points.size());
+        for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+        for (size_t i = expected.size(); i > 1; --i)
+            std::swap(expected[i - 1], expected[std::uniform_int_distribution<size_t>(0, i - 1)(same)]);
+        ON_2dPoint lo = c.points[0], hi = c.points[0];
+        for (ON_2dPoint const& p : c.points) {
+            lo = ON_2dPoint(std::min(lo.x, p.x), std::min(lo.y, p.y));
+            hi = ON_2dPoint(std::max(hi.x, p.x), std::max(hi.y, p.y));
+        }
+        if (expected.size() > 1024) {
+            for (size_t begin = 0, size = 1024; begin < expected.size(); begin += size, size = begin)
+                std::stable_sort(expected.begin() + long(begin), expected.begin() + long(std::min(expected.size(), begin + size)),
+                                 [&](size_t a, size_t b) {
+                                     return DT::HilbertKey(c.points[a], lo, hi) < DT::HilbertKey(c.points[b], lo, hi);
+                                 });
+        }
+        EXPECT_EQ(order, expected);
+    }
+}
+
 // The points of a regular grid lie four on a circle, so their triangles hang on the insertion order. The same
 // points give the same triangles whatever was triangulated before and on whichever thread, and the seed is the
 // only thing that changes them.
@@ -546,6 +590,8 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
             if (!c.onEdges) {
                 EXPECT_TRUE(SameOutput(a, flat));
             }
+            // The first retrieval freed the nodes; the faces are the same without them.
+            EXPECT_TRUE(SameOutput(flat, Retrieve(plain)));
         }
     }
 }
