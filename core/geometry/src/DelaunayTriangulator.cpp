@@ -579,7 +579,8 @@ TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* s
         for (int i = 0; i < 3 && !next; ++i, h = h->next) {
             ON_2dPoint const& a = c[i];
             ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
-            if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) >= 0.0) continue;
+            // Only a clear sign leads on: a point not a number stays where the walk starts.
+            if (!((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0)) continue;
             FaceT const* across = h->twin ? h->twin->face : nullptr;
             if (across && across != previous) next = across;
         }

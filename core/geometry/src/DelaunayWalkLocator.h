@@ -206,8 +206,10 @@ private:
     void Cell(ON_2dPoint const& p, std::size_t& ix, std::size_t& iy) const
     {
         const double last = double((std::size_t(1) << m_levels) - 1);
-        ix = std::size_t(std::clamp((p.x - m_x0) * m_scale, 0.0, last));
-        iy = std::size_t(std::clamp((p.y - m_y0) * m_scale, 0.0, last));
+        // A coordinate not a number goes to cell 0 rather than to an index past the grid.
+        auto index = [last](double t) { return t > 0.0 ? std::size_t(std::min(t, last)) : std::size_t(0); };
+        ix = index((p.x - m_x0) * m_scale);
+        iy = index((p.y - m_y0) * m_scale);
     }
 
     // The triangle added last in the finest non-empty cell over p.

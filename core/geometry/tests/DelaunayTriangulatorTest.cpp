@@ -446,6 +446,21 @@ TEST(DelaunayTriangulator, SmallAndDegenerateInputs)
     std::set<void*> attrs;
     for (auto& v : o.vertices) attrs.insert(v.attribute);
     EXPECT_EQ(attrs, (std::set<void*>{(void*)1, (void*)4, (void*)3}));
+    // A point not a number among enough others to be walked to, with and without the history graph: the run
+    // fails, and the next one is whole.
+    std::mt19937 rng(5);
+    DT::DelaunayTriangulator searchable(true);
+    for (DT::DelaunayTriangulator* u : {&t, &searchable}) {
+        for (size_t at : {0u, 7u, 60u}) {
+            SCOPED_TRACE(at);
+            auto some = Numbered(Uniform(rng, 100));
+            some[at].point.y = std::nan("");
+            EXPECT_FALSE(u->Triangulate(some, {}));
+            auto fine = Numbered(Uniform(rng, 100));
+            ASSERT_TRUE(u->Triangulate(fine, {}));
+            CheckInvariants(Retrieve(*u), fine);
+        }
+    }
 }
 
 // Points far from the origin relative to their spacing: the in-circle test must not lose the digits.
