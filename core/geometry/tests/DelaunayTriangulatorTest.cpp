@@ -338,6 +338,42 @@ TEST(DelaunayTriangulator, InsertionOrderChangesOnlyWhatIsNotUnique)
     }
 }
 
+// Hilbert keys over a 2^16 grid of the box, against the curve's textbook form: random points, the box's corners
+// and edges, points outside it and coordinates not a number (held to the border).
+TEST(DelaunayTriangulator, HilbertKeyFollowsTheCurve)
+{
+    auto textbook = [](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t n = 1u << 16;
+        std::uint64_t d = 0;
+        for (std::uint32_t s = n / 2; s > 0; s /= 2) {
+            const std::uint32_t rx = (x & s) > 0, ry = (y & s) > 0;
+            d += std::uint64_t(s) * s * ((3 * rx) ^ ry);
+            if (ry == 0) {
+                if (rx == 1) {
+                    x = n - 1 - x;
+                    y = n - 1 - y;
+                }
+                std::swap(x, y);
+            }
+        }
+        return d;
+    };
+    const ON_2dPoint lo(-2, 1), hi(6, 5);
+    auto cell = [](double c, double from, double to) {
+        const double t = (c - from) / (to - from);
+        return !(t > 0.0) ? 0u : t >= 1.0 ? 65535u : std::uint32_t(t * 65535);
+    };
+    std::mt19937 rng(4);
+    std::vector<ON_2dPoint> points = Uniform(rng, 20000, -3, 7);
+    for (double x : {-2.0, 6.0, 2.0, -9.0, 1e300, std::nan("")})
+        for (double y : {1.0, 5.0, 3.0, -9.0, 1e300, std::nan("")}) points.emplace_back(x, y);
+    for (ON_2dPoint const& p : points)
+        ASSERT_EQ(DT::HilbertKey(p, lo, hi), textbook(cell(p.x, lo.x, hi.x), cell(p.y, lo.y, hi.y))) << p.x << ' ' << p.y;
+    // The curve starts at the box's lower left corner and ends at its lower right.
+    EXPECT_EQ(DT::HilbertKey(lo, lo, hi), 0u);
+    EXPECT_EQ(DT::HilbertKey(ON_2dPoint(hi.x, lo.y), lo, hi), (std::uint64_t(1) << 32) - 1);
+}
+
 // The insertion order is a shuffle by the engine, cut into rounds of 1,024, 1,024, 2,048, ... points, each sorted
 // along the Hilbert curve and keeping the shuffled order among equal keys: the same order as that definition
 // written plainly, for sets with many equal keys too.
