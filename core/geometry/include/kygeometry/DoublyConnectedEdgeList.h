@@ -66,8 +66,9 @@ template <class P>
 struct FaceT<Triangle_DoublyConnectedEdgeList_traits<P>> {
     HalfEdgeT<Triangle_DoublyConnectedEdgeList_traits<P>>* edge = nullptr;
     void* attribute = nullptr;
+    // Four bytes with the flag keep the record at 24.
+    std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
     bool visited = false;
-    std::size_t index = kUnlisted;
 };
 
 // Single elements from blocks that start at 32 elements and double; bulk requests as blocks of their own.
