@@ -9,7 +9,7 @@
 // comes that close. It can return nothing although the point is inside: a flip or split edge of an older
 // triangle through the point may count it outside both sides by rounding. The second search absorbs such
 // rounding, and again only that leaf is within its tolerance. Anything closer to an edge goes back to the
-// history graph.
+// history graph, or in a run that keeps none, to a search around where a walk ends.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

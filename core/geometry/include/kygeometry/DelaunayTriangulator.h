@@ -1,8 +1,8 @@
 #pragma once
-// Constrained Delaunay triangulation in the plane: points go in one at a time through a history graph of
-// triangles with legalizing flips, constraints are walked in by flips and splits, and the triangles inside
-// the boundary loops come out as flat index records. Also triangulates a face's parameter domain over a
-// surface tree, starting from two triangles per leaf cell.
+// Constrained Delaunay triangulation in the plane: points go in one at a time with legalizing flips, found by a
+// walk or through a history graph of triangles (kept where it is searched later), constraints are walked in by
+// flips and splits, and the triangles inside the boundary loops come out as flat index records. Also
+// triangulates a face's parameter domain over a surface tree, starting from two triangles per leaf cell.
 #include <cstdint>
 #include <map>
 #include <random>
