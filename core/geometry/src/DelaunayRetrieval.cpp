@@ -201,10 +201,30 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     factory.DropNodes();
     const bool history = factory.KeepsHistory();
 
-    // Outside removal: a fill from the right side of every loop edge that never crosses a loop edge.
+    // Outside removal: a fill from the right side of every loop edge that never crosses a loop edge. A run that
+    // stopped listing half-edges lists those of the enclosing triangle, the only ones without a face; the rest
+    // are found through the faces, asked for ahead as they lie all over memory. The fill reaches the same faces
+    // from its seeds in any order.
     std::vector<FaceT*> stack;
-    for (HalfEdgeT* h : factory.halfEdges)
+    auto seed = [&stack](HalfEdgeT const* h) {
         if (h->attribute < 0 && h->twin && h->twin->face) stack.push_back(h->twin->face);
+    };
+    for (HalfEdgeT* h : factory.halfEdges) seed(h);
+    if (!factory.ListsHalfEdges()) {
+        for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
+            if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
+            if (i + 16 < n) PrefetchHalfEdge(factory.faces[i + 16]->edge);
+            if (i + 8 < n) {
+                HalfEdgeT const* e = factory.faces[i + 8]->edge;
+                PrefetchHalfEdge(e->next);
+                PrefetchHalfEdge(e->prev);
+            }
+            HalfEdgeT const* e = factory.faces[i]->edge;
+            seed(e);
+            seed(e->next);
+            seed(e->prev);
+        }
+    }
     while (!stack.empty()) {
         FaceT* f = stack.back();
         stack.pop_back();
@@ -237,8 +257,8 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     ReserveInHugePages(slots, factory.vertices.size());
     slots.resize(factory.vertices.size());
     std::vector<int> halfEdgeOut;
-    ReserveInHugePages(halfEdgeOut, factory.halfEdges.size());
-    halfEdgeOut.assign(factory.halfEdges.size(), -1);
+    ReserveInHugePages(halfEdgeOut, factory.HalfEdgeCount());
+    halfEdgeOut.assign(factory.HalfEdgeCount(), -1);
     // Until every record is out, a record's twin field holds the list index of its twin (or -1) and a vertex's
     // half-edge field its own list index.
     ReserveInHugePages(halfEdges, kept.size() * 3);

@@ -640,6 +640,8 @@ void DelaunayTriangulator::InsertPoints()
     const bool flat = locator.Enabled() && !searchEnabled && !keepHistory && !checkWalkAgainstRoot;
     if (flat) {
         factory.KeepHistory(false);
+        // Retrieval reaches every half-edge through the faces.
+        factory.ListHalfEdges(false);
         tree.root = nullptr;
         // The vertices hold the points now, and nothing after this stage reads the copy.
         std::vector<Point>().swap(points);

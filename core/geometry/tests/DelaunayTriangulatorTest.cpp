@@ -338,6 +338,41 @@ TEST(DelaunayTriangulator, InsertionOrderChangesOnlyWhatIsNotUnique)
     }
 }
 
+// A border loop with a hole, random points inside both: a plain run (no history graph, its half-edges reached
+// through the faces) cuts away the same outside and hole as a run that keeps the graph for the triangle search.
+TEST(DelaunayTriangulator, RunsWithAndWithoutHistoryCutTheSameLoops)
+{
+    std::vector<ON_2dPoint> points;
+    std::vector<Constraint> loops;
+    auto loop = [&](std::vector<ON_2dPoint> const& corners, std::uint64_t id) {
+        const size_t first = points.size();
+        for (ON_2dPoint const& p : corners) points.push_back(p);
+        for (size_t k = 0; k < corners.size(); ++k) loops.push_back({first + k, first + (k + 1) % corners.size(), id, 0});
+    };
+    std::vector<ON_2dPoint> border, hole;
+    for (int k = 0; k < 40; ++k) {
+        const double f = (k % 10) / 10.0;
+        const ON_2dPoint side[4] = {ON_2dPoint(f, 0), ON_2dPoint(1, f), ON_2dPoint(1 - f, 1), ON_2dPoint(0, 1 - f)};
+        border.push_back(side[k / 10]);
+    }
+    for (int k = 0; k < 16; ++k) hole.emplace_back(0.5 + 0.2 * std::cos(-2 * M_PI * k / 16), 0.5 + 0.2 * std::sin(-2 * M_PI * k / 16));
+    loop(border, 1);
+    loop(hole, 2);
+    std::mt19937 rng(17);
+    for (ON_2dPoint const& p : Uniform(rng, 3000, 0.01, 0.99)) points.push_back(p);
+    const auto input = Numbered(points);
+    DT::DelaunayTriangulator plain;
+    ASSERT_TRUE(plain.Triangulate(input, loops));
+    DT::DelaunayTriangulator searchable(true);
+    ASSERT_TRUE(searchable.Triangulate(input, loops));
+    const Output a = Retrieve(plain), b = Retrieve(searchable);
+    EXPECT_FALSE(plain.IsFailedToTraceLoop());
+    EXPECT_EQ(TriangleSet(a), TriangleSet(b));
+    EXPECT_EQ(a.constraints.size(), b.constraints.size());
+    // The square less the hole's 16-gon.
+    EXPECT_NEAR(TotalArea(a), 1.0 - 8 * 0.04 * std::sin(M_PI / 8), 1e-12);
+}
+
 // Hilbert keys over a 2^16 grid of the box, against the curve's textbook form: random points, the box's corners
 // and edges, points outside it and coordinates not a number (held to the border).
 TEST(DelaunayTriangulator, HilbertKeyFollowsTheCurve)
