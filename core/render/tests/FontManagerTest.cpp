@@ -256,7 +256,7 @@ std::vector<int> ReferenceGlyph(wchar_t ch, int height)
                                      DEFAULT_PITCH | FF_DONTCARE, L"MS UI Gothic");
     const HGDIOBJ old = ::SelectObject(dc, font);
     ::SetTextColor(dc, RGB(255, 255, 255));
-    ::SetBkMode(dc, TRANSPARENT);
+    ::SetBkColor(dc, RGB(0, 0, 0));
     RECT rc{0, 0, height, height};
     ::DrawTextW(dc, &ch, 1, &rc, DT_NOPREFIX);
     ::GdiFlush();
