@@ -157,6 +157,25 @@ TEST_F(MessageQueueTest, QtInputShowsAsAnIdleResettingMessage)
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_NULL));
 }
 
+// PM_NOYIELD takes what is queued and leaves the toolkit's events for the next plain look.
+TEST_F(MessageQueueTest, NoYieldLooksAtTheQueueAlone)
+{
+    Window w;
+    QWidget widget;
+    widget.show();
+    Drain();
+    QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD));
+    PostMessageW(w.hWnd, WM_APP + 3, 0, 0);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP + 3));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD));
+    // The key press was kept for the plain look.
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_NULL));
+}
+
 TEST_F(MessageQueueTest, RegisteredMessagesAreSharedByNameAndAboveTheAppRange)
 {
     UINT a = RegisterWindowMessageW(L"KyTest-Msg");
