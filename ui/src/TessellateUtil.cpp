@@ -59,9 +59,9 @@ void RunWithProgress(UINT textID, std::uint64_t total, const std::function<void(
             return 0u;
         },
         [&finished] { finished = true; });
-    // The bar follows the count at most once a frame: each new percentage repaints the bar at once, and a
-    // hundred repaints in a short collection cost the UI thread more than all its polling.
-    constexpr auto kFrame = std::chrono::milliseconds(16);
+    // The bar follows the count 25 times a second: each new percentage repaints the bar at once (a third of a
+    // millisecond here), and repaints at every percentage cost the UI thread more than all its polling.
+    constexpr auto kFrame = std::chrono::milliseconds(40);
     auto shown = std::chrono::steady_clock::now() - kFrame;
     while (!finished) {
         if (dialog->IsStopButtonPushed()) stop = true;

@@ -164,8 +164,8 @@ TEST_F(TessellateUtilTest, CollectsVisibleMeshesOnceCached)
     for (const auto& mesh : finer) EXPECT_EQ(std::count(meshes.begin(), meshes.end(), mesh), mesh->GetParentBody() ? 1 : 0);
 }
 
-// The bar shows the progress but repaints at most about once a frame, however fast the count moves: the
-// gearbox's hundred percentages would otherwise repaint it a hundred times within a fraction of a second.
+// The bar shows the progress but repaints at most 25 times a second, however fast the count moves: the
+// gearbox's percentages would otherwise repaint it every few milliseconds.
 class PaintClock : public QObject {
 public:
     std::vector<std::chrono::steady_clock::time_point> paints;
@@ -176,7 +176,7 @@ public:
     }
 };
 
-TEST_F(TessellateUtilTest, TheBarRepaintsAtMostOnceAFrame)
+TEST_F(TessellateUtilTest, TheBarRepaintsAtMostTwentyFiveTimesASecond)
 {
     KY_GEARBOX(g);
     CreateMainWindow();
@@ -194,7 +194,7 @@ TEST_F(TessellateUtilTest, TheBarRepaintsAtMostOnceAFrame)
     EXPECT_GT(shownPos, 0);
     ASSERT_FALSE(clock.paints.empty());
     int quick = 0;
-    for (size_t i = 1; i < clock.paints.size(); ++i) quick += clock.paints[i] - clock.paints[i - 1] < std::chrono::milliseconds(12);
+    for (size_t i = 1; i < clock.paints.size(); ++i) quick += clock.paints[i] - clock.paints[i - 1] < std::chrono::milliseconds(30);
     // The dialog's first showing may paint twice.
     EXPECT_LE(quick, 2) << clock.paints.size() << " paints";
 }
