@@ -215,19 +215,20 @@ bool KyaMeshPrimitive::CalcBoundingBox(ON_BoundingBox& box) const
     if (!vertices || !triangles || triangles->empty()) return false;
     const VertexArray& p = *vertices;
     // Plain minima and maxima over the corners when every coordinate is valid; otherwise the growing box, whose
-    // resets on an invalid box define the result. A not-a-number never enters the minima or maxima but makes the
-    // sum one; an unset or infinite coordinate ends up in them.
+    // resets on an invalid box define the result. A not-a-number never enters the minima or maxima, so it is
+    // looked for apart (a flag, not a running sum: the sum's chain of additions took most of the time); an unset
+    // or infinite coordinate ends up in them.
     ON_3dPoint lo = p[triangles->front().index[0]], hi = lo;
-    double sum = 0.0;
+    bool nan = false;
     for (const TriangleIndex& t : *triangles)
         for (size_t v : t.index)
             for (int k = 0; k < 3; ++k) {
                 const double c = p[v][k];
-                sum += c;
+                nan |= c != c;
                 lo[k] = c < lo[k] ? c : lo[k];
                 hi[k] = c > hi[k] ? c : hi[k];
             }
-    if (!std::isnan(sum) && lo.IsValid() && hi.IsValid()) {
+    if (!nan && lo.IsValid() && hi.IsValid()) {
         box.m_min = lo;
         box.m_max = hi;
         return true;
