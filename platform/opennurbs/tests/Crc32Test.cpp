@@ -22,12 +22,12 @@ std::uint32_t PieceByPiece(std::uint32_t crc, const std::vector<unsigned char>& 
 // with any starting remainder, for lengths around the split sizes.
 TEST(Crc32, LargeRunsGiveTheValueOfOnePassAtEveryThreadCount)
 {
-    constexpr size_t kMiB = size_t(1) << 20;
-    std::vector<unsigned char> bytes(16 * kMiB + 7);
+    constexpr size_t kBlock = size_t(4) << 20;  // the smallest block a thread takes
+    std::vector<unsigned char> bytes(5 * kBlock + 7);
     std::mt19937 random(80);
     for (auto& b : bytes) b = static_cast<unsigned char>(random());
     const int threads = omp_get_max_threads();
-    for (size_t count : {size_t(0), size_t(1), 2 * kMiB - 1, 2 * kMiB, 2 * kMiB + 1, 3 * kMiB + 17, 16 * kMiB + 7})
+    for (size_t count : {size_t(0), size_t(1), 2 * kBlock - 1, 2 * kBlock, 2 * kBlock + 1, 3 * kBlock + 17, 5 * kBlock + 7})
         for (std::uint32_t start : {0u, 0x9E3779B9u}) {
             const std::uint32_t expected = PieceByPiece(start, bytes, count);
             for (int n : {1, 2, 3, 8}) {

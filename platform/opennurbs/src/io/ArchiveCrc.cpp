@@ -11,8 +11,9 @@
 
 namespace {
 
-// Below a megabyte a block's CRC (about half a millisecond) costs less than waking a team to share it.
-constexpr size_t kParallelCrcBlock = size_t(1) << 20;
+// Blocks of four megabytes or more (two milliseconds and more each): on a busy machine every thread woken may wait
+// for a core, so a run is shared between as few threads as gain from it.
+constexpr size_t kParallelCrcBlock = size_t(4) << 20;
 
 uLong SerialCrc32(uLong crc, const Bytef* bytes, size_t count)
 {
