@@ -6,7 +6,6 @@
 
 #include "KyaMeshPrimitive.h"
 #include "kyexchange/KyxRhinoIO.h"
-#include "kyfoundation/HugePages.h"
 #include "kyfoundation/ParallelPolicy.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
@@ -52,26 +51,6 @@ Out Narrow3(const In& p)
 constexpr std::size_t kParallelMeshItems = 16384;
 constexpr std::size_t kParallelGridPoints = 16384;
 
-// A shared array of n elements in huge pages where it is large: filling fresh memory in 4 KB pages costs more
-// in page faults than the conversion itself.
-template <class Array>
-std::shared_ptr<Array> FreshArray(size_t n)
-{
-    auto a = std::make_shared<Array>();
-    ReserveInHugePages(*a, n);
-    a->resize(n);
-    return a;
-}
-
-template <class Array>
-Array CopyOf(const Array& from)
-{
-    Array a;
-    ReserveInHugePages(a, from.size());
-    a.assign(from.begin(), from.end());
-    return a;
-}
-
 // The file's colours keep transparency in their alpha, ours opacity.
 ON_Color OpacityColor(ON_Color c)
 {
@@ -88,7 +67,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     const int faceCount = mesh.FaceCount();
     const double scale = m_unitScale;
 
-    auto vertices = FreshArray<KyaMeshPrimitive::VertexArray>(static_cast<size_t>(vertexCount));
+    auto vertices = std::make_shared<KyaMeshPrimitive::VertexArray>(static_cast<size_t>(vertexCount));
     {
         auto& v = *vertices;
 #pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(vertexCount, kParallelMeshItems))
@@ -114,7 +93,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     if (mesh.m_C.Count() > 0 && !mesh.HasVertexColors()) m_leftOut.Add(KyxLeftOut::Kind::MeshColourList);
     if (mesh.m_T.Count() > 0 && !mesh.HasTextureCoordinates()) m_leftOut.Add(KyxLeftOut::Kind::MeshTexturePointList);
     const size_t triangleCount = firstTriangle[faceCount];
-    auto triangles = FreshArray<Triangles>(triangleCount);
+    auto triangles = std::make_shared<Triangles>(triangleCount);
     const bool faceNormals = !mesh.HasVertexNormals() && mesh.HasFaceNormals();
     std::vector<size_t> faceOfTriangle(faceNormals ? triangleCount : 0);
     {
@@ -137,8 +116,8 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     result->SetVertexIndexArray(triangles);
 
     if (mesh.HasVertexNormals()) {
-        result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(CopyOf(*triangles)));
-        auto normals = FreshArray<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
+        result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
+        auto normals = std::make_shared<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
         auto& n = *normals;
 #pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(vertexCount, kParallelMeshItems))
         for (int i = 0; i < vertexCount; ++i) n[i] = ON_3dVector(mesh.m_N[i]);
@@ -148,7 +127,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
         result->SetNormalArray(std::make_shared<KyaMeshPrimitive::NormalArray>(mesh.m_FN.begin(), mesh.m_FN.end()));
     }
     if (mesh.HasVertexColors()) {
-        result->SetColorIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(CopyOf(*triangles)));
+        result->SetColorIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
         auto colors = std::make_shared<KyaMeshPrimitive::ColorArray>();
         colors->reserve(static_cast<size_t>(vertexCount));
         for (const ON_Color& c : mesh.m_C) colors->push_back(OpacityColor(c));

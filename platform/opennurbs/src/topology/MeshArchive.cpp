@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "kyfoundation/HugePages.h"
 #include "opennurbs.h"
 #include "ChunkUtil.h"
 #include "../io/InflateBatch.h"
@@ -24,12 +23,11 @@ constexpr ON_UUID kSurfaceParameterMappingId = {
     0xb988a6c2, 0x61a6, 0x45a7, {0xaa, 0xee, 0x9a, 0xed, 0x7e, 0xf4, 0xe3, 0x16}};
 
 // Gives `a` `count` elements and fills them with `read`, which overwrites every one when it succeeds: they are not
-// zeroed first, and a large array gets huge pages before its first touch. After a failed read the array holds zeros, not what the memory held before.
+// zeroed first. After a failed read the array holds zeros, not what the memory held before.
 template <class T, class Read>
 bool ReadOverwriting(ON_SimpleArray<T>& a, size_t count, Read read)
 {
     a.SetCountForOverwrite(int(count));
-    Ky::AdviseHugePages(a.Array(), count * sizeof(T));
     if (count == 0 || read(a.Array())) return true;
     a.Zero();
     return false;
