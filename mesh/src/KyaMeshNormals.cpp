@@ -215,35 +215,19 @@ bool KyaMeshPrimitive::CalcBoundingBox(ON_BoundingBox& box) const
     if (!vertices || !triangles || triangles->empty()) return false;
     const VertexArray& p = *vertices;
     // Plain minima and maxima over the corners when every coordinate is valid; otherwise the growing box, whose
-    // resets on an invalid box define the result. A not-a-number never enters the minima or maxima, so it is
-    // looked for apart (a flag, not a running sum: the sum's chain of additions took most of the time); an unset
-    // or infinite coordinate ends up in them.
-    // The two halves of the triangles run side by side (twice the independent comparisons per step) and are
-    // joined in order, the first half winning ties, which is what one pass gives.
-    const TriangleArray& tris = *triangles;
-    const size_t half = tris.size() / 2;
-    ON_3dPoint lo = p[tris.front().index[0]], hi = lo;
-    ON_3dPoint lo2 = p[tris[half].index[0]], hi2 = lo2;
-    bool nan = false;
-    const auto take = [&](const TriangleIndex& t, ON_3dPoint& l, ON_3dPoint& h) {
+    // resets on an invalid box define the result. A not-a-number never enters the minima or maxima but makes the
+    // sum one; an unset or infinite coordinate ends up in them.
+    ON_3dPoint lo = p[triangles->front().index[0]], hi = lo;
+    double sum = 0.0;
+    for (const TriangleIndex& t : *triangles)
         for (size_t v : t.index)
             for (int k = 0; k < 3; ++k) {
                 const double c = p[v][k];
-                nan |= c != c;
-                l[k] = c < l[k] ? c : l[k];
-                h[k] = c > h[k] ? c : h[k];
+                sum += c;
+                lo[k] = c < lo[k] ? c : lo[k];
+                hi[k] = c > hi[k] ? c : hi[k];
             }
-    };
-    for (size_t i = 0; i < half; ++i) {
-        take(tris[i], lo, hi);
-        take(tris[half + i], lo2, hi2);
-    }
-    for (size_t i = 2 * half; i < tris.size(); ++i) take(tris[i], lo2, hi2);
-    for (int k = 0; k < 3; ++k) {
-        lo[k] = lo2[k] < lo[k] ? lo2[k] : lo[k];
-        hi[k] = hi2[k] > hi[k] ? hi2[k] : hi[k];
-    }
-    if (!nan && lo.IsValid() && hi.IsValid()) {
+    if (!std::isnan(sum) && lo.IsValid() && hi.IsValid()) {
         box.m_min = lo;
         box.m_max = hi;
         return true;
