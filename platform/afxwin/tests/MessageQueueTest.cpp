@@ -158,22 +158,33 @@ TEST_F(MessageQueueTest, QtInputShowsAsAnIdleResettingMessage)
 }
 
 // PM_NOYIELD takes what is queued and leaves the toolkit's events for the next plain look.
+struct KeyCounter : QObject {
+    int keys = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        keys += event->type() == QEvent::KeyPress;
+        return false;
+    }
+};
+
 TEST_F(MessageQueueTest, NoYieldLooksAtTheQueueAlone)
 {
     Window w;
     QWidget widget;
+    KeyCounter counter;
+    widget.installEventFilter(&counter);
     widget.show();
     Drain();
     QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
-    MSG msg{};
-    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD));
     PostMessageW(w.hWnd, WM_APP + 3, 0, 0);
-    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, w.hWnd, 0, 0, PM_REMOVE | PM_NOYIELD));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP + 3));
-    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD));
-    // The key press was kept for the plain look.
-    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_NULL));
+    EXPECT_FALSE(PeekMessageW(&msg, w.hWnd, 0, 0, PM_REMOVE | PM_NOYIELD));
+    EXPECT_EQ(counter.keys, 0);
+    // A plain look that finds nothing queued for the window runs the toolkit's events.
+    EXPECT_FALSE(PeekMessageW(&msg, w.hWnd, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(counter.keys, 1);
 }
 
 TEST_F(MessageQueueTest, RegisteredMessagesAreSharedByNameAndAboveTheAppRange)
