@@ -309,10 +309,13 @@ TEST(CopyDataLoad, AFullDescriptorTableMakesTheServerWaitNotSpin)
         auto server = StartServer(windowClass, tally);
         if (!server) _exit(10);
         const std::string path = server->SocketPath();
-        // One message served first: every path of the server has run once before descriptors run out (the
-        // undefined-behaviour checker, too, needs descriptors when it first meets a type).
-        BOOL first = FALSE;
-        if (!kywin32::SendCopyData(windowClass, 3, "abc", 3, first, 5000) || !first) _exit(10);
+        // Two messages served first: every path of the server has run once before descriptors run out (the
+        // undefined-behaviour checker, too, needs descriptors when it first meets a type). The server ends its
+        // handling of a message after the answer is sent, so only the second answer says the first is done.
+        for (int i = 0; i < 2; ++i) {
+            BOOL first = FALSE;
+            if (!kywin32::SendCopyData(windowClass, 3, "abc", 3, first, 5000) || !first) _exit(10);
+        }
         // The limit leaves room for four peers of our own: their server ends find no descriptor.
         int highest = 0;
         if (DIR* dir = opendir("/proc/self/fd")) {
@@ -357,7 +360,7 @@ TEST(CopyDataLoad, AFullDescriptorTableMakesTheServerWaitNotSpin)
         if (Answer(peers[2]) != 1) _exit(14);
         close(peers[2]);
         close(peers[3]);
-        _exit(tally.handled.load() == 2 ? 0 : 15);
+        _exit(tally.handled.load() == 3 ? 0 : 15);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
