@@ -1,7 +1,6 @@
 // Window contexts under an X server (Xvfb in the test run): each case runs in a child process on Qt's xcb platform.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -9,7 +8,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <cstdlib>
 

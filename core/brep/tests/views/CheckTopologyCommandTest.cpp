@@ -3,7 +3,6 @@
 // is ended by Qt key events sent to the view's GL window.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,7 +12,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <gtest/gtest.h>
 

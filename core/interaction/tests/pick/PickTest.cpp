@@ -3,12 +3,10 @@
 // PushInstance/PopInstance around a transformed instance, one GL name per triangle in a GL-selection pass.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,6 @@
 // xcb platform; the cursor is placed with SetCursorPos and what the view shows is grabbed from the X server.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -11,7 +10,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <atlimage.h>
 

@@ -3,12 +3,10 @@
 // storage buffer and GL selection must find the same elements and primitive ids.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <algorithm>
 #include <cmath>
