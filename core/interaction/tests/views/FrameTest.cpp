@@ -18,6 +18,7 @@
 #include "kyinteraction/KywMDIChildWnd.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kyinteraction/KywModalMessagePump.h"
+#include "kytest/ScopedLanguage.h"
 #include "kywin32/MessageBox.h"
 #include "kywin32/StringTable.h"
 
@@ -243,12 +244,13 @@ TEST(FrameChild, ChildCloseRefusedWhileACommandRunsAndNeverWhenNotEnabled)
         };
         for (const Language& language : {Language{0x0409, L"Cannot close. Command is runnning."},
                                          Language{0x0411, L"コマンド実行中のため閉じることができません"}}) {
-            const LANGID before = ::SetThreadUILanguage(language.id);
-            Boxes().clear();
-            ClosingCommand command;
-            command.child = child;
-            command.DoCommand();
-            ::SetThreadUILanguage(before);
+            {
+                KyTest::ScopedLanguage scoped(language.id);
+                Boxes().clear();
+                ClosingCommand command;
+                command.child = child;
+                command.DoCommand();
+            }
             ASSERT_EQ(Boxes().size(), 1u);
             EXPECT_EQ(Boxes()[0], language.text);
             EXPECT_TRUE(IsWindow(hChild));
