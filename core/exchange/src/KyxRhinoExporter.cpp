@@ -32,7 +32,7 @@ public:
 };
 
 // The model keeps opacity in the alpha byte, the file transparency.
-ON_Color FileColour(ON_Color c)
+ON_Color FileColor(ON_Color c)
 {
     c.SetAlpha(255 - c.Alpha());
     return c;
@@ -170,7 +170,7 @@ void KyxRhinoExporter::ConvertKymBodyToRhino(boost::intrusive_ptr<const KymBody>
 void KyxRhinoExporter::CollectShapesWithSameColorOrMaterial(const std::list<boost::intrusive_ptr<KymShape>>& shapes,
                                                             std::vector<ShapeGroup>& groups)
 {
-    std::map<unsigned int, size_t> byColour;
+    std::map<unsigned int, size_t> byColor;
     std::map<int, size_t> byMaterial;
     auto join = [&](auto& index, auto key, int value, const boost::intrusive_ptr<KymShape>& shape) {
         auto [it, added] = index.try_emplace(key, groups.size());
@@ -205,7 +205,7 @@ void KyxRhinoExporter::CollectShapesWithSameColorOrMaterial(const std::list<boos
             index = ConvertKymMaterialToRhino(material, shading->GetTexture(), shape->GetColor(), colourOut);
         }
         if (index < 0)
-            join(byColour, static_cast<unsigned int>(shape->GetColor()), -1, shape);
+            join(byColor, static_cast<unsigned int>(shape->GetColor()), -1, shape);
         else
             join(byMaterial, index, index, shape);
     }
@@ -220,7 +220,7 @@ void KyxRhinoExporter::SetModelObject(RhinoExportCrit& crit, int layerIndex, Sha
         auto& a = entry.m_attributes;
         a.SetMaterialSource(1);
         a.SetColorSource(1);
-        a.m_color = FileColour(crit.colour);
+        a.m_color = FileColor(crit.colour);
         a.m_material_index = crit.materialIndex;
         a.m_layer_index = layerIndex;
         if (m_shapeToUuid)

@@ -62,7 +62,7 @@ intrusive_ptr<KymMaterial> Material(KymModel& model, ON_Color diffuse)
 }
 
 // A triangle mesh shape with one vertex colour for all corners.
-intrusive_ptr<KymMesh> ColouredTriangle(KymModel& model, ON_Color colour)
+intrusive_ptr<KymMesh> ColoredTriangle(KymModel& model, ON_Color colour)
 {
     auto mesh = model.Create<KymMesh>();
     intrusive_ptr<KyaMesh> p(new KyaMesh);
@@ -107,7 +107,7 @@ void SavePng(const fs::path& file, bool alpha)
 
 class RhinoExport : public KyTest::TempDirTest {};
 
-TEST_F(RhinoExport, BoxesGroupsColoursAndIds)
+TEST_F(RhinoExport, BoxesGroupsColorsAndIds)
 {
     struct Case {
         const char* name;
@@ -199,11 +199,11 @@ TEST_F(RhinoExport, PoleTrimsGetPointLikeEdges)
     EXPECT_EQ(pointLike, 2);
 }
 
-TEST_F(RhinoExport, ShapesOfEveryKindWithIdsAndColours)
+TEST_F(RhinoExport, ShapesOfEveryKindWithIdsAndColors)
 {
     auto model = KymModel::CreateModel();
     auto body = model->Create<KymBody>();
-    auto mesh = ColouredTriangle(*model, ON_Color(10, 20, 30, 255));
+    auto mesh = ColoredTriangle(*model, ON_Color(10, 20, 30, 255));
     body->AddShape(mesh);
     auto points = model->Create<KymPointSet>();
     points->SetPoints({ON_3fPoint(1, 2, 3), ON_3fPoint(4, 5, 6)});
@@ -358,7 +358,7 @@ TEST_F(RhinoExport, MaterialsAndTextureFiles)
     auto model = KymModel::CreateModel();
     auto body = model->Create<KymBody>();
     auto textured = [&](intrusive_ptr<KymTexture> texture, ON_Color diffuse) {
-        auto mesh = ColouredTriangle(*model, ON_Color(0, 0, 0, 255));
+        auto mesh = ColoredTriangle(*model, ON_Color(0, 0, 0, 255));
         mesh->SetMaterial(Material(*model, diffuse));
         mesh->SetTexture(texture);
         body->AddShape(mesh);

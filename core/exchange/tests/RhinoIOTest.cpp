@@ -599,7 +599,7 @@ TEST(RhinoIOTexture, WindowsPathsResolveAgainstTheFilesFolder)
 
 // Vertex colours are transparency in the file and opacity in the model; faces naming a missing vertex drop out
 // (files with such faces are refused by the archive, so the mesh is made here).
-TEST(RhinoIOMesh, ColoursFaceNormalsAndBadFaces)
+TEST(RhinoIOMesh, ColorsFaceNormalsAndBadFaces)
 {
     std::unique_ptr<ON_Mesh> mesh(Quad());
     mesh->m_N.Destroy();
@@ -627,7 +627,7 @@ TEST(RhinoIOMesh, ColoursFaceNormalsAndBadFaces)
     KyxRhinoIO lists;
     Ky::KyxRhinoIOTestAccess::Mesh(lists, Ky::KymModel::CreateModel(), *mesh);
     EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshNormalList), 1);
-    EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshColourList), 1);
+    EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshColorList), 1);
     EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshTexturePointList), 1);
 }
 

@@ -85,7 +85,7 @@ protected:
     int CountWhite() const { return m_target->Count(kWhite); }
 };
 
-TEST_F(MeshDrawingTest, BoxFacesTakeTheFixedFunctionColourOfTheirNormal)
+TEST_F(MeshDrawingTest, BoxFacesTakeTheFixedFunctionColorOfTheirNormal)
 {
     intrusive_ptr<KyaMesh> box(new KyaMesh);
     box->SetDataAsBox(ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
@@ -132,7 +132,7 @@ TEST_F(MeshDrawingTest, MaterialsFrontAndBack)
     EXPECT_TRUE(Near(At(-1, 0), lit));
 }
 
-TEST_F(MeshDrawingTest, PerCornerColours)
+TEST_F(MeshDrawingTest, PerCornerColors)
 {
     auto quad = Quad(0, true, false);
     quad->SetColorArray(std::make_shared<std::vector<ON_Color>>(
@@ -303,7 +303,7 @@ TEST_F(MeshDrawingTest, NormalLinesTakeTheHueOfTheirDirection)
     EXPECT_EQ(At(a, high + 0.25), 0xFF0000u);
 }
 
-TEST_F(MeshDrawingTest, ShapeColourBlendsTheTextureAndTheEnvironmentModeComesBack)
+TEST_F(MeshDrawingTest, ShapeColorBlendsTheTextureAndTheEnvironmentModeComesBack)
 {
     auto quad = Quad(0, true);
     AddUvs(*quad);

@@ -77,7 +77,7 @@ TEST_F(ScreenTest, FillScreenRectLeavesMatricesViewportAndDepthTestAndTurnsLight
     EXPECT_EQ(m_target->Count(kRed), 6 * 4);
 }
 
-TEST_F(ScreenTest, LinesTakeTheirColoursUntilTheColoursRunOut)
+TEST_F(ScreenTest, LinesTakeTheirColorsUntilTheColorsRunOut)
 {
     m_context->DrawScreenLines({{CPoint(2, 4), CPoint(30, 4)}, {CPoint(2, 12), CPoint(30, 12)},
                                 {CPoint(2, 20), CPoint(30, 20)}},
@@ -88,7 +88,7 @@ TEST_F(ScreenTest, LinesTakeTheirColoursUntilTheColoursRunOut)
     EXPECT_EQ(Lit(), m_target->Count(kGreen));
 }
 
-TEST_F(ScreenTest, PointsNeedOneColourEach)
+TEST_F(ScreenTest, PointsNeedOneColorEach)
 {
     const std::vector<CPoint> points{CPoint(3, 3), CPoint(10, 20), CPoint(25, 7)};
     m_context->DrawScreenPoints(points, {kRedV, kGreenV});
@@ -136,7 +136,7 @@ TEST_F(ScreenTest, CrossesHaveHalfTheirSize)
     }
 }
 
-TEST_F(ScreenTest, BackgroundColoursGoToTheirCorners)
+TEST_F(ScreenTest, BackgroundColorsGoToTheirCorners)
 {
     m_context->EnableDepthTest();
     m_context->DrawBackGroundColor({kRedV, kGreenV, kBlueV, kWhiteV});

@@ -353,7 +353,7 @@ TEST_F(SelectionDrawingTest, HighlightedPointsAreTwoSizesLarger)
     EXPECT_EQ(m_target->Rgb(32, 32), kGreen);
 }
 
-TEST_F(SelectionDrawingTest, HighlightedLineSetIsTwoPixelsWiderWithoutItsColours)
+TEST_F(SelectionDrawingTest, HighlightedLineSetIsTwoPixelsWiderWithoutItsColors)
 {
     auto lines = m_model->Create<Ky::KymLineSet>();
     lines->SetLines({ON_Line(ON_3dPoint(-1.5, 1.0 + 1.0 / 32, 0), ON_3dPoint(1.5, 1.0 + 1.0 / 32, 0)),

@@ -363,7 +363,7 @@ TEST_F(ShapeDrawingTest, GearboxFromAbove)
     EXPECT_EQ(m_target->Rgb(1, 1), 0u);
 }
 
-TEST_F(ShapeDrawingTest, LineSetsWithEndColoursWidthsAndTerminals)
+TEST_F(ShapeDrawingTest, LineSetsWithEndColorsWidthsAndTerminals)
 {
     auto lines = m_model->Create<Ky::KymLineSet>();
     const double y = Centre(32);

@@ -64,13 +64,13 @@ protected:
 DWORD g_now = 1000;
 DWORD TestClock() { return g_now; }
 
-struct ColourRow {
+struct ColorRow {
     const char* what;
     bool enabled, selected;
     ON_Color back, text;
 };
 
-TEST(WidgetChild, ButtonStatesColoursAndClicks)
+TEST(WidgetChild, ButtonStatesColorsAndClicks)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
@@ -93,14 +93,14 @@ TEST(WidgetChild, ButtonStatesColoursAndClicks)
     fx.Send(WM_LBUTTONUP, 60, 40);
     EXPECT_EQ(button->clicks, 1);
 
-    const ColourRow rows[] = {
+    const ColorRow rows[] = {
         {"enabled", true, false, ON_Color(255, 255, 0), ON_Color(0, 0, 255)},
         {"disabled", false, false, ON_Color(127, 127, 127), ON_Color(127, 127, 127)},
         {"disabled, selected", false, true, ON_Color(255, 0, 255), ON_Color(0, 0, 255)},
         {"enabled, selected", true, true, ON_Color(255, 0, 255), ON_Color(0, 0, 255)},
         {"enabled again", true, false, ON_Color(255, 255, 0), ON_Color(0, 0, 255)},
     };
-    for (const ColourRow& row : rows) {
+    for (const ColorRow& row : rows) {
         button->Enable(row.enabled);
         button->Select(row.selected);
         EXPECT_EQ(button->IsEnable(), row.enabled) << row.what;
@@ -387,7 +387,7 @@ TEST_P(WidgetTest, UnderX)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WidgetTest,
-                         ::testing::Values("ButtonStatesColoursAndClicks", "BarLayoutCascadeAndBand",
+                         ::testing::Values("ButtonStatesColorsAndClicks", "BarLayoutCascadeAndBand",
                                            "DragHandlerLimitsCaptureAndCursors", "ViewOperationWidgetRunsAndTints"));
 
 }  // namespace

@@ -297,7 +297,7 @@ Scene MakeScene()
     return s;
 }
 
-TEST(PickChild, FrontPicksAgreeByColourBufferAndGLSelection)
+TEST(PickChild, FrontPicksAgreeByColorBufferAndGLSelection)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
@@ -690,7 +690,7 @@ TEST_P(PickElementsTest, UnderX)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PickElementsTest,
-                         ::testing::Values(ChildCase{"FrontPicksAgreeByColourBufferAndGLSelection"},
+                         ::testing::Values(ChildCase{"FrontPicksAgreeByColorBufferAndGLSelection"},
                                            ChildCase{"AllHitsAgreeByStorageBufferAndGLSelection"},
                                            ChildCase{"MeshVertexAndEdgeIds"},
                                            ChildCase{"SecondChunkIdsStartAtItsFirstTriangle"},
