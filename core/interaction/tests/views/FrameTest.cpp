@@ -18,6 +18,7 @@
 #include "kyinteraction/KywMDIChildWnd.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kyinteraction/KywModalMessagePump.h"
+#include "kytest/MessageBoxes.h"
 #include "kytest/ScopedLanguage.h"
 #include "kywin32/MessageBox.h"
 #include "kywin32/StringTable.h"
@@ -28,17 +29,8 @@ using namespace KyInteractionTest;
 using Ky::KywModalMessagePump;
 using Status = KywModalMessagePump;
 
-std::vector<std::wstring>& Boxes()
-{
-    static std::vector<std::wstring> boxes;
-    return boxes;
-}
-
-int RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT)
-{
-    Boxes().push_back(text ? text : L"");
-    return IDOK;
-}
+using KyTest::Boxes;
+using KyTest::RecordBox;
 
 // A window whose keys and messages drive the pump of a test.
 class CPumpWnd : public CWnd {
@@ -114,7 +106,6 @@ public:
     kywin32::MessageBoxHook previous = nullptr;
 };
 
-Ky::KywMDIFrameWnd* Frame() { return Ky::KywMDIFrameWnd::GetMainFrame(); }
 
 TEST_F(PumpTest, KeysEndTheLoopWithTheirStatusAndTheLoopCountsAsACommand)
 {
