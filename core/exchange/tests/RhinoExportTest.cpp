@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KyaMeshPrimitive.h"
+#include "RhinoTestSupport.h"
 #include "gdiplus.h"
 #include "kyexchange/KyxRhinoExporter.h"
 #include "kyexchange/KyxRhinoIO.h"
@@ -35,6 +36,7 @@
 #include "kytest/SolidBodies.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
+#include "kytest/WidePath.h"
 #include "kywin32/Utf16.h"
 
 namespace {
@@ -43,7 +45,8 @@ namespace fs = std::filesystem;
 using boost::intrusive_ptr;
 using namespace Ky;
 
-std::wstring Wide(const fs::path& p) { return kywin32::FromFsPath(p); }
+using KyTest::Wide;
+using RhinoTest::Collect;
 
 intrusive_ptr<KymInstance> Place(KymModel& model, intrusive_ptr<KymBody> body, const std::wstring& name)
 {
@@ -440,14 +443,6 @@ std::vector<intrusive_ptr<KymBody>> Bodies(const intrusive_ptr<KymModel>& model)
     for (const auto& instance : model->GetRootInstance()->GetChildAssembly()->GetChildInstances())
         if (auto body = instance->GetChildBody(); body && !body->GetShapes().empty()) bodies.push_back(body);
     return bodies;
-}
-
-template <class T>
-std::vector<intrusive_ptr<T>> Collect(const intrusive_ptr<KymObject>& object)
-{
-    KyaElementCollectVisitor<T> visitor;
-    object->Traverse(visitor);
-    return visitor.m_elements;
 }
 
 // Faces, edges, vertices and the sorted vertex points of a body; the mesh vertices of its meshes.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BinaryArchiveReader.h"
+#include "RhinoTestSupport.h"
 #include "kyexchange/KyxRhinoIO.h"
 #include "kyexchange/QuorvinPlugin.h"
 #include "kymodel/KyaVisitors.h"
@@ -31,6 +32,7 @@
 #include "kymodel/KymTEdge.h"
 #include "kymodel/KymVertex.h"
 #include "kytest/TestData.h"
+#include "kytest/WidePath.h"
 #include "kywin32/Utf16.h"
 
 namespace {
@@ -39,7 +41,10 @@ namespace fs = std::filesystem;
 using boost::intrusive_ptr;
 using Ky::KyxRhinoIO;
 
-std::wstring Wide(const fs::path& p) { return kywin32::FromFsPath(p); }
+using KyTest::Wide;
+using RhinoTest::NoPluginReader;
+using RhinoTest::Imported;
+using RhinoTest::Collect;
 std::string QName(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 int HeaderVersion(const fs::path& file)
@@ -151,22 +156,6 @@ std::vector<Expected> ExpectedInstances(const ONX_Model& model, bool curves, boo
         for (int k = 0; k < instances; ++k) expected.push_back({name, i});
     }
     return expected;
-}
-
-std::vector<intrusive_ptr<Ky::KymInstance>> Imported(const intrusive_ptr<Ky::KymModel>& model)
-{
-    const auto& children = model->GetRootInstance()->GetChildAssembly()->GetChildInstances();
-    EXPECT_FALSE(children.empty());
-    EXPECT_EQ(children.front()->GetName(), L"Work body");
-    return {std::next(children.begin()), children.end()};
-}
-
-template <class T>
-std::vector<intrusive_ptr<T>> Collect(const intrusive_ptr<Ky::KymObject>& object)
-{
-    Ky::KyaElementCollectVisitor<T> visitor;
-    object->Traverse(visitor);
-    return visitor.m_elements;
 }
 
 struct Topology {
@@ -509,12 +498,6 @@ TEST(RhinoFiles, NestedBlocksAreFollowedToAnyDepth)
     EXPECT_TRUE(expected.empty());
     for (const auto& [name, box] : referenceBoxes) EXPECT_TRUE(SameBox(unions[name], box)) << QName(name);
 }
-
-// A reader whose plug-in is looked for where there is none.
-class NoPluginReader : public KyxRhinoIO {
-public:
-    NoPluginReader() { SetPluginPath(L"/no/such/folder/libQuorvin.so"); }
-};
 
 TEST(RhinoFiles, WithoutThePluginOnlyOlderFilesRead)
 {
