@@ -14,8 +14,6 @@ using Ky::KyvVboHolder;
 using MeshPtr = boost::intrusive_ptr<KyaMeshPrimitive>;
 using Tri = KyaMeshPrimitive::TriangleIndex;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-
 class DrawTest : public FrameDrawTest {};
 
 ON_Color Opaque(int r, int g, int b) { return ON_Color(r, g, b, 255); }

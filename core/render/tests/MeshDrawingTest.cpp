@@ -21,11 +21,6 @@ using Ky::KyaMesh;
 using Ky::KyvModelDrawer;
 using T = Ky::KyaMeshPrimitive::TriangleIndex;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-
-// The centre of window pixel k as a view coordinate.
-double Centre(int k) { return (k + 0.5) / 16.0 - 2.0; }
-
 std::array<int, 3> Rgb(std::uint32_t rgb) { return {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)}; }
 
 std::shared_ptr<const CImage> SolidImage(BYTE r, BYTE g, BYTE b)
@@ -56,12 +51,6 @@ public:
 
 class SlowTextureDrawer : public KyvModelDrawer {
     Ky::KyvTextureManager* OnCreateTextureManager() override { return new SlowTextures; }
-};
-
-// Keeps every second item.
-class KeepHalf : public KyvModelDrawer::ScreeningOperator {
-public:
-    unsigned GetScreenedCount(unsigned, bool, unsigned total) const override { return total / 2; }
 };
 
 class MeshDrawingTest : public DrawerTest {

@@ -12,7 +12,6 @@ namespace {
 using namespace KyRenderTest;
 using Ky::vector4;
 
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF, kBlack = 0;
 const vector4 kRedV(1, 0, 0, 1), kGreenV(0, 1, 0, 1), kBlueV(0, 0, 1, 1), kWhiteV(1, 1, 1, 1);
 
 class ScreenTest : public FrameDrawTest {
