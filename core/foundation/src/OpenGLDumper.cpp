@@ -1,6 +1,6 @@
 #include "kyfoundation/OpenGLDumper.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <ostream>
 #include <sstream>
