@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "KyaMeshPrimitive.h"
+#include "RhinoFileColor.h"
 #include "gdiplus.h"
 #include "kyexchange/KyxRhinoExporter.h"
 #include "kyfoundation/Path.h"
@@ -24,11 +25,7 @@ using TriangleIndex = KyaMeshPrimitive::TriangleIndex;
 using TriangleArray = KyaMeshPrimitive::TriangleArray;
 using IndexArray = KyaMeshPrimitive::IndexArray;
 
-ON_Color FileColor(ON_Color c)
-{
-    c.SetAlpha(255 - c.Alpha());
-    return c;
-}
+using detail::FileColor;
 
 // Absent, the vertex index array itself, or equal to it triangle by triangle.
 bool IsShared(const TriangleArray* a, const TriangleArray& vertexIndices)

@@ -1,6 +1,7 @@
 // The 3dm writer's driver: the instance walk, layers, colour and material groups, object attributes and the write.
 #include "kyexchange/KyxRhinoExporter.h"
 
+#include "RhinoFileColor.h"
 #include "gdiplus.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymEdge.h"
@@ -31,12 +32,7 @@ public:
     OpenNurbsScope& operator=(const OpenNurbsScope&) = delete;
 };
 
-// The model keeps opacity in the alpha byte, the file transparency.
-ON_Color FileColor(ON_Color c)
-{
-    c.SetAlpha(255 - c.Alpha());
-    return c;
-}
+using detail::FileColor;
 
 }  // namespace
 
