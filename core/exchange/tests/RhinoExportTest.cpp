@@ -456,21 +456,11 @@ struct BodyFacts {
 BodyFacts FactsOf(const intrusive_ptr<KymBody>& body)
 {
     BodyFacts f;
-    std::set<const KymEdge*> edges;
-    std::set<const KymVertex*> vertices;
-    for (const auto& face : Collect<KymFace>(body)) {
-        ++f.faces;
-        for (const auto& loop : face->GetLoops())
-            for (const auto& tedge : loop->GetTEdges())
-                if (auto edge = tedge->GetEdge()) {
-                    edges.insert(edge.get());
-                    for (size_t end = 0; end < 2; ++end)
-                        if (auto v = edge->GetVertex(end)) vertices.insert(v.get());
-                }
-    }
-    f.edges = edges.size();
-    f.vertices = vertices.size();
-    for (const auto* v : vertices) f.points.push_back(v->GetPoint());
+    const RhinoTest::BrepParts parts = RhinoTest::PartsOf(body);
+    f.faces = parts.faces;
+    f.edges = parts.edges.size();
+    f.vertices = parts.vertices.size();
+    for (const auto* v : parts.vertices) f.points.push_back(v->GetPoint());
     std::sort(f.points.begin(), f.points.end());
     for (const auto& mesh : Collect<KymMesh>(body))
         if (mesh->GetPrimitive()) {

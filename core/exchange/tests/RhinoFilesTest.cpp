@@ -164,22 +164,8 @@ struct Topology {
 
 Topology TopologyOf(const intrusive_ptr<Ky::KymBody>& body)
 {
-    Topology t;
-    std::set<const Ky::KymEdge*> edges;
-    std::set<const Ky::KymVertex*> vertices;
-    for (const auto& face : Collect<Ky::KymFace>(body)) {
-        ++t.faces;
-        for (const auto& loop : face->GetLoops())
-            for (const auto& tedge : loop->GetTEdges())
-                if (auto edge = tedge->GetEdge()) {
-                    edges.insert(edge.get());
-                    for (size_t end = 0; end < 2; ++end)
-                        if (auto v = edge->GetVertex(end)) vertices.insert(v.get());
-                }
-    }
-    t.edges = edges.size();
-    t.vertices = vertices.size();
-    return t;
+    const RhinoTest::BrepParts parts = RhinoTest::PartsOf(body);
+    return {parts.faces, parts.edges.size(), parts.vertices.size()};
 }
 
 size_t NakedEdges(const ON_Brep& brep)
