@@ -60,7 +60,7 @@ float PointSize(double size) { return static_cast<float>(std::max(std::ceil(size
 
 // The colours a point set is drawn with, from its segment numbers and the segment colour table.
 static void InitPointSetColors(KyvModelDrawer::PointSetDisplayCache& cache, const KymPointSet& pointSet,
-                                const KyvModelDrawer::ColorTable& table)
+                               const KyvModelDrawer::ColorTable& table)
 {
     const std::size_t n = pointSet.GetPoints().size();
     const auto& colors = pointSet.GetColors();
@@ -76,7 +76,7 @@ static void InitPointSetColors(KyvModelDrawer::PointSetDisplayCache& cache, cons
         const ON_Color& e = table[segments[0]];
         const int a = e.Alpha();
         const bool perColor = (a == kSegmentWithOwnAlpha && colors.size() == n && !AllAlphasEqual(colors)) ||
-                               (a >= kVolumeOpacityFirst && a <= kVolumeOpacityLast);
+                              (a >= kVolumeOpacityFirst && a <= kVolumeOpacityLast);
         if (a == kOwnColors) {
         } else if (perColor) {
             decoded.reserve(colors.size());
