@@ -10,7 +10,7 @@
 #include <QWindow>
 
 #include "RenderTestSupport.h"
-#include "kyinteraction/KywDocument.h"
+#include "kyrender/KywDocument.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kymodel/KymModel.h"
 #include "kytest/QtTest.h"
