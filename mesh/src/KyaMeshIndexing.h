@@ -1,11 +1,19 @@
 #pragma once
-// Walks over the index arrays of a mesh, in either form.
+// Walks over the index arrays of a mesh, in either form, and the order that welds equal colours.
 #include "KyaMeshPrimitive.h"
 
 namespace Ky::MeshIndexing {
 
 using TriangleIndex = KyaMeshPrimitive::TriangleIndex;
 using IndexArray = KyaMeshPrimitive::IndexArray;
+
+// Colours ordered by their packed value, for maps that weld equal colours.
+struct ColorLess {
+    bool operator()(const ON_Color& a, const ON_Color& b) const
+    {
+        return static_cast<unsigned int>(a) < static_cast<unsigned int>(b);
+    }
+};
 
 // Calls f(size_t&) for every entry: per triangle in order, or per corner (triangle by triangle, corners 0, 1, 2).
 template <class F>

@@ -24,13 +24,6 @@ struct XyzHash {
     }
 };
 
-struct ColorLess {
-    bool operator()(const ON_Color& a, const ON_Color& b) const
-    {
-        return static_cast<unsigned int>(a) < static_cast<unsigned int>(b);
-    }
-};
-
 // Destination values shared by all sources: a value met again gets the index it got first.
 template <class Value, class Table>
 class Welder {

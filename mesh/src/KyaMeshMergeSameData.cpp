@@ -83,13 +83,6 @@ struct VectorLess {
     bool operator()(const ON_3dVector& a, const ON_3dVector& b) const { return a < b; }
 };
 
-struct ColorLess {
-    bool operator()(const ON_Color& a, const ON_Color& b) const
-    {
-        return static_cast<unsigned int>(a) < static_cast<unsigned int>(b);
-    }
-};
-
 // Merges the values an index array refers to: groups equal values, writes the merged values into
 // `values` and renumbers `indices`. Nothing changes when an index is out of range.
 template <class Value, class Less, class Indices>

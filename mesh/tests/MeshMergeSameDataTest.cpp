@@ -68,7 +68,7 @@ TEST(MergeSameData, UnusedValuesVanishAndZerosOfBothSignsMerge)
     EXPECT_TRUE((mesh->GetVertexIndexArray()->at(0) == TriangleIndex{{1, 0, 0}}));
 }
 
-TEST(MergeSameData, NormalsAndColoursMergeInKeyOrder)
+TEST(MergeSameData, NormalsAndColorsMergeInKeyOrder)
 {
     auto mesh = MakeMesh({ON_3dPoint(0, 0, 0)}, {TriangleIndex{{0, 0, 0}}, TriangleIndex{{0, 0, 0}}, TriangleIndex{{0, 0, 0}}});
     mesh->SetNormalArray(std::make_shared<KyaMeshPrimitive::NormalArray>(

@@ -44,7 +44,7 @@ TEST(MergeMeshes, UnusedVerticesGetMinusOneAndOneSourceIsCopiedWelded)
     EXPECT_EQ(untouched->GetVertexArray()->size(), 4u);
 }
 
-TEST(MergeMeshes, NormalsAndColoursSurviveOnlyWhenEverySourceHasThemInOneForm)
+TEST(MergeMeshes, NormalsAndColorsSurviveOnlyWhenEverySourceHasThemInOneForm)
 {
     auto a = Square(0), b = Square(1);
     for (auto* m : {&a, &b}) {

@@ -12,10 +12,10 @@ CGridCtrl::CGridCtrl(int nRows, int nCols, int nFixedRows, int nFixedCols)
     RegisterWindowClass();
     // OLE has no start-up here: the clipboard and drag and drop of the platform need none.
     m_crWindowText = ::GetSysColor(COLOR_WINDOWTEXT);
-    m_crWindowColour = ::GetSysColor(COLOR_WINDOW);
+    m_crWindowColor = ::GetSysColor(COLOR_WINDOW);
     m_cr3DFace = ::GetSysColor(COLOR_3DFACE);
     m_crShadow = ::GetSysColor(COLOR_3DSHADOW);
-    m_crGridLineColour = RGB(192, 192, 192);
+    m_crGridLineColor = RGB(192, 192, 192);
     UINT lines = 0;
     if (SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) m_nRowsPerWheelNotch = static_cast<int>(lines);
     m_pRtcDefault = RUNTIME_CLASS(CGridCell);
@@ -96,7 +96,7 @@ void CGridCtrl::SetupDefaultCells()
     for (CGridDefaultCell* cell : {&m_cellDefault, &m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef})
         cell->SetGrid(this);
     m_cellDefault.SetTextClr(m_crWindowText);
-    m_cellDefault.SetBackClr(m_crWindowColour);
+    m_cellDefault.SetBackClr(m_crWindowColor);
     for (CGridDefaultCell* cell : {&m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef}) {
         cell->SetTextClr(m_crWindowText);
         cell->SetBackClr(m_cr3DFace);

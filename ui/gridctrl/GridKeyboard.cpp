@@ -372,16 +372,16 @@ void CGridCtrl::OnSize(UINT nType, int cx, int cy)
     bAlreadyInsideThisProcedure = false;
 }
 
-void CGridCtrl::RefreshSystemColours()
+void CGridCtrl::RefreshSystemColors()
 {
     for (CGridCellBase* pDefCell : {GetDefaultCell(FALSE, FALSE), GetDefaultCell(TRUE, FALSE), GetDefaultCell(FALSE, TRUE),
                                     GetDefaultCell(TRUE, TRUE)}) {
         if (pDefCell->GetTextClr() == m_crWindowText) pDefCell->SetTextClr(::GetSysColor(COLOR_WINDOWTEXT));
-        if (pDefCell->GetBackClr() == m_crWindowColour) pDefCell->SetBackClr(::GetSysColor(COLOR_WINDOW));
+        if (pDefCell->GetBackClr() == m_crWindowColor) pDefCell->SetBackClr(::GetSysColor(COLOR_WINDOW));
     }
     if (GetGridBkColor() == m_crShadow) SetGridBkColor(::GetSysColor(COLOR_3DSHADOW));
     m_crWindowText = ::GetSysColor(COLOR_WINDOWTEXT);
-    m_crWindowColour = ::GetSysColor(COLOR_WINDOW);
+    m_crWindowColor = ::GetSysColor(COLOR_WINDOW);
     m_cr3DFace = ::GetSysColor(COLOR_3DFACE);
     m_crShadow = ::GetSysColor(COLOR_3DSHADOW);
 }
@@ -389,13 +389,13 @@ void CGridCtrl::RefreshSystemColours()
 void CGridCtrl::OnSysColorChange()
 {
     Default();
-    RefreshSystemColours();
+    RefreshSystemColors();
 }
 
 void CGridCtrl::OnSettingChange(UINT, LPCTSTR)
 {
     Default();
-    RefreshSystemColours();
+    RefreshSystemColors();
     UINT lines = 0;
     m_nRowsPerWheelNotch = SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) ? static_cast<int>(lines) : 3;
 }

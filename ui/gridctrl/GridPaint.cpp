@@ -167,7 +167,7 @@ void CGridCtrl::OnDraw(CDC* pDC)
         }
     }
     CPen pen;
-    pen.CreatePen(PS_SOLID, 0, m_crGridLineColour);
+    pen.CreatePen(PS_SOLID, 0, m_crGridLineColor);
     pDC->SelectObject(&pen);
     if (m_nGridLines == GV_LINES_BOTH || m_nGridLines == GV_LINES_VERT) {
         int x = nFixedColWidth;

@@ -224,7 +224,7 @@ BOOL CGridCtrl::RedrawCell(int nRow, int nCol, CDC* pDC)
     }
     if (CGridCellBase* pCell = GetCell(nRow, nCol)) bResult = pCell->Draw(pDC, nRow, nCol, rect, TRUE);
     if (nRow >= m_nFixedRows && nCol >= m_nFixedCols) {
-        CPen pen(PS_SOLID, 0, m_crGridLineColour);
+        CPen pen(PS_SOLID, 0, m_crGridLineColor);
         CPen* pOldPen = pDC->SelectObject(&pen);
         if (m_nGridLines == GV_LINES_BOTH || m_nGridLines == GV_LINES_HORZ) {
             pDC->MoveTo(rect.left, rect.bottom);

@@ -44,7 +44,7 @@ TEST(Module, StringsComeFromTheLibraryAsResourceModuleAndThroughTheChain)
     ::SetThreadUILanguage(0);
 }
 
-TEST(Module, DefaultColoursAreBlueAndATranslucentRed)
+TEST(Module, DefaultColorsAreBlueAndATranslucentRed)
 {
     const auto& colors = KyUI::GetDefaultColorList();
     ASSERT_EQ(colors.size(), 2u);

@@ -49,9 +49,9 @@ Face CreateExtrudeSideFace(KymTEdge const& t0, KymTEdge const& t1, SideEdgeMap& 
     te[2]->SetReverse3D(!t1.IsReverse3D());
     const Vertex a = TEdgeVertex(*te[0], false), b = TEdgeVertex(*te[0], true);
     const Vertex bCopy = TEdgeVertex(*te[2], false), aCopy = TEdgeVertex(*te[2], true);
-    KymEdge const& colourOf = *t0.GetEdge();
-    if (!TakeSideEdge(*te[1], b, bCopy, sideEdges, colourOf, CreateLineEdge) ||
-        !TakeSideEdge(*te[3], aCopy, a, sideEdges, colourOf, CreateLineEdge))
+    KymEdge const& colorOf = *t0.GetEdge();
+    if (!TakeSideEdge(*te[1], b, bCopy, sideEdges, colorOf, CreateLineEdge) ||
+        !TakeSideEdge(*te[3], aCopy, a, sideEdges, colorOf, CreateLineEdge))
         return nullptr;
     return face;
 }

@@ -126,9 +126,9 @@ Face CreateRotateExtrudeSideFace(Revolution const& revolution, KymTEdge const& t
             return CreateEdgeWithCurve(start, end, std::make_shared<ON_ArcCurve>(*arc));
         };
     };
-    KymEdge const& colourOf = *t0.GetEdge();
-    if (endOff && !TakeSideEdge(*te[1], vE, vECopy, sideEdges, colourOf, arcEdge(true))) return nullptr;
-    if (startOff && !TakeSideEdge(*te[k + 1], vSCopy, vS, sideEdges, colourOf, arcEdge(false))) return nullptr;
+    KymEdge const& colorOf = *t0.GetEdge();
+    if (endOff && !TakeSideEdge(*te[1], vE, vECopy, sideEdges, colorOf, arcEdge(true))) return nullptr;
+    if (startOff && !TakeSideEdge(*te[k + 1], vSCopy, vS, sideEdges, colorOf, arcEdge(false))) return nullptr;
     return face;
 }
 

@@ -31,7 +31,7 @@ Face CreateTransformedReversedFace(Face const& face, ON_Xform const& xform, KyuD
     return cap;
 }
 
-bool TakeSideEdge(KymTEdge& tedge, Vertex const& start, Vertex const& end, SideEdgeMap& map, KymEdge const& colourOf,
+bool TakeSideEdge(KymTEdge& tedge, Vertex const& start, Vertex const& end, SideEdgeMap& map, KymEdge const& colorOf,
                   std::function<Edge(Vertex const&, Vertex const&)> const& make)
 {
     if (auto found = map.find({start, end}); found != map.end()) {
@@ -41,7 +41,7 @@ bool TakeSideEdge(KymTEdge& tedge, Vertex const& start, Vertex const& end, SideE
     }
     Edge edge = make(start, end);
     if (!edge) return false;
-    edge->SetColor(colourOf.GetColor());
+    edge->SetColor(colorOf.GetColor());
     map[{end, start}] = edge;
     tedge.SetEdge(edge);
     return true;

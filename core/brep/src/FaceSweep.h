@@ -43,9 +43,9 @@ boost::intrusive_ptr<T> FindCopy(KyuDuplicateMap const& map, T const& source)
 Face CreateTransformedReversedFace(Face const& face, ON_Xform const& xform, KyuDuplicateMap& map);
 
 // Gives `tedge` the side edge of the run (start, end): the neighbour's edge reversed when the map has
-// it, else a new edge from `make`, coloured like `colourOf` and stored for the neighbour. False when
+// it, else a new edge from `make`, coloured like `colorOf` and stored for the neighbour. False when
 // `make` gives none.
-bool TakeSideEdge(KymTEdge& tedge, Vertex const& start, Vertex const& end, SideEdgeMap& map, KymEdge const& colourOf,
+bool TakeSideEdge(KymTEdge& tedge, Vertex const& start, Vertex const& end, SideEdgeMap& map, KymEdge const& colorOf,
                   std::function<Edge(Vertex const&, Vertex const&)> const& make);
 
 // A new edge from start to end in start's model, with a new curve holding `primitive`.

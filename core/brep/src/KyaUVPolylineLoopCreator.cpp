@@ -15,7 +15,7 @@ namespace Ky {
 
 namespace {
 
-constexpr double kFar = 1e12;
+constexpr double kFarUV = 1e12;
 
 ON_SurfaceTreeNode const* RootOf(ON_NurbsSurface const& surface)
 {
@@ -24,7 +24,7 @@ ON_SurfaceTreeNode const* RootOf(ON_NurbsSurface const& surface)
 }
 
 // The leaf holding uv, or the root when uv has left the tree's rectangle.
-ON_SurfaceTreeNode const* LeafOrRoot(ON_2dPoint const& uv, ON_SurfaceTreeNode const* from, ON_SurfaceTreeNode const* root)
+ON_SurfaceTreeNode const* LeafBelowOrRoot(ON_2dPoint const& uv, ON_SurfaceTreeNode const* from, ON_SurfaceTreeNode const* root)
 {
     ON_SurfaceTreeNode const* leaf = FindLeafNodeInUV(uv, from);
     return leaf ? leaf : root;
@@ -191,7 +191,7 @@ bool KyaUVPolylineLoopCreator::CreateUVLoop(std::vector<Point>& points) const
             node = root;
             continue;
         }
-        if (!CalcNearestPointOnSurface(m_tolerance, p.point, node, p.uv, p.dist, &finder, kFar)) return false;
+        if (!CalcNearestPointOnSurface(m_tolerance, p.point, node, p.uv, p.dist, &finder, kFarUV)) return false;
         if (node == root)
             for (int d = 0; d < 2; ++d) {
                 if (!m_extended[d] || !(length[d] > 0.0)) continue;
@@ -211,10 +211,10 @@ bool KyaUVPolylineLoopCreator::CreateUVLoop(std::vector<Point>& points) const
         if (seamStart && i == 0) {
             Point const& next = at(1);
             const ON_3dPoint toward = next.degenState != 0 ? (p.point + next.point) * 0.5 : next.point;
-            node = LeafOrRoot(p.uv, root, root);
+            node = LeafBelowOrRoot(p.uv, root, root);
             ON_2dPoint uv(0.0, 0.0);
-            double distance = kFar;
-            if (!CalcNearestPointOnSurface(m_tolerance, toward, node, uv, distance, &finder, kFar)) return false;
+            double distance = kFarUV;
+            if (!CalcNearestPointOnSurface(m_tolerance, toward, node, uv, distance, &finder, kFarUV)) return false;
             const double du = uv.x - p.uv.x, dv = uv.y - p.uv.y;
             if (std::abs(du) > std::abs(dv))
                 p.uv.y = du > 0.0 ? m_baseDomain[1].Min() : m_baseDomain[1].Max();
@@ -228,14 +228,14 @@ bool KyaUVPolylineLoopCreator::CreateUVLoop(std::vector<Point>& points) const
                 if (m_extended[d] && std::abs(Coordinate(prev.uv, d) - Coordinate(p.uv, d)) > 0.5 * length[d])
                     return false;
         }
-        node = LeafOrRoot(p.uv, node, root);
+        node = LeafBelowOrRoot(p.uv, node, root);
     }
 
     Point const& start = points[s];
     if (start.degenState != 0) return true;
     ON_2dPoint uv(0.0, 0.0);
-    double distance = kFar;
-    if (!CalcNearestPointOnSurface(m_tolerance, start.point, node, uv, distance, &finder, kFar)) return false;
+    double distance = kFarUV;
+    if (!CalcNearestPointOnSurface(m_tolerance, start.point, node, uv, distance, &finder, kFarUV)) return false;
     return std::abs(distance - start.dist) <= 2.0 * m_tolerance &&
            std::abs(uv.x - start.uv.x) <= 2.0 * m_uvTolerance[0] && std::abs(uv.y - start.uv.y) <= 2.0 * m_uvTolerance[1];
 }

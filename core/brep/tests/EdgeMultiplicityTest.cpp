@@ -2,6 +2,7 @@
 #include <kybrep/KyaEdgeMerger.h>
 #include <kymodel/KymInstance.h>
 #include <kytest/BrepBodies.h>
+#include <kytest/ScopedLanguage.h>
 #include <kytest/TestData.h>
 #include <windows.h>
 
@@ -15,10 +16,7 @@ namespace {
 using namespace KyBrepTest;
 using Bodies = std::vector<intrusive_ptr<Ky::KymBody>>;
 
-struct LanguageGuard {
-    explicit LanguageGuard(LANGID id) { SetThreadUILanguage(id); }
-    ~LanguageGuard() { SetThreadUILanguage(0); }
-};
+using KyTest::ScopedLanguage;
 
 TEST(EdgeMultiplicity, ClosedBoxHasNoFault)
 {
@@ -109,7 +107,7 @@ TEST(EdgeMultiplicity, MergedSolidSamplesHaveNoFault)
 TEST(EdgeMultiplicity, MessagesInBothLanguages)
 {
     {
-        LanguageGuard english(kywin32::kLangEnglish);
+        ScopedLanguage english(kywin32::kLangEnglish);
         EXPECT_EQ(Ky::LoadTopologyCheckString(Ky::IDS_KYX_NO_TOPOLOGY_FAULT), L"No free edges and multipled edges found.");
         EXPECT_EQ(Ky::EdgeListMessageFormat(Ky::IDS_KYX_FREE_EDGES_FOUND),
                   L"%d Free edges found.\nPress Enter to continue. Press ESC to exit.");
@@ -120,7 +118,7 @@ TEST(EdgeMultiplicity, MessagesInBothLanguages)
         EXPECT_EQ(Ky::FormatEdgeListMessage(Ky::IDS_KYX_MULTIPLE_EDGES_FOUND, 12),
                   L"12 multiple edges found.\nPress Enter to continue. Press ESC to exit.");
     }
-    LanguageGuard japanese(kywin32::kLangJapanese);
+    ScopedLanguage japanese(kywin32::kLangJapanese);
     for (unsigned id : {Ky::IDS_KYX_NO_TOPOLOGY_FAULT, Ky::IDS_KYX_FREE_EDGES_FOUND,
                         Ky::IDS_KYX_SAME_DIRECTION_EDGES_FOUND, Ky::IDS_KYX_MULTIPLE_EDGES_FOUND,
                         Ky::IDS_KYX_PRESS_ENTER_OR_ESC}) {

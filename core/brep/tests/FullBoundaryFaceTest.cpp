@@ -12,7 +12,7 @@ namespace {
 
 using namespace KyBrepTest;
 
-struct Case {
+struct BoundaryCase {
     std::string name;
     std::function<std::shared_ptr<ON_NurbsSurface>()> surface;
     size_t vertices;
@@ -23,13 +23,13 @@ struct Case {
 
 TEST(FullBoundaryFace, Surfaces)
 {
-    const std::vector<Case> cases = {
+    const std::vector<BoundaryCase> cases = {
         {"plane", [] { return PlaneSurface(3, 2); }, 4, 4, {}, {}},
         {"cylinder", [] { return CylinderSurface(2, 5); }, 2, 3, {}, {{3, 1}}},
         {"sphere", [] { return SphereSurface(2); }, 2, 1, {0, 2}, {{3, 1}}},
         {"torus", [] { return TorusSurface(3, 1); }, 1, 2, {}, {{2, 0}, {3, 1}}},
     };
-    for (Case const& c : cases) {
+    for (BoundaryCase const& c : cases) {
         SCOPED_TRACE(c.name);
         auto surface = c.surface();
         ASSERT_TRUE(surface);

@@ -18,7 +18,7 @@ void SetUVLine(Ky::KymTEdge& tedge, ON_2dPoint a, ON_2dPoint b)
     tedge.GetUVCurve()->SetPrimitive(std::make_shared<ON_LineCurve>(a, b));
 }
 
-struct Case {
+struct LoopCase {
     std::string name;
     double domain;                                      // the parameter length of both directions of a 10 x 10 plane
     std::function<void(TEdges const&, double)> change;  // with the domain / 10
@@ -36,7 +36,7 @@ TEST(UVLoopValidation, Cases)
     const auto moveFirstEnd = [](double du) {
         return [du](TEdges const& te, double s) { SetUVLine(*te[0], {0, 0}, {10 * s - du, 0}); };
     };
-    const std::vector<Case> cases = {
+    const std::vector<LoopCase> cases = {
         {"full boundary outer", 10, none, true, true},
         {"full boundary as inner loop", 10, none, false, false},
         {"inner loop turning clockwise", 10,
@@ -82,7 +82,7 @@ TEST(UVLoopValidation, Cases)
         {"UV tolerance capped, gap below it", 1e6, moveFirstStart(50), true, true},
         {"UV tolerance capped, gap above it", 1e6, moveFirstStart(150), true, false},
     };
-    for (Case const& c : cases) {
+    for (LoopCase const& c : cases) {
         SCOPED_TRACE(c.name);
         auto surface = PlaneSurface(10, 10);
         surface->SetDomain(0, 0.0, c.domain);

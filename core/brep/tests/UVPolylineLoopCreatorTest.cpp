@@ -29,7 +29,7 @@ ON_3dPoint OnCylinder(double radius, double angle, double z)
     return ON_3dPoint(radius * std::cos(angle), radius * std::sin(angle), z);
 }
 
-struct Case {
+struct PolylineCase {
     const char* name;
     std::function<std::shared_ptr<ON_NurbsSurface>()> surface;
     std::vector<ON_3dPoint> points;
@@ -65,7 +65,7 @@ std::vector<ON_3dPoint> AroundSeam(double halfAngle, int steps)
 TEST(UVPolylineLoopCreator, EdgeCases)
 {
     const double r = 2.0;
-    const Case cases[] = {
+    const PolylineCase cases[] = {
         {"two points", [] { return PlaneSurface(10, 10); }, {{1, 1, 0}, {2, 2, 0}}, false, nullptr},
         {"plane", [] { return PlaneSurface(10, 10); }, {{1, 1, 0}, {9, 1, 0}, {9, 8, 0}, {1, 8, 0}}, true,
          [](std::vector<Point> const& points, ON_NurbsSurface const& surface) {
@@ -118,7 +118,7 @@ TEST(UVPolylineLoopCreator, EdgeCases)
              ExpectMapsAndContinues(points, surface);
          }},
     };
-    for (Case const& c : cases) {
+    for (PolylineCase const& c : cases) {
         SCOPED_TRACE(c.name);
         auto surface = c.surface();
         ASSERT_TRUE(surface);

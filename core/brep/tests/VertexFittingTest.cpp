@@ -14,7 +14,7 @@ std::shared_ptr<ON_Curve> Line(ON_3dPoint a, ON_3dPoint b)
     return std::make_shared<ON_LineCurve>(a, b);
 }
 
-struct Case {
+struct FittingCase {
     std::string name;
     // Builds the edges at `v` (which starts at (9, 9, 9)) in `model`; returns what must hold them.
     std::function<std::vector<intrusive_ptr<Ky::KymEdge>>(Ky::KymModel&, intrusive_ptr<Ky::KymVertex>)> build;
@@ -24,7 +24,7 @@ struct Case {
 TEST(VertexFitting, MovesToTheMeanOfTheCurveEndsThatMeetThere)
 {
     const ON_3dPoint start(9, 9, 9);
-    const std::vector<Case> cases = {
+    const std::vector<FittingCase> cases = {
         {"no edges", [](Ky::KymModel&, intrusive_ptr<Ky::KymVertex>) { return std::vector<intrusive_ptr<Ky::KymEdge>>{}; },
          start},
         {"start of one edge, end of another",
@@ -60,7 +60,7 @@ TEST(VertexFitting, MovesToTheMeanOfTheCurveEndsThatMeetThere)
          },
          ON_3dPoint(1.5, 0, 0)},
     };
-    for (const Case& c : cases) {
+    for (const FittingCase& c : cases) {
         SCOPED_TRACE(c.name);
         auto model = Ky::KymModel::CreateModel();
         auto v = MakeVertex(*model, start);

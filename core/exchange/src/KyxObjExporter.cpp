@@ -39,12 +39,7 @@ struct MaterialKeyLess {
     }
 };
 
-std::string Narrow(const std::wstring& text)
-{
-    std::string out;
-    ConvertUnicode2MBS(text, out);
-    return out;
-}
+using ObjText::Narrow;
 
 std::string MaterialName(int number)
 {
@@ -150,7 +145,7 @@ size_t IndexArraySize(const KyaMeshPrimitive::IndexArray& a)
 }
 
 // One mesh's arrays as the faces see them.
-struct MeshArrays {
+struct ObjMeshArrays {
     std::shared_ptr<const std::vector<ON_3dPoint>> vertices;
     std::shared_ptr<const std::vector<ON_3dVector>> normals;
     std::shared_ptr<const std::vector<ON_2dPoint>> uvs;
@@ -160,7 +155,7 @@ struct MeshArrays {
 };
 
 // Every index of the mesh lies in its array (a missing value array holds nothing).
-bool IndicesValid(const MeshArrays& m)
+bool IndicesValid(const ObjMeshArrays& m)
 {
     const size_t nv = m.vertices->size();
     const size_t nt = m.triangles->size();
@@ -190,7 +185,7 @@ class Writer {
 public:
     Writer(bool keepArrays, KyxObjExporter::VertexIndexMap& indexMap) : m_keep(keepArrays), m_indexMap(indexMap) {}
 
-    void WriteMesh(const MeshArrays& m)
+    void WriteMesh(const ObjMeshArrays& m)
     {
         if (m_keep)
             WriteKept(m);
@@ -214,7 +209,7 @@ private:
         return it->second.second;
     }
 
-    void WriteKept(const MeshArrays& m)
+    void WriteKept(const ObjMeshArrays& m)
     {
         auto& b = m_buffers;
         const long long v0 = FirstNumber(m_vertexArrays, m.vertices, b.nextVertex, b.vertices,
@@ -252,7 +247,7 @@ private:
         return it->second;
     }
 
-    void WriteMerged(const MeshArrays& m)
+    void WriteMerged(const ObjMeshArrays& m)
     {
         auto& b = m_buffers;
         auto [entry, added] = m_indexMap.try_emplace(m.vertices);
@@ -410,7 +405,7 @@ bool KyxObjExporter::Export(const wchar_t* path,
             if (!mesh) continue;
             const auto primitive = mesh->GetPrimitive();
             if (!primitive) continue;
-            MeshArrays m;
+            ObjMeshArrays m;
             m.vertices = primitive->GetVertexArray();
             m.normals = primitive->GetNormalArray();
             m.uvs = primitive->GetTextureUVArray();

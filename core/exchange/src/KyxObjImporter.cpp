@@ -11,6 +11,7 @@
 #include "KyaMeshPrimitive.h"
 #include "ObjFaces.h"
 #include "ObjParse.h"
+#include "ObjText.h"
 #include "kyfoundation/Path.h"
 #include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
@@ -62,12 +63,7 @@ std::wstring Wide(const std::string& text)
     return out;
 }
 
-std::string Narrow(const std::wstring& text)
-{
-    std::string out;
-    ConvertUnicode2MBS(text, out);
-    return out;
-}
+using ObjText::Narrow;
 
 std::wstring FolderOf(const std::wstring& path)
 {

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "KyaMeshPrimitive.h"
+#include "RhinoFileColor.h"
 #include "gdiplus.h"
 #include "kyexchange/KyxRhinoExporter.h"
 #include "kyfoundation/Path.h"
@@ -24,11 +25,7 @@ using TriangleIndex = KyaMeshPrimitive::TriangleIndex;
 using TriangleArray = KyaMeshPrimitive::TriangleArray;
 using IndexArray = KyaMeshPrimitive::IndexArray;
 
-ON_Color FileColour(ON_Color c)
-{
-    c.SetAlpha(255 - c.Alpha());
-    return c;
-}
+using detail::FileColor;
 
 // Absent, the vertex index array itself, or equal to it triangle by triangle.
 bool IsShared(const TriangleArray* a, const TriangleArray& vertexIndices)
@@ -107,19 +104,19 @@ void KyxRhinoExporter::ConvertKymMeshToRhino(boost::intrusive_ptr<const KymMesh>
     const auto& uvs = OrEmpty(primitive->GetTextureUVArray());
     const auto& triangles = OrEmpty(primitive->GetVertexIndexArray());
     const auto normalIndex = primitive->GetNormalIndexArray();
-    const auto colourIndex = primitive->GetColorIndexArray();
+    const auto colorIndex = primitive->GetColorIndexArray();
     const auto uvIndexArray = primitive->GetTextureUVIndexArray();
     const TriangleArray* normalPerCorner = PerCorner(normalIndex);
     const std::vector<size_t>* normalPerTriangle = PerTriangle(normalIndex);
-    const TriangleArray* colourPerCorner = PerCorner(colourIndex);
-    const std::vector<size_t>* colourPerTriangle = PerTriangle(colourIndex);
+    const TriangleArray* colorPerCorner = PerCorner(colorIndex);
+    const std::vector<size_t>* colorPerTriangle = PerTriangle(colorIndex);
     const TriangleArray* uvIndex = uvIndexArray.get();
-    const bool anyColour = colourPerCorner || colourPerTriangle;
+    const bool anyColor = colorPerCorner || colorPerTriangle;
 
     const int T = static_cast<int>(triangles.size());
     const int V = static_cast<int>(vertices.size());
-    const bool inPlace = IsShared(normalPerCorner, triangles) && IsShared(colourPerCorner, triangles) &&
-                         IsShared(uvIndex, triangles) && !colourPerTriangle;
+    const bool inPlace = IsShared(normalPerCorner, triangles) && IsShared(colorPerCorner, triangles) &&
+                         IsShared(uvIndex, triangles) && !colorPerTriangle;
     ON_Mesh* out = inPlace ? new ON_Mesh(T, V, normalPerCorner != nullptr, uvIndex != nullptr)
                            : new ON_Mesh(T, 3 * T, normalPerCorner != nullptr, uvIndex != nullptr);
     crit.meshes.emplace_back(out, mesh);
@@ -131,7 +128,7 @@ void KyxRhinoExporter::ConvertKymMeshToRhino(boost::intrusive_ptr<const KymMesh>
             out->m_N.SetCount(V);
             for (int i = 0; i < V; ++i) out->m_N[i] = ON_3fVector(0, 0, 0);
         }
-        if (colourPerCorner) {
+        if (colorPerCorner) {
             out->m_C.SetCount(V);
             for (int i = 0; i < V; ++i) out->m_C[i] = ON_Color(0, 0, 0, 0);
         }
@@ -139,7 +136,7 @@ void KyxRhinoExporter::ConvertKymMeshToRhino(boost::intrusive_ptr<const KymMesh>
             out->m_T.SetCount(V);
             for (int i = 0; i < V; ++i) out->m_T[i] = ON_2fPoint(0, 0);
         }
-    } else if (anyColour) {
+    } else if (anyColor) {
         out->m_C.Reserve(static_cast<size_t>(3 * T));
     }
     if (normalPerTriangle) {
@@ -163,10 +160,10 @@ void KyxRhinoExporter::ConvertKymMeshToRhino(boost::intrusive_ptr<const KymMesh>
             else if (normalPerTriangle)
                 normal = At(normals, At(*normalPerTriangle, ts));
             ON_Color colour(0, 0, 0, 0);
-            if (colourPerCorner)
-                colour = At(colours, At(*colourPerCorner, ts).index[k]);
-            else if (colourPerTriangle)
-                colour = At(colours, At(*colourPerTriangle, ts));
+            if (colorPerCorner)
+                colour = At(colours, At(*colorPerCorner, ts).index[k]);
+            else if (colorPerTriangle)
+                colour = At(colours, At(*colorPerTriangle, ts));
             ON_2dPoint uv(0, 0);
             if (uvIndex) uv = At(uvs, At(*uvIndex, ts).index[k]);
 
@@ -183,8 +180,8 @@ void KyxRhinoExporter::ConvertKymMeshToRhino(boost::intrusive_ptr<const KymMesh>
                 GrowTo(out->m_N, i, ON_3fVector(0, 0, 0));
                 out->m_N[i] = ON_3fVector(unit);
             }
-            if (anyColour) {
-                const ON_Color written = FileColour(colour);
+            if (anyColor) {
+                const ON_Color written = FileColor(colour);
                 if (i == out->m_C.Count())
                     out->m_C.Append(written);
                 else if (i < out->m_C.Count())
@@ -209,7 +206,7 @@ void KyxRhinoExporter::ConvertKymPointSetToRhino(boost::intrusive_ptr<const KymP
     crit.pointClouds.emplace_back(cloud, pointSet);
     for (const auto& p : pointSet->GetPoints()) cloud->m_P.Append(ON_3dPoint(p.x, p.y, p.z));
     for (const auto& n : pointSet->GetNormals()) cloud->m_N.Append(ON_3dVector(n.x, n.y, n.z));
-    for (const auto& c : pointSet->GetColors()) cloud->m_C.Append(FileColour(c));
+    for (const auto& c : pointSet->GetColors()) cloud->m_C.Append(FileColor(c));
 }
 
 void KyxRhinoExporter::ConvertKymPolylineToRhino(boost::intrusive_ptr<const KymPolyline> polyline,

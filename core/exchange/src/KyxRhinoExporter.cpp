@@ -1,6 +1,7 @@
 // The 3dm writer's driver: the instance walk, layers, colour and material groups, object attributes and the write.
 #include "kyexchange/KyxRhinoExporter.h"
 
+#include "RhinoFileColor.h"
 #include "gdiplus.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymEdge.h"
@@ -31,12 +32,7 @@ public:
     OpenNurbsScope& operator=(const OpenNurbsScope&) = delete;
 };
 
-// The model keeps opacity in the alpha byte, the file transparency.
-ON_Color FileColour(ON_Color c)
-{
-    c.SetAlpha(255 - c.Alpha());
-    return c;
-}
+using detail::FileColor;
 
 }  // namespace
 
@@ -170,7 +166,7 @@ void KyxRhinoExporter::ConvertKymBodyToRhino(boost::intrusive_ptr<const KymBody>
 void KyxRhinoExporter::CollectShapesWithSameColorOrMaterial(const std::list<boost::intrusive_ptr<KymShape>>& shapes,
                                                             std::vector<ShapeGroup>& groups)
 {
-    std::map<unsigned int, size_t> byColour;
+    std::map<unsigned int, size_t> byColor;
     std::map<int, size_t> byMaterial;
     auto join = [&](auto& index, auto key, int value, const boost::intrusive_ptr<KymShape>& shape) {
         auto [it, added] = index.try_emplace(key, groups.size());
@@ -205,7 +201,7 @@ void KyxRhinoExporter::CollectShapesWithSameColorOrMaterial(const std::list<boos
             index = ConvertKymMaterialToRhino(material, shading->GetTexture(), shape->GetColor(), colourOut);
         }
         if (index < 0)
-            join(byColour, static_cast<unsigned int>(shape->GetColor()), -1, shape);
+            join(byColor, static_cast<unsigned int>(shape->GetColor()), -1, shape);
         else
             join(byMaterial, index, index, shape);
     }
@@ -220,7 +216,7 @@ void KyxRhinoExporter::SetModelObject(RhinoExportCrit& crit, int layerIndex, Sha
         auto& a = entry.m_attributes;
         a.SetMaterialSource(1);
         a.SetColorSource(1);
-        a.m_color = FileColour(crit.colour);
+        a.m_color = FileColor(crit.colour);
         a.m_material_index = crit.materialIndex;
         a.m_layer_index = layerIndex;
         if (m_shapeToUuid)

@@ -90,7 +90,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     const bool vertexNormalsLeft = mesh.m_N.Count() > 0 && !mesh.HasVertexNormals();
     const bool faceNormalsLeft = !mesh.HasVertexNormals() && mesh.m_FN.Count() > 0 && !mesh.HasFaceNormals();
     m_leftOut.Add(KyxLeftOut::Kind::MeshNormalList, (vertexNormalsLeft ? 1 : 0) + (faceNormalsLeft ? 1 : 0));
-    if (mesh.m_C.Count() > 0 && !mesh.HasVertexColors()) m_leftOut.Add(KyxLeftOut::Kind::MeshColourList);
+    if (mesh.m_C.Count() > 0 && !mesh.HasVertexColors()) m_leftOut.Add(KyxLeftOut::Kind::MeshColorList);
     if (mesh.m_T.Count() > 0 && !mesh.HasTextureCoordinates()) m_leftOut.Add(KyxLeftOut::Kind::MeshTexturePointList);
     const size_t triangleCount = firstTriangle[faceCount];
     auto triangles = std::make_shared<Triangles>(triangleCount);

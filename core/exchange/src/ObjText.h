@@ -1,12 +1,22 @@
 #pragma once
-// Numbers of the OBJ and MTL text, written and read in the classic locale whatever the process's locale is,
+// Names and numbers of the OBJ and MTL text, written and read in the classic locale whatever the process's locale is,
 // and whole files written under a temporary name and then renamed.
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "kyfoundation/Strings.h"
+
 namespace Ky::ObjText {
+
+// A name as the OBJ and MTL files spell it, in the multibyte code page.
+inline std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    ConvertUnicode2MBS(text, out);
+    return out;
+}
 
 // "%.15g"
 inline void AppendG15(std::string& out, double value)

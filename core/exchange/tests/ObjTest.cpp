@@ -26,8 +26,10 @@
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymTexture.h"
+#include "kytest/FileText.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
+#include "kytest/WidePath.h"
 #include "kywin32/Utf16.h"
 
 namespace {
@@ -38,15 +40,9 @@ using namespace Ky;
 using TriangleIndex = KyaMeshPrimitive::TriangleIndex;
 using TriangleArray = KyaMeshPrimitive::TriangleArray;
 
-std::wstring Wide(const fs::path& p) { return kywin32::FromFsPath(p); }
+using KyTest::Wide;
 
-std::string ReadText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using KyTest::ReadText;
 
 void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -286,17 +282,17 @@ TEST_F(ObjExport, NumbersAreClassicWhateverTheLocale)
 
 // --- reading ---
 
-struct Imported {
+struct ImportedObj {
     std::vector<intrusive_ptr<KymMesh>> meshes;
     KyxObjImporter importer;
     bool ok = false;
 };
 
-Imported ImportText(const fs::path& folder, const std::string& obj, intrusive_ptr<KymModel> model = nullptr)
+ImportedObj ImportText(const fs::path& folder, const std::string& obj, intrusive_ptr<KymModel> model = nullptr)
 {
     const fs::path file = folder / "in.obj";
     WriteText(file, obj);
-    Imported r;
+    ImportedObj r;
     r.ok = r.importer.Import(Wide(file).c_str(), model ? model : KymModel::CreateModel(), r.meshes);
     return r;
 }
@@ -439,7 +435,7 @@ TEST_F(ObjImport, GroupsMaterialsCommentsAndMissingReferences)
     auto empty = ImportText(m_tmp.Path(), "");
     EXPECT_TRUE(empty.ok);
     EXPECT_TRUE(empty.meshes.empty());
-    Imported missing;
+    ImportedObj missing;
     EXPECT_FALSE(missing.importer.Import(Wide(m_tmp / "none.obj").c_str(), KymModel::CreateModel(), missing.meshes));
 }
 

@@ -6,11 +6,12 @@
 #include "BinaryArchiveReader.h"
 #include "kyexchange/QuorvinPlugin.h"
 #include "kytest/TestData.h"
+#include "kytest/WidePath.h"
 #include "opennurbs.h"
 
 namespace {
 
-std::wstring Wide(const std::filesystem::path& p) { return ON_wString(p.string().c_str()).Array(); }
+using KyTest::Wide;
 
 TEST(QuorvinPlugin, IsFoundBesideTheCoreLibrary)
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KyaMeshPrimitive.h"
+#include "RhinoTestSupport.h"
 #include "gdiplus.h"
 #include "kyexchange/KyxRhinoExporter.h"
 #include "kyexchange/KyxRhinoIO.h"
@@ -35,6 +36,7 @@
 #include "kytest/SolidBodies.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
+#include "kytest/WidePath.h"
 #include "kywin32/Utf16.h"
 
 namespace {
@@ -43,7 +45,8 @@ namespace fs = std::filesystem;
 using boost::intrusive_ptr;
 using namespace Ky;
 
-std::wstring Wide(const fs::path& p) { return kywin32::FromFsPath(p); }
+using KyTest::Wide;
+using RhinoTest::Collect;
 
 intrusive_ptr<KymInstance> Place(KymModel& model, intrusive_ptr<KymBody> body, const std::wstring& name)
 {
@@ -62,7 +65,7 @@ intrusive_ptr<KymMaterial> Material(KymModel& model, ON_Color diffuse)
 }
 
 // A triangle mesh shape with one vertex colour for all corners.
-intrusive_ptr<KymMesh> ColouredTriangle(KymModel& model, ON_Color colour)
+intrusive_ptr<KymMesh> ColoredTriangle(KymModel& model, ON_Color colour)
 {
     auto mesh = model.Create<KymMesh>();
     intrusive_ptr<KyaMesh> p(new KyaMesh);
@@ -107,7 +110,7 @@ void SavePng(const fs::path& file, bool alpha)
 
 class RhinoExport : public KyTest::TempDirTest {};
 
-TEST_F(RhinoExport, BoxesGroupsColoursAndIds)
+TEST_F(RhinoExport, BoxesGroupsColorsAndIds)
 {
     struct Case {
         const char* name;
@@ -199,11 +202,11 @@ TEST_F(RhinoExport, PoleTrimsGetPointLikeEdges)
     EXPECT_EQ(pointLike, 2);
 }
 
-TEST_F(RhinoExport, ShapesOfEveryKindWithIdsAndColours)
+TEST_F(RhinoExport, ShapesOfEveryKindWithIdsAndColors)
 {
     auto model = KymModel::CreateModel();
     auto body = model->Create<KymBody>();
-    auto mesh = ColouredTriangle(*model, ON_Color(10, 20, 30, 255));
+    auto mesh = ColoredTriangle(*model, ON_Color(10, 20, 30, 255));
     body->AddShape(mesh);
     auto points = model->Create<KymPointSet>();
     points->SetPoints({ON_3fPoint(1, 2, 3), ON_3fPoint(4, 5, 6)});
@@ -358,7 +361,7 @@ TEST_F(RhinoExport, MaterialsAndTextureFiles)
     auto model = KymModel::CreateModel();
     auto body = model->Create<KymBody>();
     auto textured = [&](intrusive_ptr<KymTexture> texture, ON_Color diffuse) {
-        auto mesh = ColouredTriangle(*model, ON_Color(0, 0, 0, 255));
+        auto mesh = ColoredTriangle(*model, ON_Color(0, 0, 0, 255));
         mesh->SetMaterial(Material(*model, diffuse));
         mesh->SetTexture(texture);
         body->AddShape(mesh);
@@ -442,14 +445,6 @@ std::vector<intrusive_ptr<KymBody>> Bodies(const intrusive_ptr<KymModel>& model)
     return bodies;
 }
 
-template <class T>
-std::vector<intrusive_ptr<T>> Collect(const intrusive_ptr<KymObject>& object)
-{
-    KyaElementCollectVisitor<T> visitor;
-    object->Traverse(visitor);
-    return visitor.m_elements;
-}
-
 // Faces, edges, vertices and the sorted vertex points of a body; the mesh vertices of its meshes.
 struct BodyFacts {
     size_t faces = 0, edges = 0, vertices = 0;
@@ -461,21 +456,11 @@ struct BodyFacts {
 BodyFacts FactsOf(const intrusive_ptr<KymBody>& body)
 {
     BodyFacts f;
-    std::set<const KymEdge*> edges;
-    std::set<const KymVertex*> vertices;
-    for (const auto& face : Collect<KymFace>(body)) {
-        ++f.faces;
-        for (const auto& loop : face->GetLoops())
-            for (const auto& tedge : loop->GetTEdges())
-                if (auto edge = tedge->GetEdge()) {
-                    edges.insert(edge.get());
-                    for (size_t end = 0; end < 2; ++end)
-                        if (auto v = edge->GetVertex(end)) vertices.insert(v.get());
-                }
-    }
-    f.edges = edges.size();
-    f.vertices = vertices.size();
-    for (const auto* v : vertices) f.points.push_back(v->GetPoint());
+    const RhinoTest::BrepParts parts = RhinoTest::PartsOf(body);
+    f.faces = parts.faces;
+    f.edges = parts.edges.size();
+    f.vertices = parts.vertices.size();
+    for (const auto* v : parts.vertices) f.points.push_back(v->GetPoint());
     std::sort(f.points.begin(), f.points.end());
     for (const auto& mesh : Collect<KymMesh>(body))
         if (mesh->GetPrimitive()) {

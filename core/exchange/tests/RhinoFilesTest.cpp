@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BinaryArchiveReader.h"
+#include "RhinoTestSupport.h"
 #include "kyexchange/KyxRhinoIO.h"
 #include "kyexchange/QuorvinPlugin.h"
 #include "kymodel/KyaVisitors.h"
@@ -31,6 +32,7 @@
 #include "kymodel/KymTEdge.h"
 #include "kymodel/KymVertex.h"
 #include "kytest/TestData.h"
+#include "kytest/WidePath.h"
 #include "kywin32/Utf16.h"
 
 namespace {
@@ -39,7 +41,10 @@ namespace fs = std::filesystem;
 using boost::intrusive_ptr;
 using Ky::KyxRhinoIO;
 
-std::wstring Wide(const fs::path& p) { return kywin32::FromFsPath(p); }
+using KyTest::Wide;
+using RhinoTest::NoPluginReader;
+using RhinoTest::Imported;
+using RhinoTest::Collect;
 std::string QName(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 int HeaderVersion(const fs::path& file)
@@ -153,44 +158,14 @@ std::vector<Expected> ExpectedInstances(const ONX_Model& model, bool curves, boo
     return expected;
 }
 
-std::vector<intrusive_ptr<Ky::KymInstance>> Imported(const intrusive_ptr<Ky::KymModel>& model)
-{
-    const auto& children = model->GetRootInstance()->GetChildAssembly()->GetChildInstances();
-    EXPECT_FALSE(children.empty());
-    EXPECT_EQ(children.front()->GetName(), L"Work body");
-    return {std::next(children.begin()), children.end()};
-}
-
-template <class T>
-std::vector<intrusive_ptr<T>> Collect(const intrusive_ptr<Ky::KymObject>& object)
-{
-    Ky::KyaElementCollectVisitor<T> visitor;
-    object->Traverse(visitor);
-    return visitor.m_elements;
-}
-
 struct Topology {
     size_t faces = 0, edges = 0, vertices = 0;
 };
 
 Topology TopologyOf(const intrusive_ptr<Ky::KymBody>& body)
 {
-    Topology t;
-    std::set<const Ky::KymEdge*> edges;
-    std::set<const Ky::KymVertex*> vertices;
-    for (const auto& face : Collect<Ky::KymFace>(body)) {
-        ++t.faces;
-        for (const auto& loop : face->GetLoops())
-            for (const auto& tedge : loop->GetTEdges())
-                if (auto edge = tedge->GetEdge()) {
-                    edges.insert(edge.get());
-                    for (size_t end = 0; end < 2; ++end)
-                        if (auto v = edge->GetVertex(end)) vertices.insert(v.get());
-                }
-    }
-    t.edges = edges.size();
-    t.vertices = vertices.size();
-    return t;
+    const RhinoTest::BrepParts parts = RhinoTest::PartsOf(body);
+    return {parts.faces, parts.edges.size(), parts.vertices.size()};
 }
 
 size_t NakedEdges(const ON_Brep& brep)
@@ -509,12 +484,6 @@ TEST(RhinoFiles, NestedBlocksAreFollowedToAnyDepth)
     EXPECT_TRUE(expected.empty());
     for (const auto& [name, box] : referenceBoxes) EXPECT_TRUE(SameBox(unions[name], box)) << QName(name);
 }
-
-// A reader whose plug-in is looked for where there is none.
-class NoPluginReader : public KyxRhinoIO {
-public:
-    NoPluginReader() { SetPluginPath(L"/no/such/folder/libQuorvin.so"); }
-};
 
 TEST(RhinoFiles, WithoutThePluginOnlyOlderFilesRead)
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KyxBlockPath.h"
+#include "RhinoTestSupport.h"
 #include "kyexchange/KyxRhinoIO.h"
 #include "kymodel/KyaVisitors.h"
 #include "kymodel/KymBody.h"
@@ -26,6 +27,7 @@
 #include "kytest/Process.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
+#include "kytest/WidePath.h"
 #include "kywin32/Utf16.h"
 
 namespace Ky {
@@ -65,29 +67,10 @@ namespace fs = std::filesystem;
 using boost::intrusive_ptr;
 using Ky::KyxRhinoIO;
 
-std::wstring Wide(const fs::path& p) { return kywin32::FromFsPath(p); }
-
-// A reader whose plug-in is looked for where there is none.
-class NoPluginReader : public KyxRhinoIO {
-public:
-    NoPluginReader() { SetPluginPath(L"/no/such/folder/libQuorvin.so"); }
-};
-
-std::vector<intrusive_ptr<Ky::KymInstance>> Imported(const intrusive_ptr<Ky::KymModel>& model)
-{
-    const auto& children = model->GetRootInstance()->GetChildAssembly()->GetChildInstances();
-    std::vector<intrusive_ptr<Ky::KymInstance>> result(children.begin(), children.end());
-    result.erase(result.begin());  // the work body
-    return result;
-}
-
-template <class T>
-std::vector<intrusive_ptr<T>> Collect(const intrusive_ptr<Ky::KymInstance>& instance)
-{
-    Ky::KyaElementCollectVisitor<T> visitor;
-    instance->Traverse(visitor);
-    return visitor.m_elements;
-}
+using KyTest::Wide;
+using RhinoTest::NoPluginReader;
+using RhinoTest::Imported;
+using RhinoTest::Collect;
 
 // A version-4 file built in memory: layers and objects added by the test.
 class ModelBuilder {
@@ -599,7 +582,7 @@ TEST(RhinoIOTexture, WindowsPathsResolveAgainstTheFilesFolder)
 
 // Vertex colours are transparency in the file and opacity in the model; faces naming a missing vertex drop out
 // (files with such faces are refused by the archive, so the mesh is made here).
-TEST(RhinoIOMesh, ColoursFaceNormalsAndBadFaces)
+TEST(RhinoIOMesh, ColorsFaceNormalsAndBadFaces)
 {
     std::unique_ptr<ON_Mesh> mesh(Quad());
     mesh->m_N.Destroy();
@@ -627,7 +610,7 @@ TEST(RhinoIOMesh, ColoursFaceNormalsAndBadFaces)
     KyxRhinoIO lists;
     Ky::KyxRhinoIOTestAccess::Mesh(lists, Ky::KymModel::CreateModel(), *mesh);
     EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshNormalList), 1);
-    EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshColourList), 1);
+    EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshColorList), 1);
     EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshTexturePointList), 1);
 }
 

@@ -20,6 +20,7 @@
 #include "kymodel/KymModel.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
+#include "kytest/WidePath.h"
 #include "kywin32/Utf16.h"
 
 namespace {
@@ -30,7 +31,7 @@ using Ky::KyaMeshPrimitive;
 using MeshList = std::vector<boost::intrusive_ptr<KyaMesh>>;
 using ConstMeshList = std::vector<boost::intrusive_ptr<const KyaMesh>>;
 
-std::wstring Wide(const fs::path& p) { return kywin32::FromFsPath(p); }
+using KyTest::Wide;
 
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {

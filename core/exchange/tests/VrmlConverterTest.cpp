@@ -161,7 +161,7 @@ TEST_F(VrmlConvert, FacesAreFannedAndCompacted)
     EXPECT_EQ(fan[1].index[2], 0u);
 }
 
-TEST_F(VrmlConvert, NormalsAndColoursPerFaceAndPerCorner)
+TEST_F(VrmlConvert, NormalsAndColorsPerFaceAndPerCorner)
 {
     const std::string quads = "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 3 -1 0 1 2 -1 ] ";
     auto shapes = Convert(FaceShape(quads + "normalPerVertex FALSE normal Normal { vector [ 0 0 1, 0 0 -1 ] } "
@@ -203,7 +203,7 @@ TEST_F(VrmlConvert, NormalsAndColoursPerFaceAndPerCorner)
     EXPECT_NE(m_log.find(L"colour index"), std::wstring::npos);
 }
 
-TEST_F(VrmlConvert, LinesPointsAndTheirColours)
+TEST_F(VrmlConvert, LinesPointsAndTheirColors)
 {
     const auto shapes = Convert(
         "Shape { appearance Appearance { material Material { emissiveColor 1 0.5 0 } } geometry IndexedLineSet { "

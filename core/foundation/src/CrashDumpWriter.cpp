@@ -13,7 +13,7 @@
 #include "DumpText.h"
 #include "kyfoundation/Path.h"
 
-namespace Ky::Detail {
+namespace Ky::detail {
 
 namespace {
 
@@ -113,4 +113,4 @@ void CrashDumpWriter::RunHelper(const std::wstring& path, int socket)
     }
 }
 
-}  // namespace Ky::Detail
+}  // namespace Ky::detail

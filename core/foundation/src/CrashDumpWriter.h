@@ -9,7 +9,7 @@
 
 #include "windows.h"
 
-namespace Ky::Detail {
+namespace Ky::detail {
 
 class CrashDumpWriter {
 public:
@@ -43,4 +43,4 @@ private:
     Request m_request{};  // ready before any crash: the handler fills it in place
 };
 
-}  // namespace Ky::Detail
+}  // namespace Ky::detail

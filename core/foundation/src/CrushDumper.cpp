@@ -34,7 +34,7 @@ LONG CrushFilter(PEXCEPTION_POINTERS exception)
 
 }  // namespace
 
-namespace Detail {
+namespace detail {
 
 void WriteLocalTimeStamp(std::ostream& out)
 {
@@ -60,7 +60,7 @@ bool AppendTextModeFile(const std::wstring& path, const std::string& text)
     return static_cast<bool>(file.flush());
 }
 
-}  // namespace Detail
+}  // namespace detail
 
 void KywCrushDumper::OnDumpStream(const CONTEXT* context, std::ostream& out) { WriteCallStack(out, context); }
 
@@ -82,7 +82,7 @@ std::shared_ptr<KywCrushDumper> KywCrushDumper::GetCrushDumpHandler()
 }
 
 KywCrushFileDumper::KywCrushFileDumper(const wchar_t* path)
-    : m_path(path ? path : L""), m_writer(std::make_unique<Detail::CrashDumpWriter>(m_path))
+    : m_path(path ? path : L""), m_writer(std::make_unique<detail::CrashDumpWriter>(m_path))
 {
 }
 
@@ -99,10 +99,10 @@ void KywCrushFileDumper::OnDump(const EXCEPTION_POINTERS* exception)
     std::wstring folder, name;
     if (GetParentDir(m_path, folder, name) && !folder.empty()) CreateDirectories(folder);
     // Opened before the stack is walked: a file that cannot be opened gets nothing.
-    if (!Detail::AppendTextModeFile(m_path, std::string())) return;
+    if (!detail::AppendTextModeFile(m_path, std::string())) return;
     std::ostringstream text;
     OnDumpStream(exception ? exception->ContextRecord : nullptr, text);
-    Detail::AppendTextModeFile(m_path, text.str());
+    detail::AppendTextModeFile(m_path, text.str());
 }
 
 void KywCrushFileDumper::OnDumpStream(const CONTEXT* context, std::ostream& out)
@@ -111,7 +111,7 @@ void KywCrushFileDumper::OnDumpStream(const CONTEXT* context, std::ostream& out)
     KywCrushDumper::OnDumpStream(context, out);
 }
 
-void KywCrushFileDumper::WriteTimeStamp(std::ostream& out) const { Detail::WriteLocalTimeStamp(out); }
+void KywCrushFileDumper::WriteTimeStamp(std::ostream& out) const { detail::WriteLocalTimeStamp(out); }
 
 void KywCrushMessageDumper::OnDump(const EXCEPTION_POINTERS* exception)
 {
@@ -124,10 +124,10 @@ void KywCrushMessageDumper::OnDump(const EXCEPTION_POINTERS* exception)
 
 __attribute__((noinline)) void WriteCallStack(std::ostream& out, const CONTEXT* context)
 {
-    Detail::WriteFrames(out, kywin32::CallStack(context));
+    detail::WriteFrames(out, kywin32::CallStack(context));
 }
 
-void Detail::WriteFrames(std::ostream& out, const std::vector<kywin32::StackFrame>& frames)
+void detail::WriteFrames(std::ostream& out, const std::vector<kywin32::StackFrame>& frames)
 {
     // Each line names the function its frame returns to, so the frame of the context (or of this function)
     // itself is not named.

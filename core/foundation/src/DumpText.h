@@ -6,7 +6,7 @@
 
 #include "kywin32/CrashHandler.h"
 
-namespace Ky::Detail {
+namespace Ky::detail {
 
 // "<<<<<<<<<<<<YYYYMMDD_HHMMSS>>>>>>>>>>>>>>" in local time, with its line end.
 void WriteLocalTimeStamp(std::ostream& out);
@@ -17,4 +17,4 @@ void WriteFrames(std::ostream& out, const std::vector<kywin32::StackFrame>& fram
 // Appends `text` with CR LF line ends, as a file opened in text mode gets them; false when it cannot be opened.
 bool AppendTextModeFile(const std::wstring& path, const std::string& text);
 
-}  // namespace Ky::Detail
+}  // namespace Ky::detail

@@ -6,7 +6,7 @@ namespace Ky {
 
 namespace {
 
-matrix44 ToMatrix44(const Detail::Entries<float>& e)
+matrix44 ToMatrix44(const detail::Entries<float>& e)
 {
     matrix44 m;
     for (std::size_t r = 0; r < 4; ++r)
@@ -28,9 +28,9 @@ matrix22& matrix22::invert()
 
 matrix22 LoadIdentityMatrix22() { return {1.0f, 0.0f, 0.0f, 1.0f}; }
 
-matrix44 IdentityMatrix44() { return ToMatrix44(Detail::IdentityEntries<float>()); }
+matrix44 IdentityMatrix44() { return ToMatrix44(detail::IdentityEntries<float>()); }
 
-matrix44 TranslateMatrix44(float x, float y, float z) { return ToMatrix44(Detail::TranslateEntries(x, y, z)); }
+matrix44 TranslateMatrix44(float x, float y, float z) { return ToMatrix44(detail::TranslateEntries(x, y, z)); }
 
 matrix44 ScaleMatrix44(float sx, float sy, float sz, float sw)
 {
@@ -42,13 +42,13 @@ matrix44 ScaleMatrix44(float sx, float sy, float sz, float sw)
 matrix44 RotateRadMatrix44(const vector3& axis, float angle)
 {
     const vector3 a = Unit(axis);
-    return ToMatrix44(Detail::RotateEntries(a.x, a.y, a.z, angle));
+    return ToMatrix44(detail::RotateEntries(a.x, a.y, a.z, angle));
 }
 
 matrix44 RotateRadMatrix44(char axis, float angle)
 {
-    Detail::Entries<float> e{};
-    Detail::RotateNamedEntries(e, axis, angle);
+    detail::Entries<float> e{};
+    detail::RotateNamedEntries(e, axis, angle);
     return ToMatrix44(e);
 }
 
@@ -72,28 +72,28 @@ matrix44 InvertMatrix44(const matrix44& m)
 
 matrix44 FrustumMatrix44(float left, float right, float bottom, float top, float nearVal, float farVal)
 {
-    return ToMatrix44(Detail::FrustumEntries(left, right, bottom, top, nearVal, farVal));
+    return ToMatrix44(detail::FrustumEntries(left, right, bottom, top, nearVal, farVal));
 }
 
 matrix44 OrthoMatrix44(float left, float right, float bottom, float top, float nearVal, float farVal)
 {
-    return ToMatrix44(Detail::OrthoEntries(left, right, bottom, top, nearVal, farVal));
+    return ToMatrix44(detail::OrthoEntries(left, right, bottom, top, nearVal, farVal));
 }
 
 matrix44 PerspectiveMatrix44(float fovy, float aspect, float nearVal, float farVal)
 {
-    return ToMatrix44(Detail::PerspectiveEntries(fovy, aspect, nearVal, farVal));
+    return ToMatrix44(detail::PerspectiveEntries(fovy, aspect, nearVal, farVal));
 }
 
 matrix44 LookAtMatrix44(const vector3& eye, const vector3& center, const vector3& up)
 {
-    const auto rotation = Detail::LookAtRotationEntries<float>(center - eye, up, Unit, CrossProduct);
+    const auto rotation = detail::LookAtRotationEntries<float>(center - eye, up, Unit, CrossProduct);
     return ToMatrix44(rotation) * TranslateMatrix44(-eye.x, -eye.y, -eye.z);
 }
 
 matrix44 OrthoNormalMatrix44(const vector3& xAxis, const vector3& yAxis, const vector3& zAxis)
 {
-    return ToMatrix44(Detail::OrthoNormalEntries<float>(xAxis, yAxis, zAxis));
+    return ToMatrix44(detail::OrthoNormalEntries<float>(xAxis, yAxis, zAxis));
 }
 
 }  // namespace Ky

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace Ky::Detail {
+namespace Ky::detail {
 
 template <class T>
 using Entries = std::array<std::array<T, 4>, 4>;
@@ -135,4 +135,4 @@ Entries<T> LookAtRotationEntries(const V& forward, const V& up, Unit unit, Cross
     return m;
 }
 
-}  // namespace Ky::Detail
+}  // namespace Ky::detail

@@ -1,6 +1,6 @@
 #include "kyfoundation/OpenGLDumper.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <ostream>
 #include <sstream>
@@ -17,7 +17,7 @@ namespace Ky {
 
 void KywOpenGLDumper::Dump(const wchar_t* path)
 {
-    if (!path || !Detail::AppendTextModeFile(path, std::string())) return;
+    if (!path || !detail::AppendTextModeFile(path, std::string())) return;
     // A context of its own, made current for the query and released with it.
     const auto context = kygl::OffscreenContext::Create(1, 1);
     if (!context) return;
@@ -34,9 +34,9 @@ void KywOpenGLDumper::Dump(const wchar_t* path)
         if (const GLubyte* value = glGetString(s.name))
             text << s.label << reinterpret_cast<const char*>(value) << std::endl;
     }
-    Detail::AppendTextModeFile(path, text.str());
+    detail::AppendTextModeFile(path, text.str());
 }
 
-void KywOpenGLDumper::WriteTimeStamp(std::ostream& out) const { Detail::WriteLocalTimeStamp(out); }
+void KywOpenGLDumper::WriteTimeStamp(std::ostream& out) const { detail::WriteLocalTimeStamp(out); }
 
 }  // namespace Ky

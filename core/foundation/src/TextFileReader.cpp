@@ -57,15 +57,15 @@ bool KyuTextFileReader::Read(const std::string& path)
         const std::size_t count = m_buffer.size();
         // Each block counts its line feeds, then writes its line starts straight into its own
         // stretch of the table: no per-thread lists to grow and join.
-        const int blocks = Detail::BlockCount(count, kParallelSplitBytes);
+        const int blocks = detail::BlockCount(count, kParallelSplitBytes);
         std::vector<std::size_t> offsets(static_cast<std::size_t>(blocks) + 1, 0);
-        Detail::ForEachBlock(count, blocks, [&](int b, Detail::Block block) {
+        detail::ForEachBlock(count, blocks, [&](int b, detail::Block block) {
             offsets[b + 1] = static_cast<std::size_t>(std::count(base + block.begin, base + block.end, '\n'));
         });
         for (int b = 0; b < blocks; ++b) offsets[b + 1] += offsets[b];
         m_lines.resize(1 + offsets[blocks]);
         m_lines[0] = base;
-        Detail::ForEachBlock(count, blocks, [&](int b, Detail::Block block) {
+        detail::ForEachBlock(count, blocks, [&](int b, detail::Block block) {
             char* const end = base + block.end;
             // Two memchr sweeps are far faster than one byte loop that tests both characters.
             for (char* p = base + block.begin; (p = static_cast<char*>(std::memchr(p, '\r', end - p))) != nullptr;)
@@ -97,11 +97,11 @@ void KyuTextFileReader::ConnectLine(char c)
         return nullptr;
     };
 
-    const int blocks = Detail::BlockCount(n, kParallelContinuationLines);
+    const int blocks = detail::BlockCount(n, kParallelContinuationLines);
     std::vector<std::vector<std::size_t>> perBlock(static_cast<std::size_t>(blocks));
     for (auto& list : perBlock) list.reserve(64);
     std::atomic<bool> outOfMemory = false;
-    Detail::ForEachBlock(n - 1, blocks, [&](int b, Detail::Block block) {
+    detail::ForEachBlock(n - 1, blocks, [&](int b, detail::Block block) {
         try {
             for (std::size_t i = block.begin + 1; i < block.end + 1; ++i) {
                 const char* p = continuation(m_lines[i - 1], m_lines[i]);

@@ -36,7 +36,7 @@ bool KyuTextFileWriter::Write(const std::string& path)
         // stays bounded and no fresh pages are mapped after the first round.
         constexpr std::size_t kLinesPerBlock = 65536;
         const std::size_t n = OnGetLineNum();
-        const int blocks = Detail::BlockCount(n, kParallelWriteLines);
+        const int blocks = detail::BlockCount(n, kParallelWriteLines);
         std::vector<std::string> buffers(static_cast<std::size_t>(blocks));
         temporary = TemporaryPathBeside(target);
         {
@@ -44,7 +44,7 @@ bool KyuTextFileWriter::Write(const std::string& path)
             const std::size_t round = kLinesPerBlock * static_cast<std::size_t>(blocks);
             for (std::size_t first = 0; first < n; first += round) {
                 std::atomic<bool> failed = false;
-                Detail::ForEachBlock(std::min(round, n - first), blocks, [&](int b, Detail::Block block) {
+                detail::ForEachBlock(std::min(round, n - first), blocks, [&](int b, detail::Block block) {
                     std::string& text = buffers[b];
                     text.clear();
                     try {

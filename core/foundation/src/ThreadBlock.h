@@ -8,7 +8,7 @@
 
 #include "kyfoundation/ParallelPolicy.h"
 
-namespace Ky::Detail {
+namespace Ky::detail {
 
 struct Block {
     std::size_t begin, end;
@@ -36,4 +36,4 @@ void ForEachBlock(std::size_t count, int blocks, F f)
     for (int b = 0; b < blocks; ++b) f(b, ThreadBlock(count, b, blocks));
 }
 
-}  // namespace Ky::Detail
+}  // namespace Ky::detail

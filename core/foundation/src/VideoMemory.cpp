@@ -3,7 +3,7 @@
 #include "kyfoundation/VideoMemory.h"
 
 #define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
+#include <GL/glew.h>
 #include <GL/glext.h>
 #include <dlfcn.h>
 

@@ -6,7 +6,7 @@ namespace Ky {
 
 namespace {
 
-ON_Xform ToXform(const Detail::Entries<double>& e)
+ON_Xform ToXform(const detail::Entries<double>& e)
 {
     ON_Xform m;
     for (int r = 0; r < 4; ++r)
@@ -24,22 +24,22 @@ ON_3dVector Cross(const ON_3dVector& a, const ON_3dVector& b) { return ON_CrossP
 
 }  // namespace
 
-ON_Xform TranslateMatrix(double x, double y, double z) { return ToXform(Detail::TranslateEntries(x, y, z)); }
+ON_Xform TranslateMatrix(double x, double y, double z) { return ToXform(detail::TranslateEntries(x, y, z)); }
 
 ON_Xform RotateRadMatrix(const ON_3dVector& axis, double angle)
 {
     const ON_3dVector a = Unit(axis);
-    return ToXform(Detail::RotateEntries(a.x, a.y, a.z, angle));
+    return ToXform(detail::RotateEntries(a.x, a.y, a.z, angle));
 }
 
 ON_Xform RotateRadMatrix(char axis, double angle)
 {
     // Starts from the default ON_Xform (diagonal 0, 0, 0, 1).
     const ON_Xform start;
-    Detail::Entries<double> e;
+    detail::Entries<double> e;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) e[r][c] = start.m_xform[r][c];
-    Detail::RotateNamedEntries(e, axis, angle);
+    detail::RotateNamedEntries(e, axis, angle);
     return ToXform(e);
 }
 
@@ -51,28 +51,28 @@ ON_Xform RotateRadMatrix(const ON_3dVector& center, const ON_3dVector& axis, dou
 
 ON_Xform FrustumMatrix(double left, double right, double bottom, double top, double nearVal, double farVal)
 {
-    return ToXform(Detail::FrustumEntries(left, right, bottom, top, nearVal, farVal));
+    return ToXform(detail::FrustumEntries(left, right, bottom, top, nearVal, farVal));
 }
 
 ON_Xform OrthoMatrix(double left, double right, double bottom, double top, double nearVal, double farVal)
 {
-    return ToXform(Detail::OrthoEntries(left, right, bottom, top, nearVal, farVal));
+    return ToXform(detail::OrthoEntries(left, right, bottom, top, nearVal, farVal));
 }
 
 ON_Xform PerspectiveMatrix(double fovy, double aspect, double nearVal, double farVal)
 {
-    return ToXform(Detail::PerspectiveEntries(fovy, aspect, nearVal, farVal));
+    return ToXform(detail::PerspectiveEntries(fovy, aspect, nearVal, farVal));
 }
 
 ON_Xform LookAtMatrix(const ON_3dPoint& eye, const ON_3dPoint& center, const ON_3dVector& up)
 {
-    const auto rotation = Detail::LookAtRotationEntries<double>(center - eye, up, Unit, Cross);
+    const auto rotation = detail::LookAtRotationEntries<double>(center - eye, up, Unit, Cross);
     return ToXform(rotation) * ON_Xform::TranslationTransformation(-ON_3dVector(eye));
 }
 
 ON_Xform OrthoNormalMatrix(const ON_3dVector& xAxis, const ON_3dVector& yAxis, const ON_3dVector& zAxis)
 {
-    return ToXform(Detail::OrthoNormalEntries<double>(xAxis, yAxis, zAxis));
+    return ToXform(detail::OrthoNormalEntries<double>(xAxis, yAxis, zAxis));
 }
 
 }  // namespace Ky

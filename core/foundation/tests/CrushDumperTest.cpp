@@ -17,17 +17,14 @@
 #include "kyfoundation/CrushDumper.h"
 #include "kyfoundation/OpenGLDumper.h"
 #include "kygl/OffscreenContext.h"
+#include "kytest/FileText.h"
 #include "kytest/Process.h"
 #include "kytest/TempDir.h"
 #include "kywin32/MessageBox.h"
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using KyTest::ReadText;
 
 // Lines split at CR LF; a lone LF stays inside its line.
 std::vector<std::string> CrLfLines(const std::string& text)

@@ -7,16 +7,13 @@
 #include <string>
 
 #include "kyfoundation/WindowsHelpers.h"
+#include "kytest/FileText.h"
 #include "kytest/TempDir.h"
 #include "kywin32/Process.h"
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using KyTest::ReadText;
 
 // A shell script of our own: writes its first argument to a file, its second to standard error, and exits with 3.
 std::vector<std::wstring> Script(const std::filesystem::path& out, const std::wstring& argument,

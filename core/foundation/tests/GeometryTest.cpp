@@ -271,7 +271,7 @@ TEST(VectorFromOpenNurbs, NarrowsToFloat)
     EXPECT_EQ(v, vector3(0.1f, -2.5f, 1e10f));
 }
 
-TEST(VectorFromOpenNurbs, ColourFractions)
+TEST(VectorFromOpenNurbs, ColorFractions)
 {
     ON_Color colour;
     colour.SetFractionalRGBA(1.0, 0.5, 0.0, 0.25);

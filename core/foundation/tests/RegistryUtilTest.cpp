@@ -48,7 +48,7 @@ RawValue ReadRaw(const std::wstring& section, const wchar_t* name)
     return raw;
 }
 
-std::vector<BYTE> Bytes(const std::wstring& text)
+std::vector<BYTE> TextBytes(const std::wstring& text)
 {
     const auto* p = reinterpret_cast<const BYTE*>(text.data());
     return {p, p + text.size() * sizeof(wchar_t)};
@@ -60,7 +60,7 @@ TEST(RegistryUtil, ValuesLiveUnderTheProgramKeyWithoutExplicitInitialization)
     const RawValue raw = ReadRaw(L"Folders", L"Last");
     ASSERT_TRUE(raw.found);
     EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(raw.bytes, Bytes(std::wstring(L"/home/user/parts") + L'\0'));
+    EXPECT_EQ(raw.bytes, TextBytes(std::wstring(L"/home/user/parts") + L'\0'));
     // The first base key stays for the life of the process.
     RegistryUtil::InitializeIfFirst(L"Software\\Other\\");
     std::wstring text;
@@ -96,14 +96,14 @@ TEST(RegistryUtil, IntegerAndDoubleListsAreStoredAsDecimalTexts)
     RegistryUtil::Save(L"Lists", L"ints", std::list<int>{1, -2, 30});
     RawValue raw = ReadRaw(L"Lists", L"ints");
     EXPECT_EQ(raw.type, static_cast<DWORD>(REG_MULTI_SZ));
-    EXPECT_EQ(raw.bytes, Bytes(std::wstring(L"1\0-2\0" L"30\0\0", 9)));
+    EXPECT_EQ(raw.bytes, TextBytes(std::wstring(L"1\0-2\0" L"30\0\0", 9)));
     std::list<int> ints;
     ASSERT_TRUE(RegistryUtil::Load(L"Lists", L"ints", ints));
     EXPECT_EQ(ints, (std::list<int>{1, -2, 30}));
 
     RegistryUtil::Save(L"Lists", L"doubles", std::vector<double>{0.5, -3.0, 1e-7});
     raw = ReadRaw(L"Lists", L"doubles");
-    EXPECT_EQ(raw.bytes, Bytes(std::wstring(L"0.500000\0-3.000000\0" L"0.000000\0\0", 29)));
+    EXPECT_EQ(raw.bytes, TextBytes(std::wstring(L"0.500000\0-3.000000\0" L"0.000000\0\0", 29)));
     std::vector<double> doubles{9, 9, 9, 9};
     ASSERT_TRUE(RegistryUtil::Load(L"Lists", L"doubles", doubles));
     EXPECT_EQ(doubles, (std::vector<double>{0.5, -3.0, 0.0}));

@@ -23,7 +23,7 @@ TEST_F(ScreenCapture, ARectangleGivesA32BitImageOfItsSize)
     EXPECT_EQ(image.CaptureWindow(nullptr), 0);
 }
 
-TEST(ScreenCaptureOnX, AOneColourWindowPartlyOffScreenIsCapturedWhole)
+TEST(ScreenCaptureOnX, AOneColorWindowPartlyOffScreenIsCapturedWhole)
 {
     KY_RUN_SCREEN_PROBE(r, "capture");
     std::istringstream in(r.output);

@@ -189,7 +189,7 @@ TEST_F(Tga, RunLengthPacketsRunAcrossRowsAndStopAtTheImagesEnd)
     }
 }
 
-TEST_F(Tga, RunLengthColourMappedAndOtherDepths)
+TEST_F(Tga, RunLengthColorMappedAndOtherDepths)
 {
     const Bytes map24 = {10, 20, 30, 40, 50, 60};
     struct Case {
@@ -220,7 +220,7 @@ TEST_F(Tga, RunLengthColourMappedAndOtherDepths)
     }
 }
 
-TEST_F(Tga, ALongColourMapFillsTheTableAndIsSkippedPastIt)
+TEST_F(Tga, ALongColorMapFillsTheTableAndIsSkippedPastIt)
 {
     TgaFile f;
     f.imageType = 1;

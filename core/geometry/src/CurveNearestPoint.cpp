@@ -106,7 +106,7 @@ bool CalcNearestPointOnCurve(double tolerance, ON_3dPoint const& point, ON_Curve
     if (!finder)
         finder = &own.emplace(tolerance, node);
     double found = t;
-    Detail::TreeNearestPointSearch<CurveTreeKind> search(tolerance, point, maxDistance);
+    detail::TreeNearestPointSearch<CurveTreeKind> search(tolerance, point, maxDistance);
     const bool ok = search.Run(node, *finder, found, distance);
     if (ok)
         t = found;

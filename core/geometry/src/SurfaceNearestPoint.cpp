@@ -220,7 +220,7 @@ bool CalcNearestPointOnSurface(double tolerance, ON_3dPoint const& point, ON_Sur
     if (!finder)
         finder = &own.emplace(tolerance, node);
     ON_2dPoint found = uv;
-    Detail::TreeNearestPointSearch<SurfaceTreeKind> search(tolerance, point, maxDistance);
+    detail::TreeNearestPointSearch<SurfaceTreeKind> search(tolerance, point, maxDistance);
     const bool ok = search.Run(node, *finder, found, distance);
     if (ok)
         uv = found;

@@ -15,7 +15,7 @@
 
 #include "opennurbs.h"
 
-namespace Ky::Detail {
+namespace Ky::detail {
 
 // A first-in first-out ring of node pointers that refuses to grow.
 template <class Node>
@@ -336,4 +336,4 @@ private:
     Param m_probeParam{};
 };
 
-}  // namespace Ky::Detail
+}  // namespace Ky::detail

@@ -5,8 +5,7 @@ namespace Ky {
 ON_3dPoint KyaClosestPointOnTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b,
                                      const ON_3dPoint& c, PointRelation* where, std::pair<double, double>* coords)
 {
-    using namespace TriangleClosestPointDetail;
-    const Closest r = OnTriangle(Of(p), Of(a), Of(b), Of(c));
+    const detail::Closest r = detail::OnTriangle(detail::Of(p), detail::Of(a), detail::Of(b), detail::Of(c));
     if (where) *where = r.where;
     if (coords) *coords = {r.s, r.t};
     return ON_3dPoint(r.q.x, r.q.y, r.q.z);

@@ -18,7 +18,7 @@ std::shared_ptr<const ON_Curve> Polyline(std::vector<ON_3dPoint> points)
     return std::make_shared<ON_PolylineCurve>(array);
 }
 
-std::vector<ON_3dPoint> Points(const ON_Curve& curve)
+std::vector<ON_3dPoint> CurvePoints(const ON_Curve& curve)
 {
     auto const* polyline = ON_PolylineCurve::Cast(&curve);
     EXPECT_TRUE(polyline);
@@ -61,7 +61,7 @@ TEST(CurveOffsetOnPlane, SharpCornersOfAnLShape)
                           Case{0.0, kL}}) {
         auto offset = Ky::OffsetCurveOnPlane(Polyline(kL), ON_Plane::World_xy, c.d, 0.01, Style::Sharp);
         ASSERT_TRUE(offset) << c.d;
-        ExpectPoints(Points(*offset), c.expected, "d " + std::to_string(c.d));
+        ExpectPoints(CurvePoints(*offset), c.expected, "d " + std::to_string(c.d));
     }
 }
 
@@ -114,7 +114,7 @@ TEST(CurveOffsetOnPlane, VanishingSegmentIsRemoved)
     const double d = -2.0;
     auto offset = Ky::OffsetCurveOnPlane(Polyline(zigzag), ON_Plane::World_xy, d, 0.01, Style::Sharp);
     ASSERT_TRUE(offset);
-    const std::vector<ON_3dPoint> points = Points(*offset);
+    const std::vector<ON_3dPoint> points = CurvePoints(*offset);
     ASSERT_EQ(points.size(), 3u);
     // The corner is where the offset lines of the two neighbours cross.
     ON_2dVector u(-10, 4);

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "MeshFixtures.h"
 #include "kygeometry/LineMeshIntersection.h"
 #include "kygeometry/LineTriangleIntersection.h"
 
@@ -122,17 +123,6 @@ TEST(LineTriangleIntersection, SignTestAgreesWithMollerTrumbore)
 
 namespace {
 
-// The unit square in z = 0 as two triangles sharing the diagonal from (0,0) to (1,1).
-boost::intrusive_ptr<Ky::KyaMeshPrimitive> Square()
-{
-    boost::intrusive_ptr<Ky::KyaMeshPrimitive> mesh(new Ky::KyaMeshPrimitive);
-    mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(Ky::KyaMeshPrimitive::VertexArray{
-        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
-    mesh->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(
-        Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}, {{0, 2, 3}}}));
-    return mesh;
-}
-
 std::vector<std::pair<double, size_t>> Hits(const ON_Line& line, const Ky::KyaMeshPrimitive& mesh)
 {
     std::multimap<double, size_t> hits = {{42.0, 42}};  // replaced, not appended to
@@ -146,7 +136,7 @@ using HitList = std::vector<std::pair<double, size_t>>;
 
 TEST(LineMeshIntersection, Square)
 {
-    const auto square = Square();
+    const auto square = KyTest::MakeUnitSquare();
     EXPECT_EQ(Hits(Vertical(0.7, 0.2), *square), (HitList{{0.5, 0}}));
     EXPECT_EQ(Hits(Vertical(0.2, 0.7, -3, 1), *square), (HitList{{0.75, 1}}));
     // Through the shared edge: one entry per triangle, equal parameters.
@@ -177,10 +167,10 @@ TEST(LineMeshIntersection, BoxAndMeshesWithoutData)
 
     Ky::KyaMeshPrimitive bare;
     EXPECT_TRUE(Hits(Vertical(0.5, 0.5), bare).empty());
-    const auto noIndices = Square();
+    const auto noIndices = KyTest::MakeUnitSquare();
     noIndices->SetVertexIndexArray(nullptr);
     EXPECT_TRUE(Hits(Vertical(0.2, 0.7), *noIndices).empty());
-    const auto noVertices = Square();
+    const auto noVertices = KyTest::MakeUnitSquare();
     noVertices->SetVertexArray(nullptr);
     EXPECT_TRUE(Hits(Vertical(0.2, 0.7), *noVertices).empty());
 }

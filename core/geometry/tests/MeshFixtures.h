@@ -17,6 +17,17 @@ namespace KyTest {
 
 using Triangles = std::vector<Ky::KyaMeshPrimitive::TriangleIndex>;
 
+// The unit square in z = 0 as two triangles sharing the diagonal from (0,0) to (1,1).
+inline boost::intrusive_ptr<Ky::KyaMeshPrimitive> MakeUnitSquare()
+{
+    boost::intrusive_ptr<Ky::KyaMeshPrimitive> mesh(new Ky::KyaMeshPrimitive);
+    mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(Ky::KyaMeshPrimitive::VertexArray{
+        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+    mesh->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(
+        Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}, {{0, 2, 3}}}));
+    return mesh;
+}
+
 inline boost::intrusive_ptr<Ky::KyaMesh> MakeMesh(std::vector<ON_3dPoint> points, Triangles triangles)
 {
     boost::intrusive_ptr<Ky::KyaMesh> mesh(new Ky::KyaMesh());

@@ -4,6 +4,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "MeshFixtures.h"
 #include "kygeometry/MeshNearestPoint.h"
 
 namespace {
@@ -17,24 +18,13 @@ Mesh Box()
     return box;
 }
 
-// The unit square in z = 0 as two triangles sharing the diagonal from (0,0) to (1,1).
-Mesh Square()
-{
-    Mesh mesh(new Ky::KyaMeshPrimitive);
-    mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(Ky::KyaMeshPrimitive::VertexArray{
-        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
-    mesh->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(
-        Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 2}}, {{0, 2, 3}}}));
-    return mesh;
-}
-
 // Meshes without triangles: none at all, empty arrays, vertices without indices, indices without vertices.
 std::vector<Mesh> WithoutTriangles()
 {
     Mesh empty(new Ky::KyaMeshPrimitive);
     empty->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>());
     empty->SetVertexIndexArray(std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>());
-    Mesh noIndices = Square(), noVertices = Square();
+    Mesh noIndices = KyTest::MakeUnitSquare(), noVertices = KyTest::MakeUnitSquare();
     noIndices->SetVertexIndexArray(nullptr);
     noVertices->SetVertexArray(nullptr);
     return {Mesh(new Ky::KyaMeshPrimitive), empty, noIndices, noVertices};
@@ -96,7 +86,7 @@ TEST(MeshNearestPoint, LineOnBox)
 
 TEST(MeshNearestPoint, LineParallelToEveryTriangleWorksFromItsStart)
 {
-    const Mesh square = Square();
+    const Mesh square = KyTest::MakeUnitSquare();
     size_t triangle = 99;
     double s = 99;
     const ON_3dPoint q =

@@ -84,7 +84,7 @@ TEST(PointGridMeshTest, BoxesAndSharedFaces)
     EXPECT_EQ(Triangles(result[0].second), 20u);
 }
 
-TEST(PointGridMeshTest, ColoursAreMeanedPerCorner)
+TEST(PointGridMeshTest, ColorsAreMeanedPerCorner)
 {
     GridFixture two({{0, 0, 0}, {1, 0, 0}});
     two.grid->SetColors({ON_Color(10, 20, 31, 0), ON_Color(21, 40, 0, 255)});

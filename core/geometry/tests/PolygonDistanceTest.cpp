@@ -12,6 +12,7 @@
 #include "MeshFixtures.h"
 #include "kygeometry/KyaPolygonDistance.h"
 #include "kygeometry/MeshNearestPoint.h"
+#include "kytest/ScopedLanguage.h"
 
 namespace {
 
@@ -27,24 +28,7 @@ std::string Refusal(boost::intrusive_ptr<Ky::KyaMesh> mesh, KyaPolygonDistance::
     return "(none)";
 }
 
-struct UiLanguage {
-    explicit UiLanguage(LANGID id, const char* locale)
-    {
-        SetThreadUILanguage(id);
-        if (const char* old = std::getenv("LC_ALL")) saved = old, hadOld = true;
-        setenv("LC_ALL", locale, 1);
-    }
-    ~UiLanguage()
-    {
-        SetThreadUILanguage(0);
-        if (hadOld)
-            setenv("LC_ALL", saved.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-    std::string saved;
-    bool hadOld = false;
-};
+using KyTest::ScopedLanguage;
 
 double Unsigned(Ky::KyaMesh const& mesh, ON_3dPoint const& p)
 {
@@ -100,14 +84,14 @@ TEST(PolygonDistance, RefusalsInEnglishAndJapanese)
     auto open = KyTest::MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{{0, 1, 2}}, {{2, 1, 3}}});
     auto sameWay = KyTest::MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{{0, 1, 2}}, {{1, 2, 3}}});
     {
-        UiLanguage english(kywin32::kLangEnglish, "C.UTF-8");
+        ScopedLanguage english(kywin32::kLangEnglish, "C.UTF-8");
         EXPECT_EQ(Refusal(empty, KyaPolygonDistance::Unsigned), "No polygon found");
         EXPECT_EQ(Refusal(nullptr, KyaPolygonDistance::Signed), "No polygon found");
         EXPECT_EQ(Refusal(open, KyaPolygonDistance::Signed), "Free edges exist");
         EXPECT_EQ(Refusal(sameWay, KyaPolygonDistance::Signed), "Multiple edges exist");
     }
     {
-        UiLanguage japanese(kywin32::kLangJapanese, "ja_JP.UTF-8");
+        ScopedLanguage japanese(kywin32::kLangJapanese, "ja_JP.UTF-8");
         EXPECT_EQ(Refusal(empty, KyaPolygonDistance::Signed), "ポリゴンが存在しません");
         EXPECT_EQ(Refusal(open, KyaPolygonDistance::Signed), "フリーエッジが存在します");
         EXPECT_EQ(Refusal(sameWay, KyaPolygonDistance::Signed), "多重エッジが存在します");

@@ -383,7 +383,7 @@ TEST(TreeNearestPointSearch, TreesTooDeepToNumberWalkLevelByLevel)
         };
         for (Query const& q : {Query{-1e-30, 0.0}, Query{0.7, 0.7}, Query{3.0, 1.0},
                                Query{std::ldexp(3.0, -depth), std::ldexp(3.0, -depth)}}) {
-            Ky::Detail::TreeNearestPointSearch<AxisTreeKind> search(0.0, ON_3dPoint(q.x, 0, 0), 1e12);
+            Ky::detail::TreeNearestPointSearch<AxisTreeKind> search(0.0, ON_3dPoint(q.x, 0, 0), 1e12);
             double x = -1.0, distance = -1.0;
             ASSERT_TRUE(search.Run(nodes.front().get(), AxisTreeKind::Finder{}, x, distance)) << depth << " " << q.x;
             EXPECT_EQ(x, q.nearest) << depth << " " << q.x;
@@ -465,14 +465,14 @@ TEST(TreeNearestPointSearch, LooseBoxesGiveTheNearestLeafAndItsOwnDistance)
                 if (p.DistanceTo(leaf->point) < p.DistanceTo(nearest->point))
                     nearest = leaf;
             const double exact = p.DistanceTo(nearest->point);
-            Ky::Detail::TreeNearestPointSearch<PointTreeKind> search(0.0, p, 1e12);
+            Ky::detail::TreeNearestPointSearch<PointTreeKind> search(0.0, p, 1e12);
             ON_3dPoint at;
             double distance = -1.0;
             ASSERT_TRUE(search.Run(root, PointTreeKind::Finder{}, at, distance)) << trial << " " << q;
             EXPECT_EQ(at, nearest->point) << trial << " " << q;
             EXPECT_EQ(distance, exact) << trial << " " << q;
             // Just short of the nearest: nothing, and the bound comes back.
-            Ky::Detail::TreeNearestPointSearch<PointTreeKind> bounded(0.0, p, exact * (1.0 - 1e-9));
+            Ky::detail::TreeNearestPointSearch<PointTreeKind> bounded(0.0, p, exact * (1.0 - 1e-9));
             ON_3dPoint kept(-7, -7, -7);
             EXPECT_FALSE(bounded.Run(root, PointTreeKind::Finder{}, kept, distance)) << trial << " " << q;
             EXPECT_EQ(kept, ON_3dPoint(-7, -7, -7));

@@ -1,6 +1,6 @@
 #include "kyinteraction/KyvWidgetBar.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>

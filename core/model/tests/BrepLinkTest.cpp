@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "BrepFixture.h"
+#include "kytest/ScopedLanguage.h"
 
 using namespace Ky;
 using namespace KyModelTest;
@@ -27,10 +28,7 @@ intrusive_ptr<KymFace> MakeFaceOfTEdges(KymModel& model, std::vector<intrusive_p
     return face;
 }
 
-struct LanguageGuard {
-    explicit LanguageGuard(LANGID id) { SetThreadUILanguage(id); }
-    ~LanguageGuard() { SetThreadUILanguage(0); }
-};
+using KyTest::ScopedLanguage;
 
 }  // namespace
 
@@ -168,9 +166,9 @@ TEST(Edge, OtherSideBoxAndName)
     ASSERT_TRUE(edge->CalcBoundingBox(box));
     EXPECT_EQ(box.m_max, ON_3dPoint(1, 2, 3));
 
-    LanguageGuard english(kywin32::kLangEnglish);
+    ScopedLanguage english(kywin32::kLangEnglish);
     EXPECT_EQ(edge->GetShapeName(), L"Edge");
-    LanguageGuard japanese(kywin32::kLangJapanese);
+    ScopedLanguage japanese(kywin32::kLangJapanese);
     EXPECT_EQ(edge->GetShapeName(), L"エッジ");
 }
 
@@ -180,7 +178,7 @@ TEST(Vertex, LabelBoxAndBody)
     auto v = model->Create<KymVertex>();
     v->SetPoint(ON_3dPoint(1, 2.5, -3));
     {
-        LanguageGuard english(kywin32::kLangEnglish);
+        ScopedLanguage english(kywin32::kLangEnglish);
         EXPECT_EQ(v->GetLabelName(), L"Vertex: (1, 2.5, -3)");
         v->SetPoint(ON_3dPoint(0.1234567, 0, 0));
         EXPECT_EQ(v->GetLabelName(), L"Vertex: (0.123457, 0, 0)");

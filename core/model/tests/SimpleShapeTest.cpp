@@ -420,7 +420,7 @@ TEST_F(StoredShapes, GridKeepsAxesAndPointDataButNotItsOrigin)
     EXPECT_EQ(loaded->GetSegments(), grid->GetSegments());
 }
 
-TEST_F(StoredShapes, LineSetKeepsLinesAndWidthButNotColours)
+TEST_F(StoredShapes, LineSetKeepsLinesAndWidthButNotColors)
 {
     auto model = KymModel::CreateModel();
     auto lines = model->Create<KymLineSet>();

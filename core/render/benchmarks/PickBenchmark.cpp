@@ -7,10 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#undef __GLEW_H__
 #include <QCoreApplication>
 #include <QEventLoop>
-#define __GLEW_H__
 
 #include <afxwin.h>
 
@@ -247,7 +245,7 @@ void Run(benchmark::State& state, const Way& way, bool bare)
     void BM_##name##_Bare(benchmark::State& state) { Run(state, Way{onlyFront, glSelect, perTriangle, size}, true); } \
     BENCHMARK(BM_##name##_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-KY_PICK_BENCH(ColourPoint5x5Triangles, true, false, true, 5)
+KY_PICK_BENCH(ColorPoint5x5Triangles, true, false, true, 5)
 KY_PICK_BENCH(GLSelectFrontPoint, true, true, false, 5)
 KY_PICK_BENCH(StorageTriangles41x41, false, false, true, 41)
 KY_PICK_BENCH(StorageTrianglesWholeView, false, false, true, 0)

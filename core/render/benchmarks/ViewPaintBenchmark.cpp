@@ -7,10 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#undef __GLEW_H__
 #include <QCoreApplication>
 #include <QEventLoop>
-#define __GLEW_H__
 
 #include <afxwin.h>
 

@@ -6,6 +6,7 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
+#include "DrawStamp.h"
 #include "kyrender/KycPickFilter.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymCurve.h"
@@ -31,13 +32,7 @@ constexpr double kCurveTolerance = 0.001;
 constexpr int kIsoCurveCount = 5;
 constexpr float kVertexPointSize = 7.0f;
 
-// True when the shape was drawn in this pass; stamps it otherwise.
-bool Stamp(const KymShape& shape, const KyvModelDrawer* drawer)
-{
-    if (shape.IsEqualLastDrawer(drawer, drawer->GetDrawID())) return true;
-    shape.SetLastDrawer(drawer, drawer->GetDrawID());
-    return false;
-}
+using detail::Stamp;
 
 boost::intrusive_ptr<const KyaMeshFace> TessellatedFace(const KymMesh& proxy, const KymFace& face)
 {

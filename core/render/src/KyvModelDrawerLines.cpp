@@ -6,6 +6,7 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
+#include "DrawStamp.h"
 #include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvSelectionInfo.h"
 #include "kyrender/KyvSelectionPortions.h"
@@ -24,12 +25,7 @@ constexpr float kHighlightExtraWidth = 2.0f;
 constexpr int kAnnotationMargin = 2;
 const vector4 kAnnotationBox(0.0f, 0.0f, 0.0f, 0.3f);
 
-bool Stamp(const KymShape& shape, const KyvModelDrawer* drawer)
-{
-    if (shape.IsEqualLastDrawer(drawer, drawer->GetDrawID())) return true;
-    shape.SetLastDrawer(drawer, drawer->GetDrawID());
-    return false;
-}
+using detail::Stamp;
 
 std::array<float, 4> Fractions(const ON_Color& c)
 {

@@ -25,7 +25,7 @@ namespace Ky {
 
 namespace {
 
-constexpr int kOwnColours = 141;
+constexpr int kOwnColors = 141;
 constexpr int kSegmentWithOwnAlpha = 251;
 constexpr int kVolumeOpacityFirst = 40;
 constexpr int kVolumeOpacityLast = 140;
@@ -59,8 +59,8 @@ float PointSize(double size) { return static_cast<float>(std::max(std::ceil(size
 }  // namespace
 
 // The colours a point set is drawn with, from its segment numbers and the segment colour table.
-static void InitPointSetColours(KyvModelDrawer::PointSetDisplayCache& cache, const KymPointSet& pointSet,
-                                const KyvModelDrawer::ColorTable& table)
+static void InitPointSetColors(KyvModelDrawer::PointSetDisplayCache& cache, const KymPointSet& pointSet,
+                               const KyvModelDrawer::ColorTable& table)
 {
     const std::size_t n = pointSet.GetPoints().size();
     const auto& colors = pointSet.GetColors();
@@ -75,10 +75,10 @@ static void InitPointSetColours(KyvModelDrawer::PointSetDisplayCache& cache, con
     } else if (segments.size() == 1) {
         const ON_Color& e = table[segments[0]];
         const int a = e.Alpha();
-        const bool perColour = (a == kSegmentWithOwnAlpha && colors.size() == n && !AllAlphasEqual(colors)) ||
-                               (a >= kVolumeOpacityFirst && a <= kVolumeOpacityLast);
-        if (a == kOwnColours) {
-        } else if (perColour) {
+        const bool perColor = (a == kSegmentWithOwnAlpha && colors.size() == n && !AllAlphasEqual(colors)) ||
+                              (a >= kVolumeOpacityFirst && a <= kVolumeOpacityLast);
+        if (a == kOwnColors) {
+        } else if (perColor) {
             decoded.reserve(colors.size());
             for (const ON_Color& c : colors) decoded.push_back(decode(c, e));
         } else {
@@ -122,7 +122,7 @@ void KyvModelDrawer::OnDrawPointSet(boost::intrusive_ptr<KymPointSet> pointSet)
         PointSetDisplayCacheCreator creator(this);
         cache = static_cast<PointSetDisplayCache*>(LinkDisplayCache(pointSet.get(), &creator));
         cache->normals = LitNormals(*pointSet, m_status->IsShowNormalVectors());
-        InitPointSetColours(*cache, *pointSet, m_segmentColorTable);
+        InitPointSetColors(*cache, *pointSet, m_segmentColorTable);
     }
     if (!cache->individualColors && cache->commonColor.Alpha() == 0) return;
 
@@ -148,9 +148,9 @@ void KyvModelDrawer::OnDrawPointSet(boost::intrusive_ptr<KymPointSet> pointSet)
     const std::size_t chunks = cache->chunkHolders.size();
     const bool screening = IsScreening();
     const auto grid = m_status->IsDrawPointSetGridAsVoxel() ? ShapeDowncast<KymPointSetGrid>(pointSet) : nullptr;
-    auto drawChunks = [&](boost::optional<const std::vector<ON_Color>&> colourArg) {
+    auto drawChunks = [&](boost::optional<const std::vector<ON_Color>&> colorArg) {
         for (std::size_t i = 0; i < chunks; ++i)
-            rc.DrawPointSet(points, normals, colourArg, boost::none, cache->chunkHolders[i], boost::none,
+            rc.DrawPointSet(points, normals, colorArg, boost::none, cache->chunkHolders[i], boost::none,
                             cache->DrawRange(i, n));
     };
 

@@ -15,7 +15,7 @@ namespace Ky {
 
 namespace {
 
-const char* const kVertexSource =
+const char* const kBoxVertexSource =
     "#version 110\n"
     "varying vec4 vert_color;\n"
     "void main()\n"
@@ -40,7 +40,7 @@ const char* const kClipVertexSource =
     "gl_ClipDistance[5] = dot(clipVertex, gl_ClipPlane[5]);\n"
     "}\n";
 
-const char* const kFragmentSource =
+const char* const kBoxFragmentSource =
     "#version 110\n"
     "void main()\n"
     "{\n"
@@ -348,9 +348,9 @@ bool KyvPickOperationAabbSsbo::IsAvailableGLVersion()
 void KyvPickOperationAabbSsbo::OnInitializeShader()
 {
     KyvGLSLManager* glsl = m_view->GetWindowRenderingContext()->GetGlslMan();
-    const KyvGLSLShaderObject vertex[2] = {glsl->CreateShaderObject(kVertexSource, GL_VERTEX_SHADER),
+    const KyvGLSLShaderObject vertex[2] = {glsl->CreateShaderObject(kBoxVertexSource, GL_VERTEX_SHADER),
                                            glsl->CreateShaderObject(kClipVertexSource, GL_VERTEX_SHADER)};
-    const KyvGLSLShaderObject fragment = glsl->CreateShaderObject(kFragmentSource, GL_FRAGMENT_SHADER);
+    const KyvGLSLShaderObject fragment = glsl->CreateShaderObject(kBoxFragmentSource, GL_FRAGMENT_SHADER);
     for (int i = 0; i < 6; ++i) {
         const KyvGLSLShaderObject geometry =
             glsl->CreateShaderObject(GeometrySource(kVariants[i]).c_str(), GL_GEOMETRY_SHADER);

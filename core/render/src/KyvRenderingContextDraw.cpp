@@ -184,22 +184,22 @@ void DrawPoints(const KyvRenderingContext& rc, const std::vector<Point>& points,
     });
 }
 
-// Line records 2i and 2i + 1 with the colours that colourOf gives for each end (none when null).
-template <class ColourOf>
-void DrawLines(const KyvRenderingContext& rc, const std::vector<ON_Line>& lines, std::size_t* colourCount,
-               ColourOf colourOf, Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range)
+// Line records 2i and 2i + 1 with the colours that colorOf gives for each end (none when null).
+template <class ColorOf>
+void DrawLines(const KyvRenderingContext& rc, const std::vector<ON_Line>& lines, std::size_t* colorCount,
+               ColorOf colorOf, Subset subset, Holder vertexVbo, Holder indexVbo, const Range& range)
 {
     const auto span = Span(range, lines.size());
     const std::size_t first = span.first, last = span.second;  // lambdas below capture them
-    const bool coloured = colourCount != nullptr;
+    const bool coloured = colorCount != nullptr;
     DrawRecords(rc.GetVboMan(), GL_LINES, 2, subset, vertexVbo, indexVbo, range, [&] {
-        if (coloured) range ? CheckCovers(last, *colourCount) : CheckSize(lines.size(), *colourCount);
+        if (coloured) range ? CheckCovers(last, *colorCount) : CheckSize(lines.size(), *colorCount);
         Records records(false, coloured, false, (last - first) * 2);
         for (std::size_t i = first; i < last; ++i) {
             for (int end = 0; end < 2; ++end) {
                 auto cursor = records.At((i - first) * 2 + end);
                 cursor.Xyz(end == 0 ? lines[i].from : lines[i].to);
-                if (coloured) cursor.Rgba(colourOf(i, end));
+                if (coloured) cursor.Rgba(colorOf(i, end));
             }
         }
         return records;

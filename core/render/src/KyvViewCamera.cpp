@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "HalfTan.h"
 #include "kyfoundation/Box3D.h"
 #include "kyfoundation/CylinderCoordinate.h"
 #include "kyfoundation/Line3D.h"
@@ -43,7 +44,7 @@ ON_BoundingBox Transformed(const ON_Xform& xform, const ON_BoundingBox& box)
     return ON_BoundingBox(result.m_min, result.m_max);
 }
 
-double HalfTan(double degrees) { return std::tan(degrees * ON_PI / 180.0 * 0.5); }
+using detail::HalfTan;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "HalfTan.h"
 #include "kyfoundation/RigidTransform.h"
 
 namespace Ky {
@@ -45,7 +46,7 @@ ON_Xform Turn(double angle, const ON_3dVector& axis, const ON_3dPoint& centre)
     return r;
 }
 
-double HalfTan(double degrees) { return std::tan(degrees * ON_PI / 180.0 * 0.5); }
+using detail::HalfTan;
 
 }  // namespace
 

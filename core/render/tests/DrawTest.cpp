@@ -14,8 +14,6 @@ using Ky::KyvVboHolder;
 using MeshPtr = boost::intrusive_ptr<KyaMeshPrimitive>;
 using Tri = KyaMeshPrimitive::TriangleIndex;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-
 class DrawTest : public FrameDrawTest {};
 
 ON_Color Opaque(int r, int g, int b) { return ON_Color(r, g, b, 255); }
@@ -45,7 +43,7 @@ bool StripDrawn(const DibTarget& target, int i, int n)
     return target.Rgb(x, 1) == kWhite;
 }
 
-TEST_F(DrawTest, PerFaceColoursGiveEachTriangleItsColour)
+TEST_F(DrawTest, PerFaceColorsGiveEachTriangleItsColor)
 {
     MeshPtr mesh = Strips(2);
     mesh->SetColorArray(std::make_shared<KyaMeshPrimitive::ColorArray>(
@@ -163,7 +161,7 @@ TEST_F(DrawTest, EighteenRecordLayouts)
     EXPECT_EQ(vbo.GetHeader().GetStride(), 12u);
 }
 
-TEST_F(DrawTest, LineAndPointSetsCheckTheirSizesAndDrawTheirColours)
+TEST_F(DrawTest, LineAndPointSetsCheckTheirSizesAndDrawTheirColors)
 {
     const std::vector<ON_Line> lines{{{-1, -0.47, 0}, {1, -0.47, 0}}, {{-1, 0.53, 0}, {1, 0.53, 0}}, {{-0.47, -1, 0}, {-0.47, 1, 0}}};
     const std::vector<ON_Color> two{Opaque(255, 0, 0), Opaque(0, 255, 0)};
@@ -177,10 +175,10 @@ TEST_F(DrawTest, LineAndPointSetsCheckTheirSizesAndDrawTheirColours)
     };
     EXPECT_EQ(message([&] { m_context->DrawLineSet(lines, two, boost::none, boost::none, boost::none, boost::none); }),
               "invalid size");
-    const std::vector<ON_Color> noColours;
+    const std::vector<ON_Color> noColors;
     const std::vector<ON_3dVector> oneNormal(1);
     EXPECT_EQ(message([&] {
-                  m_context->DrawLineSet(lines, noColours, boost::none, boost::none, boost::none, boost::none);
+                  m_context->DrawLineSet(lines, noColors, boost::none, boost::none, boost::none, boost::none);
               }),
               "invalid size") << "an empty attribute counts as a different count";
     const std::vector<ON_3dPoint> points{{0.5, 0.5, 0}, {-0.5, 0.5, 0}};
@@ -206,8 +204,8 @@ TEST_F(DrawTest, LineAndPointSetsCheckTheirSizesAndDrawTheirColours)
     EXPECT_EQ(lineVbo.GetHeader().GetElementCount(), 6u);
     m_context->SetPointSize(3);
     const std::vector<ON_3fPoint> fpoints{{0.5f, 0.75f, 0}, {0.75f, 0.75f, 0}};
-    const std::vector<ON_Color> pointColours{Opaque(255, 255, 0), Opaque(0, 255, 255)};
-    m_context->DrawPointSet(fpoints, boost::none, pointColours, second, boost::none, boost::none, boost::none);
+    const std::vector<ON_Color> pointColors{Opaque(255, 255, 0), Opaque(0, 255, 255)};
+    m_context->DrawPointSet(fpoints, boost::none, pointColors, second, boost::none, boost::none, boost::none);
     m_context->DrawPolyline({ON_3dPoint(0.9, 0.9, 0)}, boost::none);  // one point: nothing
     Show();
     EXPECT_EQ(m_target->Rgb(28, 8), 0xFF0000u);

@@ -13,8 +13,18 @@
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kyrender/KyvModelDrawer.h"
+#include "kyrender/KyvModelDrawerDisplayCache.h"
 
 namespace KyRenderTest {
+
+// The centre of window pixel k as a view coordinate.
+inline double Centre(int k) { return (k + 0.5) / 16.0 - 2.0; }
+
+// A screening that keeps every second item.
+class KeepHalf : public Ky::KyvModelDrawer::ScreeningOperator {
+public:
+    unsigned GetScreenedCount(unsigned, bool, unsigned total) const override { return total / 2; }
+};
 
 class DrawerTest : public RenderTest {
 protected:

@@ -124,7 +124,7 @@ TEST_F(FboTest, MultisampleCodeIsClampedToTheDriversMostAndResolvesIntoItsTarget
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(FboTest, SingleSampleCodesBuildTheirColourFormats)
+TEST_F(FboTest, SingleSampleCodesBuildTheirColorFormats)
 {
     struct Case {
         char code;
@@ -285,7 +285,7 @@ TEST_F(TextureTest, OtherDepthsArePixelByPixelAndUprightToo)
     m_context->DeleteTexture(name);
 }
 
-TEST_F(TextureTest, IgnoreAlphaGivesRgbAndColourArraysKeepTheirExtents)
+TEST_F(TextureTest, IgnoreAlphaGivesRgbAndColorArraysKeepTheirExtents)
 {
     CImage image;
     ASSERT_TRUE(image.Create(2, 2, 32));

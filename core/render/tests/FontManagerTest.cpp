@@ -14,7 +14,6 @@ using namespace KyRenderTest;
 using Ky::KyvFontManager;
 
 constexpr int kWidth = 160, kHeight = 64;
-constexpr std::uint32_t kWhite = 0xFFFFFF, kBlue = 0x0000FF;
 const float kWhiteRgba[4] = {1, 1, 1, 1};
 
 // Exposes the context's font manager of the current screen font height.

@@ -19,8 +19,6 @@ using Ky::KyvRenderingContext;
 using Ky::KyvVboHolder;
 using Ky::KyvVboManager;
 
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlack = 0x000000;
-
 void ClearTo(float r, float g, float b)
 {
     glClearColor(r, g, b, 1.0f);

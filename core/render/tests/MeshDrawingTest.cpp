@@ -21,11 +21,6 @@ using Ky::KyaMesh;
 using Ky::KyvModelDrawer;
 using T = Ky::KyaMeshPrimitive::TriangleIndex;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-
-// The centre of window pixel k as a view coordinate.
-double Centre(int k) { return (k + 0.5) / 16.0 - 2.0; }
-
 std::array<int, 3> Rgb(std::uint32_t rgb) { return {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)}; }
 
 std::shared_ptr<const CImage> SolidImage(BYTE r, BYTE g, BYTE b)
@@ -58,12 +53,6 @@ class SlowTextureDrawer : public KyvModelDrawer {
     Ky::KyvTextureManager* OnCreateTextureManager() override { return new SlowTextures; }
 };
 
-// Keeps every second item.
-class KeepHalf : public KyvModelDrawer::ScreeningOperator {
-public:
-    unsigned GetScreenedCount(unsigned, bool, unsigned total) const override { return total / 2; }
-};
-
 class MeshDrawingTest : public DrawerTest {
 protected:
     intrusive_ptr<Ky::KymMemTexture> Texture(std::shared_ptr<const CImage> image)
@@ -85,7 +74,7 @@ protected:
     int CountWhite() const { return m_target->Count(kWhite); }
 };
 
-TEST_F(MeshDrawingTest, BoxFacesTakeTheFixedFunctionColourOfTheirNormal)
+TEST_F(MeshDrawingTest, BoxFacesTakeTheFixedFunctionColorOfTheirNormal)
 {
     intrusive_ptr<KyaMesh> box(new KyaMesh);
     box->SetDataAsBox(ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
@@ -132,7 +121,7 @@ TEST_F(MeshDrawingTest, MaterialsFrontAndBack)
     EXPECT_TRUE(Near(At(-1, 0), lit));
 }
 
-TEST_F(MeshDrawingTest, PerCornerColours)
+TEST_F(MeshDrawingTest, PerCornerColors)
 {
     auto quad = Quad(0, true, false);
     quad->SetColorArray(std::make_shared<std::vector<ON_Color>>(
@@ -303,7 +292,7 @@ TEST_F(MeshDrawingTest, NormalLinesTakeTheHueOfTheirDirection)
     EXPECT_EQ(At(a, high + 0.25), 0xFF0000u);
 }
 
-TEST_F(MeshDrawingTest, ShapeColourBlendsTheTextureAndTheEnvironmentModeComesBack)
+TEST_F(MeshDrawingTest, ShapeColorBlendsTheTextureAndTheEnvironmentModeComesBack)
 {
     auto quad = Quad(0, true);
     AddUvs(*quad);

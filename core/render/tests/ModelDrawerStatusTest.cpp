@@ -306,7 +306,7 @@ public:
     bool mesh = false;
 };
 
-TEST(DrawerSelectionSlots, LabelColoursAndAnOverriddenPortionSlot)
+TEST(DrawerSelectionSlots, LabelColorsAndAnOverriddenPortionSlot)
 {
     auto drawer = std::make_shared<PortionDrawer>();
     drawer->Initialize();

@@ -21,8 +21,6 @@ using boost::intrusive_ptr;
 using Ky::KymMesh;
 using Ky::KyvModelDrawer;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-
 // Records the meshes it draws, by name, and throws on the one named "throw".
 class RecordingDrawer : public KyvModelDrawer {
 public:

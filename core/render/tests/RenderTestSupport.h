@@ -14,6 +14,9 @@
 
 namespace KyRenderTest {
 
+// Pixel colours as Rgb() reports them.
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+
 // A bottom-up 32-bit DIB in its own memory DC.
 class DibTarget {
 public:

@@ -12,7 +12,6 @@ namespace {
 using namespace KyRenderTest;
 using Ky::vector4;
 
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF, kBlack = 0;
 const vector4 kRedV(1, 0, 0, 1), kGreenV(0, 1, 0, 1), kBlueV(0, 0, 1, 1), kWhiteV(1, 1, 1, 1);
 
 class ScreenTest : public FrameDrawTest {
@@ -77,7 +76,7 @@ TEST_F(ScreenTest, FillScreenRectLeavesMatricesViewportAndDepthTestAndTurnsLight
     EXPECT_EQ(m_target->Count(kRed), 6 * 4);
 }
 
-TEST_F(ScreenTest, LinesTakeTheirColoursUntilTheColoursRunOut)
+TEST_F(ScreenTest, LinesTakeTheirColorsUntilTheColorsRunOut)
 {
     m_context->DrawScreenLines({{CPoint(2, 4), CPoint(30, 4)}, {CPoint(2, 12), CPoint(30, 12)},
                                 {CPoint(2, 20), CPoint(30, 20)}},
@@ -88,7 +87,7 @@ TEST_F(ScreenTest, LinesTakeTheirColoursUntilTheColoursRunOut)
     EXPECT_EQ(Lit(), m_target->Count(kGreen));
 }
 
-TEST_F(ScreenTest, PointsNeedOneColourEach)
+TEST_F(ScreenTest, PointsNeedOneColorEach)
 {
     const std::vector<CPoint> points{CPoint(3, 3), CPoint(10, 20), CPoint(25, 7)};
     m_context->DrawScreenPoints(points, {kRedV, kGreenV});
@@ -136,7 +135,7 @@ TEST_F(ScreenTest, CrossesHaveHalfTheirSize)
     }
 }
 
-TEST_F(ScreenTest, BackgroundColoursGoToTheirCorners)
+TEST_F(ScreenTest, BackgroundColorsGoToTheirCorners)
 {
     m_context->EnableDepthTest();
     m_context->DrawBackGroundColor({kRedV, kGreenV, kBlueV, kWhiteV});

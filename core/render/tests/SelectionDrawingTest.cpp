@@ -35,7 +35,6 @@ using Ky::KyvSelectionInfo;
 using Ky::PairSorted;
 using T = Ky::KyaMeshPrimitive::TriangleIndex;
 
-constexpr std::uint32_t kGreen = 0x00FF00;
 const ON_Color kHighlight(0, 255, 0, 255);
 
 KyvSelectionInfo Record(intrusive_ptr<Ky::KymShape> shape, std::shared_ptr<Ky::KyvSelectionPortion> portion = nullptr,
@@ -90,11 +89,6 @@ std::vector<unsigned> FirstIds(unsigned count)
     for (unsigned i = 0; i < count; ++i) ids[i] = i;
     return ids;
 }
-
-class KeepHalf : public KyvModelDrawer::ScreeningOperator {
-public:
-    unsigned GetScreenedCount(unsigned, bool, unsigned total) const override { return total / 2; }
-};
 
 class SelectionDrawingTest : public DrawerTest {
 protected:
@@ -353,7 +347,7 @@ TEST_F(SelectionDrawingTest, HighlightedPointsAreTwoSizesLarger)
     EXPECT_EQ(m_target->Rgb(32, 32), kGreen);
 }
 
-TEST_F(SelectionDrawingTest, HighlightedLineSetIsTwoPixelsWiderWithoutItsColours)
+TEST_F(SelectionDrawingTest, HighlightedLineSetIsTwoPixelsWiderWithoutItsColors)
 {
     auto lines = m_model->Create<Ky::KymLineSet>();
     lines->SetLines({ON_Line(ON_3dPoint(-1.5, 1.0 + 1.0 / 32, 0), ON_3dPoint(1.5, 1.0 + 1.0 / 32, 0)),

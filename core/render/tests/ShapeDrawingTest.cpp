@@ -37,8 +37,6 @@ using Ky::KyvModelDrawer;
 constexpr double kCreaseAngle = 0.2617993877991494;
 constexpr double kProxyKey = 8.0;
 
-// The centre of window pixel k as a view coordinate.
-double Centre(int k) { return (k + 0.5) / 16.0 - 2.0; }
 int Channel(std::uint32_t rgb, int shift) { return int(rgb >> shift & 0xFF); }
 
 class ShapeDrawingTest : public DrawerTest {
@@ -363,7 +361,7 @@ TEST_F(ShapeDrawingTest, GearboxFromAbove)
     EXPECT_EQ(m_target->Rgb(1, 1), 0u);
 }
 
-TEST_F(ShapeDrawingTest, LineSetsWithEndColoursWidthsAndTerminals)
+TEST_F(ShapeDrawingTest, LineSetsWithEndColorsWidthsAndTerminals)
 {
     auto lines = m_model->Create<Ky::KymLineSet>();
     const double y = Centre(32);

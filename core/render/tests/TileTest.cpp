@@ -13,8 +13,6 @@ using namespace KyRenderTest;
 using Ky::KyuLimitPlane;
 using Ky::KyvVboHolder;
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-
 KyuLimitPlane Square(double side, const ON_3dPoint& centre = ON_3dPoint(0, 0, 0))
 {
     KyuLimitPlane plane(ON_Plane(centre, ON_3dVector(0, 0, 1)));

@@ -1,7 +1,6 @@
 // Window contexts under an X server (Xvfb in the test run): each case runs in a child process on Qt's xcb platform.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -9,7 +8,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <cstdlib>
 
@@ -65,7 +63,7 @@ struct TestWindow {
     }
 };
 
-void ClearTo(float r, float g, float b)
+void ClearColorAndDepth(float r, float g, float b)
 {
     glClearColor(r, g, b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -98,7 +96,7 @@ TEST(WindowChild, ClearedSwappedWindowHasDepth24NoStencilAndTakesADepthBlit)
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    ClearTo(0, 0, 1);
+    ClearColorAndDepth(0, 0, 1);
     while (glGetError() != GL_NO_ERROR) {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
@@ -112,7 +110,7 @@ TEST(WindowChild, ClearedSwappedWindowHasDepth24NoStencilAndTakesADepthBlit)
     ASSERT_TRUE(window.Exposed());
     // Drawn again once on screen: the first swap may come before the window maps.
     ASSERT_TRUE(context.BeginDraw(window.dc, false));
-    ClearTo(1, 0, 0);
+    ClearColorAndDepth(1, 0, 0);
     ASSERT_TRUE(context.EndDraw(window.dc, true));
     EXPECT_EQ(window.Shown(), 0xFF0000u);
     context.Terminate(window.dc);

@@ -3,18 +3,19 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "PolygonSlicerSplit.h"
+
 namespace Ky {
 
 namespace {
 
-constexpr std::size_t kNone = std::size_t(-1);
-
-int CornerOf(KyaPolygonSlicer::SplitTriangleType type) { return int(type) - 1; }
-int EdgeOf(KyaPolygonSlicer::SplitTriangleType type) { return int(type) - 4; }
-bool IsCorner(KyaPolygonSlicer::SplitTriangleType type) { return type >= 1 && type <= 3; }
-bool IsEdge(KyaPolygonSlicer::SplitTriangleType type) { return type >= 4 && type <= 6; }
-KyaPolygonSlicer::SplitTriangleType Corner(int k) { return KyaPolygonSlicer::SplitTriangleType(1 + (k % 3)); }
-KyaPolygonSlicer::SplitTriangleType EdgeAt(int k) { return KyaPolygonSlicer::SplitTriangleType(4 + (k % 3)); }
+using detail::slicer::Corner;
+using detail::slicer::CornerOf;
+using detail::slicer::EdgeAt;
+using detail::slicer::EdgeOf;
+using detail::slicer::IsCorner;
+using detail::slicer::IsEdge;
+using detail::slicer::kNone;
 
 }  // namespace
 

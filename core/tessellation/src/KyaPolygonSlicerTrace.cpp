@@ -3,17 +3,17 @@
 
 #include <algorithm>
 
+#include "PolygonSlicerSplit.h"
+
 namespace Ky {
 
 namespace {
 
-constexpr std::size_t kNone = std::size_t(-1);
-
-using Type = KyaPolygonSlicer::SplitTriangleType;
-
-bool IsCorner(Type type) { return type >= 1 && type <= 3; }
-bool IsEdge(Type type) { return type >= 4 && type <= 6; }
-Type Corner(int k) { return Type(1 + (k % 3)); }
+using detail::slicer::Corner;
+using detail::slicer::IsCorner;
+using detail::slicer::IsEdge;
+using detail::slicer::kNone;
+using detail::slicer::Type;
 
 }  // namespace
 

@@ -185,7 +185,7 @@ TEST(ConvertToPointSetTest, ConstantVolumesAndOneVoxelAreWhite)
     ExpectColor(points->GetColors()[0], 255, 255, 255, 255);
 }
 
-TEST(ConvertToPointSetTest, VectorsColourByDirectionAndBecomeNormalsAsStored)
+TEST(ConvertToPointSetTest, VectorsColorByDirectionAndBecomeNormalsAsStored)
 {
     TestImage t;
     const float vectors[6][3] = {{0, 0, 1}, {0, 0, -1}, {3, 0, 0}, {0, 0, 0}, {0.6f, 0, 0.8f}, {0, -2, 0.5f}};

@@ -299,10 +299,10 @@ TEST(SliceImageRequest, SegmentLayerIsResampledOnceAndReused)
     KyaRasterSliceImageCreator creator;
     const ON_Plane plane = PlaneZ(0.5);
     const auto& table = TestDrawer().GetVolumeColorTable();
-    auto colourAt = [&](std::size_t x, std::size_t y) {
+    auto colorAt = [&](std::size_t x, std::size_t y) {
         return (*creator.GetRasterSliceColorImage(plane, false, scene.Voxel(), &TestDrawer(), ShapeType(0)))[x][y];
     };
-    EXPECT_EQ(colourAt(1, 2), table[9]);
+    EXPECT_EQ(colorAt(1, 2), table[9]);
     const auto layer = creator.FindCachedSlice<unsigned char>(nullptr);
     ASSERT_TRUE(layer);
     EXPECT_EQ(layer->shape()[0], 4u);
@@ -311,13 +311,13 @@ TEST(SliceImageRequest, SegmentLayerIsResampledOnceAndReused)
     EXPECT_EQ(creator.GetSliceCacheSize(), 1u);
 
     static_cast<UShortVoxel&>(*scene.image->GetModifiableAnyVolumes()).GetArray()[1][2][0] = 77;
-    EXPECT_EQ(colourAt(1, 2), table[77]);
+    EXPECT_EQ(colorAt(1, 2), table[77]);
     EXPECT_EQ(creator.FindCachedSlice<unsigned char>(nullptr), layer);
 
     static_cast<ByteVoxel&>(*scene.image->GetModifiableAnySegments()).GetArray()[1][2][0] = 0;  // alpha 40: black
-    EXPECT_EQ(colourAt(1, 2), table[77]);
+    EXPECT_EQ(colorAt(1, 2), table[77]);
     creator.ClearSliceCache(nullptr);
-    EXPECT_EQ(colourAt(1, 2), ON_Color(0));
+    EXPECT_EQ(colorAt(1, 2), ON_Color(0));
     EXPECT_NE(creator.FindCachedSlice<unsigned char>(nullptr), layer);
     EXPECT_EQ(creator.GetSliceCacheSize(), 1u);
 }
@@ -384,7 +384,7 @@ TEST(SliceImageRequest, SegmentsOfOtherExtents)
 }
 
 // A colour plane request without a drawer is refused in the axis dispatch, after the segment layer was filed.
-TEST(SliceImageRequest, ColourPlaneWithoutDrawer)
+TEST(SliceImageRequest, ColorPlaneWithoutDrawer)
 {
     KySliceTest::RasterScene scene({4, 4, 2});
     const KyaRasterSliceImageCreator creator;

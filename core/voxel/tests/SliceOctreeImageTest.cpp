@@ -52,7 +52,7 @@ struct NineOctants {
     boost::intrusive_ptr<KymOctree> octree = model->Create<KymOctree>();
 };
 
-ON_Color ExpectedColour(const KyvModelDrawer& drawer, float value, int segment)
+ON_Color ExpectedColor(const KyvModelDrawer& drawer, float value, int segment)
 {
     const ON_Color volume = drawer.GetVolumeColorTable()[drawer.GetVoxelQuantizer()->Quantize(value)];
     if (segment < 0) return volume;
@@ -83,7 +83,7 @@ TEST(SliceOctreeImage, LeafKindsChooseTheirSamplers)
                 const unsigned leaf = unsigned(x + 2 * y + 4 * c);
                 seen.insert(leaf);
                 const int segment = kind == LeafKind::Base ? -1 : int(leaf + 1);
-                EXPECT_EQ(image->data()[p], ExpectedColour(*drawer, float(leaf), segment)) << int(kind) << " " << p;
+                EXPECT_EQ(image->data()[p], ExpectedColor(*drawer, float(leaf), segment)) << int(kind) << " " << p;
             }
             EXPECT_EQ(creator.GetSliceCacheSize(), 0u);
             // The gray twin through a drawer: the red bytes.
@@ -125,7 +125,7 @@ TEST(SliceOctreeImage, ReducedDepthUnderBothShapeTypes)
                 const auto [x, y, z] = KyaOctreeVoxel::Position((*keys)[c][side - 1 - r]);
                 EXPECT_EQ(z, type == 1 ? 0u : 2u);
                 const float value = leaves[std::size_t(store->GetLeafId(x, y, z, depth))].value;
-                EXPECT_EQ((*image)[c][r], ExpectedColour(*drawer, value, -1)) << type << " " << c << " " << r;
+                EXPECT_EQ((*image)[c][r], ExpectedColor(*drawer, value, -1)) << type << " " << c << " " << r;
             }
     }
 }

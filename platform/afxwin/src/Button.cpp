@@ -7,13 +7,14 @@
 #include <QRegularExpression>
 
 #include "afxwin/Controls.h"
+#include "QtText.h"
 
 IMPLEMENT_DYNAMIC(CStatic, KyControl)
 IMPLEMENT_DYNAMIC(CButton, KyControl)
 
 namespace {
 
-QString ToQt(const CString& s) { return QString::fromWCharArray(s.GetString(), s.GetLength()); }
+using KyWin::ToQt;
 
 // Windows marks mnemonics with '&' as Qt does; "&&" is a literal ampersand in both.
 QString LabelText(const CString& s) { return ToQt(s); }

@@ -4,11 +4,12 @@
 #include <QLineEdit>
 
 #include "afxwin/Controls.h"
+#include "QtText.h"
 
 IMPLEMENT_DYNAMIC(CComboBox, KyControl)
 
 namespace {
-QString ToQt(const CString& s) { return QString::fromWCharArray(s.GetString(), s.GetLength()); }
+using KyWin::ToQt;
 QComboBox* Box(QWidget* w) { return qobject_cast<QComboBox*>(w); }
 }  // namespace
 

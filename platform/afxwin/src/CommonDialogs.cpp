@@ -12,6 +12,7 @@
 #include "afxwin/WinThread.h"
 #include "kywin32/MessageBox.h"
 #include "kywin32/StringTable.h"
+#include "QtText.h"
 
 IMPLEMENT_DYNAMIC(CCommonDialog, CDialog)
 IMPLEMENT_DYNAMIC(CFileDialog, CCommonDialog)
@@ -35,8 +36,8 @@ const kywin32::StringResource kFileDialogStrings[] = {
 };
 KY_REGISTER_STRING_TABLE(kFileDialogStrings);
 
-QString ToQt(const CString& s) { return QString::fromWCharArray(s.GetString(), s.GetLength()); }
-CString FromQt(const QString& s) { return CString(s.toStdWString().c_str()); }
+using KyWin::ToQt;
+using KyWin::FromQt;
 
 CString Message(UINT id, const CString& name)
 {

@@ -10,6 +10,8 @@
 #include "afxwin/CommCtrl.h"
 #include "afxwin/Wnd.h"
 
+#include "QtText.h"
+
 #include <cstdlib>
 
 class QPainter;
@@ -23,8 +25,6 @@ namespace KyWin {
 // to the control's reflected handlers first; a control without a parent only sees those. The parent's result.
 LRESULT SendControlNotify(CWnd* ctrl, NMHDR* hdr, UINT code);
 
-inline QString ToQt(LPCWSTR text) { return text ? QString::fromWCharArray(text) : QString(); }
-inline CString FromQt(const QString& text) { return CString(text.toStdWString().c_str()); }
 inline QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 // Copies a text into a caller's buffer of cch characters, cut to fit with its terminator.

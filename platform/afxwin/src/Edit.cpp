@@ -8,12 +8,13 @@
 
 #include "afxwin/Controls.h"
 #include "afxwin/WndScroll.h"
+#include "QtText.h"
 
 IMPLEMENT_DYNAMIC(CEdit, KyControl)
 
 namespace {
 
-QString ToQt(const CString& s) { return QString::fromWCharArray(s.GetString(), s.GetLength()); }
+using KyWin::ToQt;
 
 // Windows' multi-line edits take "\r\n"; Qt's take "\n".
 QString ToPlain(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }

@@ -6,6 +6,7 @@
 
 #include "WndEvents.h"
 #include "afxwin/Controls.h"
+#include "QtText.h"
 
 IMPLEMENT_DYNAMIC(CTabCtrl, KyControl)
 
@@ -65,7 +66,7 @@ protected:
 };
 
 TabWidget* TabOf(QWidget* w) { return dynamic_cast<TabWidget*>(w); }
-QString ToQt(LPCWSTR s) { return QString::fromWCharArray(s ? s : L""); }
+using KyWin::ToQt;
 
 }  // namespace
 

@@ -109,7 +109,7 @@ TEST_F(CommonDialogTest, MultipleSelectionListsEveryFile)
     EXPECT_STREQ(dlg.m_ofn.lpstrFile + folder.GetLength() + 1, L"a.txt");
 }
 
-TEST_F(CommonDialogTest, FolderPickerAndColourAnsweredByTheHook)
+TEST_F(CommonDialogTest, FolderPickerAndColorAnsweredByTheHook)
 {
     std::filesystem::create_directory(m_tmp / "out");
     CFolderPickerDialog folders(Wide(m_tmp.Path()));

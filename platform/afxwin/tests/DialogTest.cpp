@@ -41,11 +41,11 @@ enum : UINT {
     IDS_SAMPLE_INT,
 };
 
-const kywin32::StringResource kStrings[] = {
+const kywin32::StringResource kDialogStrings[] = {
     {IDS_SAMPLE_CAPTION, L"Sample settings", L"サンプル設定"},
     {IDS_SAMPLE_INT, L"&Count:", L"個数(&C):"},
 };
-KY_REGISTER_STRING_TABLE(kStrings);
+KY_REGISTER_STRING_TABLE(kDialogStrings);
 
 KyDialogTemplate SampleTemplate()
 {

@@ -40,7 +40,7 @@ void DrawOnWhite(CImageList& list, int i, UINT style, CImage& out)
     out.ReleaseDC();
 }
 
-TEST_F(ImageListTest, AddCutsTheStripAndTheMaskColourIsTransparent)
+TEST_F(ImageListTest, AddCutsTheStripAndTheMaskColorIsTransparent)
 {
     CBitmap strip;
     MakeStrip(strip);

@@ -115,7 +115,7 @@ TEST_F(ProfUISTest, AnchoredControlsFollowTheDialogsGrowth)
     hidden.DestroyWindow();
 }
 
-TEST_F(ProfUISTest, ColourButtonPicksAColourAndTellsTheParent)
+TEST_F(ProfUISTest, ColorButtonPicksAColorAndTellsTheParent)
 {
     CPalette dlg;
     ASSERT_TRUE(dlg.Create(IDD_PALETTE));
@@ -138,7 +138,7 @@ TEST_F(ProfUISTest, ColourButtonPicksAColourAndTellsTheParent)
     dlg.DestroyWindow();
 }
 
-TEST_F(ProfUISTest, ColourButtonHasTheFocusBackWhenItTells)
+TEST_F(ProfUISTest, ColorButtonHasTheFocusBackWhenItTells)
 {
     CPalette dlg;
     ASSERT_TRUE(dlg.Create(IDD_PALETTE));

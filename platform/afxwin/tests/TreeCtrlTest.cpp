@@ -480,7 +480,7 @@ TEST_F(TreeCtrlTest, DeletingReportsEveryItemChildrenFirstWhileItIsStillThere)
     EXPECT_EQ(tree.GetRootItem(), nullptr);
 }
 
-TEST_F(TreeCtrlTest, CustomDrawStagesAndItemColours)
+TEST_F(TreeCtrlTest, CustomDrawStagesAndItemColors)
 {
     Make(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
     tree.SelectItem(c);

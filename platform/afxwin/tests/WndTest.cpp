@@ -422,7 +422,7 @@ TEST_F(CProbeTest, CursorsDrawnFromPlanesKeepPixelsAndHotSpotAndShowInAHostedWin
     EXPECT_TRUE(KyQtCursor(shared, cursor));
 }
 
-TEST_F(CProbeTest, IconsFromAColourBitmapAndMaskAreFoundByModuleAndIdAndShownByAStatic)
+TEST_F(CProbeTest, IconsFromAColorBitmapAndMaskAreFoundByModuleAndIdAndShownByAStatic)
 {
     // 4 × 2: red, with the mask's right half see-through.
     CBitmap color, mask;
@@ -452,8 +452,8 @@ TEST_F(CProbeTest, IconsFromAColourBitmapAndMaskAreFoundByModuleAndIdAndShownByA
     EXPECT_EQ(cursor.hotSpot(), QPoint(2, 1)) << "an icon's hot spot is its centre";
     info.fIcon = FALSE;
     info.xHotspot = 1;
-    const HCURSOR colourCursor = CreateIconIndirect(&info);
-    ASSERT_TRUE(KyQtCursor(colourCursor, cursor));
+    const HCURSOR colorCursor = CreateIconIndirect(&info);
+    ASSERT_TRUE(KyQtCursor(colorCursor, cursor));
     EXPECT_EQ(cursor.hotSpot(), QPoint(1, 0));
 
     const auto module = reinterpret_cast<HINSTANCE>(0x5151);
@@ -464,8 +464,8 @@ TEST_F(CProbeTest, IconsFromAColourBitmapAndMaskAreFoundByModuleAndIdAndShownByA
     EXPECT_NE(LoadIconW(nullptr, IDI_APPLICATION), nullptr);
     EXPECT_TRUE(DestroyIcon(icon)) << "registered: stays";
     EXPECT_TRUE(KyQtIcon(icon, pixmap));
-    EXPECT_TRUE(DestroyIcon(colourCursor));
-    EXPECT_FALSE(KyQtIcon(colourCursor, pixmap));
+    EXPECT_TRUE(DestroyIcon(colorCursor));
+    EXPECT_FALSE(KyQtIcon(colorCursor, pixmap));
 
     CStatic label;
     ASSERT_TRUE(label.Create(L"", WS_CHILD | WS_VISIBLE | SS_ICON, CRect(0, 0, 32, 32), &wnd, 5));

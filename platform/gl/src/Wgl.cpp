@@ -2,15 +2,12 @@
 // GLEW first: Qt's and EGL's headers pull in the GL headers.
 #include <EGL/egl.h>
 
-// Qt warns about GLEW's macros for its own GL functions, which are never used here: only QOpenGLContext's
-// context calls are.
-#undef __GLEW_H__
+#include "kygl/QtOpenGLContext.h"
+
 #include <QGuiApplication>
-#include <QOpenGLContext>
 #include <QPointer>
 #include <QSurfaceFormat>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,7 @@ int Cmp(const T& a, const T& b)
 }
 
 // The colour fields in stored order, for the comparisons.
-int CompareColours(const ON_Material& a, const ON_Material& b, bool diffuse_twice)
+int CompareColors(const ON_Material& a, const ON_Material& b, bool diffuse_twice)
 {
     const ON_Color ON_Material::*fields[] = {&ON_Material::m_ambient,  &ON_Material::m_diffuse,
                                              &ON_Material::m_diffuse,  &ON_Material::m_emission,
@@ -61,7 +61,7 @@ int ON_Material::Compare(const ON_Material& a, const ON_Material& b)
         rc = ON_UuidCompare(a.m_textures[i].m_texture_id, b.m_textures[i].m_texture_id);
     if (rc) return rc;
 
-    rc = CompareColours(a, b, false);
+    rc = CompareColors(a, b, false);
     if (!rc) rc = ON_CompareDouble(a.m_transparency, b.m_transparency);
     if (!rc) rc = Cmp(a.m_bDisableLighting, b.m_bDisableLighting);
     if (!rc) rc = a.m_reflection.Compare(b.m_reflection);
@@ -87,7 +87,7 @@ int ON_Material::Compare(const ON_Material& b) const
 {
     int rc = ON_UuidCompare(m_material_id, b.m_material_id);
     if (!rc) rc = m_material_name.CompareOrdinal(b.m_material_name, true);
-    if (!rc) rc = CompareColours(*this, b, true);
+    if (!rc) rc = CompareColors(*this, b, true);
     if (!rc) rc = ON_CompareDouble(m_index_of_refraction, b.m_index_of_refraction);
     if (!rc) rc = ON_CompareDouble(m_reflectivity, b.m_reflectivity);
     if (!rc) rc = ON_CompareDouble(m_shine, b.m_shine);

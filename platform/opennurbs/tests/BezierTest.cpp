@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ExpectNear.h"
 #include "opennurbs.h"
 
 namespace {
@@ -28,12 +29,7 @@ ON_BezierCurve Cubic()
     return b;
 }
 
-void ExpectNear(const ON_3dPoint& a, const ON_3dPoint& b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using OpenNurbsTest::ExpectNear;
 
 }  // namespace
 

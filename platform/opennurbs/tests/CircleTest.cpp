@@ -2,30 +2,25 @@
 
 #include <cmath>
 
+#include "ExpectNear.h"
 #include "opennurbs.h"
 
 namespace {
-template <class A, class B>
-void ExpectNear(const A& a, const B& b, double tol = 1e-14)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using OpenNurbsTest::ExpectNear;
 
 TEST(Circle, ThroughThreePointsStartsAtTheFirst)
 {
     ON_Circle c;
     ASSERT_TRUE(c.Create(ON_3dPoint(1, 0, 0), ON_3dPoint(0, 1, 0), ON_3dPoint(-1, 0, 0)));
-    ExpectNear(c.Center(), ON_origin);
+    ExpectNear(c.Center(), ON_origin, 1e-14);
     EXPECT_DOUBLE_EQ(c.radius, 1.0);
     EXPECT_EQ(c.plane.xaxis, ON_xaxis);
     EXPECT_EQ(c.plane.zaxis, ON_zaxis);
-    ExpectNear(c.PointAt(ON_HALFPI), ON_3dPoint(0, 1, 0));
+    ExpectNear(c.PointAt(ON_HALFPI), ON_3dPoint(0, 1, 0), 1e-14);
 
     ON_Circle cw(ON_3dPoint(1, 0, 0), ON_3dPoint(0, -1, 0), ON_3dPoint(-1, 0, 0));
     EXPECT_EQ(cw.plane.zaxis, -ON_zaxis);
-    ExpectNear(cw.PointAt(ON_HALFPI), ON_3dPoint(0, -1, 0));
+    ExpectNear(cw.PointAt(ON_HALFPI), ON_3dPoint(0, -1, 0), 1e-14);
 
     ON_Circle collinear;
     EXPECT_FALSE(collinear.Create(ON_origin, ON_3dPoint(1, 1, 1), ON_3dPoint(2, 2, 2)));
@@ -37,7 +32,7 @@ TEST(Circle, FromStartTangentAndEnd)
 {
     ON_Circle c;
     ASSERT_TRUE(c.Create(ON_3dPoint(1, 0, 0), ON_3dVector(0, 1, 0), ON_3dPoint(-1, 0, 0)));
-    ExpectNear(c.Center(), ON_origin);
+    ExpectNear(c.Center(), ON_origin, 1e-14);
     EXPECT_EQ(c.plane.zaxis, ON_zaxis);
     EXPECT_EQ(c.plane.yaxis, ON_yaxis);
     ASSERT_TRUE(c.Create(ON_3dPoint(1, 0, 0), ON_3dVector(0, -1, 0), ON_3dPoint(-1, 0, 0)));
@@ -54,7 +49,7 @@ TEST(Circle, DerivativesClosestPointsAndBox)
     double t = 0.0;
     ASSERT_TRUE(c.ClosestPointTo(ON_3dPoint(1, -5, 7), &t));
     EXPECT_DOUBLE_EQ(t, 1.5 * ON_PI);
-    ExpectNear(c.ClosestPointTo(ON_3dPoint(1, -5, 7)), ON_3dPoint(1, -1, 1));
+    ExpectNear(c.ClosestPointTo(ON_3dPoint(1, -5, 7)), ON_3dPoint(1, -1, 1), 1e-14);
     ASSERT_TRUE(c.ClosestPointTo(c.Center(), &t));
     EXPECT_EQ(t, 0.0);
     const ON_BoundingBox b = c.BoundingBox();
@@ -84,18 +79,18 @@ TEST(Arc, CreateFromThreePointsAndFromATangent)
     ASSERT_TRUE(a.Create(ON_3dPoint(1, 0, 0), ON_3dPoint(0, 1, 0), ON_3dPoint(-1, 0, 0)));
     EXPECT_DOUBLE_EQ(a.AngleRadians(), ON_PI);
     EXPECT_EQ(a.m_angle[0], 0.0);
-    ExpectNear(a.MidPoint(), ON_3dPoint(0, 1, 0));
+    ExpectNear(a.MidPoint(), ON_3dPoint(0, 1, 0), 1e-14);
     EXPECT_DOUBLE_EQ(a.Length(), ON_PI);
     EXPECT_DOUBLE_EQ(a.AngleDegrees(), 180.0);
 
     ON_Arc cw(ON_3dPoint(1, 0, 0), ON_3dPoint(0, -1, 0), ON_3dPoint(-1, 0, 0));
-    ExpectNear(cw.MidPoint(), ON_3dPoint(0, -1, 0));
+    ExpectNear(cw.MidPoint(), ON_3dPoint(0, -1, 0), 1e-14);
 
     ON_Arc q;
     ASSERT_TRUE(q.Create(ON_3dPoint(1, 0, 0), ON_3dVector(0, 1, 0), ON_3dPoint(0, 1, 0)));
     EXPECT_DOUBLE_EQ(q.AngleRadians(), ON_HALFPI);
     EXPECT_EQ(q.plane.zaxis, ON_zaxis);
-    ExpectNear(q.EndPoint(), ON_3dPoint(0, 1, 0));
+    ExpectNear(q.EndPoint(), ON_3dPoint(0, 1, 0), 1e-14);
     EXPECT_FALSE(q.Create(ON_3dPoint(1, 0, 0), ON_3dVector(0, 1, 0), ON_3dPoint(1, 0, 0)));
 
     ON_Arc bad;
@@ -115,8 +110,8 @@ TEST(Arc, AnglesReverseAndClosestPoints)
     half.Reverse();
     EXPECT_EQ(half.m_angle, ON_Interval(-ON_PI, 0));
     EXPECT_EQ(half.plane.zaxis, -ON_zaxis);
-    ExpectNear(half.StartPoint(), ON_3dPoint(-1, 0, 0));
-    ExpectNear(half.EndPoint(), ON_3dPoint(1, 0, 0));
+    ExpectNear(half.StartPoint(), ON_3dPoint(-1, 0, 0), 1e-14);
+    ExpectNear(half.EndPoint(), ON_3dPoint(1, 0, 0), 1e-14);
 
     const ON_Arc quarter(ON_Circle(), ON_HALFPI);
     double t = -1.0;
@@ -127,8 +122,8 @@ TEST(Arc, AnglesReverseAndClosestPoints)
     ASSERT_TRUE(quarter.ClosestPointTo(ON_3dPoint(-1, -0.1, 0), &t));  // beyond: nearer the end
     EXPECT_DOUBLE_EQ(t, ON_HALFPI);
     const ON_BoundingBox b = quarter.BoundingBox();
-    ExpectNear(b.m_min, ON_3dPoint(0, 0, 0));
-    ExpectNear(b.m_max, ON_3dPoint(1, 1, 0));
+    ExpectNear(b.m_min, ON_3dPoint(0, 0, 0), 1e-14);
+    ExpectNear(b.m_max, ON_3dPoint(1, 1, 0), 1e-14);
     double bmin[3] = {0, 0, 0}, bmax[3] = {0, 0, 0};
     ASSERT_TRUE(quarter.GetBBox(bmin, bmax));
     EXPECT_NEAR(bmin[0], 0.0, 1e-15);
@@ -152,9 +147,9 @@ TEST(SphereAndCylinder, ParameterisationAndNormals)
     EXPECT_TRUE(s.IsValid());
     EXPECT_FALSE(ON_Sphere().IsValid());
     EXPECT_EQ(s.PointAt(0, 0), ON_3dPoint(3, 2, 3));
-    ExpectNear(s.PointAt(ON_HALFPI, 0), ON_3dPoint(1, 4, 3));
-    ExpectNear(s.NorthPole(), ON_3dPoint(1, 2, 5));
-    ExpectNear(s.NormalAt(ON_PI, 0.25 * ON_PI), ON_3dVector(-std::sqrt(0.5), 0, std::sqrt(0.5)));
+    ExpectNear(s.PointAt(ON_HALFPI, 0), ON_3dPoint(1, 4, 3), 1e-14);
+    ExpectNear(s.NorthPole(), ON_3dPoint(1, 2, 5), 1e-14);
+    ExpectNear(s.NormalAt(ON_PI, 0.25 * ON_PI), ON_3dVector(-std::sqrt(0.5), 0, std::sqrt(0.5)), 1e-14);
     EXPECT_EQ(s.ClosestPointTo(ON_3dPoint(1, 2, 10)), ON_3dPoint(1, 2, 5));
     double lon = 0, lat = 0;
     ASSERT_TRUE(s.ClosestPointTo(ON_3dPoint(1, 0, 3), &lon, &lat));
@@ -166,9 +161,9 @@ TEST(SphereAndCylinder, ParameterisationAndNormals)
     EXPECT_TRUE(c.IsFinite());
     EXPECT_EQ(c.height[0], 0.0);
     EXPECT_EQ(c.height[1], 5.0);
-    ExpectNear(c.PointAt(ON_HALFPI, 3), ON_3dPoint(0, 1, 3));
+    ExpectNear(c.PointAt(ON_HALFPI, 3), ON_3dPoint(0, 1, 3), 1e-14);
     EXPECT_EQ(c.NormalAt(0, 2), ON_xaxis);
-    ExpectNear(c.NormalAt(ON_PI, 2), ON_3dVector(-1, 0, 0));
+    ExpectNear(c.NormalAt(ON_PI, 2), ON_3dVector(-1, 0, 0), 1e-14);
     EXPECT_EQ(c.LineAt(0).to, ON_3dPoint(1, 0, 5));
     EXPECT_EQ(c.CircleAt(2).Center(), ON_3dPoint(0, 0, 2));
     ON_Cylinder down(ON_Circle(), -2.0);

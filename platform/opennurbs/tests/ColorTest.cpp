@@ -90,7 +90,7 @@ TEST(Color, CompareIsTheWrappedDifference)
 }
 
 // The facts print a layer colour as R,G,B,opacity with opacity = 255 - ON_Color's alpha.
-TEST(Color, LayerColoursOfTheSampleFilesPack)
+TEST(Color, LayerColorsOfTheSampleFilesPack)
 {
     KY_REQUIRE_TESTDATA(dir, "3dm");
     const std::regex layer_line(R"(^layer \d+ name=.* color=(\d+),(\d+),(\d+),(\d+) id=)");

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ExpectNear.h"
 #include "opennurbs.h"
 
 namespace {
 
-void ExpectNear(const ON_3dPoint& a, const ON_3dPoint& b, double tol, const std::string& what = "")
-{
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
+using OpenNurbsTest::ExpectNear;
 
 ON_Arc TestArc(double angle)
 {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ExpectNear.h"
 #include "opennurbs.h"
 
 namespace {
@@ -32,12 +33,7 @@ ON_Extrusion Cylinder(double radius, bool capped)
     return e;
 }
 
-void ExpectNear(const ON_3dPoint& a, const ON_3dPoint& b, double tol = 1e-9)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using OpenNurbsTest::ExpectNear;
 
 struct BrepCounts {
     int faces, edges, vertices;
@@ -65,10 +61,10 @@ TEST(Extrusion, BoxIsValidWithTheBoxOfItsSweep)
     EXPECT_EQ(e.IsCapped(), 3);
     EXPECT_EQ(e.IsMitered(), 0);
     const ON_BoundingBox box = e.BoundingBox();
-    ExpectNear(box.m_min, ON_3dPoint(0, 0, 0));
-    ExpectNear(box.m_max, ON_3dPoint(2, 1, 3));
+    ExpectNear(box.m_min, ON_3dPoint(0, 0, 0), 1e-9);
+    ExpectNear(box.m_max, ON_3dPoint(2, 1, 3), 1e-9);
     EXPECT_EQ(e.Domain(1), ON_Interval(0, 1));
-    ExpectNear(e.PointAt(e.Domain(0).ParameterAt(0.25), 0.5), ON_3dPoint(2, 0, 1.5));
+    ExpectNear(e.PointAt(e.Domain(0).ParameterAt(0.25), 0.5), ON_3dPoint(2, 0, 1.5), 1e-9);
 }
 
 TEST(Extrusion, InvalidShapesAreReported)
@@ -156,7 +152,7 @@ TEST(Extrusion, TheSumSurfaceFormSweepsTheProfile)
     for (double a : {0.0, 0.4, 0.8})
         for (double b : {0.0, 0.5, 1.0}) {
             const double s = e.Domain(0).ParameterAt(a), t = e.Domain(1).ParameterAt(b);
-            ExpectNear(sum->PointAt(s, t), e.PointAt(s, t));
+            ExpectNear(sum->PointAt(s, t), e.PointAt(s, t), 1e-9);
         }
 }
 
@@ -270,10 +266,10 @@ TEST(Extrusion, RigidMotionsMoveItAndOtherTransformsAreRefused)
     ASSERT_TRUE(e.Transform(ON_Xform::TranslationTransformation(ON_3dVector(10, 0, 0)) * xform));
     EXPECT_TRUE(e.IsValid());
     const ON_BoundingBox box = e.BoundingBox();
-    ExpectNear(box.m_min, ON_3dPoint(9, 0, 0));
-    ExpectNear(box.m_max, ON_3dPoint(10, 2, 3));
+    ExpectNear(box.m_min, ON_3dPoint(9, 0, 0), 1e-9);
+    ExpectNear(box.m_max, ON_3dPoint(10, 2, 3), 1e-9);
     ASSERT_TRUE(e.Transform(ON_Xform::DiagonalTransformation(2.0)));
-    ExpectNear(e.BoundingBox().m_max, ON_3dPoint(20, 4, 6));
+    ExpectNear(e.BoundingBox().m_max, ON_3dPoint(20, 4, 6), 1e-9);
     EXPECT_FALSE(e.Transform(ON_Xform::DiagonalTransformation(1.0, 3.0, 1.0)));
 }
 

@@ -36,7 +36,7 @@ TEST(Material, Defaults)
     EXPECT_EQ(ON_Material::Compare(changed, m), 0);
 }
 
-TEST(Material, ShineTransparencyAndColours)
+TEST(Material, ShineTransparencyAndColors)
 {
     struct Case {
         double in, shine;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ExpectNear.h"
 #include "opennurbs.h"
 
 namespace {
@@ -48,12 +49,7 @@ ON_NurbsCurve PeriodicCubic()
     return c;
 }
 
-void ExpectNear(const ON_3dPoint& a, const ON_3dPoint& b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using OpenNurbsTest::ExpectNear;
 
 // Samples both curves at the same parameters over a's domain.
 void ExpectSameCurve(const ON_Curve& a, const ON_Curve& b, double tol, int samples = 23)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ExpectNear.h"
 #include "opennurbs.h"
 
 namespace {
@@ -54,12 +55,7 @@ ON_NurbsSurface Wavy()
     return s;
 }
 
-void ExpectNear(const ON_3dPoint& a, const ON_3dPoint& b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using OpenNurbsTest::ExpectNear;
 
 void ExpectSameSurface(const ON_Surface& a, const ON_Surface& b, double tol)
 {

@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "ExpectNear.h"
 #include "opennurbs.h"
 
 namespace {
-void ExpectNear(const ON_3dVector& a, const ON_3dVector& b, double tol = 1e-15)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+using OpenNurbsTest::ExpectNear;
 
 TEST(Plane, DefaultIsWorldXY)
 {
@@ -106,7 +102,7 @@ TEST(Plane, TransformReorthonormalises)
     ON_Plane s(ON_origin, ON_3dVector(1, 1, 0), ON_3dVector(-1, 1, 0));
     ASSERT_TRUE(s.Transform(ON_Xform::DiagonalTransformation(2, 1, 1)));
     EXPECT_TRUE(s.IsValid());
-    ExpectNear(s.xaxis, ON_3dVector(2, 1, 0).UnitVector());
+    ExpectNear(s.xaxis, ON_3dVector(2, 1, 0).UnitVector(), 1e-15);
 
     ON_Plane r = ON_Plane::World_xy;
     ASSERT_TRUE(r.Rotate(ON_HALFPI, ON_zaxis));

@@ -75,7 +75,7 @@ std::vector<SurfaceCase> Cases()
     };
 }
 
-void ExpectNear(const ON_3dPoint& a, const ON_3dPoint& b, double tol, const std::string& what)
+void ExpectWithin(const ON_3dPoint& a, const ON_3dPoint& b, double tol, const std::string& what)
 {
     EXPECT_NEAR(a.DistanceTo(b), 0.0, tol) << what;
 }
@@ -103,7 +103,7 @@ TEST(SurfaceClasses, PointsLieOnTheExactShapeNativeAndInNurbsForm)
         ASSERT_TRUE(s->GetSpanVector(0, su.data()) && s->GetSpanVector(1, sv.data())) << k.name;
         for (double u : su)
             for (double v : sv)
-                ExpectNear(s->PointAt(u, v), ns.PointAt(u, v), 1e-12, k.name);
+                ExpectWithin(s->PointAt(u, v), ns.PointAt(u, v), 1e-12, k.name);
     }
 }
 
@@ -142,18 +142,18 @@ TEST(SurfaceClasses, ReverseTransposeTransformRoundTrip)
         const double u = U.ParameterAt(0.3), v = V.ParameterAt(0.7);
         std::unique_ptr<ON_Surface> t(s->DuplicateSurface());
         ASSERT_TRUE(t->Transpose()) << k.name;
-        ExpectNear(t->PointAt(v, u), s->PointAt(u, v), 1e-13, k.name);
+        ExpectWithin(t->PointAt(v, u), s->PointAt(u, v), 1e-13, k.name);
         if (k.name == "proxy")
             continue;  // a proxy does not own its surface
         for (int dir = 0; dir < 2; dir++) {
             std::unique_ptr<ON_Surface> r(s->DuplicateSurface());
             ASSERT_TRUE(r->Reverse(dir)) << k.name;
             EXPECT_EQ(r->Domain(dir), ON_Interval(-s->Domain(dir)[1], -s->Domain(dir)[0])) << k.name;
-            ExpectNear(dir ? r->PointAt(u, -v) : r->PointAt(-u, v), s->PointAt(u, v), 1e-12, k.name);
+            ExpectWithin(dir ? r->PointAt(u, -v) : r->PointAt(-u, v), s->PointAt(u, v), 1e-12, k.name);
         }
         std::unique_ptr<ON_Surface> m(s->DuplicateSurface());
         ASSERT_TRUE(m->Transform(xf)) << k.name;
-        ExpectNear(m->PointAt(u, v), xf * s->PointAt(u, v), 1e-12, k.name);
+        ExpectWithin(m->PointAt(u, v), xf * s->PointAt(u, v), 1e-12, k.name);
     }
 }
 
@@ -166,8 +166,8 @@ TEST(SurfaceClasses, IsoCurvesFollowTheSurface)
         std::unique_ptr<ON_Curve> along_u(s->IsoCurve(0, v)), along_v(s->IsoCurve(1, u));
         ASSERT_TRUE(along_u && along_v) << k.name;
         for (double f : {0.0, 0.5, 0.9}) {
-            ExpectNear(along_u->PointAt(U.ParameterAt(f)), s->PointAt(U.ParameterAt(f), v), 1e-12, k.name);
-            ExpectNear(along_v->PointAt(V.ParameterAt(f)), s->PointAt(u, V.ParameterAt(f)), 1e-12, k.name);
+            ExpectWithin(along_u->PointAt(U.ParameterAt(f)), s->PointAt(U.ParameterAt(f), v), 1e-12, k.name);
+            ExpectWithin(along_v->PointAt(V.ParameterAt(f)), s->PointAt(u, V.ParameterAt(f)), 1e-12, k.name);
         }
     }
 }
@@ -213,7 +213,7 @@ TEST(SurfaceClasses, PushupOfParameterCurves)
     std::unique_ptr<ON_Curve> up(torus->Pushup(iso, 0.0));
     ASSERT_TRUE(up);
     EXPECT_EQ(up->Domain(), iso.Domain());
-    ExpectNear(up->PointAtStart(), torus->PointAt(1.0, 0.0), 1e-12, "torus iso");
+    ExpectWithin(up->PointAtStart(), torus->PointAt(1.0, 0.0), 1e-12, "torus iso");
     const ON_LineCurve diagonal(ON_2dPoint(0.5, 0.5), ON_2dPoint(2.0, 3.0));
     EXPECT_EQ(torus->Pushup(diagonal, 0.0), nullptr);
 }
@@ -237,7 +237,7 @@ TEST(SurfaceClasses, CurveOnSurfaceFollowsItsParameterCurve)
     for (double f : {0.0, 0.3, 0.8, 1.0}) {
         const double t = d.ParameterAt(f);
         const ON_3dPoint uv = cos.m_c2->PointAt(t);
-        ExpectNear(cos.PointAt(t), cos.m_s->PointAt(uv.x, uv.y), 1e-14, "point");
+        ExpectWithin(cos.PointAt(t), cos.m_s->PointAt(uv.x, uv.y), 1e-14, "point");
     }
     const double t = d.ParameterAt(0.45), h = 1e-6;
     ON_3dPoint p;
@@ -246,7 +246,7 @@ TEST(SurfaceClasses, CurveOnSurfaceFollowsItsParameterCurve)
     EXPECT_NEAR((d1 - (cos.PointAt(t + h) - cos.PointAt(t - h)) * (0.5 / h)).Length(), 0.0, 1e-6);
     EXPECT_NEAR((d2 - ((cos.PointAt(t + h) - p) + (cos.PointAt(t - h) - p)) * (1.0 / (h * h))).Length(), 0.0, 1e-2);
     const ON_CurveOnSurface copy(cos);
-    ExpectNear(copy.PointAt(t), p, 0.0, "copy");
+    ExpectWithin(copy.PointAt(t), p, 0.0, "copy");
 }
 
 // A revolved surface is boxed by its profile box's corners swept through the angle, not by the control points of

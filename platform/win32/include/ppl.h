@@ -42,7 +42,7 @@ private:
     tbb::task_group m_group;
 };
 
-namespace details {
+namespace detail {
 
 template <class T>
 struct TaskState {
@@ -63,7 +63,7 @@ struct TaskState {
     }
 };
 
-}  // namespace details
+}  // namespace detail
 
 // One asynchronous computation; copies share it. wait() and get() block until it ends and rethrow what it threw,
 // every time they are called.
@@ -72,9 +72,9 @@ class task {
 public:
     task() = default;
     template <class F>
-    explicit task(F&& f) : m_state(std::make_shared<details::TaskState<T>>())
+    explicit task(F&& f) : m_state(std::make_shared<detail::TaskState<T>>())
     {
-        details::TaskState<T>* state = m_state.get();
+        detail::TaskState<T>* state = m_state.get();
         // oneTBB calls the work item as const; the callable itself may change.
         auto callable = std::make_shared<std::decay_t<F>>(std::forward<F>(f));
         state->group.run([state, callable] {
@@ -102,7 +102,7 @@ public:
     }
 
 private:
-    std::shared_ptr<details::TaskState<T>> m_state;
+    std::shared_ptr<detail::TaskState<T>> m_state;
 };
 
 template <class F>

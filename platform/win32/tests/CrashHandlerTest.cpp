@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "kytest/FileText.h"
 #include "kytest/TempDir.h"
 #include "windows.h"
 
@@ -52,11 +53,7 @@ int SignalOfChild(Body body)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using KyTest::ReadText;
 
 // A filter that never returns, as one waiting for a lock the crash left taken.
 LONG HangForever(PEXCEPTION_POINTERS)

@@ -7,16 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "kytest/FileText.h"
 #include "kytest/TempDir.h"
 #include "windows.h"
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using KyTest::ReadText;
 
 // A stand-in for xdg-mime in `dir`: every file has the type "application/x-test", whose default program is
 // `defaultEntry` (none when empty).

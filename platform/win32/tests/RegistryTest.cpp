@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "kytest/FileText.h"
 #include "kytest/TempDir.h"
 #include "windows.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 std::filesystem::path HiveFilePath() { return kywin32::ToFsPath(kywin32::CurrentUserRegistryFile()); }
 
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using KyTest::ReadText;
 
 // An open key closed at scope end.
 struct Key {

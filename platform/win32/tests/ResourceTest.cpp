@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kytest/ScopedLanguage.h"
 #include "kytest/TempDir.h"
 #include "windows.h"
 
@@ -30,11 +31,7 @@ std::wstring Load(HINSTANCE module, UINT id)
     return std::wstring(buffer, static_cast<std::size_t>(n));
 }
 
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(LANGID language) { SetThreadUILanguage(language); }
-    ~ScopedLanguage() { SetThreadUILanguage(0); }
-};
+using KyTest::ScopedLanguage;
 
 struct LoadedModule {
     LoadedModule() : handle(LoadLibraryExW(kywin32::FromUtf8(KY_TEST_MODULE_PATH).c_str(), nullptr, 0)) {}

@@ -162,7 +162,7 @@ TEST_F(Keyboard, DialogCodes)
     EXPECT_EQ(grid->SendMessage(WM_GETDLGCODE), static_cast<LRESULT>(DLGC_WANTARROWS | DLGC_WANTCHARS));
 }
 
-TEST_F(Keyboard, SystemColourChangeKeepsExplicitColours)
+TEST_F(Keyboard, SystemColorChangeKeepsExplicitColors)
 {
     Uniform(3, 3);
     grid->SetFixedBkColor(RGB(1, 2, 3));

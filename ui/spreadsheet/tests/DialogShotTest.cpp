@@ -27,7 +27,7 @@ QImage ScreenOf(QWidget* w)
     return w->grab().toImage();
 }
 
-int Colours(const QImage& image)
+int Colors(const QImage& image)
 {
     std::set<QRgb> colours;
     for (int y = 0; y < image.height(); y += 3)
@@ -50,7 +50,7 @@ TEST_F(DialogTest, ScreenshotWithJapaneseHeadersSortArrowAndFilterPopup)
     const QImage sorted = ScreenOf(parent.KyWidget());
     ASSERT_FALSE(sorted.isNull());
     sorted.save(QStringLiteral(KY_SCREENSHOT_DIR "/spreadsheet_sorted.png"));
-    EXPECT_GT(Colours(sorted), 4);
+    EXPECT_GT(Colors(sorted), 4);
 
     Grid().OpenFilterPopup(1);
     ASSERT_NE(Grid().GetFilterPopup(), nullptr);

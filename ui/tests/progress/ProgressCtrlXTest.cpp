@@ -87,7 +87,7 @@ protected:
 };
 
 // "50%" over the fill edge: the fill's part in the text colour over the bar, the rest in the other one.
-TEST_F(ProgressCtrlXTest, HalfFullPercentTextInTwoColours)
+TEST_F(ProgressCtrlXTest, HalfFullPercentTextInTwoColors)
 {
     CreateBar(PBS_SMOOTH);
     m_bar.SetTextFormat(L"%d%%", PX::PBS_SHOW_PERCENT);

@@ -97,7 +97,7 @@ TEST(MeshColorMap, StepFormWritesBandsAndRewritesOnlyWhatChanged)
     EXPECT_EQ(box.mesh->GetPrimitiveChangedCount(), changes);
 }
 
-TEST(MeshColorMap, GradationFormColoursEveryVertex)
+TEST(MeshColorMap, GradationFormColorsEveryVertex)
 {
     BoxMesh box;
     MeshColorMap map(box.mesh, box.values);

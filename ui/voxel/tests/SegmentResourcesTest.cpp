@@ -6,17 +6,14 @@
 
 #include "afxwin.h"
 #include "kyfoundation/Strings.h"
+#include "kytest/ScopedLanguage.h"
 #include "kyui/UIModule.h"
 #include "kywin32/StringTable.h"
 
 // Named, not anonymous: the test folder compiles in unity batches.
 namespace segment_resources_test {
 
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(LANGID language) { SetThreadUILanguage(language); }
-    ~ScopedLanguage() { SetThreadUILanguage(0); }
-};
+using KyTest::ScopedLanguage;
 
 TEST(SegmentResources, ColumnTitlesInBothLanguages)
 {

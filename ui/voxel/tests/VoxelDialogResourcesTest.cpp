@@ -8,16 +8,13 @@
 
 #include "afxwin.h"
 #include "kyfoundation/Strings.h"
+#include "kytest/ScopedLanguage.h"
 #include "kyui/UIModule.h"
 #include "kywin32/StringTable.h"
 
 namespace voxel_dialog_resources_test {
 
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(LANGID language) { SetThreadUILanguage(language); }
-    ~ScopedLanguage() { SetThreadUILanguage(0); }
-};
+using KyTest::ScopedLanguage;
 
 TEST(VoxelDialogResources, StringsInBothLanguages)
 {

@@ -44,7 +44,7 @@ template <class F> void TypedTraverse(boost::intrusive_ptr<KymTEdge> const& tedg
 template <class F> void TypedTraverse(boost::intrusive_ptr<KymEdge> const& edge, F& f);
 template <class F> void TypedTraverse(boost::intrusive_ptr<KymMesh> const& mesh, F& f);
 
-namespace TypedTraverseDetail {
+namespace detail {
 
 template <class T, class F>
 void Leaf(boost::intrusive_ptr<T> const& node, F& f)
@@ -61,23 +61,23 @@ void Node(boost::intrusive_ptr<T> const& node, F& f, Children&& children)
     f.Leave(node);
 }
 
-}  // namespace TypedTraverseDetail
+}  // namespace detail
 
 template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymModel> const& model, F& f)
 {
-    TypedTraverseDetail::Node(model, f, [&] {
+    detail::Node(model, f, [&] {
         if (auto root = model->GetRootInstance())
             TypedTraverse(root, f);
         for (auto const& object : model->GetUserObjects())
-            TypedTraverseDetail::Leaf(object, f);
+            detail::Leaf(object, f);
     });
 }
 
 template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymInstance> const& instance, F& f)
 {
-    TypedTraverseDetail::Node(instance, f, [&] {
+    detail::Node(instance, f, [&] {
         if (auto assembly = instance->GetChildAssembly())
             TypedTraverse(assembly, f);
         else if (auto body = instance->GetChildBody())
@@ -88,7 +88,7 @@ void TypedTraverse(boost::intrusive_ptr<KymInstance> const& instance, F& f)
 template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymAssembly> const& assembly, F& f)
 {
-    TypedTraverseDetail::Node(assembly, f, [&] {
+    detail::Node(assembly, f, [&] {
         for (auto const& instance : assembly->GetChildInstances())
             TypedTraverse(instance, f);
     });
@@ -97,14 +97,14 @@ void TypedTraverse(boost::intrusive_ptr<KymAssembly> const& assembly, F& f)
 template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymBody> const& body, F& f)
 {
-    TypedTraverseDetail::Node(body, f, [&] {
+    detail::Node(body, f, [&] {
         for (auto const& shape : body->GetShapes()) {
             if (IsKindOfModelClass(*shape, RUNTIME_CLASS(KymFace)))
                 TypedTraverse(boost::intrusive_ptr<KymFace>(static_cast<KymFace*>(shape.get())), f);
             else if (IsKindOfModelClass(*shape, RUNTIME_CLASS(KymMesh)))
                 TypedTraverse(boost::intrusive_ptr<KymMesh>(static_cast<KymMesh*>(shape.get())), f);
             else
-                TypedTraverseDetail::Leaf(shape, f);
+                detail::Leaf(shape, f);
         }
         for (auto const& entry : body->GetProxyMeshes())
             if (entry.second)
@@ -115,7 +115,7 @@ void TypedTraverse(boost::intrusive_ptr<KymBody> const& body, F& f)
 template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymFace> const& face, F& f)
 {
-    TypedTraverseDetail::Node(face, f, [&] {
+    detail::Node(face, f, [&] {
         if (auto surface = face->GetSurface())
             TypedTraverse(surface, f);
         for (auto const& loop : face->GetLoops())
@@ -126,16 +126,16 @@ void TypedTraverse(boost::intrusive_ptr<KymFace> const& face, F& f)
 template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymSurface> const& surface, F& f)
 {
-    TypedTraverseDetail::Node(surface, f, [&] {
+    detail::Node(surface, f, [&] {
         if (auto material = surface->GetMaterial())
-            TypedTraverseDetail::Leaf(material, f);
+            detail::Leaf(material, f);
     });
 }
 
 template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymLoop> const& loop, F& f)
 {
-    TypedTraverseDetail::Node(loop, f, [&] {
+    detail::Node(loop, f, [&] {
         for (auto const& tedge : loop->GetTEdges())
             TypedTraverse(tedge, f);
     });
@@ -144,9 +144,9 @@ void TypedTraverse(boost::intrusive_ptr<KymLoop> const& loop, F& f)
 template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymTEdge> const& tedge, F& f)
 {
-    TypedTraverseDetail::Node(tedge, f, [&] {
+    detail::Node(tedge, f, [&] {
         if (auto uvCurve = tedge->GetUVCurve())
-            TypedTraverseDetail::Leaf(uvCurve, f);
+            detail::Leaf(uvCurve, f);
         if (auto edge = tedge->GetEdge())
             TypedTraverse(edge, f);
     });
@@ -155,23 +155,23 @@ void TypedTraverse(boost::intrusive_ptr<KymTEdge> const& tedge, F& f)
 template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymEdge> const& edge, F& f)
 {
-    TypedTraverseDetail::Node(edge, f, [&] {
+    detail::Node(edge, f, [&] {
         if (auto curve = edge->GetCurve())
-            TypedTraverseDetail::Leaf(curve, f);
+            detail::Leaf(curve, f);
         for (size_t i = 0; i < 2; ++i)
             if (auto vertex = edge->GetVertex(i))
-                TypedTraverseDetail::Leaf(vertex, f);
+                detail::Leaf(vertex, f);
     });
 }
 
 template <class F>
 void TypedTraverse(boost::intrusive_ptr<KymMesh> const& mesh, F& f)
 {
-    TypedTraverseDetail::Node(mesh, f, [&] {
+    detail::Node(mesh, f, [&] {
         if (auto material = mesh->GetMaterial())
-            TypedTraverseDetail::Leaf(material, f);
+            detail::Leaf(material, f);
         if (auto texture = mesh->GetTexture())
-            TypedTraverseDetail::Leaf(texture, f);
+            detail::Leaf(texture, f);
     });
 }
 

@@ -3,7 +3,6 @@
 // is ended by Qt key events sent to the view's GL window.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,7 +12,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <gtest/gtest.h>
 
@@ -35,6 +33,7 @@
 #include "kymodel/KymModel.h"
 #include "kyrender/KyvView.h"
 #include "kytest/MdiViewFrame.h"
+#include "kytest/MessageBoxes.h"
 #include "kytest/QtTest.h"
 #include "kywin32/MessageBox.h"
 #include "kywin32/StringTable.h"
@@ -60,17 +59,8 @@ class TestView : public Ky::KyvView {
 };
 IMPLEMENT_DYNCREATE(TestView, Ky::KyvView)
 
-std::vector<std::wstring>& Boxes()
-{
-    static std::vector<std::wstring> boxes;
-    return boxes;
-}
-
-int RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT)
-{
-    Boxes().push_back(text ? text : L"");
-    return IDOK;
-}
+using KyTest::Boxes;
+using KyTest::RecordBox;
 
 // What one highlight showed: its message and its curves.
 struct Shown {

@@ -26,7 +26,7 @@ public:
         HiddenPoint,
         MeshFaceOutsideVertices,
         MeshNormalList,
-        MeshColourList,
+        MeshColorList,
         MeshTexturePointList,
         Count_
     };

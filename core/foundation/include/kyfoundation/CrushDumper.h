@@ -24,7 +24,7 @@ public:
     static std::shared_ptr<KywCrushDumper> GetCrushDumpHandler();
 };
 
-namespace Detail {
+namespace detail {
 class CrashDumpWriter;
 }
 
@@ -43,7 +43,7 @@ protected:
 
 private:
     std::wstring m_path;
-    std::unique_ptr<Detail::CrashDumpWriter> m_writer;
+    std::unique_ptr<detail::CrashDumpWriter> m_writer;
 };
 
 // Shows the call stack in a message box.

@@ -37,7 +37,7 @@
 
 namespace Ky {
 
-namespace LooseOctreeDetail {
+namespace detail {
 struct NoSource {};
 template <class Item>
 struct SourceOf {
@@ -50,7 +50,7 @@ struct SourceOf<Item> {
     using type = typename Item::Source;
     static type Current() { return Item::CurrentSource(); }
 };
-}  // namespace LooseOctreeDetail
+}  // namespace detail
 
 template <class Item>
 class KyaLooseOctreeLight;
@@ -69,7 +69,7 @@ template <class Item>
 class KyaLooseOctreeLight {
 public:
     using Node = KyaLooseOctreeLightNode<Item>;
-    using Source = typename LooseOctreeDetail::SourceOf<Item>::type;
+    using Source = typename detail::SourceOf<Item>::type;
 
     static constexpr std::size_t kLeafSize = 50;
     // Each level shrinks a node to at most 0.55 of its parent; no sound box divides this often.
@@ -80,7 +80,7 @@ public:
     // Builds the whole tree over `items`, whose distances come through the item type's current source.
     KyaLooseOctreeLight(std::vector<Item> const* items, double ratio,
                         unsigned taskLimit = std::thread::hardware_concurrency())
-        : KyaLooseOctreeLight(items, ratio, LooseOctreeDetail::SourceOf<Item>::Current(), taskLimit)
+        : KyaLooseOctreeLight(items, ratio, detail::SourceOf<Item>::Current(), taskLimit)
     {
     }
     KyaLooseOctreeLight(std::vector<Item> const* items, double ratio, Source source,
@@ -96,7 +96,7 @@ public:
     static void Build(KyaLooseOctreeLight& tree, std::vector<Item> const* items, double factor,
                       unsigned taskLimit = std::thread::hardware_concurrency())
     {
-        tree.BuildTree(items, factor, LooseOctreeDetail::SourceOf<Item>::Current(), taskLimit);
+        tree.BuildTree(items, factor, detail::SourceOf<Item>::Current(), taskLimit);
     }
 
     Node* GetRoot() const { return m_root; }
@@ -877,7 +877,7 @@ private:
 
     double Distance(Item const& item, ON_3dPoint const& p, double bound) const
     {
-        if constexpr (std::is_same_v<Source, LooseOctreeDetail::NoSource>)
+        if constexpr (std::is_same_v<Source, detail::NoSource>)
             return item.DistanceTo(p, bound);
         else
             return item.DistanceTo(m_source, p, bound);

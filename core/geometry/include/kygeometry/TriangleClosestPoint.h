@@ -8,7 +8,7 @@
 
 namespace Ky {
 
-namespace TriangleClosestPointDetail {
+namespace detail {
 
 // Plain coordinates, so that searches evaluating many triangles inline the arithmetic.
 struct Xyz {
@@ -66,13 +66,12 @@ inline Closest OnTriangle(Xyz const& p, Xyz const& a, Xyz const& b, Xyz const& c
 
 inline Xyz Of(ON_3dPoint const& p) { return {p.x, p.y, p.z}; }
 
-}  // namespace TriangleClosestPointDetail
+}  // namespace detail
 
 // The distance from p to the triangle, as KyaClosestPointOnTriangle(...).DistanceTo(p).
 inline double KyaDistanceToTriangle(const ON_3dPoint& p, const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c)
 {
-    using namespace TriangleClosestPointDetail;
-    const Xyz q = OnTriangle(Of(p), Of(a), Of(b), Of(c)).q;
+    const detail::Xyz q = detail::OnTriangle(detail::Of(p), detail::Of(a), detail::Of(b), detail::Of(c)).q;
     return ON_Length3d(p.x - q.x, p.y - q.y, p.z - q.z);
 }
 

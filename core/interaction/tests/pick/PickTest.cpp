@@ -3,12 +3,10 @@
 // PushInstance/PopInstance around a transformed instance, one GL name per triangle in a GL-selection pass.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <algorithm>
 #include <cctype>
@@ -404,7 +402,7 @@ TestView* OpenOblique(ViewFixture& fx)
     return view;
 }
 
-TEST(PickChild, PointPicksAgreeByColourBufferAndFrontOnlyGLSelection)
+TEST(PickChild, PointPicksAgreeByColorBufferAndFrontOnlyGLSelection)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
@@ -864,7 +862,7 @@ TEST(PickChild, UserClipPlanesCutHitsAlike)
 
 // A point-set grid shown as voxels is picked by its cells through the grid programs; shown as points, by its
 // points only.
-TEST(PickChild, ColourBufferPicksGridCells)
+TEST(PickChild, ColorBufferPicksGridCells)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
@@ -916,7 +914,7 @@ TEST(PickChild, ColourBufferPicksGridCells)
     Ky::KyvPickOperationColorFbo::SetTransformPrevDepthBuffer(true);
 }
 
-class ColourProbe : public Probe<Ky::KyvPickOperationColorFbo> {
+class ColorProbe : public Probe<Ky::KyvPickOperationColorFbo> {
 public:
     using Ky::KyvPickOperationColorFbo::m_fbo;
 };
@@ -939,7 +937,7 @@ TEST(PickChild, PrimitiveTestsIdsAndFrameBufferReuse)
         ON_3dPoint corners[3];
         float alpha;
         bool bySsbo;
-        std::optional<bool> byColour;  // degenerate triangles are not rasterised
+        std::optional<bool> byColor;  // degenerate triangles are not rasterised
     };
     const Case cases[] = {
         {"a large triangle over the box, no corner in it", {{-6, -4.8, 1}, {4, -4.8, 1}, {-1, 5.2, 1}}, 1, true, true},
@@ -949,7 +947,7 @@ TEST(PickChild, PrimitiveTestsIdsAndFrameBufferReuse)
     };
     for (const Case& c : cases) {
         for (auto* op : {kinds.ssbo.get(), kinds.colour.get()}) {
-            const std::optional<bool> expected = op == kinds.ssbo.get() ? std::optional<bool>(c.bySsbo) : c.byColour;
+            const std::optional<bool> expected = op == kinds.ssbo.get() ? std::optional<bool>(c.bySsbo) : c.byColor;
             if (!expected) continue;
             const auto hits = Hits(Pick(*op, view, over, [&](KyvPickOperation& o) {
                 o.PickShape(s.a.mesh, KyvPickOperation::PrimitiveTriangle, 1, drawer, 5);
@@ -981,7 +979,7 @@ TEST(PickChild, PrimitiveTestsIdsAndFrameBufferReuse)
     EXPECT_LT(ids.back(), offset + 12);
 
     // The frame buffer grows for a larger rectangle and is kept for a smaller one.
-    ColourProbe probe;
+    ColorProbe probe;
     probe.Init(view);
     const auto drawA = [&](KyvPickOperation& o) { DrawItems(o, view, {s.a}, false); };
     Pick(probe, view, over, drawA);
@@ -1017,7 +1015,7 @@ TEST(PickChild, PrimitiveTestsIdsAndFrameBufferReuse)
     EXPECT_FALSE(isObject(storage, false));
 }
 
-TEST(PickChild, ColourBufferAgainstTheFramesDepth)
+TEST(PickChild, ColorBufferAgainstTheFramesDepth)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
@@ -1177,16 +1175,16 @@ TEST_P(PickTest, UnderX)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickTest,
-    ::testing::Values(ChildCase{"PointPicksAgreeByColourBufferAndFrontOnlyGLSelection", {}},
+    ::testing::Values(ChildCase{"PointPicksAgreeByColorBufferAndFrontOnlyGLSelection", {}},
                       ChildCase{"RectanglePicksAgreeByStorageBufferAndAllHitGLSelection", {}},
                       ChildCase{"PointPicksOnePixelFromTheLeftAndBottomEdges", {}},
                       ChildCase{"PassRecordsAndRetrieve", {}},
                       ChildCase{"GLSelectionDoublesItsBufferAndKeepsTheFrontRecordOnly", {}},
                       ChildCase{"ImmediateModeLineBetweenTwoShapesCountsForTheFirst", {}},
                       ChildCase{"StorageBufferGrowsSkipsWholeElementsAndLosesNoIds", {}},
-                      ChildCase{"ColourBufferAgainstTheFramesDepth", {}},
+                      ChildCase{"ColorBufferAgainstTheFramesDepth", {}},
                       ChildCase{"UserClipPlanesCutHitsAlike", {}},
-                      ChildCase{"ColourBufferPicksGridCells", {}},
+                      ChildCase{"ColorBufferPicksGridCells", {}},
                       ChildCase{"PrimitiveTestsIdsAndFrameBufferReuse", {}},
                       ChildCase{"FailedPassesLeaveTheContextFree", {}},
                       ChildCase{"CreateChoosesByVersion", {}},

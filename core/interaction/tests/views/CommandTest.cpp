@@ -15,23 +15,15 @@
 #include "kyinteraction/KycCommand.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kyrender/KyvGLException.h"
+#include "kytest/MessageBoxes.h"
 #include "kywin32/MessageBox.h"
 
 namespace {
 
 using namespace KyInteractionTest;
 
-std::vector<std::wstring>& Boxes()
-{
-    static std::vector<std::wstring> boxes;
-    return boxes;
-}
-
-int RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT)
-{
-    Boxes().push_back(text ? text : L"");
-    return IDOK;
-}
+using KyTest::Boxes;
+using KyTest::RecordBox;
 
 class TestCommand : public Ky::KycUninterruptCommand {
 public:
@@ -78,7 +70,6 @@ protected:
     kywin32::MessageBoxHook previous = nullptr;
 };
 
-Ky::KywMDIFrameWnd* Frame() { return Ky::KywMDIFrameWnd::GetMainFrame(); }
 bool AcceptsFiles() { return (Frame()->GetExStyle() & WS_EX_ACCEPTFILES) != 0; }
 
 struct FailureRow {

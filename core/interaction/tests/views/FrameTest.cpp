@@ -18,6 +18,8 @@
 #include "kyinteraction/KywMDIChildWnd.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kyinteraction/KywModalMessagePump.h"
+#include "kytest/MessageBoxes.h"
+#include "kytest/ScopedLanguage.h"
 #include "kywin32/MessageBox.h"
 #include "kywin32/StringTable.h"
 
@@ -27,17 +29,8 @@ using namespace KyInteractionTest;
 using Ky::KywModalMessagePump;
 using Status = KywModalMessagePump;
 
-std::vector<std::wstring>& Boxes()
-{
-    static std::vector<std::wstring> boxes;
-    return boxes;
-}
-
-int RecordBox(HWND, LPCWSTR text, LPCWSTR, UINT)
-{
-    Boxes().push_back(text ? text : L"");
-    return IDOK;
-}
+using KyTest::Boxes;
+using KyTest::RecordBox;
 
 // A window whose keys and messages drive the pump of a test.
 class CPumpWnd : public CWnd {
@@ -113,7 +106,6 @@ public:
     kywin32::MessageBoxHook previous = nullptr;
 };
 
-Ky::KywMDIFrameWnd* Frame() { return Ky::KywMDIFrameWnd::GetMainFrame(); }
 
 TEST_F(PumpTest, KeysEndTheLoopWithTheirStatusAndTheLoopCountsAsACommand)
 {
@@ -243,12 +235,13 @@ TEST(FrameChild, ChildCloseRefusedWhileACommandRunsAndNeverWhenNotEnabled)
         };
         for (const Language& language : {Language{0x0409, L"Cannot close. Command is runnning."},
                                          Language{0x0411, L"コマンド実行中のため閉じることができません"}}) {
-            const LANGID before = ::SetThreadUILanguage(language.id);
-            Boxes().clear();
-            ClosingCommand command;
-            command.child = child;
-            command.DoCommand();
-            ::SetThreadUILanguage(before);
+            {
+                KyTest::ScopedLanguage scoped(language.id);
+                Boxes().clear();
+                ClosingCommand command;
+                command.child = child;
+                command.DoCommand();
+            }
             ASSERT_EQ(Boxes().size(), 1u);
             EXPECT_EQ(Boxes()[0], language.text);
             EXPECT_TRUE(IsWindow(hChild));

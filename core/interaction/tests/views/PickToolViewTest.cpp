@@ -3,7 +3,6 @@
 // key events sent to the view's GL window; what the view shows is grabbed from the X server.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -12,7 +11,6 @@
 #include <QObject>
 #include <QTimer>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <cmath>
 #include <cstdlib>

@@ -2,14 +2,12 @@
 
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
-#define __GLEW_H__
 
 #include "RenderTestSupport.h"
 #include "kyrender/KywDocument.h"

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "kyinteraction/KywMDIChildWnd.h"
+#include "kyinteraction/KywMDIFrameWnd.h"
 #include "RenderTestSupport.h"
 #include "kyrender/KyvView.h"
 #include "kytest/MdiViewFrame.h"
@@ -15,6 +16,8 @@
 namespace KyInteractionTest {
 
 constexpr UINT IDR_INTERACTIONTEST = 129;
+
+inline Ky::KywMDIFrameWnd* Frame() { return Ky::KywMDIFrameWnd::GetMainFrame(); }
 
 class TestView : public Ky::KyvView {
     DECLARE_DYNCREATE(TestView)

@@ -2,7 +2,6 @@
 // xcb platform; the cursor is placed with SetCursorPos and what the view shows is grabbed from the X server.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -11,7 +10,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <atlimage.h>
 
@@ -66,13 +64,13 @@ protected:
 DWORD g_now = 1000;
 DWORD TestClock() { return g_now; }
 
-struct ColourRow {
+struct ColorRow {
     const char* what;
     bool enabled, selected;
     ON_Color back, text;
 };
 
-TEST(WidgetChild, ButtonStatesColoursAndClicks)
+TEST(WidgetChild, ButtonStatesColorsAndClicks)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
@@ -95,14 +93,14 @@ TEST(WidgetChild, ButtonStatesColoursAndClicks)
     fx.Send(WM_LBUTTONUP, 60, 40);
     EXPECT_EQ(button->clicks, 1);
 
-    const ColourRow rows[] = {
+    const ColorRow rows[] = {
         {"enabled", true, false, ON_Color(255, 255, 0), ON_Color(0, 0, 255)},
         {"disabled", false, false, ON_Color(127, 127, 127), ON_Color(127, 127, 127)},
         {"disabled, selected", false, true, ON_Color(255, 0, 255), ON_Color(0, 0, 255)},
         {"enabled, selected", true, true, ON_Color(255, 0, 255), ON_Color(0, 0, 255)},
         {"enabled again", true, false, ON_Color(255, 255, 0), ON_Color(0, 0, 255)},
     };
-    for (const ColourRow& row : rows) {
+    for (const ColorRow& row : rows) {
         button->Enable(row.enabled);
         button->Select(row.selected);
         EXPECT_EQ(button->IsEnable(), row.enabled) << row.what;
@@ -389,7 +387,7 @@ TEST_P(WidgetTest, UnderX)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WidgetTest,
-                         ::testing::Values("ButtonStatesColoursAndClicks", "BarLayoutCascadeAndBand",
+                         ::testing::Values("ButtonStatesColorsAndClicks", "BarLayoutCascadeAndBand",
                                            "DragHandlerLimitsCaptureAndCursors", "ViewOperationWidgetRunsAndTints"));
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,8 +69,8 @@ public:
 
     // One deferred drawing, queued during the tree walk.
     struct DisplayObject {
-        boost::optional<boost::intrusive_ptr<KymTexture>> texture;
-        boost::optional<boost::intrusive_ptr<KymMaterial>> material;
+        std::optional<boost::intrusive_ptr<KymTexture>> texture;
+        std::optional<boost::intrusive_ptr<KymMaterial>> material;
         double order = 0.0;
         float modelView[16] = {};
         ON_Xform xform;

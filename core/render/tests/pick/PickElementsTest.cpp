@@ -3,12 +3,10 @@
 // storage buffer and GL selection must find the same elements and primitive ids.
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <algorithm>
 #include <cmath>
@@ -299,7 +297,7 @@ Scene MakeScene()
     return s;
 }
 
-TEST(PickChild, FrontPicksAgreeByColourBufferAndGLSelection)
+TEST(PickChild, FrontPicksAgreeByColorBufferAndGLSelection)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
@@ -692,7 +690,7 @@ TEST_P(PickElementsTest, UnderX)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PickElementsTest,
-                         ::testing::Values(ChildCase{"FrontPicksAgreeByColourBufferAndGLSelection"},
+                         ::testing::Values(ChildCase{"FrontPicksAgreeByColorBufferAndGLSelection"},
                                            ChildCase{"AllHitsAgreeByStorageBufferAndGLSelection"},
                                            ChildCase{"MeshVertexAndEdgeIds"},
                                            ChildCase{"SecondChunkIdsStartAtItsFirstTriangle"},

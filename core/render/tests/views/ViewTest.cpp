@@ -2,7 +2,6 @@
 // xcb platform, and what the window shows is grabbed from the X server (saved as PNG beside the test binary).
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -14,7 +13,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <atlimage.h>
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -120,7 +121,7 @@ private:
     std::vector<std::size_t> m_blankIds;
     mutable boost::multi_array<int, 3> m_leafIdCache;
     // The depth the leaf-id cache was built for; empty until the first build.
-    mutable boost::optional<unsigned char> m_leafIdCacheDepth;
+    mutable std::optional<unsigned char> m_leafIdCacheDepth;
 };
 
 extern template std::shared_ptr<KyaOctreeVoxel> KyaOctreeVoxel::New<OctreeLeafBaseType>(

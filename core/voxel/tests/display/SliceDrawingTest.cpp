@@ -117,7 +117,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SliceDrawingTest, AnAxisSliceShowsTheColourImageOfItsLayer)
+TEST_F(SliceDrawingTest, AnAxisSliceShowsTheColorImageOfItsLayer)
 {
     DrawFrame();
     Save("voxel-slice.png");
@@ -191,7 +191,7 @@ TEST_F(SliceDrawingTest, AShapeUnderAnInstanceTransformIsSlicedInItsOwnCoordinat
     EXPECT_EQ(values[(*cache->m_sliceIds)[3][5]], RampValue(3, 5, 6));
 }
 
-TEST_F(SliceDrawingTest, ColourChangesRebuildTheImageInPlaceAndTheSlicePropertiesReplaceTheCache)
+TEST_F(SliceDrawingTest, ColorChangesRebuildTheImageInPlaceAndTheSlicePropertiesReplaceTheCache)
 {
     DrawFrame();
     detail::SliceDisplayCache* cache = Cache();

@@ -126,7 +126,7 @@ TEST_F(VoxelRendererTest, EveryFeatureKeyCompilesAndLinks)
     End();
 }
 
-TEST_F(VoxelRendererTest, ExactAndLinearKeysLookUpTheColourTable)
+TEST_F(VoxelRendererTest, ExactAndLinearKeysLookUpTheColorTable)
 {
     Begin();
     KyvVoxelRenderer renderer(1, false, 0.0f);

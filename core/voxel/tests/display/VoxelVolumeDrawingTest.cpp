@@ -186,7 +186,7 @@ TEST_F(VoxelVolumeDrawingTest, AGLSLFailureStopsVolumeDrawing)
     EXPECT_NE(At(0, 0), 0xFFFFFFu);
 }
 
-TEST_F(VoxelVolumeDrawingTest, TheModifiableRendererMakesTheColoursUploadAgain)
+TEST_F(VoxelVolumeDrawingTest, TheModifiableRendererMakesTheColorsUploadAgain)
 {
     auto image = AddImage(Filled<unsigned char>({4, 4, 4}, 9));
     EXPECT_FALSE(m_drawer->GetVoxelRenderer(image));

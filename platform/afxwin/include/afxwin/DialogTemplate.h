@@ -125,7 +125,7 @@ struct KyDialogTemplateRegistration {
 #define KY_DIALOG_TEMPLATE_CAT2(a, b) a##b
 #define KY_DIALOG_TEMPLATE_CAT(a, b) KY_DIALOG_TEMPLATE_CAT2(a, b)
 #define KY_REGISTER_DIALOG_TEMPLATE(id, buildFunction)                                                           \
-    static const ::KyDialogTemplateRegistration KY_DIALOG_TEMPLATE_CAT(kyDialogTemplate_, __LINE__)             \
+    static const ::KyDialogTemplateRegistration KY_DIALOG_TEMPLATE_CAT(kyDialogTemplate_, __COUNTER__)          \
     {                                                                                                           \
         reinterpret_cast<const void*>(&buildFunction), static_cast<UINT>(id), buildFunction                     \
     }

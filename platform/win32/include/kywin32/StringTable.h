@@ -66,10 +66,10 @@ private:
 
 #define KY_STRING_TABLE_CAT2(a, b) a##b
 #define KY_STRING_TABLE_CAT(a, b) KY_STRING_TABLE_CAT2(a, b)
-#define KY_REGISTER_STRING_TABLE(table)                                                          \
-    static const ::kywin32::StringTableRegistration KY_STRING_TABLE_CAT(kyStringTable_, __LINE__) \
-    {                                                                                            \
-        static_cast<const void*>(table), std::span<const ::kywin32::StringResource>(table)        \
+#define KY_REGISTER_STRING_TABLE(table)                                                              \
+    static const ::kywin32::StringTableRegistration KY_STRING_TABLE_CAT(kyStringTable_, __COUNTER__) \
+    {                                                                                                \
+        static_cast<const void*>(table), std::span<const ::kywin32::StringResource>(table)           \
     }
 
 // Copies the string into `buffer` (truncated to bufferMax - 1 characters and terminated) and returns its length;

@@ -198,12 +198,12 @@ public:
     int GetAutoSizeStyle() const { return m_nAutoSizeColumnStyle; }
 
     // Settings.
-    void SetGridBkColor(COLORREF clr) { m_crGridBkColour = clr; }
-    COLORREF GetGridBkColor() const { return m_crGridBkColour; }
+    void SetGridBkColor(COLORREF clr) { m_crGridBkColor = clr; }
+    COLORREF GetGridBkColor() const { return m_crGridBkColor; }
     void SetBkColor(COLORREF clr) { SetGridBkColor(clr); }
     COLORREF GetBkColor() const { return GetGridBkColor(); }
-    void SetGridLineColor(COLORREF clr) { m_crGridLineColour = clr; }
-    COLORREF GetGridLineColor() const { return m_crGridLineColour; }
+    void SetGridLineColor(COLORREF clr) { m_crGridLineColor = clr; }
+    COLORREF GetGridLineColor() const { return m_crGridLineColor; }
     void SetGridColor(COLORREF clr) { SetGridLineColor(clr); }
     COLORREF GetGridColor() const { return GetGridLineColor(); }
     void SetTextColor(COLORREF clr) { m_cellDefault.SetTextClr(clr); }
@@ -500,7 +500,7 @@ protected:
     afx_msg void OnEndInPlaceEdit(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
-    void RefreshSystemColours();
+    void RefreshSystemColors();
     // The selected-cell maps are keyed by the whole (row, column) pair.
     static long long SelectionKey(int row, int col)
     {
@@ -509,9 +509,9 @@ protected:
     using CellMap = std::unordered_map<long long, CCellID>;
     using GridRow = CTypedPtrArray<CObArray, CGridCellBase*>;
 
-    COLORREF m_crGridBkColour;
-    COLORREF m_crGridLineColour;
-    COLORREF m_crWindowText, m_crWindowColour, m_cr3DFace, m_crShadow;
+    COLORREF m_crGridBkColor;
+    COLORREF m_crGridLineColor;
+    COLORREF m_crWindowText, m_crWindowColor, m_cr3DFace, m_crShadow;
     COLORREF m_crTTipBackClr = CLR_DEFAULT, m_crTTipTextClr = CLR_DEFAULT;
     BOOL m_bVirtualMode = FALSE;
     LPARAM m_lParam = 0;

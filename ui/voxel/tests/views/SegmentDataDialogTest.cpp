@@ -291,7 +291,7 @@ TEST_F(SegmentDataDialogTest, ColumnWidthsAtTheFirstStartAndStored)
     }
 }
 
-TEST_F(SegmentDataDialogTest, HeadersCellsAndColoursOfAPreset)
+TEST_F(SegmentDataDialogTest, HeadersCellsAndColorsOfAPreset)
 {
     Make();
     Load({Record(7, L"seven", RGB(255, 0, 0), 1, 1, 40), Record(3, L"three", RGB(0, 0, 255), 0, 0, 100, true),
@@ -495,7 +495,7 @@ TEST_F(SegmentDataDialogTest, TheBorderEditsCommitOnEnterAndFocusLossAndRefuseWi
     EXPECT_TRUE(voxel->IsWindowVisible());
 }
 
-TEST_F(SegmentDataDialogTest, TheBorderColourButton)
+TEST_F(SegmentDataDialogTest, TheBorderColorButton)
 {
     Make();
     Load({Record(1)}, 3, 200, RGB(0, 0, 255));

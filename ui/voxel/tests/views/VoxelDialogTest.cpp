@@ -300,7 +300,7 @@ TEST_F(VoxelDialogTest, ModeBoxesActAsOneChoice)
     ASSERT_TRUE(f().Shown().pColorMap);
 }
 
-TEST_F(VoxelDialogTest, PresetWithTwoModesShowsTheColourMapDisplay)
+TEST_F(VoxelDialogTest, PresetWithTwoModesShowsTheColorMapDisplay)
 {
     Preset p;
     p.bCheckV = 1;
@@ -344,7 +344,7 @@ TEST_F(VoxelDialogTest, GetThresholdOnlyInThresholdMode)
     }
 }
 
-TEST_F(VoxelDialogTest, ColourButtonsDecideByTheFocusedButton)
+TEST_F(VoxelDialogTest, ColorButtonsDecideByTheFocusedButton)
 {
     struct Hearer : VoxelDialog::EventListener {
         std::vector<std::pair<bool, COLORREF>> picks;
@@ -551,7 +551,7 @@ TEST_F(VoxelDialogTest, WithoutASegmentListTheSegmentPartIsSkipped)
     ExpectDrawersShowTheSettings("alone");
 }
 
-TEST_F(VoxelDialogTest, ColourMapButtonMakesTheDefaultMapAndShowsItsPicture)
+TEST_F(VoxelDialogTest, ColorMapButtonMakesTheDefaultMapAndShowsItsPicture)
 {
     f().Click(kCheckM);
     KyQueueDialogAnswer([](CDialog& dialog) {

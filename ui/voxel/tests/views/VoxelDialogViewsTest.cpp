@@ -162,7 +162,7 @@ TEST_F(VoxelDialogViewsTest, HostUpdatersMergeIntoTheServedOne)
     EXPECT_EQ(d().GetViewUpdaters().front(), own);
 }
 
-TEST_F(VoxelDialogViewsTest, RangeAndPickColourReachTheListeners)
+TEST_F(VoxelDialogViewsTest, RangeAndPickColorReachTheListeners)
 {
     auto a = Make("a");
     d().AddListener(a);

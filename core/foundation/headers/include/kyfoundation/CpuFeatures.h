@@ -5,13 +5,13 @@
 
 namespace Ky {
 
-namespace Detail {
+namespace detail {
 inline std::atomic<int>& Avx2Override()
 {
     static std::atomic<int> value{-1};  // -1: as the processor says; 0: narrow loops; 1: wide loops if possible
     return value;
 }
-}  // namespace Detail
+}  // namespace detail
 
 inline bool HasAvx2()
 {
@@ -20,14 +20,14 @@ inline bool HasAvx2()
 #else
     static const bool available = false;
 #endif
-    return available && Detail::Avx2Override().load(std::memory_order_relaxed) != 0;
+    return available && detail::Avx2Override().load(std::memory_order_relaxed) != 0;
 }
 
 // While alive, HasAvx2() answers false (narrow = true) or the processor's answer (narrow = false).
 class ForceNarrowLoops {
 public:
-    explicit ForceNarrowLoops(bool narrow = true) : m_saved(Detail::Avx2Override().exchange(narrow ? 0 : -1)) {}
-    ~ForceNarrowLoops() { Detail::Avx2Override().store(m_saved); }
+    explicit ForceNarrowLoops(bool narrow = true) : m_saved(detail::Avx2Override().exchange(narrow ? 0 : -1)) {}
+    ~ForceNarrowLoops() { detail::Avx2Override().store(m_saved); }
     ForceNarrowLoops(const ForceNarrowLoops&) = delete;
     ForceNarrowLoops& operator=(const ForceNarrowLoops&) = delete;
 

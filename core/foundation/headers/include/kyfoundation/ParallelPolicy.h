@@ -14,19 +14,19 @@
 
 namespace Ky::Parallel {
 
-namespace Detail {
+namespace detail {
 inline int& WorkerDepth()
 {
     thread_local int depth = 0;
     return depth;
 }
-}  // namespace Detail
+}  // namespace detail
 
 // Marks the current thread as a worker of another scheduler (a std::thread pool) while alive.
 class WorkerThread {
 public:
-    WorkerThread() { ++Detail::WorkerDepth(); }
-    ~WorkerThread() { --Detail::WorkerDepth(); }
+    WorkerThread() { ++detail::WorkerDepth(); }
+    ~WorkerThread() { --detail::WorkerDepth(); }
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 };
@@ -34,7 +34,7 @@ public:
 // Inside a oneTBB task (on a worker, or on a thread waiting for its group) or on a marked worker thread.
 inline bool InsideOtherScheduler()
 {
-    if (Detail::WorkerDepth() > 0) return true;
+    if (detail::WorkerDepth() > 0) return true;
     // A thread that never met oneTBB runs no task of it; otherwise ask for the running task's context, which is
     // what this_task_arena::is_inside_task() asks (a preview name in this oneTBB).
     if (tbb::this_task_arena::current_thread_index() == tbb::task_arena::not_initialized) return false;

@@ -2,7 +2,6 @@
 // platform and the window is grabbed from the X server (saved as PNG in the build folder).
 #include <GL/glew.h>
 
-#undef __GLEW_H__
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -10,7 +9,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
-#define __GLEW_H__
 
 #include <cmath>
 #include <cstdlib>
