@@ -24,12 +24,12 @@
 
 #include "PolyhedronBodies.h"
 #include "RenderTestSupport.h"
-#include "kybrep/KyxCheckBrepTopologyCommand.h"
 #include "kyinteraction/KycHighlightTool.h"
 #include "kyinteraction/KycPickFilter.h"
 #include "kyinteraction/KywDocument.h"
 #include "kyinteraction/KywMDIChildWnd.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
+#include "kyinteraction/KyxCheckBrepTopologyCommand.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
