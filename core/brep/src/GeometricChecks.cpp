@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <set>
-#include <utility>
 
 #include "kybrep/BrepHooks.h"
 
@@ -60,7 +59,7 @@ bool CheckEdgeVertex(double tolerance, boost::intrusive_ptr<const KymEdge> edge,
 bool CheckIntersectLoop(double tolerance, boost::intrusive_ptr<KymFace> face, std::shared_ptr<ON_NurbsSurface>* surfaceOut)
 {
     if (!face) return false;
-    return LoopCrossingCheckHook()(tolerance, std::move(face), surfaceOut);
+    return LoopCrossingCheckHook()(tolerance, face, surfaceOut);
 }
 
 KyuHook<KyaLoopCrossingCheck>& LoopCrossingCheckHook()

@@ -5,8 +5,6 @@
 #include <kymodel/KymFace.h>
 #include <kymodel/ModelHooks.h>
 
-#include <utility>
-
 #include "kytessellation/KyaMeshBody.h"
 #include "kytessellation/KyaMeshFace.h"
 
@@ -29,7 +27,8 @@ boost::intrusive_ptr<const KyaMesh> FaceMeshInBody(const KyaMesh& bodyMesh, cons
 
 bool LoopsDoNotCross(double tolerance, boost::intrusive_ptr<KymFace> face, std::shared_ptr<ON_NurbsSurface>* surfaceOut)
 {
-    boost::intrusive_ptr<KyaMeshFace> mesh(new KyaMeshFace(std::move(face), tolerance, 0.0, 8.0));
+    // The face mesh holds the face by a plain pointer: face keeps it alive while it tessellates.
+    boost::intrusive_ptr<KyaMeshFace> mesh(new KyaMeshFace(face, tolerance, 0.0, 8.0));
     return mesh->Tessellate(surfaceOut) != KyaMeshFace::LoopIntersected;
 }
 
