@@ -14,10 +14,11 @@ namespace Ky::DelaunayTriangulator {
 
 namespace {
 
-bool IsLeaf(FaceT const* face)
+// A face of a run without history, whose nodes are gone, is always its own leaf.
+bool IsLeaf(FaceT const* face, bool history)
 {
     auto const* node = static_cast<TriangleNode const*>(face->attribute);
-    return node && node->face == face;
+    return node ? node->face == face : !history;
 }
 
 bool IsConstraintId(std::int32_t id) { return id != 0 && id != kFixedEdge && id != -kFixedEdge; }
@@ -196,11 +197,34 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     vertices.clear();
     if (constraintOutputs) constraintOutputs->clear();
     faceIndices.clear();
+    // The output takes the nodes' room: a run without history inserts nothing more.
+    factory.DropNodes();
+    const bool history = factory.KeepsHistory();
 
-    // Outside removal: a fill from the right side of every loop edge that never crosses a loop edge.
+    // Outside removal: a fill from the right side of every loop edge that never crosses a loop edge. A run that
+    // stopped listing half-edges lists those of the enclosing triangle, the only ones without a face; the rest
+    // are found through the faces, asked for ahead as they lie all over memory. The fill reaches the same faces
+    // from its seeds in any order.
     std::vector<FaceT*> stack;
-    for (HalfEdgeT* h : factory.halfEdges)
+    auto seed = [&stack](HalfEdgeT const* h) {
         if (h->attribute < 0 && h->twin && h->twin->face) stack.push_back(h->twin->face);
+    };
+    for (HalfEdgeT* h : factory.halfEdges) seed(h);
+    if (!factory.ListsHalfEdges()) {
+        for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
+            if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
+            if (i + 16 < n) PrefetchHalfEdge(factory.faces[i + 16]->edge);
+            if (i + 8 < n) {
+                HalfEdgeT const* e = factory.faces[i + 8]->edge;
+                PrefetchHalfEdge(e->next);
+                PrefetchHalfEdge(e->prev);
+            }
+            HalfEdgeT const* e = factory.faces[i]->edge;
+            seed(e);
+            seed(e->next);
+            seed(e->prev);
+        }
+    }
     while (!stack.empty()) {
         FaceT* f = stack.back();
         stack.pop_back();
@@ -218,9 +242,9 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     ReserveInHugePages(kept, factory.faces.size());
     for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
         if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
-        if (i + 16 < n) __builtin_prefetch(factory.faces[i + 16]->attribute);
+        if (history && i + 16 < n) __builtin_prefetch(factory.faces[i + 16]->attribute);
         FaceT* f = factory.faces[i];
-        if (IsLeaf(f) && !f->visited) kept.push_back(f);
+        if (IsLeaf(f, history) && !f->visited) kept.push_back(f);
     }
 
     const VertexIndexer vertexIndex(factory.vertices);
@@ -233,8 +257,8 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     ReserveInHugePages(slots, factory.vertices.size());
     slots.resize(factory.vertices.size());
     std::vector<int> halfEdgeOut;
-    ReserveInHugePages(halfEdgeOut, factory.halfEdges.size());
-    halfEdgeOut.assign(factory.halfEdges.size(), -1);
+    ReserveInHugePages(halfEdgeOut, factory.HalfEdgeCount());
+    halfEdgeOut.assign(factory.HalfEdgeCount(), -1);
     // Until every record is out, a record's twin field holds the list index of its twin (or -1) and a vertex's
     // half-edge field its own list index.
     ReserveInHugePages(halfEdges, kept.size() * 3);

@@ -9,7 +9,7 @@
 #include <typeinfo>
 
 #include "kymodel/KyaAnyVoxel.h"
-#include "kyvoxel/VoxelTypes.h"
+#include "kyrender/VoxelTypes.h"
 
 namespace Ky {
 
