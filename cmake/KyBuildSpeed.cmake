@@ -6,12 +6,23 @@ include_guard(GLOBAL)
 option(KY_UNITY_BUILD "Compile libraries and test folders in batches of sources (a cold build takes far less CPU)" ON)
 set(KY_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 
-# ky_unity_build(target ...): compile these targets' sources in batches.
+# ky_unity_build(target ...): compile these targets' sources in batches. A library made of object libraries
+# (property KY_OBJECT_PARTS, as Kyrandel_core) has each part batched on its own.
 function(ky_unity_build)
   if(NOT KY_UNITY_BUILD)
     return()
   endif()
+  set(targets "")
   foreach(t ${ARGN})
+    if(TARGET ${t})
+      get_target_property(parts ${t} KY_OBJECT_PARTS)
+      if(parts)
+        list(APPEND targets ${parts})
+      endif()
+    endif()
+    list(APPEND targets ${t})
+  endforeach()
+  foreach(t ${targets})
     if(TARGET ${t})
       set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KY_UNITY_BATCH_SIZE})
       # GCC takes a source included by its batch file for a header, and a test fixture in an anonymous namespace
@@ -23,7 +34,8 @@ endfunction()
 
 # ky_unity_alone(target source ...): sources of target compiled on their own, outside any batch (file-local names
 # that another source of the target also defines, or macros that must not reach the next source). Paths are
-# relative to the calling folder or absolute.
+# relative to the calling folder or absolute. Kyrandel_core stands for its object libraries: they are made in its
+# folder, where these properties are set.
 function(ky_unity_alone target)
   if(NOT TARGET ${target})
     return()

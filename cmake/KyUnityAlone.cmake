@@ -7,5 +7,3 @@ ky_unity_alone(Kyrandel_core core/voxel/src/KyaVoxelFloat.cpp core/voxel/src/Kya
   core/voxel/src/VoxelInterpolatorsUnsignedChar.cpp core/voxel/src/VoxelInterpolatorsUnsignedShort.cpp
   core/voxel/src/VoxelScalarInterpolatorsFloat.cpp core/voxel/src/VoxelScalarInterpolatorsUnsignedChar.cpp
   core/voxel/src/VoxelScalarInterpolatorsUnsignedShort.cpp)
-# Batched with the mesh storage sources it makes GCC warn of a read past a small vector (-Wstringop-overread).
-ky_unity_alone(Kyrandel_core core/tessellation/src/EdgeStitch.cpp)

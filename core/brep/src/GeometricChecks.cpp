@@ -4,10 +4,11 @@
 #include <kygeometry/SurfaceNearestPoint.h>
 #include <kygeometry/SurfaceTree.h>
 #include <kymodel/KymFace.h>
-#include <kytessellation/KyaMeshFace.h>
 
 #include <algorithm>
 #include <set>
+
+#include "kybrep/BrepHooks.h"
 
 namespace Ky {
 
@@ -58,9 +59,13 @@ bool CheckEdgeVertex(double tolerance, boost::intrusive_ptr<const KymEdge> edge,
 bool CheckIntersectLoop(double tolerance, boost::intrusive_ptr<KymFace> face, std::shared_ptr<ON_NurbsSurface>* surfaceOut)
 {
     if (!face) return false;
-    boost::intrusive_ptr<KyaMeshFace> mesh(new KyaMeshFace(face, tolerance, 0.0, 8.0));
-    const KyaMeshFace::EStatus status = mesh->Tessellate(surfaceOut);
-    return status != KyaMeshFace::LoopIntersected;
+    return LoopCrossingCheckHook()(tolerance, face, surfaceOut);
+}
+
+KyuHook<KyaLoopCrossingCheck>& LoopCrossingCheckHook()
+{
+    static constinit KyuHook<KyaLoopCrossingCheck> hook("the trimming-loop crossing check");
+    return hook;
 }
 
 bool CheckSeem(double tolerance, boost::intrusive_ptr<const KymFace> face, double* deviation)

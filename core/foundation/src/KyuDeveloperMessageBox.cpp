@@ -2,11 +2,7 @@
 
 #include <afxmsgbox.h>
 
-#include <vector>
-
 #include "kyfoundation/WindowsHelpers.h"
-#include "kyrender/KyvRenderingContext.h"
-#include "kyrender/KyvView.h"
 
 namespace Ky {
 
@@ -18,12 +14,16 @@ KyuDeveloperMessageBox& KyuDeveloperMessageBox::Instance()
 
 void KyuDeveloperMessageBox::SetDeveloper(bool isDeveloper) { m_isDeveloper = isDeveloper; }
 
+KyuHook<bool()>& KyuDeveloperMessageBox::ViewDrawingHook()
+{
+    static constinit KyuHook<bool()> hook("the developer message box's view-drawing probe");
+    return hook;
+}
+
 bool KyuDeveloperMessageBox::IsViewDrawing()
 {
-    std::vector<KyvView*> views;
-    if (!GetAllKyViews(views)) return false;
-    const KyvRenderingContext* rc = views.front()->GetWindowRenderingContext();
-    return rc && rc->IsDrawing();
+    const KyuHook<bool()>& hook = ViewDrawingHook();
+    return hook.IsInstalled() && hook();
 }
 
 void KyuDeveloperMessageBox::ShowMessageBox(const CString& text)

@@ -22,7 +22,7 @@
 
 #include "kygeometry/CurveTree.h"
 #include "kygeometry/SurfaceTree.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kygeometry/SurfaceTree.h"
-#include "kytessellation/TessellatorBoundary.h"
-#include "kytessellation/TessellatorCell.h"
-#include "kytessellation/TessellatorFactory.h"
-#include "kytessellation/TessellatorVertex.h"
+#include "kygeometry/TessellatorBoundary.h"
+#include "kygeometry/TessellatorCell.h"
+#include "kygeometry/TessellatorFactory.h"
+#include "kygeometry/TessellatorVertex.h"
 
 namespace Ky::DelaunayTriangulator {
 

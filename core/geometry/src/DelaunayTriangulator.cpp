@@ -11,8 +11,8 @@
 #include "kyfoundation/HugePages.h"
 #include "kygeometry/DelaunayInsertionOrder.h"
 #include "kygeometry/PointRelations2D.h"
-#include "kytessellation/TessellatorBoundary.h"
-#include "kytessellation/TessellatorCell.h"
+#include "kygeometry/TessellatorBoundary.h"
+#include "kygeometry/TessellatorCell.h"
 
 namespace Ky::DelaunayTriangulator {
 

@@ -6,7 +6,7 @@
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
 #include <boost/geometry/algorithms/union.hpp>
-#include <kytessellation/TraceLoop.h>
+#include <kygeometry/TraceLoop.h>
 
 #include <cmath>
 #include <numeric>

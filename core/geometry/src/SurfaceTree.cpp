@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "kygeometry/BezierSurfaceFormulas.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 
 namespace Ky {
 

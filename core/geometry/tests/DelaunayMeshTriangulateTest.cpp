@@ -12,7 +12,7 @@
 #include "DelaunayOutput.h"
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kygeometry/SurfaceTree.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 #include "kytest/TestData.h"
 #include "opennurbs.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kygeometry/SurfaceTree.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 #include "kytest/TestData.h"
 
 using Ky::Tessellator::Boundary;

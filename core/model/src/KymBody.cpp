@@ -9,7 +9,7 @@
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymShape.h"
-#include "kytessellation/KyaMeshBody.h"
+#include "kymodel/ModelHooks.h"
 
 namespace Ky {
 
@@ -202,8 +202,8 @@ boost::intrusive_ptr<KymMesh> KymBody::Tessellate(double d1, double d2, double d
     // The mesh shape is made in the body's model: a body outside a model cannot be tessellated.
     KymModel* pModel = GetModel();
     if (!pModel) return nullptr;
-    boost::intrusive_ptr<KyaMeshBody> bodyMesh(new KyaMeshBody(this, d1, d2, d3));
-    if (!bodyMesh->Tessellate(pObserver) || bodyMesh->IsEmpty()) return nullptr;
+    boost::intrusive_ptr<KyaMesh> bodyMesh = BodyTessellationHook()(*this, d1, d2, d3, pObserver);
+    if (!bodyMesh) return nullptr;
     auto mesh = pModel->Create<KymMesh>();
     mesh->SetPrimitive(bodyMesh);
     return mesh;

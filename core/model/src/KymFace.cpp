@@ -7,7 +7,7 @@
 #include "ModelStrings.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
-#include "kytessellation/KyaMeshBody.h"
+#include "kymodel/ModelHooks.h"
 
 namespace Ky {
 
@@ -95,14 +95,14 @@ bool KymFace::CalcBoundingBox(ON_BoundingBox& box) const
 namespace {
 
 // This face's mesh in the body's first (finest) cached tessellation, when that is a body mesh.
-boost::intrusive_ptr<const KyaMeshFace> ProxyFaceMesh(const KymFace& face)
+boost::intrusive_ptr<const KyaMesh> ProxyFaceMesh(const KymFace& face)
 {
     const KymBody* body = face.GetParentBody();
     if (!body || body->GetProxyMeshes().empty()) return nullptr;
     const auto& mesh = body->GetProxyMeshes().begin()->second;
     const auto primitive = mesh ? mesh->GetPrimitive() : nullptr;
-    if (!primitive || !primitive->IsKindOf(RUNTIME_CLASS(KyaMeshBody))) return nullptr;
-    return static_cast<const KyaMeshBody&>(*primitive).GetTessellatedFace(&face);
+    if (!primitive) return nullptr;
+    return FaceMeshInBodyHook()(*primitive, face);
 }
 
 }  // namespace

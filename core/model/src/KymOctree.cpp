@@ -1,11 +1,10 @@
 #include "kymodel/KymOctree.h"
 
-#include <kyvoxel/KyaOctreeVoxel.h>
-
 #include <stdexcept>
 
 #include "ModelSerialize.h"
 #include "kymodel/KymModel.h"
+#include "kymodel/ModelHooks.h"
 
 namespace Ky {
 
@@ -13,7 +12,7 @@ IMPLEMENT_SERIAL(KymOctree, KymIVoxel, KymSchema)
 
 KymOctree::KymOctree()
 {
-    m_octreeVoxel.GetUncounted() = KyaOctreeVoxel::New<OctreeLeafBaseType>(Stored::OctreeParamter{}, {});
+    m_octreeVoxel.GetUncounted() = OctreeStoreHook()().Empty();
 }
 
 KymOctree::~KymOctree() = default;
@@ -28,30 +27,30 @@ std::shared_ptr<KyaOctreeVoxel> KymOctree::GetModifiableOctreeVoxel(bool volume,
 
 void KymOctree::SetOctreeVoxel(const Stored::OctreeParamter& parameter, const std::vector<Stored::Octant>& octants)
 {
-    auto octree = KyaOctreeVoxel::New<OctreeLeafBaseType>(parameter, octants);
-    const auto vectors = octree->GetVectors();
+    std::array<ON_3dVector, 3> vectors;
+    ON_3dPoint origin;
+    auto octree = OctreeStoreHook()().Build(parameter, octants, vectors, origin);
     m_octreeVoxel = std::move(octree);
     SetVectors(vectors[0], vectors[1], vectors[2]);
-    SetOrigin(ON_3dPoint(double(parameter.m_centerX) - 0.5 * double(parameter.m_sizeX),
-                         double(parameter.m_centerY) - 0.5 * double(parameter.m_sizeY),
-                         double(parameter.m_centerZ) - 0.5 * double(parameter.m_sizeZ)));
+    SetOrigin(origin);
 }
 
 std::uint32_t KymOctree::GetLeafSize() const
 {
-    return m_octreeVoxel.Get() ? m_octreeVoxel.Get()->GetLeafSize() : 0;
+    return m_octreeVoxel.Get() ? OctreeStoreHook()().LeafSize(*m_octreeVoxel.Get()) : 0;
 }
 
 std::array<std::size_t, 3> KymOctree::VoxelShapeInVoxelView() const
 {
     // The shape cache fills on reading; the octree is ours to cache in.
-    return m_octreeVoxel.Get() ? m_octreeVoxel.Get()->VoxelShapeInVoxelView() : std::array<std::size_t, 3>{0, 0, 0};
+    return m_octreeVoxel.Get() ? OctreeStoreHook()().ShapeInVoxelView(*m_octreeVoxel.Get())
+                               : std::array<std::size_t, 3>{0, 0, 0};
 }
 
 std::array<std::size_t, 3> KymOctree::VoxelShape() const
 {
     const auto& octree = m_octreeVoxel.Get();
-    return octree ? octree->VoxelShape(octree->DepthMax()) : std::array<std::size_t, 3>{0, 0, 0};
+    return octree ? OctreeStoreHook()().ShapeAtDepthMax(*octree) : std::array<std::size_t, 3>{0, 0, 0};
 }
 
 const std::type_info& KymOctree::GetVolumeType() const
@@ -62,22 +61,18 @@ const std::type_info& KymOctree::GetVolumeType() const
 const std::type_info& KymOctree::GetSegmentType() const
 {
     const auto& octree = m_octreeVoxel.Get();
-    if (!octree) return typeid(std::nullptr_t);
-    const auto& type = octree->GetLeaves().type();
-    if (type == typeid(std::vector<OctreeLeafSegmentType>) || type == typeid(std::vector<OctreeLeafCellType>))
-        return typeid(unsigned short);
-    return typeid(std::nullptr_t);
+    return octree && OctreeStoreHook()().HasSegments(*octree) ? typeid(unsigned short) : typeid(std::nullptr_t);
 }
 
 std::array<std::size_t, 3> KymOctree::Position(std::size_t key) const
 {
-    return KyaOctreeVoxel::Position(key);
+    return OctreeStoreHook()().Position(key);
 }
 
 bool KymOctree::DeepCopy(boost::intrusive_ptr<KymOctree> copy, KyuDuplicateMap& map) const
 {
     const bool bOk = KymIVoxel::DeepCopy(copy, map);
-    copy->m_octreeVoxel = m_octreeVoxel.Get() ? std::make_shared<KyaOctreeVoxel>(*m_octreeVoxel.Get()) : nullptr;
+    copy->m_octreeVoxel = m_octreeVoxel.Get() ? OctreeStoreHook()().Copy(*m_octreeVoxel.Get()) : nullptr;
     copy->m_nVolumeChangedCount = m_nVolumeChangedCount;
     copy->m_nSegmentChangedCount = m_nSegmentChangedCount;
     return bOk;

@@ -1,10 +1,9 @@
 #include "kymodel/KymRasterImage3D.h"
 
-#include <kyvoxel/KyaVoxel.h>
-
 #include <stdexcept>
 
 #include "ModelSerialize.h"
+#include "kymodel/KyaAnyVoxel.h"
 #include "kymodel/KymModel.h"
 
 namespace Ky {

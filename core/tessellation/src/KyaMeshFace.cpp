@@ -12,7 +12,7 @@
 
 #include "TrimLoopCrossing.h"
 #include "kytessellation/MergeTable.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 
 namespace Ky {
 

@@ -7,7 +7,7 @@
 #include "kymodel/KymMesh.h"
 #include "kytessellation/KyaMeshEdgeTable.h"
 #include "kytessellation/MeshUtil.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 #include "MeshToolsParallel.h"
 #include "ppl.h"
 

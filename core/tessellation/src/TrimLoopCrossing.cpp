@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kytessellation/TessellatorVertex.h"
+#include "kygeometry/TessellatorVertex.h"
 
 namespace Ky {
 

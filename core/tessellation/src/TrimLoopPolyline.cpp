@@ -8,7 +8,7 @@
 #include <set>
 
 #include "kytessellation/KyaMeshFace.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 
 namespace Ky {
 

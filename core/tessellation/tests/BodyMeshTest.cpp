@@ -454,3 +454,34 @@ TEST(BodyMeshThreads, ModelsTessellateOnThreadsAtOnce)
             ExpectSoundSolidMesh(solids[i][s], BodyMeshOf(*meshes[i][s]), 0.0002 * solids[i][s].size);
         }
 }
+
+// A face is bounded by its mesh in the body's finest proxy mesh when that is a body mesh (the model reaches the
+// body mesh through the hook tessellation installs), by its own surface before.
+TEST(BodyMesh, AFaceIsBoundedByItsMeshInTheProxyBodyMesh)
+{
+    auto model = Ky::KymModel::CreateModel();
+    const KyTest::SolidBody sphere = KyTest::MakeSphereSolid(*model, ON_3dPoint(1, 2, 3), 2.0);
+    ASSERT_FALSE(sphere.body->GetShapes().empty());
+    const auto* face = dynamic_cast<const Ky::KymFace*>(sphere.body->GetShapes().front().get());
+    ASSERT_NE(face, nullptr);
+    std::vector<ON_3fPoint> ownPoints;
+    face->CollectBoundingPoints(ownPoints);
+
+    const auto shape = sphere.body->Tessellate(0.001, kCreaseAngle, kCurveTole, nullptr);
+    ASSERT_TRUE(shape);
+    sphere.body->AddProxyMesh(Ky::ProxyMeshMapKey(0.001, kCreaseAngle), shape);
+    const auto faceMesh = BodyMeshOf(*shape).GetTessellatedFace(face);
+    ASSERT_TRUE(faceMesh);
+    ON_BoundingBox expected;
+    ASSERT_TRUE(faceMesh->CalcBoundingBox(expected));
+    ASSERT_NE(faceMesh->GetVertexArray()->size(), ownPoints.size()) << "the mesh's points are not the surface's";
+
+    ON_BoundingBox fromProxy;
+    ASSERT_TRUE(face->CalcBoundingBoxFromProxyMesh(fromProxy));
+    EXPECT_EQ(fromProxy.m_min, expected.m_min);
+    EXPECT_EQ(fromProxy.m_max, expected.m_max);
+    std::vector<ON_3fPoint> points;
+    face->CollectBoundingPoints(points);
+    ASSERT_EQ(points.size(), faceMesh->GetVertexArray()->size());
+    for (size_t i = 0; i < points.size(); ++i) EXPECT_EQ(points[i], ON_3fPoint((*faceMesh->GetVertexArray())[i]));
+}

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kygeometry/SurfaceTree.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 
 using Ky::Tessellator::Factory;
 using Ky::Tessellator::Vertex;

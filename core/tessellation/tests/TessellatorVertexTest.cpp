@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kygeometry/SurfaceTree.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 
 using Ky::Tessellator::Cell;
 using Ky::Tessellator::CellOf;

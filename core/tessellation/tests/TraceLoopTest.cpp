@@ -4,7 +4,7 @@
 #include <string>
 
 #include "MeshToolsFixture.h"
-#include "kytessellation/TraceLoop.h"
+#include "kygeometry/TraceLoop.h"
 
 using KyMeshToolsTest::TriangleIndex;
 using Loop = std::vector<std::size_t>;

@@ -22,12 +22,12 @@
 
 #include "PolyhedronBodies.h"
 #include "RenderTestSupport.h"
-#include "kybrep/KyxCheckBrepTopologyCommand.h"
 #include "kyinteraction/KycHighlightTool.h"
 #include "kyrender/KycPickFilter.h"
 #include "kyrender/KywDocument.h"
 #include "kyinteraction/KywMDIChildWnd.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
+#include "kyinteraction/KyxCheckBrepTopologyCommand.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"

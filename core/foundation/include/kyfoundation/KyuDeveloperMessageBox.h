@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "kyfoundation/KyuHook.h"
+
 namespace Ky {
 
 class KyuDeveloperMessageBox {
@@ -16,12 +18,14 @@ public:
     void ShowMessageBox(const CString& text);
     void ShowMessageBoxLater();
 
+    // Whether the first 3D view is drawing just now; the 3D views install it. Uninstalled, nothing is drawing.
+    static KyuHook<bool()>& ViewDrawingHook();
+
     KyuDeveloperMessageBox(const KyuDeveloperMessageBox&) = delete;
     KyuDeveloperMessageBox& operator=(const KyuDeveloperMessageBox&) = delete;
 
 private:
     KyuDeveloperMessageBox() = default;
-    // Whether the first 3D view is drawing just now.
     static bool IsViewDrawing();
 
     bool m_isDeveloper = false;

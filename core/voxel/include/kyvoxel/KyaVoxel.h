@@ -8,24 +8,10 @@
 #include <memory>
 #include <typeinfo>
 
+#include "kymodel/KyaAnyVoxel.h"
 #include "kyrender/VoxelTypes.h"
 
 namespace Ky {
-
-class KyaAnyVoxel {
-public:
-    virtual ~KyaAnyVoxel() = default;
-    virtual const std::type_info& GetValueType() const = 0;
-    virtual const std::type_info& GetElementType() const = 0;
-    // The byte size of the channel value: the voxel type code (1, 2 or 4).
-    virtual std::uint64_t GetValueSize() const = 0;
-    virtual std::uint64_t GetElementSize() const = 0;
-    virtual std::uint64_t GetChannel() const = 0;
-    virtual std::shared_ptr<KyaAnyVoxel> Clone() const = 0;
-    virtual std::array<std::size_t, 3> Shape() const = 0;
-    // New extents; cells keep their (x, y, z), new cells are 0.
-    virtual void Resize(const std::array<std::size_t, 3>& extents) = 0;
-};
 
 template <class T, std::size_t N>
 class KyaVoxel final : public KyaAnyVoxel {

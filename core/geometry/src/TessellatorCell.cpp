@@ -1,9 +1,9 @@
-#include "kytessellation/TessellatorCell.h"
+#include "kygeometry/TessellatorCell.h"
 
 #include <algorithm>
 
 #include "kygeometry/BezierSurfaceFormulas.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 
 namespace Ky::Tessellator {
 

@@ -1,4 +1,4 @@
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 
 #include <algorithm>
 #include <type_traits>

@@ -1,11 +1,11 @@
-#include "kytessellation/TessellatorVertex.h"
+#include "kygeometry/TessellatorVertex.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "kygeometry/BezierSurfaceFormulas.h"
 #include "kygeometry/SurfaceTree.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 
 namespace Ky::Tessellator {
 

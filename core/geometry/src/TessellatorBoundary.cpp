@@ -1,10 +1,10 @@
-#include "kytessellation/TessellatorBoundary.h"
+#include "kygeometry/TessellatorBoundary.h"
 
 #include <boost/container/small_vector.hpp>
 #include <cmath>
 
 #include "kygeometry/BezierCurveFormulas.h"
-#include "kytessellation/TessellatorFactory.h"
+#include "kygeometry/TessellatorFactory.h"
 
 namespace Ky::Tessellator {
 

@@ -1,4 +1,4 @@
-#include "kybrep/KyxCheckBrepTopologyCommand.h"
+#include "kyinteraction/KyxCheckBrepTopologyCommand.h"
 
 #include <afxwin.h>
 

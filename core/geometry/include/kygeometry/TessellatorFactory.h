@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "kytessellation/TessellatorBoundary.h"
-#include "kytessellation/TessellatorCell.h"
-#include "kytessellation/TessellatorVertex.h"
-#include "kytessellation/TolerantTable.h"
+#include "kygeometry/TessellatorBoundary.h"
+#include "kygeometry/TessellatorCell.h"
+#include "kygeometry/TessellatorVertex.h"
+#include "kygeometry/TolerantTable.h"
 
 namespace Ky::Tessellator {
 

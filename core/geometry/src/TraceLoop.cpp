@@ -1,4 +1,4 @@
-#include "kytessellation/TraceLoop.h"
+#include "kygeometry/TraceLoop.h"
 
 #include <unordered_map>
 #include <vector>
