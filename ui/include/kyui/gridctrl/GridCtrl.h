@@ -500,6 +500,21 @@ protected:
     afx_msg void OnEndInPlaceEdit(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
+    // A key's move of the focus cell: where to, whether Tab wrapped to another row, which bars it scrolled.
+    struct KeyMove {
+        CCellID next;
+        BOOL changeLine = FALSE, horzScroll = FALSE, vertScroll = FALSE;
+    };
+    void OnEditShortcut(UINT nChar);
+    // False: the key moves nothing and goes to the window.
+    bool MoveByKey(UINT nChar, UINT nRepCnt, UINT nFlags, bool ctrl, bool shift, KeyMove& move);
+    void MoveForwardByKey(UINT nChar, UINT nRepCnt, UINT nFlags, KeyMove& move);
+    void MoveBackByKey(UINT nChar, UINT nRepCnt, UINT nFlags, KeyMove& move);
+    void PageByKey(bool down, KeyMove& move);
+    void JumpByKey(bool end, bool ctrl, KeyMove& move);
+    void SelectByKey(const CCellID& next, bool restart);
+    void ScrollTowardKeyedCell(UINT nChar, bool shift, KeyMove& move);
+
     void RefreshSystemColours();
     // The selected-cell maps are keyed by the whole (row, column) pair.
     static long long SelectionKey(int row, int col)
