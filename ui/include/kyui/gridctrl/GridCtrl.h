@@ -515,6 +515,14 @@ protected:
     void SelectByKey(const CCellID& next, bool restart);
     void ScrollTowardKeyedCell(UINT nChar, bool shift, KeyMove& move);
 
+    BOOL ClickDownOnCell(CPoint point);
+    // False: the press is handled.
+    bool FocusClickedCell(UINT nFlags, BOOL bInTextArea);
+    // False: nothing to size.
+    bool StartColumnSizing(CPoint point, const CRect& rect);
+    bool StartRowSizing(CPoint point, const CRect& rect);
+    void StartClickSelection(UINT nFlags);
+
     void RefreshSystemColours();
     // The selected-cell maps are keyed by the whole (row, column) pair.
     static long long SelectionKey(int row, int col)
