@@ -228,121 +228,56 @@ LRESULT CGridCtrl::OnImeChar(WPARAM wCharCode, LPARAM)
     return 0;
 }
 
-void CGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*)
-{
-    EndEditing();
-    m_TitleTip.Hide();
-    const int scrollPos = GetScrollPos32(SB_HORZ);
-    const CCellID idTopLeft = GetTopleftNonFixedCell();
-    CRect rect;
-    GetClientRect(rect);
-    CRect below(rect);
-    below.left = GetFixedColumnWidth();
-    switch (nSBCode) {
-    case SB_LINERIGHT:
-        if (scrollPos < m_nHScrollMax) {
-            int xScroll = 0, col = idTopLeft.col;
-            while (col < GetColumnCount() - 1 && GetColumnWidth(col) < 1) col++;
-            xScroll = GetColumnWidth(col);
-            SetScrollPos32(SB_HORZ, scrollPos + xScroll);
-            if (GetScrollPos32(SB_HORZ) == scrollPos) break;
-            InvalidateRect(below);
-        }
-        break;
-    case SB_LINELEFT:
-        if (scrollPos > 0 && idTopLeft.col > GetFixedColumnCount()) {
-            int iColToUse = idTopLeft.col - 1;
-            while (iColToUse > GetFixedColumnCount() && GetColumnWidth(iColToUse) < 1) iColToUse--;
-            const int xScroll = GetColumnWidth(iColToUse);
-            SetScrollPos32(SB_HORZ, std::max(0, scrollPos - xScroll));
-            InvalidateRect(below);
-        }
-        break;
-    case SB_PAGERIGHT:
-        if (scrollPos < m_nHScrollMax) {
-            const int offset = rect.Width() - GetFixedColumnWidth();
-            SetScrollPos32(SB_HORZ, std::min(m_nHScrollMax, scrollPos + offset));
-            InvalidateRect(below);
-        }
-        break;
-    case SB_PAGELEFT:
-        if (scrollPos > 0) {
-            const int offset = -(rect.Width() - GetFixedColumnWidth());
-            SetScrollPos32(SB_HORZ, std::max(0, scrollPos + offset));
-            InvalidateRect(below);
-        }
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
-        SetScrollPos32(SB_HORZ, GetScrollPos32(SB_HORZ, TRUE));
-        m_idTopLeftCell.row = -1;
-        const CCellID idNewTopLeft = GetTopleftNonFixedCell();
-        if (idNewTopLeft != idTopLeft) InvalidateRect(below);
-        break;
-    }
-    case SB_LEFT:
-        if (scrollPos > 0) {
-            SetScrollPos32(SB_HORZ, 0);
-            Invalidate();
-        }
-        break;
-    case SB_RIGHT:
-        if (scrollPos < m_nHScrollMax) {
-            SetScrollPos32(SB_HORZ, m_nHScrollMax);
-            Invalidate();
-        }
-        break;
-    default: break;
-    }
-}
+void CGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*) { ScrollAlong(Axis::Columns, nSBCode); }
+void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*) { ScrollAlong(Axis::Rows, nSBCode); }
 
-void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*)
+// One scroll bar's request; the codes of the two bars share their values (a line right is a line down).
+void CGridCtrl::ScrollAlong(Axis axis, UINT nSBCode)
 {
     EndEditing();
     m_TitleTip.Hide();
-    const int scrollPos = GetScrollPos32(SB_VERT);
+    const int bar = ScrollBarOf(axis);
+    const int scrollPos = GetScrollPos32(bar);
     const CCellID idTopLeft = GetTopleftNonFixedCell();
+    const int first = Along(axis, idTopLeft);
     CRect rect;
     GetClientRect(rect);
     CRect below(rect);
-    below.top = GetFixedRowHeight();
+    (axis == Axis::Columns ? below.left : below.top) = FixedSize(axis);
+    const int extent = axis == Axis::Columns ? rect.Width() : rect.Height();
     switch (nSBCode) {
     case SB_LINEDOWN:
-        if (scrollPos < m_nVScrollMax) {
-            int row = idTopLeft.row;
-            while (row < GetRowCount() - 1 && GetRowHeight(row) < 1) row++;
-            const int yScroll = GetRowHeight(row);
-            SetScrollPos32(SB_VERT, scrollPos + yScroll);
-            if (GetScrollPos32(SB_VERT) == scrollPos) break;
+        if (scrollPos < ScrollMax(axis)) {
+            int i = first;
+            while (i < CellCount(axis) - 1 && CellSize(axis, i) < 1) i++;
+            SetScrollPos32(bar, scrollPos + CellSize(axis, i));
+            if (GetScrollPos32(bar) == scrollPos) break;
             InvalidateRect(below);
         }
         break;
     case SB_LINEUP:
-        if (scrollPos > 0 && idTopLeft.row > GetFixedRowCount()) {
-            int iRowToUse = idTopLeft.row - 1;
-            while (iRowToUse > GetFixedRowCount() && GetRowHeight(iRowToUse) < 1) iRowToUse--;
-            const int yScroll = GetRowHeight(iRowToUse);
-            SetScrollPos32(SB_VERT, std::max(0, scrollPos - yScroll));
+        if (scrollPos > 0 && first > FixedCount(axis)) {
+            int i = first - 1;
+            while (i > FixedCount(axis) && CellSize(axis, i) < 1) i--;
+            SetScrollPos32(bar, std::max(0, scrollPos - CellSize(axis, i)));
             InvalidateRect(below);
         }
         break;
     case SB_PAGEDOWN:
-        if (scrollPos < m_nVScrollMax) {
-            const int offset = rect.Height() - GetFixedRowHeight();
-            SetScrollPos32(SB_VERT, std::min(m_nVScrollMax, scrollPos + offset));
+        if (scrollPos < ScrollMax(axis)) {
+            SetScrollPos32(bar, std::min(ScrollMax(axis), scrollPos + (extent - FixedSize(axis))));
             InvalidateRect(below);
         }
         break;
     case SB_PAGEUP:
         if (scrollPos > 0) {
-            const int offset = -(rect.Height() - GetFixedRowHeight());
-            SetScrollPos32(SB_VERT, std::max(0, scrollPos + offset));
+            SetScrollPos32(bar, std::max(0, scrollPos - (extent - FixedSize(axis))));
             InvalidateRect(below);
         }
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
-        SetScrollPos32(SB_VERT, GetScrollPos32(SB_VERT, TRUE));
+        SetScrollPos32(bar, GetScrollPos32(bar, TRUE));
         m_idTopLeftCell.row = -1;
         const CCellID idNewTopLeft = GetTopleftNonFixedCell();
         if (idNewTopLeft != idTopLeft) InvalidateRect(below);
@@ -350,13 +285,13 @@ void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*)
     }
     case SB_TOP:
         if (scrollPos > 0) {
-            SetScrollPos32(SB_VERT, 0);
+            SetScrollPos32(bar, 0);
             Invalidate();
         }
         break;
     case SB_BOTTOM:
-        if (scrollPos < m_nVScrollMax) {
-            SetScrollPos32(SB_VERT, m_nVScrollMax);
+        if (scrollPos < ScrollMax(axis)) {
+            SetScrollPos32(bar, ScrollMax(axis));
             Invalidate();
         }
         break;

@@ -500,6 +500,18 @@ protected:
     afx_msg void OnEndInPlaceEdit(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
+    // The grid's two directions: the columns across, the rows down.
+    enum class Axis { Columns, Rows };
+    int CellCount(Axis axis) const { return axis == Axis::Columns ? GetColumnCount() : GetRowCount(); }
+    int FixedCount(Axis axis) const { return axis == Axis::Columns ? m_nFixedCols : m_nFixedRows; }
+    int CellSize(Axis axis, int i) const { return axis == Axis::Columns ? GetColumnWidth(i) : GetRowHeight(i); }
+    int FixedSize(Axis axis) const { return axis == Axis::Columns ? GetFixedColumnWidth() : GetFixedRowHeight(); }
+    int ScrollMax(Axis axis) const { return axis == Axis::Columns ? m_nHScrollMax : m_nVScrollMax; }
+    static int ScrollBarOf(Axis axis) { return axis == Axis::Columns ? SB_HORZ : SB_VERT; }
+    static int Along(Axis axis, const CCellID& cell) { return axis == Axis::Columns ? cell.col : cell.row; }
+    int CellAtCoordinate(Axis axis, int p, int firstScrolled, BOOL bAllowFixedCellCheck) const;
+    void ScrollAlong(Axis axis, UINT nSBCode);
+
     // A key's move of the focus cell: where to, whether Tab wrapped to another row, which bars it scrolled.
     struct KeyMove {
         CCellID next;
