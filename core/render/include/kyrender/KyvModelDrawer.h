@@ -314,6 +314,9 @@ protected:
     void DrawPointSetPick(const KymPointSet& pointSet, PointSetDisplayCache& cache);
     void DrawPointSetFrame(const KymPointSet& pointSet, PointSetDisplayCache& cache, const KymPointSetGrid* grid);
     void DrawPointSetNormalLines(const KymPointSet& pointSet, PointSetDisplayCache& cache);
+    // The stages of a voxel slice's drawing; the cache is the voxel's slice cache.
+    DisplayCache* SliceCacheFor(boost::intrusive_ptr<KymIVoxel> voxel);
+    void DrawSlicePick(boost::intrusive_ptr<KymIVoxel> voxel, DisplayCache& sliceCache);
 
     // A length in pixels as a length in the model; unchanged without a view.
     double ScreenLengthToWorld(double pixels) const;
