@@ -461,172 +461,216 @@ BOOL CTreeCtrl::EndEditLabelNow(BOOL fCancelWithoutSave)
 }
 
 
+// A press: a left press on an item's button toggles it at once; any other waits to become a click or a drag.
+LRESULT KyTreeState::OnButtonDown(bool left, CPoint pt)
+{
+    m_ctrl->SetFocus();
+    if (left && m_editItem) EndEdit(false);
+    UINT flags = 0;
+    HTREEITEM item = m_ctrl->HitTest(pt, &flags);
+    if (left && item && (flags & TVHT_ONITEMBUTTON)) {
+        m_press = Press{};
+        DoExpand(item, TVE_TOGGLE, true);
+        return 0;
+    }
+    m_press = Press{true, left, item, flags, QPoint(pt.x, pt.y)};
+    return 0;
+}
+
+LRESULT KyTreeState::OnMouseMove(WPARAM wParam, LPARAM lParam)
+{
+    Press press;
+    if (!KyWin::TakeDrag(m_press, wParam, KY_LPARAM_POINT(lParam), press)) return 0;
+    if (press.item && (press.flags & TVHT_ONITEM) && !(m_ctrl->GetStyle() & TVS_DISABLEDRAGDROP))
+        NotifyTree(press.left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, press.item, press.point);
+    return 0;
+}
+
+// A release of a press: the click's notification, then (unless the parent handled it) the context menu, a
+// check box's toggle, or the selection, which on the selected item's label arms the label's editing.
+LRESULT KyTreeState::OnButtonUp(bool left)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    Press press;
+    if (!KyWin::TakeRelease(m_press, left, press)) return 0;
+    NMHDR hdr{};
+    const LRESULT handled = Notify(&hdr, left ? NM_CLICK : NM_RCLICK);
+    if (!Alive(hWnd) || handled) return 0;
+    if (!left) {
+        POINT screen{press.point.x(), press.point.y()};
+        m_ctrl->ClientToScreen(&screen);
+        m_ctrl->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x, screen.y));
+        return 0;
+    }
+    if (!press.item || !IsShown(press.item)) return 0;
+    if ((press.flags & TVHT_ONITEMSTATEICON) && (m_ctrl->GetStyle() & TVS_CHECKBOXES)) {
+        ToggleCheck(press.item);
+    } else if ((press.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) ||
+               ((m_ctrl->GetStyle() & TVS_FULLROWSELECT) && (press.flags & TVHT_ONITEMRIGHT))) {
+        const bool wasCaret = press.item == m_caret;
+        SelectCaret(press.item, TVC_BYMOUSE);
+        // A click on the label of the selected item starts editing unless a double click follows.
+        if (Alive(hWnd) && wasCaret && (press.flags & TVHT_ONITEMLABEL) && (m_ctrl->GetStyle() & TVS_EDITLABELS)) {
+            m_editPending = press.item;
+            m_editTimer.start(QApplication::doubleClickInterval());
+        }
+    }
+    return 0;
+}
+
+// A double click: on a button it toggles the item; otherwise its notification, then a left one on an item's
+// icon or label toggles the item too.
+LRESULT KyTreeState::OnDoubleClick(bool left, CPoint pt)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    m_editTimer.stop();
+    m_editPending = nullptr;
+    m_press = Press{};
+    UINT flags = 0;
+    HTREEITEM item = m_ctrl->HitTest(pt, &flags);
+    if (left && item && (flags & TVHT_ONITEMBUTTON)) {
+        DoExpand(item, TVE_TOGGLE, true);
+        return 0;
+    }
+    NMHDR hdr{};
+    const LRESULT handled = Notify(&hdr, left ? NM_DBLCLK : NM_RDBLCLK);
+    if (!Alive(hWnd) || handled || !left) return 0;
+    if (item && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))) DoExpand(item, TVE_TOGGLE, true);
+    return 0;
+}
+
+// A key after its TVN_KEYDOWN: the caret moves to the item the key names, or the key expands, collapses,
+// checks or returns.
+LRESULT KyTreeState::OnKeyDown(WPARAM key)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    NMTVKEYDOWN keyDown{};
+    keyDown.wVKey = static_cast<WORD>(key);
+    Notify(&keyDown.hdr, TVN_KEYDOWN);
+    if (!Alive(hWnd)) return 0;
+    _TREEITEM* target = KeyTarget(key);
+    if (target && Alive(hWnd)) SelectCaret(target, TVC_BYKEYBOARD);
+    return 0;
+}
+
+_TREEITEM* KyTreeState::KeyTarget(WPARAM key)
+{
+    _TREEITEM* caret = m_caret;
+    _TREEITEM* target = nullptr;
+    const int page = std::max(static_cast<int>(m_ctrl->GetVisibleCount()) - 1, 1);
+    switch (key) {
+    case VK_UP: target = caret ? PrevVisible(caret) : m_ctrl->GetRootItem(); break;
+    case VK_DOWN: target = caret ? NextVisible(caret) : m_ctrl->GetRootItem(); break;
+    case VK_HOME: target = m_ctrl->GetRootItem(); break;
+    case VK_END: target = m_ctrl->GetLastVisibleItem(); break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        target = caret ? caret : m_ctrl->GetRootItem();
+        for (int i = 0; target && i < page; ++i) {
+            _TREEITEM* next = key == VK_NEXT ? NextVisible(target) : PrevVisible(target);
+            if (!next) break;
+            target = next;
+        }
+        break;
+    case VK_LEFT:
+        if (caret && (caret->state & TVIS_EXPANDED) && HasChildren(caret))
+            DoExpand(caret, TVE_COLLAPSE, true);
+        else if (caret && caret->parent != &m_root)
+            target = caret->parent;
+        break;
+    case VK_RIGHT:
+        if (caret && HasChildren(caret)) {
+            if (!(caret->state & TVIS_EXPANDED))
+                DoExpand(caret, TVE_EXPAND, true);
+            else if (!caret->children.empty())
+                target = caret->children.front();
+        }
+        break;
+    case VK_ADD:
+        if (caret) DoExpand(caret, TVE_EXPAND, true);
+        break;
+    case VK_SUBTRACT:
+        if (caret) DoExpand(caret, TVE_COLLAPSE, true);
+        break;
+    case VK_SPACE:
+        if (caret && (m_ctrl->GetStyle() & TVS_CHECKBOXES)) ToggleCheck(caret);
+        break;
+    case VK_RETURN: {
+        NMHDR hdr{};
+        Notify(&hdr, NM_RETURN);
+        break;
+    }
+    default: break;
+    }
+    return target;
+}
+
+namespace {
+
+// The tree view's own messages, answered through the control's members; false: not one of them.
+bool TreeViewMessage(CTreeCtrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (message) {
+    case TVM_INSERTITEMW: result = reinterpret_cast<LRESULT>(c.InsertItem(reinterpret_cast<LPTVINSERTSTRUCT>(lParam))); break;
+    case TVM_DELETEITEM: result = c.DeleteItem(reinterpret_cast<HTREEITEM>(lParam)); break;
+    case TVM_EXPAND: result = c.Expand(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)); break;
+    case TVM_GETITEMRECT: {
+        auto* rc = reinterpret_cast<RECT*>(lParam);
+        result = rc ? c.GetItemRect(*reinterpret_cast<HTREEITEM*>(rc), rc, static_cast<BOOL>(wParam)) : FALSE;
+        break;
+    }
+    case TVM_GETCOUNT: result = c.GetCount(); break;
+    case TVM_GETINDENT: result = c.GetIndent(); break;
+    case TVM_SETINDENT: c.SetIndent(static_cast<UINT>(wParam)); result = 0; break;
+    case TVM_GETIMAGELIST: result = reinterpret_cast<LRESULT>(c.GetImageList(static_cast<int>(wParam))); break;
+    case TVM_SETIMAGELIST:
+        result = reinterpret_cast<LRESULT>(c.SetImageList(reinterpret_cast<CImageList*>(lParam), static_cast<int>(wParam)));
+        break;
+    case TVM_GETNEXTITEM:
+        result = reinterpret_cast<LRESULT>(c.GetNextItem(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
+        break;
+    case TVM_SELECTITEM: result = c.Select(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)); break;
+    case TVM_GETVISIBLECOUNT: result = c.GetVisibleCount(); break;
+    case TVM_HITTEST: result = reinterpret_cast<LRESULT>(c.HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam))); break;
+    case TVM_SORTCHILDREN: result = c.SortChildren(reinterpret_cast<HTREEITEM>(lParam)); break;
+    case TVM_ENSUREVISIBLE: result = c.EnsureVisible(reinterpret_cast<HTREEITEM>(lParam)); break;
+    case TVM_ENDEDITLABELNOW: result = c.EndEditLabelNow(static_cast<BOOL>(wParam)); break;
+    case TVM_EDITLABELW:
+        result = reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(c.EditLabel(reinterpret_cast<HTREEITEM>(lParam)))));
+        break;
+    case TVM_GETEDITCONTROL: result = reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(c.GetEditControl()))); break;
+    case TVM_SETITEMHEIGHT: result = c.SetItemHeight(static_cast<SHORT>(wParam)); break;
+    case TVM_GETITEMHEIGHT: result = c.GetItemHeight(); break;
+    case TVM_SETBKCOLOR: result = static_cast<LRESULT>(c.SetBkColor(static_cast<COLORREF>(lParam))); break;
+    case TVM_SETTEXTCOLOR: result = static_cast<LRESULT>(c.SetTextColor(static_cast<COLORREF>(lParam))); break;
+    case TVM_GETBKCOLOR: result = static_cast<LRESULT>(c.GetBkColor()); break;
+    case TVM_GETTEXTCOLOR: result = static_cast<LRESULT>(c.GetTextColor()); break;
+    case TVM_GETITEMSTATE: result = c.GetItemState(reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam)); break;
+    case TVM_GETITEMW: result = c.GetItem(reinterpret_cast<TVITEM*>(lParam)); break;
+    case TVM_SETITEMW: result = c.SetItem(reinterpret_cast<TVITEM*>(lParam)); break;
+    default: return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     KyTreeState& t = *m_pKyTree;
-    const HWND hWnd = m_hWnd;
     switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        const bool left = message == WM_LBUTTONDOWN;
-        const CPoint pt = KY_LPARAM_POINT(lParam);
-        SetFocus();
-        if (left && t.m_editItem) t.EndEdit(false);
-        UINT flags = 0;
-        HTREEITEM item = HitTest(pt, &flags);
-        if (left && item && (flags & TVHT_ONITEMBUTTON)) {
-            t.m_press = KyTreeState::Press{};
-            t.DoExpand(item, TVE_TOGGLE, true);
-            return 0;
-        }
-        t.m_press = KyTreeState::Press{true, left, item, flags, QPoint(pt.x, pt.y)};
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        KyTreeState::Press press;
-        if (!KyWin::TakeDrag(t.m_press, wParam, KY_LPARAM_POINT(lParam), press)) return 0;
-        if (press.item && (press.flags & TVHT_ONITEM) && !(GetStyle() & TVS_DISABLEDRAGDROP))
-            t.NotifyTree(press.left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, press.item, press.point);
-        return 0;
-    }
+    case WM_RBUTTONDOWN: return t.OnButtonDown(message == WM_LBUTTONDOWN, KY_LPARAM_POINT(lParam));
+    case WM_MOUSEMOVE: return t.OnMouseMove(wParam, lParam);
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-        const bool left = message == WM_LBUTTONUP;
-        KyTreeState::Press press;
-        if (!KyWin::TakeRelease(t.m_press, left, press)) return 0;
-        NMHDR hdr{};
-        const LRESULT handled = t.Notify(&hdr, left ? NM_CLICK : NM_RCLICK);
-        if (!t.Alive(hWnd) || handled) return 0;
-        if (!left) {
-            POINT screen{press.point.x(), press.point.y()};
-            ClientToScreen(&screen);
-            SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x, screen.y));
-            return 0;
-        }
-        if (!press.item || !t.IsShown(press.item)) return 0;
-        if ((press.flags & TVHT_ONITEMSTATEICON) && (GetStyle() & TVS_CHECKBOXES)) {
-            t.ToggleCheck(press.item);
-        } else if ((press.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) ||
-                   ((GetStyle() & TVS_FULLROWSELECT) && (press.flags & TVHT_ONITEMRIGHT))) {
-            const bool wasCaret = press.item == t.m_caret;
-            t.SelectCaret(press.item, TVC_BYMOUSE);
-            // A click on the label of the selected item starts editing unless a double click follows.
-            if (t.Alive(hWnd) && wasCaret && (press.flags & TVHT_ONITEMLABEL) && (GetStyle() & TVS_EDITLABELS)) {
-                t.m_editPending = press.item;
-                t.m_editTimer.start(QApplication::doubleClickInterval());
-            }
-        }
-        return 0;
-    }
+    case WM_RBUTTONUP: return t.OnButtonUp(message == WM_LBUTTONUP);
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: {
-        const bool left = message == WM_LBUTTONDBLCLK;
-        t.m_editTimer.stop();
-        t.m_editPending = nullptr;
-        t.m_press = KyTreeState::Press{};
-        UINT flags = 0;
-        HTREEITEM item = HitTest(KY_LPARAM_POINT(lParam), &flags);
-        if (left && item && (flags & TVHT_ONITEMBUTTON)) {
-            t.DoExpand(item, TVE_TOGGLE, true);
-            return 0;
-        }
-        NMHDR hdr{};
-        const LRESULT handled = t.Notify(&hdr, left ? NM_DBLCLK : NM_RDBLCLK);
-        if (!t.Alive(hWnd) || handled || !left) return 0;
-        if (item && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))) t.DoExpand(item, TVE_TOGGLE, true);
-        return 0;
+    case WM_RBUTTONDBLCLK: return t.OnDoubleClick(message == WM_LBUTTONDBLCLK, KY_LPARAM_POINT(lParam));
+    case WM_KEYDOWN: return t.OnKeyDown(wParam);
+    default: break;
     }
-    case WM_KEYDOWN: {
-        NMTVKEYDOWN key{};
-        key.wVKey = static_cast<WORD>(wParam);
-        t.Notify(&key.hdr, TVN_KEYDOWN);
-        if (!t.Alive(hWnd)) return 0;
-        _TREEITEM* caret = t.m_caret;
-        _TREEITEM* target = nullptr;
-        const int page = std::max(static_cast<int>(GetVisibleCount()) - 1, 1);
-        switch (wParam) {
-        case VK_UP: target = caret ? t.PrevVisible(caret) : GetRootItem(); break;
-        case VK_DOWN: target = caret ? t.NextVisible(caret) : GetRootItem(); break;
-        case VK_HOME: target = GetRootItem(); break;
-        case VK_END: target = GetLastVisibleItem(); break;
-        case VK_PRIOR:
-        case VK_NEXT:
-            target = caret ? caret : GetRootItem();
-            for (int i = 0; target && i < page; ++i) {
-                _TREEITEM* next = wParam == VK_NEXT ? t.NextVisible(target) : t.PrevVisible(target);
-                if (!next) break;
-                target = next;
-            }
-            break;
-        case VK_LEFT:
-            if (caret && (caret->state & TVIS_EXPANDED) && t.HasChildren(caret))
-                t.DoExpand(caret, TVE_COLLAPSE, true);
-            else if (caret && caret->parent != &t.m_root)
-                target = caret->parent;
-            break;
-        case VK_RIGHT:
-            if (caret && t.HasChildren(caret)) {
-                if (!(caret->state & TVIS_EXPANDED))
-                    t.DoExpand(caret, TVE_EXPAND, true);
-                else if (!caret->children.empty())
-                    target = caret->children.front();
-            }
-            break;
-        case VK_ADD:
-            if (caret) t.DoExpand(caret, TVE_EXPAND, true);
-            break;
-        case VK_SUBTRACT:
-            if (caret) t.DoExpand(caret, TVE_COLLAPSE, true);
-            break;
-        case VK_SPACE:
-            if (caret && (GetStyle() & TVS_CHECKBOXES)) t.ToggleCheck(caret);
-            break;
-        case VK_RETURN: {
-            NMHDR hdr{};
-            t.Notify(&hdr, NM_RETURN);
-            break;
-        }
-        default: break;
-        }
-        if (target && t.Alive(hWnd)) t.SelectCaret(target, TVC_BYKEYBOARD);
-        return 0;
-    }
-    case TVM_INSERTITEMW: return reinterpret_cast<LRESULT>(InsertItem(reinterpret_cast<LPTVINSERTSTRUCT>(lParam)));
-    case TVM_DELETEITEM: return DeleteItem(reinterpret_cast<HTREEITEM>(lParam));
-    case TVM_EXPAND: return Expand(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam));
-    case TVM_GETITEMRECT: {
-        auto* rc = reinterpret_cast<RECT*>(lParam);
-        if (!rc) return FALSE;
-        return GetItemRect(*reinterpret_cast<HTREEITEM*>(rc), rc, static_cast<BOOL>(wParam));
-    }
-    case TVM_GETCOUNT: return GetCount();
-    case TVM_GETINDENT: return GetIndent();
-    case TVM_SETINDENT: SetIndent(static_cast<UINT>(wParam)); return 0;
-    case TVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(GetImageList(static_cast<int>(wParam)));
-    case TVM_SETIMAGELIST:
-        return reinterpret_cast<LRESULT>(SetImageList(reinterpret_cast<CImageList*>(lParam), static_cast<int>(wParam)));
-    case TVM_GETNEXTITEM: return reinterpret_cast<LRESULT>(GetNextItem(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
-    case TVM_SELECTITEM: return Select(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam));
-    case TVM_GETVISIBLECOUNT: return GetVisibleCount();
-    case TVM_HITTEST: return reinterpret_cast<LRESULT>(HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam)));
-    case TVM_SORTCHILDREN: return SortChildren(reinterpret_cast<HTREEITEM>(lParam));
-    case TVM_ENSUREVISIBLE: return EnsureVisible(reinterpret_cast<HTREEITEM>(lParam));
-    case TVM_ENDEDITLABELNOW: return EndEditLabelNow(static_cast<BOOL>(wParam));
-    case TVM_EDITLABELW: return reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(EditLabel(reinterpret_cast<HTREEITEM>(lParam)))));
-    case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(GetEditControl())));
-    case TVM_SETITEMHEIGHT: return SetItemHeight(static_cast<SHORT>(wParam));
-    case TVM_GETITEMHEIGHT: return GetItemHeight();
-    case TVM_SETBKCOLOR: return SetBkColor(static_cast<COLORREF>(lParam));
-    case TVM_SETTEXTCOLOR: return SetTextColor(static_cast<COLORREF>(lParam));
-    case TVM_GETBKCOLOR: return GetBkColor();
-    case TVM_GETTEXTCOLOR: return GetTextColor();
-    case TVM_GETITEMSTATE: return GetItemState(reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
-    case TVM_GETITEMW: return GetItem(reinterpret_cast<TVITEM*>(lParam));
-    case TVM_SETITEMW: return SetItem(reinterpret_cast<TVITEM*>(lParam));
-    default: {
-        LRESULT result = 0;
-        if (KyWin::ScrollingControlMessage(this, t.m_view, t.m_font, message, wParam, lParam, result)) return result;
-        return CWnd::DefWindowProc(message, wParam, lParam);
-    }
-    }
+    LRESULT result = 0;
+    if (TreeViewMessage(*this, message, wParam, lParam, result)) return result;
+    if (KyWin::ScrollingControlMessage(this, t.m_view, t.m_font, message, wParam, lParam, result)) return result;
+    return CWnd::DefWindowProc(message, wParam, lParam);
 }

@@ -291,6 +291,15 @@ public:
     }
     void ShowItem(_TREEITEM* item);
 
+    // The control's mouse and keyboard messages.
+    LRESULT OnButtonDown(bool left, CPoint pt);
+    LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnButtonUp(bool left);
+    LRESULT OnDoubleClick(bool left, CPoint pt);
+    LRESULT OnKeyDown(WPARAM key);
+    // The item a key moves the caret to; null when it moves none (the key may have expanded or checked one).
+    _TREEITEM* KeyTarget(WPARAM key);
+
     void BeginEdit(_TREEITEM* item);
     void EndEdit(bool cancel);
 };
