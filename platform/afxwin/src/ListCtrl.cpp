@@ -631,126 +631,147 @@ BOOL CListCtrl::SetTextBkColor(COLORREF cr)
     return TRUE;
 }
 
+// A press: on no item it clears the selection, on a check box it toggles it, with Ctrl it toggles the item, with
+// Shift it selects the range from the mark, on a selected item it waits for the release, otherwise it selects the
+// item alone.
+LRESULT KyListState::OnButtonDown(bool left, WPARAM keys, CPoint pt)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    m_ctrl->SetFocus();
+    UINT flags = 0;
+    int sub = -1;
+    int item = HitTest(QPoint(pt.x, pt.y), &flags, &sub);
+    if (!(flags & LVHT_ONITEM) || (sub > 0 && !(m_exStyle & LVS_EX_FULLROWSELECT))) item = -1;
+    Press press{true, left, item, sub, QPoint(pt.x, pt.y), false};
+    const bool ctrl = (keys & MK_CONTROL) && !SingleSel();
+    const bool shift = (keys & MK_SHIFT) && !SingleSel();
+    if (item < 0) {
+        if (!ctrl && !shift) ChangeAll(0, LVIS_SELECTED);
+    } else if (left && (flags & LVHT_ONITEMSTATEICON) && (m_exStyle & LVS_EX_CHECKBOXES)) {
+        m_ctrl->SetCheck(item, !m_ctrl->GetCheck(item));
+    } else if (left && ctrl) {
+        ChangeState(item, ((State(item) & LVIS_SELECTED) ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_mark = item;
+    } else if (left && shift) {
+        SelectRange(Valid(m_mark) ? m_mark : item, item);
+        if (Alive(hWnd)) ChangeState(item, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else if (State(item) & LVIS_SELECTED) {
+        // A press on a selected item keeps the selection for a drag; the release narrows it.
+        press.deselectOthers = left;
+        ChangeState(item, LVIS_FOCUSED, LVIS_FOCUSED);
+        m_mark = item;
+    } else {
+        SelectOnly(item);
+        m_mark = item;
+    }
+    if (Alive(hWnd)) m_press = press;
+    return 0;
+}
+
+LRESULT KyListState::OnMouseMove(WPARAM wParam, LPARAM lParam)
+{
+    Press press;
+    if (!KyWin::TakeDrag(m_press, wParam, KY_LPARAM_POINT(lParam), press)) return 0;
+    if (press.item >= 0) NotifyList(press.left ? LVN_BEGINDRAG : LVN_BEGINRDRAG, press.item, 0, 0, 0, 0, press.point);
+    return 0;
+}
+
+// A release of a press: the selection narrowed to a pressed selected item, the click's notification, and for the
+// right button, unless the parent handled the click, the context menu.
+LRESULT KyListState::OnButtonUp(bool left, WPARAM keys)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    Press press;
+    if (!KyWin::TakeRelease(m_press, left, press)) return 0;
+    if (press.deselectOthers) SelectOnly(press.item);
+    if (!Alive(hWnd)) return 0;
+    const LRESULT handled = NotifyActivate(left ? NM_CLICK : NM_RCLICK, press.item, std::max(press.subItem, 0),
+                                           press.point, KeyFlags(keys));
+    if (!left && !handled && Alive(hWnd)) {
+        POINT screen{press.point.x(), press.point.y()};
+        m_ctrl->ClientToScreen(&screen);
+        m_ctrl->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x, screen.y));
+    }
+    return 0;
+}
+
+LRESULT KyListState::OnDoubleClick(bool left, WPARAM keys, CPoint pt)
+{
+    m_press = Press{};
+    UINT flags = 0;
+    int sub = -1;
+    int item = HitTest(QPoint(pt.x, pt.y), &flags, &sub);
+    if (!(flags & LVHT_ONITEM)) item = -1;
+    NotifyActivate(left ? NM_DBLCLK : NM_RDBLCLK, item, std::max(sub, 0), QPoint(pt.x, pt.y), KeyFlags(keys));
+    return 0;
+}
+
+// A key after its LVN_KEYDOWN: the focus moves to the item the key names, selecting it alone, or the range from
+// the mark with Shift, or nothing with Ctrl; Space checks the focused item and Ctrl+A selects all.
+LRESULT KyListState::OnKeyDown(WPARAM key)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    NMLVKEYDOWN keyDown{};
+    keyDown.wVKey = static_cast<WORD>(key);
+    Notify(&keyDown.hdr, LVN_KEYDOWN);
+    if (!Alive(hWnd) || Count() == 0) return 0;
+    const int focus = Valid(m_focus) ? m_focus : -1;
+    const int page = std::max(PerPage() - 1, 1);
+    int target = -1;
+    switch (key) {
+    case VK_UP: target = focus < 0 ? 0 : std::max(focus - 1, 0); break;
+    case VK_DOWN: target = focus < 0 ? 0 : std::min(focus + 1, Count() - 1); break;
+    case VK_HOME: target = 0; break;
+    case VK_END: target = Count() - 1; break;
+    case VK_PRIOR: target = std::max((focus < 0 ? 0 : focus) - page, 0); break;
+    case VK_NEXT: target = std::min((focus < 0 ? 0 : focus) + page, Count() - 1); break;
+    case VK_SPACE:
+        if ((m_exStyle & LVS_EX_CHECKBOXES) && focus >= 0) m_ctrl->SetCheck(focus, !m_ctrl->GetCheck(focus));
+        return 0;
+    case 'A':
+        if ((GetKeyState(VK_CONTROL) & 0x8000) && !SingleSel()) ChangeAll(LVIS_SELECTED, LVIS_SELECTED);
+        return 0;
+    default: return 0;
+    }
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) && !SingleSel();
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (shift) {
+        SelectRange(Valid(m_mark) ? m_mark : target, target);
+        if (Alive(hWnd)) ChangeState(target, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else if (ctrl) {
+        ChangeState(target, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else {
+        SelectOnly(target);
+        m_mark = target;
+    }
+    if (Alive(hWnd)) EnsureVisible(target, false);
+    return 0;
+}
+
+// The header's clicks become the list's column clicks.
+LRESULT KyListState::OnHeaderNotify(LPARAM lParam)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (!hdr || !m_header || hdr->hwndFrom != m_header->m_hWnd) return 0;
+    const int column = reinterpret_cast<NMHEADERW*>(hdr)->iItem;
+    if (hdr->code == HDN_ITEMCLICKW) NotifyList(LVN_COLUMNCLICK, -1, column, 0, 0, 0);
+    if (hdr->code == HDN_DIVIDERDBLCLICKW) m_ctrl->SetColumnWidth(column, LVSCW_AUTOSIZE);
+    return 0;
+}
+
 LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     KyListState& l = *m_pKyList;
-    const HWND hWnd = m_hWnd;
     switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        const bool left = message == WM_LBUTTONDOWN;
-        const CPoint pt = KY_LPARAM_POINT(lParam);
-        SetFocus();
-        UINT flags = 0;
-        int sub = -1;
-        int item = l.HitTest(QPoint(pt.x, pt.y), &flags, &sub);
-        if (!(flags & LVHT_ONITEM) || (sub > 0 && !(l.m_exStyle & LVS_EX_FULLROWSELECT))) item = -1;
-        KyListState::Press press{true, left, item, sub, QPoint(pt.x, pt.y), false};
-        const bool ctrl = (wParam & MK_CONTROL) && !l.SingleSel();
-        const bool shift = (wParam & MK_SHIFT) && !l.SingleSel();
-        if (item < 0) {
-            if (!ctrl && !shift) l.ChangeAll(0, LVIS_SELECTED);
-        } else if (left && (flags & LVHT_ONITEMSTATEICON) && (l.m_exStyle & LVS_EX_CHECKBOXES)) {
-            SetCheck(item, !GetCheck(item));
-        } else if (left && ctrl) {
-            l.ChangeState(item, ((l.State(item) & LVIS_SELECTED) ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            l.m_mark = item;
-        } else if (left && shift) {
-            l.SelectRange(l.Valid(l.m_mark) ? l.m_mark : item, item);
-            if (l.Alive(hWnd)) l.ChangeState(item, LVIS_FOCUSED, LVIS_FOCUSED);
-        } else if (l.State(item) & LVIS_SELECTED) {
-            // A press on a selected item keeps the selection for a drag; the release narrows it.
-            press.deselectOthers = left;
-            l.ChangeState(item, LVIS_FOCUSED, LVIS_FOCUSED);
-            l.m_mark = item;
-        } else {
-            l.SelectOnly(item);
-            l.m_mark = item;
-        }
-        if (l.Alive(hWnd)) l.m_press = press;
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        KyListState::Press press;
-        if (!KyWin::TakeDrag(l.m_press, wParam, KY_LPARAM_POINT(lParam), press)) return 0;
-        if (press.item >= 0)
-            l.NotifyList(press.left ? LVN_BEGINDRAG : LVN_BEGINRDRAG, press.item, 0, 0, 0, 0, press.point);
-        return 0;
-    }
+    case WM_RBUTTONDOWN: return l.OnButtonDown(message == WM_LBUTTONDOWN, wParam, KY_LPARAM_POINT(lParam));
+    case WM_MOUSEMOVE: return l.OnMouseMove(wParam, lParam);
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-        const bool left = message == WM_LBUTTONUP;
-        KyListState::Press press;
-        if (!KyWin::TakeRelease(l.m_press, left, press)) return 0;
-        if (press.deselectOthers) l.SelectOnly(press.item);
-        if (!l.Alive(hWnd)) return 0;
-        const LRESULT handled = l.NotifyActivate(left ? NM_CLICK : NM_RCLICK, press.item, std::max(press.subItem, 0),
-                                                 press.point, KeyFlags(wParam));
-        if (!left && !handled && l.Alive(hWnd)) {
-            POINT screen{press.point.x(), press.point.y()};
-            ClientToScreen(&screen);
-            SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x, screen.y));
-        }
-        return 0;
-    }
+    case WM_RBUTTONUP: return l.OnButtonUp(message == WM_LBUTTONUP, wParam);
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: {
-        const CPoint pt = KY_LPARAM_POINT(lParam);
-        l.m_press = KyListState::Press{};
-        UINT flags = 0;
-        int sub = -1;
-        int item = l.HitTest(QPoint(pt.x, pt.y), &flags, &sub);
-        if (!(flags & LVHT_ONITEM)) item = -1;
-        l.NotifyActivate(message == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_RDBLCLK, item, std::max(sub, 0), QPoint(pt.x, pt.y),
-                         KeyFlags(wParam));
-        return 0;
-    }
-    case WM_KEYDOWN: {
-        NMLVKEYDOWN key{};
-        key.wVKey = static_cast<WORD>(wParam);
-        l.Notify(&key.hdr, LVN_KEYDOWN);
-        if (!l.Alive(hWnd) || l.Count() == 0) return 0;
-        const int focus = l.Valid(l.m_focus) ? l.m_focus : -1;
-        const int page = std::max(l.PerPage() - 1, 1);
-        int target = -1;
-        switch (wParam) {
-        case VK_UP: target = focus < 0 ? 0 : std::max(focus - 1, 0); break;
-        case VK_DOWN: target = focus < 0 ? 0 : std::min(focus + 1, l.Count() - 1); break;
-        case VK_HOME: target = 0; break;
-        case VK_END: target = l.Count() - 1; break;
-        case VK_PRIOR: target = std::max((focus < 0 ? 0 : focus) - page, 0); break;
-        case VK_NEXT: target = std::min((focus < 0 ? 0 : focus) + page, l.Count() - 1); break;
-        case VK_SPACE:
-            if ((l.m_exStyle & LVS_EX_CHECKBOXES) && focus >= 0) SetCheck(focus, !GetCheck(focus));
-            return 0;
-        case 'A':
-            if ((GetKeyState(VK_CONTROL) & 0x8000) && !l.SingleSel()) l.ChangeAll(LVIS_SELECTED, LVIS_SELECTED);
-            return 0;
-        default: return 0;
-        }
-        const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) && !l.SingleSel();
-        const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-        if (shift) {
-            l.SelectRange(l.Valid(l.m_mark) ? l.m_mark : target, target);
-            if (l.Alive(hWnd)) l.ChangeState(target, LVIS_FOCUSED, LVIS_FOCUSED);
-        } else if (ctrl) {
-            l.ChangeState(target, LVIS_FOCUSED, LVIS_FOCUSED);
-        } else {
-            l.SelectOnly(target);
-            l.m_mark = target;
-        }
-        if (l.Alive(hWnd)) l.EnsureVisible(target, false);
-        return 0;
-    }
-    case WM_NOTIFY: {
-        // The header's clicks become the list's column clicks.
-        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-        if (!hdr || !l.m_header || hdr->hwndFrom != l.m_header->m_hWnd) return 0;
-        const int column = reinterpret_cast<NMHEADERW*>(hdr)->iItem;
-        if (hdr->code == HDN_ITEMCLICKW) l.NotifyList(LVN_COLUMNCLICK, -1, column, 0, 0, 0);
-        if (hdr->code == HDN_DIVIDERDBLCLICKW) SetColumnWidth(column, LVSCW_AUTOSIZE);
-        return 0;
-    }
+    case WM_RBUTTONDBLCLK: return l.OnDoubleClick(message == WM_LBUTTONDBLCLK, wParam, KY_LPARAM_POINT(lParam));
+    case WM_KEYDOWN: return l.OnKeyDown(wParam);
+    case WM_NOTIFY: return l.OnHeaderNotify(lParam);
     default: {
         LRESULT result = 0;
         if (KyWin::ScrollingControlMessage(this, l.m_view, l.m_font, message, wParam, lParam, result)) return result;

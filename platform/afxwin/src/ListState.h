@@ -209,6 +209,13 @@ public:
 
     BOOL ChangeState(int item, UINT state, UINT mask);
     BOOL ChangeAll(UINT state, UINT mask);
+    // The control's mouse and keyboard messages, and its header's notifications.
+    LRESULT OnButtonDown(bool left, WPARAM keys, CPoint pt);
+    LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnButtonUp(bool left, WPARAM keys);
+    LRESULT OnDoubleClick(bool left, WPARAM keys, CPoint pt);
+    LRESULT OnKeyDown(WPARAM key);
+    LRESULT OnHeaderNotify(LPARAM lParam);
     void SelectOnly(int item);
     void SelectRange(int from, int to);
     BOOL EnsureVisible(int item, bool partial);
