@@ -35,10 +35,8 @@ void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     }
     CRect rect;
     GetClientRect(rect);
-    if (m_MouseMode == MOUSE_OVER_COL_DIVIDE) {
-        if (!StartColumnSizing(point, rect)) return;
-    } else if (m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
-        if (!StartRowSizing(point, rect)) return;
+    if (m_MouseMode == MOUSE_OVER_COL_DIVIDE || m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
+        if (!StartSizing(m_MouseMode == MOUSE_OVER_COL_DIVIDE ? Axis::Columns : Axis::Rows, point, rect)) return;
     } else if (m_MouseMode != MOUSE_PREPARE_DRAG) {
         StartClickSelection(nFlags);
     }
@@ -87,80 +85,50 @@ bool CGridCtrl::FocusClickedCell(UINT nFlags, BOOL bInTextArea)
     return true;
 }
 
-// A press on a column divider starts sizing the column left of it (or the hidden last one). False: no column.
-bool CGridCtrl::StartColumnSizing(CPoint point, const CRect& rect)
+// A press on a divider starts sizing the column left of it or the row above it (or the hidden last one).
+// False: nothing to size.
+bool CGridCtrl::StartSizing(Axis axis, CPoint point, const CRect& rect)
 {
-    m_MouseMode = MOUSE_SIZING_COL;
-    const int nLastColumn = GetColumnCount() - 1;
+    const bool columns = axis == Axis::Columns;
+    m_MouseMode = columns ? MOUSE_SIZING_COL : MOUSE_SIZING_ROW;
+    int& index = columns ? m_LeftClickDownCell.col : m_LeftClickDownCell.row;
+    const int at = columns ? point.x : point.y;
+    const int last = CellCount(axis) - 1;
     CRect VisRect;
     GetVisibleNonFixedCellRange(VisRect);
-    if (GetColumnWidth(nLastColumn) < m_nResizeCaptureRange && point.x > VisRect.right - m_nResizeCaptureRange)
-        m_LeftClickDownCell.col = nLastColumn;
+    const int visibleEnd = columns ? VisRect.right : VisRect.bottom;
+    if (CellSize(axis, last) < m_nResizeCaptureRange && at > visibleEnd - m_nResizeCaptureRange) index = last;
     CPoint start;
-    if (!GetCellOrigin(0, m_LeftClickDownCell.col, &start)) return false;
-    if (!m_bHiddenColUnhide) {
-        const BOOL bRightBorder = point.x - start.x >= m_nResizeCaptureRange;
-        if (!(bRightBorder && m_LeftClickDownCell.col == nLastColumn)) {
-            const int offset = bRightBorder ? 0 : 1;
+    if (!(columns ? GetCellOrigin(0, index, &start) : GetCellOrigin(m_LeftClickDownCell, &start))) return false;
+    auto from = [&] { return columns ? start.x : start.y; };
+    if (!(columns ? m_bHiddenColUnhide : m_bHiddenRowUnhide)) {
+        const BOOL bFarBorder = at - from() >= m_nResizeCaptureRange;
+        if (!(bFarBorder && index == last)) {
+            const int offset = bFarBorder ? 0 : 1;
             bool found = false;
-            while (m_LeftClickDownCell.col - offset >= 0) {
-                if (GetColumnWidth(m_LeftClickDownCell.col - offset) > 0) {
+            while (index - offset >= 0) {
+                if (CellSize(axis, index - offset) > 0) {
                     found = true;
                     break;
                 }
-                m_LeftClickDownCell.col--;
+                index--;
             }
             if (!found) return false;
         }
     }
-    const CRect band(point.x, rect.top, point.x + 2, rect.bottom);
+    const CRect band = columns ? CRect(point.x, rect.top, point.x + 2, rect.bottom)
+                               : CRect(rect.left, point.y, rect.right, point.y + 2);
     KySetSizingBand(m_hWnd, band);
-    if (point.x - start.x < m_nResizeCaptureRange &&
-        (m_LeftClickDownCell.col != nLastColumn || GetColumnWidth(nLastColumn) >= m_nResizeCaptureRange)) {
-        m_LeftClickDownCell.col--;
-        if (!GetCellOrigin(0, m_LeftClickDownCell.col, &start)) return false;
+    if (at - from() < m_nResizeCaptureRange && (index != last || CellSize(axis, last) >= m_nResizeCaptureRange)) {
+        index--;
+        if (!(columns ? GetCellOrigin(0, index, &start) : GetCellOrigin(index, 0, &start))) return false;
     }
     // ClipCursor has no counterpart: the sizing point is kept inside the rectangle instead, from the column's
-    // start on, so that a drag to the left still hides it.
-    m_rcSizingBounds.SetRect(start.x, rect.top, start.x + 1 + rect.Width() - GetFixedColumnWidth(), rect.bottom);
-    m_bSizingBounded = TRUE;
-    return true;
-}
-
-// A press on a row divider starts sizing the row above it (or the hidden last one). False: no row.
-bool CGridCtrl::StartRowSizing(CPoint point, const CRect& rect)
-{
-    m_MouseMode = MOUSE_SIZING_ROW;
-    const int nLastRow = GetRowCount() - 1;
-    CRect VisRect;
-    GetVisibleNonFixedCellRange(VisRect);
-    if (GetRowHeight(nLastRow) < m_nResizeCaptureRange && point.y > VisRect.bottom - m_nResizeCaptureRange)
-        m_LeftClickDownCell.row = nLastRow;
-    CPoint start;
-    if (!GetCellOrigin(m_LeftClickDownCell, &start)) return false;
-    if (!m_bHiddenRowUnhide) {
-        const BOOL bBottomBorder = point.y - start.y >= m_nResizeCaptureRange;
-        if (!(bBottomBorder && m_LeftClickDownCell.row == nLastRow)) {
-            const int offset = bBottomBorder ? 0 : 1;
-            bool found = false;
-            while (m_LeftClickDownCell.row - offset >= 0) {
-                if (GetRowHeight(m_LeftClickDownCell.row - offset) > 0) {
-                    found = true;
-                    break;
-                }
-                m_LeftClickDownCell.row--;
-            }
-            if (!found) return false;
-        }
-    }
-    const CRect band(rect.left, point.y, rect.right, point.y + 2);
-    KySetSizingBand(m_hWnd, band);
-    if (point.y - start.y < m_nResizeCaptureRange &&
-        (m_LeftClickDownCell.row != nLastRow || GetRowHeight(nLastRow) >= m_nResizeCaptureRange)) {
-        m_LeftClickDownCell.row--;
-        if (!GetCellOrigin(m_LeftClickDownCell.row, 0, &start)) return false;
-    }
-    m_rcSizingBounds.SetRect(rect.left, start.y, rect.right, start.y + 1 + rect.Height() - GetFixedRowHeight());
+    // (row's) start on, so that a drag to the left (up) still hides it.
+    if (columns)
+        m_rcSizingBounds.SetRect(start.x, rect.top, start.x + 1 + rect.Width() - GetFixedColumnWidth(), rect.bottom);
+    else
+        m_rcSizingBounds.SetRect(rect.left, start.y, rect.right, start.y + 1 + rect.Height() - GetFixedRowHeight());
     m_bSizingBounded = TRUE;
     return true;
 }

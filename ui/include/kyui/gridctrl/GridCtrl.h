@@ -531,8 +531,7 @@ protected:
     // False: the press is handled.
     bool FocusClickedCell(UINT nFlags, BOOL bInTextArea);
     // False: nothing to size.
-    bool StartColumnSizing(CPoint point, const CRect& rect);
-    bool StartRowSizing(CPoint point, const CRect& rect);
+    bool StartSizing(Axis axis, CPoint point, const CRect& rect);
     void StartClickSelection(UINT nFlags);
 
     void RefreshSystemColours();
