@@ -711,10 +711,7 @@ LRESULT KyListState::OnDoubleClick(bool left, WPARAM keys, CPoint pt)
 LRESULT KyListState::OnKeyDown(WPARAM key)
 {
     const HWND hWnd = m_ctrl->m_hWnd;
-    NMLVKEYDOWN keyDown{};
-    keyDown.wVKey = static_cast<WORD>(key);
-    Notify(&keyDown.hdr, LVN_KEYDOWN);
-    if (!Alive(hWnd) || Count() == 0) return 0;
+    if (!KyWin::NotifyKeyDown<NMLVKEYDOWN>(m_ctrl, key, LVN_KEYDOWN) || Count() == 0) return 0;
     const int focus = Valid(m_focus) ? m_focus : -1;
     const int page = std::max(PerPage() - 1, 1);
     int target = -1;

@@ -71,7 +71,7 @@ public:
     bool Valid(int i) const { return i >= 0 && i < Count(); }
     int Columns() const { return m_header ? m_header->KyState().Count() : 0; }
     KyHeaderState* Header() const { return m_header ? &m_header->KyState() : nullptr; }
-    bool Alive(HWND hWnd) const { return IsWindow(hWnd) && CWnd::FromHandle(hWnd) == m_ctrl; }
+    bool Alive(HWND hWnd) const { return KyWin::ControlAlive(hWnd, m_ctrl); }
 
     UINT State(int i) const
     {

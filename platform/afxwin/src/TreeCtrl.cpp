@@ -544,10 +544,7 @@ LRESULT KyTreeState::OnDoubleClick(bool left, CPoint pt)
 LRESULT KyTreeState::OnKeyDown(WPARAM key)
 {
     const HWND hWnd = m_ctrl->m_hWnd;
-    NMTVKEYDOWN keyDown{};
-    keyDown.wVKey = static_cast<WORD>(key);
-    Notify(&keyDown.hdr, TVN_KEYDOWN);
-    if (!Alive(hWnd)) return 0;
+    if (!KyWin::NotifyKeyDown<NMTVKEYDOWN>(m_ctrl, key, TVN_KEYDOWN)) return 0;
     _TREEITEM* target = KeyTarget(key);
     if (target && Alive(hWnd)) SelectCaret(target, TVC_BYKEYBOARD);
     return 0;

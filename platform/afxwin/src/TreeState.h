@@ -231,7 +231,7 @@ public:
         nm.ptDrag = POINT{pt.x(), pt.y()};
         return Notify(&nm.hdr, code);
     }
-    bool Alive(HWND hWnd) const { return IsWindow(hWnd) && CWnd::FromHandle(hWnd) == m_ctrl; }
+    bool Alive(HWND hWnd) const { return KyWin::ControlAlive(hWnd, m_ctrl); }
 
     CString TextOf(_TREEITEM* item)
     {
