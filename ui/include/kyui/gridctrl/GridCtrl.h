@@ -518,7 +518,7 @@ protected:
         BOOL changeLine = FALSE, horzScroll = FALSE, vertScroll = FALSE;
     };
     void OnEditShortcut(UINT nChar);
-    // False: the key moves nothing and goes to the window.
+    // False: not a key the grid moves by; it goes on to the window.
     bool MoveByKey(UINT nChar, UINT nRepCnt, UINT nFlags, bool ctrl, bool shift, KeyMove& move);
     void MoveForwardByKey(UINT nChar, UINT nRepCnt, UINT nFlags, KeyMove& move);
     void MoveBackByKey(UINT nChar, UINT nRepCnt, UINT nFlags, KeyMove& move);
