@@ -238,7 +238,8 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
 // origins and twins, then the vertex slots. Every stage asks for its lines a fixed number of faces before
 // they are read, so the misses of some eighty faces are in flight together. Always inlined: a call of a function
 // that only prefetches has no effect the compiler keeps, and would be dropped whole.
-[[gnu::always_inline]] inline void PrefetchRetrievalAhead(std::vector<FaceT*> const& kept, std::size_t k, RetrievalWork const& work)
+[[gnu::always_inline]] inline void PrefetchRetrievalAhead(std::vector<FaceT*> const& kept, std::size_t k,
+                                                          RetrievalWork const& work)
 {
     const std::size_t n = kept.size();
     if (k + kFaceAhead < n) __builtin_prefetch(kept[k + kFaceAhead]);
@@ -315,7 +316,8 @@ inline void RetrieveFace(FaceT* f, IsSpecial isSpecial, RetrievalWork& work, Ret
         const int index = base + i;
         const int twin =
             h->twin && h->twin->index < work.halfEdgeOut.size() ? static_cast<int>(h->twin->index) : -1;
-        out.halfEdges.push_back({corner[i], number, twin, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
+        out.halfEdges.push_back(
+            {corner[i], number, twin, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
         work.slots[source[i]].last = index;
         work.halfEdgeOut[h->index] = index;
         if (out.constraintOutputs && IsConstraintId(h->attribute)) {
@@ -385,7 +387,8 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
     if (faces) ReserveInHugePages(*faces, kept.size());
 
-    RetrievalOutput out{faces, halfEdges, vertices, constraintOutputs, constraints, searchEnabled ? &faceIndices : nullptr};
+    RetrievalOutput out{
+        faces, halfEdges, vertices, constraintOutputs, constraints, searchEnabled ? &faceIndices : nullptr};
     const auto isSpecial = [this](VertexT const* v) { return GetSpecialVertexIndex(v) != 0; };
     for (std::size_t k = 0, n = kept.size(); k < n; ++k) {
         PrefetchRetrievalAhead(kept, k, work);

@@ -231,8 +231,7 @@ void BuildFaceEdgeLists(const std::vector<KyaMeshFace::TrimLoopPolyline>& record
 
 // Triangles, with per-corner normals and parameter points.
 void EmitFaceTriangles(Triangulation& tri, KyaMeshPrimitive::TriangleArray& triangles,
-                       std::vector<KyaMeshPrimitive::TriangleIndex>& normalCorners,
-                       KyaMeshPrimitive::PointArray2d& uvs)
+                       std::vector<KyaMeshPrimitive::TriangleIndex>& normalCorners, KyaMeshPrimitive::PointArray2d& uvs)
 {
     triangles.reserve(tri.faces.size());
     normalCorners.reserve(tri.faces.size());
@@ -361,7 +360,8 @@ KyaMeshFace::EStatus KyaMeshFace::Tessellate(std::shared_ptr<ON_NurbsSurface>* s
     vertexTable.Resize(vertexArray->size());
     normalTable.Resize(normalArray->size());
     const double shortest = GetShortSegmentLength();
-    std::vector<double> rootLengths = EdgeMergeRootLengths(m_edgeLists, m_edgeMergeLengths, shortest, vertexArray->size());
+    std::vector<double> rootLengths =
+        EdgeMergeRootLengths(m_edgeLists, m_edgeMergeLengths, shortest, vertexArray->size());
     CreateShortSegmentMergeTable(shortest, vertexTable, normalTable, rootLengths.empty() ? nullptr : &rootLengths);
     ApplyMergeTable(vertexTable, normalTable);
     CollectEdgeListTriangles(tri, vertexTable, vertexArray->size(), m_edgeLists);

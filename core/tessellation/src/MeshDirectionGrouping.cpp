@@ -168,7 +168,8 @@ std::vector<ON_BoundingBox> SortOpenRecords(std::vector<Aligner::MeshEdges>& rec
     };
     concurrency::parallel_buffered_sort(records.begin(), records.end(),
                                         [&](Aligner::MeshEdges const& a, Aligner::MeshEdges const& b) {
-                                            if (a.edges.size() != b.edges.size()) return a.edges.size() < b.edges.size();
+                                            if (a.edges.size() != b.edges.size())
+                                                return a.edges.size() < b.edges.size();
                                             if (triangleCount(a) != triangleCount(b))
                                                 return triangleCount(a) < triangleCount(b);
                                             // A total order: the serial and the parallel sort leave ties in other

@@ -608,7 +608,9 @@ namespace {
 bool TreeViewMessage(CTreeCtrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     switch (message) {
-    case TVM_INSERTITEMW: result = reinterpret_cast<LRESULT>(c.InsertItem(reinterpret_cast<LPTVINSERTSTRUCT>(lParam))); break;
+    case TVM_INSERTITEMW:
+        result = reinterpret_cast<LRESULT>(c.InsertItem(reinterpret_cast<LPTVINSERTSTRUCT>(lParam)));
+        break;
     case TVM_DELETEITEM: result = c.DeleteItem(reinterpret_cast<HTREEITEM>(lParam)); break;
     case TVM_EXPAND: result = c.Expand(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)); break;
     case TVM_GETITEMRECT: {
@@ -621,28 +623,37 @@ bool TreeViewMessage(CTreeCtrl& c, UINT message, WPARAM wParam, LPARAM lParam, L
     case TVM_SETINDENT: c.SetIndent(static_cast<UINT>(wParam)); result = 0; break;
     case TVM_GETIMAGELIST: result = reinterpret_cast<LRESULT>(c.GetImageList(static_cast<int>(wParam))); break;
     case TVM_SETIMAGELIST:
-        result = reinterpret_cast<LRESULT>(c.SetImageList(reinterpret_cast<CImageList*>(lParam), static_cast<int>(wParam)));
+        result = reinterpret_cast<LRESULT>(
+            c.SetImageList(reinterpret_cast<CImageList*>(lParam), static_cast<int>(wParam)));
         break;
     case TVM_GETNEXTITEM:
-        result = reinterpret_cast<LRESULT>(c.GetNextItem(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
+        result = reinterpret_cast<LRESULT>(
+            c.GetNextItem(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
         break;
     case TVM_SELECTITEM: result = c.Select(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)); break;
     case TVM_GETVISIBLECOUNT: result = c.GetVisibleCount(); break;
-    case TVM_HITTEST: result = reinterpret_cast<LRESULT>(c.HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam))); break;
+    case TVM_HITTEST:
+        result = reinterpret_cast<LRESULT>(c.HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam)));
+        break;
     case TVM_SORTCHILDREN: result = c.SortChildren(reinterpret_cast<HTREEITEM>(lParam)); break;
     case TVM_ENSUREVISIBLE: result = c.EnsureVisible(reinterpret_cast<HTREEITEM>(lParam)); break;
     case TVM_ENDEDITLABELNOW: result = c.EndEditLabelNow(static_cast<BOOL>(wParam)); break;
     case TVM_EDITLABELW:
-        result = reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(c.EditLabel(reinterpret_cast<HTREEITEM>(lParam)))));
+        result = reinterpret_cast<LRESULT>(
+            KyHwnd(reinterpret_cast<CWnd*>(c.EditLabel(reinterpret_cast<HTREEITEM>(lParam)))));
         break;
-    case TVM_GETEDITCONTROL: result = reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(c.GetEditControl()))); break;
+    case TVM_GETEDITCONTROL:
+        result = reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(c.GetEditControl())));
+        break;
     case TVM_SETITEMHEIGHT: result = c.SetItemHeight(static_cast<SHORT>(wParam)); break;
     case TVM_GETITEMHEIGHT: result = c.GetItemHeight(); break;
     case TVM_SETBKCOLOR: result = static_cast<LRESULT>(c.SetBkColor(static_cast<COLORREF>(lParam))); break;
     case TVM_SETTEXTCOLOR: result = static_cast<LRESULT>(c.SetTextColor(static_cast<COLORREF>(lParam))); break;
     case TVM_GETBKCOLOR: result = static_cast<LRESULT>(c.GetBkColor()); break;
     case TVM_GETTEXTCOLOR: result = static_cast<LRESULT>(c.GetTextColor()); break;
-    case TVM_GETITEMSTATE: result = c.GetItemState(reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam)); break;
+    case TVM_GETITEMSTATE:
+        result = c.GetItemState(reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
+        break;
     case TVM_GETITEMW: result = c.GetItem(reinterpret_cast<TVITEM*>(lParam)); break;
     case TVM_SETITEMW: result = c.SetItem(reinterpret_cast<TVITEM*>(lParam)); break;
     default: return false;

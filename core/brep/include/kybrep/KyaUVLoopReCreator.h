@@ -80,7 +80,8 @@ private:
     bool UVCurveEndSeeds(const KymTEdge& tedge, ON_2dPoint (&seeds)[2]) const;
     bool NearCurveEnds(const KyaNurbsCurve& c, const ON_2dPoint* seeds, TerminalCandidates& near) const;
     bool PairSeamCopies(TerminalCandidates& near, bool& seamAlongU) const;
-    bool VertexUVs(const Terminals& vertices, const TerminalCandidates& near, BothTEdge& b, TerminalCandidates& at) const;
+    bool VertexUVs(const Terminals& vertices, const TerminalCandidates& near, BothTEdge& b,
+                   TerminalCandidates& at) const;
     static void Place(DirectedTEdge& d, const TerminalCandidates& at, const Terminals& vertices, std::size_t j);
     void PlaceOnBorder(bool isOuter, const TerminalCandidates& near, const TerminalCandidates& at,
                        const Terminals& vertices, BothTEdge& b) const;
