@@ -1,8 +1,8 @@
 #include "merovant/CTarvikView.h"
 
 #include <kyfoundation/RigidTransform.h>
-#include <kyinteraction/KycPickFilter.h>
-#include <kyinteraction/KyvSelectionInfo.h>
+#include <kyrender/KycPickFilter.h>
+#include <kyrender/KyvSelectionInfo.h>
 #include <kymodel/KymInstance.h>
 
 #include <algorithm>

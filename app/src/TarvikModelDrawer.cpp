@@ -1,6 +1,6 @@
 #include "merovant/TarvikModelDrawer.h"
 
-#include <kyinteraction/KyvSelectionInfo.h>
+#include <kyrender/KyvSelectionInfo.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymShape.h>
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRModel.h"
 #include "kyhlr/HLRPolyAlgo.h"
@@ -32,6 +36,27 @@ int strokeType(ProjectorCriteria const& c, int k)
 }
 
 namespace {
+
+// Runs one request on a model of its own and then hands the memory freed by the request back to the system: the
+// allocator keeps large freed blocks for reuse, and after a large model they would stay resident until the process
+// ends.
+template <class Build>
+bool runOnOwnModel(Build const& build, ProjectorCriteria const& criteria, ViewInfoCriteria const& viewInfo,
+                   std::vector<UserPolyline> const& userLines, std::vector<StrokeLine>& strokes,
+                   HLRProgressCallback callback)
+{
+    bool ok;
+    {
+        HLRModel model;
+        build(model);
+        ok = CalcSilhouetteCore(criteria, viewInfo.m_modelView, viewInfo.m_projection, viewInfo.m_dNear,
+                                viewInfo.m_dFar, viewInfo.m_viewport, model, userLines, strokes, callback);
+    }
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    return ok;
+}
 
 // Column-major 4×4 arrays: element [j][i] holds row i, column j.
 void toColumnMajor(ON_Xform const& x, double (&out)[4][4])
@@ -96,11 +121,11 @@ bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& v
                     HLRProgressCallback callback)
 {
     if (polygon.m_triangles.empty()) return true;
-    HLRModel model;
-    model.build(polygon);
-    polygon = Polygon3D();
-    return CalcSilhouetteCore(criteria, viewInfo.m_modelView, viewInfo.m_projection, viewInfo.m_dNear,
-                              viewInfo.m_dFar, viewInfo.m_viewport, model, userLines, strokes, callback);
+    auto const build = [&polygon](HLRModel& model) {
+        model.build(polygon);
+        polygon = Polygon3D();
+    };
+    return runOnOwnModel(build, criteria, viewInfo, userLines, strokes, callback);
 }
 
 bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& viewInfo,
@@ -109,10 +134,8 @@ bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& v
                     HLRProgressCallback callback)
 {
     if (meshes.empty()) return true;
-    HLRModel model;
-    model.build(meshes, criteria.m_bPerFaceMesh);
-    return CalcSilhouetteCore(criteria, viewInfo.m_modelView, viewInfo.m_projection, viewInfo.m_dNear,
-                              viewInfo.m_dFar, viewInfo.m_viewport, model, userLines, strokes, callback);
+    auto const build = [&](HLRModel& model) { model.build(meshes, criteria.m_bPerFaceMesh); };
+    return runOnOwnModel(build, criteria, viewInfo, userLines, strokes, callback);
 }
 
 }  // namespace KyHLR

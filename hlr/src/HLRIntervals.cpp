@@ -33,10 +33,18 @@ void takeStart(HLRInterval& to, HLRInterval const& from)
 
 }  // namespace
 
+std::vector<HLRInterval> const& HLRIntervals::intervals() const
+{
+    static std::vector<HLRInterval> const none;
+    return m_intervals ? *m_intervals : none;
+}
+
 void HLRIntervals::insert(HLRInterval in)
 {
-    auto it = m_intervals.begin();
-    while (it != m_intervals.end()) {
+    if (!m_intervals) m_intervals = std::make_unique<std::vector<HLRInterval>>();
+    std::vector<HLRInterval>& intervals = *m_intervals;
+    auto it = intervals.begin();
+    while (it != intervals.end()) {
         HLRInterval& b = *it;
         double const sIm = in.start - in.startHalfWidth, sIp = in.start + in.startHalfWidth;
         double const eIm = in.end - in.endHalfWidth, eIp = in.end + in.endHalfWidth;
@@ -44,7 +52,7 @@ void HLRIntervals::insert(HLRInterval in)
         double const eBm = b.end - b.endHalfWidth, eBp = b.end + b.endHalfWidth;
         if (sBm > sIp) {
             if (sBm > eIp) {  // B wholly after I
-                m_intervals.insert(it, in);
+                intervals.insert(it, in);
                 return;
             }
             if (sBp >= eIm) {  // B starts where I ends
@@ -56,7 +64,7 @@ void HLRIntervals::insert(HLRInterval in)
                 return;
             }
             if (eBp >= eIm) mergeEnds(in, b);  // B ends where I ends; otherwise B lies inside I
-            it = m_intervals.erase(it);
+            it = intervals.erase(it);
             continue;
         }
         if (sBp >= sIm) {  // same start
@@ -66,24 +74,24 @@ void HLRIntervals::insert(HLRInterval in)
             }
             mergeStarts(in, b);
             if (eBp >= eIm) mergeEnds(in, b);
-            it = m_intervals.erase(it);
+            it = intervals.erase(it);
             continue;
         }
         if (eBm > sIp) {  // B starts before I
             if (eBm > eIp) return;  // and contains it
             takeStart(in, b);
             if (eBp >= eIm) mergeEnds(in, b);
-            it = m_intervals.erase(it);
+            it = intervals.erase(it);
             continue;
         }
         if (eBp >= sIm) {  // B ends where I starts
             takeStart(in, b);
-            it = m_intervals.erase(it);
+            it = intervals.erase(it);
             continue;
         }
         ++it;  // B wholly before I
     }
-    m_intervals.push_back(in);
+    intervals.push_back(in);
 }
 
 }  // namespace KyHLR

@@ -84,7 +84,7 @@ void HLRProjectedTriangleData::checkNextTriangle(HLRTriangle const* source, std:
 HLRProjectedTriangle& HLRProjectedTriangleData::addTriangle(HLRTriangle const* source)
 {
     checkNextTriangle(source, m_triangles.size());
-    return m_triangles.emplace_back(source);
+    return m_triangles.emplace_back(HLRProjectedTriangle());  // built: a bare emplace leaves it unbuilt
 }
 
 HLRProjectedShell::HLRProjectedShell(HLRShell const* source, HLRProjectedTriangleData* data, HLRProjector const* projector)
@@ -214,9 +214,7 @@ void HLRProjectedModel::mainBuild()
     }
     for (auto& [data, count] : appended) {
         if (!data->m_triangles.empty()) continue;  // built before, and the checks found nothing to add
-        auto const& sources = data->m_pSource->m_triangles;
-        Storage::constructInParallel(data->m_triangles, count,
-                                     [&](std::size_t k) { return HLRProjectedTriangle(&sources[k]); });
+        Storage::constructInParallel(data->m_triangles, count, [](std::size_t) { return HLRProjectedTriangle(); });
     }
     for (auto& shell : m_shells) {
         for (HLRFace const& face : shell->m_pSource->m_faces) {
@@ -254,7 +252,7 @@ void HLRProjectedModel::mainBuild()
         });
         Storage::forEachIndex(data->m_triangles.size(), [&](std::size_t k) {
             HLRProjectedTriangle& t = data->m_triangles[k];
-            HLRTriangle const* s = t.source();
+            HLRTriangle const* s = &data->m_pSource->m_triangles[k];
             t.setVertices(&data->m_vertices[s->m_pVertices[0]->index], &data->m_vertices[s->m_pVertices[1]->index],
                           &data->m_vertices[s->m_pVertices[2]->index]);
             t.setPlaneAndFacing(orthographic);
@@ -370,15 +368,17 @@ void HLRProjectedModel::mainProcess()
     // What the pass needs besides the tree is gathered on a thread of its own while the tree's build, serial at
     // its start, leaves processors idle.
     std::vector<HLRProjectedTriangleEdge*> edges;
-    WindowQuery::Imple::LargeVector<std::uint16_t> farDepth(elements.size());
+    WindowQuery::Imple::LargeVector<std::uint16_t> farDepth(total);
     std::exception_ptr gatherError;
     auto const gather = [&] {
         try {
             edges = edgesToHide();
-            // The depth field of each triangle's far corner, side by side: many candidates lie wholly behind
-            // their edge, and this rejects them without loading the triangle.
-            for (std::size_t k = 0; k < elements.size(); ++k)
-                farDepth[k] = static_cast<std::uint16_t>(HLRBoundingBox::zField(elements[k]->m_box3D.m_maxCode));
+            // The depth field of each triangle's far corner, side by side, in the order of the elements: many
+            // candidates lie wholly behind their edge, and this rejects them without loading the triangle.
+            std::size_t k = 0;
+            for (auto const& data : m_triangleData)
+                for (HLRProjectedTriangle const& t : data->m_triangles)
+                    farDepth[k++] = static_cast<std::uint16_t>(HLRBoundingBox::zField(t.m_box3D.m_maxCode));
         } catch (...) {
             gatherError = std::current_exception();
         }
@@ -391,7 +391,7 @@ void HLRProjectedModel::mainProcess()
         } catch (std::system_error const&) {
             gather();
         }
-        tree.build(elements, static_cast<int>(Ky::GetNumberOfProcessors()));
+        tree.buildFrom(std::move(elements), static_cast<int>(Ky::GetNumberOfProcessors()));
     }
     if (gatherError) std::rethrow_exception(gatherError);
     long const count = static_cast<long>(edges.size());

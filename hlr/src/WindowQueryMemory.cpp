@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <new>
 
 #include "kyhlr/WindowQuery.h"
@@ -17,22 +18,33 @@ Arena::~Arena()
     for (Block const& b : m_blocks) VirtualFree(b.base, 0, MEM_RELEASE);
 }
 
+void* mapScratch(std::size_t bytes)
+{
+    std::size_t const large = GetLargePageMinimum();
+    void* const p = VirtualAlloc(nullptr, (bytes + large - 1) / large * large, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES,
+                                 PAGE_READWRITE);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void unmapScratch(void* p) { VirtualFree(p, 0, MEM_RELEASE); }
+
 std::byte* Arena::allocateBytes(std::size_t bytes)
 {
     bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (bytes > m_left) {
+    auto block = std::find_if(m_blocks.begin(), m_blocks.end(), [bytes](Block const& b) { return b.left >= bytes; });
+    if (block == m_blocks.end()) {
         std::size_t const large = GetLargePageMinimum();
         std::size_t const size = (std::max(bytes, kBlockBytes) + large - 1) / large * large;
+        m_blocks.reserve(m_blocks.size() + 1);  // before mapping, so that recording the block cannot throw
         void* const base = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES, PAGE_READWRITE);
         if (!base) throw std::bad_alloc();
-        m_blocks.push_back({base, size});
-        m_next = static_cast<std::byte*>(base);
-        m_left = size;
+        block = m_blocks.insert(m_blocks.end(), {base, size, static_cast<std::byte*>(base), size});
     }
-    std::byte* const at = m_next;
-    m_next += bytes;
-    m_left -= bytes;
+    std::byte* const at = block->next;
+    block->next += bytes;
+    block->left -= bytes;
     m_used += bytes;
     return at;
 }

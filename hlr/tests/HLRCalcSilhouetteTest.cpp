@@ -5,6 +5,9 @@
 #include <array>
 #include <functional>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "HLRScenes.h"
@@ -339,6 +342,43 @@ TEST(CalcSilhouette, EmptyInputAndCallerRecords)
     box = scene(0);
     EXPECT_TRUE(CalcSilhouette(allKinds(), info, box, {}, strokes, nullptr));
     EXPECT_EQ(strokes.size(), 2 * first - 1);
+}
+
+namespace {
+
+// Resident and peak resident kibibytes of the process.
+std::pair<long, long> residentKiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return {0, 0};
+    char line[256];
+    long rss = 0, hwm = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (!std::strncmp(line, "VmRSS:", 6)) rss = std::atol(line + 6);
+        if (!std::strncmp(line, "VmHWM:", 6)) hwm = std::atol(line + 6);
+    }
+    std::fclose(f);
+    return {rss, hwm};
+}
+
+}  // namespace
+
+TEST(CalcSilhouette, LargeRequestHandsItsMemoryBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
+#endif
+    Polygon3D poly = gridMesh(500, -1.0, 2.0, [](double x, double y) { return 0.3 * std::sin(7 * x) * std::cos(5 * y); });
+    ViewInfoCriteria const info = viewInfo(orthographicView({4, -3, 2}));
+    std::vector<StrokeLine> strokes;
+    long const before = residentKiB().first;
+    if (before == 0) GTEST_SKIP() << "no /proc/self/status";
+    ASSERT_TRUE(CalcSilhouette(allKinds(), info, poly, {}, strokes, nullptr));
+    auto const [after, peak] = residentKiB();
+    ASSERT_GT(peak - before, 100 * 1024) << "the request should need some 100 MiB at its peak";
+    // What stays resident is the strokes and the allocator's small change, not the model's blocks.
+    EXPECT_LT(after - before, (peak - before) / 20) << "before " << before << " KiB, peak " << peak << " KiB, after " << after
+                                                    << " KiB";
 }
 
 TEST(CalcSilhouette, MaskAndTyping)

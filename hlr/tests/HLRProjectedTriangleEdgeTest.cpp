@@ -29,6 +29,27 @@ std::vector<HLRInterval> intervalsAfter(std::vector<std::pair<double, double>> c
 
 }  // namespace
 
+TEST(HLRIntervals, CopiesAreEqualAndIndependent)
+{
+    HLRIntervals const none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.size(), 0u);
+    HLRIntervals held;
+    held.insert({0.2, 0.3, 0.0001, 0.0001});
+    HLRIntervals copy = held;
+    EXPECT_EQ(copy, held);
+    copy.insert({0.6, 0.7, 0.0001, 0.0001});
+    EXPECT_EQ(held.size(), 1u);  // the copy holds a list of its own
+    EXPECT_EQ(copy.size(), 2u);
+    EXPECT_NE(copy, held);
+    EXPECT_EQ(copy.at(2).start, 0.6);
+    copy = none;
+    EXPECT_EQ(copy, none);
+    EXPECT_EQ(held.at(1).end, 0.3);
+    HLRIntervals moved = std::move(held);
+    EXPECT_EQ(moved.size(), 1u);
+}
+
 TEST(HLRIntervals, HideFromToAndMerges)
 {
     HLRProjectedTriangleVertex a = vertex(0, 0, 0), b = vertex(1, 0, 0);

@@ -2,6 +2,8 @@
 
 #include <omp.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -47,11 +49,24 @@ Box box(int x0, int y0, int x1, int y1)
     return b;
 }
 
+// Keys of the full 16 bits: x in the low half of a code, y in the high half. A tree over many distinct x keys has
+// more second-level nodes than 16-bit numbers can name.
+struct WideTraits : HLRWindowQueryTraits {
+    using Element = Box*;
+    static std::int16_t key(std::uint32_t code, int axis)
+    {
+        return static_cast<std::int16_t>(axis == 1 ? code >> 16 : code & 0xFFFFu);
+    }
+};
+
+std::uint32_t wideCode(int x, int y) { return static_cast<std::uint32_t>(y) << 16 | static_cast<std::uint16_t>(x); }
+
+template <class T = Traits>
 bool overlapsOnBothAxes(Box const& a, Box const& w)
 {
     for (int axis = 0; axis < 2; ++axis) {
-        int const alo = Traits::key(a.m_box2D.m_minCode, axis), ahi = Traits::key(a.m_box2D.m_maxCode, axis);
-        int const wlo = Traits::key(w.m_box2D.m_minCode, axis), whi = Traits::key(w.m_box2D.m_maxCode, axis);
+        int const alo = T::key(a.m_box2D.m_minCode, axis), ahi = T::key(a.m_box2D.m_maxCode, axis);
+        int const wlo = T::key(w.m_box2D.m_minCode, axis), whi = T::key(w.m_box2D.m_maxCode, axis);
         if (ahi < wlo || whi < alo) return false;
     }
     return true;
@@ -76,16 +91,26 @@ std::vector<Box*> pointers(std::vector<Box>& boxes)
 }
 
 // Every window's answer, as visited: the same set as brute force, each element once.
-std::vector<std::vector<Box*>> answers(Tree const& tree, std::vector<Box> const& windows, std::vector<Box>& boxes)
+template <class T = Traits>
+std::vector<std::vector<Box*>> answers(WindowQuery::RootTree<T> const& tree, std::vector<Box> const& windows,
+                                       std::vector<Box>& boxes)
 {
+    struct Found : WindowQuery::Traverser<T> {
+        bool visit(typename WindowQuery::Traverser<T>::Slot s) override
+        {
+            found.push_back(*s);
+            return true;
+        }
+        std::vector<Box*> found;
+    };
     std::vector<std::vector<Box*>> all;
-    Collect c;
+    Found c;
     for (Box const& w : windows) {
         c.found.clear();
         tree.windowQuery(w, c);
         std::vector<Box*> expected;
         for (Box& b : boxes)
-            if (overlapsOnBothAxes(b, w)) expected.push_back(&b);
+            if (overlapsOnBothAxes<T>(b, w)) expected.push_back(&b);
         std::set<Box*> const unique(c.found.begin(), c.found.end());
         EXPECT_EQ(unique.size(), c.found.size());
         EXPECT_EQ(unique, std::set<Box*>(expected.begin(), expected.end()));
@@ -132,6 +157,66 @@ TEST(WindowQuery, LargeTreeVisitsInTheSameOrderWithAnyOpenMPThreadCount)
             EXPECT_EQ(got, reference) << threads << " OpenMP threads visit in another order";
     }
     omp_set_num_threads(saved);
+}
+
+TEST(WindowQuery, SubTreesOfManyKeysOrManyElementsMatchBruteForce)
+{
+    // Boxes in cell rows: with two rows, each row's endpoint sub-tree, which windows over the row ask, holds about
+    // half the boxes. Enough distinct x keys make more nodes than 16-bit numbers can name, enough boxes more elements
+    // than 16-bit places can. With many rows the sub-trees shrink level by level, and the workers, done with their
+    // large ones, go on with scratch sized afresh.
+    struct Case {
+        int boxes;
+        int keys;  // distinct x positions
+        int rows;
+        char const* what;
+    };
+    for (Case const c : {Case{64000, 64000, 2, "many keys"}, Case{140000, 64000, 2, "many keys and elements"},
+                         Case{140000, 2000, 2, "many elements"}, Case{300000, 2000, 200, "many rows"}}) {
+        std::mt19937 rng(31);
+        auto const wideBox = [](int x0, int y0, int x1, int y1) {
+            Box b;
+            b.m_box2D.m_minCode = wideCode(x0, y0);
+            b.m_box2D.m_maxCode = wideCode(x1, y1);
+            return b;
+        };
+        std::uniform_int_distribution<int> row(0, c.rows - 1), width(1, 3);
+        int const lo = -c.keys / 2, hi = lo + c.keys;
+        std::vector<Box> boxes;
+        for (int k = 0; k < c.boxes; ++k) {
+            int const x = lo + k % c.keys, y = row(rng);
+            boxes.push_back(wideBox(x, y, x + width(rng), y));
+        }
+        std::uniform_int_distribution<int> at(lo - 100, hi), span(0, c.keys * 2 / 3);
+        std::vector<Box> windows;
+        for (int k = 0; k < 60; ++k) {
+            int const x = at(rng), y = k % 3 == 2 ? 0 : row(rng);
+            windows.push_back(wideBox(x, y, std::min(x + span(rng), hi + 100), k % 3 == 2 ? c.rows - 1 : y));
+        }
+        WindowQuery::RootTree<WideTraits> tree;
+        tree.build(pointers(boxes), 4);
+        auto const got = answers<WideTraits>(tree, windows, boxes);
+        std::size_t visits = 0;
+        for (auto const& v : got) visits += v.size();
+        EXPECT_GT(visits, static_cast<std::size_t>(3 * c.boxes)) << c.what;  // the windows reach far into them
+    }
+}
+
+TEST(WindowQuery, ArenaFillsTheRestOfAnEarlierBlockBeforeMappingAnother)
+{
+    WindowQuery::Imple::Arena arena;
+    std::size_t const mib = std::size_t(1) << 20;
+    auto const first = arena.allocate<std::byte>(6 * mib);   // a block of 8 MiB, 2 left
+    auto const second = arena.allocate<std::byte>(7 * mib);  // too large for that rest: a second block
+    auto const third = arena.allocate<std::byte>(mib + mib / 2);  // fits the first block's rest only
+    auto const fourth = arena.allocate<std::byte>(3 * mib / 4);   // beyond the first block's rest, in the second's
+    EXPECT_EQ(third.data(), first.data() + first.size());
+    EXPECT_EQ(fourth.data(), second.data() + second.size());
+    EXPECT_EQ(arena.used(), 15 * mib + mib / 4);
+    // Every span is writable over its whole length.
+    for (auto const& s : {first, second, third, fourth}) std::fill(s.begin(), s.end(), std::byte{1});
+    auto const odd = arena.allocate<std::uint32_t>(3);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(odd.data()) % 16, 0u);
 }
 
 TEST(WindowQuery, EmptyTreeAndEdgeCases)

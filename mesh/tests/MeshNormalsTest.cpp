@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <omp.h>
 
 #include <algorithm>
@@ -180,11 +182,16 @@ TEST(MeshNormals, MeasuresAndTheirNeutralValues)
 TEST(MeshNormals, BoundingBoxIsTheGrownBoxOfTheCorners)
 {
     const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::vector<ON_3dPoint>> cases = {
         {{1, 2, 3}, {-4, 5, -0.0}, {0.0, -6, 7}, {8, 8, 8}},
         {{1, 2, 3}, {nan, 5, 0}, {0, -6, 7}, {8, 8, 8}},
         {{1, 2, 3}, {4, ON_UNSET_VALUE, 0}, {0, -6, 7}, {-9, 1, 1}},
         {{nan, nan, nan}, {1, 1, 1}, {2, -2, 2}, {3, 3, -3}},
+        // Infinities of both signs (a running sum of them is a not-a-number) and sums that overflow.
+        {{1, 2, 3}, {inf, 5, 0}, {-inf, -6, 7}, {8, 8, 8}},
+        {{1e308, -1e308, 3}, {1e308, -1e308, 0}, {-1e308, 1e308, 7}, {1.2e308, 8, -1.2e308}},
+        {{-0.0, 0.0, -0.0}, {0.0, -0.0, 0.0}, {-0.0, -0.0, 0.0}, {0.0, 0.0, -0.0}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);

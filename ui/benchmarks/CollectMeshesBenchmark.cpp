@@ -6,6 +6,7 @@
 #include <afxwin.h>
 
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 
 #include "kyexchange/KyxRhinoIO.h"
@@ -39,6 +40,13 @@ boost::intrusive_ptr<Ky::KymModel> ReadGearbox(double& tolerance)
     return model;
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 CFrameWnd* MainWindow()
 {
     static CFrameWnd* frame = [] {
@@ -55,18 +63,23 @@ CFrameWnd* MainWindow()
 void BM_CollectVisibleMeshes(benchmark::State& state)
 {
     MainWindow();
+    double uiThreadMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         double tolerance = 0;
         auto model = ReadGearbox(tolerance);
         std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;
         state.ResumeTiming();
+        const double before = ThreadCpuMs();
         KyUI::TessellateUtil::CollectVisibleMeshes(tolerance, tolerance, kAngle, kStep, model, meshes);
+        uiThreadMs += ThreadCpuMs() - before;
         state.PauseTiming();
         if (meshes.size() != 25) state.SkipWithError("not 25 meshes");
         model.reset();
         state.ResumeTiming();
     }
+    // The dialog's thread: the part of the overhead spent polling, pumping and painting.
+    state.counters["ui_thread_cpu_ms"] = benchmark::Counter(uiThreadMs / double(state.iterations()));
 }
 
 void BM_DirectTessellate(benchmark::State& state)

@@ -110,7 +110,9 @@ void PumpProgressDialog(ShowProgressDialog& dialog)
 {
     MSG msg;
     if (::PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessage(&msg);
-    if (dialog.GetSafeHwnd() && ::PeekMessage(&msg, dialog.GetSafeHwnd(), 0, 0, PM_REMOVE) && !dialog.IsDialogMessage(&msg)) {
+    // The first look has just run the toolkit's events; the second only takes what is queued.
+    if (dialog.GetSafeHwnd() && ::PeekMessage(&msg, dialog.GetSafeHwnd(), 0, 0, PM_REMOVE | PM_NOYIELD) &&
+        !dialog.IsDialogMessage(&msg)) {
         ::TranslateMessage(&msg);
         ::DispatchMessage(&msg);
     }

@@ -13,6 +13,7 @@
 #include <kymodel/KymSurface.h>
 #include <kyrender/KyvAllViewLocker.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -58,9 +59,16 @@ void RunWithProgress(UINT textID, std::uint64_t total, const std::function<void(
             return 0u;
         },
         [&finished] { finished = true; });
+    // The bar follows the count 25 times a second: each new percentage repaints the bar at once (a third of a
+    // millisecond here), and repaints at every percentage cost the UI thread more than all its polling.
+    constexpr auto kFrame = std::chrono::milliseconds(40);
+    auto shown = std::chrono::steady_clock::now() - kFrame;
     while (!finished) {
         if (dialog->IsStopButtonPushed()) stop = true;
-        dialog->SetProgressParam(progress, total);
+        if (const auto now = std::chrono::steady_clock::now(); now - shown >= kFrame) {
+            dialog->SetProgressParam(progress, total);
+            shown = now;
+        }
         PumpProgressDialog(*dialog);
         ::Sleep(1);
     }

@@ -3,7 +3,7 @@
 // it belongs to (the part, or an assembly above it chosen in a dialog), Shift adds, Ctrl takes away, and each
 // change is mirrored into the assembly palette's tree. It also turns a selection into the instances a move acts on.
 #include <kyinteraction/KycPickTool.h>
-#include <kyinteraction/KyvSelectionInfo.h>
+#include <kyrender/KyvSelectionInfo.h>
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // BalloonTool: numbered balloons with leaders from a part, in pixels of the view's client area. They only match the
 // model for one camera and window size, which the document's first work-plane record keeps; the tool restores it
 // when it starts and holds the camera still while it is current.
-#include <kyinteraction/KycTool.h>
-#include <kyinteraction/KyvSelectionInfo.h>
+#include <kyrender/KycTool.h>
+#include <kyrender/KyvSelectionInfo.h>
 
 #include <opennurbs.h>
 

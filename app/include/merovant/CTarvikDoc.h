@@ -1,7 +1,7 @@
 #pragma once
 // CTarvikDoc: one assembly loaded from a parts list and a placement file (or imported from a 3dm model), its model,
 // its placement records and the tables that tie model instances to the ids of those files.
-#include <kyinteraction/KywDocument.h>
+#include <kyrender/KywDocument.h>
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The instances a balloon (or a move) may be bound to: the picked part and the assemblies above it that have ids.
-#include <kyinteraction/KyvSelectionInfo.h>
+#include <kyrender/KyvSelectionInfo.h>
 #include <kymodel/KymInstance.h>
 
 #include <boost/intrusive_ptr.hpp>

@@ -2,7 +2,7 @@
 // SelectPartsAssyDialog: the chain of candidates from the outermost assembly down to the part, one indented line each;
 // the line under the cursor bar is highlighted in the view. Its position is kept in the registry.
 #include <afxwin.h>
-#include <kyinteraction/KyvSelectionInfo.h>
+#include <kyrender/KyvSelectionInfo.h>
 
 #include <string>
 #include <vector>

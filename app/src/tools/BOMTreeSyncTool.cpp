@@ -1,6 +1,6 @@
 #include "merovant/BOMTreeSyncTool.h"
 
-#include <kyinteraction/KycPickFilter.h>
+#include <kyrender/KycPickFilter.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymShape.h>
 #include <kyrender/KyvView.h>
@@ -22,7 +22,6 @@ using ToolContext::AsBOMInstance;
 namespace {
 
 constexpr const wchar_t* kLevelDialogTitle = L"移動対象を選択してください";
-
 
 // A sorted copy of a selection for membership tests.
 std::vector<Ky::KyvSelectionInfo> SortedCopy(const std::vector<Ky::KyvSelectionInfo>& entries)

@@ -2,7 +2,7 @@
 
 #include <kyfoundation/Strings.h>
 #include <kyfoundation/Vector.h>
-#include <kyinteraction/KycPickFilter.h>
+#include <kyrender/KycPickFilter.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymShape.h>
 #include <kyrender/KyvRenderingContext.h>

@@ -1,7 +1,7 @@
 #pragma once
 // What the program's tools ask of the running program: the viewer flag, the view's document and the ordering of
 // selection entries. Safe without a CTarvikApp (unit tests, benchmarks).
-#include <kyinteraction/KyvSelectionInfo.h>
+#include <kyrender/KyvSelectionInfo.h>
 #include <kyrender/KyvView.h>
 
 #include <map>

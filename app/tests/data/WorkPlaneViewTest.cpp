@@ -5,7 +5,7 @@
 
 
 #include "kyfoundation/XformBuilders.h"
-#include "kyinteraction/KywDocument.h"
+#include "kyrender/KywDocument.h"
 #include "kymodel/KymModel.h"
 #include "kyrender/KyvView.h"
 #include "kytest/QtTest.h"

@@ -1,7 +1,7 @@
 // The program's instance class and the labels its drawer shows beside highlighted elements.
 #include <gtest/gtest.h>
 
-#include <kyinteraction/KyvSelectionInfo.h>
+#include <kyrender/KyvSelectionInfo.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>

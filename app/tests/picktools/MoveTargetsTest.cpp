@@ -2,7 +2,7 @@
 // model (no window needed).
 #include <gtest/gtest.h>
 
-#include <kyinteraction/KycPickFilter.h>
+#include <kyrender/KycPickFilter.h>
 #include <kymodel/KymBody.h>
 
 #include "GearboxModel.h"

@@ -9,8 +9,8 @@
 
 #include <afxwin.h>
 #include <kyfoundation/Path.h>
-#include <kyinteraction/KycPickFilter.h>
-#include <kyinteraction/KyvSelectionInfo.h>
+#include <kyrender/KycPickFilter.h>
+#include <kyrender/KyvSelectionInfo.h>
 #include <kyrender/KyvView.h>
 
 #include <X11/keysym.h>

@@ -18,8 +18,8 @@
 #include <QWindow>
 
 #include <afxwin.h>
-#include <kyinteraction/KycPickFilter.h>
-#include <kyinteraction/KyvSelectionInfo.h>
+#include <kyrender/KycPickFilter.h>
+#include <kyrender/KyvSelectionInfo.h>
 #include <kyrender/KyvView.h>
 #include <kywin32/MessageBox.h>
 

@@ -11,8 +11,8 @@
 
 #include "kybrep/EdgeMultiplicity.h"
 #include "kyinteraction/KycHighlightTool.h"
-#include "kyinteraction/KycPickFilter.h"
 #include "kyinteraction/KyuGraphicalDebugger.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvView.h"
 
 namespace Ky {

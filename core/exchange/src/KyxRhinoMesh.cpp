@@ -45,7 +45,9 @@ Out Narrow3(const In& p)
 }
 
 // Below these counts a team costs more than the copy it shares (bench_exchange BM_ConvertRhinoMesh beside busy
-// threads: even at a thousand vertices a team loses): vertices or faces per mesh, grid points per grid.
+// threads: even at a thousand vertices a team loses): vertices or faces per mesh, grid points per grid. The mesh
+// loops hand out chunks of that size as threads come, so that a thread still waiting for a core on a busy
+// machine holds back no share of the work.
 constexpr std::size_t kParallelMeshItems = 16384;
 constexpr std::size_t kParallelGridPoints = 16384;
 
@@ -68,7 +70,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     auto vertices = std::make_shared<KyaMeshPrimitive::VertexArray>(static_cast<size_t>(vertexCount));
     {
         auto& v = *vertices;
-#pragma omp parallel for schedule(static) if (Parallel::Worth(vertexCount, kParallelMeshItems))
+#pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(vertexCount, kParallelMeshItems))
         for (int i = 0; i < vertexCount; ++i) v[i] = ON_3dPoint(mesh.m_V[i]) * scale;
     }
     result->SetVertexArray(vertices);
@@ -96,7 +98,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     std::vector<size_t> faceOfTriangle(faceNormals ? triangleCount : 0);
     {
         auto& t = *triangles;
-#pragma omp parallel for schedule(static) if (Parallel::Worth(faceCount, kParallelMeshItems))
+#pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(faceCount, kParallelMeshItems))
         for (int i = 0; i < faceCount; ++i) {
             const size_t first = firstTriangle[i];
             if (first == firstTriangle[i + 1]) continue;
@@ -117,7 +119,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
         result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
         auto normals = std::make_shared<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
         auto& n = *normals;
-#pragma omp parallel for schedule(static) if (Parallel::Worth(vertexCount, kParallelMeshItems))
+#pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(vertexCount, kParallelMeshItems))
         for (int i = 0; i < vertexCount; ++i) n[i] = ON_3dVector(mesh.m_N[i]);
         result->SetNormalArray(normals);
     } else if (faceNormals) {

@@ -88,13 +88,14 @@ Input InBrioOrder(Input const& in)
     return out;
 }
 
-long RssKb()
+// The process's resident memory now, or its high-water mark ("VmHWM:").
+long RssKb(const char* field = "VmRSS:")
 {
     std::ifstream status("/proc/self/status");
     std::string key;
     long value = 0;
     while (status >> key) {
-        if (key == "VmRSS:") {
+        if (key == field) {
             status >> value;
             return value;
         }
@@ -132,7 +133,7 @@ void BM_Delaunay(benchmark::State& state)
     const bool brio = state.range(1) != 0;
     const Input in = brio ? InBrioOrder(MakeInput(std::size_t(state.range(0)))) : MakeInput(std::size_t(state.range(0)));
     double insert = 0, constrain = 0, retrieve = 0, insertCpu = 0, constrainCpu = 0, retrieveCpu = 0;
-    long memory = 0;
+    long memory = 0, peak = 0;
     std::size_t triangles = 0;
     for (auto _ : state) {
         DT::DelaunayTriangulator::SeedShuffle(1);
@@ -157,6 +158,7 @@ void BM_Delaunay(benchmark::State& state)
         auto t3 = std::chrono::steady_clock::now();
         retrieveCpu += ThreadSeconds() - c2;
         memory = RssKb() - before;
+        peak = RssKb("VmHWM:") - before;
         insert += std::chrono::duration<double>(t1 - t0).count();
         constrain += std::chrono::duration<double>(t2 - t1).count();
         retrieve += std::chrono::duration<double>(t3 - t2).count();
@@ -172,6 +174,9 @@ void BM_Delaunay(benchmark::State& state)
     state.counters["constraints_cpu_s"] = constrainCpu / runs;
     state.counters["retrieve_cpu_s"] = retrieveCpu / runs;
     state.counters["rss_MB"] = memory / 1024.0;
+    // The process's high-water mark above the memory before the run: the run's own peak where nothing before it went
+    // higher (run one size alone).
+    state.counters["peak_MB"] = peak / 1024.0;
     state.counters["triangles"] = double(triangles);
 }
 BENCHMARK(BM_Delaunay)

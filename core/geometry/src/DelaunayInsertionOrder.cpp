@@ -24,17 +24,17 @@ std::uint64_t HilbertKey(ON_2dPoint const& p, ON_2dPoint const& lo, ON_2dPoint c
         return t >= 1.0 ? side - 1 : std::uint32_t(t * (side - 1));
     };
     std::uint32_t x = cell(p.x, lo.x, hi.x), y = cell(p.y, lo.y, hi.y);
+    // Without branches: random points would mispredict half of them. On 16 bits, side - 1 - x is x ^ (side - 1).
     std::uint64_t d = 0;
     for (std::uint32_t s = side / 2; s > 0; s /= 2) {
         const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
         d += std::uint64_t(s) * s * ((3 * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = side - 1 - x;
-                y = side - 1 - y;
-            }
-            std::swap(x, y);
-        }
+        const std::uint32_t reflect = (0u - (rx & (ry ^ 1u))) & (side - 1);
+        x ^= reflect;
+        y ^= reflect;
+        const std::uint32_t swap = (x ^ y) & (0u - (ry ^ 1u));
+        x ^= swap;
+        y ^= swap;
     }
     return d;
 }
@@ -57,13 +57,22 @@ std::vector<std::size_t> BiasedRandomizedOrder(std::vector<Point> const& points,
         lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y);
         hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y);
     }
-    std::vector<std::uint64_t> key(n);
-    for (std::size_t i = 0; i < n; ++i) key[i] = HilbertKey(points[i].point, lo, hi);
-    // Ties keep the random order: the result depends on the engine alone, not on the sort's implementation.
+    // Each round sorts its keys packed with their places in the round: all distinct, so any sort gives the order
+    // of a stable sort by key (ties keep the random order, whatever the sort's implementation), and it runs over
+    // contiguous words instead of reaching through the indices. Keys fit in 32 bits (a 2^16 grid).
+    // In point order, where the reads run straight through memory; 4 bytes a point stay in cache for the rounds.
+    std::vector<std::uint32_t> key(n);
+    for (std::size_t i = 0; i < n; ++i) key[i] = static_cast<std::uint32_t>(HilbertKey(points[i].point, lo, hi));
+    std::vector<std::uint64_t> packed;
+    std::vector<std::size_t> sorted;
     for (std::size_t begin = 0, size = kFirstRound; begin < n; begin += size, size = begin) {
-        const auto first = order.begin() + std::ptrdiff_t(begin);
-        const auto last = order.begin() + std::ptrdiff_t(std::min(n, begin + size));
-        std::stable_sort(first, last, [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+        const std::size_t m = std::min(n, begin + size) - begin;
+        packed.resize(m);
+        sorted.resize(m);
+        for (std::size_t j = 0; j < m; ++j) packed[j] = std::uint64_t(key[order[begin + j]]) << 32 | j;
+        std::sort(packed.begin(), packed.end());
+        for (std::size_t j = 0; j < m; ++j) sorted[j] = order[begin + (packed[j] & 0xFFFFFFFFu)];
+        std::copy(sorted.begin(), sorted.end(), order.begin() + std::ptrdiff_t(begin));
     }
     return order;
 }

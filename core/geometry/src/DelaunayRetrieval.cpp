@@ -14,10 +14,11 @@ namespace Ky::DelaunayTriangulator {
 
 namespace {
 
-bool IsLeaf(FaceT const* face)
+// A face of a run without history, whose nodes are gone, is always its own leaf.
+bool IsLeaf(FaceT const* face, bool history)
 {
     auto const* node = static_cast<TriangleNode const*>(face->attribute);
-    return node && node->face == face;
+    return node ? node->face == face : !history;
 }
 
 bool IsConstraintId(std::int32_t id) { return id != 0 && id != kFixedEdge && id != -kFixedEdge; }
@@ -164,12 +165,32 @@ bool TraceLoops(std::vector<ConstraintOutput>& records, std::vector<TriangleHalf
     return true;
 }
 
-// Outside removal: a fill from the right side of every loop edge that never crosses a loop edge.
-void MarkOutsideFaces(std::vector<HalfEdgeT*> const& halfEdges)
+// Outside removal: a fill from the right side of every loop edge that never crosses a loop edge. A run that
+// stopped listing half-edges lists those of the enclosing triangle, the only ones without a face; the rest
+// are found through the faces, asked for ahead as they lie all over memory. The fill reaches the same faces
+// from its seeds in any order.
+void MarkOutsideFaces(Factory const& factory)
 {
     std::vector<FaceT*> stack;
-    for (HalfEdgeT* h : halfEdges)
+    auto seed = [&stack](HalfEdgeT const* h) {
         if (h->attribute < 0 && h->twin && h->twin->face) stack.push_back(h->twin->face);
+    };
+    for (HalfEdgeT* h : factory.halfEdges) seed(h);
+    if (!factory.ListsHalfEdges()) {
+        for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
+            if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
+            if (i + 16 < n) PrefetchHalfEdge(factory.faces[i + 16]->edge);
+            if (i + 8 < n) {
+                HalfEdgeT const* e = factory.faces[i + 8]->edge;
+                PrefetchHalfEdge(e->next);
+                PrefetchHalfEdge(e->prev);
+            }
+            HalfEdgeT const* e = factory.faces[i]->edge;
+            seed(e);
+            seed(e->next);
+            seed(e->prev);
+        }
+    }
     while (!stack.empty()) {
         FaceT* f = stack.back();
         stack.pop_back();
@@ -184,15 +205,15 @@ void MarkOutsideFaces(std::vector<HalfEdgeT*> const& halfEdges)
 }
 
 // The leaf faces inside. The faces lie all over memory in creation order: the loop fetches faces well ahead.
-std::vector<FaceT*> InsideLeafFaces(std::vector<FaceT*> const& faces)
+std::vector<FaceT*> InsideLeafFaces(std::vector<FaceT*> const& faces, bool history)
 {
     std::vector<FaceT*> kept;
     ReserveInHugePages(kept, faces.size());
     for (std::size_t i = 0, n = faces.size(); i < n; ++i) {
         if (i + 32 < n) __builtin_prefetch(faces[i + 32]);
-        if (i + 16 < n) __builtin_prefetch(faces[i + 16]->attribute);
+        if (history && i + 16 < n) __builtin_prefetch(faces[i + 16]->attribute);
         FaceT* f = faces[i];
-        if (IsLeaf(f) && !f->visited) kept.push_back(f);
+        if (IsLeaf(f, history) && !f->visited) kept.push_back(f);
     }
     return kept;
 }
@@ -380,9 +401,13 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     if (constraintOutputs) constraintOutputs->clear();
     faceIndices.clear();
 
-    MarkOutsideFaces(factory.halfEdges);
-    const std::vector<FaceT*> kept = InsideLeafFaces(factory.faces);
-    RetrievalWork work(factory.vertices, factory.halfEdges.size());
+    // The output takes the nodes' room: a run without history inserts nothing more.
+    factory.DropNodes();
+    const bool history = factory.KeepsHistory();
+
+    MarkOutsideFaces(factory);
+    const std::vector<FaceT*> kept = InsideLeafFaces(factory.faces, history);
+    RetrievalWork work(factory.vertices, factory.HalfEdgeCount());
     ReserveInHugePages(halfEdges, kept.size() * 3);
     ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
     if (faces) ReserveInHugePages(*faces, kept.size());

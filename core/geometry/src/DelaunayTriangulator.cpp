@@ -109,6 +109,27 @@ TriangleNode* Factory::CreateTriangleNodes(FaceT* const* faces, int n)
     return first;
 }
 
+void Factory::Refine(TriangleNode* parent, TriangleNode* alsoParent, FaceT* const* pieces, int n)
+{
+    if (!m_keepHistory) {
+        for (int i = 0; i < n; ++i) {
+            auto* node = static_cast<TriangleNode*>(pieces[i]->attribute);
+            MakeLeaf(node ? node : m_nodes.CreateOne(), pieces[i]);
+        }
+        return;
+    }
+    TriangleNode* first = CreateTriangleNodes(pieces, n);
+    parent->SetChildren(first, n);
+    if (alsoParent) alsoParent->SetChildren(first, n);
+}
+
+void Factory::DropNodes()
+{
+    if (m_keepHistory) return;
+    for (FaceT* f : faces) f->attribute = nullptr;
+    m_nodes.Clear();
+}
+
 void Factory::Reserve(std::size_t vertexCount, std::size_t halfEdgeCount, std::size_t faceCount)
 {
     ReserveInHugePages(vertices, vertexCount);
@@ -184,7 +205,7 @@ void TriangleNode::SplitInside(VertexT* v, Factory& factory, HalfEdgeT* out[3])
     LinkFace(f1, e0, bv, va);
     LinkFace(f2, e1, cv, vb);
     FaceT* pieces[3] = {old, f1, f2};
-    SetChildren(factory.CreateTriangleNodes(pieces, 3), 3);
+    factory.Refine(this, nullptr, pieces, 3);
     out[0] = e0;
     out[1] = e1;
     out[2] = e2;
@@ -224,9 +245,9 @@ void TriangleNode::SplitOnEdge(VertexT* v, HalfEdgeT* e, Factory& factory, HalfE
     LinkFace(f2, t, vd, db);
     LinkFace(f2b, va, ad, dv);
     FaceT* pieces[2] = {f1, f1b};
-    SetChildren(factory.CreateTriangleNodes(pieces, 2), 2);
+    factory.Refine(this, nullptr, pieces, 2);
     FaceT* otherPieces[2] = {f2, f2b};
-    otherNode->SetChildren(factory.CreateTriangleNodes(otherPieces, 2), 2);
+    factory.Refine(otherNode, nullptr, otherPieces, 2);
     out[0] = ad;
     out[1] = db;
     out[2] = bc;
@@ -248,7 +269,7 @@ void TriangleNode::SplitOnBorderEdge(VertexT* v, HalfEdgeT* e, Factory& factory,
     LinkFace(f1, e, vc, ca);
     LinkFace(f2, bc, cv, vb);
     FaceT* pieces[2] = {f1, f2};
-    SetChildren(factory.CreateTriangleNodes(pieces, 2), 2);
+    factory.Refine(this, nullptr, pieces, 2);
     opposite[0] = bc;
     opposite[1] = ca;
     halves[0] = e;
@@ -306,6 +327,7 @@ void DelaunayTriangulator::SetTolerance(double tolerance_, double epsilon_)
 void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput)
 {
     factory.ClearLists();
+    factory.KeepHistory(true);
     tree.root = nullptr;
     duplicateVertices.clear();
     faceIndices.clear();
@@ -466,9 +488,7 @@ void DelaunayTriangulator::FlipEdge(HalfEdgeT* e, HalfEdgeT* out[2])
     out[0] = ad;
     out[1] = db;
     FaceT* pieces[2] = {f1, f2};
-    TriangleNode* m = factory.CreateTriangleNodes(pieces, 2);
-    n1->SetChildren(m, 2);
-    n2->SetChildren(m, 2);
+    factory.Refine(n1, n2, pieces, 2);
 }
 
 void DelaunayTriangulator::LegalizeEdge(VertexT* p, HalfEdgeT* e)
@@ -542,6 +562,70 @@ void PrefetchAround(FaceT const* face, int stage)
     }
 }
 
+// Without a history graph, the leaf that holds p within the tolerance (a squared distance) and p's relation
+// to it. A walk by the signs of the orientations ends at the triangle that holds p, or beside the edge that p
+// lies on as far as rounding can tell; the triangles that come within the tolerance of p then share a corner
+// with that one. The walk tries its triangle first, then those around its corners; when none holds p (a
+// walk cut short, slivers thinner than the tolerance), every face is tried in list order.
+TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* start, std::vector<FaceT*> const& all,
+                           PointRelation& relation)
+{
+    FaceT const* face = start;
+    FaceT const* previous = nullptr;
+    for (std::size_t step = 0; face && step <= all.size(); ++step) {
+        ON_2dPoint const* c = NodeOf(face)->corners;
+        HalfEdgeT const* h = face->edge;
+        FaceT const* next = nullptr;
+        for (int i = 0; i < 3 && !next; ++i, h = h->next) {
+            ON_2dPoint const& a = c[i];
+            ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
+            // Only a clear sign leads on: a point not a number stays where the walk starts.
+            if (!((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0)) continue;
+            FaceT const* across = h->twin ? h->twin->face : nullptr;
+            if (across && across != previous) next = across;
+        }
+        if (!next) break;
+        previous = face;
+        face = next;
+    }
+    if (face) {
+        thread_local std::vector<FaceT const*> tried;
+        tried.clear();
+        auto attempt = [&](FaceT const* f) -> TriangleNode* {
+            if (!f || std::find(tried.begin(), tried.end(), f) != tried.end()) return nullptr;
+            tried.push_back(f);
+            TriangleNode* node = NodeOf(f);
+            relation = Relation(tolerance, p, node->corners);
+            return relation == PointRelation::Outside ? nullptr : node;
+        };
+        if (TriangleNode* node = attempt(face)) return node;
+        HalfEdgeT const* corner = face->edge;
+        for (int i = 0; i < 3; ++i, corner = corner->next) {
+            // Round the corner one way, and the other way from a border.
+            HalfEdgeT const* h = corner;
+            bool closed = false;
+            for (std::size_t guard = 0; h && guard < all.size(); ++guard) {
+                if (TriangleNode* node = attempt(h->face)) return node;
+                h = h->prev->twin;
+                if (h == corner) {
+                    closed = true;
+                    break;
+                }
+            }
+            for (h = closed || !corner->twin ? nullptr : corner->twin->next; h && h->face; h = h->twin ? h->twin->next : nullptr) {
+                if (TriangleNode* node = attempt(h->face)) return node;
+                if (h == corner) break;
+            }
+        }
+    }
+    for (FaceT const* f : all) {
+        TriangleNode* node = NodeOf(f);
+        relation = Relation(tolerance, p, node->corners);
+        if (relation != PointRelation::Outside) return node;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void DelaunayTriangulator::InsertPoints()
@@ -552,6 +636,16 @@ void DelaunayTriangulator::InsertPoints()
     // a tolerance not a number leaves every point to them.
     const double walkMargin = std::isnan(squaredTolerance) ? squaredTolerance : std::max(locate, 4.0 * squaredTolerance);
     const std::vector<std::size_t> order = InsertionOrder(shufflePoints);
+    // The walk and the search around it locate every point unless the graph is asked for after the run.
+    const bool flat = locator.Enabled() && !searchEnabled && !keepHistory && !checkWalkAgainstRoot;
+    if (flat) {
+        factory.KeepHistory(false);
+        // Retrieval reaches every half-edge through the faces.
+        factory.ListHalfEdges(false);
+        tree.root = nullptr;
+        // The vertices hold the points now, and nothing after this stage reads the copy.
+        std::vector<Point>().swap(points);
+    }
     // Points go in at random places, so nearly every line an insertion reads is a miss. The points of a window
     // ahead are walked one read at a time, twice a point (before and after its walk), and once a walk has
     // arrived, the ring around its triangle is asked for in seven stages: the half-edges, twins and corners,
@@ -596,9 +690,18 @@ void DelaunayTriangulator::InsertPoints()
             ++walkLocated;
             if (searched != leaf || relation != PointRelation::Inside) ++walkMismatches;
         }
-        if (leaf)
+        if (leaf) {
             InsertPointInLeaf(leaf, PointRelation::Inside, locate, squaredTolerance, v);
-        else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&
+        } else if (flat) {
+            FaceT const* start = locator.Start(v->point);
+            if (!start) start = factory.faces[0];
+            PointRelation relation;
+            double used = locate;
+            leaf = SearchAround(locate, v->point, start, factory.faces, relation);
+            if (!leaf) leaf = SearchAround(used = squaredTolerance, v->point, start, factory.faces, relation);
+            if (!leaf) throw std::runtime_error("cannot insert point");
+            InsertPointInLeaf(leaf, relation, used, squaredTolerance, v);
+        } else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&
                  !InsertPoint(squaredTolerance, squaredTolerance, v, tree.root))
             throw std::runtime_error("cannot insert point");
         locator.Add(v);

@@ -9,7 +9,7 @@
 // comes that close. It can return nothing although the point is inside: a flip or split edge of an older
 // triangle through the point may count it outside both sides by rounding. The second search absorbs such
 // rounding, and again only that leaf is within its tolerance. Anything closer to an edge goes back to the
-// history graph.
+// history graph, or in a run that keeps none, to a search around where a walk ends.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -88,6 +88,9 @@ public:
         }
         return nullptr;
     }
+
+    // The triangle added last near p, or null.
+    FaceT const* Start(ON_2dPoint const& p) const { return m_enabled ? Hint(p) : nullptr; }
 
     // The walk of a point a few places ahead of the insertion, taken one dependent read at a time: each
     // Advance reads only what the one before asked for, then asks for the next line. Points go in at random
@@ -203,8 +206,10 @@ private:
     void Cell(ON_2dPoint const& p, std::size_t& ix, std::size_t& iy) const
     {
         const double last = double((std::size_t(1) << m_levels) - 1);
-        ix = std::size_t(std::clamp((p.x - m_x0) * m_scale, 0.0, last));
-        iy = std::size_t(std::clamp((p.y - m_y0) * m_scale, 0.0, last));
+        // A coordinate not a number goes to cell 0 rather than to an index past the grid.
+        auto index = [last](double t) { return t > 0.0 ? std::size_t(std::min(t, last)) : std::size_t(0); };
+        ix = index((p.x - m_x0) * m_scale);
+        iy = index((p.y - m_y0) * m_scale);
     }
 
     // The triangle added last in the finest non-empty cell over p.

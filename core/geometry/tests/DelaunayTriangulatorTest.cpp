@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DelaunayOutput.h"
+#include "kygeometry/DelaunayInsertionOrder.h"
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kytest/TempDir.h"
 
@@ -154,6 +155,8 @@ TEST(DelaunayTriangulator, UnconstrainedSetsAreDelaunayAndFillTheHull)
     struct Case {
         const char* name;
         std::vector<ON_2dPoint> (*make)(std::mt19937&);
+        // Points that go in on an edge of the triangulation.
+        bool onEdges = false;
     };
     const Case cases[] = {
         {"uniform", [](std::mt19937& r) { return Uniform(r, 500); }},
@@ -297,6 +300,11 @@ TEST(DelaunayTriangulator, InsertionOrderChangesOnlyWhatIsNotUnique)
         DT::DelaunayTriangulator biased;
         ASSERT_TRUE(biased.Triangulate(input, c.constraints));
         const Output a = Retrieve(biased);
+        // The same order with the history graph kept for the triangle search, which locates the points on edges
+        // from the root: the same triangles whether or not they are unique.
+        DT::DelaunayTriangulator searchable(true);
+        ASSERT_TRUE(searchable.Triangulate(input, c.constraints));
+        EXPECT_EQ(TriangleSet(a), TriangleSet(Retrieve(searchable)));
         // The input order, and the same points shuffled: two more orders, both unshuffled by the triangulator.
         DT::DelaunayTriangulator asGiven;
         asGiven.DontShufflePointOrder();
@@ -327,6 +335,120 @@ TEST(DelaunayTriangulator, InsertionOrderChangesOnlyWhatIsNotUnique)
             EXPECT_EQ(TriangleSet(a), TriangleSet(b));
             EXPECT_EQ(TriangleSet(a), TriangleSet(d));
         }
+    }
+}
+
+// A border loop with a hole, random points inside both: a plain run (no history graph, its half-edges reached
+// through the faces) cuts away the same outside and hole as a run that keeps the graph for the triangle search.
+TEST(DelaunayTriangulator, RunsWithAndWithoutHistoryCutTheSameLoops)
+{
+    std::vector<ON_2dPoint> points;
+    std::vector<Constraint> loops;
+    auto loop = [&](std::vector<ON_2dPoint> const& corners, std::uint64_t id) {
+        const size_t first = points.size();
+        for (ON_2dPoint const& p : corners) points.push_back(p);
+        for (size_t k = 0; k < corners.size(); ++k) loops.push_back({first + k, first + (k + 1) % corners.size(), id, 0});
+    };
+    std::vector<ON_2dPoint> border, hole;
+    for (int k = 0; k < 40; ++k) {
+        const double f = (k % 10) / 10.0;
+        const ON_2dPoint side[4] = {ON_2dPoint(f, 0), ON_2dPoint(1, f), ON_2dPoint(1 - f, 1), ON_2dPoint(0, 1 - f)};
+        border.push_back(side[k / 10]);
+    }
+    for (int k = 0; k < 16; ++k) hole.emplace_back(0.5 + 0.2 * std::cos(-2 * M_PI * k / 16), 0.5 + 0.2 * std::sin(-2 * M_PI * k / 16));
+    loop(border, 1);
+    loop(hole, 2);
+    std::mt19937 rng(17);
+    for (ON_2dPoint const& p : Uniform(rng, 3000, 0.01, 0.99)) points.push_back(p);
+    const auto input = Numbered(points);
+    DT::DelaunayTriangulator plain;
+    ASSERT_TRUE(plain.Triangulate(input, loops));
+    DT::DelaunayTriangulator searchable(true);
+    ASSERT_TRUE(searchable.Triangulate(input, loops));
+    const Output a = Retrieve(plain), b = Retrieve(searchable);
+    EXPECT_FALSE(plain.IsFailedToTraceLoop());
+    EXPECT_EQ(TriangleSet(a), TriangleSet(b));
+    EXPECT_EQ(a.constraints.size(), b.constraints.size());
+    // The square less the hole's 16-gon.
+    EXPECT_NEAR(TotalArea(a), 1.0 - 8 * 0.04 * std::sin(M_PI / 8), 1e-12);
+}
+
+// Hilbert keys over a 2^16 grid of the box, against the curve's textbook form: random points, the box's corners
+// and edges, points outside it and coordinates not a number (held to the border).
+TEST(DelaunayTriangulator, HilbertKeyFollowsTheCurve)
+{
+    auto textbook = [](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t n = 1u << 16;
+        std::uint64_t d = 0;
+        for (std::uint32_t s = n / 2; s > 0; s /= 2) {
+            const std::uint32_t rx = (x & s) > 0, ry = (y & s) > 0;
+            d += std::uint64_t(s) * s * ((3 * rx) ^ ry);
+            if (ry == 0) {
+                if (rx == 1) {
+                    x = n - 1 - x;
+                    y = n - 1 - y;
+                }
+                std::swap(x, y);
+            }
+        }
+        return d;
+    };
+    const ON_2dPoint lo(-2, 1), hi(6, 5);
+    auto cell = [](double c, double from, double to) {
+        const double t = (c - from) / (to - from);
+        return !(t > 0.0) ? 0u : t >= 1.0 ? 65535u : std::uint32_t(t * 65535);
+    };
+    std::mt19937 rng(4);
+    std::vector<ON_2dPoint> points = Uniform(rng, 20000, -3, 7);
+    for (double x : {-2.0, 6.0, 2.0, -9.0, 1e300, std::nan("")})
+        for (double y : {1.0, 5.0, 3.0, -9.0, 1e300, std::nan("")}) points.emplace_back(x, y);
+    for (ON_2dPoint const& p : points)
+        ASSERT_EQ(DT::HilbertKey(p, lo, hi), textbook(cell(p.x, lo.x, hi.x), cell(p.y, lo.y, hi.y))) << p.x << ' ' << p.y;
+    // The curve starts at the box's lower left corner and ends at its lower right.
+    EXPECT_EQ(DT::HilbertKey(lo, lo, hi), 0u);
+    EXPECT_EQ(DT::HilbertKey(ON_2dPoint(hi.x, lo.y), lo, hi), (std::uint64_t(1) << 32) - 1);
+}
+
+// The insertion order is a shuffle by the engine, cut into rounds of 1,024, 1,024, 2,048, ... points, each sorted
+// along the Hilbert curve and keeping the shuffled order among equal keys: the same order as that definition
+// written plainly, for sets with many equal keys too.
+TEST(DelaunayTriangulator, BiasedOrderIsShuffledRoundsSortedStably)
+{
+    std::mt19937 rng(8);
+    std::vector<ON_2dPoint> repeated = Uniform(rng, 300);
+    for (size_t i = 0; repeated.size() < 6000; ++i) repeated.push_back(repeated[(i * 13) % 300]);
+    std::vector<ON_2dPoint> lattice;
+    for (int i = 0; i < 80; ++i)
+        for (int j = 0; j < 80; ++j) lattice.emplace_back(i, j);
+    struct Case {
+        const char* name;
+        std::vector<ON_2dPoint> points;
+    };
+    const Case cases[] = {{"uniform", Uniform(rng, 9000)}, {"one round", Uniform(rng, 1024)},
+                          {"one past a round", Uniform(rng, 2049)}, {"repeated points", repeated}, {"lattice", lattice}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto points = Numbered(c.points);
+        std::mt19937 engine(99);
+        const std::vector<size_t> order = DT::BiasedRandomizedOrder(points, engine);
+        std::mt19937 same(99);
+        std::vector<size_t> expected(points.size());
+        for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+        for (size_t i = expected.size(); i > 1; --i)
+            std::swap(expected[i - 1], expected[std::uniform_int_distribution<size_t>(0, i - 1)(same)]);
+        ON_2dPoint lo = c.points[0], hi = c.points[0];
+        for (ON_2dPoint const& p : c.points) {
+            lo = ON_2dPoint(std::min(lo.x, p.x), std::min(lo.y, p.y));
+            hi = ON_2dPoint(std::max(hi.x, p.x), std::max(hi.y, p.y));
+        }
+        if (expected.size() > 1024) {
+            for (size_t begin = 0, size = 1024; begin < expected.size(); begin += size, size = begin)
+                std::stable_sort(expected.begin() + long(begin), expected.begin() + long(std::min(expected.size(), begin + size)),
+                                 [&](size_t a, size_t b) {
+                                     return DT::HilbertKey(c.points[a], lo, hi) < DT::HilbertKey(c.points[b], lo, hi);
+                                 });
+        }
+        EXPECT_EQ(order, expected);
     }
 }
 
@@ -395,6 +517,21 @@ TEST(DelaunayTriangulator, SmallAndDegenerateInputs)
     std::set<void*> attrs;
     for (auto& v : o.vertices) attrs.insert(v.attribute);
     EXPECT_EQ(attrs, (std::set<void*>{(void*)1, (void*)4, (void*)3}));
+    // A point not a number among enough others to be walked to, with and without the history graph: the run
+    // fails, and the next one is whole.
+    std::mt19937 rng(5);
+    DT::DelaunayTriangulator searchable(true);
+    for (DT::DelaunayTriangulator* u : {&t, &searchable}) {
+        for (size_t at : {0u, 7u, 60u}) {
+            SCOPED_TRACE(at);
+            auto some = Numbered(Uniform(rng, 100));
+            some[at].point.y = std::nan("");
+            EXPECT_FALSE(u->Triangulate(some, {}));
+            auto fine = Numbered(Uniform(rng, 100));
+            ASSERT_TRUE(u->Triangulate(fine, {}));
+            CheckInvariants(Retrieve(*u), fine);
+        }
+    }
 }
 
 // Points far from the origin relative to their spacing: the in-circle test must not lose the digits.
@@ -460,12 +597,15 @@ bool SameOutput(Output const& a, Output const& b)
 
 // The plain entry point finds most points by walking from a nearby vertex; it must insert every point into the
 // same leaf as the search from the root at that moment (checked point by point), so both give the same
-// triangulation, record for record. Sets of 4,096 points or more also walk ahead of the insertion.
+// triangulation, record for record. Sets of 4,096 points or more also walk ahead of the insertion. A plain run
+// keeps no history graph and gives the same triangles.
 TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
 {
     struct Case {
         const char* name;
         std::vector<ON_2dPoint> (*make)(std::mt19937&);
+        // Points that go in on an edge of the triangulation.
+        bool onEdges = false;
     };
     const Case cases[] = {
         {"a dozen", [](std::mt19937& r) { return Uniform(r, 12); }},
@@ -478,7 +618,7 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
          }},
         {"uniform", [](std::mt19937& r) { return Uniform(r, 12000); }},
         {"clustered", [](std::mt19937& r) { return Clustered(r, 5000); }},
-        {"grid and circle", [](std::mt19937&) { return GridWithCircle(70); }},
+        {"grid and circle", [](std::mt19937&) { return GridWithCircle(70); }, true},
         {"near duplicates",
          [](std::mt19937& r) {
              auto p = Uniform(r, 3000);
@@ -503,7 +643,8 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
              std::vector<ON_2dPoint> p;
              for (int i = 0; i < 4000; ++i) p.emplace_back(k(r) * 0.0025, i % 4 ? 0.25 * (i % 4) : k(r) * 0.0025);
              return p;
-         }},
+         },
+         true},
     };
     for (const Case& c : cases) {
         for (uint32_t seed : {1u, 2u}) {
@@ -524,6 +665,19 @@ TEST(DelaunayTriangulator, WalkLocatesAsTheHistoryGraph)
             const Output a = Retrieve(walked);
             EXPECT_TRUE(SameOutput(a, Retrieve(searched)));
             CheckInvariants(a, input);
+            DT::DelaunayTriangulator::SeedShuffle(seed);
+            DT::DelaunayTriangulator plain;
+            ASSERT_TRUE(plain.Triangulate(input, {}));
+            // Without the graph, the points the walk leaves are searched around where it ends. A point on an edge
+            // may then split it from the other side: the same triangles, listed in another order.
+            const Output flat = Retrieve(plain);
+            EXPECT_EQ(TriangleSet(a), TriangleSet(flat));
+            CheckInvariants(flat, input);
+            if (!c.onEdges) {
+                EXPECT_TRUE(SameOutput(a, flat));
+            }
+            // The first retrieval freed the nodes; the faces are the same without them.
+            EXPECT_TRUE(SameOutput(flat, Retrieve(plain)));
         }
     }
 }

@@ -37,9 +37,21 @@ TEST(DoublyConnectedEdgeList, SingleAndBlockElementsShareOneNumbering)
     EXPECT_EQ(made[999]->attribute, 0);
     auto* face = f.CreateFace();
     EXPECT_FALSE(face->visited);
+    // Unlisted half-edges number on from the listed ones, singly and in blocks.
+    f.ListHalfEdges(false);
+    EXPECT_EQ(f.CreateHalfEdge()->index, 1005u);
+    EXPECT_EQ(f.CreateHalfEdges(3)[2].index, 1008u);
+    EXPECT_EQ(f.halfEdges.size(), 1005u);
+    EXPECT_EQ(f.HalfEdgeCount(), 1009u);
     f.ClearLists();
     EXPECT_TRUE(f.vertices.empty() && f.halfEdges.empty() && f.faces.empty());
     EXPECT_EQ(f.CreateVertex(ON_2dPoint())->index, 0u);
+    // Cleared lists list every half-edge again, numbered from 0.
+    EXPECT_TRUE(f.ListsHalfEdges());
+    HalfEdge* first = f.CreateHalfEdge();
+    EXPECT_EQ(first->index, 0u);
+    ASSERT_EQ(f.halfEdges.size(), 1u);
+    EXPECT_EQ(f.halfEdges[0], first);
     DCEL::Factory<DCEL::Polygon_DoublyConnectedEdgeList_traits<ON_3dPoint>> polygons;
     EXPECT_TRUE(polygons.CreateFace()->inners.empty());
 }

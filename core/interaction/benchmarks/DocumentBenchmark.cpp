@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <KymArchive.h>
-#include <kyinteraction/KyvSelectionPortions.h>
-#include <kyinteraction/KywDocument.h>
 #include <kymodel/KyaVisitors.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
+#include <kyrender/KyvSelectionPortions.h>
+#include <kyrender/KywDocument.h>
 
 #include <unistd.h>
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "kygeometry/KyaNurbsCurve.h"
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvWidget.h"
+#include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvWidget.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "kyfoundation/ScopeExit.h"
-#include "kyinteraction/KycPickFilter.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyinteraction/KyvSelectionSet.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvView.h"

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "kyfoundation/Vector.h"
-#include "kyinteraction/KycPickFilter.h"
+#include "kyrender/KycPickFilter.h"
 #include "kymodel/KymBody.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"

@@ -4,9 +4,9 @@
 
 #include "InteractionStrings.h"
 #include "kyfoundation/Strings.h"
-#include "kyinteraction/KycPickFilter.h"
 #include "kyinteraction/KycPickTool.h"
 #include "kymodel/KymBody.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvView.h"
 
 namespace Ky {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kyinteraction/KyvSelectionPortion.h"
+#include "kyrender/KyvSelectionPortion.h"
 
 namespace Ky {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "WidgetSupport.h"
-#include "kyinteraction/KyvWidget.h"
+#include "kyrender/KyvWidget.h"
 #include "kyrender/KyvView.h"
 
 namespace Ky {

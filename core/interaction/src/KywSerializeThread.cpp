@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "kyinteraction/KywDocument.h"
-#include "kyinteraction/KywSerializeStack.h"
+#include "kyrender/KywDocument.h"
+#include "kyrender/KywSerializeStack.h"
 
 namespace Ky {
 

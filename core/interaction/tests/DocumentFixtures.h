@@ -3,11 +3,11 @@
 // archive, a view that records its updates, and a template around them.
 #include <KymArchive.h>
 #include <afxwin.h>
-#include <kyinteraction/KywDocument.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
+#include <kyrender/KywDocument.h>
 
 #include <sstream>
 #include <string>

@@ -3,14 +3,14 @@
 
 #include <KymArchive.h>
 #include <afxwin.h>
-#include <kyinteraction/KywBackIteratorResolver.h>
-#include <kyinteraction/KywSerializeStack.h>
 #include <kymodel/KyaVisitors.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
 #include <kymodel/KymUserObject.h>
+#include <kyrender/KywBackIteratorResolver.h>
+#include <kyrender/KywSerializeStack.h>
 
 #include <functional>
 

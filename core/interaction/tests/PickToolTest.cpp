@@ -12,7 +12,7 @@
 
 #include "SelectionFixtures.h"
 #include "kyinteraction/KycHighlightTool.h"
-#include "kyinteraction/KycPickFilter.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyinteraction/KycPickTool.h"
 #include "kyinteraction/KycSetFocusCommand.h"
 #include "kyinteraction/KyuGraphicalDebugger.h"

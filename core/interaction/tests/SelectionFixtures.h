@@ -1,13 +1,14 @@
 #pragma once
 // Small models for the selection tests: meshes, point sets and line sets in bodies placed by instances.
 #include <KyaMeshPrimitive.h>
-#include <kyinteraction/KyvSelectionInfo.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymLineSet.h>
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
 #include <kymodel/KymPointSet.h>
+#include <kyrender/KyvSelectionInfo.h>
+#include <kyrender/KyvSelectionPortion.h>
 
 #include <functional>
 #include <memory>

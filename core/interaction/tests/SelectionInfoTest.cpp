@@ -1,8 +1,8 @@
 // Selection records: order, equality, stamps, reset, instance paths and portion comparison.
 #include <gtest/gtest.h>
 
-#include <kyinteraction/KyvSelectionInfo.h>
-#include <kyinteraction/KyvSelectionPortions.h>
+#include <kyrender/KyvSelectionInfo.h>
+#include <kyrender/KyvSelectionPortions.h>
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <kyinteraction/KyvRasterImage3DSelectionPortion.h>
-#include <kyinteraction/KyvSelectionPortions.h>
+#include <kyrender/KyvSelectionPortions.h>
 
 #include <boost/range/algorithm/copy.hpp>
 

@@ -1,8 +1,8 @@
 // Union and symmetric difference of selections, with the portions of one element combined.
 #include <gtest/gtest.h>
 
-#include <kyinteraction/KyvSelectionPortions.h>
 #include <kyinteraction/KyvSelectionSet.h>
+#include <kyrender/KyvSelectionPortions.h>
 
 #include <algorithm>
 #include <stdexcept>

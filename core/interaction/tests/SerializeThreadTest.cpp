@@ -2,8 +2,8 @@
 // storing and loading a deep model on the serialize stack.
 #include <gtest/gtest.h>
 
-#include <kyinteraction/KywSerializeStack.h>
 #include <kyinteraction/KywSerializeThread.h>
+#include <kyrender/KywSerializeStack.h>
 
 #include <chrono>
 #include <future>

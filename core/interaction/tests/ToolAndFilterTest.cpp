@@ -1,8 +1,8 @@
 // The inert tool base and the pick filter's flags.
 #include <gtest/gtest.h>
 
-#include <kyinteraction/KycPickFilter.h>
-#include <kyinteraction/KycTool.h>
+#include <kyrender/KycPickFilter.h>
+#include <kyrender/KycTool.h>
 #include <opennurbs.h>
 
 #include <array>

@@ -3,8 +3,8 @@
 // finished by the resolver; then everything read is let go. Shared by the fuzz target and the damaged-document
 // test, so that a fuzz input is replayed exactly as it was found.
 #include <KymArchive.h>
-#include <kyinteraction/KywBackIteratorResolver.h>
 #include <kymodel/KymModel.h>
+#include <kyrender/KywBackIteratorResolver.h>
 
 #include <boost/intrusive_ptr.hpp>
 

@@ -1,6 +1,6 @@
 // A box B-rep built, duplicated, stored and loaded back, its back links restored by the
 // back-iterator resolver.
-#include <kyinteraction/KywBackIteratorResolver.h>
+#include <kyrender/KywBackIteratorResolver.h>
 #include <kymodel/KyaVisitors.h>
 
 #include <set>

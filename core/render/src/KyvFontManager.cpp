@@ -3,6 +3,7 @@
 #include "kyrender/KyvFontManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "kyfoundation/Random.h"
@@ -20,6 +21,15 @@ HFONT NewFont(int height, const wchar_t* face)
 {
     return ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+// White ink on black: the brightest channel is the glyph's coverage, kept as alpha so that blended text keeps its
+// smoothed edges (a lit pixel made opaque thickens every stroke by its fringe). Inked texels are white and the rest
+// transparent black, so that text drawn without blending still shows its glyphs on black cells.
+std::uint32_t GlyphTexel(std::uint32_t bgrx)
+{
+    const std::uint32_t coverage = std::max({bgrx & 0xFFu, (bgrx >> 8) & 0xFFu, (bgrx >> 16) & 0xFFu});
+    return coverage == 0 ? 0u : (coverage << 24) | 0xFFFFFFu;
 }
 
 }  // namespace
@@ -118,9 +128,8 @@ int KyvFontManager::CreateCharInfo(wchar_t ch)
         ::DrawTextW(memory, &ch, 1, &rc, DT_NOPREFIX);
         ::GetTextExtentPoint32W(memory, &ch, 1, &extent);
         ::GdiFlush();
-        // Two levels only: any lit pixel is opaque white.
         const auto* src = static_cast<const std::uint32_t*>(bits);
-        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = src[i] != 0 ? 0xFFFFFFFFu : 0u;
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = GlyphTexel(src[i]);
         ::SelectObject(memory, oldFont);
         ::SelectObject(memory, oldBitmap);
     }

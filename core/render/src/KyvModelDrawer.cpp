@@ -30,7 +30,7 @@
 #include "kyrender/KyvView.h"
 #include "kyrender/ShapeDowncast.h"
 #include "kyrender/VoxelElementBlender.h"
-#include "kyvoxel/VoxelPrimitiveQuantizer.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
 
 namespace Ky {
 
@@ -145,14 +145,10 @@ void KyvModelDrawer::Terminate(KyvRenderingContext* rc)
     m_pRC = nullptr;
 }
 
-
 void KyvModelDrawer::DestroyUnusedTextures()
 {
     if (m_pTextureManager) m_pTextureManager->DestroyUnusedTextures(m_pRC);
 }
-
-
-
 
 void KyvModelDrawer::DestroyAllTextures()
 {

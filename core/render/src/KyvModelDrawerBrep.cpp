@@ -6,7 +6,7 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
-#include "kyinteraction/KycPickFilter.h"
+#include "kyrender/KycPickFilter.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymCurve.h"
 #include "kymodel/KymEdge.h"

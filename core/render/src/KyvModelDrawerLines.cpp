@@ -6,9 +6,9 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvSelectionInfo.h"
-#include "kyinteraction/KyvSelectionPortions.h"
+#include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kymodel/KymAnnotation.h"
 #include "kymodel/KymLineSet.h"
 #include "kymodel/KymPolyline.h"

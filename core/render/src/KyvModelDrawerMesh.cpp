@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kyinteraction/KycPickFilter.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyfoundation/ParallelPolicy.h"
 #include "kymodel/KymMesh.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"

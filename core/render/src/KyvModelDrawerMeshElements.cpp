@@ -10,14 +10,14 @@
 #include <functional>
 
 #include "kyfoundation/ScopeExit.h"
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvSelectionInfo.h"
-#include "kyinteraction/KyvSelectionPortions.h"
 #include "kymodel/KymShadingShape.h"
 #include "kyrender/DrawNamedMesh.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/KyvRenderingContext.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kyrender/KyvVboManager.h"
 #include "kyrender/PortionElements.h"
 

@@ -1,8 +1,8 @@
 // The drawer's side of a pick pass: what it tells the pick operation before it draws a batch of primitives.
 #include "kyrender/KyvModelDrawer.h"
 
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvPickOperation.h"
+#include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvPickOperation.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymShape.h"
 

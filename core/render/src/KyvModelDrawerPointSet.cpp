@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "kyfoundation/ScopeExit.h"
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvSelectionInfo.h"
-#include "kyinteraction/KyvSelectionPortions.h"
+#include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kymodel/KymPointSet.h"
 #include "kymodel/KymPointSetGrid.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"

@@ -11,16 +11,16 @@
 #include <stdexcept>
 
 #include "kyfoundation/ScopeExit.h"
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvSelectionInfo.h"
-#include "kyinteraction/KyvSelectionPortions.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymIVoxel.h"
 #include "kymodel/KymLineSet.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymPointSet.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvRenderingContext.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kyrender/ShapeDowncast.h"
 
 namespace Ky {

@@ -2,8 +2,8 @@
 #include "kyrender/KyvView.h"
 
 #include "kyfoundation/CoreModule.h"
-#include "kyinteraction/KycTool.h"
-#include "kyinteraction/KyvWidgetHolder.h"
+#include "kyrender/KycTool.h"
+#include "kyrender/KyvWidgetHolder.h"
 
 namespace Ky {
 

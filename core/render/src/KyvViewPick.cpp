@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvPickOperation.h"
-#include "kyinteraction/KyvSelectionInfo.h"
+#include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvPickOperation.h"
+#include "kyrender/KyvSelectionInfo.h"
 
 namespace Ky {
 

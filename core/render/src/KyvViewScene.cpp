@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "kyfoundation/RigidTransform.h"
-#include "kyinteraction/KycTool.h"
-#include "kyinteraction/KywDocument.h"
-#include "kyinteraction/KyvWidgetHolder.h"
-#include "kyinteraction/KyvSelectionInfo.h"
+#include "kyrender/KycTool.h"
+#include "kyrender/KywDocument.h"
+#include "kyrender/KyvWidgetHolder.h"
+#include "kyrender/KyvSelectionInfo.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymShape.h"
 #include "kyrender/KyvModelDrawer.h"

@@ -4,7 +4,7 @@
 
 #include <boost/numeric/conversion/cast.hpp>
 
-#include "kyinteraction/KyvSelectionPortions.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"

@@ -1,6 +1,10 @@
 // The font manager: glyph cells in texture pages, text drawn and measured in window pixels.
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "RenderTestSupport.h"
 #include "kyrender/KyvFontManager.h"
 
@@ -239,6 +243,69 @@ TEST_F(FontTest, JapaneseLabelDrawsGlyphPixels)
     EXPECT_GT(CountIn(CRect(2 + kana, 2, 2 + 2 * kana, 18), kWhite), 10);
     EXPECT_GT(CountIn(CRect(bounds.right - 16, 2, bounds.right, 18), kWhite), 10);
     EXPECT_EQ(CountIn(CRect(0, 18, kWidth, kHeight), kWhite), 0);
+}
+
+// The ink of one character as GDI rasterises it white on black into a cell of the font's height, rows from the top.
+std::vector<int> ReferenceGlyph(wchar_t ch, int height)
+{
+    DibTarget cell(height, height);
+    const HDC dc = cell.Handle();
+    ::PatBlt(dc, 0, 0, height, height, BLACKNESS);
+    const HFONT font = ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                     DEFAULT_PITCH | FF_DONTCARE, L"MS UI Gothic");
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    ::SetBkColor(dc, RGB(0, 0, 0));
+    RECT rc{0, 0, height, height};
+    ::DrawTextW(dc, &ch, 1, &rc, DT_NOPREFIX);
+    ::GdiFlush();
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+    std::vector<int> ink(static_cast<std::size_t>(height) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < height; ++x) {
+            const std::uint32_t p = cell.Rgb(x, height - 1 - y);
+            ink[static_cast<std::size_t>(y) * height + x] =
+                static_cast<int>(std::max({p & 0xFFu, (p >> 8) & 0xFFu, (p >> 16) & 0xFFu}));
+        }
+    return ink;
+}
+
+TEST_F(FontTest, BlendedTextKeepsTheSmoothedEdgesOfItsGlyphs)
+{
+    KyvFontManager& fonts = Manager(16);
+    m_fonts->EnableBlending();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const wchar_t characters[] = L"gW8e\u30a2s";
+    constexpr int kTop = 8, kPitch = 24;
+    for (int i = 0; characters[i]; ++i) {
+        const wchar_t one[] = {characters[i], 0};
+        fonts.DrawTextW(one, 4 + kPitch * i, kTop, kWhiteRgba, false, nullptr);
+    }
+    Show();
+    int smoothed = 0;
+    for (int i = 0; characters[i]; ++i) {
+        SCOPED_TRACE(testing::Message() << "character " << i);
+        const std::vector<int> reference = ReferenceGlyph(characters[i], 16);
+        const int advance = std::min(fonts.GetAdvance(characters[i]), 16);
+        int worst = 0, ink = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < advance; ++x) {
+                const int want = reference[static_cast<std::size_t>(y) * 16 + x];
+                const std::uint32_t got = At(4 + kPitch * i + x, kTop + y);
+                // White over black: each channel is the coverage.
+                for (int shift : {0, 8, 16})
+                    worst = std::max(worst, std::abs(static_cast<int>((got >> shift) & 0xFFu) - want));
+                smoothed += want > 0 && want < 255;
+                ink += want;
+            }
+        EXPECT_GT(ink, 255 * 4) << "the character shows ink";
+        EXPECT_LE(worst, 2) << "the drawn glyph is the rasterised one";
+    }
+    // Without smoothed pixels in the reference two-level cells would pass as well.
+    EXPECT_GT(smoothed, 20);
 }
 
 TEST_F(FontTest, ScreenFontHeightsNoPageHoldsDrawNothing)

@@ -7,14 +7,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvSelectionInfo.h"
+#include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvSelectionInfo.h"
 #include "kymodel/KymMesh.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kyrender/KyvModelDrawerDisplayCache.h"
 #include "kyrender/KyvModelDrawerStatus.h"
 #include "kyrender/VoxelElementBlender.h"
-#include "kyvoxel/VoxelPrimitiveQuantizer.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
 
 namespace {
 

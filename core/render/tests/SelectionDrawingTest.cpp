@@ -9,9 +9,9 @@
 #include <stdexcept>
 
 #include "DrawerTestSupport.h"
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvSelectionInfo.h"
-#include "kyinteraction/KyvSelectionPortions.h"
+#include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortions.h"
 #include "kymodel/KymEdge.h"
 #include "kymodel/KymFace.h"
 #include "kymodel/KymLineSet.h"

@@ -17,7 +17,7 @@
 
 #include "kyvoxel/VoxelInterpolator.h"
 #include "kyvoxel/VoxelSpline.h"
-#include "kyvoxel/VoxelTypes.h"
+#include "kyrender/VoxelTypes.h"
 
 namespace Ky {
 

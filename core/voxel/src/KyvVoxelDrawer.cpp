@@ -15,7 +15,7 @@
 #include "kyfoundation/KyuDeveloperMessageBox.h"
 #include "kyfoundation/ScopeExit.h"
 #include "kyfoundation/VideoMemory.h"
-#include "kyinteraction/KycPickFilter.h"
+#include "kyrender/KycPickFilter.h"
 #include "kymodel/KymOctree.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvModelDrawerStatus.h"

@@ -12,10 +12,10 @@
 
 #include "PendingGLObjects.h"
 #include "SliceDisplayCache.h"
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvPickOperation.h"
+#include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvPickOperation.h"
 #include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
-#include "kyinteraction/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionInfo.h"
 #include "kyfoundation/WindowsHelpers.h"
 #include "kymodel/KymRasterImage3D.h"
 #include "kyrender/KyvGLException.h"

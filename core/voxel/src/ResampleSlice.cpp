@@ -7,7 +7,7 @@
 #include "kyvoxel/OctreeVoxelSampler.h"
 #include "kyvoxel/SliceSampling.h"
 #include "kyvoxel/Slicer.h"
-#include "kyvoxel/VoxelTypes.h"
+#include "kyrender/VoxelTypes.h"
 
 namespace Ky {
 

@@ -20,7 +20,7 @@
 
 #include "VoxelGridStorage.h"
 #include "kyvoxel/SliceAxisDispatch.h"
-#include "kyvoxel/VoxelPrimitiveQuantizer.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
 
 namespace Ky {
 

@@ -2,6 +2,7 @@
 // its element type and channel count.
 #include <type_traits>
 
+#include "kymodel/KymRasterImage3D.h"
 #include "kyvoxel/KyaVoxel.h"
 #include "kyvoxel/SliceVolumeSetup.h"
 #include "kyvoxel/VoxelDispatch.h"

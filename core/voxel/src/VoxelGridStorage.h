@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "kyvoxel/VoxelTypes.h"
+#include "kyrender/VoxelTypes.h"
 
 namespace Ky::detail {
 

@@ -13,9 +13,9 @@
 #include "kymodel/KymOctree.h"
 #include "kymodel/KymRasterImage3D.h"
 #include "kyrender/VoxelElementBlender.h"
-#include "kyvoxel/KyArray.h"
-#include "kyvoxel/VoxelTypes.h"
-#include "kyvoxel/VoxelPrimitiveQuantizer.h"
+#include "kyrender/KyArray.h"
+#include "kyrender/VoxelTypes.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
 
 namespace Ky {
 

@@ -1,7 +1,7 @@
 // The linear quantizer: float values to 16-bit codes over a range and back, in single precision.
 #include <gtest/gtest.h>
 
-#include <kyvoxel/VoxelPrimitiveQuantizer.h>
+#include <kyrender/VoxelPrimitiveQuantizer.h>
 #include <opennurbs_interval.h>
 
 #include <cmath>

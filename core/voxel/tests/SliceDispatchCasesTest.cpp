@@ -4,7 +4,7 @@
 #include <kyrender/KyvModelDrawer.h>
 #include <kyvoxel/KyaRasterSliceImageCreator.h>
 #include <kyvoxel/SliceAxisDispatch.h>
-#include <kyvoxel/VoxelPrimitiveQuantizer.h>
+#include <kyrender/VoxelPrimitiveQuantizer.h>
 #include <omp.h>
 
 #include <functional>

@@ -2,9 +2,9 @@
 // under both shape types, and the refusals of the octree setup.
 #include <gtest/gtest.h>
 #include <kymodel/KymOctree.h>
+#include <kyrender/VoxelPrimitiveQuantizer.h>
 #include <kyvoxel/KyaRasterSliceImageCreator.h>
 #include <kyvoxel/Slicer.h>
-#include <kyvoxel/VoxelPrimitiveQuantizer.h>
 
 #include <memory>
 #include <set>

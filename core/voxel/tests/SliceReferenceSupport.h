@@ -3,8 +3,8 @@
 // blender and drawer it is checked with: the reference of the axis dispatch and of the creator's images.
 #include <kyrender/KyvModelDrawer.h>
 #include <kyrender/VoxelElementBlender.h>
-#include <kyvoxel/VoxelPrimitiveQuantizer.h>
-#include <kyvoxel/VoxelTypes.h>
+#include <kyrender/VoxelPrimitiveQuantizer.h>
+#include <kyrender/VoxelTypes.h>
 
 #include <boost/multi_array.hpp>
 

@@ -1,7 +1,7 @@
 // Dense volumes: sizes, type codes, resizing, cloning and the dispatch to the typed class.
 #include <gtest/gtest.h>
 
-#include <kyvoxel/KyArray.h>
+#include <kyrender/KyArray.h>
 #include <kyvoxel/KyaVoxel.h>
 #include <kyvoxel/VoxelDispatch.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Walks the 48 voxel element types for the typed tests.
-#include <kyvoxel/VoxelTypes.h>
+#include <kyrender/VoxelTypes.h>
 
 #include <cstddef>
 #include <string>

@@ -6,7 +6,8 @@ namespace KyHLR {
 
 struct HLRTriangle;
 
-// A projected triangle with its plane in VC and its facing; it hides edges by the occlusion tests.
+// A projected triangle with its plane in VC and its facing; it hides edges by the occlusion tests. It stands for
+// the source triangle at its own position in the triangle data, so it holds no pointer to it.
 class HLRProjectedTriangle final : public HLRHidingObject {
 public:
     static constexpr int FACING_BACK = 0;
@@ -14,7 +15,6 @@ public:
     static constexpr int FACING_DEGENERATE = 2;
 
     HLRProjectedTriangle() = default;
-    explicit HLRProjectedTriangle(HLRTriangle const* source) : m_pSource(source) {}
 
     void hide(HLRProjectedTriangleEdge& edge) override;
     void setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D) override;
@@ -24,7 +24,6 @@ public:
     // Plane normal, plane constant and facing; the view direction is −z when orthographic, else the centroid.
     void setPlaneAndFacing(bool orthographic);
 
-    HLRTriangle const* source() const { return m_pSource; }
     HLRProjectedTriangleVertex const* vertex(int i) const { return m_pVertices[i]; }
     double const* normal() const { return m_normal; }
     double planeConstant() const { return m_dPlaneConstant; }
@@ -35,7 +34,6 @@ private:
     void hideOrthographic(HLRProjectedTriangleEdge& edge) const;
     void hidePerspective(HLRProjectedTriangleEdge& edge) const;
 
-    HLRTriangle const* m_pSource = nullptr;
     HLRProjectedTriangleVertex const* m_pVertices[3] = {};
     double m_normal[3] = {};
     double m_dPlaneConstant = 0.0;

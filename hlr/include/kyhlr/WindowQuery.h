@@ -91,20 +91,52 @@ inline constexpr std::uint32_t kNoNode = ~std::uint32_t(0);
 inline constexpr std::int16_t kLowSentinel = -32767;
 inline constexpr std::int16_t kHighSentinel = 32767;
 
+// Large buffers mapped straight from the system and unmapped when freed: a freed heap block of that size would stay
+// resident, and a worker gives its large scratch back once its jobs have become small.
+void* mapScratch(std::size_t bytes);
+void unmapScratch(void* p);
+inline constexpr std::size_t kMappedScratchBytes = std::size_t(1) << 20;
+
+template <class T>
+struct ScratchAllocator : LargePageAllocator<T> {
+    using value_type = T;
+    T* allocate(std::size_t n)
+    {
+        if (n * sizeof(T) < kMappedScratchBytes) return LargePageAllocator<T>::allocate(n);
+        return static_cast<T*>(mapScratch(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (n * sizeof(T) < kMappedScratchBytes) LargePageAllocator<T>::deallocate(p, n);
+        else unmapScratch(p);
+    }
+};
+
+template <class T>
+using ScratchVector = std::vector<T, ScratchAllocator<T>>;
+
 // Buffers of one build step, reused from tree to tree by the worker that owns them, so that large ones are not
 // mapped afresh for every tree.
 struct BuildScratch {
-    LargeVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
-    LargeVector<KeyInterval> keys;
+    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
+    ScratchVector<KeyInterval> keys;
     // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
     struct ShapeNode {
         std::uint32_t lo, hi, parent;
     };
-    LargeVector<ShapeNode> shape;
-    LargeVector<std::uint32_t> leaf;
-    LargeVector<std::uint32_t> canonicalNodes;
-    LargeVector<std::uint8_t> canonicalCounts;
-    LargeVector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    ScratchVector<ShapeNode> shape;
+    ScratchVector<std::uint32_t> leaf;
+    // Every element's canonical nodes in element order; a tree of few nodes numbers them in half the room.
+    ScratchVector<std::uint32_t> canonicalNodes;
+    ScratchVector<std::uint16_t> shortCanonicalNodes;
+    ScratchVector<std::uint8_t> canonicalCounts;
+
+    template <class Index>
+    ScratchVector<Index>& canonicalNodesOf()
+    {
+        if constexpr (std::is_same_v<Index, std::uint16_t>) return shortCanonicalNodes;
+        else return canonicalNodes;
+    }
 
     // Room for a tree over up to n elements at once: a buffer that grows step by step maps fresh pages and unmaps
     // the old ones at every step, and each unmapping stops every thread of the process.
@@ -112,9 +144,7 @@ struct BuildScratch {
     {
         endpoints.reserve(n);
         keys.reserve(n);
-        spans.reserve(n);
         canonicalCounts.reserve(n);
-        canonicalNodes.reserve(2 * n);
     }
 };
 
@@ -139,14 +169,16 @@ public:
 
 private:
     static constexpr std::size_t kAlign = 16;
+    // A block hands out its bytes from the front; a request that does not fit its rest goes to the first block
+    // that has room, so that the rests of earlier blocks, resident up to the large page last touched, get used.
     struct Block {
         void* base;
         std::size_t size;
+        std::byte* next;
+        std::size_t left;
     };
     std::mutex m_mutex;
     std::vector<Block> m_blocks;
-    std::byte* m_next = nullptr;
-    std::size_t m_left = 0;
     std::size_t m_used = 0;
 };
 
@@ -158,7 +190,7 @@ struct KeyHistogram {
     std::size_t breakpoints = 2;  // the sentinels
 
     // Copies the intervals of the elements, in their order.
-    static void gather(LargeVector<KeyInterval>& local, ElementKeys const* keys, std::span<std::uint32_t const> elements,
+    static void gather(ScratchVector<KeyInterval>& local, ElementKeys const* keys, std::span<std::uint32_t const> elements,
                        KeyInterval ElementKeys::*axis)
     {
         local.resize(elements.size());
@@ -168,11 +200,10 @@ struct KeyHistogram {
     // Counts the intervals gathered in scratch.keys.
     void count(BuildScratch& scratch)
     {
-        LargeVector<KeyInterval> const& local = scratch.keys;
-        LargeVector<std::uint32_t>& count = scratch.count;
+        ScratchVector<KeyInterval> const& local = scratch.keys;
+        ScratchVector<std::uint32_t>& count = scratch.count;
         if (local.empty()) {
             count.clear();
-            scratch.spans.clear();
             return;
         }
         // Both keys: a malformed box may have its maximum below its minimum.
@@ -187,27 +218,27 @@ struct KeyHistogram {
             ++count[at(key.min)];
             ++count[at(key.max)];
         }
-        LargeVector<std::uint32_t>& rank = scratch.rank;
+        ScratchVector<std::uint32_t>& rank = scratch.rank;
         rank.resize(count.size());
         std::uint32_t q = 1;
         for (std::size_t k = 0; k < count.size(); ++k)
             if (count[k]) rank[k] = q++;
         breakpoints = q + 1;
-        LargeVector<std::pair<std::uint32_t, std::uint32_t>>& spans = scratch.spans;
-        spans.resize(local.size());
-        for (std::size_t k = 0; k < local.size(); ++k) spans[k] = {rank[at(local[k].min)], rank[at(local[k].max)]};
     }
     std::size_t at(int key) const { return static_cast<std::size_t>(key - lo); }
 
     // Finds every element's canonical nodes, in element order, once for the counting and the laying out that
     // follow: the largest nodes within its span, found upwards from the leaf at each end of the span covered so far
     // (spans are mostly short, so this climbs a few steps where a descent from the root would take a whole path).
+    template <class Index>
     void findCanonical(BuildScratch& scratch) const
     {
         layOutShape(scratch);
-        scratch.canonicalNodes.clear();
-        scratch.canonicalCounts.resize(scratch.spans.size());
-        findCanonical(scratch, 0, scratch.spans.size(), scratch.canonicalNodes);
+        ScratchVector<Index>& nodes = scratch.canonicalNodesOf<Index>();
+        nodes.clear();
+        nodes.reserve(2 * scratch.keys.size());  // one buffer, not one per step of growth
+        scratch.canonicalCounts.resize(scratch.keys.size());
+        findCanonical(scratch, 0, scratch.keys.size(), nodes);
     }
 
     // The shape depends on the number of breakpoints alone: one laid out for as many is reused.
@@ -219,20 +250,24 @@ struct KeyHistogram {
         layOut(scratch, 0, kNoNode, 0, static_cast<std::uint32_t>(breakpoints - 1));
     }
 
-    // The canonical nodes of the elements from..to, appended to nodes, and their counts; the shape is laid out.
-    static void findCanonical(BuildScratch& scratch, std::size_t from, std::size_t to, LargeVector<std::uint32_t>& nodes)
+    // The canonical nodes of the elements from..to, appended to nodes, and their counts; the shape is laid out and
+    // the intervals gathered in scratch.keys are counted.
+    template <class Index>
+    void findCanonical(BuildScratch& scratch, std::size_t from, std::size_t to, ScratchVector<Index>& nodes) const
     {
         auto const& shape = scratch.shape;
         auto const& leaf = scratch.leaf;
-        auto const& spans = scratch.spans;
+        auto const& rank = scratch.rank;
+        auto const& local = scratch.keys;
         for (std::size_t k = from; k < to; ++k) {
-            auto const [a, b] = spans[k];
+            // The interval as a span of breakpoint positions.
+            std::uint32_t const a = rank[at(local[k].min)], b = rank[at(local[k].max)];
             std::size_t const before = nodes.size();
             // A span with its end before its start (a malformed box) covers no node.
             for (std::uint32_t p = a; p < b;) {
                 std::uint32_t n = leaf[p];
                 for (std::uint32_t up; (up = shape[n].parent) != kNoNode && shape[up].lo >= a && shape[up].hi <= b;) n = up;
-                nodes.push_back(n);
+                nodes.push_back(static_cast<Index>(n));
                 p = shape[n].hi;
             }
             scratch.canonicalCounts[k] = static_cast<std::uint8_t>(nodes.size() - before);  // at most two per level
@@ -240,11 +275,12 @@ struct KeyHistogram {
     }
 
     // Counts each node's canonical elements into next, then turns the counts into the starts of their stretches.
+    template <class Index>
     static std::uint32_t countCanonical(BuildScratch& scratch, std::size_t nodeCount)
     {
-        LargeVector<std::uint32_t>& next = scratch.next;
+        ScratchVector<std::uint32_t>& next = scratch.next;
         next.assign(nodeCount, 0u);
-        for (std::uint32_t n : scratch.canonicalNodes) ++next[n];
+        for (Index n : scratch.canonicalNodesOf<Index>()) ++next[n];
         std::uint32_t total = 0;
         for (std::uint32_t& c : next) {
             std::uint32_t const count = c;
@@ -254,13 +290,15 @@ struct KeyHistogram {
         return total;
     }
 
-    // Lays out the canonical lists, each node's stretch in element order; next holds the stretches' starts.
-    static void layOutCanonical(BuildScratch& scratch, std::span<std::uint32_t const> elements, std::uint32_t* canonical)
+    // Lays out the canonical lists, each node's stretch in element order, entry(k) standing for the element at k;
+    // next holds the stretches' starts.
+    template <class Index, class Entry, class EntryOf>
+    static void layOutCanonical(BuildScratch& scratch, std::size_t elementCount, EntryOf const& entry, Entry* canonical)
     {
-        LargeVector<std::uint32_t>& next = scratch.next;
-        std::uint32_t const* n = scratch.canonicalNodes.data();
-        for (std::size_t k = 0; k < elements.size(); ++k)
-            for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*n++]++] = elements[k];
+        ScratchVector<std::uint32_t>& next = scratch.next;
+        Index const* n = scratch.canonicalNodesOf<Index>().data();
+        for (std::size_t k = 0; k < elementCount; ++k)
+            for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical[next[*n++]++] = entry(k);
     }
 
 private:
@@ -373,7 +411,7 @@ protected:
         KeyHistogram::gather(scratch.keys, keys, elements, &ElementKeys::y);
         histogram.count(scratch);
         sortRecords(elements, histogram, arena, scratch);
-        LargeVector<std::uint32_t>& breakpoints = scratch.breakpoints;
+        ScratchVector<std::uint32_t>& breakpoints = scratch.breakpoints;
         breakpoints.clear();
         for (std::uint32_t k = 0; k < m_records.size(); ++k)
             if (breakpoints.empty() || m_records[k].key != m_records[breakpoints.back()].key) breakpoints.push_back(k);
@@ -394,7 +432,7 @@ protected:
     std::span<NodeT> m_nodes;
 
 private:
-    void buildNode(std::size_t at, LargeVector<std::uint32_t> const& bp, std::size_t i, std::size_t j)
+    void buildNode(std::size_t at, ScratchVector<std::uint32_t> const& bp, std::size_t i, std::size_t j)
     {
         NodeT& node = m_nodes[at];
         node.lowKey = m_records[bp[i]].key;
@@ -417,11 +455,11 @@ private:
         m_records = arena.allocate<Record>(2 * elements.size() + 2);
         m_records.front() = {kLowSentinel, Record::kNone};
         m_records.back() = {kHighSentinel, Record::kNone};
-        LargeVector<std::uint32_t>& cursor = scratch.cursor;
+        ScratchVector<std::uint32_t>& cursor = scratch.cursor;
         cursor.resize(scratch.count.size());
         std::uint32_t at = 1;  // after the low sentinel
         for (std::size_t k = 0; k < cursor.size(); ++k) cursor[k] = at, at += scratch.count[k];
-        LargeVector<KeyInterval> const& local = scratch.keys;
+        ScratchVector<KeyInterval> const& local = scratch.keys;
         for (std::size_t k = 0; k < elements.size(); ++k) {
             std::uint32_t const e = elements[k];
             m_records[cursor[h.at(local[k].min)]++] = {local[k].min, e};
@@ -439,16 +477,16 @@ private:
         std::size_t const n = elements.size(), nodes = m_nodes.size();
         int const parts = n > 65536 ? std::max(omp_get_max_threads(), 1) : 1;
         scratch.canonicalCounts.resize(n);
-        std::vector<LargeVector<std::uint32_t>> found(static_cast<std::size_t>(parts));
+        std::vector<ScratchVector<std::uint32_t>> found(static_cast<std::size_t>(parts));
         LargeVector<std::uint32_t> at(static_cast<std::size_t>(parts) * nodes, 0u);  // per part and node
         auto const range = [&](int p) { return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
                                                          n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)}; };
 #pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
         for (int p = 0; p < parts; ++p) {
             auto const [from, to] = range(p);
-            LargeVector<std::uint32_t>& list = found[static_cast<std::size_t>(p)];
+            ScratchVector<std::uint32_t>& list = found[static_cast<std::size_t>(p)];
             list.reserve(2 * (to - from));  // growing would unmap old buffers while the other parts run
-            KeyHistogram::findCanonical(scratch, from, to, list);
+            h.findCanonical(scratch, from, to, list);
             std::uint32_t* const count = at.data() + static_cast<std::size_t>(p) * nodes;
             for (std::uint32_t node : list) ++count[node];
         }
@@ -520,8 +558,10 @@ private:
 };
 
 // A second-level tree, on x, in one block: the breakpoint keys, where each key's records start, the nodes' canonical
-// stretches and the element positions of the records (by key, equal keys in the order of the tree's elements) and
-// of the canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order.
+// stretches and the entries of the records (by key, equal keys in the order of the tree's elements) and of the
+// canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order. An entry is
+// an element position; in a tree of at most 65,536 elements it is a 16-bit place in the tree's own list of element
+// positions, which costs less than wide entries wherever an element has more than one.
 template <class Traits>
 class Tree<Traits, 0> : public TypedQueries<Traits, 0, Tree<Traits, 0>> {
 public:
@@ -530,29 +570,53 @@ public:
     {
         KeyHistogram h;
         h.count(scratch);
-        std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * elements.size();
-        LargeVector<std::uint32_t> const& rank = scratch.rank;
-        h.findCanonical(scratch);
-        std::uint32_t const total = KeyHistogram::countCanonical(scratch, nodes);
-        std::size_t const words = (b + 1) + (nodes + 1) + records + total;
-        std::span<std::uint32_t> const block = arena.allocate<std::uint32_t>(words + (b + 1) / 2);
-        std::uint32_t* const first = block.data();
+        constexpr std::size_t shortLimit = std::size_t(1) << 16;
+        bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= shortLimit, shortEntries = elements.size() <= shortLimit;
+        if (shortNodes && shortEntries) build<std::uint16_t, std::uint16_t>(elements, h, arena, scratch);
+        else if (shortNodes) build<std::uint16_t, std::uint32_t>(elements, h, arena, scratch);
+        else if (shortEntries) build<std::uint32_t, std::uint16_t>(elements, h, arena, scratch);
+        else build<std::uint32_t, std::uint32_t>(elements, h, arena, scratch);
+    }
+
+private:
+    // The build, with node numbers of the width Index in its scratch lists and entries of the width Entry.
+    template <class Index, class Entry>
+    void build(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
+    {
+        constexpr bool local = std::is_same_v<Entry, std::uint16_t>;
+        std::size_t const n = elements.size(), b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * n;
+        ScratchVector<std::uint32_t> const& rank = scratch.rank;
+        h.findCanonical<Index>(scratch);
+        std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
+        std::size_t const words = (b + 1) + (nodes + 1) + (local ? n : 0);
+        std::span<std::byte> const block = arena.allocate<std::byte>(
+            words * sizeof(std::uint32_t) + (records + total) * sizeof(Entry) + b * sizeof(std::int16_t));
+        std::uint32_t* const first = reinterpret_cast<std::uint32_t*>(block.data());
         std::uint32_t* const canonicalBegin = first + b + 1;
-        std::uint32_t* const rec = canonicalBegin + nodes + 1;
-        std::uint32_t* const canonical = rec + records;
+        std::uint32_t* const list = canonicalBegin + nodes + 1;
+        Entry* const rec = reinterpret_cast<Entry*>(list + (local ? n : 0));
+        Entry* const canonical = rec + records;
         std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(canonical + total);
+        auto const entry = [&](std::size_t k) { return static_cast<Entry>(local ? k : elements[k]); };
+        if constexpr (local) {
+            std::copy(elements.begin(), elements.end(), list);
+            m_elements = list;
+            m_shortRecords = rec;
+            m_shortCanonical = canonical;
+        } else {
+            m_records = rec;
+            m_canonical = canonical;
+        }
         m_firstRecord = first;
         m_canonicalBegin = canonicalBegin;
-        m_records = rec;
-        m_canonical = canonical;
         m_breakpointKeys = bpKeys;
         m_breakpoints = static_cast<std::uint32_t>(b);
         m_recordCount = static_cast<std::uint32_t>(records);
         m_canonicalCount = total;
 
         // Breakpoints and record starts; the sentinels hold no records.
-        LargeVector<std::uint32_t>& cursor = scratch.cursor;
-        LargeVector<std::uint32_t> const& count = scratch.count;
+        ScratchVector<std::uint32_t>& cursor = scratch.cursor;
+        ScratchVector<std::uint32_t> const& count = scratch.count;
         cursor.resize(count.size());
         bpKeys[0] = kLowSentinel;
         first[0] = 0;
@@ -568,16 +632,17 @@ public:
         bpKeys[b - 1] = kHighSentinel;
         first[b - 1] = at;
         first[b] = at;
-        LargeVector<KeyInterval> const& local = scratch.keys;
-        for (std::size_t k = 0; k < elements.size(); ++k) {
-            rec[cursor[h.at(local[k].min)]++] = elements[k];
-            rec[cursor[h.at(local[k].max)]++] = elements[k];
+        ScratchVector<KeyInterval> const& keys = scratch.keys;
+        for (std::size_t k = 0; k < n; ++k) {
+            rec[cursor[h.at(keys[k].min)]++] = entry(k);
+            rec[cursor[h.at(keys[k].max)]++] = entry(k);
         }
         std::copy(scratch.next.begin(), scratch.next.end(), canonicalBegin);
         canonicalBegin[nodes] = total;
-        KeyHistogram::layOutCanonical(scratch, elements, canonical);
+        KeyHistogram::layOutCanonical<Index>(scratch, n, entry, canonical);
     }
 
+public:
     // The queries for a traverser of a known type; the endpoint query is a binary search over the records.
     template <class T>
     bool endpointQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
@@ -605,18 +670,31 @@ protected:
         std::int16_t const* const keys = m_breakpointKeys;
         std::int16_t const* const from = std::lower_bound(keys, keys + m_breakpoints, wmin, [](std::int16_t a, int k) { return a < k; });
         std::int16_t const* const to = std::upper_bound(from, keys + m_breakpoints, wmax, [](int k, std::int16_t a) { return k < a; });
-        for (std::uint32_t r = m_firstRecord[from - keys], end = m_firstRecord[to - keys]; r != end; ++r)
-            if (!Traverser<Traits>::reportTo(t, m_records[r])) return false;
-        return true;
+        return reportEntries(m_records, m_shortRecords, m_firstRecord[from - keys], m_firstRecord[to - keys], t);
     }
 
 private:
+    // Reports the elements of the entries from begin to end, of whichever width the tree holds.
+    template <class T>
+    bool reportEntries(std::uint32_t const* wide, std::uint16_t const* narrow, std::uint32_t begin, std::uint32_t end,
+                       T& t) const
+    {
+        if (m_elements) {
+            for (std::uint32_t k = begin; k != end; ++k)
+                if (!Traverser<Traits>::reportTo(t, m_elements[narrow[k]])) return false;
+        } else {
+            for (std::uint32_t k = begin; k != end; ++k)
+                if (!Traverser<Traits>::reportTo(t, wide[k])) return false;
+        }
+        return true;
+    }
+
     template <class T>
     bool coverQuery(std::uint32_t node, std::uint32_t i, std::uint32_t j, int centre, T& t) const
     {
         if (!t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) return true;
-        for (std::uint32_t k = m_canonicalBegin[node], end = m_canonicalBegin[node + 1]; k != end; ++k)
-            if (!Traverser<Traits>::reportTo(t, m_canonical[k])) return false;
+        if (!reportEntries(m_canonical, m_shortCanonical, m_canonicalBegin[node], m_canonicalBegin[node + 1], t))
+            return false;
         if (j - i > 1) {
             std::uint32_t const m = i + (j - i) / 2;
             int const split = m_breakpointKeys[m];  // the left child's high key and the right child's low key
@@ -628,8 +706,11 @@ private:
 
     std::uint32_t const* m_firstRecord = nullptr;     // per breakpoint, and the end
     std::uint32_t const* m_canonicalBegin = nullptr;  // per node, and the end
-    std::uint32_t const* m_records = nullptr;
+    std::uint32_t const* m_records = nullptr;  // wide entries
     std::uint32_t const* m_canonical = nullptr;
+    std::uint32_t const* m_elements = nullptr;  // with short entries: the element position at each place
+    std::uint16_t const* m_shortRecords = nullptr;
+    std::uint16_t const* m_shortCanonical = nullptr;
     std::int16_t const* m_breakpointKeys = nullptr;
     std::uint32_t m_breakpoints = 0;
     std::uint32_t m_recordCount = 0;
@@ -674,7 +755,13 @@ public:
     // Builds over a copy of the elements; returns when every worker has been joined.
     void build(std::span<Element const> elements, int threadCount)
     {
-        m_elements.assign(elements.begin(), elements.end());
+        buildFrom(Imple::LargeVector<Element>(elements.begin(), elements.end()), threadCount);
+    }
+
+    // The same over elements handed over, which then need no copy.
+    void buildFrom(Imple::LargeVector<Element>&& elements, int threadCount)
+    {
+        m_elements = std::move(elements);
         Imple::LargeVector<std::uint32_t> all(m_elements.size());
         m_keys.resize(m_elements.size());
         // Each element's keys come from its own object, far apart in memory: worth sharing out.
@@ -797,7 +884,12 @@ private:
 
     void buildJob(Job const& job, Worker& worker)
     {
-        worker.scratch.reserve(job.size);  // a worker's first job is its largest
+        // A worker's jobs come largest first: its first one sizes its scratch, and once they have become far smaller
+        // the scratch is given back and sized afresh.
+        if (worker.scratch.keys.capacity() > 4 * job.size &&
+            worker.scratch.keys.capacity() * sizeof(Imple::KeyInterval) >= Imple::kMappedScratchBytes)
+            worker.scratch = Imple::BuildScratch();
+        worker.scratch.reserve(job.size);
         FirstNode& node = this->m_nodes[job.node];
         if (job.covering) {
             std::span<std::uint32_t const> const covering(this->canonical().data() + node.canonicalBegin,
@@ -808,8 +900,8 @@ private:
         }
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
         // left out. Its interval on x is taken along.
-        Imple::LargeVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
-        Imple::LargeVector<Imple::KeyInterval>& x = worker.scratch.keys;
+        Imple::ScratchVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
+        Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
         endpoints.clear();
         x.clear();
         using Record = typename Base::Record;

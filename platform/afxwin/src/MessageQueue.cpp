@@ -334,6 +334,8 @@ BOOL MessageQueue::Peek(MSG& msg, HWND hWnd, UINT filterMin, UINT filterMax, UIN
     const bool remove = (removeMsg & PM_REMOVE) != 0;
     ProcessSent();
     if (Take(msg, hWnd, filterMin, filterMax, remove)) return TRUE;
+    // PM_NOYIELD: a caller that has just run the toolkit's events looks at the queue alone.
+    if (removeMsg & PM_NOYIELD) return FALSE;
     ProcessQtEvents(false);
     ProcessSent();
     return Take(msg, hWnd, filterMin, filterMax, remove) ? TRUE : FALSE;

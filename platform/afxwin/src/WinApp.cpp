@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "GLDriverPin.h"
 #include "afxwin/DocTemplate.h"
 #include "afxwin/Frame.h"
 #include "kywin32/Module.h"
@@ -335,5 +336,6 @@ int AfxWinMain(int argc, char** argv)
     } else {
         code = app->Run();
     }
+    KyWin::PinGLDriversUnderSanitizer();
     return code;
 }

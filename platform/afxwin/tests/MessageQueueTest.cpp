@@ -157,6 +157,36 @@ TEST_F(MessageQueueTest, QtInputShowsAsAnIdleResettingMessage)
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_NULL));
 }
 
+// PM_NOYIELD takes what is queued and leaves the toolkit's events for the next plain look.
+struct KeyCounter : QObject {
+    int keys = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        keys += event->type() == QEvent::KeyPress;
+        return false;
+    }
+};
+
+TEST_F(MessageQueueTest, NoYieldLooksAtTheQueueAlone)
+{
+    Window w;
+    QWidget widget;
+    KeyCounter counter;
+    widget.installEventFilter(&counter);
+    widget.show();
+    Drain();
+    QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    PostMessageW(w.hWnd, WM_APP + 3, 0, 0);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, w.hWnd, 0, 0, PM_REMOVE | PM_NOYIELD));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP + 3));
+    EXPECT_FALSE(PeekMessageW(&msg, w.hWnd, 0, 0, PM_REMOVE | PM_NOYIELD));
+    EXPECT_EQ(counter.keys, 0);
+    // A plain look that finds nothing queued for the window runs the toolkit's events.
+    EXPECT_FALSE(PeekMessageW(&msg, w.hWnd, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(counter.keys, 1);
+}
+
 TEST_F(MessageQueueTest, RegisteredMessagesAreSharedByNameAndAboveTheAppRange)
 {
     UINT a = RegisterWindowMessageW(L"KyTest-Msg");

@@ -190,22 +190,13 @@ public:
         return *this;
     }
 
-    void SetCapacity(size_t capacity)
+    void SetCapacity(size_t capacity) { Reallocate(capacity, true); }
+    // SetCount for a caller that overwrites every element: the new ones are not zeroed first.
+    void SetCountForOverwrite(int count)
     {
-        if (int(capacity) == this->m_capacity) return;
-        if (capacity == 0) {
-            std::free(this->m_a);
-            this->m_a = nullptr;
-            this->m_count = this->m_capacity = 0;
-            return;
-        }
-        void* p = std::realloc((void*)this->m_a, capacity * sizeof(T));
-        if (!p) throw std::bad_alloc();
-        this->m_a = static_cast<T*>(p);
-        if (int(capacity) > this->m_capacity)
-            std::memset((void*)(this->m_a + this->m_capacity), 0, (capacity - this->m_capacity) * sizeof(T));
-        this->m_capacity = int(capacity);
-        if (this->m_count > this->m_capacity) this->m_count = this->m_capacity;
+        if (count < 0) return;
+        if (count > this->m_capacity) Reallocate(size_t(count), false);
+        this->m_count = count;
     }
     // Bitwise search, as for any bitwise-copyable element.
     int Search(const T& key) const
@@ -230,6 +221,25 @@ public:
         this->m_a = nullptr;
         this->m_count = this->m_capacity = 0;
         return p;
+    }
+
+private:
+    void Reallocate(size_t capacity, bool zeroNew)
+    {
+        if (int(capacity) == this->m_capacity) return;
+        if (capacity == 0) {
+            std::free(this->m_a);
+            this->m_a = nullptr;
+            this->m_count = this->m_capacity = 0;
+            return;
+        }
+        void* p = std::realloc((void*)this->m_a, capacity * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        this->m_a = static_cast<T*>(p);
+        if (zeroNew && int(capacity) > this->m_capacity)
+            std::memset((void*)(this->m_a + this->m_capacity), 0, (capacity - this->m_capacity) * sizeof(T));
+        this->m_capacity = int(capacity);
+        if (this->m_count > this->m_capacity) this->m_count = this->m_capacity;
     }
 };
 

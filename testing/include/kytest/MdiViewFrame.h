@@ -4,8 +4,8 @@
 // down with every document it opened. Header-only: the tests that use it link the core library.
 #include <afxwin.h>
 
-#include "kyinteraction/KywDocument.h"
 #include "kymodel/KymModel.h"
+#include "kyrender/KywDocument.h"
 #include "kytest/QtTest.h"
 
 namespace KyTest {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
 #include <kyexchange/KyxRhinoIO.h>
 #include <kymodel/KyaVisitors.h>
 #include <kymodel/KymInstance.h>
@@ -158,6 +162,41 @@ TEST_F(TessellateUtilTest, CollectsVisibleMeshesOnceCached)
     EXPECT_GT(dialogPasses, 0);
     EXPECT_EQ(ShapesAndTessellations(finer), std::make_pair(size_t{1}, size_t{24}));
     for (const auto& mesh : finer) EXPECT_EQ(std::count(meshes.begin(), meshes.end(), mesh), mesh->GetParentBody() ? 1 : 0);
+}
+
+// The bar shows the progress but repaints at most 25 times a second, however fast the count moves: the
+// gearbox's percentages would otherwise repaint it every few milliseconds.
+class PaintClock : public QObject {
+public:
+    std::vector<std::chrono::steady_clock::time_point> paints;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) paints.push_back(std::chrono::steady_clock::now());
+        return false;
+    }
+};
+
+TEST_F(TessellateUtilTest, TheBarRepaintsAtMostTwentyFiveTimesASecond)
+{
+    KY_GEARBOX(g);
+    CreateMainWindow();
+    PaintClock clock;
+    QWidget* bar = nullptr;
+    int shownPos = 0;
+    KyUITest::DialogWatcher watcher([&](KyUI::ShowProgressDialog* dialog) {
+        if (!dialog) return;
+        if (!bar && (bar = dialog->GetProgressCtrl()->KyWidget())) bar->installEventFilter(&clock);
+        shownPos = std::max(shownPos, dialog->GetProgressCtrl()->GetPos());
+    });
+    Meshes meshes;
+    ASSERT_TRUE(Collect(g, meshes));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(shownPos, 0);
+    ASSERT_FALSE(clock.paints.empty());
+    int quick = 0;
+    for (size_t i = 1; i < clock.paints.size(); ++i) quick += clock.paints[i] - clock.paints[i - 1] < std::chrono::milliseconds(30);
+    // The dialog's first showing may paint twice.
+    EXPECT_LE(quick, 2) << clock.paints.size() << " paints";
 }
 
 // Without a main window the work runs inline; hidden instances drop their bodies; a body placed by two visible

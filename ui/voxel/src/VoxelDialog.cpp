@@ -13,7 +13,7 @@
 #include "kyrender/KyvModelDrawer.h"
 #include "kyui/ColorMapDialog.h"
 #include "kyui/SegmentDataDialog.h"
-#include "kyvoxel/VoxelPrimitiveQuantizer.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
 
 namespace KyUI {
 

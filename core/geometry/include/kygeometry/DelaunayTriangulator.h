@@ -1,8 +1,8 @@
 #pragma once
-// Constrained Delaunay triangulation in the plane: points go in one at a time through a history graph of
-// triangles with legalizing flips, constraints are walked in by flips and splits, and the triangles inside
-// the boundary loops come out as flat index records. Also triangulates a face's parameter domain over a
-// surface tree, starting from two triangles per leaf cell.
+// Constrained Delaunay triangulation in the plane: points go in one at a time with legalizing flips, found by a
+// walk or through a history graph of triangles (kept where it is searched later), constraints are walked in by
+// flips and splits, and the triangles inside the boundary loops come out as flat index records. Also
+// triangulates a face's parameter domain over a surface tree, starting from two triangles per leaf cell.
 #include <cstdint>
 #include <map>
 #include <random>
@@ -128,9 +128,18 @@ public:
     TriangleNode* CreateTriangleNodes(FaceT* const* faces, int n);
     // Room in the element lists for a run of about this size, so that they grow without copying.
     void Reserve(std::size_t vertexCount, std::size_t halfEdgeCount, std::size_t faceCount);
+    // The nodes of pieces[0..n), the faces a split or flip of the faces under parent (and alsoParent) leaves.
+    // With history they are new leaves under the parents; without, every face keeps one node, a leaf made
+    // again in place, and the graph shrinks to the faces' corners.
+    void Refine(TriangleNode* parent, TriangleNode* alsoParent, FaceT* const* pieces, int n);
+    void KeepHistory(bool keep) { m_keepHistory = keep; }
+    // Without history, once the triangles are final: frees the nodes and clears the faces' attributes.
+    void DropNodes();
+    bool KeepsHistory() const { return m_keepHistory; }
 
 private:
     DoublyConnectedEdgeList::ElementStore<TriangleNode> m_nodes;
+    bool m_keepHistory = true;
 };
 
 // The triangulator's slots in the tessellation cells and sides.
@@ -238,6 +247,9 @@ protected:
     bool examineLoopCorners;
     // Calls a constraint walk may take before it counts as failed.
     std::size_t maxConstraintSteps = 100001;
+    // A subclass that searches the history graph after the run keeps it; plain runs locate points by walking
+    // and keep one node per face.
+    bool keepHistory = false;
     // Checking for tests: every leaf the plain entry point's walk finds is also searched from the root; the
     // points the walk found and those where the two disagree are counted.
     bool checkWalkAgainstRoot = false;

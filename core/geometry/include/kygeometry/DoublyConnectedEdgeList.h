@@ -48,7 +48,8 @@ struct HalfEdgeT {
     HalfEdgeT* next = nullptr;
     HalfEdgeT* prev = nullptr;
     std::int32_t attribute = 0;
-    std::size_t index = kUnlisted;
+    // Four bytes beside the attribute keep the record at 48: half-edges are the bulk of a large subdivision.
+    std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
 };
 
 template <class P>
@@ -65,8 +66,9 @@ template <class P>
 struct FaceT<Triangle_DoublyConnectedEdgeList_traits<P>> {
     HalfEdgeT<Triangle_DoublyConnectedEdgeList_traits<P>>* edge = nullptr;
     void* attribute = nullptr;
+    // Four bytes with the flag keep the record at 24.
+    std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
     bool visited = false;
-    std::size_t index = kUnlisted;
 };
 
 // Single elements from blocks that start at 32 elements and double; bulk requests as blocks of their own.
@@ -76,11 +78,15 @@ public:
     ElementStore() = default;
     ElementStore(ElementStore const&) = delete;
     ElementStore& operator=(ElementStore const&) = delete;
-    ~ElementStore()
+    ~ElementStore() { Clear(); }
+
+    // Destroys every element and gives the memory back.
+    void Clear()
     {
         m_bulk.clear();
         for (auto& block : m_pool)
             for (std::size_t i = 0; i < block.used; ++i) std::launder(block.At(i))->~T();
+        m_pool.clear();
     }
 
     T* CreateOne()
@@ -156,19 +162,42 @@ public:
         v->point = point;
         return v;
     }
-    HalfEdge* CreateHalfEdge() { return Enter(halfEdges, m_halfEdgeStore.CreateOne()); }
+    HalfEdge* CreateHalfEdge()
+    {
+        HalfEdge* h = m_halfEdgeStore.CreateOne();
+        h->index = static_cast<decltype(h->index)>(m_halfEdgeCount++);
+        if (m_listHalfEdges) halfEdges.push_back(h);
+        return h;
+    }
     Face* CreateFace() { return Enter(faces, m_faceStore.CreateOne()); }
     Vertex* CreateVertices(std::size_t n) { return EnterBlock(vertices, m_vertexStore.CreateBlock(n), n); }
-    HalfEdge* CreateHalfEdges(std::size_t n) { return EnterBlock(halfEdges, m_halfEdgeStore.CreateBlock(n), n); }
+    HalfEdge* CreateHalfEdges(std::size_t n)
+    {
+        HalfEdge* block = m_halfEdgeStore.CreateBlock(n);
+        if (m_listHalfEdges) halfEdges.reserve(halfEdges.size() + n);
+        for (std::size_t i = 0; i < n; ++i) {
+            block[i].index = static_cast<decltype(block[i].index)>(m_halfEdgeCount++);
+            if (m_listHalfEdges) halfEdges.push_back(block + i);
+        }
+        return block;
+    }
     Face* CreateFaces(std::size_t n) { return EnterBlock(faces, m_faceStore.CreateBlock(n), n); }
 
-    // Empties the lists; the elements stay allocated until the factory goes.
+    // Empties the lists, which list every half-edge again; the elements stay allocated until the factory goes.
     void ClearLists()
     {
         vertices.clear();
         halfEdges.clear();
         faces.clear();
+        m_halfEdgeCount = 0;
+        m_listHalfEdges = true;
     }
+
+    // Off: new half-edges are numbered on but not listed, for a large run that reaches them through its faces.
+    void ListHalfEdges(bool list) { m_listHalfEdges = list; }
+    bool ListsHalfEdges() const { return m_listHalfEdges; }
+    // The half-edges made since the lists were cleared, listed or not.
+    std::size_t HalfEdgeCount() const { return m_halfEdgeCount; }
 
     std::vector<Vertex*> vertices;
     std::vector<HalfEdge*> halfEdges;
@@ -178,7 +207,7 @@ private:
     template <class T>
     static T* Enter(std::vector<T*>& list, T* element)
     {
-        element->index = list.size();
+        element->index = static_cast<decltype(element->index)>(list.size());
         list.push_back(element);
         return element;
     }
@@ -190,6 +219,8 @@ private:
         return block;
     }
 
+    std::size_t m_halfEdgeCount = 0;
+    bool m_listHalfEdges = true;
     ElementStore<Vertex> m_vertexStore;
     ElementStore<HalfEdge> m_halfEdgeStore;
     ElementStore<Face> m_faceStore;

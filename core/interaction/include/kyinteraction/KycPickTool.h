@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kyinteraction/KycTool.h"
-#include "kyinteraction/KyvSelectionInfo.h"
+#include "kyrender/KycTool.h"
+#include "kyrender/KyvSelectionInfo.h"
 #include "kyinteraction/KywModalMessagePump.h"
 
 namespace Ky {

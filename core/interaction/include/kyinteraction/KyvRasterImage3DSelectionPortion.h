@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kyinteraction/KyvSelectionPortion.h"
+#include "kyrender/KyvSelectionPortion.h"
 
 namespace Ky {
 

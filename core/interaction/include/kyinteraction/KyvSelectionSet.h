@@ -3,7 +3,7 @@
 // instance path. These combine them; the same element on both sides has its portions combined.
 #include <vector>
 
-#include "kyinteraction/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionInfo.h"
 
 namespace Ky {
 

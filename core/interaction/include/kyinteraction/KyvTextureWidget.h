@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "kyinteraction/KyvWidget.h"
+#include "kyrender/KyvWidget.h"
 
 namespace ATL {
 class CImage;

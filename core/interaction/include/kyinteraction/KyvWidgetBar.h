@@ -4,7 +4,7 @@
 #include <map>
 
 #include "kyfoundation/Vector.h"
-#include "kyinteraction/KyvWidgetHolder.h"
+#include "kyrender/KyvWidgetHolder.h"
 
 namespace Ky {
 

@@ -3,7 +3,7 @@
 // view's mouse capture meanwhile.
 #include <optional>
 
-#include "kyinteraction/KyvWidgetHandler.h"
+#include "kyrender/KyvWidgetHandler.h"
 
 namespace Ky {
 

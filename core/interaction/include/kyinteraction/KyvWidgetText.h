@@ -4,7 +4,7 @@
 
 #include <opennurbs.h>
 
-#include "kyinteraction/KyvWidget.h"
+#include "kyrender/KyvWidget.h"
 
 namespace Ky {
 

@@ -12,7 +12,7 @@
 #define __GLEW_H__
 
 #include "RenderTestSupport.h"
-#include "kyinteraction/KywDocument.h"
+#include "kyrender/KywDocument.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kymodel/KymModel.h"
 #include "kytest/QtTest.h"

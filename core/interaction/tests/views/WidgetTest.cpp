@@ -27,7 +27,7 @@
 #include "kyinteraction/KyvWidgetButton.h"
 #include "kyinteraction/KyvWidgetDragHandler.h"
 #include "kyinteraction/KyvWidgetViewOperation.h"
-#include "kyinteraction/KywDocument.h"
+#include "kyrender/KywDocument.h"
 #include "kymodel/KymModel.h"
 #include "kyrender/KyvView.h"
 #include "kyrender/KyvViewOperation.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "kyinteraction/PairSorted.h"
+#include "kyrender/PairSorted.h"
 
 namespace Ky {
 

@@ -3,7 +3,7 @@
 // takes channel 0; the voxel user interface derives selecting and weighting blenders.
 #include <cstdint>
 
-#include "kyvoxel/VoxelTypes.h"
+#include "kyrender/VoxelTypes.h"
 
 namespace Ky {
 

@@ -30,10 +30,10 @@
 #include "kyfoundation/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyhlr/HLRCalcSilhouette.h"
-#include "kyinteraction/KycTool.h"
-#include "kyinteraction/KywDocument.h"
-#include "kyinteraction/KyvWidgetHandler.h"
-#include "kyinteraction/KyvWidgetHolder.h"
+#include "kyrender/KycTool.h"
+#include "kyrender/KywDocument.h"
+#include "kyrender/KyvWidgetHandler.h"
+#include "kyrender/KyvWidgetHolder.h"
 #include "kywin32/TimingOverride.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
@@ -909,7 +909,6 @@ TEST(ViewChild, AutoReleaseFramebuffersAndSharedResources)
     EXPECT_TRUE(view->DestroyWindow());
     EXPECT_FALSE(::IsWindow(sharerWindow));
 }
-
 
 TEST(ViewChild, OcclusionBranchesAgree)
 {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "kyrender/VoxelTypes.h"
 #include "kyvoxel/VoxelSampler.h"
-#include "kyvoxel/VoxelTypes.h"
 
 namespace Ky {
 

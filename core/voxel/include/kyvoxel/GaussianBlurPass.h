@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "kyvoxel/VoxelTypes.h"
+#include "kyrender/VoxelTypes.h"
 
 namespace Ky::detail {
 

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <memory>
 
+#include "kyrender/VoxelTypes.h"
 #include "kyvoxel/InterpolationType.h"
 #include "kyvoxel/KyaVoxel.h"
-#include "kyvoxel/VoxelTypes.h"
 
 namespace Ky {
 

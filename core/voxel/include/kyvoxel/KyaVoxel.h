@@ -8,7 +8,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "kyvoxel/VoxelTypes.h"
+#include "kyrender/VoxelTypes.h"
 
 namespace Ky {
 

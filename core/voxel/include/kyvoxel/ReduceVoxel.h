@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "kyrender/VoxelTypes.h"
 #include "kyvoxel/KyaVoxel.h"
-#include "kyvoxel/VoxelTypes.h"
 
 namespace Ky {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "kyvoxel/SliceParams.h"
-#include "kyvoxel/VoxelTypes.h"
+#include "kyrender/VoxelTypes.h"
 
 namespace Ky {
 

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 
+#include "kyrender/VoxelTypes.h"
 #include "kyvoxel/SliceAxisDispatch.h"
 #include "kyvoxel/SliceParams.h"
-#include "kyvoxel/VoxelTypes.h"
 
 namespace Ky {
 

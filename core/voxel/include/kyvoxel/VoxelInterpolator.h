@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #include "kyvoxel/InterpolationType.h"
-#include "kyvoxel/KyArray.h"
+#include "kyrender/KyArray.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Explicit instantiation declarations: the interpolators are made once, in the library.
 #include "kyvoxel/VoxelInterpolator.h"
-#include "kyvoxel/VoxelTypes.h"
+#include "kyrender/VoxelTypes.h"
 
 namespace Ky::detail {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kyrender/VoxelTypes.h"
 #include "kyvoxel/VoxelInterpolator.h"
-#include "kyvoxel/VoxelTypes.h"
 
 namespace Ky::detail {
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/optional/optional_io.hpp>
+
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -12,10 +14,10 @@
 #include "../OctreeTestSupport.h"
 #include "SliceDisplayCache.h"
 #include "kymodel/KymOctree.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
 #include "kyvoxel/MortonOrderSampler.h"
 #include "kyvoxel/OctreeRecords.h"
-#include "kyvoxel/VoxelPrimitiveQuantizer.h"
 
 using namespace Ky;
 

@@ -2,19 +2,52 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
-std::uint32_t ON_CRC32(std::uint32_t current_remainder, size_t count, const void* p)
+#include "kyfoundation/ParallelPolicy.h"
+
+namespace {
+
+// Blocks of four megabytes or more (two milliseconds and more each): on a busy machine every thread woken may wait
+// for a core, so a run is shared between as few threads as gain from it.
+constexpr size_t kParallelCrcBlock = size_t(4) << 20;
+
+uLong SerialCrc32(uLong crc, const Bytef* bytes, size_t count)
 {
     // zlib's crc32 takes at most uInt bytes per call.
-    const auto* bytes = static_cast<const Bytef*>(p);
-    uLong crc = current_remainder;
     while (count > 0) {
         const uInt n = count > std::numeric_limits<uInt>::max() ? std::numeric_limits<uInt>::max() : static_cast<uInt>(count);
         crc = crc32(crc, bytes, n);
         bytes += n;
         count -= n;
+    }
+    return crc;
+}
+
+}  // namespace
+
+std::uint32_t ON_CRC32(std::uint32_t current_remainder, size_t count, const void* p)
+{
+    const auto* bytes = static_cast<const Bytef*>(p);
+    const int threads = omp_get_max_threads();
+    if (threads < 2 || !Ky::Parallel::Worth(count, 2 * kParallelCrcBlock))
+        return static_cast<std::uint32_t>(SerialCrc32(current_remainder, bytes, count));
+    // Blocks' CRCs joined in order by zlib's combination: the same value as one pass.
+    const size_t blocks = std::min<size_t>(count / kParallelCrcBlock, size_t(threads));
+    const size_t block = (count + blocks - 1) / blocks;
+    std::vector<uLong> crcs(blocks);
+#pragma omp parallel for schedule(static) num_threads(static_cast<int>(blocks))
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t at = b * block;
+        crcs[b] = SerialCrc32(0, bytes + at, std::min(block, count - at));
+    }
+    uLong crc = current_remainder;
+    for (size_t b = 0; b < blocks; ++b) {
+        const size_t at = b * block;
+        crc = crc32_combine(crc, crcs[b], static_cast<z_off_t>(std::min(block, count - at)));
     }
     return static_cast<std::uint32_t>(crc);
 }

@@ -1,5 +1,7 @@
 #include "opennurbs_archive.h"
 
+#include "InflateBatch.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -36,68 +38,8 @@ bool ON_BinaryArchive::ReadCompressedBuffer(size_t sizeof_outbuffer, void* outbu
     if (bFailedCRC) *bFailedCRC = 0;
     if (sizeof_outbuffer == 0) return true;
     if (!outbuffer) return false;
-    std::uint32_t crc = 0;
-    unsigned char method = 0;
-    if (!ReadInt(&crc) || !ReadChar(&method)) return false;
-    bool ok = false;
-    if (method == 0) {
-        ok = ReadByte(sizeof_outbuffer, outbuffer);
-    } else if (method == 1) {
-        unsigned int tc = 0;
-        std::int64_t length = 0;
-        if (!BeginRead3dmBigChunk(&tc, &length)) return false;
-        if (tc != TCODE_ANONYMOUS_CHUNK || length < 4) {
-            ReportError("compressed buffer without its deflate chunk");
-            EndRead3dmChunk(true);
-            return false;
-        }
-        z_stream zs{};
-        if (inflateInit(&zs) != Z_OK) {
-            EndRead3dmChunk(true);
-            return false;
-        }
-        std::uint64_t compressed_left = static_cast<std::uint64_t>(length) - 4;
-        std::vector<unsigned char> in(std::min<std::uint64_t>(compressed_left, 1u << 18));
-        auto* out = static_cast<Bytef*>(outbuffer);
-        size_t produced = 0;
-        int zrc = Z_OK;
-        ok = true;
-        while (zrc != Z_STREAM_END && ok) {
-            if (zs.avail_in == 0) {
-                if (compressed_left == 0) break;
-                const size_t n = static_cast<size_t>(std::min<std::uint64_t>(compressed_left, in.size()));
-                if (!ReadByte(n, in.data())) {
-                    ok = false;
-                    break;
-                }
-                compressed_left -= n;
-                zs.next_in = in.data();
-                zs.avail_in = static_cast<uInt>(n);
-            }
-            const size_t room = std::min<size_t>(sizeof_outbuffer - produced, std::numeric_limits<uInt>::max());
-            zs.next_out = out + produced;
-            zs.avail_out = static_cast<uInt>(room);
-            zrc = inflate(&zs, Z_NO_FLUSH);
-            produced += room - zs.avail_out;
-            if (zrc != Z_OK && zrc != Z_STREAM_END && !(zrc == Z_BUF_ERROR && zs.avail_in == 0)) ok = false;
-            if (produced == sizeof_outbuffer && zrc != Z_STREAM_END && zs.avail_out == 0 && zs.avail_in > 0) ok = false;
-        }
-        inflateEnd(&zs);
-        if (!ok || zrc != Z_STREAM_END || produced != sizeof_outbuffer) {
-            ReportError("compressed buffer does not inflate to %zu bytes", sizeof_outbuffer);
-            ok = false;
-        }
-        // The rest of the chunk (normally nothing but its CRC) is skipped by the chunk end.
-        if (!EndRead3dmChunk(true)) ok = false;
-    } else {
-        ReportError("compressed buffer method %u", method);
-        return false;
-    }
-    if (ok && ON_CRC32(0, sizeof_outbuffer, outbuffer) != crc) {
-        if (bFailedCRC) *bFailedCRC = 1;
-        if (ErrorLog()) ErrorLog()->Print("ERROR: bad CRC of a compressed buffer\n");
-    }
-    return ok;
+    on_io::InflateBatch batch(*this);
+    return batch.Read(sizeof_outbuffer, outbuffer) && batch.Inflate(bFailedCRC);
 }
 
 bool ON_BinaryArchive::WriteCompressedBuffer(size_t sizeof_inbuffer, const void* inbuffer)

@@ -6,6 +6,7 @@
 
 #include "opennurbs.h"
 #include "ChunkUtil.h"
+#include "../io/InflateBatch.h"
 
 namespace {
 
@@ -21,9 +22,21 @@ constexpr unsigned int kBadSurfaceParameterWriter = 201011049;
 constexpr ON_UUID kSurfaceParameterMappingId = {
     0xb988a6c2, 0x61a6, 0x45a7, {0xaa, 0xee, 0x9a, 0xed, 0x7e, 0xf4, 0xe3, 0x16}};
 
+// Gives `a` `count` elements and fills them with `read`, which overwrites every one when it succeeds: they are not
+// zeroed first. After a failed read the array holds zeros, not what the memory held before.
+template <class T, class Read>
+bool ReadOverwriting(ON_SimpleArray<T>& a, size_t count, Read read)
+{
+    a.SetCountForOverwrite(int(count));
+    if (count == 0 || read(a.Array())) return true;
+    a.Zero();
+    return false;
+}
+
 // One per-vertex array as a compressed buffer of exactly vertex_count elements, or size 0 when absent.
 template <class T>
-bool ReadVertexBuffer(ON_BinaryArchive& ar, ON_SimpleArray<T>& a, int vertex_count, const char* name)
+bool ReadVertexBuffer(ON_BinaryArchive& ar, on_io::InflateBatch& batch, ON_SimpleArray<T>& a, int vertex_count,
+                      const char* name)
 {
     a.SetCount(0);
     size_t size = 0;
@@ -33,10 +46,7 @@ bool ReadVertexBuffer(ON_BinaryArchive& ar, ON_SimpleArray<T>& a, int vertex_cou
         ar.ReportError("mesh %s buffer of %zu bytes does not match %d vertices", name, size, vertex_count);
         return false;
     }
-    a.Reserve(size_t(vertex_count));
-    a.SetCount(vertex_count);
-    int bad_crc = 0;
-    return ar.ReadCompressedBuffer(size, a.Array(), &bad_crc);
+    return ReadOverwriting(a, size_t(vertex_count), [&](T* p) { return batch.Read(size, p); });
 }
 
 template <class T>
@@ -58,9 +68,7 @@ bool ReadPlainArray(ON_BinaryArchive& ar, ON_SimpleArray<T>& a)
         ar.ReportError("mesh array of %d elements is larger than the data left", count);
         return false;
     }
-    a.Reserve(size_t(count));
-    a.SetCount(count);
-    return ar.ReadByte(size_t(count) * sizeof(T), a.Array());
+    return ReadOverwriting(a, size_t(count), [&](T* p) { return ar.ReadByte(size_t(count) * sizeof(T), p); });
 }
 
 bool ReadFloats(ON_BinaryArchive& ar, float* f, int n) { return ar.ReadFloat(size_t(n), f); }
@@ -179,10 +187,15 @@ bool ON_Mesh::ReadFaces(ON_BinaryArchive& ar, int face_count)
         ar.ReportError("mesh of %d faces is larger than the data left", face_count);
         return false;
     }
+    if (face_count == 0) {
+        m_F.SetCount(0);
+        return true;
+    }
+    if (size == 4)
+        return ReadOverwriting(m_F, size_t(face_count),
+                               [&](ON_MeshFace* f) { return ar.ReadInt(size_t(face_count) * 4, &f[0].vi[0]); });
     m_F.Reserve(size_t(face_count));
     m_F.SetCount(face_count);
-    if (face_count == 0) return true;
-    if (size == 4) return ar.ReadInt(size_t(face_count) * 4, &m_F[0].vi[0]);
     std::vector<unsigned char> bytes(size_t(face_count) * 4 * size_t(size));
     if (!ar.ReadByte(bytes.size(), bytes.data())) return false;
     for (int f = 0; f < face_count; ++f)
@@ -299,9 +312,12 @@ bool ON_Mesh::ReadNgons(ON_BinaryArchive& ar)
 bool ON_Mesh::ReadVertexBuffers(ON_BinaryArchive& ar, int vc)
 {
     if (vc == 0) return true;
-    return ReadVertexBuffer(ar, m_V, vc, "vertex") && ReadVertexBuffer(ar, m_N, vc, "normal") &&
-           ReadVertexBuffer(ar, m_T, vc, "texture") && ReadVertexBuffer(ar, m_K, vc, "curvature") &&
-           ReadVertexBuffer(ar, m_C, vc, "colour");
+    // The buffers follow one another; they inflate together once all are read.
+    on_io::InflateBatch batch(ar);
+    const bool read = ReadVertexBuffer(ar, batch, m_V, vc, "vertex") && ReadVertexBuffer(ar, batch, m_N, vc, "normal") &&
+                      ReadVertexBuffer(ar, batch, m_T, vc, "texture") &&
+                      ReadVertexBuffer(ar, batch, m_K, vc, "curvature") && ReadVertexBuffer(ar, batch, m_C, vc, "colour");
+    return batch.Inflate() && read;
 }
 
 bool ON_Mesh::ReadVertexArrays(ON_BinaryArchive& ar)
@@ -334,10 +350,8 @@ bool ON_Mesh::ReadMappingTail(ON_BinaryArchive& ar, int minor)
                 ok = false;
             }
             if (ok) {
-                m_dV.Reserve(count);
-                m_dV.SetCount(int(count));
                 int bad_crc = 0;
-                ok = ar.ReadCompressedBuffer(size, m_dV.Array(), &bad_crc);
+                ok = ReadOverwriting(m_dV, count, [&](ON_3dPoint* p) { return ar.ReadCompressedBuffer(size, p, &bad_crc); });
             }
         }
         ok = ar.EndRead3dmChunk(true) && ok;
@@ -415,10 +429,8 @@ bool ON_Mesh::Read(ON_BinaryArchive& ar)
                 }
             }
             if (ok && size > 0) {
-                m_S.Reserve(size_t(vc));
-                m_S.SetCount(vc);
                 int bad_crc = 0;
-                ok = ar.ReadCompressedBuffer(size, m_S.Array(), &bad_crc);
+                ok = ReadOverwriting(m_S, size_t(vc), [&](ON_2dPoint* p) { return ar.ReadCompressedBuffer(size, p, &bad_crc); });
             }
         }
         if (ok && minor >= 4 && ar.ArchiveOpenNURBSVersion() >= kMeshFieldsVersion) ok = ReadMappingTail(ar, minor);

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kyinteraction/KywDocument.h"
+#include "kyrender/KywDocument.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"

@@ -21,10 +21,10 @@
 #include "../../../../render/tests/RenderTestSupport.h"
 #include "../../OctreeTestSupport.h"
 #include "kyfoundation/WindowsHelpers.h"
-#include "kyinteraction/KycPickFilter.h"
+#include "kyrender/KycPickFilter.h"
 #include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
-#include "kyinteraction/KyvSelectionInfo.h"
-#include "kyinteraction/KywDocument.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KywDocument.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymModel.h"
@@ -37,7 +37,7 @@
 #include "kytest/QtTest.h"
 #include "kyvoxel/KyaVoxel.h"
 #include "kyvoxel/KyvVoxelRenderer.h"
-#include "kyvoxel/VoxelPrimitiveQuantizer.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
 #include "kywin32/StringTable.h"
 
 namespace {

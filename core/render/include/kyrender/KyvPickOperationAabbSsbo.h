@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "kyinteraction/KyvPickOperation.h"
 #include "kyrender/KyvGLSL.h"
+#include "kyrender/KyvPickOperation.h"
 
 namespace Ky {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "kyinteraction/PairSorted.h"
+#include "kyrender/PairSorted.h"
 
 namespace Ky {
 

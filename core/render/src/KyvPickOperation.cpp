@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "kyinteraction/KyvPickOperation.h"
+#include "kyrender/KyvPickOperation.h"
 
 #include "KyvPickOperationFrame.h"
 
@@ -9,12 +9,12 @@
 #include <stdexcept>
 
 #include "kyfoundation/WindowsHelpers.h"
-#include "kyinteraction/KycPickFilter.h"
-#include "kyinteraction/KyvPickOperationAabbSsbo.h"
-#include "kyinteraction/KyvPickOperationColorFbo.h"
-#include "kyinteraction/KyvPickOperationGLSelect.h"
-#include "kyinteraction/KyvSelectionInfo.h"
-#include "kyinteraction/KyvSelectionPortion.h"
+#include "kyrender/KycPickFilter.h"
+#include "kyrender/KyvPickOperationAabbSsbo.h"
+#include "kyrender/KyvPickOperationColorFbo.h"
+#include "kyrender/KyvPickOperationGLSelect.h"
+#include "kyrender/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionPortion.h"
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymShape.h"
 #include "kyrender/KyvGLException.h"

@@ -1,4 +1,4 @@
-#include "kyinteraction/KyvVisibility.h"
+#include "kyrender/KyvVisibility.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "kyinteraction/KyvPickOperationAabbSsbo.h"
+#include "kyrender/KyvPickOperationAabbSsbo.h"
 
 #include <cstdlib>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "kyinteraction/KyvWidgetHolder.h"
+#include "kyrender/KyvWidgetHolder.h"
 
 #include <algorithm>
 

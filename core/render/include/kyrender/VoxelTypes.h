@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "kyvoxel/KyArray.h"
+#include "kyrender/KyArray.h"
 
 namespace Ky {
 

@@ -1,4 +1,4 @@
-#include "kyinteraction/KycTool.h"
+#include "kyrender/KycTool.h"
 
 namespace Ky {
 

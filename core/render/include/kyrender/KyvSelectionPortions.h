@@ -2,7 +2,7 @@
 // The portions of meshes, point sets and line sets.
 #include <vector>
 
-#include "kyinteraction/KyvSelectionPortion.h"
+#include "kyrender/KyvSelectionPortion.h"
 
 namespace Ky {
 

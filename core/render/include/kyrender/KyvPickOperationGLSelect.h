@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "kyinteraction/KyvPickOperation.h"
+#include "kyrender/KyvPickOperation.h"
 
 namespace Ky {
 

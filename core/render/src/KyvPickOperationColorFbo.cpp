@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "kyinteraction/KyvPickOperationColorFbo.h"
+#include "kyrender/KyvPickOperationColorFbo.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "kyinteraction/KyvPickOperationGLSelect.h"
+#include "kyrender/KyvPickOperationGLSelect.h"
 
 #include <ppl.h>
 

@@ -4,7 +4,7 @@
 #include <list>
 #include <memory>
 
-#include "kyinteraction/KyvWidget.h"
+#include "kyrender/KyvWidget.h"
 
 namespace Ky {
 

@@ -1,11 +1,11 @@
-#include "kyinteraction/KyvWidget.h"
+#include "kyrender/KyvWidget.h"
 
 #include <afxwin.h>
 
 #include <opennurbs.h>
 
-#include "kyinteraction/KyvVisibility.h"
-#include "kyinteraction/KyvWidgetHandler.h"
+#include "kyrender/KyvVisibility.h"
+#include "kyrender/KyvWidgetHandler.h"
 #include "kyrender/KyvView.h"
 
 namespace Ky {

@@ -1,4 +1,4 @@
-#include "kyinteraction/KycPickFilter.h"
+#include "kyrender/KycPickFilter.h"
 
 namespace Ky {
 

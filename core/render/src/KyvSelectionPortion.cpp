@@ -1,4 +1,4 @@
-#include "kyinteraction/KyvSelectionPortion.h"
+#include "kyrender/KyvSelectionPortion.h"
 
 #include <algorithm>
 #include <iterator>

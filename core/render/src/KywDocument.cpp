@@ -1,4 +1,4 @@
-#include "kyinteraction/KywDocument.h"
+#include "kyrender/KywDocument.h"
 
 #include <KymArchive.h>
 #include <kyexchange/KyxRhinoIO.h>
@@ -8,8 +8,8 @@
 #include <exception>
 #include <string>
 
-#include "kyinteraction/KywBackIteratorResolver.h"
-#include "kyinteraction/KywSerializeStack.h"
+#include "kyrender/KywBackIteratorResolver.h"
+#include "kyrender/KywSerializeStack.h"
 
 namespace Ky {
 

@@ -1,4 +1,4 @@
-#include "kyinteraction/KywBackIteratorResolver.h"
+#include "kyrender/KywBackIteratorResolver.h"
 
 #include <kymodel/KymModel.h>
 

@@ -1,4 +1,4 @@
-#include "kyvoxel/VoxelPrimitiveQuantizer.h"
+#include "kyrender/VoxelPrimitiveQuantizer.h"
 
 #include <opennurbs_interval.h>
 

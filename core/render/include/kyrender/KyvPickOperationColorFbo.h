@@ -5,8 +5,8 @@
 #include <array>
 #include <memory>
 
-#include "kyinteraction/KyvPickOperation.h"
 #include "kyrender/KyvGLSL.h"
+#include "kyrender/KyvPickOperation.h"
 #include "kyrender/KyvPointSetGridShader.h"
 #include "kyrender/KyvRenderingContext.h"
 

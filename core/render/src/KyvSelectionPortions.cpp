@@ -1,4 +1,4 @@
-#include "kyinteraction/KyvSelectionPortions.h"
+#include "kyrender/KyvSelectionPortions.h"
 
 #include <kymodel/KymLineSet.h>
 #include <kymodel/KymMesh.h>

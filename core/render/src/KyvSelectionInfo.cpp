@@ -1,11 +1,11 @@
-#include "kyinteraction/KyvSelectionInfo.h"
+#include "kyrender/KyvSelectionInfo.h"
 
 #include <kymodel/KymBody.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "kyinteraction/KyvSelectionPortion.h"
+#include "kyrender/KyvSelectionPortion.h"
 
 namespace Ky {
 

@@ -1,0 +1,122 @@
+#include "InflateBatch.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "kyfoundation/ParallelPolicy.h"
+#include "opennurbs_archive.h"
+
+namespace on_io {
+
+namespace {
+
+// Below this many inflated bytes in two or more buffers a team costs more than it shares: waking it takes tens of
+// microseconds (far more on a busy machine), inflating a megabyte about two milliseconds.
+constexpr size_t kParallelInflateBytes = size_t(1) << 20;
+
+}  // namespace
+
+bool InflateBatch::Read(size_t size, void* out)
+{
+    if (size == 0) return true;
+    if (!out) return false;
+    Buffer b;
+    b.out = out;
+    b.size = size;
+    unsigned char method = 0;
+    if (!m_archive.ReadInt(&b.crc) || !m_archive.ReadChar(&method)) return false;
+    if (method == 0) {
+        if (!m_archive.ReadByte(size, out)) return false;
+        b.stored = true;
+    } else if (method == 1) {
+        unsigned int tc = 0;
+        std::int64_t length = 0;
+        if (!m_archive.BeginRead3dmBigChunk(&tc, &length)) return false;
+        if (tc != TCODE_ANONYMOUS_CHUNK || length < 4) {
+            m_archive.ReportError("compressed buffer without its deflate chunk");
+            m_archive.EndRead3dmChunk(true);
+            return false;
+        }
+        // The chunk lies within the file (its start checked it), so its length is safe to allocate.
+        b.deflated.resize(static_cast<size_t>(length - 4));
+        if (!m_archive.ReadByte(b.deflated.size(), b.deflated.data())) {
+            m_archive.ReportError("compressed buffer does not inflate to %zu bytes", size);
+            m_archive.EndRead3dmChunk(true);
+            return false;
+        }
+        if (!m_archive.EndRead3dmChunk(true)) return false;
+    } else {
+        m_archive.ReportError("compressed buffer method %u", method);
+        return false;
+    }
+    m_buffers.push_back(std::move(b));
+    return true;
+}
+
+void InflateBatch::Buffer::Run()
+{
+    inflated = stored;
+    if (!stored) {
+        z_stream zs{};
+        if (inflateInit(&zs) == Z_OK) {
+            auto* dst = static_cast<Bytef*>(out);
+            size_t consumed = 0, produced = 0;
+            int zrc = Z_OK;
+            bool ok = true;
+            while (ok && zrc != Z_STREAM_END) {
+                if (zs.avail_in == 0) {
+                    if (consumed == deflated.size()) break;
+                    const size_t n = std::min<size_t>(deflated.size() - consumed, std::numeric_limits<uInt>::max());
+                    zs.next_in = deflated.data() + consumed;
+                    zs.avail_in = static_cast<uInt>(n);
+                    consumed += n;
+                }
+                const size_t room = std::min<size_t>(size - produced, std::numeric_limits<uInt>::max());
+                zs.next_out = dst + produced;
+                zs.avail_out = static_cast<uInt>(room);
+                zrc = inflate(&zs, Z_NO_FLUSH);
+                produced += room - zs.avail_out;
+                if (zrc != Z_OK && zrc != Z_STREAM_END && !(zrc == Z_BUF_ERROR && zs.avail_in == 0)) ok = false;
+                // More output than the buffer holds.
+                if (produced == size && zrc != Z_STREAM_END && zs.avail_out == 0 && zs.avail_in > 0) ok = false;
+            }
+            inflateEnd(&zs);
+            inflated = ok && zrc == Z_STREAM_END && produced == size;
+        }
+        deflated = std::vector<unsigned char>();
+    }
+    if (!inflated) {
+        std::memset(out, 0, size);
+        return;
+    }
+    crc_ok = ON_CRC32(0, size, out) == crc;
+}
+
+bool InflateBatch::Inflate(int* bad_crc)
+{
+    if (bad_crc) *bad_crc = 0;
+    size_t work = 0;
+    for (const Buffer& b : m_buffers) work += b.stored ? 0 : b.size;
+    const int count = static_cast<int>(m_buffers.size());
+    // One thread a buffer: more would only wait.
+#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, std::min(count, omp_get_max_threads()))) \
+    if (Ky::Parallel::Worth(count > 1 ? work : 0, kParallelInflateBytes))
+    for (int i = 0; i < count; ++i) m_buffers[static_cast<size_t>(i)].Run();
+    bool ok = true;
+    for (const Buffer& b : m_buffers) {
+        if (!b.inflated) {
+            m_archive.ReportError("compressed buffer does not inflate to %zu bytes", b.size);
+            ok = false;
+        } else if (!b.crc_ok) {
+            if (bad_crc) *bad_crc = 1;
+            if (m_archive.ErrorLog()) m_archive.ErrorLog()->Print("ERROR: bad CRC of a compressed buffer\n");
+        }
+    }
+    m_buffers.clear();
+    return ok;
+}
+
+}  // namespace on_io
