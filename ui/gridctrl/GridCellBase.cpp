@@ -60,6 +60,105 @@ void RaisedEdge(CDC* pDC, const CRect& rect)
 void Grow(CRect& r) { r.right++, r.bottom++; }
 void Shrink(CRect& r) { r.right--, r.bottom--; }
 
+// The cell's background by its state (plain, selected, or focused and drop-highlighted) and the text colour that
+// goes with it; a focused cell gets a frame in the text colour.
+void FillCellBackground(CDC* pDC, CRect& rect, const CGridCellBase& cell, const CGridCellBase& def, CGridCtrl& grid,
+                        BOOL bEraseBkgnd)
+{
+    COLORREF textClr = cell.GetTextClr() == CLR_DEFAULT ? def.GetTextClr() : cell.GetTextClr();
+    COLORREF backClr;
+    if (cell.GetBackClr() == CLR_DEFAULT) {
+        backClr = def.GetBackClr();
+    } else {
+        backClr = cell.GetBackClr();
+        bEraseBkgnd = TRUE;
+    }
+    const BOOL focusLike = (cell.GetState() & (GV_STATE_FOCUSED | GV_STATE_DROPHILITED)) != 0;
+    if (!focusLike && !(cell.GetState() & GV_STATE_SELECTED)) {
+        if (bEraseBkgnd) {
+            Grow(rect);
+            CBrush brush;
+            if (brush.CreateSolidBrush(backClr)) pDC->FillRect(rect, &brush);
+            Shrink(rect);
+        }
+        pDC->SetTextColor(textClr);
+    } else if (!focusLike) {
+        Grow(rect);
+        CBrush brush;
+        const BOOL made = cell.IsHalfSelected() ? brush.CreateHatchBrush(HS_DIAGCROSS, GetSysColor(COLOR_HIGHLIGHT))
+                                                : brush.CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+        if (made) pDC->FillRect(rect, &brush);
+        Shrink(rect);
+        pDC->SetTextColor(cell.IsHalfSelected() ? textClr : GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else {
+        if (cell.GetState() & GV_STATE_SELECTED) {
+            backClr = GetSysColor(COLOR_HIGHLIGHT);
+            textClr = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            bEraseBkgnd = TRUE;
+        }
+        Grow(rect);
+        if (bEraseBkgnd) {
+            CBrush brush;
+            if (brush.CreateSolidBrush(backClr)) pDC->FillRect(rect, &brush);
+        }
+        const BOOL lines = grid.GetGridLines() != GV_LINES_NONE;
+        if (lines) Shrink(rect);
+        if (grid.GetFrameFocusCell()) {
+            CBrush frame;
+            if (frame.CreateSolidBrush(textClr)) pDC->FrameRect(rect, &frame);
+        }
+        pDC->SetTextColor(textClr);
+        if (!lines) Shrink(rect);
+    }
+}
+
+// A fixed cell's edge: sunken in the focus cell's row and column while the grid tracks the focus, raised otherwise.
+void DrawFixedCellEdge(CDC* pDC, CRect& rect, CGridCtrl& grid, int nRow, int nCol)
+{
+    const CCellID focus = grid.GetFocusCell();
+    if (grid.GetTrackFocusCell() && grid.IsValid(focus) && (focus.row == nRow || focus.col == nCol)) {
+        Grow(rect);
+        pDC->DrawEdge(rect, BDR_SUNKENINNER, BF_RECT);
+    } else {
+        RaisedEdge(pDC, rect);
+    }
+    rect.DeflateRect(1, 1);
+}
+
+// The sort arrow of a header cell at the right (centred for vertical text), up for ascending; the text keeps
+// to its left. s: the arrow's side.
+void DrawSortArrow(CDC* pDC, CRect& rect, int s, bool ascending, bool vertical)
+{
+    const int x = vertical ? (rect.right + rect.left - s) / 2 : rect.right - s;
+    const int top = rect.bottom - s - 2, b1 = rect.bottom - 1, b2 = rect.bottom - 2, apex = x + s / 2;
+    CPen shadow(PS_SOLID, 0, GetSysColor(COLOR_BTNSHADOW));
+    CPen light(PS_SOLID, 0, GetSysColor(COLOR_BTNHIGHLIGHT));
+    CPen* old = pDC->SelectObject(&light);
+    if (ascending) {
+        pDC->MoveTo(x + 1, b1);
+        pDC->LineTo(apex + 1, top + 1);
+        pDC->LineTo(x + s + 1, b1);
+        pDC->LineTo(x + 1, b1);
+        pDC->SelectObject(&shadow);
+        pDC->MoveTo(x, b2);
+        pDC->LineTo(apex, top);
+        pDC->LineTo(x + s, b2);
+        pDC->LineTo(x, b2);
+    } else {
+        pDC->MoveTo(x + 1, top + 1);
+        pDC->LineTo(apex + 1, b1);
+        pDC->LineTo(x + s + 1, top + 1);
+        pDC->LineTo(x + 1, top + 1);
+        pDC->SelectObject(&shadow);
+        pDC->MoveTo(x, top);
+        pDC->LineTo(apex, b2);
+        pDC->LineTo(x + s, top);
+        pDC->LineTo(x, top);
+    }
+    pDC->SelectObject(old);
+    if (!vertical) rect.right -= s;
+}
+
 }  // namespace
 
 BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBkgnd)
@@ -74,63 +173,9 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
         pDC->RestoreDC(nSavedDC);
         return FALSE;
     }
-    COLORREF textClr = GetTextClr() == CLR_DEFAULT ? pDefault->GetTextClr() : GetTextClr();
-    COLORREF backClr;
-    if (GetBackClr() == CLR_DEFAULT) {
-        backClr = pDefault->GetBackClr();
-    } else {
-        backClr = GetBackClr();
-        bEraseBkgnd = TRUE;
-    }
-
-    const BOOL focusLike = (GetState() & (GV_STATE_FOCUSED | GV_STATE_DROPHILITED)) != 0;
-    if (!focusLike && !(GetState() & GV_STATE_SELECTED)) {
-        if (bEraseBkgnd) {
-            Grow(rect);
-            CBrush brush;
-            if (brush.CreateSolidBrush(backClr)) pDC->FillRect(rect, &brush);
-            Shrink(rect);
-        }
-        pDC->SetTextColor(textClr);
-    } else if (!focusLike) {
-        Grow(rect);
-        CBrush brush;
-        const BOOL made = IsHalfSelected() ? brush.CreateHatchBrush(HS_DIAGCROSS, GetSysColor(COLOR_HIGHLIGHT))
-                                           : brush.CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-        if (made) pDC->FillRect(rect, &brush);
-        Shrink(rect);
-        pDC->SetTextColor(IsHalfSelected() ? textClr : GetSysColor(COLOR_HIGHLIGHTTEXT));
-    } else {
-        if (GetState() & GV_STATE_SELECTED) {
-            backClr = GetSysColor(COLOR_HIGHLIGHT);
-            textClr = GetSysColor(COLOR_HIGHLIGHTTEXT);
-            bEraseBkgnd = TRUE;
-        }
-        Grow(rect);
-        if (bEraseBkgnd) {
-            CBrush brush;
-            if (brush.CreateSolidBrush(backClr)) pDC->FillRect(rect, &brush);
-        }
-        const BOOL lines = pGrid->GetGridLines() != GV_LINES_NONE;
-        if (lines) Shrink(rect);
-        if (pGrid->GetFrameFocusCell()) {
-            CBrush frame;
-            if (frame.CreateSolidBrush(textClr)) pDC->FrameRect(rect, &frame);
-        }
-        pDC->SetTextColor(textClr);
-        if (!lines) Shrink(rect);
-    }
-
-    if ((GetState() & GV_STATE_FIXED) && pGrid->GetGridLines() != GV_LINES_NONE) {
-        const CCellID focus = pGrid->GetFocusCell();
-        if (pGrid->GetTrackFocusCell() && pGrid->IsValid(focus) && (focus.row == nRow || focus.col == nCol)) {
-            Grow(rect);
-            pDC->DrawEdge(rect, BDR_SUNKENINNER, BF_RECT);
-        } else {
-            RaisedEdge(pDC, rect);
-        }
-        rect.DeflateRect(1, 1);
-    }
+    FillCellBackground(pDC, rect, *this, *pDefault, *pGrid, bEraseBkgnd);
+    if ((GetState() & GV_STATE_FIXED) && pGrid->GetGridLines() != GV_LINES_NONE)
+        DrawFixedCellEdge(pDC, rect, *pGrid, nRow, nCol);
 
     CFont* pFont = pDC->IsPrinting() ? nullptr : GetFontObject();
     if (pFont) pDC->SelectObject(pFont);
@@ -152,35 +197,7 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
         const int s = h - 4 < rect.Height() ? h - 4 : rect.Height() - 4;
         if (rect.left + s < rect.right) {
             const LOGFONT* plf = GetFont();
-            const bool vertical = plf && plf->lfEscapement == 900;
-            const int x = vertical ? (rect.right + rect.left - s) / 2 : rect.right - s;
-            const int top = rect.bottom - s - 2, b1 = rect.bottom - 1, b2 = rect.bottom - 2, apex = x + s / 2;
-            CPen shadow(PS_SOLID, 0, GetSysColor(COLOR_BTNSHADOW));
-            CPen light(PS_SOLID, 0, GetSysColor(COLOR_BTNHIGHLIGHT));
-            CPen* old = pDC->SelectObject(&light);
-            if (pGrid->GetSortAscending()) {
-                pDC->MoveTo(x + 1, b1);
-                pDC->LineTo(apex + 1, top + 1);
-                pDC->LineTo(x + s + 1, b1);
-                pDC->LineTo(x + 1, b1);
-                pDC->SelectObject(&shadow);
-                pDC->MoveTo(x, b2);
-                pDC->LineTo(apex, top);
-                pDC->LineTo(x + s, b2);
-                pDC->LineTo(x, b2);
-            } else {
-                pDC->MoveTo(x + 1, top + 1);
-                pDC->LineTo(apex + 1, b1);
-                pDC->LineTo(x + s + 1, top + 1);
-                pDC->LineTo(x + 1, top + 1);
-                pDC->SelectObject(&shadow);
-                pDC->MoveTo(x, top);
-                pDC->LineTo(apex, b2);
-                pDC->LineTo(x + s, top);
-                pDC->LineTo(x, top);
-            }
-            pDC->SelectObject(old);
-            if (!vertical) rect.right -= s;
+            DrawSortArrow(pDC, rect, s, pGrid->GetSortAscending() != FALSE, plf && plf->lfEscapement == 900);
         }
     }
 

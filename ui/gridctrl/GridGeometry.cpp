@@ -135,47 +135,33 @@ CCellID CGridCtrl::GetCellFromPt(CPoint point, BOOL bAllowFixedCellCheck)
     CCellID cellID;
     const CCellID idTopLeft = GetTopleftNonFixedCell();
     if (!bAllowFixedCellCheck && !IsValid(idTopLeft)) return cellID;
-    const int fixedColWidth = GetFixedColumnWidth();
-    if (point.x < 0 || (!bAllowFixedCellCheck && point.x < fixedColWidth)) {
-        cellID.col = -1;
-    } else if (point.x < fixedColWidth) {
-        int xpos = 0, col = 0;
-        while (col < m_nFixedCols) {
-            xpos += GetColumnWidth(col);
-            if (xpos > point.x) break;
-            col++;
-        }
-        cellID.col = col;
-    } else {
-        int xpos = fixedColWidth, col = idTopLeft.col;
-        while (col < GetColumnCount()) {
-            xpos += GetColumnWidth(col);
-            if (xpos > point.x) break;
-            col++;
-        }
-        cellID.col = col >= GetColumnCount() ? -1 : col;
-    }
-    const int fixedRowHeight = GetFixedRowHeight();
-    if (point.y < 0 || (!bAllowFixedCellCheck && point.y < fixedRowHeight)) {
-        cellID.row = -1;
-    } else if (point.y < fixedRowHeight) {
-        int ypos = 0, row = 0;
-        while (row < m_nFixedRows) {
-            ypos += GetRowHeight(row);
-            if (ypos > point.y) break;
-            row++;
-        }
-        cellID.row = row;
-    } else {
-        int ypos = fixedRowHeight, row = idTopLeft.row;
-        while (row < GetRowCount()) {
-            ypos += GetRowHeight(row);
-            if (ypos > point.y) break;
-            row++;
-        }
-        cellID.row = row >= GetRowCount() ? -1 : row;
-    }
+    cellID.col = CellAtCoordinate(Axis::Columns, point.x, idTopLeft.col, bAllowFixedCellCheck);
+    cellID.row = CellAtCoordinate(Axis::Rows, point.y, idTopLeft.row, bAllowFixedCellCheck);
     return cellID;
+}
+
+// The column or row under client coordinate p: a fixed one from the grid's edge, a scrolled one from the first
+// scrolled into view; -1 before the edge, past the last one, or on a fixed one when those are not asked for.
+int CGridCtrl::CellAtCoordinate(Axis axis, int p, int firstScrolled, BOOL bAllowFixedCellCheck) const
+{
+    const int fixedSize = FixedSize(axis);
+    if (p < 0 || (!bAllowFixedCellCheck && p < fixedSize)) return -1;
+    if (p < fixedSize) {
+        int pos = 0, i = 0;
+        while (i < FixedCount(axis)) {
+            pos += CellSize(axis, i);
+            if (pos > p) break;
+            i++;
+        }
+        return i;
+    }
+    int pos = fixedSize, i = firstScrolled;
+    while (i < CellCount(axis)) {
+        pos += CellSize(axis, i);
+        if (pos > p) break;
+        i++;
+    }
+    return i >= CellCount(axis) ? -1 : i;
 }
 
 BOOL CGridCtrl::IsCellVisible(int nRow, int nCol)

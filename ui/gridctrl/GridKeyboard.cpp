@@ -23,25 +23,47 @@ void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
     }
-    CCellID next = m_idCurrentCell;
-    BOOL bChangeLine = FALSE, bHorzScrollAction = FALSE, bVertScrollAction = FALSE;
     const bool ctrl = Down(VK_CONTROL), shift = Down(VK_SHIFT);
-    if (ctrl) {
-        switch (nChar) {
-        case 'A': OnEditSelectAll(); break;
-        case 'X': OnEditCut(); break;
-        case VK_INSERT:
-        case 'C': OnEditCopy(); break;
-        case 'V': OnEditPaste(); break;
-        default: break;
-        }
-    }
+    if (ctrl) OnEditShortcut(nChar);
     if (shift && nChar == VK_INSERT) {
         OnEditPaste();
         CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
     }
-    const int lastRow = GetRowCount() - 1, lastCol = GetColumnCount() - 1;
+    KeyMove move{m_idCurrentCell};
+    if (!MoveByKey(nChar, nRepCnt, nFlags, ctrl, shift, move)) {
+        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+        return;
+    }
+    CCellID next = move.next;
+    if (next == m_idCurrentCell) return;
+    if (m_MouseMode == MOUSE_NOTHING) SelectByKey(next, !shift || nChar == VK_TAB);
+    SetFocusCell(next);
+    if (!IsCellVisible(next)) {
+        ScrollTowardKeyedCell(nChar, shift, move);
+        EnsureVisible(next);
+        Invalidate();
+    }
+    EnsureVisible(next);
+    if (move.horzScroll) SendMessage(WM_HSCROLL, SB_ENDSCROLL, 0);
+    if (move.vertScroll) SendMessage(WM_VSCROLL, SB_ENDSCROLL, 0);
+}
+
+void CGridCtrl::OnEditShortcut(UINT nChar)
+{
+    switch (nChar) {
+    case 'A': OnEditSelectAll(); break;
+    case 'X': OnEditCut(); break;
+    case VK_INSERT:
+    case 'C': OnEditCopy(); break;
+    case 'V': OnEditPaste(); break;
+    default: break;
+    }
+}
+
+bool CGridCtrl::MoveByKey(UINT nChar, UINT nRepCnt, UINT nFlags, bool ctrl, bool shift, KeyMove& move)
+{
+    CCellID& next = move.next;
     if (nChar == VK_DELETE) {
         CutSelectedText();
     } else if (nChar == VK_DOWN) {
@@ -57,151 +79,134 @@ void CGridCtrl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
                 break;
             }
     } else if (nChar == VK_RIGHT || (nChar == VK_TAB && !shift)) {
-        for (int col = next.col + 1; col < GetColumnCount(); col++)
-            if (GetColumnWidth(col) > 0) {
-                next.col = col;
-                break;
-            }
-        if (nChar == VK_TAB) {
-            if (m_idCurrentCell.col + 1 == GetColumnCount() && next.row != lastRow) {
-                // Wrap to the next visible row; when every row below is hidden the focus stays.
-                int row = next.row + 1;
-                while (row < GetRowCount() && GetRowHeight(row) <= 0) row++;
-                if (row < GetRowCount()) {
-                    next.row = row;
-                    next.col = m_nFixedCols;
-                    while (next.col < lastCol && GetColumnWidth(next.col) <= 0) next.col++;
-                    bChangeLine = TRUE;
-                } else {
-                    CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
-                }
-            } else {
-                CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
-            }
-        }
+        MoveForwardByKey(nChar, nRepCnt, nFlags, move);
     } else if (nChar == VK_LEFT || (nChar == VK_TAB && shift)) {
-        for (int col = next.col - 1; col >= m_nFixedCols; col--)
-            if (GetColumnWidth(col) > 0) {
-                next.col = col;
-                break;
-            }
-        if (nChar == VK_TAB) {
-            if (m_idCurrentCell.col - 1 == m_nFixedCols - 1 && next.row > m_nFixedRows) {
-                int row = next.row - 1;
-                while (row > m_nFixedRows && GetRowHeight(row) <= 0) row--;
-                next.row = row;
-                next.col = lastCol;
-                bChangeLine = TRUE;
-            } else {
-                CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
-            }
-        }
-    } else if (nChar == VK_NEXT) {
-        const CCellID idOldTopLeft = GetTopleftNonFixedCell();
-        SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
-        bVertScrollAction = TRUE;
-        const CCellID idNewTopLeft = GetTopleftNonFixedCell();
-        const int increment = idNewTopLeft.row - idOldTopLeft.row;
-        next.row = increment ? std::min(lastRow, next.row + increment) : lastRow;
-    } else if (nChar == VK_PRIOR) {
-        const CCellID idOldTopLeft = GetTopleftNonFixedCell();
-        SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
-        bVertScrollAction = TRUE;
-        const CCellID idNewTopLeft = GetTopleftNonFixedCell();
-        const int increment = idNewTopLeft.row - idOldTopLeft.row;
-        next.row = increment ? std::max(m_nFixedRows, next.row + increment) : m_nFixedRows;
-    } else if (nChar == VK_HOME) {
-        if (ctrl) {
-            SendMessage(WM_VSCROLL, SB_TOP, 0);
-            SendMessage(WM_HSCROLL, SB_LEFT, 0);
-            bVertScrollAction = bHorzScrollAction = TRUE;
-            next.row = m_nFixedRows;
-            next.col = m_nFixedCols;
-        } else {
-            SendMessage(WM_HSCROLL, SB_LEFT, 0);
-            bHorzScrollAction = TRUE;
-            next.col = m_nFixedCols;
-        }
-        while (next.col < lastCol && GetColumnWidth(next.col) <= 0) next.col++;
-        while (next.row < lastRow && GetRowHeight(next.row) <= 0) next.row++;
-    } else if (nChar == VK_END) {
-        if (ctrl) {
-            SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
-            SendMessage(WM_HSCROLL, SB_RIGHT, 0);
-            bHorzScrollAction = bVertScrollAction = TRUE;
-            next.row = lastRow;
-            next.col = lastCol;
-        } else {
-            SendMessage(WM_HSCROLL, SB_RIGHT, 0);
-            bHorzScrollAction = TRUE;
-            next.col = lastCol;
-        }
-        while (next.col > m_nFixedCols + 1 && GetColumnWidth(next.col) <= 0) next.col--;
-        while (next.row > m_nFixedRows + 1 && GetRowHeight(next.row) <= 0) next.row--;
+        MoveBackByKey(nChar, nRepCnt, nFlags, move);
+    } else if (nChar == VK_NEXT || nChar == VK_PRIOR) {
+        PageByKey(nChar == VK_NEXT, move);
+    } else if (nChar == VK_HOME || nChar == VK_END) {
+        JumpByKey(nChar == VK_END, ctrl, move);
     } else if (nChar == VK_F2) {
         OnEditCell(m_idCurrentCell.row, m_idCurrentCell.col, CPoint(-1, -1), VK_LBUTTON);
     } else {
-        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
-        return;
+        return false;
     }
-    if (next == m_idCurrentCell) return;
-    if (m_MouseMode == MOUSE_NOTHING) {
-        m_PrevSelectedCellMap.clear();
-        m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
-        if (!shift || nChar == VK_TAB) m_SelectionStartCell = next;
-        SendMessageToParent(next.row, next.col, static_cast<int>(LVN_ITEMCHANGING));
-        OnSelecting(next);
-        SendMessageToParent(next.row, next.col, static_cast<int>(LVN_ITEMCHANGED));
-        m_MouseMode = MOUSE_NOTHING;
-    }
-    SetFocusCell(next);
-    if (!IsCellVisible(next)) {
-        switch (nChar) {
-        case VK_RIGHT:
-            SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
-            bHorzScrollAction = TRUE;
+    return true;
+}
+
+// Right, or Tab: the next visible column; Tab at a row's end wraps to the next visible row.
+void CGridCtrl::MoveForwardByKey(UINT nChar, UINT nRepCnt, UINT nFlags, KeyMove& move)
+{
+    CCellID& next = move.next;
+    const int lastRow = GetRowCount() - 1, lastCol = GetColumnCount() - 1;
+    for (int col = next.col + 1; col < GetColumnCount(); col++)
+        if (GetColumnWidth(col) > 0) {
+            next.col = col;
             break;
-        case VK_LEFT:
-            SendMessage(WM_HSCROLL, SB_LINELEFT, 0);
-            bHorzScrollAction = TRUE;
-            break;
-        case VK_DOWN:
-            SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
-            bVertScrollAction = TRUE;
-            break;
-        case VK_UP:
-            SendMessage(WM_VSCROLL, SB_LINEUP, 0);
-            bVertScrollAction = TRUE;
-            break;
-        case VK_TAB:
-            if (!shift) {
-                if (bChangeLine) {
-                    SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
-                    bVertScrollAction = TRUE;
-                    SetScrollPos32(SB_HORZ, 0);
-                } else {
-                    SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
-                    bHorzScrollAction = TRUE;
-                }
-            } else {
-                if (bChangeLine) {
-                    SendMessage(WM_VSCROLL, SB_LINEUP, 0);
-                    bVertScrollAction = TRUE;
-                    SetScrollPos32(SB_HORZ, m_nHScrollMax);
-                } else {
-                    SendMessage(WM_HSCROLL, SB_LINELEFT, 0);
-                    bHorzScrollAction = TRUE;
-                }
-            }
-            break;
-        default: break;
         }
-        EnsureVisible(next);
-        Invalidate();
+    if (nChar != VK_TAB) return;
+    if (m_idCurrentCell.col + 1 == GetColumnCount() && next.row != lastRow) {
+        // Wrap to the next visible row; when every row below is hidden the focus stays.
+        int row = next.row + 1;
+        while (row < GetRowCount() && GetRowHeight(row) <= 0) row++;
+        if (row < GetRowCount()) {
+            next.row = row;
+            next.col = m_nFixedCols;
+            while (next.col < lastCol && GetColumnWidth(next.col) <= 0) next.col++;
+            move.changeLine = TRUE;
+        } else {
+            CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+        }
+    } else {
+        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
     }
-    EnsureVisible(next);
-    if (bHorzScrollAction) SendMessage(WM_HSCROLL, SB_ENDSCROLL, 0);
-    if (bVertScrollAction) SendMessage(WM_VSCROLL, SB_ENDSCROLL, 0);
+}
+
+// Left, or Shift+Tab: the previous visible column; Shift+Tab at a row's start wraps to the row above.
+void CGridCtrl::MoveBackByKey(UINT nChar, UINT nRepCnt, UINT nFlags, KeyMove& move)
+{
+    CCellID& next = move.next;
+    for (int col = next.col - 1; col >= m_nFixedCols; col--)
+        if (GetColumnWidth(col) > 0) {
+            next.col = col;
+            break;
+        }
+    if (nChar != VK_TAB) return;
+    if (m_idCurrentCell.col - 1 == m_nFixedCols - 1 && next.row > m_nFixedRows) {
+        int row = next.row - 1;
+        while (row > m_nFixedRows && GetRowHeight(row) <= 0) row--;
+        next.row = row;
+        next.col = GetColumnCount() - 1;
+        move.changeLine = TRUE;
+    } else {
+        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+    }
+}
+
+// Page Down or Up: the rows scroll a page and the focus follows by as many rows, or stops at the end.
+void CGridCtrl::PageByKey(bool down, KeyMove& move)
+{
+    CCellID& next = move.next;
+    const int lastRow = GetRowCount() - 1;
+    const CCellID idOldTopLeft = GetTopleftNonFixedCell();
+    SendMessage(WM_VSCROLL, down ? SB_PAGEDOWN : SB_PAGEUP, 0);
+    move.vertScroll = TRUE;
+    const CCellID idNewTopLeft = GetTopleftNonFixedCell();
+    const int increment = idNewTopLeft.row - idOldTopLeft.row;
+    if (down)
+        next.row = increment ? std::min(lastRow, next.row + increment) : lastRow;
+    else
+        next.row = increment ? std::max(m_nFixedRows, next.row + increment) : m_nFixedRows;
+}
+
+// Home or End: the row's first or last visible cell; with Ctrl the grid's.
+void CGridCtrl::JumpByKey(bool end, bool ctrl, KeyMove& move)
+{
+    CCellID& next = move.next;
+    const int lastRow = GetRowCount() - 1, lastCol = GetColumnCount() - 1;
+    if (ctrl) {
+        SendMessage(WM_VSCROLL, end ? SB_BOTTOM : SB_TOP, 0);
+        SendMessage(WM_HSCROLL, end ? SB_RIGHT : SB_LEFT, 0);
+        move.vertScroll = move.horzScroll = TRUE;
+        next.row = end ? lastRow : m_nFixedRows;
+    } else {
+        SendMessage(WM_HSCROLL, end ? SB_RIGHT : SB_LEFT, 0);
+        move.horzScroll = TRUE;
+    }
+    next.col = end ? lastCol : m_nFixedCols;
+    if (end) {
+        while (next.col > m_nFixedCols + 1 && GetColumnWidth(next.col) <= 0) next.col--;
+        while (next.row > m_nFixedRows + 1 && GetRowHeight(next.row) <= 0) next.row--;
+    } else {
+        while (next.col < lastCol && GetColumnWidth(next.col) <= 0) next.col++;
+        while (next.row < lastRow && GetRowHeight(next.row) <= 0) next.row++;
+    }
+}
+
+// The keyed cell becomes the selection, or extends it from its start.
+void CGridCtrl::SelectByKey(const CCellID& next, bool restart)
+{
+    m_PrevSelectedCellMap.clear();
+    m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
+    if (restart) m_SelectionStartCell = next;
+    SendMessageToParent(next.row, next.col, static_cast<int>(LVN_ITEMCHANGING));
+    OnSelecting(next);
+    SendMessageToParent(next.row, next.col, static_cast<int>(LVN_ITEMCHANGED));
+    m_MouseMode = MOUSE_NOTHING;
+}
+
+// A keyed cell out of view: the grid scrolls a line its way (a wrapped Tab a row, to the row's start or end).
+void CGridCtrl::ScrollTowardKeyedCell(UINT nChar, bool shift, KeyMove& move)
+{
+    const bool wrapped = nChar == VK_TAB && move.changeLine;
+    if (nChar == VK_DOWN || nChar == VK_UP || wrapped) {
+        SendMessage(WM_VSCROLL, nChar == VK_DOWN || (wrapped && !shift) ? SB_LINEDOWN : SB_LINEUP, 0);
+        move.vertScroll = TRUE;
+        if (wrapped) SetScrollPos32(SB_HORZ, shift ? m_nHScrollMax : 0);
+    } else if (nChar == VK_RIGHT || nChar == VK_LEFT || nChar == VK_TAB) {
+        SendMessage(WM_HSCROLL, nChar == VK_RIGHT || (nChar == VK_TAB && !shift) ? SB_LINERIGHT : SB_LINELEFT, 0);
+        move.horzScroll = TRUE;
+    }
 }
 
 void CGridCtrl::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) { CWnd::OnKeyUp(nChar, nRepCnt, nFlags); }
@@ -223,121 +228,56 @@ LRESULT CGridCtrl::OnImeChar(WPARAM wCharCode, LPARAM)
     return 0;
 }
 
-void CGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*)
-{
-    EndEditing();
-    m_TitleTip.Hide();
-    const int scrollPos = GetScrollPos32(SB_HORZ);
-    const CCellID idTopLeft = GetTopleftNonFixedCell();
-    CRect rect;
-    GetClientRect(rect);
-    CRect below(rect);
-    below.left = GetFixedColumnWidth();
-    switch (nSBCode) {
-    case SB_LINERIGHT:
-        if (scrollPos < m_nHScrollMax) {
-            int xScroll = 0, col = idTopLeft.col;
-            while (col < GetColumnCount() - 1 && GetColumnWidth(col) < 1) col++;
-            xScroll = GetColumnWidth(col);
-            SetScrollPos32(SB_HORZ, scrollPos + xScroll);
-            if (GetScrollPos32(SB_HORZ) == scrollPos) break;
-            InvalidateRect(below);
-        }
-        break;
-    case SB_LINELEFT:
-        if (scrollPos > 0 && idTopLeft.col > GetFixedColumnCount()) {
-            int iColToUse = idTopLeft.col - 1;
-            while (iColToUse > GetFixedColumnCount() && GetColumnWidth(iColToUse) < 1) iColToUse--;
-            const int xScroll = GetColumnWidth(iColToUse);
-            SetScrollPos32(SB_HORZ, std::max(0, scrollPos - xScroll));
-            InvalidateRect(below);
-        }
-        break;
-    case SB_PAGERIGHT:
-        if (scrollPos < m_nHScrollMax) {
-            const int offset = rect.Width() - GetFixedColumnWidth();
-            SetScrollPos32(SB_HORZ, std::min(m_nHScrollMax, scrollPos + offset));
-            InvalidateRect(below);
-        }
-        break;
-    case SB_PAGELEFT:
-        if (scrollPos > 0) {
-            const int offset = -(rect.Width() - GetFixedColumnWidth());
-            SetScrollPos32(SB_HORZ, std::max(0, scrollPos + offset));
-            InvalidateRect(below);
-        }
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
-        SetScrollPos32(SB_HORZ, GetScrollPos32(SB_HORZ, TRUE));
-        m_idTopLeftCell.row = -1;
-        const CCellID idNewTopLeft = GetTopleftNonFixedCell();
-        if (idNewTopLeft != idTopLeft) InvalidateRect(below);
-        break;
-    }
-    case SB_LEFT:
-        if (scrollPos > 0) {
-            SetScrollPos32(SB_HORZ, 0);
-            Invalidate();
-        }
-        break;
-    case SB_RIGHT:
-        if (scrollPos < m_nHScrollMax) {
-            SetScrollPos32(SB_HORZ, m_nHScrollMax);
-            Invalidate();
-        }
-        break;
-    default: break;
-    }
-}
+void CGridCtrl::OnHScroll(UINT nSBCode, UINT, CScrollBar*) { ScrollAlong(Axis::Columns, nSBCode); }
+void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*) { ScrollAlong(Axis::Rows, nSBCode); }
 
-void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*)
+// One scroll bar's request; the codes of the two bars share their values (a line right is a line down).
+void CGridCtrl::ScrollAlong(Axis axis, UINT nSBCode)
 {
     EndEditing();
     m_TitleTip.Hide();
-    const int scrollPos = GetScrollPos32(SB_VERT);
+    const int bar = ScrollBarOf(axis);
+    const int scrollPos = GetScrollPos32(bar);
     const CCellID idTopLeft = GetTopleftNonFixedCell();
+    const int first = Along(axis, idTopLeft);
     CRect rect;
     GetClientRect(rect);
     CRect below(rect);
-    below.top = GetFixedRowHeight();
+    (axis == Axis::Columns ? below.left : below.top) = FixedSize(axis);
+    const int extent = axis == Axis::Columns ? rect.Width() : rect.Height();
     switch (nSBCode) {
     case SB_LINEDOWN:
-        if (scrollPos < m_nVScrollMax) {
-            int row = idTopLeft.row;
-            while (row < GetRowCount() - 1 && GetRowHeight(row) < 1) row++;
-            const int yScroll = GetRowHeight(row);
-            SetScrollPos32(SB_VERT, scrollPos + yScroll);
-            if (GetScrollPos32(SB_VERT) == scrollPos) break;
+        if (scrollPos < ScrollMax(axis)) {
+            int i = first;
+            while (i < CellCount(axis) - 1 && CellSize(axis, i) < 1) i++;
+            SetScrollPos32(bar, scrollPos + CellSize(axis, i));
+            if (GetScrollPos32(bar) == scrollPos) break;
             InvalidateRect(below);
         }
         break;
     case SB_LINEUP:
-        if (scrollPos > 0 && idTopLeft.row > GetFixedRowCount()) {
-            int iRowToUse = idTopLeft.row - 1;
-            while (iRowToUse > GetFixedRowCount() && GetRowHeight(iRowToUse) < 1) iRowToUse--;
-            const int yScroll = GetRowHeight(iRowToUse);
-            SetScrollPos32(SB_VERT, std::max(0, scrollPos - yScroll));
+        if (scrollPos > 0 && first > FixedCount(axis)) {
+            int i = first - 1;
+            while (i > FixedCount(axis) && CellSize(axis, i) < 1) i--;
+            SetScrollPos32(bar, std::max(0, scrollPos - CellSize(axis, i)));
             InvalidateRect(below);
         }
         break;
     case SB_PAGEDOWN:
-        if (scrollPos < m_nVScrollMax) {
-            const int offset = rect.Height() - GetFixedRowHeight();
-            SetScrollPos32(SB_VERT, std::min(m_nVScrollMax, scrollPos + offset));
+        if (scrollPos < ScrollMax(axis)) {
+            SetScrollPos32(bar, std::min(ScrollMax(axis), scrollPos + (extent - FixedSize(axis))));
             InvalidateRect(below);
         }
         break;
     case SB_PAGEUP:
         if (scrollPos > 0) {
-            const int offset = -(rect.Height() - GetFixedRowHeight());
-            SetScrollPos32(SB_VERT, std::max(0, scrollPos + offset));
+            SetScrollPos32(bar, std::max(0, scrollPos - (extent - FixedSize(axis))));
             InvalidateRect(below);
         }
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
-        SetScrollPos32(SB_VERT, GetScrollPos32(SB_VERT, TRUE));
+        SetScrollPos32(bar, GetScrollPos32(bar, TRUE));
         m_idTopLeftCell.row = -1;
         const CCellID idNewTopLeft = GetTopleftNonFixedCell();
         if (idNewTopLeft != idTopLeft) InvalidateRect(below);
@@ -345,13 +285,13 @@ void CGridCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*)
     }
     case SB_TOP:
         if (scrollPos > 0) {
-            SetScrollPos32(SB_VERT, 0);
+            SetScrollPos32(bar, 0);
             Invalidate();
         }
         break;
     case SB_BOTTOM:
-        if (scrollPos < m_nVScrollMax) {
-            SetScrollPos32(SB_VERT, m_nVScrollMax);
+        if (scrollPos < ScrollMax(axis)) {
+            SetScrollPos32(bar, ScrollMax(axis));
             Invalidate();
         }
         break;

@@ -21,35 +21,8 @@ void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     else if (!IsValid(m_SelectionStartCell))
         m_SelectionStartCell = m_idCurrentCell;
     EndEditing();
-    BOOL bInTextArea = FALSE;
-    if (CGridCellBase* pCell = GetCell(m_LeftClickDownCell.row, m_LeftClickDownCell.col)) {
-        pCell->OnClickDown(GetPointClicked(m_LeftClickDownCell.row, m_LeftClickDownCell.col, point));
-        CRect rectCell;
-        if (GetCellRect(m_LeftClickDownCell.row, m_LeftClickDownCell.col, rectCell) && pCell->GetTextRect(rectCell))
-            bInTextArea = rectCell.PtInRect(point);
-    }
-    if (m_LeftClickDownCell == m_idCurrentCell && !(nFlags & MK_CONTROL) && bInTextArea &&
-        IsCellEditable(m_LeftClickDownCell)) {
-        m_MouseMode = MOUSE_PREPARE_EDIT;
-        return;
-    } else if (IsCellSelected(m_LeftClickDownCell)) {
-        SetFocusCell(m_LeftClickDownCell.row, m_LeftClickDownCell.col);
-        if (nFlags & MK_CONTROL) {
-            SetFocusCell(m_LeftClickDownCell);
-            if (GetListMode())
-                SelectRows(m_LeftClickDownCell, TRUE, FALSE);
-            else
-                SelectCells(m_LeftClickDownCell, TRUE, FALSE);
-            return;
-        } else if (m_bAllowDragAndDrop) {
-            m_MouseMode = MOUSE_PREPARE_DRAG;
-        }
-    } else if (m_MouseMode != MOUSE_OVER_COL_DIVIDE && m_MouseMode != MOUSE_OVER_ROW_DIVIDE) {
-        if (m_LeftClickDownCell.row >= GetFixedRowCount() && m_LeftClickDownCell.col >= GetFixedColumnCount())
-            SetFocusCell(m_LeftClickDownCell.row, m_LeftClickDownCell.col);
-        else
-            SetFocusCell(-1, -1);
-    }
+    const BOOL bInTextArea = ClickDownOnCell(point);
+    if (!FocusClickedCell(nFlags, bInTextArea)) return;
     SetCapture();
     if (m_MouseMode == MOUSE_NOTHING) {
         if (m_bAllowColumnResize && MouseOverColumnResizeArea(point)) {
@@ -62,89 +35,119 @@ void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     }
     CRect rect;
     GetClientRect(rect);
-    if (m_MouseMode == MOUSE_OVER_COL_DIVIDE) {
-        m_MouseMode = MOUSE_SIZING_COL;
-        const int nLastColumn = GetColumnCount() - 1;
-        CRect VisRect;
-        GetVisibleNonFixedCellRange(VisRect);
-        if (GetColumnWidth(nLastColumn) < m_nResizeCaptureRange && point.x > VisRect.right - m_nResizeCaptureRange)
-            m_LeftClickDownCell.col = nLastColumn;
-        CPoint start;
-        if (!GetCellOrigin(0, m_LeftClickDownCell.col, &start)) return;
-        if (!m_bHiddenColUnhide) {
-            const BOOL bRightBorder = point.x - start.x >= m_nResizeCaptureRange;
-            if (!(bRightBorder && m_LeftClickDownCell.col == nLastColumn)) {
-                const int offset = bRightBorder ? 0 : 1;
-                bool found = false;
-                while (m_LeftClickDownCell.col - offset >= 0) {
-                    if (GetColumnWidth(m_LeftClickDownCell.col - offset) > 0) {
-                        found = true;
-                        break;
-                    }
-                    m_LeftClickDownCell.col--;
-                }
-                if (!found) return;
-            }
-        }
-        const CRect band(point.x, rect.top, point.x + 2, rect.bottom);
-        KySetSizingBand(m_hWnd, band);
-        if (point.x - start.x < m_nResizeCaptureRange &&
-            (m_LeftClickDownCell.col != nLastColumn || GetColumnWidth(nLastColumn) >= m_nResizeCaptureRange)) {
-            m_LeftClickDownCell.col--;
-            if (!GetCellOrigin(0, m_LeftClickDownCell.col, &start)) return;
-        }
-        // ClipCursor has no counterpart: the sizing point is kept inside the rectangle instead, from the column's
-        // start on, so that a drag to the left still hides it.
-        m_rcSizingBounds.SetRect(start.x, rect.top, start.x + 1 + rect.Width() - GetFixedColumnWidth(), rect.bottom);
-        m_bSizingBounded = TRUE;
-    } else if (m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
-        m_MouseMode = MOUSE_SIZING_ROW;
-        const int nLastRow = GetRowCount() - 1;
-        CRect VisRect;
-        GetVisibleNonFixedCellRange(VisRect);
-        if (GetRowHeight(nLastRow) < m_nResizeCaptureRange && point.y > VisRect.bottom - m_nResizeCaptureRange)
-            m_LeftClickDownCell.row = nLastRow;
-        CPoint start;
-        if (!GetCellOrigin(m_LeftClickDownCell, &start)) return;
-        if (!m_bHiddenRowUnhide) {
-            const BOOL bBottomBorder = point.y - start.y >= m_nResizeCaptureRange;
-            if (!(bBottomBorder && m_LeftClickDownCell.row == nLastRow)) {
-                const int offset = bBottomBorder ? 0 : 1;
-                bool found = false;
-                while (m_LeftClickDownCell.row - offset >= 0) {
-                    if (GetRowHeight(m_LeftClickDownCell.row - offset) > 0) {
-                        found = true;
-                        break;
-                    }
-                    m_LeftClickDownCell.row--;
-                }
-                if (!found) return;
-            }
-        }
-        const CRect band(rect.left, point.y, rect.right, point.y + 2);
-        KySetSizingBand(m_hWnd, band);
-        if (point.y - start.y < m_nResizeCaptureRange &&
-            (m_LeftClickDownCell.row != nLastRow || GetRowHeight(nLastRow) >= m_nResizeCaptureRange)) {
-            m_LeftClickDownCell.row--;
-            if (!GetCellOrigin(m_LeftClickDownCell.row, 0, &start)) return;
-        }
-        m_rcSizingBounds.SetRect(rect.left, start.y, rect.right, start.y + 1 + rect.Height() - GetFixedRowHeight());
-        m_bSizingBounded = TRUE;
+    if (m_MouseMode == MOUSE_OVER_COL_DIVIDE || m_MouseMode == MOUSE_OVER_ROW_DIVIDE) {
+        if (!StartSizing(m_MouseMode == MOUSE_OVER_COL_DIVIDE ? Axis::Columns : Axis::Rows, point, rect)) return;
     } else if (m_MouseMode != MOUSE_PREPARE_DRAG) {
-        SendMessageToParent(m_LeftClickDownCell.row, m_LeftClickDownCell.col, static_cast<int>(LVN_ITEMCHANGING));
-        m_PrevSelectedCellMap.clear();
-        if (nFlags & MK_CONTROL) m_PrevSelectedCellMap = m_SelectedCellMap;
-        if (m_LeftClickDownCell.row < GetFixedRowCount()) {
-            OnFixedRowClick(m_LeftClickDownCell);
-        } else if (m_LeftClickDownCell.col < GetFixedColumnCount()) {
-            OnFixedColumnClick(m_LeftClickDownCell);
-        } else {
-            m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
-            OnSelecting(m_LeftClickDownCell);
-            m_nTimerID = static_cast<INT_PTR>(SetTimer(kAutoScrollTimer, static_cast<UINT>(m_nTimerInterval), nullptr));
-        }
+        StartClickSelection(nFlags);
     }
     m_LastMousePoint = point;
+}
+
+// The pressed cell hears the click; true when it fell on the cell's text.
+BOOL CGridCtrl::ClickDownOnCell(CPoint point)
+{
+    BOOL bInTextArea = FALSE;
+    if (CGridCellBase* pCell = GetCell(m_LeftClickDownCell.row, m_LeftClickDownCell.col)) {
+        pCell->OnClickDown(GetPointClicked(m_LeftClickDownCell.row, m_LeftClickDownCell.col, point));
+        CRect rectCell;
+        if (GetCellRect(m_LeftClickDownCell.row, m_LeftClickDownCell.col, rectCell) && pCell->GetTextRect(rectCell))
+            bInTextArea = rectCell.PtInRect(point);
+    }
+    return bInTextArea;
+}
+
+// The focus goes to the pressed cell: a click on the focus cell's text prepares an edit, one on a selected cell a
+// drag, Ctrl on a selected cell toggles it. False: the press is handled.
+bool CGridCtrl::FocusClickedCell(UINT nFlags, BOOL bInTextArea)
+{
+    if (m_LeftClickDownCell == m_idCurrentCell && !(nFlags & MK_CONTROL) && bInTextArea &&
+        IsCellEditable(m_LeftClickDownCell)) {
+        m_MouseMode = MOUSE_PREPARE_EDIT;
+        return false;
+    }
+    if (IsCellSelected(m_LeftClickDownCell)) {
+        SetFocusCell(m_LeftClickDownCell.row, m_LeftClickDownCell.col);
+        if (nFlags & MK_CONTROL) {
+            SetFocusCell(m_LeftClickDownCell);
+            if (GetListMode())
+                SelectRows(m_LeftClickDownCell, TRUE, FALSE);
+            else
+                SelectCells(m_LeftClickDownCell, TRUE, FALSE);
+            return false;
+        }
+        if (m_bAllowDragAndDrop) m_MouseMode = MOUSE_PREPARE_DRAG;
+    } else if (m_MouseMode != MOUSE_OVER_COL_DIVIDE && m_MouseMode != MOUSE_OVER_ROW_DIVIDE) {
+        if (m_LeftClickDownCell.row >= GetFixedRowCount() && m_LeftClickDownCell.col >= GetFixedColumnCount())
+            SetFocusCell(m_LeftClickDownCell.row, m_LeftClickDownCell.col);
+        else
+            SetFocusCell(-1, -1);
+    }
+    return true;
+}
+
+// A press on a divider starts sizing the column left of it or the row above it (or the hidden last one).
+// False: nothing to size.
+bool CGridCtrl::StartSizing(Axis axis, CPoint point, const CRect& rect)
+{
+    const bool columns = axis == Axis::Columns;
+    m_MouseMode = columns ? MOUSE_SIZING_COL : MOUSE_SIZING_ROW;
+    int& index = columns ? m_LeftClickDownCell.col : m_LeftClickDownCell.row;
+    const int at = columns ? point.x : point.y;
+    const int last = CellCount(axis) - 1;
+    CRect VisRect;
+    GetVisibleNonFixedCellRange(VisRect);
+    const int visibleEnd = columns ? VisRect.right : VisRect.bottom;
+    if (CellSize(axis, last) < m_nResizeCaptureRange && at > visibleEnd - m_nResizeCaptureRange) index = last;
+    CPoint start;
+    if (!(columns ? GetCellOrigin(0, index, &start) : GetCellOrigin(m_LeftClickDownCell, &start))) return false;
+    auto from = [&] { return columns ? start.x : start.y; };
+    if (!(columns ? m_bHiddenColUnhide : m_bHiddenRowUnhide)) {
+        const BOOL bFarBorder = at - from() >= m_nResizeCaptureRange;
+        if (!(bFarBorder && index == last)) {
+            const int offset = bFarBorder ? 0 : 1;
+            bool found = false;
+            while (index - offset >= 0) {
+                if (CellSize(axis, index - offset) > 0) {
+                    found = true;
+                    break;
+                }
+                index--;
+            }
+            if (!found) return false;
+        }
+    }
+    const CRect band = columns ? CRect(point.x, rect.top, point.x + 2, rect.bottom)
+                               : CRect(rect.left, point.y, rect.right, point.y + 2);
+    KySetSizingBand(m_hWnd, band);
+    if (at - from() < m_nResizeCaptureRange && (index != last || CellSize(axis, last) >= m_nResizeCaptureRange)) {
+        index--;
+        if (!(columns ? GetCellOrigin(0, index, &start) : GetCellOrigin(index, 0, &start))) return false;
+    }
+    // ClipCursor has no counterpart: the sizing point is kept inside the rectangle instead, from the column's
+    // (row's) start on, so that a drag to the left (up) still hides it.
+    if (columns)
+        m_rcSizingBounds.SetRect(start.x, rect.top, start.x + 1 + rect.Width() - GetFixedColumnWidth(), rect.bottom);
+    else
+        m_rcSizingBounds.SetRect(rect.left, start.y, rect.right, start.y + 1 + rect.Height() - GetFixedRowHeight());
+    m_bSizingBounded = TRUE;
+    return true;
+}
+
+// A press elsewhere: a header click, or the start of a selection with the automatic scrolling's timer.
+void CGridCtrl::StartClickSelection(UINT nFlags)
+{
+    SendMessageToParent(m_LeftClickDownCell.row, m_LeftClickDownCell.col, static_cast<int>(LVN_ITEMCHANGING));
+    m_PrevSelectedCellMap.clear();
+    if (nFlags & MK_CONTROL) m_PrevSelectedCellMap = m_SelectedCellMap;
+    if (m_LeftClickDownCell.row < GetFixedRowCount()) {
+        OnFixedRowClick(m_LeftClickDownCell);
+    } else if (m_LeftClickDownCell.col < GetFixedColumnCount()) {
+        OnFixedColumnClick(m_LeftClickDownCell);
+    } else {
+        m_MouseMode = m_bListMode ? MOUSE_SELECT_ROW : MOUSE_SELECT_CELLS;
+        OnSelecting(m_LeftClickDownCell);
+        m_nTimerID = static_cast<INT_PTR>(SetTimer(kAutoScrollTimer, static_cast<UINT>(m_nTimerInterval), nullptr));
+    }
 }
 
 void CGridCtrl::OnFixedRowClick(CCellID& cell)

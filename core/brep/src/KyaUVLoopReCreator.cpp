@@ -239,38 +239,61 @@ bool KyaUVLoopReCreator::CalcTerminalUVForNonDegenTEdge(bool isOuter, BothTEdge&
     auto curve = edge ? edge->GetCurve() : nullptr;
     auto c = curve ? std::dynamic_pointer_cast<KyaNurbsCurve const>(curve->GetPrimitive()) : nullptr;
     if (!c || c->GetPolyline().size() < 2) return false;
-    boost::intrusive_ptr<KymVertex> vertices[2] = {edge->GetVertex(0), edge->GetVertex(1)};
+    const Terminals vertices = {edge->GetVertex(0), edge->GetVertex(1)};
     if (!vertices[0] || !vertices[1]) return false;
-    ON_SurfaceTreeNode const* root = Root();
-    ON_Interval const& u = root->m_domain[0];
-    ON_Interval const& v = root->m_domain[1];
 
-    bool hasSeeds = false;
     ON_2dPoint seeds[2];
-    if (!m_useExistUVTerminal) {
-        auto uvCurve = b.tedge->GetUVCurve();
-        if (auto g = uvCurve ? uvCurve->GetPrimitive() : nullptr) {
-            double t0 = 0.0, t1 = 1.0;
-            g->GetDomain(&t0, &t1);
-            const double at[2] = {t0, t1};
-            for (int e = 0; e < 2; ++e) {
-                const ON_3dPoint q = g->PointAt(at[e]);
-                seeds[e] = ON_2dPoint(std::clamp(q.x, u.Min(), u.Max()), std::clamp(q.y, v.Min(), v.Max()));
-            }
-            if (b.tedge->IsReverse3D()) std::swap(seeds[0], seeds[1]);
-            hasSeeds = true;
-        }
+    const bool hasSeeds = !m_useExistUVTerminal && UVCurveEndSeeds(*b.tedge, seeds);
+    TerminalCandidates near;
+    if (!NearCurveEnds(*c, hasSeeds ? seeds : nullptr, near)) return false;
+    bool seamAlongU = false;
+    if (!PairSeamCopies(near, seamAlongU)) return false;
+    TerminalCandidates at;
+    if (!VertexUVs(vertices, near, b, at)) return false;
+    if (near[0].size() == 1) {
+        PlaceOnBorder(isOuter, near, at, vertices, b);
+        return true;
     }
+    if (near[0].size() == 2) {
+        PlaceAcrossSeam(isOuter, seamAlongU, at, vertices, b);
+        return true;
+    }
+    return false;
+}
 
-    std::vector<ON_2dPoint> near[2];
-    const double uvTolerance[2] = {m_uTolerance, m_vTolerance};
-    const ON_Interval bounds[2] = {u, v};
+// The ends of the trimming edge's own UV curve, clamped to the surface's domain, as the searches' seeds, in the
+// edge's direction. False: the trimming edge has no UV curve.
+bool KyaUVLoopReCreator::UVCurveEndSeeds(const KymTEdge& tedge, ON_2dPoint (&seeds)[2]) const
+{
+    auto uvCurve = tedge.GetUVCurve();
+    auto g = uvCurve ? uvCurve->GetPrimitive() : nullptr;
+    if (!g) return false;
+    ON_Interval const& u = Root()->m_domain[0];
+    ON_Interval const& v = Root()->m_domain[1];
+    double t0 = 0.0, t1 = 1.0;
+    g->GetDomain(&t0, &t1);
+    const double at[2] = {t0, t1};
     for (int e = 0; e < 2; ++e) {
-        ON_SurfaceTreeNode const* start = hasSeeds ? LeafOrRoot(seeds[e], root, root) : root;
+        const ON_3dPoint q = g->PointAt(at[e]);
+        seeds[e] = ON_2dPoint(std::clamp(q.x, u.Min(), u.Max()), std::clamp(q.y, v.Min(), v.Max()));
+    }
+    if (tedge.IsReverse3D()) std::swap(seeds[0], seeds[1]);
+    return true;
+}
+
+// Per end of the edge curve, the UV point nearest a curve point a little inside that end, and on a closed
+// surface its copy across the seam when it lies on one. False: a search failed.
+bool KyaUVLoopReCreator::NearCurveEnds(const KyaNurbsCurve& c, const ON_2dPoint* seeds, TerminalCandidates& near) const
+{
+    ON_SurfaceTreeNode const* root = Root();
+    const double uvTolerance[2] = {m_uTolerance, m_vTolerance};
+    const ON_Interval bounds[2] = {root->m_domain[0], root->m_domain[1]};
+    for (int e = 0; e < 2; ++e) {
+        ON_SurfaceTreeNode const* start = seeds ? LeafOrRoot(seeds[e], root, root) : root;
         double f = 0.1, length = 0.0;
-        if (c->GetLength(&length, 1e-8, nullptr) && length > 0.0) f = std::min(0.1, 10.0 * m_tolerance / length);
+        if (c.GetLength(&length, 1e-8, nullptr) && length > 0.0) f = std::min(0.1, 10.0 * m_tolerance / length);
         if (e == 1) f = 1.0 - f;
-        const ON_3dPoint point = c->GetPointByPolyline(f);
+        const ON_3dPoint point = c.GetPointByPolyline(f);
         near[e].assign(1, ON_2dPoint(0.0, 0.0));
         double distance = kFar;
         if (!CalcNearestPointOnSurface(m_tolerance, point, start, near[e][0], distance, &m_nodeFinder, kFar)) return false;
@@ -285,7 +308,14 @@ bool KyaUVLoopReCreator::CalcTerminalUVForNonDegenTEdge(bool isOuter, BothTEdge&
             }
         }
     }
+    return true;
+}
 
+// An end with a seam copy the other end lacks keeps the copy nearer the other end; two pairs are ordered along
+// the seam, whose direction seamAlongU tells. False: the ends still differ.
+bool KyaUVLoopReCreator::PairSeamCopies(TerminalCandidates& near, bool& seamAlongU) const
+{
+    ON_Interval const& u = Root()->m_domain[0];
     auto& n0 = near[0];
     auto& n1 = near[1];
     if (n0.size() > n1.size()) {
@@ -300,8 +330,7 @@ bool KyaUVLoopReCreator::CalcTerminalUVForNonDegenTEdge(bool isOuter, BothTEdge&
             n1.erase(n1.begin());
     }
     if (n0.size() != n1.size()) return false;
-
-    bool seamAlongU = false;
+    seamAlongU = false;
     if (n0.size() == 2) {
         seamAlongU = std::abs(n0[0].x - u.Min()) < m_uTolerance || std::abs(n0[0].x - u.Max()) < m_uTolerance;
         for (auto* list : {&n0, &n1}) {
@@ -309,8 +338,15 @@ bool KyaUVLoopReCreator::CalcTerminalUVForNonDegenTEdge(bool isOuter, BothTEdge&
             if (seamAlongU ? l[0].x > l[1].x : l[0].y > l[1].y) std::swap(l[0], l[1]);
         }
     }
+    return true;
+}
 
-    std::vector<ON_2dPoint> at[2];
+// The UV points of the edge's vertices, searched from each candidate; a vertex on a pole takes the free
+// coordinate from its own edge's point nearby. False: a search failed.
+bool KyaUVLoopReCreator::VertexUVs(const Terminals& vertices, const TerminalCandidates& near, BothTEdge& b,
+                                   TerminalCandidates& at) const
+{
+    ON_SurfaceTreeNode const* root = Root();
     for (int e = 0; e < 2; ++e) {
         const ON_3dPoint& position = vertices[e]->GetPoint();
         for (ON_2dPoint const& candidate : near[e]) {
@@ -320,69 +356,76 @@ bool KyaUVLoopReCreator::CalcTerminalUVForNonDegenTEdge(bool isOuter, BothTEdge&
             if (!CalcNearestPointOnSurface(m_tolerance, position, node, uv, distance, &m_nodeFinder, kFar)) return false;
             const int side = IsDegenerate(uv);
             if (side != 0) (e == 0 ? b.isStartDegenerate : b.isEndDegenerate) = true;
-            // A vertex on a pole takes the free coordinate from its own edge's point nearby.
             if (side == 1 || side == 2) uv.y = candidate.y;
             if (side == 3 || side == 4) uv.x = candidate.x;
             at[e].push_back(uv);
         }
     }
+    return true;
+}
 
-    auto place = [&](DirectedTEdge& d, std::size_t j) {
-        d.isUsable = true;
-        const int from = d.isReverse ? 1 : 0;
-        d.startUV = at[from][j];
-        d.endUV = at[1 - from][j];
-        d.startVertex = vertices[from];
-        d.endVertex = vertices[1 - from];
+void KyaUVLoopReCreator::Place(DirectedTEdge& d, const TerminalCandidates& at, const Terminals& vertices,
+                               std::size_t j)
+{
+    d.isUsable = true;
+    const int from = d.isReverse ? 1 : 0;
+    d.startUV = at[from][j];
+    d.endUV = at[1 - from][j];
+    d.startVertex = vertices[from];
+    d.endVertex = vertices[1 - from];
+}
+
+// One placement each way. On a border only the placement running counter-clockwise round the rectangle
+// (clockwise for an inner loop) stays.
+void KyaUVLoopReCreator::PlaceOnBorder(bool isOuter, const TerminalCandidates& near, const TerminalCandidates& at,
+                                       const Terminals& vertices, BothTEdge& b) const
+{
+    ON_Interval const& u = Root()->m_domain[0];
+    ON_Interval const& v = Root()->m_domain[1];
+    b.directed[0].isReverse = false;
+    b.directed[1].isReverse = true;
+    for (auto& d : b.directed) Place(d, at, vertices, 0);
+    ON_2dPoint const& a0 = near[0][0];
+    ON_2dPoint const& a1 = near[1][0];
+    ON_2dPoint const& w0 = at[0][0];
+    ON_2dPoint const& w1 = at[1][0];
+    const bool spreadV = std::abs(w0.y - w1.y) > m_vTolerance;
+    const bool spreadU = std::abs(w0.x - w1.x) > m_uTolerance;
+    auto onU = [&](double bound) {
+        return std::abs(a0.x - bound) < m_uTolerance && std::abs(a1.x - bound) < m_uTolerance && spreadV;
     };
+    auto onV = [&](double bound) {
+        return std::abs(a0.y - bound) < m_vTolerance && std::abs(a1.y - bound) < m_vTolerance && spreadU;
+    };
+    for (auto& d : b.directed) {
+        ON_2dPoint const& s = d.startUV;
+        ON_2dPoint const& e = d.endUV;
+        if (onU(u.Min()))
+            d.isUsable = isOuter ? s.y > e.y : e.y > s.y;
+        else if (onU(u.Max()))
+            d.isUsable = isOuter ? e.y > s.y : s.y > e.y;
+        else if (onV(v.Min()))
+            d.isUsable = isOuter ? e.x > s.x : s.x > e.x;
+        else if (onV(v.Max()))
+            d.isUsable = isOuter ? s.x > e.x : e.x > s.x;
+    }
+}
 
-    if (n0.size() == 1) {
-        b.directed[0].isReverse = false;
-        b.directed[1].isReverse = true;
-        for (auto& d : b.directed) place(d, 0);
-        ON_2dPoint const& a0 = n0[0];
-        ON_2dPoint const& a1 = n1[0];
-        ON_2dPoint const& w0 = at[0][0];
-        ON_2dPoint const& w1 = at[1][0];
-        const bool spreadV = std::abs(w0.y - w1.y) > m_vTolerance;
-        const bool spreadU = std::abs(w0.x - w1.x) > m_uTolerance;
-        auto onU = [&](double bound) {
-            return std::abs(a0.x - bound) < m_uTolerance && std::abs(a1.x - bound) < m_uTolerance && spreadV;
-        };
-        auto onV = [&](double bound) {
-            return std::abs(a0.y - bound) < m_vTolerance && std::abs(a1.y - bound) < m_vTolerance && spreadU;
-        };
-        // On a border only the placement running counter-clockwise round the rectangle (clockwise for an
-        // inner loop) stays.
-        for (auto& d : b.directed) {
-            ON_2dPoint const& s = d.startUV;
-            ON_2dPoint const& e = d.endUV;
-            if (onU(u.Min()))
-                d.isUsable = isOuter ? s.y > e.y : e.y > s.y;
-            else if (onU(u.Max()))
-                d.isUsable = isOuter ? e.y > s.y : s.y > e.y;
-            else if (onV(v.Min()))
-                d.isUsable = isOuter ? e.x > s.x : s.x > e.x;
-            else if (onV(v.Max()))
-                d.isUsable = isOuter ? s.x > e.x : e.x > s.x;
-        }
-        return true;
+// An edge along a seam: one placement on each copy, each running the loop's way.
+void KyaUVLoopReCreator::PlaceAcrossSeam(bool isOuter, bool seamAlongU, const TerminalCandidates& at,
+                                         const Terminals& vertices, BothTEdge& b)
+{
+    auto& low = b.directed[0];
+    auto& high = b.directed[1];
+    if (seamAlongU) {
+        low.isReverse = isOuter ? at[1][0].y > at[0][0].y : at[0][0].y > at[1][0].y;
+        high.isReverse = isOuter ? at[0][1].y > at[1][1].y : at[1][1].y > at[0][1].y;
+    } else {
+        low.isReverse = isOuter ? at[0][0].x > at[1][0].x : at[1][0].x > at[0][0].x;
+        high.isReverse = isOuter ? at[1][1].x > at[0][1].x : at[0][1].x > at[1][1].x;
     }
-    if (n0.size() == 2) {
-        auto& low = b.directed[0];
-        auto& high = b.directed[1];
-        if (seamAlongU) {
-            low.isReverse = isOuter ? at[1][0].y > at[0][0].y : at[0][0].y > at[1][0].y;
-            high.isReverse = isOuter ? at[0][1].y > at[1][1].y : at[1][1].y > at[0][1].y;
-        } else {
-            low.isReverse = isOuter ? at[0][0].x > at[1][0].x : at[1][0].x > at[0][0].x;
-            high.isReverse = isOuter ? at[1][1].x > at[0][1].x : at[0][1].x > at[1][1].x;
-        }
-        place(low, 0);
-        place(high, 1);
-        return true;
-    }
-    return false;
+    Place(low, at, vertices, 0);
+    Place(high, at, vertices, 1);
 }
 
 bool KyaUVLoopReCreator::CreateUVCurve(BothTEdge& b) const

@@ -344,6 +344,176 @@ private:
     std::vector<std::pair<const KymFileTexture*, std::wstring>> m_copies;
 };
 
+using PlacedMeshes = std::vector<std::pair<boost::intrusive_ptr<KymMesh>, ON_Xform>>;
+using ShapeGroups = std::map<std::wstring, std::vector<size_t>>;
+
+// Groups by shape name; every unnamed mesh gets a group of its own.
+ShapeGroups GroupByShapeName(const PlacedMeshes& meshes)
+{
+    ShapeGroups groups;
+    int unnamed = 0;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        std::wstring name = meshes[i].first ? meshes[i].first->GetName() : std::wstring();
+        if (name.empty()) name = L"group" + std::to_wstring(unnamed++) + L"\n";
+        groups[name].push_back(i);
+    }
+    return groups;
+}
+
+// Room for the text up front: growing buffers of this size would copy them over and over.
+void ReserveText(Buffers& b, const PlacedMeshes& meshes, std::size_t groupCount)
+{
+    std::size_t points = 0, normals = 0, uvs = 0, triangles = 0;
+    for (const auto& [mesh, xform] : meshes)
+        if (auto primitive = mesh ? mesh->GetPrimitive() : nullptr) {
+            if (auto v = primitive->GetVertexArray()) points += v->size();
+            if (auto n = primitive->GetNormalArray()) normals += n->size();
+            if (auto t = primitive->GetTextureUVArray()) uvs += t->size();
+            if (auto f = primitive->GetVertexIndexArray()) triangles += f->size();
+        }
+    b.vertices.reserve(std::min(points, 3 * triangles) * 56 + 64);
+    b.normals.reserve(std::min(normals, 3 * triangles) * 56 + 64);
+    b.textures.reserve(std::min(uvs, 3 * triangles) * 40 + 64);
+    b.faces.reserve(triangles * 48 + 64 * groupCount + 64);
+}
+
+// The arrays of one mesh moved by its placement. False: nothing to write (no vertices or triangles, or bad indices).
+bool PlacedMeshArrays(const KyaMeshPrimitive& primitive, const ON_Xform& xform, ObjMeshArrays& m)
+{
+    m.vertices = primitive.GetVertexArray();
+    m.normals = primitive.GetNormalArray();
+    m.uvs = primitive.GetTextureUVArray();
+    m.triangles = primitive.GetVertexIndexArray();
+    m.uvTriangles = primitive.GetTextureUVIndexArray();
+    m.normalIndices = primitive.GetNormalIndexArray();
+    if (!m.vertices || !m.triangles) return false;
+    if (!xform.IsIdentity(0.0)) {
+        auto moved = std::make_shared<std::vector<ON_3dPoint>>(*m.vertices);
+        for (auto& p : *moved) p.Transform(xform);
+        m.vertices = moved;
+        if (m.normals) {
+            auto turned = std::make_shared<std::vector<ON_3dVector>>(*m.normals);
+            for (auto& n : *turned) n.Transform(xform);
+            m.normals = turned;
+        }
+    }
+    // A complete index array whose values are missing counts as absent.
+    m.hasUV = m.uvTriangles && m.uvs && m.uvTriangles->size() == m.triangles->size();
+    m.hasNormals = m.normalIndices && m.normals && IndexArraySize(*m.normalIndices) == m.triangles->size();
+    return IndicesValid(m);
+}
+
+// Materials by value and texture object, named in the order they are first used.
+class MaterialNames {
+public:
+    // The name of the mesh's material; null when it has none.
+    const std::string* NameOf(const KymMesh& mesh)
+    {
+        auto material = mesh.GetMaterial();
+        if (!material) return nullptr;
+        MaterialKey key{material->GetPrimitive(0), mesh.GetTexture()};
+        if (!key.material) return nullptr;
+        auto [it, added] = m_names.try_emplace(key);
+        if (added) {
+            it->second = MaterialName(m_next++);
+            m_namedOrder.push_back(it);
+        }
+        return &it->second;
+    }
+    bool Empty() const { return m_names.empty(); }
+    // The map's order puts textures by address; the MTL file lists the materials in the order they were named.
+    std::string MtlText(TextureNames& textures) const
+    {
+        std::string mtl;
+        for (const auto& named : m_namedOrder) {
+            const auto& [key, name] = *named;
+            const ON_Material& m = *key.material;
+            mtl += "newmtl " + name + kEol;
+            AppendColor(mtl, "Ka", m.m_ambient);
+            AppendColor(mtl, "Kd", m.m_diffuse);
+            AppendColor(mtl, "Ks", m.m_specular);
+            mtl += "Ns ";
+            AppendG6(mtl, m.Shine() / ON_Material::MaxShine() * 128.0);
+            mtl += kEol;
+            mtl += "Ni 1";
+            mtl += kEol;
+            mtl += "illum 2";
+            mtl += kEol;
+            const auto* file = dynamic_cast<const KymFileTexture*>(key.texture.get());
+            if (file && !file->GetTextureFilePath().empty()) mtl += "map_Kd " + Narrow(textures.Place(*file)) + kEol;
+            mtl += kEol;
+        }
+        return mtl;
+    }
+
+private:
+    using Names = std::map<MaterialKey, std::string, MaterialKeyLess>;
+    Names m_names;
+    std::vector<Names::const_iterator> m_namedOrder;
+    int m_next = 1;
+};
+
+// Faces, group by group.
+void WriteGroups(const ShapeGroups& groups, const PlacedMeshes& meshes, Writer& writer, MaterialNames& materials)
+{
+    auto& b = writer.m_buffers;
+    for (const auto& [name, entries] : groups) {
+        b.faces += "g ";
+        b.faces += Narrow(name);
+        b.faces += kEol;
+        b.faces += kEol;
+        for (size_t i : entries) {
+            const auto& [mesh, xform] = meshes[i];
+            if (!mesh) continue;
+            const auto primitive = mesh->GetPrimitive();
+            if (!primitive) continue;
+            ObjMeshArrays m;
+            if (!PlacedMeshArrays(*primitive, xform, m)) continue;
+            if (const std::string* material = materials.NameOf(*mesh)) {
+                b.faces += "usemtl ";
+                b.faces += *material;
+                b.faces += kEol;
+            }
+            writer.WriteMesh(m);
+            b.faces += kEol;
+        }
+    }
+}
+
+// Each section closes with its count.
+void AppendCountLines(Buffers& b)
+{
+    auto countLine = [](std::string& out, long long count, const char* what) {
+        out += "# ";
+        AppendInt(out, count);
+        out += what;
+        out += kEol;
+        out += kEol;
+    };
+    countLine(b.vertices, b.nextVertex - 1, " vertices");
+    countLine(b.normals, b.nextNormal - 1, " normals");
+    countLine(b.textures, b.nextTexture - 1, " texture vertices");
+    countLine(b.faces, b.triangles, " obj_polys");
+}
+
+// The OBJ file: header, object name, material library, then the sections. False: it could not be written.
+bool WriteObjFile(const std::wstring& objPath, const std::vector<std::string>& headerLines, const std::wstring& stem,
+                  const std::wstring* mtlName, const Buffers& b)
+{
+    ReplacingFile obj(objPath);
+    if (!obj.IsOpen()) return false;
+    std::string top;
+    for (const auto& line : headerLines) top += line + kEol;
+    top += "o " + Narrow(stem) + kEol + kEol;
+    if (mtlName) top += "mtllib " + Narrow(*mtlName) + kEol + kEol;
+    obj.Write(top);
+    obj.Write(b.vertices);
+    obj.Write(b.normals);
+    obj.Write(b.textures);
+    obj.Write(b.faces);
+    return obj.Commit();
+}
+
 }  // namespace
 
 bool KyxObjExporter::Export(const wchar_t* path, const std::vector<boost::intrusive_ptr<KymMesh>>& meshes,
@@ -359,155 +529,30 @@ bool KyxObjExporter::Export(const wchar_t* path,
                             const std::vector<std::pair<boost::intrusive_ptr<KymMesh>, ON_Xform>>& meshes,
                             bool keepArrays, HeaderCreator* header)
 {
-    // 1. Groups by shape name; every unnamed mesh gets a group of its own.
-    std::map<std::wstring, std::vector<size_t>> groups;
-    int unnamed = 0;
-    for (size_t i = 0; i < meshes.size(); ++i) {
-        std::wstring name = meshes[i].first ? meshes[i].first->GetName() : std::wstring();
-        if (name.empty()) name = L"group" + std::to_wstring(unnamed++) + L"\n";
-        groups[name].push_back(i);
-    }
-
+    const ShapeGroups groups = GroupByShapeName(meshes);
     VertexIndexMap indexMap;
     Writer writer(keepArrays, indexMap);
-    std::map<MaterialKey, std::string, MaterialKeyLess> materials;
-    // The map's order puts textures by address; the MTL file lists the materials in the order they were named.
-    std::vector<std::map<MaterialKey, std::string, MaterialKeyLess>::const_iterator> namedOrder;
-    int nextMaterial = 1;
+    MaterialNames materials;
+    ReserveText(writer.m_buffers, meshes, groups.size());
+    WriteGroups(groups, meshes, writer, materials);
+    AppendCountLines(writer.m_buffers);
 
-    // Room for the text up front: growing buffers of this size would copy them over and over.
-    {
-        std::size_t points = 0, normals = 0, uvs = 0, triangles = 0;
-        for (const auto& [mesh, xform] : meshes)
-            if (auto primitive = mesh ? mesh->GetPrimitive() : nullptr) {
-                if (auto v = primitive->GetVertexArray()) points += v->size();
-                if (auto n = primitive->GetNormalArray()) normals += n->size();
-                if (auto t = primitive->GetTextureUVArray()) uvs += t->size();
-                if (auto f = primitive->GetVertexIndexArray()) triangles += f->size();
-            }
-        auto& b = writer.m_buffers;
-        b.vertices.reserve(std::min(points, 3 * triangles) * 56 + 64);
-        b.normals.reserve(std::min(normals, 3 * triangles) * 56 + 64);
-        b.textures.reserve(std::min(uvs, 3 * triangles) * 40 + 64);
-        b.faces.reserve(triangles * 48 + 64 * groups.size() + 64);
-    }
-
-    auto& b = writer.m_buffers;
-
-    // 2. Faces, group by group.
-    for (const auto& [name, entries] : groups) {
-        b.faces += "g ";
-        b.faces += Narrow(name);
-        b.faces += kEol;
-        b.faces += kEol;
-        for (size_t i : entries) {
-            const auto& [mesh, xform] = meshes[i];
-            if (!mesh) continue;
-            const auto primitive = mesh->GetPrimitive();
-            if (!primitive) continue;
-            ObjMeshArrays m;
-            m.vertices = primitive->GetVertexArray();
-            m.normals = primitive->GetNormalArray();
-            m.uvs = primitive->GetTextureUVArray();
-            m.triangles = primitive->GetVertexIndexArray();
-            m.uvTriangles = primitive->GetTextureUVIndexArray();
-            m.normalIndices = primitive->GetNormalIndexArray();
-            // Without vertices or triangles there is nothing to write.
-            if (!m.vertices || !m.triangles) continue;
-            if (!xform.IsIdentity(0.0)) {
-                auto moved = std::make_shared<std::vector<ON_3dPoint>>(*m.vertices);
-                for (auto& p : *moved) p.Transform(xform);
-                m.vertices = moved;
-                if (m.normals) {
-                    auto turned = std::make_shared<std::vector<ON_3dVector>>(*m.normals);
-                    for (auto& n : *turned) n.Transform(xform);
-                    m.normals = turned;
-                }
-            }
-            // A complete index array whose values are missing counts as absent.
-            m.hasUV = m.uvTriangles && m.uvs && m.uvTriangles->size() == m.triangles->size();
-            m.hasNormals = m.normalIndices && m.normals && IndexArraySize(*m.normalIndices) == m.triangles->size();
-            if (!IndicesValid(m)) continue;
-
-            if (auto material = mesh->GetMaterial()) {
-                MaterialKey key{material->GetPrimitive(0), mesh->GetTexture()};
-                if (key.material) {
-                    auto [it, added] = materials.try_emplace(key);
-                    if (added) {
-                        it->second = MaterialName(nextMaterial++);
-                        namedOrder.push_back(it);
-                    }
-                    b.faces += "usemtl ";
-                    b.faces += it->second;
-                    b.faces += kEol;
-                }
-            }
-            writer.WriteMesh(m);
-            b.faces += kEol;
-        }
-    }
-
-    // 3. Count lines.
-    auto countLine = [](std::string& out, long long count, const char* what) {
-        out += "# ";
-        AppendInt(out, count);
-        out += what;
-        out += kEol;
-        out += kEol;
-    };
-    countLine(b.vertices, b.nextVertex - 1, " vertices");
-    countLine(b.normals, b.nextNormal - 1, " normals");
-    countLine(b.textures, b.nextTexture - 1, " texture vertices");
-    countLine(b.faces, b.triangles, " obj_polys");
-
-    // 4. Header.
     std::vector<std::string> headerLines;
     if (header && !header->CreateHeader(indexMap, headerLines)) return false;
 
-    // 5. The OBJ file.
     const std::wstring objPath = path;
     const std::wstring folder = FolderPart(objPath);
     std::wstring stem, extension;
     const std::wstring fileName = FileNamePart(objPath);
     if (!SplitFileExtension(fileName, stem, extension, false)) stem = fileName;
     const std::wstring mtlName = stem + L".mtl";
-    {
-        ReplacingFile obj(objPath);
-        if (!obj.IsOpen()) return false;
-        std::string top;
-        for (const auto& line : headerLines) top += line + kEol;
-        top += "o " + Narrow(stem) + kEol + kEol;
-        if (!materials.empty()) top += "mtllib " + Narrow(mtlName) + kEol + kEol;
-        obj.Write(top);
-        obj.Write(b.vertices);
-        obj.Write(b.normals);
-        obj.Write(b.textures);
-        obj.Write(b.faces);
-        if (!obj.Commit()) return false;
-    }
-    if (materials.empty()) return true;
+    if (!WriteObjFile(objPath, headerLines, stem, materials.Empty() ? nullptr : &mtlName, writer.m_buffers))
+        return false;
+    if (materials.Empty()) return true;
 
-    // 6. The MTL file and the textures.
-    std::string mtl;
+    // The MTL file and the textures.
     TextureNames textures(folder);
-    for (const auto& named : namedOrder) {
-        const auto& [key, name] = *named;
-        const ON_Material& m = *key.material;
-        mtl += "newmtl " + name + kEol;
-        AppendColor(mtl, "Ka", m.m_ambient);
-        AppendColor(mtl, "Kd", m.m_diffuse);
-        AppendColor(mtl, "Ks", m.m_specular);
-        mtl += "Ns ";
-        AppendG6(mtl, m.Shine() / ON_Material::MaxShine() * 128.0);
-        mtl += kEol;
-        mtl += "Ni 1";
-        mtl += kEol;
-        mtl += "illum 2";
-        mtl += kEol;
-        const auto* file = dynamic_cast<const KymFileTexture*>(key.texture.get());
-        if (file && !file->GetTextureFilePath().empty()) mtl += "map_Kd " + Narrow(textures.Place(*file)) + kEol;
-        mtl += kEol;
-    }
+    const std::string mtl = materials.MtlText(textures);
     ReplacingFile out(folder + mtlName);
     if (!out.IsOpen()) return false;
     out.Write(mtl);

@@ -165,6 +165,209 @@ bool TraceLoops(std::vector<ConstraintOutput>& records, std::vector<TriangleHalf
     return true;
 }
 
+// Outside removal: a fill from the right side of every loop edge that never crosses a loop edge. A run that
+// stopped listing half-edges lists those of the enclosing triangle, the only ones without a face; the rest
+// are found through the faces, asked for ahead as they lie all over memory. The fill reaches the same faces
+// from its seeds in any order.
+void MarkOutsideFaces(Factory const& factory)
+{
+    std::vector<FaceT*> stack;
+    auto seed = [&stack](HalfEdgeT const* h) {
+        if (h->attribute < 0 && h->twin && h->twin->face) stack.push_back(h->twin->face);
+    };
+    for (HalfEdgeT* h : factory.halfEdges) seed(h);
+    if (!factory.ListsHalfEdges()) {
+        for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
+            if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
+            if (i + 16 < n) PrefetchHalfEdge(factory.faces[i + 16]->edge);
+            if (i + 8 < n) {
+                HalfEdgeT const* e = factory.faces[i + 8]->edge;
+                PrefetchHalfEdge(e->next);
+                PrefetchHalfEdge(e->prev);
+            }
+            HalfEdgeT const* e = factory.faces[i]->edge;
+            seed(e);
+            seed(e->next);
+            seed(e->prev);
+        }
+    }
+    while (!stack.empty()) {
+        FaceT* f = stack.back();
+        stack.pop_back();
+        if (f->visited) continue;
+        f->visited = true;
+        HalfEdgeT* h = f->edge;
+        for (int i = 0; i < 3; ++i, h = h->next) {
+            HalfEdgeT* t = h->twin;
+            if (t && t->attribute >= 0 && t->face && !t->face->visited) stack.push_back(t->face);
+        }
+    }
+}
+
+// The leaf faces inside. The faces lie all over memory in creation order: the loop fetches faces well ahead.
+std::vector<FaceT*> InsideLeafFaces(std::vector<FaceT*> const& faces, bool history)
+{
+    std::vector<FaceT*> kept;
+    ReserveInHugePages(kept, faces.size());
+    for (std::size_t i = 0, n = faces.size(); i < n; ++i) {
+        if (i + 32 < n) __builtin_prefetch(faces[i + 32]);
+        if (history && i + 16 < n) __builtin_prefetch(faces[i + 16]->attribute);
+        FaceT* f = faces[i];
+        if (IsLeaf(f, history) && !f->visited) kept.push_back(f);
+    }
+    return kept;
+}
+
+// The retrieval's lookups from the edge list to the records going out.
+struct RetrievalWork {
+    // Per vertex of the list: its output number and the last record that starts at it.
+    struct VertexSlot {
+        int out = -1;
+        int last = -1;
+    };
+    RetrievalWork(std::vector<VertexT*> const& listVertices, std::size_t listHalfEdges) : vertexIndex(listVertices)
+    {
+        ReserveInHugePages(slots, listVertices.size());
+        slots.resize(listVertices.size());
+        ReserveInHugePages(halfEdgeOut, listHalfEdges);
+        halfEdgeOut.assign(listHalfEdges, -1);
+    }
+    const VertexIndexer vertexIndex;
+    std::vector<VertexSlot> slots;
+    // Per half-edge of the list: its record, or -1.
+    std::vector<int> halfEdgeOut;
+};
+
+// The records going out, and what the face records take from the run.
+struct RetrievalOutput {
+    std::vector<TriangleFace>* faces;
+    std::vector<TriangleHalfEdge>& halfEdges;
+    std::vector<TriangleVertex>& vertices;
+    std::vector<ConstraintOutput>* constraintOutputs;
+    std::vector<Constraint> const& constraints;
+    std::map<FaceT const*, int>* faceIndices;  // null when the search is off
+};
+
+void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
+{
+    e[0] = f->edge;
+    e[1] = e[0]->next;
+    e[2] = e[0]->prev;
+}
+
+// Each face reads a chain of lines, each found through the one before: the face, its half-edges, their
+// origins and twins, then the vertex slots. Every stage asks for its lines a fixed number of faces before
+// they are read, so the misses of some eighty faces are in flight together. Always inlined: a call of a function
+// that only prefetches has no effect the compiler keeps, and would be dropped whole.
+[[gnu::always_inline]] inline void PrefetchRetrievalAhead(std::vector<FaceT*> const& kept, std::size_t k,
+                                                          RetrievalWork const& work)
+{
+    const std::size_t n = kept.size();
+    if (k + kFaceAhead < n) __builtin_prefetch(kept[k + kFaceAhead]);
+    if (k + kEdgeAhead < n) PrefetchHalfEdge(kept[k + kEdgeAhead]->edge);
+    if (k + kSidesAhead < n) {
+        HalfEdgeT const* e = kept[k + kSidesAhead]->edge;
+        PrefetchHalfEdge(e->next);
+        PrefetchHalfEdge(e->prev);
+    }
+    if (k + kEndsAhead < n) {
+        HalfEdgeT const* e[3];
+        ThreeSides(kept[k + kEndsAhead], e);
+        for (HalfEdgeT const* h : e) {
+            if (h->twin) __builtin_prefetch(&h->twin->index);
+            if (!work.vertexIndex.InBlock(h->origin)) {
+                __builtin_prefetch(h->origin);
+                __builtin_prefetch(&h->origin->index);
+            }
+        }
+    }
+    if (k + kSlotsAhead < n) {
+        HalfEdgeT const* e[3];
+        ThreeSides(kept[k + kSlotsAhead], e);
+        for (HalfEdgeT const* h : e) {
+            __builtin_prefetch(&work.slots[work.vertexIndex(h->origin)], 1);
+            if (h->index < work.halfEdgeOut.size()) __builtin_prefetch(&work.halfEdgeOut[h->index], 1);
+        }
+    }
+    if (k + kOutputAhead < n) {
+        HalfEdgeT const* e[3];
+        ThreeSides(kept[k + kOutputAhead], e);
+        // A corner not yet out is read for its position and attribute.
+        for (HalfEdgeT const* h : e)
+            if (work.slots[work.vertexIndex(h->origin)].out < 0) {
+                __builtin_prefetch(h->origin);
+                __builtin_prefetch(&h->origin->attribute);
+            }
+    }
+}
+
+// One face's records: its corners the first time a face uses them, its three half-edges, its loop sides. A face
+// on a corner of the enclosing triangle stays in. What would be scattered writes into the records (twins, the
+// vertices' last half-edges) waits for passes of their own.
+template <class IsSpecial>
+inline void RetrieveFace(FaceT* f, IsSpecial isSpecial, RetrievalWork& work, RetrievalOutput& out)
+{
+    HalfEdgeT* h = f->edge;
+    std::size_t source[3];
+    for (int i = 0; i < 3; ++i, h = h->next) {
+        VertexT* v = h->origin;
+        if (isSpecial(v)) return;
+        source[i] = work.vertexIndex(v);
+    }
+    // Corners go out only with a face that uses them.
+    int corner[3];
+    h = f->edge;
+    for (int i = 0; i < 3; ++i, h = h->next) {
+        RetrievalWork::VertexSlot& slot = work.slots[source[i]];
+        if (slot.out < 0) {
+            slot.out = static_cast<int>(out.vertices.size());
+            out.vertices.push_back({h->origin->point, h->origin->attribute, static_cast<std::int32_t>(source[i])});
+        }
+        corner[i] = slot.out;
+    }
+    int number = 0;
+    if (out.faces) {
+        number = static_cast<int>(out.faces->size());
+        out.faces->push_back({});
+    }
+    if (out.faceIndices) out.faceIndices->emplace_hint(out.faceIndices->end(), f, number);
+    const int base = static_cast<int>(out.halfEdges.size());
+    h = f->edge;
+    for (int i = 0; i < 3; ++i, h = h->next) {
+        const int index = base + i;
+        const int twin =
+            h->twin && h->twin->index < work.halfEdgeOut.size() ? static_cast<int>(h->twin->index) : -1;
+        out.halfEdges.push_back(
+            {corner[i], number, twin, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
+        work.slots[source[i]].last = index;
+        work.halfEdgeOut[h->index] = index;
+        if (out.constraintOutputs && IsConstraintId(h->attribute)) {
+            Constraint const& c = out.constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
+            out.constraintOutputs->push_back({index, c.loop, c.userData});
+        }
+    }
+    if (out.faces) (*out.faces)[number].halfEdge = base + 2;
+}
+
+// Until every record is out, a record's twin field holds the list index of its twin (or -1) and a vertex's
+// half-edge field its own list index: a record's twin becomes the record of its list twin, when that went out
+// too, and each vertex names the last record that starts at it.
+void ResolveRetrievedLinks(RetrievalWork const& work, std::vector<TriangleHalfEdge>& halfEdges,
+                           std::vector<TriangleVertex>& vertices)
+{
+    for (std::size_t r = 0, m = halfEdges.size(); r < m; ++r) {
+        if (r + kGatherAhead < m && halfEdges[r + kGatherAhead].twin >= 0)
+            __builtin_prefetch(&work.halfEdgeOut[static_cast<std::size_t>(halfEdges[r + kGatherAhead].twin)]);
+        if (const int twin = halfEdges[r].twin; twin >= 0)
+            halfEdges[r].twin = work.halfEdgeOut[static_cast<std::size_t>(twin)];
+    }
+    for (std::size_t c = 0, m = vertices.size(); c < m; ++c) {
+        if (c + kGatherAhead < m)
+            __builtin_prefetch(&work.slots[static_cast<std::size_t>(vertices[c + kGatherAhead].halfEdge)]);
+        vertices[c].halfEdge = work.slots[static_cast<std::size_t>(vertices[c].halfEdge)].last;
+    }
+}
+
 }  // namespace
 
 void DelaunayTriangulator::RetrieveTriangles(std::vector<TriangleFace>& faces, std::vector<TriangleHalfEdge>& halfEdges,
@@ -197,177 +400,26 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     vertices.clear();
     if (constraintOutputs) constraintOutputs->clear();
     faceIndices.clear();
+
     // The output takes the nodes' room: a run without history inserts nothing more.
     factory.DropNodes();
     const bool history = factory.KeepsHistory();
 
-    // Outside removal: a fill from the right side of every loop edge that never crosses a loop edge. A run that
-    // stopped listing half-edges lists those of the enclosing triangle, the only ones without a face; the rest
-    // are found through the faces, asked for ahead as they lie all over memory. The fill reaches the same faces
-    // from its seeds in any order.
-    std::vector<FaceT*> stack;
-    auto seed = [&stack](HalfEdgeT const* h) {
-        if (h->attribute < 0 && h->twin && h->twin->face) stack.push_back(h->twin->face);
-    };
-    for (HalfEdgeT* h : factory.halfEdges) seed(h);
-    if (!factory.ListsHalfEdges()) {
-        for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
-            if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
-            if (i + 16 < n) PrefetchHalfEdge(factory.faces[i + 16]->edge);
-            if (i + 8 < n) {
-                HalfEdgeT const* e = factory.faces[i + 8]->edge;
-                PrefetchHalfEdge(e->next);
-                PrefetchHalfEdge(e->prev);
-            }
-            HalfEdgeT const* e = factory.faces[i]->edge;
-            seed(e);
-            seed(e->next);
-            seed(e->prev);
-        }
-    }
-    while (!stack.empty()) {
-        FaceT* f = stack.back();
-        stack.pop_back();
-        if (f->visited) continue;
-        f->visited = true;
-        HalfEdgeT* h = f->edge;
-        for (int i = 0; i < 3; ++i, h = h->next) {
-            HalfEdgeT* t = h->twin;
-            if (t && t->attribute >= 0 && t->face && !t->face->visited) stack.push_back(t->face);
-        }
-    }
-
-    // The faces lie all over memory in creation order: the loops below fetch faces well ahead.
-    std::vector<FaceT*> kept;
-    ReserveInHugePages(kept, factory.faces.size());
-    for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
-        if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
-        if (history && i + 16 < n) __builtin_prefetch(factory.faces[i + 16]->attribute);
-        FaceT* f = factory.faces[i];
-        if (IsLeaf(f, history) && !f->visited) kept.push_back(f);
-    }
-
-    const VertexIndexer vertexIndex(factory.vertices);
-    // Per vertex of the list: its output number and the last record that starts at it.
-    struct VertexSlot {
-        int out = -1;
-        int last = -1;
-    };
-    std::vector<VertexSlot> slots;
-    ReserveInHugePages(slots, factory.vertices.size());
-    slots.resize(factory.vertices.size());
-    std::vector<int> halfEdgeOut;
-    ReserveInHugePages(halfEdgeOut, factory.HalfEdgeCount());
-    halfEdgeOut.assign(factory.HalfEdgeCount(), -1);
-    // Until every record is out, a record's twin field holds the list index of its twin (or -1) and a vertex's
-    // half-edge field its own list index.
+    MarkOutsideFaces(factory);
+    const std::vector<FaceT*> kept = InsideLeafFaces(factory.faces, history);
+    RetrievalWork work(factory.vertices, factory.HalfEdgeCount());
     ReserveInHugePages(halfEdges, kept.size() * 3);
     ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
     if (faces) ReserveInHugePages(*faces, kept.size());
 
-    // Each face reads a chain of lines, each found through the one before: the face, its half-edges, their
-    // origins and twins, then the vertex slots. Every stage asks for its lines a fixed number of faces before
-    // they are read, so the misses of some eighty faces are in flight together. What would be scattered writes
-    // into the records (twins, the vertices' last half-edges) waits for passes of their own.
-    const std::size_t n = kept.size();
-    auto sides = [&](std::size_t k, HalfEdgeT const* (&e)[3]) {
-        e[0] = kept[k]->edge;
-        e[1] = e[0]->next;
-        e[2] = e[0]->prev;
-    };
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k + kFaceAhead < n) __builtin_prefetch(kept[k + kFaceAhead]);
-        if (k + kEdgeAhead < n) PrefetchHalfEdge(kept[k + kEdgeAhead]->edge);
-        if (k + kSidesAhead < n) {
-            HalfEdgeT const* e = kept[k + kSidesAhead]->edge;
-            PrefetchHalfEdge(e->next);
-            PrefetchHalfEdge(e->prev);
-        }
-        if (k + kEndsAhead < n) {
-            HalfEdgeT const* e[3];
-            sides(k + kEndsAhead, e);
-            for (HalfEdgeT const* h : e) {
-                if (h->twin) __builtin_prefetch(&h->twin->index);
-                if (!vertexIndex.InBlock(h->origin)) {
-                    __builtin_prefetch(h->origin);
-                    __builtin_prefetch(&h->origin->index);
-                }
-            }
-        }
-        if (k + kSlotsAhead < n) {
-            HalfEdgeT const* e[3];
-            sides(k + kSlotsAhead, e);
-            for (HalfEdgeT const* h : e) {
-                __builtin_prefetch(&slots[vertexIndex(h->origin)], 1);
-                if (h->index < halfEdgeOut.size()) __builtin_prefetch(&halfEdgeOut[h->index], 1);
-            }
-        }
-        if (k + kOutputAhead < n) {
-            HalfEdgeT const* e[3];
-            sides(k + kOutputAhead, e);
-            // A corner not yet out is read for its position and attribute.
-            for (HalfEdgeT const* h : e)
-                if (slots[vertexIndex(h->origin)].out < 0) {
-                    __builtin_prefetch(h->origin);
-                    __builtin_prefetch(&h->origin->attribute);
-                }
-        }
-        FaceT* f = kept[k];
-        HalfEdgeT* h = f->edge;
-        bool dropped = false;
-        std::size_t source[3];
-        for (int i = 0; i < 3; ++i, h = h->next) {
-            VertexT* v = h->origin;
-            if (GetSpecialVertexIndex(v)) {
-                dropped = true;
-                break;
-            }
-            source[i] = vertexIndex(v);
-        }
-        if (dropped) continue;
-        // Corners go out only with a face that uses them.
-        int corner[3];
-        h = f->edge;
-        for (int i = 0; i < 3; ++i, h = h->next) {
-            VertexSlot& slot = slots[source[i]];
-            if (slot.out < 0) {
-                slot.out = static_cast<int>(vertices.size());
-                vertices.push_back({h->origin->point, h->origin->attribute, static_cast<std::int32_t>(source[i])});
-            }
-            corner[i] = slot.out;
-        }
-        int number = 0;
-        if (faces) {
-            number = static_cast<int>(faces->size());
-            faces->push_back({});
-        }
-        if (searchEnabled) faceIndices.emplace_hint(faceIndices.end(), f, number);
-        const int base = static_cast<int>(halfEdges.size());
-        h = f->edge;
-        for (int i = 0; i < 3; ++i, h = h->next) {
-            const int index = base + i;
-            const int twin = h->twin && h->twin->index < halfEdgeOut.size() ? static_cast<int>(h->twin->index) : -1;
-            halfEdges.push_back({corner[i], number, twin, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
-            slots[source[i]].last = index;
-            halfEdgeOut[h->index] = index;
-            if (constraintOutputs && IsConstraintId(h->attribute)) {
-                Constraint const& c = constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
-                constraintOutputs->push_back({index, c.loop, c.userData});
-            }
-        }
-        if (faces) (*faces)[number].halfEdge = base + 2;
+    RetrievalOutput out{
+        faces, halfEdges, vertices, constraintOutputs, constraints, searchEnabled ? &faceIndices : nullptr};
+    const auto isSpecial = [this](VertexT const* v) { return GetSpecialVertexIndex(v) != 0; };
+    for (std::size_t k = 0, n = kept.size(); k < n; ++k) {
+        PrefetchRetrievalAhead(kept, k, work);
+        RetrieveFace(kept[k], isSpecial, work, out);
     }
-    // A record's twin is the record of its edge-list twin, when that went out too.
-    for (std::size_t r = 0, m = halfEdges.size(); r < m; ++r) {
-        if (r + kGatherAhead < m && halfEdges[r + kGatherAhead].twin >= 0)
-            __builtin_prefetch(&halfEdgeOut[static_cast<std::size_t>(halfEdges[r + kGatherAhead].twin)]);
-        if (const int twin = halfEdges[r].twin; twin >= 0) halfEdges[r].twin = halfEdgeOut[static_cast<std::size_t>(twin)];
-    }
-    // Each vertex names the last record that starts at it.
-    for (std::size_t c = 0, m = vertices.size(); c < m; ++c) {
-        if (c + kGatherAhead < m) __builtin_prefetch(&slots[static_cast<std::size_t>(vertices[c + kGatherAhead].halfEdge)]);
-        vertices[c].halfEdge = slots[static_cast<std::size_t>(vertices[c].halfEdge)].last;
-    }
+    ResolveRetrievedLinks(work, halfEdges, vertices);
     if (constraintOutputs && !TraceLoops(*constraintOutputs, halfEdges, vertices)) loopTracingFailed = true;
 }
 

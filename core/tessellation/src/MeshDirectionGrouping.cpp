@@ -81,6 +81,183 @@ KyaMeshDirectionAligner::EdgeMatch KyaMeshDirectionAligner::CountEdgeMatches(std
     return match;
 }
 
+namespace {
+
+using Aligner = KyaMeshDirectionAligner;
+using VertexList = std::vector<ON_3dPoint>;
+using MeshCopies = std::vector<boost::intrusive_ptr<KyaMesh>>;
+
+// The merged vertex list: each distinct source list is snapped, merged once, and remembered with the sources
+// (targetSource names each usable target's).
+std::shared_ptr<VertexList> MergeVertexLists(const Aligner::MeshList& targets, const std::vector<std::size_t>& usable,
+                                             double t, std::vector<std::shared_ptr<const VertexList>>& sources,
+                                             std::vector<std::size_t>& targetSource)
+{
+    std::unordered_map<VertexList const*, std::size_t> sourceOf;
+    auto merged = std::make_shared<VertexList>();
+    for (std::size_t i : usable) {
+        const auto vertices = targets[i]->GetPrimitive()->GetVertexArray();
+        const auto [it, added] = sourceOf.emplace(vertices.get(), sources.size());
+        targetSource[i] = it->second;
+        if (!added) continue;
+        sources.push_back(vertices);
+        VertexList snapped(vertices->size());
+        for (std::size_t k = 0; k < snapped.size(); ++k) snapped[k] = Aligner::SnapToGrid((*vertices)[k], t);
+        std::sort(snapped.begin(), snapped.end(), PointLess);
+        snapped.erase(std::unique(snapped.begin(), snapped.end()), snapped.end());
+        VertexList joined;
+        joined.reserve(merged->size() + snapped.size());
+        std::set_union(merged->begin(), merged->end(), snapped.begin(), snapped.end(), std::back_inserter(joined),
+                       PointLess);
+        merged->swap(joined);
+    }
+    if (merged->size() > 0x7fffffffu) throw std::out_of_range("too many vertices to align");
+    return merged;
+}
+
+// Where each point of each source went in the merged list.
+std::vector<std::vector<std::uint32_t>> MergedPositions(const std::vector<std::shared_ptr<const VertexList>>& sources,
+                                                        const VertexList& merged, double t)
+{
+    std::vector<std::vector<std::uint32_t>> position(sources.size());
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        auto const& src = *sources[s];
+        auto& pos = position[s];
+        pos.resize(src.size());
+        const std::int64_t n = std::int64_t(src.size());
+#pragma omp parallel for schedule(static) if (n > kMeshToolsParallelMinimum)
+        for (std::int64_t k = 0; k < n; ++k)
+            pos[k] = std::uint32_t(std::lower_bound(merged.begin(), merged.end(), Aligner::SnapToGrid(src[k], t),
+                                                    PointLess) -
+                                   merged.begin());
+    }
+    return position;
+}
+
+// A merged copy of one target (its corners checked against its own vertex array) and its free edges.
+Aligner::MeshEdges MergedCopyEdges(const KymMesh& target, std::size_t i, const std::vector<std::uint32_t>& pos,
+                                   const std::shared_ptr<VertexList>& merged, MeshCopies& copies)
+{
+    const auto triangles = target.GetPrimitive()->GetVertexIndexArray();
+    auto copy = boost::intrusive_ptr<KyaMesh>(new KyaMesh());
+    auto tri = std::make_shared<std::vector<KyaMeshPrimitive::TriangleIndex>>(triangles->size());
+    for (std::size_t k = 0; k < triangles->size(); ++k)
+        for (int c = 0; c < 3; ++c) (*tri)[k].index[c] = pos.at((*triangles)[k].index[c]);
+    copy->SetVertexArray(merged);
+    copy->SetVertexIndexArray(tri);
+    copies[i] = copy;
+
+    Aligner::MeshEdges record;
+    record.target = i;
+    record.edges.reserve(3 * tri->size());
+    for (auto const& tr : *tri)
+        for (int c = 0; c < 3; ++c) {
+            const std::size_t a = tr.index[c], b = tr.index[(c + 1) % 3];
+            if (a != b) record.edges.push_back(Aligner::MakeEdgeKey(a, b));
+        }
+    std::sort(record.edges.begin(), record.edges.end());
+    Aligner::CancelOppositeEdges(record.edges);
+    return record;
+}
+
+// The open records, fewest free edges (then fewest triangles) first, and their boxes.
+std::vector<ON_BoundingBox> SortOpenRecords(std::vector<Aligner::MeshEdges>& records, const MeshCopies& copies)
+{
+    const auto triangleCount = [&copies](Aligner::MeshEdges const& r) {
+        return copies[r.target]->GetVertexIndexArray()->size();
+    };
+    concurrency::parallel_buffered_sort(records.begin(), records.end(),
+                                        [&](Aligner::MeshEdges const& a, Aligner::MeshEdges const& b) {
+                                            if (a.edges.size() != b.edges.size())
+                                                return a.edges.size() < b.edges.size();
+                                            if (triangleCount(a) != triangleCount(b))
+                                                return triangleCount(a) < triangleCount(b);
+                                            // A total order: the serial and the parallel sort leave ties in other
+                                            // orders.
+                                            return a.target < b.target;
+                                        });
+    std::vector<ON_BoundingBox> boxes(records.size());
+    for (std::size_t r = 0; r < records.size(); ++r) copies[records[r].target]->CalcBoundingBox(boxes[r]);
+    return boxes;
+}
+
+// The most edges any record shares with the group (scores per record); 0: none.
+std::uint64_t ScoreRecords(const Aligner::MeshGroup& group, const ON_BoundingBox& groupBox,
+                           const std::vector<Aligner::MeshEdges>& records, const std::vector<ON_BoundingBox>& boxes,
+                           std::vector<Aligner::EdgeMatch>& scores)
+{
+    scores.assign(records.size(), Aligner::EdgeMatch());
+    std::uint64_t best = 0;
+    for (std::size_t r = records.size(); r-- > 0;) {
+        if (records[r].edges.size() < best + 1 || groupBox.IsDisjoint(boxes[r])) continue;
+        scores[r] = Aligner::CountEdgeMatches(group.edges, records[r].edges, best + 1);
+        best = std::max(best, scores[r].same + scores[r].opposite);
+    }
+    return best;
+}
+
+// Every record sharing best edges joins the group, flipped when it runs the group's way; the rest stay in order.
+void JoinBestRecords(Aligner::MeshGroup& group, ON_BoundingBox& groupBox, std::vector<Aligner::MeshEdges>& records,
+                     std::vector<ON_BoundingBox>& boxes, const std::vector<Aligner::EdgeMatch>& scores,
+                     std::uint64_t best)
+{
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        if (scores[r].same + scores[r].opposite != best) {
+            if (kept != r) {
+                records[kept] = std::move(records[r]);
+                boxes[kept] = boxes[r];
+            }
+            ++kept;
+            continue;
+        }
+        const bool flip = scores[r].same > scores[r].opposite;
+        group.members.push_back(Aligner::MeshID(std::uint32_t(records[r].target), flip));
+        if (flip)
+            for (Aligner::EdgeKey& key : records[r].edges) key ^= 1u;
+        std::vector<Aligner::EdgeKey> joined;
+        joined.reserve(group.edges.size() + records[r].edges.size());
+        std::set_union(group.edges.begin(), group.edges.end(), records[r].edges.begin(), records[r].edges.end(),
+                       std::back_inserter(joined));
+        group.edges.swap(joined);
+        groupBox.Union(boxes[r]);
+    }
+    records.resize(kept);
+    boxes.resize(kept);
+}
+
+// Groups grown from the last record: each takes the records sharing the most edges with it until none shares
+// any or its edges all cancel.
+std::vector<Aligner::MeshGroup> GrowGroups(std::vector<Aligner::MeshEdges>& records, std::vector<ON_BoundingBox>& boxes)
+{
+    std::vector<Aligner::MeshGroup> built(1);
+    ON_BoundingBox groupBox;
+    std::vector<Aligner::EdgeMatch> scores;
+    while (!records.empty()) {
+        Aligner::MeshGroup& group = built.back();
+        if (group.edges.empty()) {
+            group.edges = std::move(records.back().edges);
+            group.members.assign(1, Aligner::MeshID(std::uint32_t(records.back().target), false));
+            groupBox = boxes.back();
+            records.pop_back();
+            boxes.pop_back();
+            continue;
+        }
+        const std::uint64_t best = ScoreRecords(group, groupBox, records, boxes, scores);
+        if (best == 0) {
+            built.emplace_back();
+            continue;
+        }
+        JoinBestRecords(group, groupBox, records, boxes, scores, best);
+        Aligner::CancelOppositeEdges(group.edges);
+        if (group.edges.empty()) built.emplace_back();
+    }
+    if (built.back().members.empty()) built.pop_back();
+    return built;
+}
+
+}  // namespace
+
 void KyaMeshDirectionAligner::CreateMeshGroup(std::vector<Group>& groups) const
 {
     std::vector<std::size_t> usable;
@@ -93,135 +270,25 @@ void KyaMeshDirectionAligner::CreateMeshGroup(std::vector<Group>& groups) const
         return;
     }
     const double t = m_vertexMergeTolerance;
-
-    // Merged vertex list; each distinct source list is merged once and remembers where its points went.
     std::vector<std::shared_ptr<const std::vector<ON_3dPoint>>> sources;
-    std::unordered_map<std::vector<ON_3dPoint> const*, std::size_t> sourceOf;
     std::vector<std::size_t> targetSource(m_targets.size(), 0);
-    auto merged = std::make_shared<std::vector<ON_3dPoint>>();
-    for (std::size_t i : usable) {
-        const auto vertices = m_targets[i]->GetPrimitive()->GetVertexArray();
-        const auto [it, added] = sourceOf.emplace(vertices.get(), sources.size());
-        targetSource[i] = it->second;
-        if (!added) continue;
-        sources.push_back(vertices);
-        std::vector<ON_3dPoint> snapped(vertices->size());
-        for (std::size_t k = 0; k < snapped.size(); ++k) snapped[k] = SnapToGrid((*vertices)[k], t);
-        std::sort(snapped.begin(), snapped.end(), PointLess);
-        snapped.erase(std::unique(snapped.begin(), snapped.end()), snapped.end());
-        std::vector<ON_3dPoint> joined;
-        joined.reserve(merged->size() + snapped.size());
-        std::set_union(merged->begin(), merged->end(), snapped.begin(), snapped.end(), std::back_inserter(joined),
-                       PointLess);
-        merged->swap(joined);
-    }
-    if (merged->size() > 0x7fffffffu) throw std::out_of_range("too many vertices to align");
-    std::vector<std::vector<std::uint32_t>> position(sources.size());
-    for (std::size_t s = 0; s < sources.size(); ++s) {
-        auto const& src = *sources[s];
-        auto& pos = position[s];
-        pos.resize(src.size());
-        const std::int64_t n = std::int64_t(src.size());
-#pragma omp parallel for schedule(static) if (n > kMeshToolsParallelMinimum)
-        for (std::int64_t k = 0; k < n; ++k)
-            pos[k] = std::uint32_t(std::lower_bound(merged->begin(), merged->end(), SnapToGrid(src[k], t), PointLess) -
-                                   merged->begin());
-    }
+    const auto merged = MergeVertexLists(m_targets, usable, t, sources, targetSource);
+    const auto position = MergedPositions(sources, *merged, t);
 
-    // Merged copies; every corner is checked against its own vertex array before any mesh changes.
-    std::vector<boost::intrusive_ptr<KyaMesh>> copies(m_targets.size());
+    // Every corner is checked against its own vertex array before any mesh changes.
+    MeshCopies copies(m_targets.size());
     std::vector<MeshEdges> records;
     std::vector<Group> closed;
     for (std::size_t i : usable) {
-        const auto triangles = m_targets[i]->GetPrimitive()->GetVertexIndexArray();
-        auto const& pos = position[targetSource[i]];
-        auto copy = boost::intrusive_ptr<KyaMesh>(new KyaMesh());
-        auto tri = std::make_shared<std::vector<KyaMeshPrimitive::TriangleIndex>>(triangles->size());
-        for (std::size_t k = 0; k < triangles->size(); ++k)
-            for (int c = 0; c < 3; ++c) (*tri)[k].index[c] = pos.at((*triangles)[k].index[c]);
-        copy->SetVertexArray(merged);
-        copy->SetVertexIndexArray(tri);
-        copies[i] = copy;
-
-        MeshEdges record;
-        record.target = i;
-        record.edges.reserve(3 * tri->size());
-        for (auto const& tr : *tri)
-            for (int c = 0; c < 3; ++c) {
-                const std::size_t a = tr.index[c], b = tr.index[(c + 1) % 3];
-                if (a != b) record.edges.push_back(MakeEdgeKey(a, b));
-            }
-        std::sort(record.edges.begin(), record.edges.end());
-        CancelOppositeEdges(record.edges);
+        MeshEdges record = MergedCopyEdges(*m_targets[i], i, position[targetSource[i]], merged, copies);
         if (record.edges.empty())
             closed.push_back({MeshID(std::uint32_t(i), false)});
         else
             records.push_back(std::move(record));
     }
-
     groups.insert(groups.end(), closed.begin(), closed.end());
-    const auto triangleCount = [&copies](MeshEdges const& r) { return copies[r.target]->GetVertexIndexArray()->size(); };
-    concurrency::parallel_buffered_sort(records.begin(), records.end(), [&](MeshEdges const& a, MeshEdges const& b) {
-        if (a.edges.size() != b.edges.size()) return a.edges.size() < b.edges.size();
-        if (triangleCount(a) != triangleCount(b)) return triangleCount(a) < triangleCount(b);
-        // A total order: the serial and the parallel sort leave ties in other orders.
-        return a.target < b.target;
-    });
-    std::vector<ON_BoundingBox> boxes(records.size());
-    for (std::size_t r = 0; r < records.size(); ++r) copies[records[r].target]->CalcBoundingBox(boxes[r]);
-
-    std::vector<MeshGroup> built(1);
-    ON_BoundingBox groupBox;
-    std::vector<EdgeMatch> scores;
-    while (!records.empty()) {
-        MeshGroup& group = built.back();
-        if (group.edges.empty()) {
-            group.edges = std::move(records.back().edges);
-            group.members.assign(1, MeshID(std::uint32_t(records.back().target), false));
-            groupBox = boxes.back();
-            records.pop_back();
-            boxes.pop_back();
-            continue;
-        }
-        scores.assign(records.size(), EdgeMatch());
-        std::uint64_t best = 0;
-        for (std::size_t r = records.size(); r-- > 0;) {
-            if (records[r].edges.size() < best + 1 || groupBox.IsDisjoint(boxes[r])) continue;
-            scores[r] = CountEdgeMatches(group.edges, records[r].edges, best + 1);
-            best = std::max(best, scores[r].same + scores[r].opposite);
-        }
-        if (best == 0) {
-            built.emplace_back();
-            continue;
-        }
-        std::size_t kept = 0;
-        for (std::size_t r = 0; r < records.size(); ++r) {
-            if (scores[r].same + scores[r].opposite != best) {
-                if (kept != r) {
-                    records[kept] = std::move(records[r]);
-                    boxes[kept] = boxes[r];
-                }
-                ++kept;
-                continue;
-            }
-            const bool flip = scores[r].same > scores[r].opposite;
-            group.members.push_back(MeshID(std::uint32_t(records[r].target), flip));
-            if (flip)
-                for (EdgeKey& key : records[r].edges) key ^= 1u;
-            std::vector<EdgeKey> joined;
-            joined.reserve(group.edges.size() + records[r].edges.size());
-            std::set_union(group.edges.begin(), group.edges.end(), records[r].edges.begin(), records[r].edges.end(),
-                           std::back_inserter(joined));
-            group.edges.swap(joined);
-            groupBox.Union(boxes[r]);
-        }
-        records.resize(kept);
-        boxes.resize(kept);
-        CancelOppositeEdges(group.edges);
-        if (group.edges.empty()) built.emplace_back();
-    }
-    if (built.back().members.empty()) built.pop_back();
-
+    std::vector<ON_BoundingBox> boxes = SortOpenRecords(records, copies);
+    std::vector<MeshGroup> built = GrowGroups(records, boxes);
     if (m_edgeDistanceTolerance > 0.0 && built.size() >= 2) MergeByProximity(built, copies, merged);
     for (MeshGroup& g : built) groups.push_back(std::move(g.members));
 }

@@ -399,51 +399,96 @@ std::unique_ptr<KyvModelDrawer::DisplayCache> SliceDisplayCacheCreator::Create(c
 
 }  // namespace detail
 
+namespace detail {
+namespace {
+
+// The pick pass's tiles of a slice's parts under GL selection: one name per segment, its cells drawn together
+// (a large segment's from a buffer of its own).
+void DrawSliceSegmentTiles(KyvRenderingContext& rc, SliceDisplayCache& cache, const KyuLimitPlane& rect, long nx,
+                           const CSize& size)
+{
+    const auto& table = *cache.m_segmentTable;
+    cache.m_cellVbos.resize(table.m_segments.size());
+    std::vector<CPoint> tiles;
+    for (std::size_t i = 0; i < table.m_segments.size(); ++i) {
+        const auto range = table.GetCellRange(i);
+        if (range.empty()) continue;
+        const std::size_t cells = std::size_t(std::distance(range.begin(), range.end()));
+        KyvVboHolder* holder = cells > 1024 ? &cache.m_cellVbos[i] : nullptr;
+        tiles.clear();
+        if (!holder || !holder->IsValid())
+            for (unsigned int c : range) tiles.push_back(CPoint(long(c % unsigned(nx)), long(c / unsigned(nx))));
+        glPushName(GLuint(2 * *range.begin()));
+        rc.DrawTile(rect, size, tiles, cache.geometry, holder ? boost::optional<KyvVboHolder&>(*holder) : boost::none);
+        glPopName();
+    }
+}
+
+// The pick pass's tiles of a slice under GL selection: one name per cell.
+void DrawSliceCellTiles(KyvRenderingContext& rc, SliceDisplayCache& cache, const KyuLimitPlane& rect, long nx,
+                        long ny)
+{
+    const CSize size(nx, ny);
+    std::vector<CPoint> tile(1);
+    for (long y = 0; y < ny; ++y)
+        for (long x = 0; x < nx; ++x) {
+            tile[0] = CPoint(x, y);
+            glPushName(GLuint(2 * (y * nx + x)));
+            rc.DrawTile(rect, size, tile, cache.geometry, boost::none);
+            glPopName();
+        }
+}
+
+// The slice's colour image as a texture on the quad of its corners, unlit and without filtering.
+void DrawSliceTexture(KyvRenderingContext& rc, const SliceDisplayCache& cache,
+                      const std::array<ON_3dPoint, 4>& corners)
+{
+    rc.DisableLighting();
+    rc.EnableAlphaTest();
+    rc.EnableTexture2D();
+    rc.BindTexture2D(cache.m_texture);
+    Ky::ScopeExit restore([&] {
+        rc.EnableLighting();
+        rc.DisableAlphaTest();
+        rc.DisableTexture2D();
+        rc.BindTexture2D(0);
+    });
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_TRIANGLE_FAN);
+    glTexCoord2d(0, 0);
+    glVertex3dv(&corners[0].x);
+    glTexCoord2d(1, 0);
+    glVertex3dv(&corners[1].x);
+    glTexCoord2d(1, 1);
+    glVertex3dv(&corners[3].x);
+    glTexCoord2d(0, 1);
+    glVertex3dv(&corners[2].x);
+    glEnd();
+}
+
+// The segments' borders over the slice, on top of everything.
+void DrawSliceSegmentBorders(KyvRenderingContext& rc, SliceDisplayCache& cache, double width, const ON_Color& color)
+{
+    if (!(width > 0 && color.Alpha() != 0 && !cache.m_borderLines.empty())) return;
+    rc.DisableDepthTest();
+    glLineWidth(static_cast<float>(width));
+    rc.SetColor(color);
+    rc.DrawLineSet(cache.m_borderLines, boost::none, boost::none, cache.m_borderVbo, boost::none, boost::none);
+    rc.EnableDepthTest();
+}
+
+}  // namespace
+}  // namespace detail
+
 void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
 {
     // Textures of caches let go outside a frame of this context.
     detail::DeletePendingGLObjects();
-    detail::SliceDisplayCache* cache = nullptr;
-    KyvVboHolder keptTiles;
-    std::array<std::size_t, 2> keptSize{0, 0};
-    bool keep = false;
-    if (auto it = m_displayCaches.find(voxel.get()); it != m_displayCaches.end()) {
-        if (auto* slice = dynamic_cast<detail::SliceDisplayCache*>(it->second.get());
-            slice && IsValidDisplayCache(voxel.get(), *slice) && slice->m_modelTransform == m_xform) {
-            cache = slice;
-            if (!detail::IsSliceImageCurrent(*cache, *this, *voxel))
-                detail::UpdateSliceImage(*this, voxel, *cache, m_xform, *m_pRC);
-            if (m_status->GetSegmentSamplerCount() != cache->m_segmentSamplerCount ||
-                voxel->GetSegmentBorderChangedCount() != cache->m_segmentBorderChangedCount)
-                detail::UpdateSliceSegmentBorders(*this, voxel, *cache, m_xform);
-        } else {
-            if (slice) {
-                keptTiles = std::move(slice->m_tileVbo);
-                if (slice->m_colorImage) keptSize = {slice->m_colorImage->shape()[0], slice->m_colorImage->shape()[1]};
-                keep = true;
-            }
-            DestroyDisplayCache(it);
-        }
-    }
-    if (!cache) {
-        detail::SliceDisplayCacheCreator creator;
-        cache = static_cast<detail::SliceDisplayCache*>(LinkDisplayCache(voxel.get(), &creator));
-        cache->m_shapeType = GetSliceShapeType();
-        std::tie(cache->m_plane, cache->m_axis) = GetDrawSliceRasterImage3DPlane();
-        cache->m_sliceType = GetDrawSliceType();
-        cache->m_modelTransform = m_xform;
-        detail::SetClippingBox(*cache, voxel);
-        if (detail::IsSliceDrawingType(cache->m_sliceType))
-            cache->m_creator.GetSlicePlane(detail::ShapeSlicePlane(cache->m_plane, m_xform), voxel,
-                                           cache->m_limitPlane);
-        cache->m_ignoreAlpha = IsIgnoreAlphaForSliceVoxel();
-        detail::UpdateSliceImage(*this, voxel, *cache, m_xform, *m_pRC);
-        detail::UpdateSliceSegmentBorders(*this, voxel, *cache, m_xform);
-        if (keep && cache->m_colorImage && cache->m_colorImage->shape()[0] == keptSize[0] &&
-            cache->m_colorImage->shape()[1] == keptSize[1])
-            cache->m_tileVbo = std::move(keptTiles);
-    }
-
+    auto* cache = static_cast<detail::SliceDisplayCache*>(SliceCacheFor(voxel));
     const KyuLimitPlane& rect = cache->m_limitPlane;
     if (rect.Width() == 0 || rect.Height() == 0 || cache->m_texture == 0) return;
 
@@ -457,52 +502,7 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
         if (m_pPickOperation) m_pPickOperation->SyncClipSetting();
     });
     if (m_pPickOperation) {
-        m_pRC->DisableLighting();
-        Ky::ScopeExit relight([&] { m_pRC->EnableLighting(); });
-        const KycPickFilter& filter = *GetPickFilter();
-        if (!filter.m_bVolumeSlice && !filter.m_bVolumeSlicePart) {
-            if (PickShape(voxel, 2, 0, 0)) m_pRC->DrawPlane(rect);
-            return;
-        }
-        detail::EnsureSliceIds(*cache, voxel, m_xform);
-        const long nx = long(cache->m_colorImage->shape()[0]), ny = long(cache->m_colorImage->shape()[1]);
-        const CSize size(nx, ny);
-        if (!PickShape(voxel, 2, unsigned(nx * ny * 2), 0)) return;
-        if (filter.m_bVolumeSlicePart) {
-            detail::EnsureSliceSegmentTable(*cache, voxel, GetSegmentSamplerForSlice(), m_xform);
-            if (!cache->m_segmentTable) throw std::runtime_error("invalid segment");
-        }
-        if (!IsGLSelectPick()) {
-            m_pRC->DrawTile(rect, size, boost::none, cache->geometry, cache->m_tileVbo);
-            return;
-        }
-        if (!filter.m_bVolumeSlice) {
-            const auto& table = *cache->m_segmentTable;
-            cache->m_cellVbos.resize(table.m_segments.size());
-            std::vector<CPoint> tiles;
-            for (std::size_t i = 0; i < table.m_segments.size(); ++i) {
-                const auto range = table.GetCellRange(i);
-                if (range.empty()) continue;
-                const std::size_t cells = std::size_t(std::distance(range.begin(), range.end()));
-                KyvVboHolder* holder = cells > 1024 ? &cache->m_cellVbos[i] : nullptr;
-                tiles.clear();
-                if (!holder || !holder->IsValid())
-                    for (unsigned int c : range) tiles.push_back(CPoint(long(c % unsigned(nx)), long(c / unsigned(nx))));
-                glPushName(GLuint(2 * *range.begin()));
-                m_pRC->DrawTile(rect, size, tiles, cache->geometry,
-                                holder ? boost::optional<KyvVboHolder&>(*holder) : boost::none);
-                glPopName();
-            }
-            return;
-        }
-        std::vector<CPoint> tile(1);
-        for (long y = 0; y < ny; ++y)
-            for (long x = 0; x < nx; ++x) {
-                tile[0] = CPoint(x, y);
-                glPushName(GLuint(2 * (y * nx + x)));
-                m_pRC->DrawTile(rect, size, tile, cache->geometry, boost::none);
-                glPopName();
-            }
+        DrawSlicePick(voxel, *cache);
         return;
     }
     if (IsDrawingSelectedElement()) {
@@ -513,47 +513,87 @@ void KyvModelDrawer::OnDrawVolumeAsSlice(boost::intrusive_ptr<KymIVoxel> voxel)
     const double w = rect.Width() / 2, h = rect.Height() / 2;
     const std::array<ON_3dPoint, 4> corners = {rect.PointAt(-w, -h), rect.PointAt(w, -h), rect.PointAt(-w, h),
                                                rect.PointAt(w, h)};
-    {
-        m_pRC->DisableLighting();
-        m_pRC->EnableAlphaTest();
-        m_pRC->EnableTexture2D();
-        m_pRC->BindTexture2D(cache->m_texture);
-        Ky::ScopeExit restore([&] {
-            m_pRC->EnableLighting();
-            m_pRC->DisableAlphaTest();
-            m_pRC->DisableTexture2D();
-            m_pRC->BindTexture2D(0);
-        });
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        glBegin(GL_TRIANGLE_FAN);
-        glTexCoord2d(0, 0);
-        glVertex3dv(&corners[0].x);
-        glTexCoord2d(1, 0);
-        glVertex3dv(&corners[1].x);
-        glTexCoord2d(1, 1);
-        glVertex3dv(&corners[3].x);
-        glTexCoord2d(0, 1);
-        glVertex3dv(&corners[2].x);
-        glEnd();
-    }
+    detail::DrawSliceTexture(*m_pRC, *cache, corners);
     m_pRC->DisableLighting();
     const double borderWidth = GetVoxelSegmentBorderWidth();
     const ON_Color borderColor = GetVoxelSegmentBorderColor();
-    if (borderWidth > 0 && borderColor.Alpha() != 0 && !cache->m_borderLines.empty()) {
-        m_pRC->DisableDepthTest();
-        glLineWidth(static_cast<float>(borderWidth));
-        m_pRC->SetColor(borderColor);
-        m_pRC->DrawLineSet(cache->m_borderLines, boost::none, boost::none, cache->m_borderVbo, boost::none,
-                           boost::none);
-        m_pRC->EnableDepthTest();
-    }
+    detail::DrawSliceSegmentBorders(*m_pRC, *cache, borderWidth, borderColor);
     OnDrawOctreeLines(voxel);
     if (IsShowBoundingBox()) detail::DrawSliceFrame(*m_pRC, *cache, rect, corners);
     m_pRC->EnableLighting();
+}
+
+// The voxel's slice cache, brought up to date or made anew; a remade cache of the same image size keeps the
+// old one's tile buffer.
+KyvModelDrawer::DisplayCache* KyvModelDrawer::SliceCacheFor(boost::intrusive_ptr<KymIVoxel> voxel)
+{
+    detail::SliceDisplayCache* cache = nullptr;
+    KyvVboHolder keptTiles;
+    std::array<std::size_t, 2> keptSize{0, 0};
+    bool keep = false;
+    if (auto it = m_displayCaches.find(voxel.get()); it != m_displayCaches.end()) {
+        auto* slice = dynamic_cast<detail::SliceDisplayCache*>(it->second.get());
+        if (slice && IsValidDisplayCache(voxel.get(), *slice) && slice->m_modelTransform == m_xform) {
+            cache = slice;
+            if (!detail::IsSliceImageCurrent(*cache, *this, *voxel))
+                detail::UpdateSliceImage(*this, voxel, *cache, m_xform, *m_pRC);
+            if (m_status->GetSegmentSamplerCount() != cache->m_segmentSamplerCount ||
+                voxel->GetSegmentBorderChangedCount() != cache->m_segmentBorderChangedCount)
+                detail::UpdateSliceSegmentBorders(*this, voxel, *cache, m_xform);
+            return cache;
+        }
+        if (slice) {
+            keptTiles = std::move(slice->m_tileVbo);
+            if (slice->m_colorImage) keptSize = {slice->m_colorImage->shape()[0], slice->m_colorImage->shape()[1]};
+            keep = true;
+        }
+        DestroyDisplayCache(it);
+    }
+    detail::SliceDisplayCacheCreator creator;
+    cache = static_cast<detail::SliceDisplayCache*>(LinkDisplayCache(voxel.get(), &creator));
+    cache->m_shapeType = GetSliceShapeType();
+    std::tie(cache->m_plane, cache->m_axis) = GetDrawSliceRasterImage3DPlane();
+    cache->m_sliceType = GetDrawSliceType();
+    cache->m_modelTransform = m_xform;
+    detail::SetClippingBox(*cache, voxel);
+    if (detail::IsSliceDrawingType(cache->m_sliceType))
+        cache->m_creator.GetSlicePlane(detail::ShapeSlicePlane(cache->m_plane, m_xform), voxel, cache->m_limitPlane);
+    cache->m_ignoreAlpha = IsIgnoreAlphaForSliceVoxel();
+    detail::UpdateSliceImage(*this, voxel, *cache, m_xform, *m_pRC);
+    detail::UpdateSliceSegmentBorders(*this, voxel, *cache, m_xform);
+    if (keep && cache->m_colorImage && cache->m_colorImage->shape()[0] == keptSize[0] &&
+        cache->m_colorImage->shape()[1] == keptSize[1])
+        cache->m_tileVbo = std::move(keptTiles);
+    return cache;
+}
+
+// The pick pass of a slice: the whole plane as one shape, or its cells (two triangles each) by tile buffer, by
+// segment or one by one under GL selection.
+void KyvModelDrawer::DrawSlicePick(boost::intrusive_ptr<KymIVoxel> voxel, DisplayCache& sliceCache)
+{
+    auto& cache = static_cast<detail::SliceDisplayCache&>(sliceCache);
+    const KyuLimitPlane& rect = cache.m_limitPlane;
+    m_pRC->DisableLighting();
+    Ky::ScopeExit relight([&] { m_pRC->EnableLighting(); });
+    const KycPickFilter& filter = *GetPickFilter();
+    if (!filter.m_bVolumeSlice && !filter.m_bVolumeSlicePart) {
+        if (PickShape(voxel, 2, 0, 0)) m_pRC->DrawPlane(rect);
+        return;
+    }
+    detail::EnsureSliceIds(cache, voxel, m_xform);
+    const long nx = long(cache.m_colorImage->shape()[0]), ny = long(cache.m_colorImage->shape()[1]);
+    const CSize size(nx, ny);
+    if (!PickShape(voxel, 2, unsigned(nx * ny * 2), 0)) return;
+    if (filter.m_bVolumeSlicePart) {
+        detail::EnsureSliceSegmentTable(cache, voxel, GetSegmentSamplerForSlice(), m_xform);
+        if (!cache.m_segmentTable) throw std::runtime_error("invalid segment");
+    }
+    if (!IsGLSelectPick())
+        m_pRC->DrawTile(rect, size, boost::none, cache.geometry, cache.m_tileVbo);
+    else if (!filter.m_bVolumeSlice)
+        detail::DrawSliceSegmentTiles(*m_pRC, cache, rect, nx, size);
+    else
+        detail::DrawSliceCellTiles(*m_pRC, cache, rect, nx, ny);
 }
 
 KyvModelDrawer::Portion KyvModelDrawer::OnCreateRasterImage3DSelectionPortion(boost::intrusive_ptr<KymIVoxel> voxel,

@@ -52,6 +52,21 @@ bool TakeRelease(Press& press, bool left, Press& out)
     return true;
 }
 
+// The control still stands at its window handle (a parent's handler may have destroyed it).
+inline bool ControlAlive(HWND hWnd, const CWnd* ctrl) { return IsWindow(hWnd) && CWnd::FromHandle(hWnd) == ctrl; }
+
+// A key's notification (NMLVKEYDOWN, NMTVKEYDOWN) from the control to its parent; false when the parent's
+// handler destroyed the control.
+template <class KeyDown>
+bool NotifyKeyDown(CWnd* ctrl, WPARAM key, UINT code)
+{
+    const HWND hWnd = ctrl->m_hWnd;
+    KeyDown keyDown{};
+    keyDown.wVKey = static_cast<WORD>(key);
+    SendControlNotify(ctrl, &keyDown.hdr, code);
+    return ControlAlive(hWnd, ctrl);
+}
+
 // What the scrolling controls answer alike: WM_MOUSEWHEEL (three steps a notch), WM_HSCROLL and WM_VSCROLL,
 // WM_SETFONT and WM_GETFONT (the handle is kept in `font`), and focus changes reported as NM_SETFOCUS and
 // NM_KILLFOCUS. False for other messages.

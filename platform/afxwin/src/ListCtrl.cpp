@@ -1,21 +1,14 @@
-#include "afxwin/ListCtrl.h"
+#include "ListState.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
-#include <QPaintEvent>
-#include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionButton>
 
 #include <algorithm>
 #include <set>
 #include <vector>
 
-#include "ControlNotify.h"
-#include "HeaderState.h"
 #include "afxwin/Control.h"
 #include "afxwin/DialogTemplate.h"
 
@@ -27,583 +20,6 @@ static const bool kyListClassRegistered = [] {
     KyRegisterControlClass(WC_LISTVIEWW, []() -> CWnd* { return new CListCtrl; });
     return true;
 }();
-
-namespace {
-
-constexpr int kCellPad = 6;
-constexpr int kCheckWidth = 18;
-
-struct Cell {
-    CString text;
-    bool callback = false;
-};
-
-struct Row {
-    std::vector<Cell> cells;
-    int image = 0;
-    LPARAM lParam = 0;
-    UINT state = 0;
-    int indent = 0;
-};
-
-}  // namespace
-
-class KyListView;
-
-class KyListState {
-public:
-    explicit KyListState(CListCtrl* ctrl) : m_ctrl(ctrl) {}
-
-    CListCtrl* m_ctrl;
-    std::vector<Row> m_rows;
-    int m_ownerCount = 0;
-    std::set<int> m_selected;  // owner data keeps only selection and focus
-    int m_focus = -1;
-    int m_mark = -1;
-    DWORD m_exStyle = 0;
-    CHeaderCtrl* m_header = nullptr;
-    KyListView* m_view = nullptr;
-    CImageList* m_normalImages = nullptr;
-    CImageList* m_smallImages = nullptr;
-    CImageList* m_stateImages = nullptr;
-    COLORREF m_bkColor = CLR_DEFAULT;
-    COLORREF m_textColor = CLR_DEFAULT;
-    COLORREF m_textBkColor = CLR_DEFAULT;
-    int m_rowHeight = 18;
-    HFONT m_font = nullptr;
-    int m_hintFrom = -1, m_hintTo = -1;
-    QObject m_guard;  // context of the view's connections: they end with the control
-
-    struct Press {
-        bool active = false;
-        bool left = true;
-        int item = -1;
-        int subItem = 0;
-        QPoint point;
-        bool deselectOthers = false;
-    } m_press;
-
-    bool OwnerData() const { return (m_ctrl->GetStyle() & LVS_OWNERDATA) != 0; }
-    bool SingleSel() const { return (m_ctrl->GetStyle() & LVS_SINGLESEL) != 0; }
-    int Count() const { return OwnerData() ? m_ownerCount : static_cast<int>(m_rows.size()); }
-    bool Valid(int i) const { return i >= 0 && i < Count(); }
-    int Columns() const { return m_header ? m_header->KyState().Count() : 0; }
-    KyHeaderState* Header() const { return m_header ? &m_header->KyState() : nullptr; }
-    bool Alive(HWND hWnd) const { return IsWindow(hWnd) && CWnd::FromHandle(hWnd) == m_ctrl; }
-
-    UINT State(int i) const
-    {
-        if (!Valid(i)) return 0;
-        if (OwnerData()) return (m_selected.count(i) ? LVIS_SELECTED : 0) | (i == m_focus ? LVIS_FOCUSED : 0);
-        return m_rows[static_cast<size_t>(i)].state;
-    }
-    void PutState(int i, UINT state)
-    {
-        if (state & LVIS_FOCUSED)
-            m_focus = i;
-        else if (m_focus == i)
-            m_focus = -1;
-        if (OwnerData()) {
-            if (state & LVIS_SELECTED)
-                m_selected.insert(i);
-            else
-                m_selected.erase(i);
-        } else {
-            m_rows[static_cast<size_t>(i)].state = state;
-        }
-    }
-    LPARAM ParamOf(int i) const { return OwnerData() || !Valid(i) ? 0 : m_rows[static_cast<size_t>(i)].lParam; }
-    void RecomputeFocus()
-    {
-        if (OwnerData()) return;
-        m_focus = -1;
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i].state & LVIS_FOCUSED) m_focus = static_cast<int>(i);
-    }
-
-    LRESULT Notify(NMHDR* hdr, UINT code) { return KyWin::SendControlNotify(m_ctrl, hdr, code); }
-    LRESULT NotifyList(UINT code, int item, int sub, UINT newState, UINT oldState, UINT changed, QPoint pt = QPoint())
-    {
-        NMLISTVIEW nm{};
-        nm.iItem = item;
-        nm.iSubItem = sub;
-        nm.uNewState = newState;
-        nm.uOldState = oldState;
-        nm.uChanged = changed;
-        nm.ptAction = POINT{pt.x(), pt.y()};
-        nm.lParam = ParamOf(item);
-        return Notify(&nm.hdr, code);
-    }
-    LRESULT NotifyActivate(UINT code, int item, int sub, QPoint pt, UINT keyFlags)
-    {
-        NMITEMACTIVATE nm{};
-        nm.iItem = item;
-        nm.iSubItem = sub;
-        nm.ptAction = POINT{pt.x(), pt.y()};
-        nm.lParam = ParamOf(item);
-        nm.uKeyFlags = keyFlags;
-        return Notify(&nm.hdr, code);
-    }
-
-    // Text of a cell: the stored text, or the owner's answer for owner data and callback cells.
-    CString Text(int item, int sub)
-    {
-        if (!Valid(item)) return CString();
-        if (!OwnerData()) {
-            const Row& row = m_rows[static_cast<size_t>(item)];
-            if (static_cast<size_t>(sub) >= row.cells.size()) return CString();
-            if (!row.cells[static_cast<size_t>(sub)].callback) return row.cells[static_cast<size_t>(sub)].text;
-        }
-        wchar_t buffer[1024] = {0};
-        NMLVDISPINFOW di{};
-        di.item.mask = LVIF_TEXT;
-        di.item.iItem = item;
-        di.item.iSubItem = sub;
-        di.item.pszText = buffer;
-        di.item.cchTextMax = 1024;
-        di.item.lParam = ParamOf(item);
-        di.item.state = State(item);
-        Notify(&di.hdr, LVN_GETDISPINFOW);
-        const wchar_t* text = di.item.pszText && di.item.pszText != LPSTR_TEXTCALLBACKW ? di.item.pszText : L"";
-        return CString(text);
-    }
-    int Image(int item)
-    {
-        if (!OwnerData() && m_rows[static_cast<size_t>(item)].image != I_IMAGECALLBACK)
-            return m_rows[static_cast<size_t>(item)].image;
-        NMLVDISPINFOW di{};
-        di.item.mask = LVIF_IMAGE;
-        di.item.iItem = item;
-        di.item.lParam = ParamOf(item);
-        Notify(&di.hdr, LVN_GETDISPINFOW);
-        return di.item.iImage;
-    }
-
-    // Geometry in client coordinates: the header on top, rows below it.
-    int HeaderHeight() const
-    {
-        return m_header && !(m_ctrl->GetStyle() & LVS_NOCOLUMNHEADER) ? m_header->KyHeight() : 0;
-    }
-    int Top() const;
-    int HScroll() const;
-    QRect RowRect(int item) const
-    {
-        const int width = std::max(Header() ? Header()->TotalWidth() : 0, ViewportWidth());
-        return QRect(-HScroll(), HeaderHeight() + (item - Top()) * m_rowHeight, width, m_rowHeight);
-    }
-    QRect CellRect(int item, int sub) const
-    {
-        const QRect row = RowRect(item);
-        return QRect(Header()->Left(sub) - HScroll(), row.top(), Header()->Width(sub), m_rowHeight);
-    }
-    int ViewportWidth() const;
-    int PerPage() const;
-    // Column 0's parts: check box, icon, label.
-    void Parts(int item, QRect* check, QRect* icon, QRect* label) const
-    {
-        QRect cell = Columns() > 0 ? CellRect(item, 0) : RowRect(item);
-        int x = cell.left() + 2;
-        if (check) *check = QRect();
-        if (icon) *icon = QRect();
-        if (m_exStyle & LVS_EX_CHECKBOXES) {
-            if (check) *check = QRect(x, cell.top(), kCheckWidth, cell.height());
-            x += kCheckWidth;
-        }
-        if (m_smallImages) {
-            const int w = KyWin::ListImageSize(m_smallImages).width();
-            if (icon) *icon = QRect(x, cell.top(), w, cell.height());
-            x += w;
-        }
-        if (label) *label = QRect(x, cell.top(), std::max(cell.right() + 1 - x, 0), cell.height());
-    }
-
-    void Update();
-    void UpdateScroll();
-    void Repaint()
-    {
-        UpdateScroll();
-        Update();
-    }
-
-    BOOL ChangeState(int item, UINT state, UINT mask);
-    BOOL ChangeAll(UINT state, UINT mask);
-    void SelectOnly(int item);
-    void SelectRange(int from, int to);
-    BOOL EnsureVisible(int item, bool partial);
-    int HitTest(QPoint pt, UINT* flags, int* sub) const;
-    int Autosize(int col, bool useHeader);
-};
-
-class KyListView : public QAbstractScrollArea {
-public:
-    KyListView(KyListState* list, QWidget* parent) : QAbstractScrollArea(parent), m_list(list)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setFocusPolicy(Qt::StrongFocus);
-        viewport()->setMouseTracking(true);
-        viewport()->setAutoFillBackground(true);
-        verticalScrollBar()->setSingleStep(1);
-        horizontalScrollBar()->setSingleStep(16);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    }
-    void Relayout()
-    {
-        const int hh = m_list->HeaderHeight();
-        setViewportMargins(0, hh, 0, 0);
-        if (m_list->m_header && m_list->m_header->KyWidget()) {
-            QWidget* header = m_list->m_header->KyWidget();
-            header->setVisible(hh > 0);
-            header->setGeometry(0, 0, viewport()->width(), hh);
-            static_cast<QHeaderView*>(header)->setOffset(horizontalScrollBar()->value());
-        }
-        const int perPage = std::max(viewport()->height() / std::max(m_list->m_rowHeight, 1), 1);
-        verticalScrollBar()->setPageStep(perPage);
-        verticalScrollBar()->setRange(0, std::max(m_list->Count() - perPage, 0));
-        const int total = m_list->Header() ? m_list->Header()->TotalWidth() : 0;
-        horizontalScrollBar()->setPageStep(std::max(viewport()->width(), 1));
-        horizontalScrollBar()->setRange(0, std::max(total - viewport()->width(), 0));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QAbstractScrollArea::resizeEvent(e);
-        Relayout();
-    }
-    void scrollContentsBy(int, int) override
-    {
-        if (m_list->m_header && m_list->m_header->KyWidget())
-            static_cast<QHeaderView*>(m_list->m_header->KyWidget())->setOffset(horizontalScrollBar()->value());
-        viewport()->update();
-    }
-    void paintEvent(QPaintEvent* e) override;
-    void changeEvent(QEvent* e) override
-    {
-        QAbstractScrollArea::changeEvent(e);
-        if (e->type() != QEvent::FontChange) return;
-        m_list->m_rowHeight = std::max(fontMetrics().height() + 4, 17);
-        if (m_list->m_smallImages)
-            m_list->m_rowHeight = std::max(m_list->m_rowHeight, KyWin::ListImageSize(m_list->m_smallImages).height() + 1);
-        Relayout();
-    }
-
-private:
-    void PaintRow(QPainter& painter, int item, DWORD prePaint);
-    KyListState* m_list;
-};
-
-int KyListState::Top() const { return m_view ? m_view->verticalScrollBar()->value() : 0; }
-int KyListState::HScroll() const { return m_view ? m_view->horizontalScrollBar()->value() : 0; }
-int KyListState::ViewportWidth() const { return m_view ? m_view->viewport()->width() : 0; }
-int KyListState::PerPage() const
-{
-    return m_view ? std::max(m_view->viewport()->height() / std::max(m_rowHeight, 1), 0) : 0;
-}
-
-void KyListState::Update()
-{
-    if (m_view) m_view->viewport()->update();
-}
-
-void KyListState::UpdateScroll()
-{
-    if (m_view) m_view->Relayout();
-}
-
-BOOL KyListState::ChangeState(int item, UINT state, UINT mask)
-{
-    if (!Valid(item)) return FALSE;
-    const UINT old = State(item);
-    const UINT now = (old & ~mask) | (state & mask);
-    if (old == now) return TRUE;
-    const HWND hWnd = m_ctrl->m_hWnd;
-    // The focus leaves its old item first; a single selection drops the other selected item first.
-    if ((now & LVIS_FOCUSED) && !(old & LVIS_FOCUSED) && Valid(m_focus) && m_focus != item)
-        if (!ChangeState(m_focus, 0, LVIS_FOCUSED) || !Alive(hWnd)) return FALSE;
-    if ((now & LVIS_SELECTED) && !(old & LVIS_SELECTED) && SingleSel()) {
-        for (int other = m_ctrl->GetNextItem(-1, LVNI_SELECTED); other >= 0;
-             other = m_ctrl->GetNextItem(other, LVNI_SELECTED))
-            if (other != item && (!ChangeState(other, 0, LVIS_SELECTED) || !Alive(hWnd))) return FALSE;
-    }
-    if (!OwnerData() && NotifyList(LVN_ITEMCHANGING, item, 0, now, old, LVIF_STATE)) return FALSE;
-    if (!Alive(hWnd) || !Valid(item)) return FALSE;
-    PutState(item, now);
-    Update();
-    NotifyList(LVN_ITEMCHANGED, item, 0, now, old, LVIF_STATE);
-    return TRUE;
-}
-
-BOOL KyListState::ChangeAll(UINT state, UINT mask)
-{
-    if (!OwnerData()) {
-        BOOL ok = TRUE;
-        const HWND hWnd = m_ctrl->m_hWnd;
-        for (int i = 0; i < Count() && Alive(hWnd); ++i)
-            if (!ChangeState(i, state, mask)) ok = FALSE;
-        return ok;
-    }
-    // Owner data: one notice for all items.
-    if (mask & LVIS_SELECTED) {
-        if (state & LVIS_SELECTED)
-            for (int i = 0; i < m_ownerCount; ++i) m_selected.insert(i);
-        else
-            m_selected.clear();
-    }
-    if ((mask & LVIS_FOCUSED) && !(state & LVIS_FOCUSED)) m_focus = -1;
-    Update();
-    NotifyList(LVN_ITEMCHANGED, -1, 0, state & mask, 0, LVIF_STATE);
-    return TRUE;
-}
-
-void KyListState::SelectOnly(int item)
-{
-    const HWND hWnd = m_ctrl->m_hWnd;
-    for (int other = m_ctrl->GetNextItem(-1, LVNI_SELECTED); other >= 0 && Alive(hWnd);
-         other = m_ctrl->GetNextItem(other, LVNI_SELECTED))
-        if (other != item) ChangeState(other, 0, LVIS_SELECTED);
-    if (Valid(item) && Alive(hWnd)) ChangeState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-}
-
-void KyListState::SelectRange(int from, int to)
-{
-    if (from > to) std::swap(from, to);
-    const HWND hWnd = m_ctrl->m_hWnd;
-    for (int other = m_ctrl->GetNextItem(-1, LVNI_SELECTED); other >= 0 && Alive(hWnd);
-         other = m_ctrl->GetNextItem(other, LVNI_SELECTED))
-        if (other < from || other > to) ChangeState(other, 0, LVIS_SELECTED);
-    for (int i = from; i <= to && Alive(hWnd); ++i) ChangeState(i, LVIS_SELECTED, LVIS_SELECTED);
-}
-
-BOOL KyListState::EnsureVisible(int item, bool partial)
-{
-    if (!Valid(item) || !m_view) return FALSE;
-    QScrollBar* bar = m_view->verticalScrollBar();
-    const int perPage = std::max(PerPage(), 1);
-    const int top = bar->value();
-    const bool fullyShown = item >= top && item < top + perPage;
-    const bool partlyShown = item >= top && item <= top + perPage;
-    if (fullyShown || (partial && partlyShown)) return TRUE;
-    bar->setValue(item < top ? item : item - perPage + 1);
-    return TRUE;
-}
-
-int KyListState::HitTest(QPoint pt, UINT* flags, int* sub) const
-{
-    UINT f = 0;
-    if (sub) *sub = -1;
-    const int width = m_view ? m_view->width() : 0;
-    const int height = m_view ? m_view->height() : 0;
-    if (pt.y() < HeaderHeight()) f |= LVHT_ABOVE;
-    if (pt.y() >= height) f |= LVHT_BELOW;
-    if (pt.x() < 0) f |= LVHT_TOLEFT;
-    if (pt.x() >= width) f |= LVHT_TORIGHT;
-    if (f) {
-        if (flags) *flags = f;
-        return -1;
-    }
-    const int item = Top() + (pt.y() - HeaderHeight()) / std::max(m_rowHeight, 1);
-    if (!Valid(item)) {
-        if (flags) *flags = LVHT_NOWHERE;
-        return -1;
-    }
-    int column = -1;
-    for (int c = 0; c < Columns(); ++c) {
-        const QRect cell = CellRect(item, c);
-        if (pt.x() >= cell.left() && pt.x() <= cell.right()) column = c;
-    }
-    if (sub) *sub = column;
-    if (column < 0) {
-        if (flags) *flags = LVHT_NOWHERE;
-        return sub ? item : -1;
-    }
-    QRect check, icon, label;
-    Parts(item, &check, &icon, &label);
-    if (column > 0)
-        f = LVHT_ONITEMLABEL;
-    else if (check.isValid() && pt.x() <= check.right())
-        f = LVHT_ONITEMSTATEICON;
-    else if (icon.isValid() && pt.x() <= icon.right())
-        f = LVHT_ONITEMICON;
-    else
-        f = LVHT_ONITEMLABEL;
-    if (flags) *flags = f;
-    // Outside column 0 only a full-row list or a sub-item test finds the item.
-    if (column > 0 && !sub && !(m_exStyle & LVS_EX_FULLROWSELECT)) {
-        if (flags) *flags = LVHT_NOWHERE;
-        return -1;
-    }
-    return item;
-}
-
-int KyListState::Autosize(int col, bool useHeader)
-{
-    const QFontMetrics fm(m_view ? m_view->font() : QFont());
-    int width = 0;
-    // The header pads its title less than the cells pad their texts: a column sized to its title also shows the
-    // same text whole in its cells, as Windows' header and list pad alike.
-    if (useHeader && Header() && col >= 0 && col < Header()->Count())
-        width = std::max(Header()->ContentWidth(col),
-                         fm.horizontalAdvance(KyWin::ToQt(Header()->m_columns[static_cast<size_t>(col)].text.GetString())) + 2 * kCellPad);
-    // Stored lists measure every row; owner data measures the rows in view.
-    int first = 0, last = Count() - 1;
-    if (OwnerData()) {
-        first = Top();
-        last = std::min(Count() - 1, first + PerPage());
-    }
-    for (int i = first; i <= last; ++i)
-        width = std::max(width, fm.horizontalAdvance(KyWin::ToQt(Text(i, col).GetString())) + 2 * kCellPad);
-    if (col == 0) {
-        QRect label;
-        if (Valid(first)) {
-            Parts(first, nullptr, nullptr, &label);
-            width += label.left() - CellRect(first, 0).left();
-        }
-    }
-    if (useHeader && col == Columns() - 1) width = std::max(width, ViewportWidth() - Header()->Left(col));
-    return width;
-}
-
-void KyListView::paintEvent(QPaintEvent*)
-{
-    const HWND hWnd = m_list->m_ctrl->m_hWnd;
-    QPainter painter(viewport());
-    // Client coordinates put the header on top of the rows.
-    painter.translate(0, -m_list->HeaderHeight());
-    NMLVCUSTOMDRAW cd{};
-    const QRect client(0, m_list->HeaderHeight(), viewport()->width(), viewport()->height());
-    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
-    cd.nmcd.hdc = KyWin::PainterDC(&painter, client);
-    cd.nmcd.rc = RECT{0, client.top(), client.width(), client.top() + client.height()};
-    const DWORD pre = static_cast<DWORD>(m_list->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW));
-    KyWin::ReleasePainterDC(cd.nmcd.hdc);
-    if (!m_list->Alive(hWnd) || (pre & CDRF_SKIPDEFAULT)) return;
-    const int first = m_list->Top();
-    const int last = std::min(m_list->Count() - 1, first + m_list->PerPage());
-    if (m_list->OwnerData() && last >= first && (first != m_list->m_hintFrom || last != m_list->m_hintTo)) {
-        m_list->m_hintFrom = first;
-        m_list->m_hintTo = last;
-        NMLVCACHEHINT hint{};
-        hint.iFrom = first;
-        hint.iTo = last;
-        m_list->Notify(&hint.hdr, LVN_ODCACHEHINT);
-        if (!m_list->Alive(hWnd)) return;
-    }
-    for (int item = first; item <= last; ++item) {
-        PaintRow(painter, item, pre);
-        if (!m_list->Alive(hWnd)) return;
-    }
-    if (m_list->m_exStyle & LVS_EX_GRIDLINES) {
-        painter.setPen(palette().color(QPalette::Midlight));
-        const int top = m_list->HeaderHeight();
-        const int bottom = top + viewport()->height();
-        for (int c = 0; c < m_list->Columns(); ++c) {
-            const int x = m_list->Header()->Left(c) + m_list->Header()->Width(c) - m_list->HScroll() - 1;
-            painter.drawLine(x, top, x, bottom);
-        }
-        for (int y = top + m_list->m_rowHeight - 1; y < bottom; y += m_list->m_rowHeight)
-            painter.drawLine(0, y, viewport()->width(), y);
-    }
-    if (pre & CDRF_NOTIFYPOSTPAINT) {
-        cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
-        cd.nmcd.hdc = KyWin::PainterDC(&painter, client);
-        m_list->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW);
-        KyWin::ReleasePainterDC(cd.nmcd.hdc);
-    }
-}
-
-void KyListView::PaintRow(QPainter& painter, int item, DWORD prePaint)
-{
-    KyListState& l = *m_list;
-    const HWND hWnd = l.m_ctrl->m_hWnd;
-    const QRect row = l.RowRect(item);
-    const UINT state = l.State(item);
-    const bool focused = hasFocus();
-    const bool highlighted = (state & LVIS_DROPHILITED) ||
-                             ((state & LVIS_SELECTED) && (focused || (l.m_ctrl->GetStyle() & LVS_SHOWSELALWAYS)));
-    const QPalette& pal = palette();
-    const COLORREF defaultText = l.m_textColor == CLR_DEFAULT ? KyWin::FromQColor(pal.color(QPalette::Text)) : l.m_textColor;
-    const COLORREF defaultBack = l.m_textBkColor;
-    COLORREF text = defaultText, back = defaultBack;
-    NMLVCUSTOMDRAW cd{};
-    cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
-    cd.nmcd.uItemState = ((state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | (item == l.m_focus && focused ? CDIS_FOCUS : 0);
-    cd.nmcd.lItemlParam = l.ParamOf(item);
-    DWORD itemResult = CDRF_DODEFAULT;
-    auto send = [&](DWORD stage, const QRect& rc, int sub) {
-        cd.nmcd.dwDrawStage = stage;
-        cd.nmcd.rc = RECT{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
-        cd.iSubItem = sub;
-        cd.nmcd.hdc = KyWin::PainterDC(&painter, rc);
-        const DWORD r = static_cast<DWORD>(l.Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW));
-        KyWin::ReleasePainterDC(cd.nmcd.hdc);
-        return r;
-    };
-    if (prePaint & CDRF_NOTIFYITEMDRAW) {
-        cd.clrText = text;
-        cd.clrTextBk = back;
-        itemResult = send(CDDS_ITEMPREPAINT, row, 0);
-        if (!l.Alive(hWnd) || (itemResult & CDRF_SKIPDEFAULT)) return;
-        if (itemResult & CDRF_NEWFONT) {
-            text = cd.clrText;
-            back = cd.clrTextBk;
-        }
-    }
-    const bool fullRow = (l.m_exStyle & LVS_EX_FULLROWSELECT) != 0;
-    const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
-    const std::vector<int> order = l.Header() ? l.Header()->Order() : std::vector<int>{};
-    for (int col : order) {
-        const QRect cell = l.CellRect(item, col);
-        if (cell.right() < 0 || cell.left() > viewport()->width()) continue;
-        COLORREF cellText = text, cellBack = back;
-        DWORD subResult = CDRF_DODEFAULT;
-        if (itemResult & CDRF_NOTIFYSUBITEMDRAW) {
-            cd.clrText = text;
-            cd.clrTextBk = back;
-            subResult = send(CDDS_ITEMPREPAINT | CDDS_SUBITEM, cell, col);
-            if (!l.Alive(hWnd)) return;
-            if (subResult & CDRF_SKIPDEFAULT) continue;
-            if (subResult & CDRF_NEWFONT) {
-                cellText = cd.clrText;
-                cellBack = cd.clrTextBk;
-            }
-        }
-        QRect check, icon, label = cell;
-        if (col == 0) l.Parts(item, &check, &icon, &label);
-        if (highlighted && (fullRow || col == 0)) {
-            cellText = KyWin::FromQColor(pal.color(group, QPalette::HighlightedText));
-            cellBack = KyWin::FromQColor(pal.color(group, QPalette::Highlight));
-        }
-        const QRect fill = col == 0 && !fullRow ? label : cell;
-        if (cellBack != CLR_DEFAULT && cellBack != CLR_NONE) painter.fillRect(fill, KyWin::ToQColor(cellBack));
-        if (check.isValid()) {
-            QStyleOptionButton box;
-            box.rect = QRect(check.left() + 2, check.top() + (check.height() - 13) / 2, 13, 13);
-            box.state = QStyle::State_Enabled | (((state & LVIS_STATEIMAGEMASK) >> 12) >= 2 ? QStyle::State_On : QStyle::State_Off);
-            style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
-        }
-        if (icon.isValid()) {
-            const QSize size = KyWin::ListImageSize(l.m_smallImages);
-            KyWin::DrawListImage(&painter, l.m_smallImages, l.Image(item),
-                                 QPoint(icon.left(), icon.top() + (icon.height() - size.height()) / 2));
-        }
-        const int justify = col == 0 ? LVCFMT_LEFT : l.Header()->m_columns[static_cast<size_t>(col)].fmt & HDF_JUSTIFYMASK;
-        const Qt::Alignment align = justify == LVCFMT_RIGHT ? Qt::AlignRight : justify == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
-        painter.setPen(KyWin::ToQColor(cellText));
-        const QString shown = KyWin::ToQt(l.Text(item, col).GetString());
-        if (!l.Alive(hWnd)) return;
-        const QRect textRect = label.adjusted(kCellPad, 0, -kCellPad, 0);
-        painter.drawText(textRect, align | Qt::AlignVCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(shown, Qt::ElideRight, std::max(textRect.width(), 0)));
-        if (subResult & CDRF_NOTIFYPOSTPAINT) send(CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, cell, col);
-    }
-    if (item == l.m_focus && focused) {
-        QStyleOptionFocusRect focus;
-        focus.rect = row;
-        focus.state = QStyle::State_Enabled;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
-    if (itemResult & CDRF_NOTIFYPOSTPAINT) send(CDDS_ITEMPOSTPAINT, row, 0);
-}
 
 namespace {
 
@@ -706,7 +122,7 @@ DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
     const DWORD previous = m_pKyList->m_exStyle;
     m_pKyList->m_exStyle = dwNewStyle;
     if ((dwNewStyle & LVS_EX_CHECKBOXES) && !(previous & LVS_EX_CHECKBOXES) && !m_pKyList->OwnerData())
-        for (Row& row : m_pKyList->m_rows)
+        for (KyListRow& row : m_pKyList->m_rows)
             if (!(row.state & LVIS_STATEIMAGEMASK)) row.state |= INDEXTOSTATEIMAGEMASK(1);
     m_pKyList->Update();
     return previous;
@@ -729,8 +145,8 @@ int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* pColumn)
     const int at = GetHeaderCtrl()->KyState().Insert(nCol, c);
     // Stored rows keep their sub-item texts with their columns.
     if (at > 0)
-        for (Row& row : m_pKyList->m_rows)
-            if (static_cast<size_t>(at) <= row.cells.size()) row.cells.insert(row.cells.begin() + at, Cell{});
+        for (KyListRow& row : m_pKyList->m_rows)
+            if (static_cast<size_t>(at) <= row.cells.size()) row.cells.insert(row.cells.begin() + at, KyListCell{});
     m_pKyList->Repaint();
     return at;
 }
@@ -755,7 +171,7 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
 BOOL CListCtrl::DeleteColumn(int nCol)
 {
     if (!GetHeaderCtrl()->KyState().Remove(nCol)) return FALSE;
-    for (Row& row : m_pKyList->m_rows)
+    for (KyListRow& row : m_pKyList->m_rows)
         if (nCol > 0 && static_cast<size_t>(nCol) < row.cells.size()) row.cells.erase(row.cells.begin() + nCol);
     m_pKyList->Repaint();
     return TRUE;
@@ -826,7 +242,7 @@ int CListCtrl::InsertItem(const LVITEM* pItem)
 {
     KyListState& l = *m_pKyList;
     if (!pItem || l.OwnerData() || pItem->iSubItem != 0) return -1;
-    Row row;
+    KyListRow row;
     row.cells.resize(static_cast<size_t>(std::max(l.Columns(), 1)));
     if (pItem->mask & LVIF_TEXT) {
         row.cells[0].callback = pItem->pszText == LPSTR_TEXTCALLBACKW;
@@ -920,7 +336,7 @@ BOOL CListCtrl::GetItem(LVITEM* pItem) const
     if (pItem->mask & LVIF_TEXT) KyWin::CopyText(l.Text(i, pItem->iSubItem), pItem->pszText, pItem->cchTextMax);
     if (pItem->mask & LVIF_STATE) pItem->state = l.State(i) & pItem->stateMask;
     if (!l.OwnerData()) {
-        const Row& row = l.m_rows[static_cast<size_t>(i)];
+        const KyListRow& row = l.m_rows[static_cast<size_t>(i)];
         if (pItem->mask & LVIF_IMAGE) pItem->iImage = row.image;
         if (pItem->mask & LVIF_PARAM) pItem->lParam = row.lParam;
         if (pItem->mask & LVIF_INDENT) pItem->iIndent = row.indent;
@@ -934,11 +350,11 @@ BOOL CListCtrl::SetItem(const LVITEM* pItem)
     if (!pItem || !l.Valid(pItem->iItem)) return FALSE;
     const int i = pItem->iItem;
     if (!l.OwnerData()) {
-        Row& row = l.m_rows[static_cast<size_t>(i)];
+        KyListRow& row = l.m_rows[static_cast<size_t>(i)];
         if (pItem->mask & LVIF_TEXT) {
             if (pItem->iSubItem < 0 || pItem->iSubItem >= std::max(l.Columns(), 1)) return FALSE;
             if (row.cells.size() <= static_cast<size_t>(pItem->iSubItem)) row.cells.resize(static_cast<size_t>(pItem->iSubItem) + 1);
-            Cell& cell = row.cells[static_cast<size_t>(pItem->iSubItem)];
+            KyListCell& cell = row.cells[static_cast<size_t>(pItem->iSubItem)];
             cell.callback = pItem->pszText == LPSTR_TEXTCALLBACKW;
             cell.text = cell.callback || !pItem->pszText ? L"" : pItem->pszText;
         }
@@ -1036,7 +452,7 @@ UINT CListCtrl::GetSelectedCount() const
 {
     const KyListState& l = *m_pKyList;
     if (l.OwnerData()) return static_cast<UINT>(l.m_selected.size());
-    return static_cast<UINT>(std::count_if(l.m_rows.begin(), l.m_rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; }));
+    return static_cast<UINT>(std::count_if(l.m_rows.begin(), l.m_rows.end(), [](const KyListRow& r) { return (r.state & LVIS_SELECTED) != 0; }));
 }
 
 POSITION CListCtrl::GetFirstSelectedItemPosition() const
@@ -1154,7 +570,7 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
 {
     KyListState& l = *m_pKyList;
     if (!pfnCompare || l.OwnerData()) return FALSE;
-    std::stable_sort(l.m_rows.begin(), l.m_rows.end(), [&](const Row& a, const Row& b) {
+    std::stable_sort(l.m_rows.begin(), l.m_rows.end(), [&](const KyListRow& a, const KyListRow& b) {
         return pfnCompare(a.lParam, b.lParam, static_cast<LPARAM>(dwData)) < 0;
     });
     l.RecomputeFocus();
@@ -1215,126 +631,144 @@ BOOL CListCtrl::SetTextBkColor(COLORREF cr)
     return TRUE;
 }
 
+// A press: on no item it clears the selection, on a check box it toggles it, with Ctrl it toggles the item, with
+// Shift it selects the range from the mark, on a selected item it waits for the release, otherwise it selects the
+// item alone.
+LRESULT KyListState::OnButtonDown(bool left, WPARAM keys, CPoint pt)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    m_ctrl->SetFocus();
+    UINT flags = 0;
+    int sub = -1;
+    int item = HitTest(QPoint(pt.x, pt.y), &flags, &sub);
+    if (!(flags & LVHT_ONITEM) || (sub > 0 && !(m_exStyle & LVS_EX_FULLROWSELECT))) item = -1;
+    Press press{true, left, item, sub, QPoint(pt.x, pt.y), false};
+    const bool ctrl = (keys & MK_CONTROL) && !SingleSel();
+    const bool shift = (keys & MK_SHIFT) && !SingleSel();
+    if (item < 0) {
+        if (!ctrl && !shift) ChangeAll(0, LVIS_SELECTED);
+    } else if (left && (flags & LVHT_ONITEMSTATEICON) && (m_exStyle & LVS_EX_CHECKBOXES)) {
+        m_ctrl->SetCheck(item, !m_ctrl->GetCheck(item));
+    } else if (left && ctrl) {
+        ChangeState(item, ((State(item) & LVIS_SELECTED) ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_mark = item;
+    } else if (left && shift) {
+        SelectRange(Valid(m_mark) ? m_mark : item, item);
+        if (Alive(hWnd)) ChangeState(item, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else if (State(item) & LVIS_SELECTED) {
+        // A press on a selected item keeps the selection for a drag; the release narrows it.
+        press.deselectOthers = left;
+        ChangeState(item, LVIS_FOCUSED, LVIS_FOCUSED);
+        m_mark = item;
+    } else {
+        SelectOnly(item);
+        m_mark = item;
+    }
+    if (Alive(hWnd)) m_press = press;
+    return 0;
+}
+
+LRESULT KyListState::OnMouseMove(WPARAM wParam, LPARAM lParam)
+{
+    Press press;
+    if (!KyWin::TakeDrag(m_press, wParam, KY_LPARAM_POINT(lParam), press)) return 0;
+    if (press.item >= 0) NotifyList(press.left ? LVN_BEGINDRAG : LVN_BEGINRDRAG, press.item, 0, 0, 0, 0, press.point);
+    return 0;
+}
+
+// A release of a press: the selection narrowed to a pressed selected item, the click's notification, and for the
+// right button, unless the parent handled the click, the context menu.
+LRESULT KyListState::OnButtonUp(bool left, WPARAM keys)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    Press press;
+    if (!KyWin::TakeRelease(m_press, left, press)) return 0;
+    if (press.deselectOthers) SelectOnly(press.item);
+    if (!Alive(hWnd)) return 0;
+    const LRESULT handled = NotifyActivate(left ? NM_CLICK : NM_RCLICK, press.item, std::max(press.subItem, 0),
+                                           press.point, KeyFlags(keys));
+    if (!left && !handled && Alive(hWnd)) {
+        POINT screen{press.point.x(), press.point.y()};
+        m_ctrl->ClientToScreen(&screen);
+        m_ctrl->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x, screen.y));
+    }
+    return 0;
+}
+
+LRESULT KyListState::OnDoubleClick(bool left, WPARAM keys, CPoint pt)
+{
+    m_press = Press{};
+    UINT flags = 0;
+    int sub = -1;
+    int item = HitTest(QPoint(pt.x, pt.y), &flags, &sub);
+    if (!(flags & LVHT_ONITEM)) item = -1;
+    NotifyActivate(left ? NM_DBLCLK : NM_RDBLCLK, item, std::max(sub, 0), QPoint(pt.x, pt.y), KeyFlags(keys));
+    return 0;
+}
+
+// A key after its LVN_KEYDOWN: the focus moves to the item the key names, selecting it alone, or the range from
+// the mark with Shift, or nothing with Ctrl; Space checks the focused item and Ctrl+A selects all.
+LRESULT KyListState::OnKeyDown(WPARAM key)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    if (!KyWin::NotifyKeyDown<NMLVKEYDOWN>(m_ctrl, key, LVN_KEYDOWN) || Count() == 0) return 0;
+    const int focus = Valid(m_focus) ? m_focus : -1;
+    const int page = std::max(PerPage() - 1, 1);
+    int target = -1;
+    switch (key) {
+    case VK_UP: target = focus < 0 ? 0 : std::max(focus - 1, 0); break;
+    case VK_DOWN: target = focus < 0 ? 0 : std::min(focus + 1, Count() - 1); break;
+    case VK_HOME: target = 0; break;
+    case VK_END: target = Count() - 1; break;
+    case VK_PRIOR: target = std::max((focus < 0 ? 0 : focus) - page, 0); break;
+    case VK_NEXT: target = std::min((focus < 0 ? 0 : focus) + page, Count() - 1); break;
+    case VK_SPACE:
+        if ((m_exStyle & LVS_EX_CHECKBOXES) && focus >= 0) m_ctrl->SetCheck(focus, !m_ctrl->GetCheck(focus));
+        return 0;
+    case 'A':
+        if ((GetKeyState(VK_CONTROL) & 0x8000) && !SingleSel()) ChangeAll(LVIS_SELECTED, LVIS_SELECTED);
+        return 0;
+    default: return 0;
+    }
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) && !SingleSel();
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (shift) {
+        SelectRange(Valid(m_mark) ? m_mark : target, target);
+        if (Alive(hWnd)) ChangeState(target, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else if (ctrl) {
+        ChangeState(target, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else {
+        SelectOnly(target);
+        m_mark = target;
+    }
+    if (Alive(hWnd)) EnsureVisible(target, false);
+    return 0;
+}
+
+// The header's clicks become the list's column clicks.
+LRESULT KyListState::OnHeaderNotify(LPARAM lParam)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (!hdr || !m_header || hdr->hwndFrom != m_header->m_hWnd) return 0;
+    const int column = reinterpret_cast<NMHEADERW*>(hdr)->iItem;
+    if (hdr->code == HDN_ITEMCLICKW) NotifyList(LVN_COLUMNCLICK, -1, column, 0, 0, 0);
+    if (hdr->code == HDN_DIVIDERDBLCLICKW) m_ctrl->SetColumnWidth(column, LVSCW_AUTOSIZE);
+    return 0;
+}
+
 LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     KyListState& l = *m_pKyList;
-    const HWND hWnd = m_hWnd;
     switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        const bool left = message == WM_LBUTTONDOWN;
-        const CPoint pt = KY_LPARAM_POINT(lParam);
-        SetFocus();
-        UINT flags = 0;
-        int sub = -1;
-        int item = l.HitTest(QPoint(pt.x, pt.y), &flags, &sub);
-        if (!(flags & LVHT_ONITEM) || (sub > 0 && !(l.m_exStyle & LVS_EX_FULLROWSELECT))) item = -1;
-        KyListState::Press press{true, left, item, sub, QPoint(pt.x, pt.y), false};
-        const bool ctrl = (wParam & MK_CONTROL) && !l.SingleSel();
-        const bool shift = (wParam & MK_SHIFT) && !l.SingleSel();
-        if (item < 0) {
-            if (!ctrl && !shift) l.ChangeAll(0, LVIS_SELECTED);
-        } else if (left && (flags & LVHT_ONITEMSTATEICON) && (l.m_exStyle & LVS_EX_CHECKBOXES)) {
-            SetCheck(item, !GetCheck(item));
-        } else if (left && ctrl) {
-            l.ChangeState(item, ((l.State(item) & LVIS_SELECTED) ^ LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            l.m_mark = item;
-        } else if (left && shift) {
-            l.SelectRange(l.Valid(l.m_mark) ? l.m_mark : item, item);
-            if (l.Alive(hWnd)) l.ChangeState(item, LVIS_FOCUSED, LVIS_FOCUSED);
-        } else if (l.State(item) & LVIS_SELECTED) {
-            // A press on a selected item keeps the selection for a drag; the release narrows it.
-            press.deselectOthers = left;
-            l.ChangeState(item, LVIS_FOCUSED, LVIS_FOCUSED);
-            l.m_mark = item;
-        } else {
-            l.SelectOnly(item);
-            l.m_mark = item;
-        }
-        if (l.Alive(hWnd)) l.m_press = press;
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        KyListState::Press press;
-        if (!KyWin::TakeDrag(l.m_press, wParam, KY_LPARAM_POINT(lParam), press)) return 0;
-        if (press.item >= 0)
-            l.NotifyList(press.left ? LVN_BEGINDRAG : LVN_BEGINRDRAG, press.item, 0, 0, 0, 0, press.point);
-        return 0;
-    }
+    case WM_RBUTTONDOWN: return l.OnButtonDown(message == WM_LBUTTONDOWN, wParam, KY_LPARAM_POINT(lParam));
+    case WM_MOUSEMOVE: return l.OnMouseMove(wParam, lParam);
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-        const bool left = message == WM_LBUTTONUP;
-        KyListState::Press press;
-        if (!KyWin::TakeRelease(l.m_press, left, press)) return 0;
-        if (press.deselectOthers) l.SelectOnly(press.item);
-        if (!l.Alive(hWnd)) return 0;
-        const LRESULT handled = l.NotifyActivate(left ? NM_CLICK : NM_RCLICK, press.item, std::max(press.subItem, 0),
-                                                 press.point, KeyFlags(wParam));
-        if (!left && !handled && l.Alive(hWnd)) {
-            POINT screen{press.point.x(), press.point.y()};
-            ClientToScreen(&screen);
-            SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x, screen.y));
-        }
-        return 0;
-    }
+    case WM_RBUTTONUP: return l.OnButtonUp(message == WM_LBUTTONUP, wParam);
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: {
-        const CPoint pt = KY_LPARAM_POINT(lParam);
-        l.m_press = KyListState::Press{};
-        UINT flags = 0;
-        int sub = -1;
-        int item = l.HitTest(QPoint(pt.x, pt.y), &flags, &sub);
-        if (!(flags & LVHT_ONITEM)) item = -1;
-        l.NotifyActivate(message == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_RDBLCLK, item, std::max(sub, 0), QPoint(pt.x, pt.y),
-                         KeyFlags(wParam));
-        return 0;
-    }
-    case WM_KEYDOWN: {
-        NMLVKEYDOWN key{};
-        key.wVKey = static_cast<WORD>(wParam);
-        l.Notify(&key.hdr, LVN_KEYDOWN);
-        if (!l.Alive(hWnd) || l.Count() == 0) return 0;
-        const int focus = l.Valid(l.m_focus) ? l.m_focus : -1;
-        const int page = std::max(l.PerPage() - 1, 1);
-        int target = -1;
-        switch (wParam) {
-        case VK_UP: target = focus < 0 ? 0 : std::max(focus - 1, 0); break;
-        case VK_DOWN: target = focus < 0 ? 0 : std::min(focus + 1, l.Count() - 1); break;
-        case VK_HOME: target = 0; break;
-        case VK_END: target = l.Count() - 1; break;
-        case VK_PRIOR: target = std::max((focus < 0 ? 0 : focus) - page, 0); break;
-        case VK_NEXT: target = std::min((focus < 0 ? 0 : focus) + page, l.Count() - 1); break;
-        case VK_SPACE:
-            if ((l.m_exStyle & LVS_EX_CHECKBOXES) && focus >= 0) SetCheck(focus, !GetCheck(focus));
-            return 0;
-        case 'A':
-            if ((GetKeyState(VK_CONTROL) & 0x8000) && !l.SingleSel()) l.ChangeAll(LVIS_SELECTED, LVIS_SELECTED);
-            return 0;
-        default: return 0;
-        }
-        const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) && !l.SingleSel();
-        const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-        if (shift) {
-            l.SelectRange(l.Valid(l.m_mark) ? l.m_mark : target, target);
-            if (l.Alive(hWnd)) l.ChangeState(target, LVIS_FOCUSED, LVIS_FOCUSED);
-        } else if (ctrl) {
-            l.ChangeState(target, LVIS_FOCUSED, LVIS_FOCUSED);
-        } else {
-            l.SelectOnly(target);
-            l.m_mark = target;
-        }
-        if (l.Alive(hWnd)) l.EnsureVisible(target, false);
-        return 0;
-    }
-    case WM_NOTIFY: {
-        // The header's clicks become the list's column clicks.
-        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-        if (!hdr || !l.m_header || hdr->hwndFrom != l.m_header->m_hWnd) return 0;
-        const int column = reinterpret_cast<NMHEADERW*>(hdr)->iItem;
-        if (hdr->code == HDN_ITEMCLICKW) l.NotifyList(LVN_COLUMNCLICK, -1, column, 0, 0, 0);
-        if (hdr->code == HDN_DIVIDERDBLCLICKW) SetColumnWidth(column, LVSCW_AUTOSIZE);
-        return 0;
-    }
+    case WM_RBUTTONDBLCLK: return l.OnDoubleClick(message == WM_LBUTTONDBLCLK, wParam, KY_LPARAM_POINT(lParam));
+    case WM_KEYDOWN: return l.OnKeyDown(wParam);
+    case WM_NOTIFY: return l.OnHeaderNotify(lParam);
     default: {
         LRESULT result = 0;
         if (KyWin::ScrollingControlMessage(this, l.m_view, l.m_font, message, wParam, lParam, result)) return result;

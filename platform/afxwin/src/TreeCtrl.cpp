@@ -1,26 +1,15 @@
-#include "afxwin/TreeCtrl.h"
+#include "TreeState.h"
 
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPainter>
-#include <QPaintEvent>
-#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionButton>
-#include <QStyledItemDelegate>
-#include <QTimer>
-#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
 #include <vector>
 
-#include "ControlNotify.h"
-#include "afxwin/Controls.h"
 #include "afxwin/DialogTemplate.h"
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
@@ -30,748 +19,6 @@ static const bool kyTreeClassRegistered = [] {
     KyRegisterControlClass(WC_TREEVIEWW, []() -> CWnd* { return new CTreeCtrl; });
     return true;
 }();
-
-// An item of the tree; the handle is its address.
-struct _TREEITEM {
-    _TREEITEM* parent = nullptr;
-    std::vector<_TREEITEM*> children;
-    int row = 0;
-    CString text;
-    bool textCallback = false;
-    int image = 0;
-    int selImage = 0;
-    UINT state = 0;
-    LPARAM lParam = 0;
-    int cChildren = 0;  // TVIF_CHILDREN: a button without children (I_CHILDRENCALLBACK counts as one)
-};
-
-namespace {
-
-constexpr int kStateIconWidth = 16;
-constexpr int kLabelPad = 2;
-
-class TreeModel : public QAbstractItemModel {
-public:
-    explicit TreeModel(_TREEITEM* root) : m_root(root) {}
-
-    QModelIndex IndexOf(_TREEITEM* item) const
-    {
-        return !item || item == m_root ? QModelIndex() : createIndex(item->row, 0, item);
-    }
-    static _TREEITEM* ItemOf(const QModelIndex& index) { return static_cast<_TREEITEM*>(index.internalPointer()); }
-    _TREEITEM* ItemOrRoot(const QModelIndex& index) const { return index.isValid() ? ItemOf(index) : m_root; }
-
-    QModelIndex index(int row, int column, const QModelIndex& parent) const override
-    {
-        _TREEITEM* p = ItemOrRoot(parent);
-        if (column != 0 || row < 0 || row >= static_cast<int>(p->children.size())) return QModelIndex();
-        return createIndex(row, 0, p->children[static_cast<size_t>(row)]);
-    }
-    QModelIndex parent(const QModelIndex& child) const override
-    {
-        return child.isValid() ? IndexOf(ItemOf(child)->parent) : QModelIndex();
-    }
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return static_cast<int>(ItemOrRoot(parent)->children.size());
-    }
-    int columnCount(const QModelIndex&) const override { return 1; }
-    bool hasChildren(const QModelIndex& parent) const override
-    {
-        _TREEITEM* p = ItemOrRoot(parent);
-        return !p->children.empty() || (p != m_root && p->cChildren != 0);
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role == Qt::DisplayRole && index.isValid()) return KyWin::ToQt(ItemOf(index)->text.GetString());
-        return QVariant();
-    }
-
-    using QAbstractItemModel::beginInsertRows;
-    using QAbstractItemModel::beginRemoveRows;
-    using QAbstractItemModel::beginResetModel;
-    using QAbstractItemModel::endInsertRows;
-    using QAbstractItemModel::endRemoveRows;
-    using QAbstractItemModel::endResetModel;
-    void Changed(_TREEITEM* item)
-    {
-        const QModelIndex i = IndexOf(item);
-        if (i.isValid()) emit dataChanged(i, i);
-    }
-
-private:
-    _TREEITEM* m_root;
-};
-
-// Rows of one height, the control's item height.
-class RowDelegate : public QStyledItemDelegate {
-public:
-    explicit RowDelegate(const int* height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(1, *m_height); }
-
-private:
-    const int* m_height;
-};
-
-}  // namespace
-
-// Where the parts of one item lie in client coordinates.
-struct KyTreeItemLayout {
-    QRect row;
-    int contentLeft = 0;  // right of the indent and button
-    int buttonLeft = 0;
-    bool hasButton = false;
-    QRect stateIcon;
-    QRect icon;
-    QRect label;
-};
-
-class KyTreeView;
-
-class KyTreeState {
-public:
-    explicit KyTreeState(CTreeCtrl* ctrl) : m_ctrl(ctrl), m_model(&m_root) {}
-    ~KyTreeState() { FreeChildren(&m_root); }
-
-    CTreeCtrl* m_ctrl;
-    _TREEITEM m_root;
-    TreeModel m_model;
-    KyTreeView* m_view = nullptr;
-    _TREEITEM* m_caret = nullptr;
-    _TREEITEM* m_drop = nullptr;
-    CImageList* m_normalImages = nullptr;
-    CImageList* m_stateImages = nullptr;
-    int m_itemHeight = 0;  // 0 until the font sets it
-    bool m_itemHeightSet = false;  // SetItemHeight fixed it; otherwise it follows the font
-    HFONT m_font = nullptr;
-    int m_indent = 19;
-    COLORREF m_bkColor = CLR_DEFAULT;
-    COLORREF m_textColor = CLR_DEFAULT;
-    UINT m_count = 0;
-
-    // A press that becomes a click on release or a drag on moving.
-    struct Press {
-        bool active = false;
-        bool left = true;
-        _TREEITEM* item = nullptr;
-        UINT flags = 0;
-        QPoint point;
-    } m_press;
-
-    QPointer<QLineEdit> m_edit;
-    CEdit* m_editWnd = nullptr;
-    _TREEITEM* m_editItem = nullptr;
-    QTimer m_editTimer;
-    _TREEITEM* m_editPending = nullptr;
-
-    DWORD Style() const { return m_ctrl->GetStyle(); }
-    bool HasStateImages() const { return m_stateImages || (Style() & TVS_CHECKBOXES); }
-    bool IsItem(HTREEITEM h) const { return h && h != TVI_ROOT && h != TVI_FIRST && h != TVI_LAST && h != TVI_SORT; }
-
-    static void FreeChildren(_TREEITEM* item)
-    {
-        for (_TREEITEM* c : item->children) {
-            FreeChildren(c);
-            delete c;
-        }
-        item->children.clear();
-    }
-    static void Renumber(_TREEITEM* parent, size_t from)
-    {
-        for (size_t i = from; i < parent->children.size(); ++i) parent->children[i]->row = static_cast<int>(i);
-    }
-    static int Level(const _TREEITEM* item)
-    {
-        int level = 0;
-        for (const _TREEITEM* p = item->parent; p && p->parent; p = p->parent) ++level;
-        return level;
-    }
-    bool IsShown(const _TREEITEM* item) const
-    {
-        for (const _TREEITEM* p = item->parent; p && p != &m_root; p = p->parent)
-            if (!(p->state & TVIS_EXPANDED)) return false;
-        return true;
-    }
-    bool IsInside(const _TREEITEM* item, const _TREEITEM* ancestor) const
-    {
-        for (const _TREEITEM* p = item; p; p = p->parent)
-            if (p == ancestor) return true;
-        return false;
-    }
-    bool HasChildren(const _TREEITEM* item) const { return !item->children.empty() || item->cChildren != 0; }
-
-    _TREEITEM* NextVisible(const _TREEITEM* item) const
-    {
-        if ((item->state & TVIS_EXPANDED) && !item->children.empty()) return item->children.front();
-        for (const _TREEITEM* p = item; p && p != &m_root; p = p->parent)
-            if (static_cast<size_t>(p->row) + 1 < p->parent->children.size())
-                return p->parent->children[static_cast<size_t>(p->row) + 1];
-        return nullptr;
-    }
-    _TREEITEM* LastShownIn(_TREEITEM* item) const
-    {
-        while ((item->state & TVIS_EXPANDED) && !item->children.empty()) item = item->children.back();
-        return item;
-    }
-    _TREEITEM* PrevVisible(const _TREEITEM* item) const
-    {
-        if (item->row > 0) return LastShownIn(item->parent->children[static_cast<size_t>(item->row) - 1]);
-        return item->parent == &m_root ? nullptr : item->parent;
-    }
-    // Every item in drawing order, shown or not.
-    _TREEITEM* NextInTree(const _TREEITEM* item) const
-    {
-        if (!item->children.empty()) return item->children.front();
-        for (const _TREEITEM* p = item; p && p != &m_root; p = p->parent)
-            if (static_cast<size_t>(p->row) + 1 < p->parent->children.size())
-                return p->parent->children[static_cast<size_t>(p->row) + 1];
-        return nullptr;
-    }
-
-    TVITEMW Info(_TREEITEM* item) const
-    {
-        TVITEMW tv{};
-        if (!item) return tv;
-        tv.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
-        tv.hItem = item;
-        tv.state = item->state;
-        tv.stateMask = 0xFFFF;
-        tv.lParam = item->lParam;
-        return tv;
-    }
-
-    LRESULT Notify(NMHDR* hdr, UINT code) { return KyWin::SendControlNotify(m_ctrl, hdr, code); }
-    LRESULT NotifyTree(UINT code, UINT action, _TREEITEM* oldItem, _TREEITEM* newItem, QPoint pt = QPoint())
-    {
-        NMTREEVIEWW nm{};
-        nm.action = action;
-        nm.itemOld = Info(oldItem);
-        nm.itemNew = Info(newItem);
-        nm.ptDrag = POINT{pt.x(), pt.y()};
-        return Notify(&nm.hdr, code);
-    }
-    bool Alive(HWND hWnd) const { return IsWindow(hWnd) && CWnd::FromHandle(hWnd) == m_ctrl; }
-
-    CString TextOf(_TREEITEM* item)
-    {
-        if (!item->textCallback) return item->text;
-        wchar_t buffer[1024] = {0};
-        NMTVDISPINFOW di{};
-        di.item = Info(item);
-        di.item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_TEXT;
-        di.item.pszText = buffer;
-        di.item.cchTextMax = 1024;
-        Notify(&di.hdr, TVN_GETDISPINFOW);
-        return CString(di.item.pszText && di.item.pszText != LPSTR_TEXTCALLBACKW ? di.item.pszText : L"");
-    }
-    int ImageOf(_TREEITEM* item, bool selected)
-    {
-        const int image = selected ? item->selImage : item->image;
-        if (image != I_IMAGECALLBACK) return image;
-        NMTVDISPINFOW di{};
-        di.item = Info(item);
-        di.item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | (selected ? TVIF_SELECTEDIMAGE : TVIF_IMAGE);
-        Notify(&di.hdr, TVN_GETDISPINFOW);
-        return selected ? di.item.iSelectedImage : di.item.iImage;
-    }
-
-    void Update();
-    void SyncExpansion(_TREEITEM* item);
-    void SyncAllExpansion(_TREEITEM* item)
-    {
-        for (_TREEITEM* c : item->children) {
-            SyncExpansion(c);
-            SyncAllExpansion(c);
-        }
-    }
-    KyTreeItemLayout Layout(_TREEITEM* item) const;
-    QFont FontOf(const _TREEITEM* item) const;
-
-    HTREEITEM Insert(const TVINSERTSTRUCTW& is);
-    void Delete(_TREEITEM* item);
-    void NotifyDeleted(_TREEITEM* item)
-    {
-        for (_TREEITEM* c : item->children) NotifyDeleted(c);
-        NMTREEVIEWW nm{};
-        nm.itemOld = Info(item);
-        nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
-        Notify(&nm.hdr, TVN_DELETEITEMW);
-    }
-    void SetState(_TREEITEM* item, UINT state, UINT mask);
-    BOOL SelectCaret(_TREEITEM* item, UINT action);
-    BOOL DoExpand(_TREEITEM* item, UINT code, bool byUser);
-    void ToggleCheck(_TREEITEM* item)
-    {
-        UINT index = (item->state & TVIS_STATEIMAGEMASK) >> 12;
-        if (index == 0) return;
-        const UINT count = m_stateImages ? 15 : 2;
-        index = index >= count ? 1 : index + 1;
-        SetState(item, INDEXTOSTATEIMAGEMASK(index), TVIS_STATEIMAGEMASK);
-    }
-    void ShowItem(_TREEITEM* item);
-
-    void BeginEdit(_TREEITEM* item);
-    void EndEdit(bool cancel);
-};
-
-class KyTreeView : public QTreeView {
-public:
-    explicit KyTreeView(KyTreeState* tree, QWidget* parent) : QTreeView(parent), m_tree(tree)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setHeaderHidden(true);
-        setUniformRowHeights(true);
-        setSelectionMode(QAbstractItemView::NoSelection);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setExpandsOnDoubleClick(false);
-        setItemsExpandable(true);
-        setFocusPolicy(Qt::StrongFocus);
-        setIndentation(tree->m_indent);
-        setAllColumnsShowFocus(false);
-        setItemDelegate(new RowDelegate(&tree->m_itemHeight, this));
-        setModel(&tree->m_model);
-    }
-    // The view lays items out lazily: before geometry questions the pending layout runs, except while rows
-    // are being drawn.
-    void EnsureLayout()
-    {
-        if (!m_painting) executeDelayedItemsLayout();
-    }
-    int FontRowHeight() const
-    {
-        const int images = m_tree->m_normalImages ? KyWin::ListImageSize(m_tree->m_normalImages).height() + 2 : 0;
-        return std::max({fontMetrics().height() + 3, 18, images});
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void changeEvent(QEvent* e) override
-    {
-        QTreeView::changeEvent(e);
-        if (e->type() == QEvent::FontChange && !m_tree->m_itemHeightSet) {
-            m_tree->m_itemHeight = FontRowHeight();
-            reset();
-            m_tree->SyncAllExpansion(&m_tree->m_root);
-        }
-    }
-    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override
-    {
-        if (m_tree->Style() & (TVS_HASBUTTONS | TVS_HASLINES)) QTreeView::drawBranches(painter, rect, index);
-    }
-
-private:
-    KyTreeState* m_tree;
-    bool m_painting = false;
-    mutable DWORD m_prePaint = 0;
-};
-
-void KyTreeState::Update()
-{
-    if (m_view) m_view->viewport()->update();
-}
-
-void KyTreeState::SyncExpansion(_TREEITEM* item)
-{
-    if (!m_view || item == &m_root) return;
-    const QModelIndex index = m_model.IndexOf(item);
-    const bool expanded = (item->state & TVIS_EXPANDED) != 0;
-    if (m_view->isExpanded(index) != expanded) m_view->setExpanded(index, expanded);
-    Update();
-}
-
-QFont KyTreeState::FontOf(const _TREEITEM* item) const
-{
-    QFont font = m_view ? m_view->font() : QFont();
-    if (item->state & TVIS_BOLD) font.setBold(true);
-    return font;
-}
-
-KyTreeItemLayout KyTreeState::Layout(_TREEITEM* item) const
-{
-    KyTreeItemLayout l;
-    if (!m_view) return l;
-    m_view->EnsureLayout();
-    const QModelIndex index = m_model.IndexOf(item);
-    const QRect visual = m_view->visualRect(index);
-    const int left = m_view->header()->sectionViewportPosition(0);
-    const int width = std::max(m_view->viewport()->width(), m_view->header()->sectionSize(0));
-    l.row = QRect(left, visual.top(), width, m_itemHeight);
-    const int level = Level(item) + (m_view->rootIsDecorated() ? 1 : 0);
-    l.contentLeft = left + level * m_indent;
-    l.buttonLeft = l.contentLeft - m_indent;
-    l.hasButton = level > 0 && (Style() & TVS_HASBUTTONS) && HasChildren(item);
-    int x = l.contentLeft;
-    if (HasStateImages()) {
-        const int w = m_stateImages ? KyWin::ListImageSize(m_stateImages).width() : kStateIconWidth;
-        l.stateIcon = QRect(x, l.row.top(), w, m_itemHeight);
-        x += w;
-    }
-    if (m_normalImages) {
-        const int w = KyWin::ListImageSize(m_normalImages).width();
-        l.icon = QRect(x, l.row.top(), w, m_itemHeight);
-        x += w;
-    }
-    const QFontMetrics fm(FontOf(item));
-    const int textWidth = fm.horizontalAdvance(KyWin::ToQt(const_cast<KyTreeState*>(this)->TextOf(item).GetString()));
-    l.label = QRect(x, l.row.top(), textWidth + 2 * kLabelPad + 2, m_itemHeight);
-    return l;
-}
-
-HTREEITEM KyTreeState::Insert(const TVINSERTSTRUCTW& is)
-{
-    _TREEITEM* parent = IsItem(is.hParent) ? is.hParent : &m_root;
-    auto item = new _TREEITEM;
-    const TVITEMW& tv = is.item;
-    item->parent = parent;
-    if (tv.mask & TVIF_TEXT) {
-        if (tv.pszText == LPSTR_TEXTCALLBACKW)
-            item->textCallback = true;
-        else
-            item->text = tv.pszText ? tv.pszText : L"";
-    }
-    if (tv.mask & TVIF_IMAGE) item->image = tv.iImage;
-    if (tv.mask & TVIF_SELECTEDIMAGE) item->selImage = tv.iSelectedImage;
-    if (tv.mask & TVIF_PARAM) item->lParam = tv.lParam;
-    if (tv.mask & TVIF_CHILDREN) item->cChildren = tv.cChildren;
-    if (tv.mask & TVIF_STATE) item->state = tv.state & tv.stateMask & ~static_cast<UINT>(TVIS_SELECTED | TVIS_FOCUSED);
-    if ((Style() & TVS_CHECKBOXES) && !(item->state & TVIS_STATEIMAGEMASK)) item->state |= INDEXTOSTATEIMAGEMASK(1);
-
-    size_t pos = parent->children.size();
-    if (is.hInsertAfter == TVI_FIRST) {
-        pos = 0;
-    } else if (is.hInsertAfter == TVI_SORT) {
-        pos = 0;
-        while (pos < parent->children.size() &&
-               TextOf(parent->children[pos]).CompareNoCase(item->text) <= 0)
-            ++pos;
-    } else if (IsItem(is.hInsertAfter) && is.hInsertAfter->parent == parent) {
-        pos = static_cast<size_t>(is.hInsertAfter->row) + 1;
-    }
-    const QModelIndex parentIndex = m_model.IndexOf(parent);
-    m_model.beginInsertRows(parentIndex, static_cast<int>(pos), static_cast<int>(pos));
-    parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(pos), item);
-    Renumber(parent, pos);
-    m_model.endInsertRows();
-    ++m_count;
-    // The first child of an item marked expanded shows at once.
-    if (parent != &m_root && (parent->state & TVIS_EXPANDED) && parent->children.size() == 1) SyncExpansion(parent);
-    if (item->state & TVIS_EXPANDED) SyncExpansion(item);
-    Update();
-    return item;
-}
-
-void KyTreeState::Delete(_TREEITEM* item)
-{
-    const HWND hWnd = m_ctrl->m_hWnd;
-    if (item == &m_root) {
-        for (_TREEITEM* c : std::vector<_TREEITEM*>(m_root.children)) NotifyDeleted(c);
-        if (!Alive(hWnd)) return;
-        if (m_editItem) EndEdit(true);
-        m_model.beginResetModel();
-        FreeChildren(&m_root);
-        m_model.endResetModel();
-        m_caret = m_drop = nullptr;
-        m_press = Press{};
-        m_editPending = nullptr;
-        m_count = 0;
-        Update();
-        return;
-    }
-    NotifyDeleted(item);
-    if (!Alive(hWnd)) return;
-    if (m_editItem && IsInside(m_editItem, item)) EndEdit(true);
-    if (m_caret && IsInside(m_caret, item)) m_caret = nullptr;
-    if (m_drop && IsInside(m_drop, item)) m_drop = nullptr;
-    if (m_press.item && IsInside(m_press.item, item)) m_press = Press{};
-    if (m_editPending && IsInside(m_editPending, item)) m_editPending = nullptr;
-    std::function<UINT(_TREEITEM*)> count = [&](_TREEITEM* i) -> UINT {
-        UINT n = 1;
-        for (_TREEITEM* c : i->children) n += count(c);
-        return n;
-    };
-    m_count -= count(item);
-    _TREEITEM* parent = item->parent;
-    const int row = item->row;
-    m_model.beginRemoveRows(m_model.IndexOf(parent), row, row);
-    parent->children.erase(parent->children.begin() + row);
-    Renumber(parent, static_cast<size_t>(row));
-    m_model.endRemoveRows();
-    FreeChildren(item);
-    delete item;
-    Update();
-}
-
-void KyTreeState::SetState(_TREEITEM* item, UINT state, UINT mask)
-{
-    const UINT old = item->state;
-    item->state = (item->state & ~mask) | (state & mask);
-    if ((old ^ item->state) & TVIS_EXPANDED) SyncExpansion(item);
-    if ((mask & TVIS_SELECTED) == 0 && old == item->state) return;
-    if (m_view) m_view->viewport()->update();
-}
-
-void KyTreeState::ShowItem(_TREEITEM* item)
-{
-    bool changed = false;
-    for (_TREEITEM* p = item->parent; p && p != &m_root; p = p->parent)
-        if (!(p->state & TVIS_EXPANDED)) {
-            p->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
-            changed = true;
-        }
-    if (changed) SyncAllExpansion(&m_root);
-    if (m_view) {
-        m_view->EnsureLayout();
-        m_view->scrollTo(m_model.IndexOf(item));
-    }
-}
-
-BOOL KyTreeState::SelectCaret(_TREEITEM* item, UINT action)
-{
-    if (item == m_caret) {
-        if (item) ShowItem(item);
-        return TRUE;
-    }
-    const HWND hWnd = m_ctrl->m_hWnd;
-    if (NotifyTree(TVN_SELCHANGINGW, action, m_caret, item)) return FALSE;
-    if (!Alive(hWnd)) return FALSE;
-    _TREEITEM* old = m_caret;
-    if (old) old->state &= ~static_cast<UINT>(TVIS_SELECTED);
-    m_caret = item;
-    if (item) {
-        item->state |= TVIS_SELECTED;
-        ShowItem(item);
-    }
-    Update();
-    NotifyTree(TVN_SELCHANGEDW, action, old, item);
-    return TRUE;
-}
-
-BOOL KyTreeState::DoExpand(_TREEITEM* item, UINT code, bool byUser)
-{
-    UINT action = code & TVE_ACTIONMASK;
-    const bool expanded = (item->state & TVIS_EXPANDED) != 0;
-    if (action == TVE_TOGGLE) action = expanded ? TVE_COLLAPSE : TVE_EXPAND;
-    if (action == TVE_EXPAND && !HasChildren(item)) return FALSE;
-    const bool expand = action == TVE_EXPAND;
-    if (expand == expanded && !(code & TVE_COLLAPSERESET)) return byUser ? FALSE : TRUE;
-    // Programmatic expansion reports itself only the first time an item opens.
-    const bool notify = byUser || (expand && !(item->state & TVIS_EXPANDEDONCE));
-    const HWND hWnd = m_ctrl->m_hWnd;
-    if (notify) {
-        if (NotifyTree(TVN_ITEMEXPANDINGW, action, nullptr, item)) return FALSE;
-        if (!Alive(hWnd)) return FALSE;
-    }
-    if (expand) {
-        item->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
-    } else {
-        item->state &= ~static_cast<UINT>(TVIS_EXPANDED);
-        if (code & TVE_COLLAPSERESET) {
-            item->state &= ~static_cast<UINT>(TVIS_EXPANDEDONCE);
-            for (_TREEITEM* c : std::vector<_TREEITEM*>(item->children)) Delete(c);
-            if (!Alive(hWnd)) return FALSE;
-        }
-    }
-    SyncExpansion(item);
-    // A caret hidden by the collapse moves to the collapsed item.
-    if (!expand && m_caret && m_caret != item && IsInside(m_caret, item)) SelectCaret(item, TVC_UNKNOWN);
-    if (notify && Alive(hWnd)) NotifyTree(TVN_ITEMEXPANDEDW, action, nullptr, item);
-    return TRUE;
-}
-
-void KyTreeState::BeginEdit(_TREEITEM* item)
-{
-    if (m_editItem) EndEdit(false);
-    if (!item || !m_view) return;
-    const HWND hWnd = m_ctrl->m_hWnd;
-    CString text = TextOf(item);
-    std::wstring buffer(text.GetString());
-    buffer.resize(std::max<size_t>(buffer.size() + 1, 260));
-    NMTVDISPINFOW di{};
-    di.item = Info(item);
-    di.item.mask |= TVIF_TEXT;
-    di.item.pszText = buffer.data();
-    di.item.cchTextMax = static_cast<int>(buffer.size());
-    if (Notify(&di.hdr, TVN_BEGINLABELEDITW) || !Alive(hWnd)) return;
-    ShowItem(item);
-    const KyTreeItemLayout l = Layout(item);
-    // The editor is an edit control, a child window of the tree over the label.
-    auto* wnd = new CEdit;
-    const CRect rc(l.label.left(), l.label.top(), l.label.left() + std::max(l.label.width() + 40, 100),
-                   l.label.top() + std::max(l.label.height(), 18));
-    if (!wnd->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rc, m_ctrl, 1) ||
-        !qobject_cast<QLineEdit*>(wnd->KyWidget())) {
-        delete wnd;
-        return;
-    }
-    wnd->SetWindowText(text);
-    auto* edit = static_cast<QLineEdit*>(wnd->KyWidget());
-    edit->raise();
-    edit->selectAll();
-    edit->setFocus();
-    m_edit = edit;
-    m_editWnd = wnd;
-    m_editItem = item;
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] {
-        if (m_edit && !m_edit->hasFocus()) EndEdit(false);
-    });
-    // Enter and Esc end the edit before the edit control or a dialog sees them.
-    struct EndKeys : QObject {
-        KyTreeState* tree;
-        explicit EndKeys(KyTreeState* t, QObject* parent) : QObject(parent), tree(t) {}
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() != QEvent::KeyPress) return false;
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-            tree->EndEdit(key == Qt::Key_Escape);
-            return true;
-        }
-    };
-    edit->installEventFilter(new EndKeys(this, edit));
-}
-
-void KyTreeState::EndEdit(bool cancel)
-{
-    if (!m_editItem) return;
-    _TREEITEM* item = m_editItem;
-    QPointer<QLineEdit> edit = m_edit;
-    CEdit* wnd = m_editWnd;
-    m_editItem = nullptr;
-    m_edit = nullptr;
-    m_editWnd = nullptr;
-    const QString text = edit ? edit->text() : QString();
-    if (edit) edit->hide();
-    // Later: the edit may be in the middle of its own input handling.
-    QTimer::singleShot(0, [wnd] { delete wnd; });
-    std::wstring buffer = text.toStdWString();
-    NMTVDISPINFOW di{};
-    di.item = Info(item);
-    di.item.mask |= TVIF_TEXT;
-    di.item.pszText = cancel ? nullptr : buffer.data();
-    di.item.cchTextMax = cancel ? 0 : static_cast<int>(buffer.size() + 1);
-    const HWND hWnd = m_ctrl->m_hWnd;
-    const LRESULT accept = Notify(&di.hdr, TVN_ENDLABELEDITW);
-    if (!Alive(hWnd)) return;
-    if (!cancel && accept) {
-        item->text = buffer.c_str();
-        item->textCallback = false;
-        m_model.Changed(item);
-        Update();
-    }
-    if (m_view) m_view->setFocus();
-}
-
-void KyTreeView::paintEvent(QPaintEvent* e)
-{
-    const HWND hWnd = m_tree->m_ctrl->m_hWnd;
-    NMTVCUSTOMDRAW cd{};
-    {
-        QPainter painter(viewport());
-        cd.nmcd.dwDrawStage = CDDS_PREPAINT;
-        cd.nmcd.hdc = KyWin::PainterDC(&painter, viewport()->rect());
-        cd.nmcd.rc = RECT{0, 0, viewport()->width(), viewport()->height()};
-        m_prePaint = static_cast<DWORD>(m_tree->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW));
-        KyWin::ReleasePainterDC(cd.nmcd.hdc);
-    }
-    if (!m_tree->Alive(hWnd)) return;
-    if (!(m_prePaint & CDRF_SKIPDEFAULT)) {
-        m_painting = true;
-        QTreeView::paintEvent(e);
-        m_painting = false;
-    }
-    if (m_prePaint & CDRF_NOTIFYPOSTPAINT) {
-        QPainter painter(viewport());
-        cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
-        cd.nmcd.hdc = KyWin::PainterDC(&painter, viewport()->rect());
-        m_tree->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW);
-        KyWin::ReleasePainterDC(cd.nmcd.hdc);
-    }
-    m_prePaint = 0;
-}
-
-void KyTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    _TREEITEM* item = TreeModel::ItemOf(index);
-    const KyTreeItemLayout l = m_tree->Layout(item);
-    const DWORD dwStyle = m_tree->Style();
-    const bool focused = hasFocus() || (m_tree->m_edit && m_tree->m_edit->hasFocus());
-    const bool highlighted = (item->state & TVIS_DROPHILITED) ||
-                             ((item->state & TVIS_SELECTED) && (focused || (dwStyle & TVS_SHOWSELALWAYS)));
-    const QPalette& pal = palette();
-    COLORREF text = m_tree->m_textColor == CLR_DEFAULT ? KyWin::FromQColor(pal.color(QPalette::Text)) : m_tree->m_textColor;
-    COLORREF back = m_tree->m_bkColor == CLR_DEFAULT ? KyWin::FromQColor(pal.color(QPalette::Base)) : m_tree->m_bkColor;
-    if (highlighted) {
-        const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
-        text = KyWin::FromQColor(pal.color(group, QPalette::HighlightedText));
-        back = KyWin::FromQColor(pal.color(group, QPalette::Highlight));
-    }
-    const COLORREF defaultBack = back;
-    DWORD itemResult = CDRF_DODEFAULT;
-    NMTVCUSTOMDRAW cd{};
-    if (m_prePaint & CDRF_NOTIFYITEMDRAW) {
-        const HWND hWnd = m_tree->m_ctrl->m_hWnd;
-        cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-        cd.nmcd.hdc = KyWin::PainterDC(painter, l.row);
-        cd.nmcd.rc = RECT{l.row.left(), l.row.top(), l.row.right() + 1, l.row.bottom() + 1};
-        cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
-        cd.nmcd.uItemState = ((item->state & TVIS_SELECTED) ? CDIS_SELECTED : 0) |
-                             (item == m_tree->m_caret && focused ? CDIS_FOCUS : 0);
-        cd.nmcd.lItemlParam = item->lParam;
-        cd.clrText = text;
-        cd.clrTextBk = back;
-        cd.iLevel = KyTreeState::Level(item);
-        itemResult = static_cast<DWORD>(m_tree->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW));
-        KyWin::ReleasePainterDC(cd.nmcd.hdc);
-        if (!m_tree->Alive(hWnd)) return;
-        if (itemResult & CDRF_SKIPDEFAULT) return;
-        if (itemResult & CDRF_NEWFONT) {
-            text = cd.clrText;
-            back = cd.clrTextBk;
-        }
-    }
-    painter->save();
-    if (l.contentLeft > l.row.left())
-        drawBranches(painter, QRect(l.row.left(), l.row.top(), l.contentLeft - l.row.left(), l.row.height()), index);
-    if (l.stateIcon.isValid()) {
-        const UINT stateIndex = (item->state & TVIS_STATEIMAGEMASK) >> 12;
-        if (m_tree->m_stateImages) {
-            KyWin::DrawListImage(painter, m_tree->m_stateImages, static_cast<int>(stateIndex), l.stateIcon.topLeft());
-        } else if (stateIndex > 0) {
-            QStyleOptionButton box;
-            box.rect = QRect(l.stateIcon.left() + 1, l.stateIcon.top() + (l.stateIcon.height() - 13) / 2, 13, 13);
-            box.state = QStyle::State_Enabled | (stateIndex >= 2 ? QStyle::State_On : QStyle::State_Off);
-            style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
-        }
-    }
-    if (l.icon.isValid()) {
-        const int image = m_tree->ImageOf(item, item == m_tree->m_caret);
-        const QSize size = KyWin::ListImageSize(m_tree->m_normalImages);
-        KyWin::DrawListImage(painter, m_tree->m_normalImages, image,
-                             QPoint(l.icon.left(), l.icon.top() + (l.icon.height() - size.height()) / 2));
-    }
-    QRect label = l.label;
-    if (dwStyle & TVS_FULLROWSELECT) label.setRight(l.row.right());
-    if (highlighted || back != defaultBack) painter->fillRect(label, KyWin::ToQColor(back));
-    painter->setFont(m_tree->FontOf(item));
-    painter->setPen(KyWin::ToQColor(text));
-    painter->drawText(label.adjusted(kLabelPad, 0, -kLabelPad, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                      KyWin::ToQt(m_tree->TextOf(item).GetString()));
-    if (item == m_tree->m_caret && focused) {
-        QStyleOptionFocusRect focus;
-        focus.rect = label;
-        focus.state = QStyle::State_Enabled;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
-    }
-    painter->restore();
-    if (itemResult & CDRF_NOTIFYPOSTPAINT) {
-        cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
-        cd.nmcd.hdc = KyWin::PainterDC(painter, l.row);
-        m_tree->Notify(&cd.nmcd.hdr, NM_CUSTOMDRAW);
-        KyWin::ReleasePainterDC(cd.nmcd.hdc);
-    }
-    (void)option;
-}
 
 // CTreeCtrl
 
@@ -984,7 +231,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const
         if (!t.m_view) return root->children.front();
         t.m_view->EnsureLayout();
         const QModelIndex top = t.m_view->indexAt(QPoint(0, 0));
-        return top.isValid() ? TreeModel::ItemOf(top) : root->children.front();
+        return top.isValid() ? KyTreeModel::ItemOf(top) : root->children.front();
     }
     case TVGN_LASTVISIBLE: return root->children.empty() ? nullptr : t.LastShownIn(root->children.back());
     case TVGN_NEXTSELECTED: {
@@ -1102,7 +349,7 @@ HTREEITEM CTreeCtrl::HitTest(TVHITTESTINFO* pInfo) const
         pInfo->flags = TVHT_NOWHERE;
         return nullptr;
     }
-    _TREEITEM* item = TreeModel::ItemOf(index);
+    _TREEITEM* item = KyTreeModel::ItemOf(index);
     const KyTreeItemLayout l = t.Layout(item);
     if (pt.x < l.contentLeft)
         pInfo->flags = l.hasButton && pt.x >= l.buttonLeft ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
@@ -1214,172 +461,224 @@ BOOL CTreeCtrl::EndEditLabelNow(BOOL fCancelWithoutSave)
 }
 
 
+// A press: a left press on an item's button toggles it at once; any other waits to become a click or a drag.
+LRESULT KyTreeState::OnButtonDown(bool left, CPoint pt)
+{
+    m_ctrl->SetFocus();
+    if (left && m_editItem) EndEdit(false);
+    UINT flags = 0;
+    HTREEITEM item = m_ctrl->HitTest(pt, &flags);
+    if (left && item && (flags & TVHT_ONITEMBUTTON)) {
+        m_press = Press{};
+        DoExpand(item, TVE_TOGGLE, true);
+        return 0;
+    }
+    m_press = Press{true, left, item, flags, QPoint(pt.x, pt.y)};
+    return 0;
+}
+
+LRESULT KyTreeState::OnMouseMove(WPARAM wParam, LPARAM lParam)
+{
+    Press press;
+    if (!KyWin::TakeDrag(m_press, wParam, KY_LPARAM_POINT(lParam), press)) return 0;
+    if (press.item && (press.flags & TVHT_ONITEM) && !(m_ctrl->GetStyle() & TVS_DISABLEDRAGDROP))
+        NotifyTree(press.left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, press.item, press.point);
+    return 0;
+}
+
+// A release of a press: the click's notification, then (unless the parent handled it) the context menu, a
+// check box's toggle, or the selection, which on the selected item's label arms the label's editing.
+LRESULT KyTreeState::OnButtonUp(bool left)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    Press press;
+    if (!KyWin::TakeRelease(m_press, left, press)) return 0;
+    NMHDR hdr{};
+    const LRESULT handled = Notify(&hdr, left ? NM_CLICK : NM_RCLICK);
+    if (!Alive(hWnd) || handled) return 0;
+    if (!left) {
+        POINT screen{press.point.x(), press.point.y()};
+        m_ctrl->ClientToScreen(&screen);
+        m_ctrl->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x, screen.y));
+        return 0;
+    }
+    if (!press.item || !IsShown(press.item)) return 0;
+    if ((press.flags & TVHT_ONITEMSTATEICON) && (m_ctrl->GetStyle() & TVS_CHECKBOXES)) {
+        ToggleCheck(press.item);
+    } else if ((press.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) ||
+               ((m_ctrl->GetStyle() & TVS_FULLROWSELECT) && (press.flags & TVHT_ONITEMRIGHT))) {
+        const bool wasCaret = press.item == m_caret;
+        SelectCaret(press.item, TVC_BYMOUSE);
+        // A click on the label of the selected item starts editing unless a double click follows.
+        if (Alive(hWnd) && wasCaret && (press.flags & TVHT_ONITEMLABEL) && (m_ctrl->GetStyle() & TVS_EDITLABELS)) {
+            m_editPending = press.item;
+            m_editTimer.start(QApplication::doubleClickInterval());
+        }
+    }
+    return 0;
+}
+
+// A double click: on a button it toggles the item; otherwise its notification, then a left one on an item's
+// icon or label toggles the item too.
+LRESULT KyTreeState::OnDoubleClick(bool left, CPoint pt)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    m_editTimer.stop();
+    m_editPending = nullptr;
+    m_press = Press{};
+    UINT flags = 0;
+    HTREEITEM item = m_ctrl->HitTest(pt, &flags);
+    if (left && item && (flags & TVHT_ONITEMBUTTON)) {
+        DoExpand(item, TVE_TOGGLE, true);
+        return 0;
+    }
+    NMHDR hdr{};
+    const LRESULT handled = Notify(&hdr, left ? NM_DBLCLK : NM_RDBLCLK);
+    if (!Alive(hWnd) || handled || !left) return 0;
+    if (item && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))) DoExpand(item, TVE_TOGGLE, true);
+    return 0;
+}
+
+// A key after its TVN_KEYDOWN: the caret moves to the item the key names, or the key expands, collapses,
+// checks or returns.
+LRESULT KyTreeState::OnKeyDown(WPARAM key)
+{
+    const HWND hWnd = m_ctrl->m_hWnd;
+    if (!KyWin::NotifyKeyDown<NMTVKEYDOWN>(m_ctrl, key, TVN_KEYDOWN)) return 0;
+    _TREEITEM* target = KeyTarget(key);
+    if (target && Alive(hWnd)) SelectCaret(target, TVC_BYKEYBOARD);
+    return 0;
+}
+
+_TREEITEM* KyTreeState::KeyTarget(WPARAM key)
+{
+    _TREEITEM* caret = m_caret;
+    _TREEITEM* target = nullptr;
+    const int page = std::max(static_cast<int>(m_ctrl->GetVisibleCount()) - 1, 1);
+    switch (key) {
+    case VK_UP: target = caret ? PrevVisible(caret) : m_ctrl->GetRootItem(); break;
+    case VK_DOWN: target = caret ? NextVisible(caret) : m_ctrl->GetRootItem(); break;
+    case VK_HOME: target = m_ctrl->GetRootItem(); break;
+    case VK_END: target = m_ctrl->GetLastVisibleItem(); break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        target = caret ? caret : m_ctrl->GetRootItem();
+        for (int i = 0; target && i < page; ++i) {
+            _TREEITEM* next = key == VK_NEXT ? NextVisible(target) : PrevVisible(target);
+            if (!next) break;
+            target = next;
+        }
+        break;
+    case VK_LEFT:
+        if (caret && (caret->state & TVIS_EXPANDED) && HasChildren(caret))
+            DoExpand(caret, TVE_COLLAPSE, true);
+        else if (caret && caret->parent != &m_root)
+            target = caret->parent;
+        break;
+    case VK_RIGHT:
+        if (caret && HasChildren(caret)) {
+            if (!(caret->state & TVIS_EXPANDED))
+                DoExpand(caret, TVE_EXPAND, true);
+            else if (!caret->children.empty())
+                target = caret->children.front();
+        }
+        break;
+    case VK_ADD:
+        if (caret) DoExpand(caret, TVE_EXPAND, true);
+        break;
+    case VK_SUBTRACT:
+        if (caret) DoExpand(caret, TVE_COLLAPSE, true);
+        break;
+    case VK_SPACE:
+        if (caret && (m_ctrl->GetStyle() & TVS_CHECKBOXES)) ToggleCheck(caret);
+        break;
+    case VK_RETURN: {
+        NMHDR hdr{};
+        Notify(&hdr, NM_RETURN);
+        break;
+    }
+    default: break;
+    }
+    return target;
+}
+
+namespace {
+
+// The tree view's own messages, answered through the control's members; false: not one of them.
+bool TreeViewMessage(CTreeCtrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (message) {
+    case TVM_INSERTITEMW:
+        result = reinterpret_cast<LRESULT>(c.InsertItem(reinterpret_cast<LPTVINSERTSTRUCT>(lParam)));
+        break;
+    case TVM_DELETEITEM: result = c.DeleteItem(reinterpret_cast<HTREEITEM>(lParam)); break;
+    case TVM_EXPAND: result = c.Expand(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)); break;
+    case TVM_GETITEMRECT: {
+        auto* rc = reinterpret_cast<RECT*>(lParam);
+        result = rc ? c.GetItemRect(*reinterpret_cast<HTREEITEM*>(rc), rc, static_cast<BOOL>(wParam)) : FALSE;
+        break;
+    }
+    case TVM_GETCOUNT: result = c.GetCount(); break;
+    case TVM_GETINDENT: result = c.GetIndent(); break;
+    case TVM_SETINDENT: c.SetIndent(static_cast<UINT>(wParam)); result = 0; break;
+    case TVM_GETIMAGELIST: result = reinterpret_cast<LRESULT>(c.GetImageList(static_cast<int>(wParam))); break;
+    case TVM_SETIMAGELIST:
+        result = reinterpret_cast<LRESULT>(
+            c.SetImageList(reinterpret_cast<CImageList*>(lParam), static_cast<int>(wParam)));
+        break;
+    case TVM_GETNEXTITEM:
+        result = reinterpret_cast<LRESULT>(
+            c.GetNextItem(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
+        break;
+    case TVM_SELECTITEM: result = c.Select(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)); break;
+    case TVM_GETVISIBLECOUNT: result = c.GetVisibleCount(); break;
+    case TVM_HITTEST:
+        result = reinterpret_cast<LRESULT>(c.HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam)));
+        break;
+    case TVM_SORTCHILDREN: result = c.SortChildren(reinterpret_cast<HTREEITEM>(lParam)); break;
+    case TVM_ENSUREVISIBLE: result = c.EnsureVisible(reinterpret_cast<HTREEITEM>(lParam)); break;
+    case TVM_ENDEDITLABELNOW: result = c.EndEditLabelNow(static_cast<BOOL>(wParam)); break;
+    case TVM_EDITLABELW:
+        result = reinterpret_cast<LRESULT>(
+            KyHwnd(reinterpret_cast<CWnd*>(c.EditLabel(reinterpret_cast<HTREEITEM>(lParam)))));
+        break;
+    case TVM_GETEDITCONTROL:
+        result = reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(c.GetEditControl())));
+        break;
+    case TVM_SETITEMHEIGHT: result = c.SetItemHeight(static_cast<SHORT>(wParam)); break;
+    case TVM_GETITEMHEIGHT: result = c.GetItemHeight(); break;
+    case TVM_SETBKCOLOR: result = static_cast<LRESULT>(c.SetBkColor(static_cast<COLORREF>(lParam))); break;
+    case TVM_SETTEXTCOLOR: result = static_cast<LRESULT>(c.SetTextColor(static_cast<COLORREF>(lParam))); break;
+    case TVM_GETBKCOLOR: result = static_cast<LRESULT>(c.GetBkColor()); break;
+    case TVM_GETTEXTCOLOR: result = static_cast<LRESULT>(c.GetTextColor()); break;
+    case TVM_GETITEMSTATE:
+        result = c.GetItemState(reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
+        break;
+    case TVM_GETITEMW: result = c.GetItem(reinterpret_cast<TVITEM*>(lParam)); break;
+    case TVM_SETITEMW: result = c.SetItem(reinterpret_cast<TVITEM*>(lParam)); break;
+    default: return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     KyTreeState& t = *m_pKyTree;
-    const HWND hWnd = m_hWnd;
     switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        const bool left = message == WM_LBUTTONDOWN;
-        const CPoint pt = KY_LPARAM_POINT(lParam);
-        SetFocus();
-        if (left && t.m_editItem) t.EndEdit(false);
-        UINT flags = 0;
-        HTREEITEM item = HitTest(pt, &flags);
-        if (left && item && (flags & TVHT_ONITEMBUTTON)) {
-            t.m_press = KyTreeState::Press{};
-            t.DoExpand(item, TVE_TOGGLE, true);
-            return 0;
-        }
-        t.m_press = KyTreeState::Press{true, left, item, flags, QPoint(pt.x, pt.y)};
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        KyTreeState::Press press;
-        if (!KyWin::TakeDrag(t.m_press, wParam, KY_LPARAM_POINT(lParam), press)) return 0;
-        if (press.item && (press.flags & TVHT_ONITEM) && !(GetStyle() & TVS_DISABLEDRAGDROP))
-            t.NotifyTree(press.left ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW, 0, nullptr, press.item, press.point);
-        return 0;
-    }
+    case WM_RBUTTONDOWN: return t.OnButtonDown(message == WM_LBUTTONDOWN, KY_LPARAM_POINT(lParam));
+    case WM_MOUSEMOVE: return t.OnMouseMove(wParam, lParam);
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-        const bool left = message == WM_LBUTTONUP;
-        KyTreeState::Press press;
-        if (!KyWin::TakeRelease(t.m_press, left, press)) return 0;
-        NMHDR hdr{};
-        const LRESULT handled = t.Notify(&hdr, left ? NM_CLICK : NM_RCLICK);
-        if (!t.Alive(hWnd) || handled) return 0;
-        if (!left) {
-            POINT screen{press.point.x(), press.point.y()};
-            ClientToScreen(&screen);
-            SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x, screen.y));
-            return 0;
-        }
-        if (!press.item || !t.IsShown(press.item)) return 0;
-        if ((press.flags & TVHT_ONITEMSTATEICON) && (GetStyle() & TVS_CHECKBOXES)) {
-            t.ToggleCheck(press.item);
-        } else if ((press.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) ||
-                   ((GetStyle() & TVS_FULLROWSELECT) && (press.flags & TVHT_ONITEMRIGHT))) {
-            const bool wasCaret = press.item == t.m_caret;
-            t.SelectCaret(press.item, TVC_BYMOUSE);
-            // A click on the label of the selected item starts editing unless a double click follows.
-            if (t.Alive(hWnd) && wasCaret && (press.flags & TVHT_ONITEMLABEL) && (GetStyle() & TVS_EDITLABELS)) {
-                t.m_editPending = press.item;
-                t.m_editTimer.start(QApplication::doubleClickInterval());
-            }
-        }
-        return 0;
-    }
+    case WM_RBUTTONUP: return t.OnButtonUp(message == WM_LBUTTONUP);
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: {
-        const bool left = message == WM_LBUTTONDBLCLK;
-        t.m_editTimer.stop();
-        t.m_editPending = nullptr;
-        t.m_press = KyTreeState::Press{};
-        UINT flags = 0;
-        HTREEITEM item = HitTest(KY_LPARAM_POINT(lParam), &flags);
-        if (left && item && (flags & TVHT_ONITEMBUTTON)) {
-            t.DoExpand(item, TVE_TOGGLE, true);
-            return 0;
-        }
-        NMHDR hdr{};
-        const LRESULT handled = t.Notify(&hdr, left ? NM_DBLCLK : NM_RDBLCLK);
-        if (!t.Alive(hWnd) || handled || !left) return 0;
-        if (item && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))) t.DoExpand(item, TVE_TOGGLE, true);
-        return 0;
+    case WM_RBUTTONDBLCLK: return t.OnDoubleClick(message == WM_LBUTTONDBLCLK, KY_LPARAM_POINT(lParam));
+    case WM_KEYDOWN: return t.OnKeyDown(wParam);
+    default: break;
     }
-    case WM_KEYDOWN: {
-        NMTVKEYDOWN key{};
-        key.wVKey = static_cast<WORD>(wParam);
-        t.Notify(&key.hdr, TVN_KEYDOWN);
-        if (!t.Alive(hWnd)) return 0;
-        _TREEITEM* caret = t.m_caret;
-        _TREEITEM* target = nullptr;
-        const int page = std::max(static_cast<int>(GetVisibleCount()) - 1, 1);
-        switch (wParam) {
-        case VK_UP: target = caret ? t.PrevVisible(caret) : GetRootItem(); break;
-        case VK_DOWN: target = caret ? t.NextVisible(caret) : GetRootItem(); break;
-        case VK_HOME: target = GetRootItem(); break;
-        case VK_END: target = GetLastVisibleItem(); break;
-        case VK_PRIOR:
-        case VK_NEXT:
-            target = caret ? caret : GetRootItem();
-            for (int i = 0; target && i < page; ++i) {
-                _TREEITEM* next = wParam == VK_NEXT ? t.NextVisible(target) : t.PrevVisible(target);
-                if (!next) break;
-                target = next;
-            }
-            break;
-        case VK_LEFT:
-            if (caret && (caret->state & TVIS_EXPANDED) && t.HasChildren(caret))
-                t.DoExpand(caret, TVE_COLLAPSE, true);
-            else if (caret && caret->parent != &t.m_root)
-                target = caret->parent;
-            break;
-        case VK_RIGHT:
-            if (caret && t.HasChildren(caret)) {
-                if (!(caret->state & TVIS_EXPANDED))
-                    t.DoExpand(caret, TVE_EXPAND, true);
-                else if (!caret->children.empty())
-                    target = caret->children.front();
-            }
-            break;
-        case VK_ADD:
-            if (caret) t.DoExpand(caret, TVE_EXPAND, true);
-            break;
-        case VK_SUBTRACT:
-            if (caret) t.DoExpand(caret, TVE_COLLAPSE, true);
-            break;
-        case VK_SPACE:
-            if (caret && (GetStyle() & TVS_CHECKBOXES)) t.ToggleCheck(caret);
-            break;
-        case VK_RETURN: {
-            NMHDR hdr{};
-            t.Notify(&hdr, NM_RETURN);
-            break;
-        }
-        default: break;
-        }
-        if (target && t.Alive(hWnd)) t.SelectCaret(target, TVC_BYKEYBOARD);
-        return 0;
-    }
-    case TVM_INSERTITEMW: return reinterpret_cast<LRESULT>(InsertItem(reinterpret_cast<LPTVINSERTSTRUCT>(lParam)));
-    case TVM_DELETEITEM: return DeleteItem(reinterpret_cast<HTREEITEM>(lParam));
-    case TVM_EXPAND: return Expand(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam));
-    case TVM_GETITEMRECT: {
-        auto* rc = reinterpret_cast<RECT*>(lParam);
-        if (!rc) return FALSE;
-        return GetItemRect(*reinterpret_cast<HTREEITEM*>(rc), rc, static_cast<BOOL>(wParam));
-    }
-    case TVM_GETCOUNT: return GetCount();
-    case TVM_GETINDENT: return GetIndent();
-    case TVM_SETINDENT: SetIndent(static_cast<UINT>(wParam)); return 0;
-    case TVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(GetImageList(static_cast<int>(wParam)));
-    case TVM_SETIMAGELIST:
-        return reinterpret_cast<LRESULT>(SetImageList(reinterpret_cast<CImageList*>(lParam), static_cast<int>(wParam)));
-    case TVM_GETNEXTITEM: return reinterpret_cast<LRESULT>(GetNextItem(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam)));
-    case TVM_SELECTITEM: return Select(reinterpret_cast<HTREEITEM>(lParam), static_cast<UINT>(wParam));
-    case TVM_GETVISIBLECOUNT: return GetVisibleCount();
-    case TVM_HITTEST: return reinterpret_cast<LRESULT>(HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam)));
-    case TVM_SORTCHILDREN: return SortChildren(reinterpret_cast<HTREEITEM>(lParam));
-    case TVM_ENSUREVISIBLE: return EnsureVisible(reinterpret_cast<HTREEITEM>(lParam));
-    case TVM_ENDEDITLABELNOW: return EndEditLabelNow(static_cast<BOOL>(wParam));
-    case TVM_EDITLABELW: return reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(EditLabel(reinterpret_cast<HTREEITEM>(lParam)))));
-    case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(KyHwnd(reinterpret_cast<CWnd*>(GetEditControl())));
-    case TVM_SETITEMHEIGHT: return SetItemHeight(static_cast<SHORT>(wParam));
-    case TVM_GETITEMHEIGHT: return GetItemHeight();
-    case TVM_SETBKCOLOR: return SetBkColor(static_cast<COLORREF>(lParam));
-    case TVM_SETTEXTCOLOR: return SetTextColor(static_cast<COLORREF>(lParam));
-    case TVM_GETBKCOLOR: return GetBkColor();
-    case TVM_GETTEXTCOLOR: return GetTextColor();
-    case TVM_GETITEMSTATE: return GetItemState(reinterpret_cast<HTREEITEM>(wParam), static_cast<UINT>(lParam));
-    case TVM_GETITEMW: return GetItem(reinterpret_cast<TVITEM*>(lParam));
-    case TVM_SETITEMW: return SetItem(reinterpret_cast<TVITEM*>(lParam));
-    default: {
-        LRESULT result = 0;
-        if (KyWin::ScrollingControlMessage(this, t.m_view, t.m_font, message, wParam, lParam, result)) return result;
-        return CWnd::DefWindowProc(message, wParam, lParam);
-    }
-    }
+    LRESULT result = 0;
+    if (TreeViewMessage(*this, message, wParam, lParam, result)) return result;
+    if (KyWin::ScrollingControlMessage(this, t.m_view, t.m_font, message, wParam, lParam, result)) return result;
+    return CWnd::DefWindowProc(message, wParam, lParam);
 }

@@ -230,6 +230,59 @@ TEST_F(ListCtrlTest, MouseSelectsOnPressAndReportsTheClickOnRelease)
     EXPECT_EQ(parent.Find(NM_CLICK), nullptr);
 }
 
+// Each key from a focused, selected item: where the focus goes and what stays selected, with Shift extending from
+// the mark and Ctrl moving the focus alone.
+TEST_F(ListCtrlTest, KeysMoveTheFocusAndTheSelection)
+{
+    CListCtrl list;
+    Make(list, 0, 20);
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    const int perPage = list.GetCountPerPage();
+    ASSERT_EQ(perPage, 10);
+    struct Case {
+        int from;  // -1: nothing focused or selected
+        UINT key;
+        bool shift, ctrl;
+        int focus;
+        std::vector<int> selected;
+    } cases[] = {
+        {3, VK_DOWN, false, false, 4, {4}},         {3, VK_UP, false, false, 2, {2}},
+        {0, VK_UP, false, false, 0, {0}},           {19, VK_DOWN, false, false, 19, {19}},
+        {5, VK_HOME, false, false, 0, {0}},         {5, VK_END, false, false, 19, {19}},
+        {2, VK_NEXT, false, false, 11, {11}},       {15, VK_NEXT, false, false, 19, {19}},
+        {12, VK_PRIOR, false, false, 3, {3}},       {3, VK_PRIOR, false, false, 0, {0}},
+        {-1, VK_DOWN, false, false, 0, {0}},        {-1, VK_UP, false, false, 0, {0}},
+        {3, VK_DOWN, true, false, 4, {3, 4}},       {3, VK_HOME, true, false, 0, {0, 1, 2, 3}},
+        {3, VK_DOWN, false, true, 4, {3}},          {3, 'A', false, true, 3, {}},
+        {3, VK_LEFT, false, false, 3, {3}},
+    };
+    for (const Case& c : cases) {
+        list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (c.from >= 0) {
+            list.SetItemState(c.from, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            list.SetSelectionMark(c.from);
+        }
+        KySetKeyState(VK_SHIFT, c.shift);
+        KySetKeyState(VK_CONTROL, c.ctrl);
+        list.SendMessage(WM_KEYDOWN, c.key, 0);
+        KyResetKeyState();
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), c.focus) << "from " << c.from << " key " << c.key;
+        if (c.key == 'A')
+            EXPECT_EQ(list.GetSelectedCount(), 20u);
+        else
+            EXPECT_EQ(Selected(list), c.selected) << "from " << c.from << " key " << c.key;
+        const int top = list.GetTopIndex();
+        EXPECT_TRUE(top <= c.focus && c.focus < top + perPage) << "the focus in view, from " << c.from;
+    }
+    // Space checks the focused item and unchecks it again.
+    list.SetItemState(6, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_FALSE(list.GetCheck(6));
+    list.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(list.GetCheck(6));
+    list.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_FALSE(list.GetCheck(6));
+}
+
 TEST_F(ListCtrlTest, HitTestFindsItemsAndSubItems)
 {
     CListCtrl list;

@@ -51,6 +51,59 @@ TEST_F(Geometry, OriginsAndHitTestsWithFixedCellsScrolled)
     }
 }
 
+// Past the last row or column there is no cell, on either axis.
+TEST_F(Geometry, HitTestsPastTheLastCell)
+{
+    Uniform(3, 3, 300, 200);
+    struct Case {
+        CPoint pt;
+        int row, col;
+    } cases[] = {{{200, 30}, 1, -1}, {{60, 100}, -1, 1}, {{200, 100}, -1, -1}, {{149, 59}, 2, 2}, {{49, 19}, 0, 0}};
+    for (const Case& c : cases) {
+        const CCellID id = grid->GetCellFromPt(c.pt);
+        EXPECT_TRUE(id == CCellID(c.row, c.col)) << c.pt.x << "," << c.pt.y << " -> " << id.row << "," << id.col;
+    }
+}
+
+// Every request of both scroll bars, over a hidden column and a hidden row: the lines skip the hidden cell,
+// the pages move by the client less the fixed cells, nothing goes past either end.
+TEST_F(Geometry, EachScrollRequestOnBothBars)
+{
+    Uniform(20, 12, 300, 200);
+    grid->SetColumnWidth(3, 0);
+    grid->SetRowHeight(3, 0);
+    KyUITest::Pump();
+    // The client is 286 by 186 inside the bars; the last positions leave a client's width or height shown.
+    constexpr int kLastX = 263, kLastY = 193;
+    struct Case {
+        int bar;
+        UINT code;
+        int from, to;
+    } cases[] = {
+        {SB_HORZ, SB_LINERIGHT, 0, 50},        {SB_HORZ, SB_LINERIGHT, 50, 100},   {SB_HORZ, SB_LINERIGHT, 100, 150},
+        {SB_HORZ, SB_LINERIGHT, kLastX, kLastX}, {SB_HORZ, SB_LINELEFT, 150, 100}, {SB_HORZ, SB_LINELEFT, 100, 50},
+        {SB_HORZ, SB_LINELEFT, 0, 0},          {SB_HORZ, SB_PAGERIGHT, 0, 236},    {SB_HORZ, SB_PAGELEFT, kLastX, 27},
+        {SB_HORZ, SB_PAGELEFT, 0, 0},          {SB_HORZ, SB_LEFT, 150, 0},         {SB_HORZ, SB_RIGHT, 0, kLastX},
+        {SB_VERT, SB_LINEDOWN, 0, 20},         {SB_VERT, SB_LINEDOWN, 20, 40},     {SB_VERT, SB_LINEDOWN, 40, 60},
+        {SB_VERT, SB_LINEDOWN, kLastY, kLastY}, {SB_VERT, SB_LINEUP, 60, 40},      {SB_VERT, SB_LINEUP, 40, 20},
+        {SB_VERT, SB_LINEUP, 0, 0},            {SB_VERT, SB_PAGEDOWN, 0, 166},     {SB_VERT, SB_PAGEUP, kLastY, 27},
+        {SB_VERT, SB_PAGEUP, 0, 0},            {SB_VERT, SB_TOP, 60, 0},           {SB_VERT, SB_BOTTOM, 0, kLastY},
+    };
+    for (const Case& c : cases) {
+        grid->SetScrollPos32(SB_HORZ, 0);
+        grid->SetScrollPos32(SB_VERT, 0);
+        grid->SetScrollPos32(c.bar, c.from);
+        ASSERT_EQ(grid->GetScrollPos32(c.bar), c.from);
+        grid->SendMessage(c.bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, c.code, 0);
+        EXPECT_EQ(grid->GetScrollPos32(c.bar), c.to) << "bar " << c.bar << " code " << c.code << " from " << c.from;
+        EXPECT_EQ(grid->GetScrollPos32(c.bar == SB_HORZ ? SB_VERT : SB_HORZ), 0) << "the other bar stays";
+    }
+    grid->SetScrollPos32(SB_HORZ, grid->HScrollMax());
+    grid->SetScrollPos32(SB_VERT, grid->VScrollMax());
+    EXPECT_EQ(grid->GetScrollPos32(SB_HORZ), kLastX);
+    EXPECT_EQ(grid->GetScrollPos32(SB_VERT), kLastY);
+}
+
 TEST_F(Geometry, VisibilityAtTheClientEdge)
 {
     // 301 wide: column 6 starts at 50 + 5 * 50 = 300, one pixel left of the right edge.

@@ -179,6 +179,39 @@ TEST_F(Mouse, HiddenColumnRules)
     EXPECT_EQ(grid->GetColumnWidth(3), 50);
 }
 
+// The same rules down the rows as across the columns: a press just past the divider after a hidden cell sizes
+// the hidden one while unhiding is on, otherwise the visible one before it.
+TEST_F(Mouse, HiddenCellRulesOnBothAxes)
+{
+    struct Case {
+        bool columns;
+        bool unhide;
+        int hidden, before, after;  // the sizes after the drag
+    } cases[] = {
+        {true, true, 30 + 1, 50, 50},
+        {true, false, 0, 50 + 30 + 1, 50},
+        {false, true, 30 + 1, 20, 20},
+        {false, false, 0, 20 + 30 + 1, 20},
+    };
+    for (const Case& c : cases) {
+        Uniform(8, 6);
+        auto size = [&](int i) { return c.columns ? grid->GetColumnWidth(i) : grid->GetRowHeight(i); };
+        if (c.columns) {
+            grid->SetColumnWidth(2, 0);
+            grid->EnableHiddenColUnhide(c.unhide);
+        } else {
+            grid->SetRowHeight(2, 0);
+            grid->EnableHiddenRowUnhide(c.unhide);
+        }
+        // Cell 2 is hidden: its far divider is cell 1's, one pixel before the press.
+        const QPoint press = c.columns ? QPoint(50 + 50 + 1, 10) : QPoint(10, 20 + 20 + 1);
+        Drag(press, press + (c.columns ? QPoint(30, 0) : QPoint(0, 30)));
+        EXPECT_EQ(size(2), c.hidden) << c.columns << c.unhide;
+        EXPECT_EQ(size(1), c.before) << c.columns << c.unhide;
+        EXPECT_EQ(size(3), c.after) << c.columns << c.unhide;
+    }
+}
+
 TEST_F(Mouse, DoubleClickOnADividerAutoSizes)
 {
     Uniform(8, 6);

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
 namespace Ky {
 
+class KyaNurbsCurve;
 class KyaNurbsUVCurve;
 class KymLoop;
 class KymTEdge;
@@ -71,6 +73,20 @@ private:
     bool ValidateLoop(bool isOuter, std::list<BothTEdge> const& tedges, std::list<BothTEdge>* candidates) const;
     double CalcLoopArea(std::list<BothTEdge> const& candidate) const;
     bool CalcTerminalUVForNonDegenTEdge(bool isOuter, BothTEdge& b) const;
+    // The stages of an edge's terminal UV points: per end of the edge, its candidates (one, or one per copy
+    // across a seam) and the vertex's UV point from each.
+    using Terminals = boost::intrusive_ptr<KymVertex>[2];
+    using TerminalCandidates = std::vector<ON_2dPoint>[2];
+    bool UVCurveEndSeeds(const KymTEdge& tedge, ON_2dPoint (&seeds)[2]) const;
+    bool NearCurveEnds(const KyaNurbsCurve& c, const ON_2dPoint* seeds, TerminalCandidates& near) const;
+    bool PairSeamCopies(TerminalCandidates& near, bool& seamAlongU) const;
+    bool VertexUVs(const Terminals& vertices, const TerminalCandidates& near, BothTEdge& b,
+                   TerminalCandidates& at) const;
+    static void Place(DirectedTEdge& d, const TerminalCandidates& at, const Terminals& vertices, std::size_t j);
+    void PlaceOnBorder(bool isOuter, const TerminalCandidates& near, const TerminalCandidates& at,
+                       const Terminals& vertices, BothTEdge& b) const;
+    static void PlaceAcrossSeam(bool isOuter, bool seamAlongU, const TerminalCandidates& at, const Terminals& vertices,
+                                BothTEdge& b);
     bool CreateUVCurve(BothTEdge& b) const;
     void UpdateUVCurve(BothTEdge const& b) const;
     // 0, or 1 west, 2 east, 3 south, 4 north: the pole side uv lies on.

@@ -44,6 +44,7 @@ class KymVertex;
 class KymPolyline;
 class KymLineSet;
 class KymPointSet;
+class KymPointSetGrid;
 class KymIVoxel;
 class KymAnnotation;
 class KyvRenderingContext;
@@ -308,6 +309,15 @@ protected:
     // The highlight and the pick pass of a mesh primitive drawn through its cache.
     void DrawMeshPrimitiveSelection(KymShadingShape* shape, const KyaMeshPrimitive* primitive, MeshDisplayCache& cache);
     void DrawMeshPrimitivePick(const KyaMeshPrimitive* primitive, MeshDisplayCache& cache);
+    // The stages of a point set's drawing.
+    PointSetDisplayCache* PointSetCacheFor(boost::intrusive_ptr<KymPointSet> pointSet);
+    void DrawPointSetSelection(const KymPointSet& pointSet, PointSetDisplayCache& cache, const KymPointSetGrid* grid);
+    void DrawPointSetPick(const KymPointSet& pointSet, PointSetDisplayCache& cache);
+    void DrawPointSetFrame(const KymPointSet& pointSet, PointSetDisplayCache& cache, const KymPointSetGrid* grid);
+    void DrawPointSetNormalLines(const KymPointSet& pointSet, PointSetDisplayCache& cache);
+    // The stages of a voxel slice's drawing; the cache is the voxel's slice cache.
+    DisplayCache* SliceCacheFor(boost::intrusive_ptr<KymIVoxel> voxel);
+    void DrawSlicePick(boost::intrusive_ptr<KymIVoxel> voxel, DisplayCache& sliceCache);
 
     // A length in pixels as a length in the model; unchanged without a view.
     double ScreenLengthToWorld(double pixels) const;

@@ -500,6 +500,40 @@ protected:
     afx_msg void OnEndInPlaceEdit(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
+    // The grid's two directions: the columns across, the rows down.
+    enum class Axis { Columns, Rows };
+    int CellCount(Axis axis) const { return axis == Axis::Columns ? GetColumnCount() : GetRowCount(); }
+    int FixedCount(Axis axis) const { return axis == Axis::Columns ? m_nFixedCols : m_nFixedRows; }
+    int CellSize(Axis axis, int i) const { return axis == Axis::Columns ? GetColumnWidth(i) : GetRowHeight(i); }
+    int FixedSize(Axis axis) const { return axis == Axis::Columns ? GetFixedColumnWidth() : GetFixedRowHeight(); }
+    int ScrollMax(Axis axis) const { return axis == Axis::Columns ? m_nHScrollMax : m_nVScrollMax; }
+    static int ScrollBarOf(Axis axis) { return axis == Axis::Columns ? SB_HORZ : SB_VERT; }
+    static int Along(Axis axis, const CCellID& cell) { return axis == Axis::Columns ? cell.col : cell.row; }
+    int CellAtCoordinate(Axis axis, int p, int firstScrolled, BOOL bAllowFixedCellCheck) const;
+    void ScrollAlong(Axis axis, UINT nSBCode);
+
+    // A key's move of the focus cell: where to, whether Tab wrapped to another row, which bars it scrolled.
+    struct KeyMove {
+        CCellID next;
+        BOOL changeLine = FALSE, horzScroll = FALSE, vertScroll = FALSE;
+    };
+    void OnEditShortcut(UINT nChar);
+    // False: not a key the grid moves by; it goes on to the window.
+    bool MoveByKey(UINT nChar, UINT nRepCnt, UINT nFlags, bool ctrl, bool shift, KeyMove& move);
+    void MoveForwardByKey(UINT nChar, UINT nRepCnt, UINT nFlags, KeyMove& move);
+    void MoveBackByKey(UINT nChar, UINT nRepCnt, UINT nFlags, KeyMove& move);
+    void PageByKey(bool down, KeyMove& move);
+    void JumpByKey(bool end, bool ctrl, KeyMove& move);
+    void SelectByKey(const CCellID& next, bool restart);
+    void ScrollTowardKeyedCell(UINT nChar, bool shift, KeyMove& move);
+
+    BOOL ClickDownOnCell(CPoint point);
+    // False: the press is handled.
+    bool FocusClickedCell(UINT nFlags, BOOL bInTextArea);
+    // False: nothing to size.
+    bool StartSizing(Axis axis, CPoint point, const CRect& rect);
+    void StartClickSelection(UINT nFlags);
+
     void RefreshSystemColors();
     // The selected-cell maps are keyed by the whole (row, column) pair.
     static long long SelectionKey(int row, int col)
