@@ -18,7 +18,7 @@ namespace Ky {
 
 namespace {
 
-constexpr double kFar = 1e12;
+constexpr double kUnboundedSearch = 1e12;
 constexpr double kMinUVTolerance = 1e-6;
 
 ON_SurfaceTreeNode const* TreeRoot(ON_NurbsSurface const* surface)
@@ -295,8 +295,8 @@ bool KyaUVLoopReCreator::NearCurveEnds(const KyaNurbsCurve& c, const ON_2dPoint*
         if (e == 1) f = 1.0 - f;
         const ON_3dPoint point = c.GetPointByPolyline(f);
         near[e].assign(1, ON_2dPoint(0.0, 0.0));
-        double distance = kFar;
-        if (!CalcNearestPointOnSurface(m_tolerance, point, start, near[e][0], distance, &m_nodeFinder, kFar)) return false;
+        double distance = kUnboundedSearch;
+        if (!CalcNearestPointOnSurface(m_tolerance, point, start, near[e][0], distance, &m_nodeFinder, kUnboundedSearch)) return false;
         for (int d = 0; d < 2; ++d) {
             if (!m_nodeFinder.IsClosed(d)) continue;
             for (int k = 0; k < 2; ++k) {
@@ -352,8 +352,8 @@ bool KyaUVLoopReCreator::VertexUVs(const Terminals& vertices, const TerminalCand
         for (ON_2dPoint const& candidate : near[e]) {
             ON_SurfaceTreeNode const* node = LeafOrRoot(candidate, root, root);
             ON_2dPoint uv(0.0, 0.0);
-            double distance = kFar;
-            if (!CalcNearestPointOnSurface(m_tolerance, position, node, uv, distance, &m_nodeFinder, kFar)) return false;
+            double distance = kUnboundedSearch;
+            if (!CalcNearestPointOnSurface(m_tolerance, position, node, uv, distance, &m_nodeFinder, kUnboundedSearch)) return false;
             const int side = IsDegenerate(uv);
             if (side != 0) (e == 0 ? b.isStartDegenerate : b.isEndDegenerate) = true;
             if (side == 1 || side == 2) uv.y = candidate.y;
@@ -464,18 +464,18 @@ bool KyaUVLoopReCreator::CreateUVCurve(BothTEdge& b) const
                     node = LeafOrRoot(g, node, root);
                 }
                 ON_2dPoint uv(0.0, 0.0);
-                double distance = kFar;
-                if (!CalcNearestPointOnSurface(m_tolerance, points[i], node, uv, distance, &m_nodeFinder, kFar)) {
+                double distance = kUnboundedSearch;
+                if (!CalcNearestPointOnSurface(m_tolerance, points[i], node, uv, distance, &m_nodeFinder, kUnboundedSearch)) {
                     if (!hint) continue;
                     uv = g;
-                    distance = kFar;
+                    distance = kUnboundedSearch;
                 }
                 // The walk over neighbouring leaves can settle in a local minimum away from the edge: a sample
                 // that far off is searched for once more over the whole tree.
                 if (distance > 5.0 * m_tolerance) {
                     ON_2dPoint global(0.0, 0.0);
-                    double globalDistance = kFar;
-                    if (CalcNearestPointOnSurface(m_tolerance, points[i], root, global, globalDistance, &m_nodeFinder, kFar) &&
+                    double globalDistance = kUnboundedSearch;
+                    if (CalcNearestPointOnSurface(m_tolerance, points[i], root, global, globalDistance, &m_nodeFinder, kUnboundedSearch) &&
                         globalDistance < distance) {
                         uv = global;
                         distance = globalDistance;

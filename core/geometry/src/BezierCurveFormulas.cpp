@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "HomogeneousPoint.h"
 #include "kygeometry/BernsteinBasis.h"
 #include "kygeometry/KyaBinomialCoefficientCalculator.h"
 #include "kygeometry/KyaFormula.h"
@@ -11,10 +12,7 @@ namespace Ky {
 
 namespace {
 
-ON_3dPoint Euclidean(ON_4dPoint const& p)
-{
-    return ON_3dPoint(p.x / p.w, p.y / p.w, p.z / p.w);
-}
+using detail::Euclidean;
 
 // Power-basis coefficients of sum_i b_i C(d, i) t^i (1 - t)^(d - i).
 KyaFormula::Values PowerBasis(KyaFormula::Values const& b, std::uint64_t const* binomials)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "HomogeneousPoint.h"
 #include "TreeNearestPointSearch.h"
 #include "kygeometry/BezierCurveFormulas.h"
 #include "kygeometry/CurveTree.h"
@@ -12,10 +13,7 @@ namespace Ky {
 
 namespace {
 
-ON_3dPoint Euclidean(ON_4dPoint const& p)
-{
-    return ON_3dPoint(p.x / p.w, p.y / p.w, p.z / p.w);
-}
+using detail::Euclidean;
 
 struct CurveTreeKind {
     using Node = ON_CurveTreeNode;
