@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SceneBuilder.h"
@@ -86,13 +87,14 @@ long peakKiB()
     return u.ru_maxrss;
 }
 
-void runOnce(std::string const& name, Polygon3D const& scene, bool perspective, double angle, int threads)
+// The scene is made afresh for each run and handed to the call, which releases it: a copy kept for the next run
+// would count against the run's peak.
+void runOnce(std::string const& name, Polygon3D poly, bool perspective, double angle, int threads)
 {
     ProjectorCriteria criteria;
     criteria.m_bSilhouette = criteria.m_bConcaveSharpEdge = criteria.m_bConvexSharpEdge = criteria.m_bHiddenLine = true;
     criteria.m_dSharpEdgeAngle = angle;
-    ViewInfoCriteria const info = viewOf(scene, perspective);
-    Polygon3D poly = scene;  // the call releases its input
+    ViewInfoCriteria const info = viewOf(poly, perspective);
     std::size_t const triangles = poly.m_triangles.size();
     omp_set_num_threads(threads);
     std::vector<StrokeLine> strokes;
@@ -147,19 +149,28 @@ int main(int argc, char** argv)
     int const all = threadsWanted > 0 ? threadsWanted : omp_get_num_procs();
     std::printf("%-22s %10s %3s %9s %8s %10s %9s  strokes/points per type, digest\n", "scene", "triangles", "thr",
                 "wall s", "cpu s", "tri/s", "peak MiB");
-    auto const runBoth = [&](std::string const& name, Polygon3D const& scene) {
-        runOnce(name, scene, perspective, angle, 1);
-        if (all > 1) runOnce(name, scene, perspective, angle, all);
-    };
-    for (long n : sizes) runBoth("grid " + std::to_string(n), HLRBench::buildScene(n));
-    for (auto const& f : files) {
-        Polygon3D poly;
-        std::string error;
-        if (!HLRBench::readBinaryStl(f, poly, error)) {
-            std::fprintf(stderr, "hlr-bench: %s\n", error.c_str());
-            return 1;
+    // make() returns false when the scene cannot be made.
+    auto const runBoth = [&](std::string const& name, auto const& make) {
+        for (int const threads : all > 1 ? std::vector<int>{1, all} : std::vector<int>{1}) {
+            Polygon3D poly;
+            if (!make(poly)) return false;
+            runOnce(name, std::move(poly), perspective, angle, threads);
         }
-        runBoth(f, poly);
+        return true;
+    };
+    for (long n : sizes)
+        runBoth("grid " + std::to_string(n), [n](Polygon3D& poly) {
+            poly = HLRBench::buildScene(n);
+            return true;
+        });
+    for (auto const& f : files) {
+        bool const ok = runBoth(f, [&f](Polygon3D& poly) {
+            std::string error;
+            if (HLRBench::readBinaryStl(f, poly, error)) return true;
+            std::fprintf(stderr, "hlr-bench: %s\n", error.c_str());
+            return false;
+        });
+        if (!ok) return 1;
     }
     return 0;
 }
