@@ -11,10 +11,21 @@ namespace {
 
 using V = HLRVector2D;
 
-double cross(V const& p, V const& q) { return p.x() * q.y() - p.y() * q.x(); }
+// The tests below run once per candidate pair, the most frequent calls of the hiding pass: the small helpers are
+// kept in line.
+#define KY_OCCLUSION_INLINE [[gnu::always_inline]] inline
 
-// Signed distance of q from the directed line p → r, positive on its left.
-double delta(V const& q, V const& p, V const& r) { return cross(p - q, r - q) / (r - p).length(); }
+KY_OCCLUSION_INLINE double cross(V const& p, V const& q) { return p.x() * q.y() - p.y() * q.x(); }
+
+KY_OCCLUSION_INLINE V minus(V const& a, V const& b) { return V(a.x() - b.x(), a.y() - b.y()); }
+
+KY_OCCLUSION_INLINE double length(V const& v) { return std::sqrt(v.x() * v.x() + v.y() * v.y()); }
+
+// Signed distance of q from the directed line p → r of the given length, positive on its left.
+KY_OCCLUSION_INLINE double delta(V const& q, V const& p, V const& r, double length)
+{
+    return cross(minus(p, q), minus(r, q)) / length;
+}
 
 double dot(double const* n, HLRVector3D const& p) { return n[0] * p.x() + n[1] * p.y() + n[2] * p.z(); }
 
@@ -24,41 +35,44 @@ struct Crossing {
     int side;
 };
 
-// T's corners counter-clockwise on the screen and G's end points.
+// T's corners counter-clockwise on the screen and G's end points, with the lengths of T's sides worked out once:
+// every distance from a side divides by its length.
 struct Pair {
-    Pair(HLRProjectedTriangle const& tri, HLRProjectedTriangleEdge const& edge)
+    KY_OCCLUSION_INLINE Pair(HLRProjectedTriangle const& tri, HLRProjectedTriangleEdge const& edge)
     {
         bool const front = tri.facing() == HLRProjectedTriangle::FACING_FRONT;
         for (int k = 0; k < 3; ++k) corner[k] = tri.vertex(front ? k : 2 - k);
         S = edge.startVertex();
         E = edge.endVertex();
+        for (int k = 0; k < 3; ++k) side[k] = length(minus(r(k), p(k)));
     }
-    V const& p(int side) const { return corner[side]->m_screen; }
-    V const& r(int side) const { return corner[(side + 1) % 3]->m_screen; }
-    double sideLength(int side) const { return (r(side) - p(side)).length(); }
+    V const& p(int k) const { return corner[k]->m_screen; }
+    V const& r(int k) const { return corner[k == 2 ? 0 : k + 1]->m_screen; }
+    double sideLength(int k) const { return side[k]; }
     V const& s() const { return S->m_screen; }
     V const& e() const { return E->m_screen; }
-    bool inside(V const& q, double limit) const
+    double edgeLength() const { return length(minus(e(), s())); }
+    KY_OCCLUSION_INLINE bool inside(V const& q, double limit) const
     {
         for (int k = 0; k < 3; ++k)
-            if (!(delta(q, p(k), r(k)) >= limit)) return false;
+            if (!(delta(q, p(k), r(k), side[k]) >= limit)) return false;
         return true;
     }
     // True when both end points lie outside one side by more than the limit.
-    bool edgeOutsideASide(double limit, bool skipShortSides) const
+    KY_OCCLUSION_INLINE bool edgeOutsideASide(double limit, bool skipShortSides) const
     {
         for (int k = 0; k < 3; ++k) {
-            if (skipShortSides && !(sideLength(k) > 1e-12)) continue;
-            if (delta(s(), p(k), r(k)) < -limit && delta(e(), p(k), r(k)) < -limit) return true;
+            if (skipShortSides && !(side[k] > 1e-12)) continue;
+            if (delta(s(), p(k), r(k), side[k]) < -limit && delta(e(), p(k), r(k), side[k]) < -limit) return true;
         }
         return false;
     }
-    // True when all three corners lie on one side of G's line, beyond the limit.
-    bool triangleOnOneSide(double limit) const
+    // True when all three corners lie on one side of G's line, of the given length, beyond the limit.
+    KY_OCCLUSION_INLINE bool triangleOnOneSide(double limit, double lengthOfG) const
     {
         int below = 0, above = 0;
         for (HLRProjectedTriangleVertex const* c : corner) {
-            double const d = delta(c->m_screen, s(), e());
+            double const d = delta(c->m_screen, s(), e(), lengthOfG);
             below += d < -limit;
             above += d > limit;
         }
@@ -73,6 +87,7 @@ struct Pair {
     HLRProjectedTriangleVertex const* corner[3];
     HLRProjectedTriangleVertex const* S;
     HLRProjectedTriangleVertex const* E;
+    double side[3];
 };
 
 struct Crossings {
@@ -142,8 +157,9 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     for (int k = 0; k < 3; ++k)
         if (g.sideLength(k) < 1e-12) return;
     if (g.edgeOutsideASide(0.0, false)) return;
-    if ((g.e() - g.s()).length() < 1e-12) return;
-    if (g.triangleOnOneSide(0.0)) return;
+    double const lengthOfG = g.edgeLength();
+    if (lengthOfG < 1e-12) return;
+    if (g.triangleOnOneSide(0.0, lengthOfG)) return;
     HLRHidingContext const& context = hidingContext();
     double const tol = edge.type() == HLRProjectedTriangleEdge::FREE_EDGE ? context.freeEdgeDepthTolerance
                                                                            : context.depthTolerance;
@@ -177,7 +193,8 @@ void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
     Pair const g(*this, edge);
     double const eps = hidingContext().screenTolerance;
     if (g.edgeOutsideASide(eps, true)) return;
-    if ((g.e() - g.s()).length() > 1e-12 && g.triangleOnOneSide(eps)) return;
+    double const lengthOfG = g.edgeLength();
+    if (lengthOfG > 1e-12 && g.triangleOnOneSide(eps, lengthOfG)) return;
     // Depth against the plane along the ray from the eye.
     double const d = m_dPlaneConstant;
     double const nS = dot(m_normal, g.S->m_view), nE = dot(m_normal, g.E->m_view);
