@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -34,7 +35,7 @@ struct HalfEdge {
 
 bool isDegenerate(HLRTriangle const& t)
 {
-    int const i0 = t.m_pVertices[0]->index, i1 = t.m_pVertices[1]->index, i2 = t.m_pVertices[2]->index;
+    std::uint32_t const i0 = t.m_iVertices[0], i1 = t.m_iVertices[1], i2 = t.m_iVertices[2];
     return i0 == i1 || i1 == i2 || i2 == i0;
 }
 
@@ -50,9 +51,9 @@ void HLRTriangleData::buildEdges()
     std::size_t const sides = 3 * triangles;
     auto const side = [this](std::size_t id, int step) {
         HLRTriangle const& t = m_triangles[id / 3];
-        return t.m_pVertices[(id % 3 + static_cast<std::size_t>(step)) % 3]->index;
+        return t.m_iVertices[(id % 3 + static_cast<std::size_t>(step)) % 3];
     };
-    auto const lower = [&](std::size_t id) { return static_cast<std::uint32_t>(std::min(side(id, 0), side(id, 1))); };
+    auto const lower = [&](std::size_t id) { return std::min(side(id, 0), side(id, 1)); };
 
     auto bucketStart = std::make_unique_for_overwrite<std::uint32_t[]>(vertices + 1);
     Storage::forEachIndex(vertices + 1, [&](std::size_t v) { bucketStart[v] = 0; });
@@ -73,10 +74,10 @@ void HLRTriangleData::buildEdges()
         if (degenerate[t]) return;
         for (std::size_t k = 0; k < 3; ++k) {
             std::size_t const id = 3 * t + k;
-            int const a = side(id, 0), b = side(id, 1);
-            std::uint32_t const slot = std::atomic_ref<std::uint32_t>(fill[static_cast<std::size_t>(std::min(a, b))])
-                                           .fetch_add(1, std::memory_order_relaxed);
-            buckets[slot] = {static_cast<std::uint32_t>(std::max(a, b)), static_cast<std::uint32_t>(id)};
+            std::uint32_t const a = side(id, 0), b = side(id, 1);
+            std::uint32_t const slot =
+                std::atomic_ref<std::uint32_t>(fill[std::min(a, b)]).fetch_add(1, std::memory_order_relaxed);
+            buckets[slot] = {std::max(a, b), static_cast<std::uint32_t>(id)};
         }
     });
     fill.reset();
@@ -112,14 +113,13 @@ void HLRTriangleData::buildEdges()
         auto const [begin, end] = bucket(v);
         for (HalfEdge const* group = begin; group != end;) {
             std::uint32_t const first = group->id;
-            HLRTriangle& t = m_triangles[first / 3];
+            HLRTriangle const& t = m_triangles[first / 3];
             HLRTriangleEdge& edge = m_edges[number(first)];
-            edge = HLRTriangleEdge(t.m_pVertices[first % 3], t.m_pVertices[(first + 1) % 3], &t);
+            edge = HLRTriangleEdge(t.m_iVertices[first % 3], t.m_iVertices[(first + 1) % 3], first / 3);
             HalfEdge const* next = group + 1;
             // A later side in the same direction replaces the left triangle, one in the other direction the right.
             for (; next != end && next->other == group->other; ++next)
-                (side(next->id, 0) == edge.m_pStart->index ? edge.m_pLeftTriangle : edge.m_pRightTriangle) =
-                    &m_triangles[next->id / 3];
+                (side(next->id, 0) == edge.m_iStart ? edge.m_iLeftTriangle : edge.m_iRightTriangle) = next->id / 3;
             group = next;
         }
     });
@@ -173,13 +173,16 @@ void HLRModel::build(Polygon3D const& polygon)
         HLRTriangle& triangle = data.m_triangles[k];
         triangle.index = static_cast<int>(k);
         for (int c = 0; c < 3; ++c)
-            triangle.m_pVertices[c] = &data.m_vertices[static_cast<std::uint32_t>(polygon.m_triangles[k][c])];
+            triangle.m_iVertices[c] = static_cast<std::uint32_t>(polygon.m_triangles[k][c]);
         face.m_triangles[k] = &triangle;
     });
     HLRBox3D const box = Storage::foldInBlocks(
         triangleCount, HLRBox3D(),
         [&](HLRBox3D& b, std::size_t k) {
-            for (HLRTriangleVertex const* v : data.m_triangles[k].m_pVertices) b.add(HLRVector3D(v->x, v->y, v->z));
+            for (int c = 0; c < 3; ++c) {
+                HLRTriangleVertex const& v = data.vertex(data.m_triangles[k], c);
+                b.add(HLRVector3D(v.x, v.y, v.z));
+            }
         },
         [](HLRBox3D& b, HLRBox3D const& part) { b.add(part); });
     setFrame3D(box);
@@ -256,14 +259,14 @@ void HLRModel::build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshe
             triangleCount += part.triangles->size();
             vertexBound += part.vertices->size();
         }
+    // Vertices and triangles are numbered by int, and corners and edges hold their 32-bit positions.
+    constexpr std::size_t most = std::numeric_limits<int>::max();
+    if (vertexBound > most || triangleCount > most)
+        throw HLRError("HLRModel::build(): Too many triangles.", "HLRModel", __LINE__);
     data.m_triangles.reserve(triangleCount);
     data.m_vertices.reserve(vertexBound);
-    // Corners hold vertex positions until the vertex vector is complete and its addresses are fixed.
-    std::vector<std::array<std::size_t, 3>> corners;
-    corners.reserve(triangleCount);
     Storage::touchSpareCapacity(data.m_triangles);
     Storage::touchSpareCapacity(data.m_vertices);
-    Storage::touchSpareCapacity(corners);
     std::vector<std::size_t> modelVertex;
     HLRBox3D box;
     for (std::vector<HLRMeshPart> const& parts : shells) {
@@ -276,7 +279,6 @@ void HLRModel::build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshe
             for (Ky::KyaMeshPrimitive::TriangleIndex const& t : *part.triangles) {
                 HLRTriangle& triangle = data.m_triangles.emplace_back();
                 triangle.index = static_cast<int>(data.m_triangles.size() - 1);
-                std::array<std::size_t, 3>& c = corners.emplace_back();
                 for (int k = 0; k < 3; ++k) {
                     std::size_t& v = modelVertex[t.index[k]];
                     if (v == ~std::size_t(0)) {
@@ -285,15 +287,12 @@ void HLRModel::build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshe
                         data.m_vertices.push_back({p.x, p.y, p.z, static_cast<int>(v)});
                         box.add(HLRVector3D(p.x, p.y, p.z));
                     }
-                    c[k] = v;
+                    triangle.m_iVertices[k] = static_cast<std::uint32_t>(v);
                 }
                 face.m_triangles.push_back(&triangle);
             }
         }
     }
-    Storage::forEachIndex(data.m_triangles.size(), [&](std::size_t t) {
-        for (int k = 0; k < 3; ++k) data.m_triangles[t].m_pVertices[k] = &data.m_vertices[corners[t][k]];
-    });
     if (!data.m_triangles.empty()) setFrame3D(box);
     buildTriangleData();
     session.end();

@@ -252,18 +252,19 @@ void HLRProjectedModel::mainBuild()
         });
         Storage::forEachIndex(data->m_triangles.size(), [&](std::size_t k) {
             HLRProjectedTriangle& t = data->m_triangles[k];
-            HLRTriangle const* s = &data->m_pSource->m_triangles[k];
-            t.setVertices(&data->m_vertices[s->m_pVertices[0]->index], &data->m_vertices[s->m_pVertices[1]->index],
-                          &data->m_vertices[s->m_pVertices[2]->index]);
+            std::uint32_t const* corners = data->m_pSource->m_triangles[k].m_iVertices;
+            t.setVertices(&data->m_vertices[corners[0]], &data->m_vertices[corners[1]], &data->m_vertices[corners[2]]);
             t.setPlaneAndFacing(orthographic);
         });
-        auto const triangle = [&](HLRTriangle const* s) { return s ? &data->m_triangles[s->index] : nullptr; };
+        auto const triangle = [&](std::uint32_t i) {
+            return i == HLRTriangleEdge::NONE ? nullptr : &data->m_triangles[i];
+        };
         auto const& sourceEdges = data->m_pSource->m_edges;
         double const threshold = HLRProjectedTriangleEdge::creaseThreshold(m_dCreaseAngle);
         Storage::constructInParallel(data->m_edges, sourceEdges.size(), [&](std::size_t k) {
             HLRTriangleEdge const& e = sourceEdges[k];
-            return HLRProjectedTriangleEdge(&data->m_vertices[e.m_pStart->index], &data->m_vertices[e.m_pEnd->index],
-                                            triangle(e.m_pLeftTriangle), triangle(e.m_pRightTriangle));
+            return HLRProjectedTriangleEdge(&data->m_vertices[e.m_iStart], &data->m_vertices[e.m_iEnd],
+                                            triangle(e.m_iLeftTriangle), triangle(e.m_iRightTriangle));
         });
         Storage::forEachIndex(data->m_edges.size(),
                               [&](std::size_t k) { data->m_edges[k].setTypeByThreshold(threshold); });

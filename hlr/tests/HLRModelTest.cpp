@@ -30,7 +30,7 @@ Polygon3D quadStrip()
 HLRTriangleEdge const* findEdge(HLRTriangleData const& d, int a, int b)
 {
     for (HLRTriangleEdge const& e : d.m_edges)
-        if ((e.m_pStart->index == a && e.m_pEnd->index == b) || (e.m_pStart->index == b && e.m_pEnd->index == a)) return &e;
+        if ((d.start(e).index == a && d.end(e).index == b) || (d.start(e).index == b && d.end(e).index == a)) return &e;
     return nullptr;
 }
 
@@ -47,17 +47,17 @@ TEST(HLRModel, QuadStripHasFiveEdges)
     HLRTriangleEdge const* diagonal = findEdge(d, 0, 2);
     ASSERT_NE(diagonal, nullptr);
     // First met as 2 → 0 in triangle 0, then run 0 → 2 by triangle 1.
-    EXPECT_EQ(diagonal->m_pStart->index, 2);
-    EXPECT_EQ(diagonal->m_pLeftTriangle->index, 0);
-    EXPECT_EQ(diagonal->m_pRightTriangle->index, 1);
+    EXPECT_EQ(d.start(*diagonal).index, 2);
+    EXPECT_EQ(d.leftTriangle(*diagonal)->index, 0);
+    EXPECT_EQ(d.rightTriangle(*diagonal)->index, 1);
     int boundaries = 0;
     for (HLRTriangleEdge const& e : d.m_edges) {
-        boundaries += e.m_pRightTriangle == nullptr;
+        boundaries += d.rightTriangle(e) == nullptr;
         // Start and end are two corners of the left triangle.
-        auto const* const* c = e.m_pLeftTriangle->m_pVertices;
-        EXPECT_TRUE(e.m_pStart == c[0] || e.m_pStart == c[1] || e.m_pStart == c[2]);
-        EXPECT_TRUE(e.m_pEnd == c[0] || e.m_pEnd == c[1] || e.m_pEnd == c[2]);
-        EXPECT_NE(e.m_pStart, e.m_pEnd);
+        std::uint32_t const* c = d.leftTriangle(e)->m_iVertices;
+        EXPECT_TRUE(e.m_iStart == c[0] || e.m_iStart == c[1] || e.m_iStart == c[2]);
+        EXPECT_TRUE(e.m_iEnd == c[0] || e.m_iEnd == c[1] || e.m_iEnd == c[2]);
+        EXPECT_NE(e.m_iStart, e.m_iEnd);
     }
     EXPECT_EQ(boundaries, 4);
 }
@@ -80,10 +80,11 @@ TEST(HLRModel, SameDirectionReplacesTheLeftTriangle)
     p.m_triangles = {{0, 1, 2}, {1, 2, 3}};  // both run 1 → 2
     HLRModel m;
     m.build(p);
-    HLRTriangleEdge const* shared = findEdge(m.triangleData().front(), 1, 2);
+    HLRTriangleData const& d = m.triangleData().front();
+    HLRTriangleEdge const* shared = findEdge(d, 1, 2);
     ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(shared->m_pLeftTriangle->index, 1);
-    EXPECT_EQ(shared->m_pRightTriangle, nullptr);
+    EXPECT_EQ(d.leftTriangle(*shared)->index, 1);
+    EXPECT_EQ(d.rightTriangle(*shared), nullptr);
 }
 
 TEST(HLRModel, IndicesOutsideTheVerticesThrowAndBuildNothing)
@@ -117,9 +118,9 @@ TEST(HLRModel, ManyVerticesPairEveryEdge)
     EXPECT_EQ(d.m_edges.size(), 3 * cells + 2 * (n - 1));
     std::size_t boundaries = 0;
     for (HLRTriangleEdge const& e : d.m_edges) {
-        boundaries += e.m_pRightTriangle == nullptr;
-        if (e.m_pRightTriangle) {
-            EXPECT_NE(e.m_pRightTriangle, e.m_pLeftTriangle);
+        boundaries += d.rightTriangle(e) == nullptr;
+        if (d.rightTriangle(e)) {
+            EXPECT_NE(d.rightTriangle(e), d.leftTriangle(e));
         }
     }
     EXPECT_EQ(boundaries, 4u * (n - 1));
@@ -172,10 +173,10 @@ TEST(HLRModel, TangledMeshPairsInOrderOfFirstAppearanceOnAnyNumberOfThreads)
         for (std::size_t k = 0; k < expected.size(); ++k) {
             HLRTriangleEdge const& e = d.m_edges[k];
             Expected const& x = expected[k];
-            ASSERT_EQ(e.m_pStart->index, x.start) << k;
-            ASSERT_EQ(e.m_pEnd->index, x.end) << k;
-            ASSERT_EQ(e.m_pLeftTriangle->index, x.left) << k;
-            ASSERT_EQ(e.m_pRightTriangle ? e.m_pRightTriangle->index : -1, x.right) << k;
+            ASSERT_EQ(d.start(e).index, x.start) << k;
+            ASSERT_EQ(d.end(e).index, x.end) << k;
+            ASSERT_EQ(d.leftTriangle(e)->index, x.left) << k;
+            ASSERT_EQ(d.rightTriangle(e) ? d.rightTriangle(e)->index : -1, x.right) << k;
         }
     }
     omp_set_num_threads(saved);
@@ -278,14 +279,14 @@ TEST(HLRModel, MeshShapesMakeOneShellEachWithSeparateVertices)
         EXPECT_EQ(d.m_vertices[4].x, 1.0);  // the second shell's first corner
         HLRTriangle const* second = m.shells().back().m_faces.front().m_triangles.front();
         EXPECT_EQ(second->index, 2);
-        EXPECT_EQ(second->m_pVertices[0], &d.m_vertices[4]);
+        EXPECT_EQ(&d.vertex(*second, 0), &d.m_vertices[4]);
         ASSERT_EQ(d.m_edges.size(), 10u);
         for (int a : {1, 4}) {  // both sides of x = 1 are boundaries
             HLRTriangleEdge const* e = findEdge(d, a, a == 1 ? 2 : 7);
             ASSERT_NE(e, nullptr);
-            EXPECT_EQ(e->m_pRightTriangle, nullptr);
+            EXPECT_EQ(d.rightTriangle(*e), nullptr);
         }
-        EXPECT_NE(findEdge(d, 0, 2)->m_pRightTriangle, nullptr);
+        EXPECT_NE(d.rightTriangle(*findEdge(d, 0, 2)), nullptr);
         EXPECT_EQ(frame3D().box.max().x(), 2.0);  // the unused point (9, 9, 9) is not in the box
     }
 }
@@ -341,8 +342,8 @@ TEST(HLRModel, PerFaceSwitchSplitsATessellatedBoxAtItsFaceBorders)
     boost::intrusive_ptr<Ky::KymMesh> const shape = box.body->Tessellate(0.0002 * box.size, 0.2617993877991494, 8.0, nullptr);
     ASSERT_TRUE(shape);
     // On a border of the box: two of the three coordinates at a bound.
-    auto onBoxEdge = [&](HLRTriangleVertex const* v) {
-        double const p[3] = {v->x, v->y, v->z};
+    auto onBoxEdge = [&](HLRTriangleVertex const& v) {
+        double const p[3] = {v.x, v.y, v.z};
         int atBound = 0;
         for (int i = 0; i < 3; ++i) atBound += std::abs(p[i] - lo[i]) < 1e-9 || std::abs(p[i] - hi[i]) < 1e-9;
         return atBound >= 2;
@@ -352,17 +353,19 @@ TEST(HLRModel, PerFaceSwitchSplitsATessellatedBoxAtItsFaceBorders)
         m.build({shape}, false);
         ASSERT_EQ(m.shells().size(), 1u);
         EXPECT_EQ(m.shells().front().m_faces.size(), 1u);
-        for (HLRTriangleEdge const& e : m.triangleData().front().m_edges) EXPECT_NE(e.m_pRightTriangle, nullptr);
+        HLRTriangleData const& d = m.triangleData().front();
+        for (HLRTriangleEdge const& e : d.m_edges) EXPECT_NE(d.rightTriangle(e), nullptr);
     }
     HLRModel m;
     m.build({shape}, true);
     ASSERT_EQ(m.shells().size(), 1u);
     ASSERT_EQ(m.shells().front().m_faces.size(), 6u);
     int boundaries = 0;
-    for (HLRTriangleEdge const& e : m.triangleData().front().m_edges) {
-        if (e.m_pRightTriangle) continue;
+    HLRTriangleData const& d = m.triangleData().front();
+    for (HLRTriangleEdge const& e : d.m_edges) {
+        if (d.rightTriangle(e)) continue;
         ++boundaries;
-        EXPECT_TRUE(onBoxEdge(e.m_pStart) && onBoxEdge(e.m_pEnd));
+        EXPECT_TRUE(onBoxEdge(d.start(e)) && onBoxEdge(d.end(e)));
     }
     EXPECT_GE(boundaries, 24);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The triangle model: shells of faces over pools of vertices, triangles and edges with their neighbours.
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <vector>
@@ -23,24 +24,28 @@ struct HLRTriangleVertex {
     int index;  // its position in the vertex vector
 };
 
+// Corners and neighbours are positions in the arrays of their triangle data, not pointers: half the bytes, and the
+// arrays may be read wherever they are.
 struct HLRTriangle {
-    HLRTriangleVertex* m_pVertices[3];
-    int index;  // its position in the triangle list
+    std::uint32_t m_iVertices[3];  // positions in the vertex vector, in the order of the source triangle
+    int index;                     // its position in the triangle list
 };
 
 class HLRTriangleEdge final {
 public:
+    static constexpr std::uint32_t NONE = ~std::uint32_t(0);  // no triangle
+
     HLRTriangleEdge() = default;
-    HLRTriangleEdge(HLRTriangleVertex* start, HLRTriangleVertex* end, HLRTriangle* left)
-        : m_pStart(start), m_pEnd(end), m_pLeftTriangle(left)
+    HLRTriangleEdge(std::uint32_t start, std::uint32_t end, std::uint32_t left)
+        : m_iStart(start), m_iEnd(end), m_iLeftTriangle(left)
     {
     }
-    // Not virtual: a plain record held by value in the edge vector, 32 bytes instead of 40.
+    // Not virtual: a plain record held by value in the edge vector.
     ~HLRTriangleEdge() = default;
-    HLRTriangleVertex* m_pStart = nullptr;
-    HLRTriangleVertex* m_pEnd = nullptr;
-    HLRTriangle* m_pLeftTriangle = nullptr;   // runs from start to end
-    HLRTriangle* m_pRightTriangle = nullptr;  // runs from end to start
+    std::uint32_t m_iStart = 0;  // vertex positions
+    std::uint32_t m_iEnd = 0;
+    std::uint32_t m_iLeftTriangle = NONE;   // triangle positions; runs from start to end
+    std::uint32_t m_iRightTriangle = NONE;  // runs from end to start
 };
 
 class HLRTriangleData {
@@ -53,10 +58,23 @@ public:
     // Pairs the directed edges of the non-degenerate triangles into left and right neighbours.
     void buildEdges();
 
+    HLRTriangleVertex const& vertex(HLRTriangle const& t, int corner) const { return m_vertices[t.m_iVertices[corner]]; }
+    HLRTriangleVertex const& start(HLRTriangleEdge const& e) const { return m_vertices[e.m_iStart]; }
+    HLRTriangleVertex const& end(HLRTriangleEdge const& e) const { return m_vertices[e.m_iEnd]; }
+    // Null when the edge has no triangle on that side.
+    HLRTriangle const* leftTriangle(HLRTriangleEdge const& e) const { return triangleAt(e.m_iLeftTriangle); }
+    HLRTriangle const* rightTriangle(HLRTriangleEdge const& e) const { return triangleAt(e.m_iRightTriangle); }
+
     // Each vector is sized before any address into it is taken and never grows afterwards.
     WindowQuery::Imple::LargeVector<HLRTriangleVertex> m_vertices;
     WindowQuery::Imple::LargeVector<HLRTriangleEdge> m_edges;  // in order of first appearance
     WindowQuery::Imple::LargeVector<HLRTriangle> m_triangles;
+
+private:
+    HLRTriangle const* triangleAt(std::uint32_t i) const
+    {
+        return i == HLRTriangleEdge::NONE ? nullptr : &m_triangles[i];
+    }
 };
 
 class HLRFace {
