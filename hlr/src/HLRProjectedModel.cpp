@@ -400,7 +400,9 @@ void HLRProjectedModel::mainProcess()
     struct PassTraverser final : HLRWindowQueryTraverser {
         bool visit(Slot element) override
         {
-            if (farDepth[static_cast<std::size_t>(element - m_elementBase)] < nearDepth) return true;
+            // At equal fields the edge is wholly in front as well, which the occlusion test would find first
+            // thing, after loading the triangle.
+            if (farDepth[static_cast<std::size_t>(element - m_elementBase)] <= nearDepth) return true;
             return HLRWindowQueryTraverser::visit(element);
         }
         std::uint16_t const* farDepth = nullptr;
