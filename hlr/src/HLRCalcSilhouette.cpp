@@ -80,6 +80,7 @@ bool CalcSilhouetteCore(ProjectorCriteria const& criteria, ON_Xform const& model
     double const angle = criteria.m_dSharpEdgeAngle * 3.141592653589793 / 180.0;
     auto const width = static_cast<short>(static_cast<std::int16_t>(viewport.right - viewport.left));
     HLRPolyAlgo algo(model, projector, angle, true, width, callback);
+    algo.releaseModelWhenProjected(model);
     try {
         algo.execute();
     } catch (HLRCancelException const&) {

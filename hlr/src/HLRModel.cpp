@@ -298,6 +298,19 @@ void HLRModel::build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshe
     session.end();
 }
 
+void HLRModel::releaseTriangles()
+{
+    for (HLRTriangleData& data : m_triangleData) {
+        decltype(data.m_vertices)().swap(data.m_vertices);
+        decltype(data.m_edges)().swap(data.m_edges);
+        decltype(data.m_triangles)().swap(data.m_triangles);
+    }
+    for (HLRShell& shell : m_shells) {
+        for (HLRFace& face : shell.m_faces) std::vector<HLRTriangle*>().swap(face.m_triangles);
+        for (HLRFreeEdge& edge : shell.m_freeEdges) std::vector<ON_3dPoint>().swap(edge.m_points);
+    }
+}
+
 void HLRModel::buildTriangleData()
 {
     HLRProgressSession session("HLRModel::buildTriangleData", static_cast<int>(m_triangleData.size()));

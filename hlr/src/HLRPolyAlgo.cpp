@@ -51,6 +51,7 @@ void HLRPolyAlgo::preProcess()
     HLRProgressSession session("HLRPolyAlgo::preProcess", 1);
     if (m_bHasModel) {
         m_projectedModel.build();
+        if (m_pModelToRelease) m_pModelToRelease->releaseTriangles();
         sm_bPolygonsReversed = false;
     }
     session.end();

@@ -498,3 +498,35 @@ TEST(HLRPolyAlgo, WithoutAModelNothingIsMade)
     EXPECT_FALSE(algo.polygonsReversed());
     algo.renewStrokeNetwork(HLREdgeKinds::ALL_MASK, 1e-6);  // no silhouette: nothing to renew
 }
+
+TEST(HLRPolyAlgo, ModelReleasedOnceProjectedGivesTheSameStrokes)
+{
+    Polygon3D const poly = scene(2);  // interpenetrating boxes: hidden and visible strokes of several kinds
+    View const view = orthographicView({4, -3, 2});
+    HLRProjector const projector(view.modelView.m, view.projection.m, view.nearDepth, view.farDepth);
+    // Each short stroke's kind and end points, list by list.
+    auto const run = [&](bool release) {
+        HLRModel model;
+        model.build(poly);
+        HLRPolyAlgo algo(model, projector, 135.0 * M_PI / 180.0, true, 800, nullptr);
+        if (release) algo.releaseModelWhenProjected(model);
+        algo.preProcess();
+        HLRTriangleData const& d = model.triangleData().front();
+        std::size_t held = d.m_vertices.capacity() + d.m_edges.capacity() + d.m_triangles.capacity();
+        for (HLRShell const& s : model.shells())
+            for (HLRFace const& f : s.m_faces) held += f.m_triangles.capacity();
+        EXPECT_EQ(held == 0, release) << held;
+        algo.mainProcess();
+        algo.postProcess();
+        std::vector<std::array<double, 5>> out;
+        for (auto const* list : {&algo.silhouetteStrokes(), &algo.hiddenStrokes(), &algo.convexSharpEdgeStrokes(),
+                                 &algo.concaveSharpEdgeStrokes()})
+            for (HLRShortStroke const* s : *list)
+                out.push_back({double(s->kind()), s->startEnd()->position().x(), s->startEnd()->position().y(),
+                               s->endEnd()->position().x(), s->endEnd()->position().y()});
+        return out;
+    };
+    auto const kept = run(false);
+    ASSERT_GT(kept.size(), 10u);
+    EXPECT_EQ(run(true), kept);
+}

@@ -38,6 +38,7 @@ bool CalcSilhouette(ProjectorCriteria const& criteria, Ky::KyvView* view,
                     std::vector<UserPolyline> const& userLines, std::vector<StrokeLine>& strokes,
                     HLRProgressCallback callback);
 
+// The worker of the overloads above; the model's triangles are released once projected.
 bool CalcSilhouetteCore(ProjectorCriteria const& criteria, ON_Xform const& modelView, ON_Xform const& projection,
                         double nearDepth, double farDepth, RECT const& viewport, HLRModel& model,
                         std::vector<UserPolyline> const& userLines, std::vector<StrokeLine>& strokes,

@@ -122,6 +122,10 @@ public:
     // outside a part's vertices throws HLRError and builds nothing.
     void build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshes, bool perFace);
     void setUpProgressObservation(HLRProgressCallback callback) override;
+    // Frees the vertices, triangles, edges and face and free-edge lists, keeping the shells and faces themselves:
+    // once projected, the hiding pass and what follows read only the projected model. The model cannot be built
+    // again, and projected vertices no longer reach their sources.
+    void releaseTriangles();
 
     std::list<HLRShell> const& shells() const { return m_shells; }
     std::list<HLRTriangleData> const& triangleData() const { return m_triangleData; }

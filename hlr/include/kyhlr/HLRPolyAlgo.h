@@ -23,6 +23,9 @@ public:
     void set(HLRModel const& model, HLRProjector const& projector, double angle, bool freeEdgeSwitch,
              short viewportWidth, HLRProgressCallback callback);
     void setUpProgressObservation(HLRProgressCallback callback) override;
+    // Has the model's triangles released (HLRModel::releaseTriangles) as soon as they are projected, so that they
+    // do not count against the hiding pass's peak; for a caller that has no further use for them.
+    void releaseModelWhenProjected(HLRModel& model) { m_pModelToRelease = &model; }
     void preProcess() override;
     void mainProcess() override;
     void postProcess() override;
@@ -62,6 +65,7 @@ private:
         m_dimensionStrokes, m_hiddenFreeEdgeStrokes, m_hiddenDimensionStrokes;
     std::vector<HLRShortStrokeEnd*> m_shortStrokeEnds;
     bool m_bHasModel = false;
+    HLRModel* m_pModelToRelease = nullptr;
     bool m_bFreeEdgeSwitch = false;
     short m_viewportWidth = 0;
 };
