@@ -16,6 +16,10 @@
 
 #include "HLRTriangleStorage.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace KyHLR {
 
 std::size_t HLRShell::numberOfFreeEdgePoints() const
@@ -309,6 +313,9 @@ void HLRModel::releaseTriangles()
         for (HLRFace& face : shell.m_faces) std::vector<HLRTriangle*>().swap(face.m_triangles);
         for (HLRFreeEdge& edge : shell.m_freeEdges) std::vector<ON_3dPoint>().swap(edge.m_points);
     }
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void HLRModel::buildTriangleData()
