@@ -164,8 +164,9 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     double const tol = edge.type() == HLRProjectedTriangleEdge::FREE_EDGE ? context.freeEdgeDepthTolerance
                                                                            : context.depthTolerance;
     if (std::fabs(m_normal[2]) < 1e-12) return;
+    double const planeConstant = this->planeConstant();
     auto const planeDepth = [&](HLRVector3D const& p) {
-        return (m_dPlaneConstant - m_normal[1] * p.y() - m_normal[0] * p.x()) / m_normal[2];
+        return (planeConstant - m_normal[1] * p.y() - m_normal[0] * p.x()) / m_normal[2];
     };
     bool const sFront = g.S->m_view.z() > planeDepth(g.S->m_view) - tol;
     bool const eFront = g.E->m_view.z() > planeDepth(g.E->m_view) - tol;
@@ -186,7 +187,7 @@ void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
     if (m_bNearClipped) return;
     if (!m_box2D.overlaps(edge.m_box2D)) return;
     auto const isCorner = [this](HLRProjectedTriangleVertex const* v) {
-        return v == m_pVertices[0] || v == m_pVertices[1] || v == m_pVertices[2];
+        return v == vertex(0) || v == vertex(1) || v == vertex(2);
     };
     if (isCorner(edge.startVertex()) && isCorner(edge.endVertex())) return;
     if (whollyInFront(edge.m_box3D, m_box3D)) return;
@@ -196,7 +197,7 @@ void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
     double const lengthOfG = g.edgeLength();
     if (lengthOfG > 1e-12 && g.triangleOnOneSide(eps, lengthOfG)) return;
     // Depth against the plane along the ray from the eye.
-    double const d = m_dPlaneConstant;
+    double const d = planeConstant();
     double const nS = dot(m_normal, g.S->m_view), nE = dot(m_normal, g.E->m_view);
     bool const planeOffEye = std::fabs(d) > 1e-12;
     bool const sFront = planeOffEye && nS / d < 1.001;

@@ -253,7 +253,7 @@ void HLRProjectedModel::mainBuild()
         Storage::forEachIndex(data->m_triangles.size(), [&](std::size_t k) {
             HLRProjectedTriangle& t = data->m_triangles[k];
             std::uint32_t const* corners = data->m_pSource->m_triangles[k].m_iVertices;
-            t.setVertices(&data->m_vertices[corners[0]], &data->m_vertices[corners[1]], &data->m_vertices[corners[2]]);
+            t.setVertices(data->m_vertices.data(), corners[0], corners[1], corners[2]);
             t.setPlaneAndFacing(orthographic);
         });
         auto const triangle = [&](std::uint32_t i) {

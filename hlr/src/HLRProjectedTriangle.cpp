@@ -6,31 +6,33 @@
 
 namespace KyHLR {
 
+static_assert(sizeof(void*) != 8 || sizeof(HLRProjectedTriangle) == 80, "the triangle array's size is planned on it");
+
 HLRHidingContext& hidingContext()
 {
     static HLRHidingContext context;
     return context;
 }
 
-void HLRProjectedTriangle::setVertices(HLRProjectedTriangleVertex const* a, HLRProjectedTriangleVertex const* b,
-                                       HLRProjectedTriangleVertex const* c)
+void HLRProjectedTriangle::setVertices(HLRProjectedTriangleVertex const* base, std::uint32_t a, std::uint32_t b,
+                                       std::uint32_t c)
 {
-    m_pVertices[0] = a;
-    m_pVertices[1] = b;
-    m_pVertices[2] = c;
+    m_pVertexBase = base;
+    m_iVertices[0] = a;
+    m_iVertices[1] = b;
+    m_iVertices[2] = c;
 }
 
 void HLRProjectedTriangle::setPlaneAndFacing(bool orthographic)
 {
-    HLRVector3D const& p0 = m_pVertices[0]->m_view;
-    HLRVector3D const& p1 = m_pVertices[1]->m_view;
-    HLRVector3D const& p2 = m_pVertices[2]->m_view;
+    HLRVector3D const& p0 = vertex(0)->m_view;
+    HLRVector3D const& p1 = vertex(1)->m_view;
+    HLRVector3D const& p2 = vertex(2)->m_view;
     double const u[3] = {p1.x() - p0.x(), p1.y() - p0.y(), p1.z() - p0.z()};
     double const v[3] = {p2.x() - p0.x(), p2.y() - p0.y(), p2.z() - p0.z()};
     m_normal[0] = u[1] * v[2] - u[2] * v[1];
     m_normal[1] = u[2] * v[0] - u[0] * v[2];
     m_normal[2] = u[0] * v[1] - u[1] * v[0];
-    m_dPlaneConstant = m_normal[0] * p0.x() + m_normal[1] * p0.y() + m_normal[2] * p0.z();
     double const direction[3] = {orthographic ? 0.0 : (p0.x() + p1.x() + p2.x()) / 3,
                                  orthographic ? 0.0 : (p0.y() + p1.y() + p2.y()) / 3,
                                  orthographic ? -1.0 : (p0.z() + p1.z() + p2.z()) / 3};
@@ -38,14 +40,15 @@ void HLRProjectedTriangle::setPlaneAndFacing(bool orthographic)
     if (!(n > 0.0)) return;
     double const d = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
     double const cosine = (m_normal[0] * direction[0] + m_normal[1] * direction[1] + m_normal[2] * direction[2]) / (n * d);
-    m_facing = cosine < -1e-12 ? FACING_FRONT : FACING_BACK;
+    m_facing = static_cast<std::int8_t>(cosine < -1e-12 ? FACING_FRONT : FACING_BACK);
 }
 
 void HLRProjectedTriangle::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D)
 {
     HLRBox2D b2;
     HLRBox3D b3;
-    for (HLRProjectedTriangleVertex const* v : m_pVertices) {
+    for (int k = 0; k < 3; ++k) {
+        HLRProjectedTriangleVertex const* v = vertex(k);
         b2.add(v->m_screen);
         b3.add(v->m_view);
     }

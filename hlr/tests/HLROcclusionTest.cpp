@@ -42,7 +42,7 @@ struct Pair {
         setFrame3D(b3);
         hidingContext().nearRegion = nearClipsAll ? HLRBoundingBox3D(b3.min(), b3.max()) : HLRBoundingBox3D();
         tri = HLRProjectedTriangle();
-        tri.setVertices(&tv[0], &tv[1], &tv[2]);
+        tri.setVertices(tv, 0, 1, 2);
         tri.setPlaneAndFacing(ortho);
         HLRBox2D s2;
         HLRBox3D s3;

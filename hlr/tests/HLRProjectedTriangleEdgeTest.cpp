@@ -124,8 +124,8 @@ struct Fold {
         e = vertex(1, 0, 0);
         l = vertex(0.5, 1, 0);
         r = vertex(0.5, -std::cos(angle), std::sin(angle));
-        left.setVertices(&s, &e, &l);
-        right.setVertices(&e, &s, &r);
+        left.setVertices(corners, 0, 1, 2);
+        right.setVertices(corners, 1, 0, 3);
         left.setPlaneAndFacing(orthographic);
         right.setPlaneAndFacing(orthographic);
     }
@@ -135,7 +135,8 @@ struct Fold {
         edge.setType(crease);
         return edge.type();
     }
-    HLRProjectedTriangleVertex s, e, l, r;
+    HLRProjectedTriangleVertex corners[4];  // the triangles' vertex array
+    HLRProjectedTriangleVertex &s = corners[0], &e = corners[1], &l = corners[2], &r = corners[3];
     HLRProjectedTriangle left, right;
 };
 
@@ -175,11 +176,12 @@ TEST(HLRProjectedTriangleEdge, KindsOfFolds)
 
 TEST(HLRProjectedTriangleEdge, BoundaryKinds)
 {
-    HLRProjectedTriangleVertex s = vertex(0, 0, 0), e = vertex(1, 0, 0), up = vertex(0.5, 1, 0), c = vertex(2, 0, 0);
+    HLRProjectedTriangleVertex const corners[] = {vertex(0, 0, 0), vertex(1, 0, 0), vertex(0.5, 1, 0), vertex(2, 0, 0)};
+    HLRProjectedTriangleVertex const &s = corners[0], &e = corners[1];  // the edge; 2 lies above it, 3 on its line
     HLRProjectedTriangle front, back, degenerate;
-    front.setVertices(&s, &e, &up);
-    back.setVertices(&e, &s, &up);
-    degenerate.setVertices(&s, &e, &c);
+    front.setVertices(corners, 0, 1, 2);
+    back.setVertices(corners, 1, 0, 2);
+    degenerate.setVertices(corners, 0, 1, 3);
     front.setPlaneAndFacing(true);
     back.setPlaneAndFacing(true);
     degenerate.setPlaneAndFacing(true);
