@@ -217,3 +217,5 @@ void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
 }
 
 }  // namespace KyHLR
+
+#undef KY_OCCLUSION_INLINE
