@@ -30,7 +30,7 @@ constexpr std::size_t kSidesAhead = 48;
 constexpr std::size_t kEndsAhead = 32;
 constexpr std::size_t kSlotsAhead = 16;
 constexpr std::size_t kOutputAhead = 6;
-// And how far ahead the passes that gather the twins and the vertices' half-edges ask.
+// And how far ahead the pass that gathers the vertices' half-edges asks.
 constexpr std::size_t kGatherAhead = 32;
 
 // A half-edge spans two cache lines more often than not.
@@ -165,30 +165,36 @@ bool TraceLoops(std::vector<ConstraintOutput>& records, std::vector<TriangleHalf
     return true;
 }
 
+// A half-edge not yet out; while the retrieval runs, a half-edge's number is that of its record.
+constexpr std::uint32_t kNotOut = std::numeric_limits<std::uint32_t>::max();
+
 // Outside removal: a fill from the right side of every loop edge that never crosses a loop edge. A run that
 // stopped listing half-edges lists those of the enclosing triangle, the only ones without a face; the rest
 // are found through the faces, asked for ahead as they lie all over memory. The fill reaches the same faces
-// from its seeds in any order.
+// from its seeds in any order. The same pass marks every half-edge of a face as not yet out.
 void MarkOutsideFaces(Factory const& factory)
 {
     std::vector<FaceT*> stack;
-    auto seed = [&stack](HalfEdgeT const* h) {
+    auto seed = [&stack](HalfEdgeT* h) {
+        h->index = kNotOut;
         if (h->attribute < 0 && h->twin && h->twin->face) stack.push_back(h->twin->face);
     };
+    const bool listed = factory.ListsHalfEdges();
     for (HalfEdgeT* h : factory.halfEdges) seed(h);
-    if (!factory.ListsHalfEdges()) {
-        for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
-            if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
-            if (i + 16 < n) PrefetchHalfEdge(factory.faces[i + 16]->edge);
-            if (i + 8 < n) {
-                HalfEdgeT const* e = factory.faces[i + 8]->edge;
-                PrefetchHalfEdge(e->next);
-                PrefetchHalfEdge(e->prev);
-            }
-            HalfEdgeT const* e = factory.faces[i]->edge;
-            seed(e);
-            seed(e->next);
-            seed(e->prev);
+    for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
+        if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
+        if (i + 16 < n) PrefetchHalfEdge(factory.faces[i + 16]->edge);
+        if (i + 8 < n) {
+            HalfEdgeT const* e = factory.faces[i + 8]->edge;
+            PrefetchHalfEdge(e->next);
+            PrefetchHalfEdge(e->prev);
+        }
+        HalfEdgeT* e = factory.faces[i]->edge;
+        for (HalfEdgeT* h : {e, e->next, e->prev}) {
+            if (listed)
+                h->index = kNotOut;
+            else
+                seed(h);
         }
     }
     while (!stack.empty()) {
@@ -204,19 +210,8 @@ void MarkOutsideFaces(Factory const& factory)
     }
 }
 
-// The leaf faces inside. The faces lie all over memory in creation order: the loop fetches faces well ahead.
-std::vector<FaceT*> InsideLeafFaces(std::vector<FaceT*> const& faces, bool history)
-{
-    std::vector<FaceT*> kept;
-    ReserveInHugePages(kept, faces.size());
-    for (std::size_t i = 0, n = faces.size(); i < n; ++i) {
-        if (i + 32 < n) __builtin_prefetch(faces[i + 32]);
-        if (history && i + 16 < n) __builtin_prefetch(faces[i + 16]->attribute);
-        FaceT* f = faces[i];
-        if (IsLeaf(f, history) && !f->visited) kept.push_back(f);
-    }
-    return kept;
-}
+// The leaf faces inside go out, in list order.
+bool IsKept(FaceT const* f, bool history) { return IsLeaf(f, history) && !f->visited; }
 
 // The retrieval's lookups from the edge list to the records going out.
 struct RetrievalWork {
@@ -225,17 +220,13 @@ struct RetrievalWork {
         int out = -1;
         int last = -1;
     };
-    RetrievalWork(std::vector<VertexT*> const& listVertices, std::size_t listHalfEdges) : vertexIndex(listVertices)
+    explicit RetrievalWork(std::vector<VertexT*> const& listVertices) : vertexIndex(listVertices)
     {
         ReserveInHugePages(slots, listVertices.size());
         slots.resize(listVertices.size());
-        ReserveInHugePages(halfEdgeOut, listHalfEdges);
-        halfEdgeOut.assign(listHalfEdges, -1);
     }
     const VertexIndexer vertexIndex;
     std::vector<VertexSlot> slots;
-    // Per half-edge of the list: its record, or -1.
-    std::vector<int> halfEdgeOut;
 };
 
 // The records going out, and what the face records take from the run.
@@ -256,25 +247,29 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
 }
 
 // Each face reads a chain of lines, each found through the one before: the face, its half-edges, their
-// origins and twins, then the vertex slots. Every stage asks for its lines a fixed number of faces before
-// they are read, so the misses of some eighty faces are in flight together. Always inlined: a call of a function
-// that only prefetches has no effect the compiler keeps, and would be dropped whole.
-[[gnu::always_inline]] inline void PrefetchRetrievalAhead(std::vector<FaceT*> const& kept, std::size_t k,
-                                                          RetrievalWork const& work)
+// origins and twins, then the vertex slots and the records of the twins out before. Every stage asks for its
+// lines a fixed number of faces before they are read, so the misses of some eighty faces are in flight
+// together; faces that stay out are asked for too. Always inlined: a call of a function that only prefetches
+// has no effect the compiler keeps, and would be dropped whole.
+[[gnu::always_inline]] inline void PrefetchRetrievalAhead(std::vector<FaceT*> const& faces, std::size_t k, bool history,
+                                                          RetrievalWork const& work, TriangleHalfEdge const* records)
 {
-    const std::size_t n = kept.size();
-    if (k + kFaceAhead < n) __builtin_prefetch(kept[k + kFaceAhead]);
-    if (k + kEdgeAhead < n) PrefetchHalfEdge(kept[k + kEdgeAhead]->edge);
+    const std::size_t n = faces.size();
+    if (k + kFaceAhead < n) __builtin_prefetch(faces[k + kFaceAhead]);
+    if (k + kEdgeAhead < n) {
+        PrefetchHalfEdge(faces[k + kEdgeAhead]->edge);
+        if (history) __builtin_prefetch(faces[k + kEdgeAhead]->attribute);
+    }
     if (k + kSidesAhead < n) {
-        HalfEdgeT const* e = kept[k + kSidesAhead]->edge;
+        HalfEdgeT const* e = faces[k + kSidesAhead]->edge;
         PrefetchHalfEdge(e->next);
         PrefetchHalfEdge(e->prev);
     }
     if (k + kEndsAhead < n) {
         HalfEdgeT const* e[3];
-        ThreeSides(kept[k + kEndsAhead], e);
+        ThreeSides(faces[k + kEndsAhead], e);
         for (HalfEdgeT const* h : e) {
-            if (h->twin) __builtin_prefetch(&h->twin->index);
+            if (h->twin) PrefetchHalfEdge(h->twin);
             if (!work.vertexIndex.InBlock(h->origin)) {
                 __builtin_prefetch(h->origin);
                 __builtin_prefetch(&h->origin->index);
@@ -283,15 +278,15 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
     }
     if (k + kSlotsAhead < n) {
         HalfEdgeT const* e[3];
-        ThreeSides(kept[k + kSlotsAhead], e);
+        ThreeSides(faces[k + kSlotsAhead], e);
         for (HalfEdgeT const* h : e) {
             __builtin_prefetch(&work.slots[work.vertexIndex(h->origin)], 1);
-            if (h->index < work.halfEdgeOut.size()) __builtin_prefetch(&work.halfEdgeOut[h->index], 1);
+            if (h->twin && h->twin->face && h->twin->index != kNotOut) __builtin_prefetch(records + h->twin->index, 1);
         }
     }
     if (k + kOutputAhead < n) {
         HalfEdgeT const* e[3];
-        ThreeSides(kept[k + kOutputAhead], e);
+        ThreeSides(faces[k + kOutputAhead], e);
         // A corner not yet out is read for its position and attribute.
         for (HalfEdgeT const* h : e)
             if (work.slots[work.vertexIndex(h->origin)].out < 0) {
@@ -302,8 +297,8 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
 }
 
 // One face's records: its corners the first time a face uses them, its three half-edges, its loop sides. A face
-// on a corner of the enclosing triangle stays in. What would be scattered writes into the records (twins, the
-// vertices' last half-edges) waits for passes of their own.
+// on a corner of the enclosing triangle stays out. A record's twin is linked both ways when the second of the
+// two goes out; the vertices' last half-edges wait for a pass of their own.
 template <class IsSpecial>
 inline void RetrieveFace(FaceT* f, IsSpecial isSpecial, RetrievalWork& work, RetrievalOutput& out)
 {
@@ -335,12 +330,15 @@ inline void RetrieveFace(FaceT* f, IsSpecial isSpecial, RetrievalWork& work, Ret
     h = f->edge;
     for (int i = 0; i < 3; ++i, h = h->next) {
         const int index = base + i;
-        const int twin =
-            h->twin && h->twin->index < work.halfEdgeOut.size() ? static_cast<int>(h->twin->index) : -1;
+        int twin = -1;
+        if (HalfEdgeT const* t = h->twin; t && t->face && t->index != kNotOut) {
+            twin = static_cast<int>(t->index);
+            out.halfEdges[static_cast<std::size_t>(twin)].twin = index;
+        }
         out.halfEdges.push_back(
             {corner[i], number, twin, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
         work.slots[source[i]].last = index;
-        work.halfEdgeOut[h->index] = index;
+        h->index = static_cast<std::uint32_t>(index);
         if (out.constraintOutputs && IsConstraintId(h->attribute)) {
             Constraint const& c = out.constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
             out.constraintOutputs->push_back({index, c.loop, c.userData});
@@ -349,18 +347,10 @@ inline void RetrieveFace(FaceT* f, IsSpecial isSpecial, RetrievalWork& work, Ret
     if (out.faces) (*out.faces)[number].halfEdge = base + 2;
 }
 
-// Until every record is out, a record's twin field holds the list index of its twin (or -1) and a vertex's
-// half-edge field its own list index: a record's twin becomes the record of its list twin, when that went out
-// too, and each vertex names the last record that starts at it.
-void ResolveRetrievedLinks(RetrievalWork const& work, std::vector<TriangleHalfEdge>& halfEdges,
-                           std::vector<TriangleVertex>& vertices)
+// Until every record is out, a vertex's half-edge field holds its own list index: each vertex then names the
+// last record that starts at it.
+void ResolveVertexHalfEdges(RetrievalWork const& work, std::vector<TriangleVertex>& vertices)
 {
-    for (std::size_t r = 0, m = halfEdges.size(); r < m; ++r) {
-        if (r + kGatherAhead < m && halfEdges[r + kGatherAhead].twin >= 0)
-            __builtin_prefetch(&work.halfEdgeOut[static_cast<std::size_t>(halfEdges[r + kGatherAhead].twin)]);
-        if (const int twin = halfEdges[r].twin; twin >= 0)
-            halfEdges[r].twin = work.halfEdgeOut[static_cast<std::size_t>(twin)];
-    }
     for (std::size_t c = 0, m = vertices.size(); c < m; ++c) {
         if (c + kGatherAhead < m)
             __builtin_prefetch(&work.slots[static_cast<std::size_t>(vertices[c + kGatherAhead].halfEdge)]);
@@ -406,20 +396,20 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     const bool history = factory.KeepsHistory();
 
     MarkOutsideFaces(factory);
-    const std::vector<FaceT*> kept = InsideLeafFaces(factory.faces, history);
-    RetrievalWork work(factory.vertices, factory.HalfEdgeCount());
-    ReserveInHugePages(halfEdges, kept.size() * 3);
-    ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
-    if (faces) ReserveInHugePages(*faces, kept.size());
+    RetrievalWork work(factory.vertices);
+    // Room for every face's records: what the faces outside leave is never touched.
+    ReserveInHugePages(halfEdges, factory.faces.size() * 3);
+    ReserveInHugePages(vertices, factory.vertices.size());
+    if (faces) ReserveInHugePages(*faces, factory.faces.size());
 
     RetrievalOutput out{
         faces, halfEdges, vertices, constraintOutputs, constraints, searchEnabled ? &faceIndices : nullptr};
     const auto isSpecial = [this](VertexT const* v) { return GetSpecialVertexIndex(v) != 0; };
-    for (std::size_t k = 0, n = kept.size(); k < n; ++k) {
-        PrefetchRetrievalAhead(kept, k, work);
-        RetrieveFace(kept[k], isSpecial, work, out);
+    for (std::size_t k = 0, n = factory.faces.size(); k < n; ++k) {
+        PrefetchRetrievalAhead(factory.faces, k, history, work, halfEdges.data());
+        if (IsKept(factory.faces[k], history)) RetrieveFace(factory.faces[k], isSpecial, work, out);
     }
-    ResolveRetrievedLinks(work, halfEdges, vertices);
+    ResolveVertexHalfEdges(work, vertices);
     if (constraintOutputs && !TraceLoops(*constraintOutputs, halfEdges, vertices)) loopTracingFailed = true;
 }
 
