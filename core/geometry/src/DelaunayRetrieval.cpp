@@ -181,15 +181,15 @@ void MarkOutsideFaces(Factory const& factory)
     };
     const bool listed = factory.ListsHalfEdges();
     for (HalfEdgeT* h : factory.halfEdges) seed(h);
-    for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
-        if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
-        if (i + 16 < n) PrefetchHalfEdge(factory.faces[i + 16]->edge);
+    for (std::size_t i = 0, n = factory.FaceCount(); i < n; ++i) {
+        if (i + 32 < n) __builtin_prefetch(factory.FaceAt(i + 32));
+        if (i + 16 < n) PrefetchHalfEdge(factory.FaceAt(i + 16)->edge);
         if (i + 8 < n) {
-            HalfEdgeT const* e = factory.faces[i + 8]->edge;
+            HalfEdgeT const* e = factory.FaceAt(i + 8)->edge;
             PrefetchHalfEdge(e->next);
             PrefetchHalfEdge(e->prev);
         }
-        HalfEdgeT* e = factory.faces[i]->edge;
+        HalfEdgeT* e = factory.FaceAt(i)->edge;
         for (HalfEdgeT* h : {e, e->next, e->prev}) {
             if (listed)
                 h->index = kNotOut;
@@ -251,23 +251,24 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
 // lines a fixed number of faces before they are read, so the misses of some eighty faces are in flight
 // together; faces that stay out are asked for too. Always inlined: a call of a function that only prefetches
 // has no effect the compiler keeps, and would be dropped whole.
-[[gnu::always_inline]] inline void PrefetchRetrievalAhead(std::vector<FaceT*> const& faces, std::size_t k, bool history,
+[[gnu::always_inline]] inline void PrefetchRetrievalAhead(Factory const& factory, std::size_t k, bool history,
                                                           RetrievalWork const& work, TriangleHalfEdge const* records)
 {
-    const std::size_t n = faces.size();
-    if (k + kFaceAhead < n) __builtin_prefetch(faces[k + kFaceAhead]);
+    const std::size_t n = factory.FaceCount();
+    auto faces = [&factory](std::size_t i) { return factory.FaceAt(i); };
+    if (k + kFaceAhead < n) __builtin_prefetch(faces(k + kFaceAhead));
     if (k + kEdgeAhead < n) {
-        PrefetchHalfEdge(faces[k + kEdgeAhead]->edge);
-        if (history) __builtin_prefetch(faces[k + kEdgeAhead]->attribute);
+        PrefetchHalfEdge(faces(k + kEdgeAhead)->edge);
+        if (history) __builtin_prefetch(faces(k + kEdgeAhead)->attribute);
     }
     if (k + kSidesAhead < n) {
-        HalfEdgeT const* e = faces[k + kSidesAhead]->edge;
+        HalfEdgeT const* e = faces(k + kSidesAhead)->edge;
         PrefetchHalfEdge(e->next);
         PrefetchHalfEdge(e->prev);
     }
     if (k + kEndsAhead < n) {
         HalfEdgeT const* e[3];
-        ThreeSides(faces[k + kEndsAhead], e);
+        ThreeSides(faces(k + kEndsAhead), e);
         for (HalfEdgeT const* h : e) {
             if (h->twin) PrefetchHalfEdge(h->twin);
             if (!work.vertexIndex.InBlock(h->origin)) {
@@ -278,7 +279,7 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
     }
     if (k + kSlotsAhead < n) {
         HalfEdgeT const* e[3];
-        ThreeSides(faces[k + kSlotsAhead], e);
+        ThreeSides(faces(k + kSlotsAhead), e);
         for (HalfEdgeT const* h : e) {
             __builtin_prefetch(&work.slots[work.vertexIndex(h->origin)], 1);
             if (h->twin && h->twin->face && h->twin->index != kNotOut) __builtin_prefetch(records + h->twin->index, 1);
@@ -286,7 +287,7 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
     }
     if (k + kOutputAhead < n) {
         HalfEdgeT const* e[3];
-        ThreeSides(faces[k + kOutputAhead], e);
+        ThreeSides(faces(k + kOutputAhead), e);
         // A corner not yet out is read for its position and attribute.
         for (HalfEdgeT const* h : e)
             if (work.slots[work.vertexIndex(h->origin)].out < 0) {
@@ -398,16 +399,17 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     MarkOutsideFaces(factory);
     RetrievalWork work(factory.vertices);
     // Room for every face's records: what the faces outside leave is never touched.
-    ReserveInHugePages(halfEdges, factory.faces.size() * 3);
+    const std::size_t faceCount = factory.FaceCount();
+    ReserveInHugePages(halfEdges, faceCount * 3);
     ReserveInHugePages(vertices, factory.vertices.size());
-    if (faces) ReserveInHugePages(*faces, factory.faces.size());
+    if (faces) ReserveInHugePages(*faces, faceCount);
 
     RetrievalOutput out{
         faces, halfEdges, vertices, constraintOutputs, constraints, searchEnabled ? &faceIndices : nullptr};
     const auto isSpecial = [this](VertexT const* v) { return GetSpecialVertexIndex(v) != 0; };
-    for (std::size_t k = 0, n = factory.faces.size(); k < n; ++k) {
-        PrefetchRetrievalAhead(factory.faces, k, history, work, halfEdges.data());
-        if (IsKept(factory.faces[k], history)) RetrieveFace(factory.faces[k], isSpecial, work, out);
+    for (std::size_t k = 0; k < faceCount; ++k) {
+        PrefetchRetrievalAhead(factory, k, history, work, halfEdges.data());
+        if (FaceT* f = factory.FaceAt(k); IsKept(f, history)) RetrieveFace(f, isSpecial, work, out);
     }
     ResolveVertexHalfEdges(work, vertices);
     if (constraintOutputs && !TraceLoops(*constraintOutputs, halfEdges, vertices)) loopTracingFailed = true;

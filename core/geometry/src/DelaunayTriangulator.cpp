@@ -126,7 +126,7 @@ void Factory::Refine(TriangleNode* parent, TriangleNode* alsoParent, FaceT* cons
 void Factory::DropNodes()
 {
     if (m_keepHistory) return;
-    for (FaceT* f : faces) f->attribute = nullptr;
+    for (std::size_t k = 0, n = FaceCount(); k < n; ++k) FaceAt(k)->attribute = nullptr;
     m_nodes.Clear();
 }
 
@@ -567,12 +567,13 @@ void PrefetchAround(FaceT const* face, int stage)
 // lies on as far as rounding can tell; the triangles that come within the tolerance of p then share a corner
 // with that one. The walk tries its triangle first, then those around its corners; when none holds p (a
 // walk cut short, slivers thinner than the tolerance), every face is tried in list order.
-TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* start, std::vector<FaceT*> const& all,
+TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* start, Factory const& factory,
                            PointRelation& relation)
 {
+    const std::size_t faceCount = factory.FaceCount();
     FaceT const* face = start;
     FaceT const* previous = nullptr;
-    for (std::size_t step = 0; face && step <= all.size(); ++step) {
+    for (std::size_t step = 0; face && step <= faceCount; ++step) {
         ON_2dPoint const* c = NodeOf(face)->corners;
         HalfEdgeT const* h = face->edge;
         FaceT const* next = nullptr;
@@ -604,7 +605,7 @@ TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* s
             // Round the corner one way, and the other way from a border.
             HalfEdgeT const* h = corner;
             bool closed = false;
-            for (std::size_t guard = 0; h && guard < all.size(); ++guard) {
+            for (std::size_t guard = 0; h && guard < faceCount; ++guard) {
                 if (TriangleNode* node = attempt(h->face)) return node;
                 h = h->prev->twin;
                 if (h == corner) {
@@ -618,8 +619,8 @@ TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* s
             }
         }
     }
-    for (FaceT const* f : all) {
-        TriangleNode* node = NodeOf(f);
+    for (std::size_t k = 0; k < faceCount; ++k) {
+        TriangleNode* node = NodeOf(factory.FaceAt(k));
         relation = Relation(tolerance, p, node->corners);
         if (relation != PointRelation::Outside) return node;
     }
@@ -642,6 +643,7 @@ void DelaunayTriangulator::InsertPoints()
         factory.KeepHistory(false);
         // Retrieval reaches every half-edge through the faces.
         factory.ListHalfEdges(false);
+        factory.ListFaces(false);
         tree.root = nullptr;
         // The vertices hold the points now, and nothing after this stage reads the copy.
         std::vector<Point>().swap(points);
@@ -694,11 +696,11 @@ void DelaunayTriangulator::InsertPoints()
             InsertPointInLeaf(leaf, PointRelation::Inside, locate, squaredTolerance, v);
         } else if (flat) {
             FaceT const* start = locator.Start(v->point);
-            if (!start) start = factory.faces[0];
+            if (!start) start = factory.FaceAt(0);
             PointRelation relation;
             double used = locate;
-            leaf = SearchAround(locate, v->point, start, factory.faces, relation);
-            if (!leaf) leaf = SearchAround(used = squaredTolerance, v->point, start, factory.faces, relation);
+            leaf = SearchAround(locate, v->point, start, factory, relation);
+            if (!leaf) leaf = SearchAround(used = squaredTolerance, v->point, start, factory, relation);
             if (!leaf) throw std::runtime_error("cannot insert point");
             InsertPointInLeaf(leaf, relation, used, squaredTolerance, v);
         } else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&

@@ -2,6 +2,7 @@
 // Half-edge structure of plane subdivisions and triangle meshes: vertices, half-edges and faces that point at
 // each other, all owned by one factory. Elements never move and are freed only with the factory.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -87,6 +89,8 @@ public:
         for (auto& block : m_pool)
             for (std::size_t i = 0; i < block.used; ++i) std::launder(block.At(i))->~T();
         m_pool.clear();
+        m_single = 0;
+        m_runs = false;
     }
 
     T* CreateOne()
@@ -94,11 +98,22 @@ public:
         if (m_pool.empty() || m_pool.back().used == m_pool.back().size)
             m_pool.push_back(PoolBlock(m_pool.empty() ? 32 : m_pool.back().size * 2));
         PoolBlock& block = m_pool.back();
+        ++m_single;
         return new (block.At(block.used++)) T();
     }
+    // The single elements made so far, and the i-th of them when all came from CreateOne: blocks of 32, 64,
+    // 128, ... elements, so that block and place follow from i alone.
+    std::size_t SingleCount() const { return m_single; }
+    T* SingleAt(std::size_t i) const
+    {
+        const std::size_t b = std::bit_width((i >> 5) + 1) - 1;
+        return m_pool[b].At(i - ((std::size_t(32) << b) - 32));
+    }
+    bool SinglesInOrder() const { return !m_runs; }
     // n single elements one after another in one pool block; a block's tail too short for them stays unused.
     T* CreateRun(std::size_t n)
     {
+        m_runs = true;
         if (m_pool.empty() || m_pool.back().size - m_pool.back().used < n)
             m_pool.push_back(PoolBlock(std::max(n, m_pool.empty() ? std::size_t(32) : m_pool.back().size * 2)));
         PoolBlock& block = m_pool.back();
@@ -127,7 +142,7 @@ private:
         {
             if (storage) ReleaseLargeBlock(storage, size * sizeof(T), alignof(T));
         }
-        T* At(std::size_t i) { return reinterpret_cast<T*>(storage + i * sizeof(T)); }
+        T* At(std::size_t i) const { return reinterpret_cast<T*>(storage + i * sizeof(T)); }
         unsigned char* storage;
         std::size_t size;
         std::size_t used = 0;
@@ -142,6 +157,8 @@ private:
     };
     std::vector<PoolBlock> m_pool;
     std::deque<BulkBlock> m_bulk;
+    std::size_t m_single = 0;
+    bool m_runs = false;
 };
 
 template <class Traits>
@@ -169,7 +186,13 @@ public:
         if (m_listHalfEdges) halfEdges.push_back(h);
         return h;
     }
-    Face* CreateFace() { return Enter(faces, m_faceStore.CreateOne()); }
+    Face* CreateFace()
+    {
+        Face* f = m_faceStore.CreateOne();
+        if (m_listFaces) return Enter(faces, f);
+        f->index = static_cast<decltype(f->index)>(faces.size() + m_unlistedFaces++);
+        return f;
+    }
     Vertex* CreateVertices(std::size_t n) { return EnterBlock(vertices, m_vertexStore.CreateBlock(n), n); }
     HalfEdge* CreateHalfEdges(std::size_t n)
     {
@@ -181,7 +204,11 @@ public:
         }
         return block;
     }
-    Face* CreateFaces(std::size_t n) { return EnterBlock(faces, m_faceStore.CreateBlock(n), n); }
+    Face* CreateFaces(std::size_t n)
+    {
+        if (!m_listFaces) throw std::logic_error("unlisted faces are made one at a time");
+        return EnterBlock(faces, m_faceStore.CreateBlock(n), n);
+    }
 
     // Empties the lists, which list every half-edge again; the elements stay allocated until the factory goes.
     void ClearLists()
@@ -191,6 +218,8 @@ public:
         faces.clear();
         m_halfEdgeCount = 0;
         m_listHalfEdges = true;
+        m_listFaces = true;
+        m_unlistedFaces = 0;
     }
 
     // Off: new half-edges are numbered on but not listed, for a large run that reaches them through its faces.
@@ -198,6 +227,21 @@ public:
     bool ListsHalfEdges() const { return m_listHalfEdges; }
     // The half-edges made since the lists were cleared, listed or not.
     std::size_t HalfEdgeCount() const { return m_halfEdgeCount; }
+    // Off: new faces are numbered on but not listed, and found by their number in the store, which holds them in
+    // the order made. Only a run whose faces come one at a time turns it off, once, until the lists are cleared.
+    void ListFaces(bool list)
+    {
+        if (list == m_listFaces) return;
+        if (list || !m_faceStore.SinglesInOrder()) throw std::logic_error("faces cannot be unlisted here");
+        m_listFaces = false;
+        m_firstUnlistedFace = m_faceStore.SingleCount();
+    }
+    // The faces made since the lists were cleared, listed or not, and the k-th of them.
+    std::size_t FaceCount() const { return faces.size() + m_unlistedFaces; }
+    Face* FaceAt(std::size_t k) const
+    {
+        return k < faces.size() ? faces[k] : m_faceStore.SingleAt(m_firstUnlistedFace + (k - faces.size()));
+    }
 
     std::vector<Vertex*> vertices;
     std::vector<HalfEdge*> halfEdges;
@@ -221,6 +265,9 @@ private:
 
     std::size_t m_halfEdgeCount = 0;
     bool m_listHalfEdges = true;
+    bool m_listFaces = true;
+    std::size_t m_unlistedFaces = 0;
+    std::size_t m_firstUnlistedFace = 0;
     ElementStore<Vertex> m_vertexStore;
     ElementStore<HalfEdge> m_halfEdgeStore;
     ElementStore<Face> m_faceStore;
