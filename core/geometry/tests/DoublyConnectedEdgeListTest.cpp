@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "kygeometry/DoublyConnectedEdgeList.h"
@@ -54,6 +55,40 @@ TEST(DoublyConnectedEdgeList, SingleAndBlockElementsShareOneNumbering)
     EXPECT_EQ(f.halfEdges[0], first);
     DCEL::Factory<DCEL::Polygon_DoublyConnectedEdgeList_traits<ON_3dPoint>> polygons;
     EXPECT_TRUE(polygons.CreateFace()->inners.empty());
+}
+
+// Unlisted faces are found by their number in the store, across its blocks, after earlier runs left faces in it.
+TEST(DoublyConnectedEdgeList, UnlistedFacesAreFoundByNumber)
+{
+    using Face = DCEL::FaceT<Traits>;
+    struct Case {
+        int earlier;  // faces of a run before the lists were cleared
+        int listed;   // faces listed before listing stops
+        int unlisted;
+    };
+    for (Case const c : {Case{0, 1, 0}, Case{0, 1, 31}, Case{0, 0, 32}, Case{0, 1, 5000}, Case{31, 1, 100},
+                         Case{33, 3, 2000}, Case{96, 0, 97}}) {
+        SCOPED_TRACE(testing::Message() << c.earlier << " " << c.listed << " " << c.unlisted);
+        Factory f;
+        for (int i = 0; i < c.earlier; ++i) f.CreateFace();
+        f.ClearLists();
+        std::vector<Face*> made;
+        for (int i = 0; i < c.listed; ++i) made.push_back(f.CreateFace());
+        f.ListFaces(false);
+        for (int i = 0; i < c.unlisted; ++i) made.push_back(f.CreateFace());
+        EXPECT_EQ(f.faces.size(), static_cast<size_t>(c.listed));
+        ASSERT_EQ(f.FaceCount(), made.size());
+        for (size_t k = 0; k < made.size(); ++k) {
+            ASSERT_EQ(f.FaceAt(k), made[k]) << k;
+            EXPECT_EQ(made[k]->index, k);
+        }
+        // Faces in blocks have no number in the store's single order.
+        EXPECT_THROW(f.CreateFaces(2), std::logic_error);
+        f.ClearLists();
+        EXPECT_EQ(f.FaceCount(), 0u);
+        f.CreateFaces(2);
+        EXPECT_EQ(f.FaceCount(), 2u);
+    }
 }
 
 // Blocks past a huge page come from the large-block path: still default elements, contiguous and numbered, and
