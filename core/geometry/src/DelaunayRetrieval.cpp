@@ -24,9 +24,10 @@ bool IsLeaf(FaceT const* face, bool history)
 bool IsConstraintId(std::int32_t id) { return id != 0 && id != kFixedEdge && id != -kFixedEdge; }
 
 // How many faces ahead of the one exported each stage of the retrieval asks for its lines.
-constexpr std::size_t kFaceAhead = 80;
-constexpr std::size_t kEdgeAhead = 64;
-constexpr std::size_t kSidesAhead = 48;
+constexpr std::size_t kFaceAhead = 88;
+constexpr std::size_t kEdgeAhead = 72;
+constexpr std::size_t kSecondAhead = 56;
+constexpr std::size_t kThirdAhead = 44;
 constexpr std::size_t kEndsAhead = 32;
 constexpr std::size_t kSlotsAhead = 16;
 constexpr std::size_t kOutputAhead = 6;
@@ -182,15 +183,12 @@ void MarkOutsideFaces(Factory const& factory)
     const bool listed = factory.ListsHalfEdges();
     for (HalfEdgeT* h : factory.halfEdges) seed(h);
     for (std::size_t i = 0, n = factory.FaceCount(); i < n; ++i) {
-        if (i + 32 < n) __builtin_prefetch(factory.FaceAt(i + 32));
-        if (i + 16 < n) PrefetchHalfEdge(factory.FaceAt(i + 16)->edge);
-        if (i + 8 < n) {
-            HalfEdgeT const* e = factory.FaceAt(i + 8)->edge;
-            PrefetchHalfEdge(e->next);
-            PrefetchHalfEdge(e->prev);
-        }
+        if (i + 40 < n) __builtin_prefetch(factory.FaceAt(i + 40));
+        if (i + 24 < n) PrefetchHalfEdge(factory.FaceAt(i + 24)->edge);
+        if (i + 16 < n) PrefetchHalfEdge(factory.FaceAt(i + 16)->edge->next);
+        if (i + 8 < n) PrefetchHalfEdge(factory.FaceAt(i + 8)->edge->next->next);
         HalfEdgeT* e = factory.FaceAt(i)->edge;
-        for (HalfEdgeT* h : {e, e->next, e->prev}) {
+        for (HalfEdgeT* h : {e, e->next, e->next->next}) {
             if (listed)
                 h->index = kNotOut;
             else
@@ -243,7 +241,7 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
 {
     e[0] = f->edge;
     e[1] = e[0]->next;
-    e[2] = e[0]->prev;
+    e[2] = e[1]->next;
 }
 
 // Each face reads a chain of lines, each found through the one before: the face, its half-edges, their
@@ -261,11 +259,8 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
         PrefetchHalfEdge(faces(k + kEdgeAhead)->edge);
         if (history) __builtin_prefetch(faces(k + kEdgeAhead)->attribute);
     }
-    if (k + kSidesAhead < n) {
-        HalfEdgeT const* e = faces(k + kSidesAhead)->edge;
-        PrefetchHalfEdge(e->next);
-        PrefetchHalfEdge(e->prev);
-    }
+    if (k + kSecondAhead < n) PrefetchHalfEdge(faces(k + kSecondAhead)->edge->next);
+    if (k + kThirdAhead < n) PrefetchHalfEdge(faces(k + kThirdAhead)->edge->next->next);
     if (k + kEndsAhead < n) {
         HalfEdgeT const* e[3];
         ThreeSides(faces(k + kEndsAhead), e);

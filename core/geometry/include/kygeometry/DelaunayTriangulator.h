@@ -21,10 +21,12 @@ class Factory;
 
 namespace Ky::DelaunayTriangulator {
 
-using Traits = DoublyConnectedEdgeList::Triangle_DoublyConnectedEdgeList_traits<ON_2dPoint>;
+// Every cycle is a triangle's, the enclosing triangle's outside too.
+using Traits = DoublyConnectedEdgeList::Triangle_DoublyConnectedEdgeList_traits<ON_2dPoint, true>;
 using VertexT = DoublyConnectedEdgeList::VertexT<Traits>;
 using HalfEdgeT = DoublyConnectedEdgeList::HalfEdgeT<Traits>;
 using FaceT = DoublyConnectedEdgeList::FaceT<Traits>;
+static_assert(sizeof(HalfEdgeT) == 40);
 
 // The id of the fixed sides of surface-tree cells and grid cells.
 inline constexpr std::int32_t kFixedEdge = 2147483647;

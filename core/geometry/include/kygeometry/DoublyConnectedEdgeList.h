@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -23,11 +24,18 @@ inline constexpr std::size_t kUnlisted = std::numeric_limits<std::size_t>::max()
 template <class P>
 struct Polygon_DoublyConnectedEdgeList_traits {
     using Point = P;
+    static constexpr bool kPrevFromNext = false;
 };
-template <class P>
+// With prevFromNext, every cycle of half-edges is a triangle's, so that a half-edge's previous one is its next
+// one's next and takes no room: eight bytes of every half-edge of a large triangulation.
+template <class P, bool prevFromNext = false>
 struct Triangle_DoublyConnectedEdgeList_traits {
     using Point = P;
+    static constexpr bool kPrevFromNext = prevFromNext;
 };
+
+// The previous-half-edge field of a structure that does not store it.
+struct NoPrevLink {};
 
 template <class Traits>
 struct HalfEdgeT;
@@ -48,10 +56,19 @@ struct HalfEdgeT {
     HalfEdgeT* twin = nullptr;
     FaceT<Traits>* face = nullptr;
     HalfEdgeT* next = nullptr;
-    HalfEdgeT* prev = nullptr;
+    [[no_unique_address]] std::conditional_t<Traits::kPrevFromNext, NoPrevLink, HalfEdgeT*> prev{};
     std::int32_t attribute = 0;
-    // Four bytes beside the attribute keep the record at 48: half-edges are the bulk of a large subdivision.
+    // Four bytes beside the attribute keep the record at 48 (40 without the previous link): half-edges are the
+    // bulk of a large subdivision.
     std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
+
+    HalfEdgeT* Prev() const
+    {
+        if constexpr (Traits::kPrevFromNext)
+            return next ? next->next : nullptr;
+        else
+            return prev;
+    }
 };
 
 template <class P>
@@ -64,9 +81,9 @@ struct FaceT<Polygon_DoublyConnectedEdgeList_traits<P>> {
     std::size_t index = kUnlisted;
 };
 
-template <class P>
-struct FaceT<Triangle_DoublyConnectedEdgeList_traits<P>> {
-    HalfEdgeT<Triangle_DoublyConnectedEdgeList_traits<P>>* edge = nullptr;
+template <class P, bool prevFromNext>
+struct FaceT<Triangle_DoublyConnectedEdgeList_traits<P, prevFromNext>> {
+    HalfEdgeT<Triangle_DoublyConnectedEdgeList_traits<P, prevFromNext>>* edge = nullptr;
     void* attribute = nullptr;
     // Four bytes with the flag keep the record at 24.
     std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
@@ -302,7 +319,7 @@ bool ForEachAroundOrigin(HalfEdgeT<Traits>* h, F&& f)
         return true;
     }
 backwards:
-    for (HalfEdgeT<Traits>* e = h->prev->twin; e != h; e = e->prev->twin) {
+    for (HalfEdgeT<Traits>* e = h->Prev()->twin; e != h; e = e->Prev()->twin) {
         if (!e) return false;
         if (!f(static_cast<std::uint32_t>(e->index))) return false;
     }
