@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "kygeometry/DoublyConnectedEdgeList.h"
@@ -117,27 +118,30 @@ TEST(DoublyConnectedEdgeList, LargeBlocksHoldDefaultElements)
 }
 
 // A fan of n triangles around a centre vertex, closed or open (the last spoke has no twin then).
-struct Fan {
-    Factory f;
-    Vertex* centre;
-    std::vector<HalfEdge*> spokes;  // centre -> rim i
-    Fan(int n, bool closed)
+template <class T>
+struct FanT {
+    using V = DCEL::VertexT<T>;
+    using H = DCEL::HalfEdgeT<T>;
+    DCEL::Factory<T> f;
+    V* centre;
+    std::vector<H*> spokes;  // centre -> rim i
+    FanT(int n, bool closed)
     {
         centre = f.CreateVertex(ON_2dPoint(0, 0));
-        std::vector<Vertex*> rim;
+        std::vector<V*> rim;
         const int rims = closed ? n : n + 1;
         for (int i = 0; i < rims; ++i) rim.push_back(f.CreateVertex(ON_2dPoint(std::cos(i * 1.0), std::sin(i * 1.0))));
-        std::vector<HalfEdge*> in(n);  // rim i+1 -> centre
+        std::vector<H*> in(n);  // rim i+1 -> centre
         for (int i = 0; i < n; ++i) {
             auto* face = f.CreateFace();
-            HalfEdge* a = f.CreateHalfEdge();
-            HalfEdge* b = f.CreateHalfEdge();
-            HalfEdge* c = f.CreateHalfEdge();
+            H* a = f.CreateHalfEdge();
+            H* b = f.CreateHalfEdge();
+            H* c = f.CreateHalfEdge();
             DCEL::SetOriginVertex(a, centre);
             DCEL::SetOriginVertex(b, rim[i]);
             DCEL::SetOriginVertex(c, rim[(i + 1) % rims]);
             a->next = b, b->next = c, c->next = a;
-            a->prev = c, b->prev = a, c->prev = b;
+            if constexpr (!T::kPrevFromNext) a->prev = c, b->prev = a, c->prev = b;
             a->face = b->face = c->face = face;
             face->edge = a;
             spokes.push_back(a);
@@ -152,15 +156,25 @@ struct Fan {
         }
     }
 };
+using Fan = FanT<Traits>;
+
+// The half-edges that walk round the centre, or none when the walk says the fan is open.
+template <class T>
+std::vector<uint32_t> AroundOrigin(FanT<T>& fan, int spoke)
+{
+    std::vector<uint32_t> seen;
+    if (!DCEL::ForEachAroundOrigin(fan.spokes[spoke], [&](uint32_t i) {
+            seen.push_back(i);
+            return true;
+        }))
+        seen.clear();
+    return seen;
+}
 
 TEST(DoublyConnectedEdgeList, ForEachAroundOriginOnClosedAndOpenFans)
 {
     Fan closed(4, true);
-    std::vector<uint32_t> seen;
-    EXPECT_TRUE(DCEL::ForEachAroundOrigin(closed.spokes[0], [&](uint32_t i) {
-        seen.push_back(i);
-        return true;
-    }));
+    const std::vector<uint32_t> seen = AroundOrigin(closed, 0);
     ASSERT_EQ(seen.size(), 3u);
     for (uint32_t i : seen) EXPECT_EQ(closed.f.halfEdges[i]->origin, closed.centre);
     int calls = 0;
@@ -171,6 +185,25 @@ TEST(DoublyConnectedEdgeList, ForEachAroundOriginOnClosedAndOpenFans)
     Fan open(3, false);
     for (HalfEdge* h : open.spokes)
         EXPECT_FALSE(DCEL::ForEachAroundOrigin(h, [](uint32_t) { return true; }));
+}
+
+// Triangles that find the previous half-edge through the next one: a smaller record, and the same previous
+// half-edges and walks round a vertex as the stored links give.
+TEST(DoublyConnectedEdgeList, PreviousHalfEdgeFromTheNextMatchesTheStoredOne)
+{
+    using Derived = DCEL::Triangle_DoublyConnectedEdgeList_traits<ON_2dPoint, true>;
+    static_assert(sizeof(DCEL::HalfEdgeT<Derived>) + 8 == sizeof(HalfEdge));
+    for (auto [n, closed] : {std::pair(4, true), std::pair(7, true), std::pair(3, false), std::pair(1, false)}) {
+        SCOPED_TRACE(testing::Message() << n << (closed ? " closed" : " open"));
+        Fan stored(n, closed);
+        FanT<Derived> derived(n, closed);
+        ASSERT_EQ(stored.f.halfEdges.size(), derived.f.halfEdges.size());
+        for (size_t i = 0; i < stored.f.halfEdges.size(); ++i)
+            EXPECT_EQ(derived.f.halfEdges[i]->Prev()->index, stored.f.halfEdges[i]->Prev()->index) << i;
+        for (int k = 0; k < n; ++k) EXPECT_EQ(AroundOrigin(derived, k), AroundOrigin(stored, k)) << k;
+    }
+    DCEL::HalfEdgeT<Derived> alone;
+    EXPECT_EQ(alone.Prev(), nullptr);
 }
 
 TEST(DoublyConnectedEdgeList, SetOriginVertexMovesTheOldIncident)
