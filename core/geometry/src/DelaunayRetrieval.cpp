@@ -183,10 +183,10 @@ void MarkOutsideFaces(Factory const& factory)
     const bool listed = factory.ListsHalfEdges();
     for (HalfEdgeT* h : factory.halfEdges) seed(h);
     for (std::size_t i = 0, n = factory.FaceCount(); i < n; ++i) {
-        if (i + 40 < n) __builtin_prefetch(factory.FaceAt(i + 40));
-        if (i + 24 < n) PrefetchHalfEdge(factory.FaceAt(i + 24)->edge);
-        if (i + 16 < n) PrefetchHalfEdge(factory.FaceAt(i + 16)->edge->next);
-        if (i + 8 < n) PrefetchHalfEdge(factory.FaceAt(i + 8)->edge->next->next);
+        if (i + 64 < n) __builtin_prefetch(factory.FaceAt(i + 64));
+        if (i + 48 < n) PrefetchHalfEdge(factory.FaceAt(i + 48)->edge);
+        if (i + 32 < n) PrefetchHalfEdge(factory.FaceAt(i + 32)->edge->next);
+        if (i + 16 < n) PrefetchHalfEdge(factory.FaceAt(i + 16)->edge->next->next);
         HalfEdgeT* e = factory.FaceAt(i)->edge;
         for (HalfEdgeT* h : {e, e->next, e->next->next}) {
             if (listed)
