@@ -109,7 +109,7 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
     for (HalfEdgeT* h : out) {
         if (h->next->origin != to) continue;
         if (h->attribute < 0 && h->attribute != id) loopIntersected = true;
-        h->attribute = id;
+        factory.SetConstraintId(h, id);
         return true;
     }
     const double span = SquaredDistance(from->point, to->point);
@@ -119,7 +119,7 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
         if (!IsPointOnLine(squaredTolerance, w->point, from->point, to->point)) continue;
         if (!(SquaredDistance(w->point, to->point) < span)) continue;
         if (h->attribute < 0) loopIntersected = true;
-        h->attribute = id;
+        factory.SetConstraintId(h, id);
         next = w;
         return false;
     }
@@ -163,7 +163,7 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
             throw std::runtime_error("failed to insert constraint");
         }
         if (h->attribute < 0 && h->attribute != id) loopIntersected = true;
-        h->attribute = id;
+        factory.SetConstraintId(h, id);
         next = end;
         return false;
     }
@@ -184,7 +184,7 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
         constraintInsertionFailed = true;
         throw std::runtime_error("failed to insert constraint");
     }
-    spoke->attribute = id;
+    factory.SetConstraintId(spoke, id);
     for (int i = 0; i < arounds; ++i) LegalizeEdge(v, around[i]);
     next = v;
     return false;

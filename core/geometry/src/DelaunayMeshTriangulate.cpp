@@ -15,7 +15,7 @@ HalfEdgeT* NewSide(Factory& factory, VertexT* origin, std::int32_t id)
 {
     HalfEdgeT* h = factory.CreateHalfEdge();
     DoublyConnectedEdgeList::SetOriginVertex(h, origin);
-    h->attribute = id;
+    factory.SetConstraintId(h, id);
     return h;
 }
 

@@ -166,35 +166,16 @@ bool TraceLoops(std::vector<ConstraintOutput>& records, std::vector<TriangleHalf
     return true;
 }
 
-// A half-edge not yet out; while the retrieval runs, a half-edge's number is that of its record.
-constexpr std::uint32_t kNotOut = std::numeric_limits<std::uint32_t>::max();
-
-// Outside removal: a fill from the right side of every loop edge that never crosses a loop edge. A run that
-// stopped listing half-edges lists those of the enclosing triangle, the only ones without a face; the rest
-// are found through the faces, asked for ahead as they lie all over memory. The fill reaches the same faces
-// from its seeds in any order. The same pass marks every half-edge of a face as not yet out.
+// Outside removal: a fill from the right side of every loop edge that never crosses a loop edge, started from the
+// half-edges that were given a loop's id (those that still carry one). The fill reaches the same faces from its
+// seeds in any order. Every face is also marked as not yet out: while the retrieval runs, a half-edge of a face
+// that is out holds its record's number.
 void MarkOutsideFaces(Factory const& factory)
 {
     std::vector<FaceT*> stack;
-    auto seed = [&stack](HalfEdgeT* h) {
-        h->index = kNotOut;
+    for (HalfEdgeT const* h : factory.LoopHalfEdges())
         if (h->attribute < 0 && h->twin && h->twin->face) stack.push_back(h->twin->face);
-    };
-    const bool listed = factory.ListsHalfEdges();
-    for (HalfEdgeT* h : factory.halfEdges) seed(h);
-    for (std::size_t i = 0, n = factory.FaceCount(); i < n; ++i) {
-        if (i + 64 < n) __builtin_prefetch(factory.FaceAt(i + 64));
-        if (i + 48 < n) PrefetchHalfEdge(factory.FaceAt(i + 48)->edge);
-        if (i + 32 < n) PrefetchHalfEdge(factory.FaceAt(i + 32)->edge->next);
-        if (i + 16 < n) PrefetchHalfEdge(factory.FaceAt(i + 16)->edge->next->next);
-        HalfEdgeT* e = factory.FaceAt(i)->edge;
-        for (HalfEdgeT* h : {e, e->next, e->next->next}) {
-            if (listed)
-                h->index = kNotOut;
-            else
-                seed(h);
-        }
-    }
+    for (std::size_t i = 0, n = factory.FaceCount(); i < n; ++i) factory.FaceAt(i)->exported = false;
     while (!stack.empty()) {
         FaceT* f = stack.back();
         stack.pop_back();
@@ -245,8 +226,8 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
 }
 
 // Each face reads a chain of lines, each found through the one before: the face, its half-edges, their
-// origins and twins, then the vertex slots and the records of the twins out before. Every stage asks for its
-// lines a fixed number of faces before they are read, so the misses of some eighty faces are in flight
+// origins and twins, then the vertex slots and the faces across, then the records of the twins out before. Every
+// stage asks for its lines a fixed number of faces before they are read, so the misses of some eighty faces are in flight
 // together; faces that stay out are asked for too. Always inlined: a call of a function that only prefetches
 // has no effect the compiler keeps, and would be dropped whole.
 [[gnu::always_inline]] inline void PrefetchRetrievalAhead(Factory const& factory, std::size_t k, bool history,
@@ -277,18 +258,20 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
         ThreeSides(faces(k + kSlotsAhead), e);
         for (HalfEdgeT const* h : e) {
             __builtin_prefetch(&work.slots[work.vertexIndex(h->origin)], 1);
-            if (h->twin && h->twin->face && h->twin->index != kNotOut) __builtin_prefetch(records + h->twin->index, 1);
+            if (h->twin && h->twin->face) __builtin_prefetch(h->twin->face);
         }
     }
     if (k + kOutputAhead < n) {
         HalfEdgeT const* e[3];
         ThreeSides(faces(k + kOutputAhead), e);
-        // A corner not yet out is read for its position and attribute.
-        for (HalfEdgeT const* h : e)
+        for (HalfEdgeT const* h : e) {
+            // A corner not yet out is read for its position and attribute.
             if (work.slots[work.vertexIndex(h->origin)].out < 0) {
                 __builtin_prefetch(h->origin);
                 __builtin_prefetch(&h->origin->attribute);
             }
+            if (h->twin && h->twin->face && h->twin->face->exported) __builtin_prefetch(records + h->twin->index, 1);
+        }
     }
 }
 
@@ -327,7 +310,7 @@ inline void RetrieveFace(FaceT* f, IsSpecial isSpecial, RetrievalWork& work, Ret
     for (int i = 0; i < 3; ++i, h = h->next) {
         const int index = base + i;
         int twin = -1;
-        if (HalfEdgeT const* t = h->twin; t && t->face && t->index != kNotOut) {
+        if (HalfEdgeT const* t = h->twin; t && t->face && t->face->exported) {
             twin = static_cast<int>(t->index);
             out.halfEdges[static_cast<std::size_t>(twin)].twin = index;
         }
@@ -341,6 +324,7 @@ inline void RetrieveFace(FaceT* f, IsSpecial isSpecial, RetrievalWork& work, Ret
         }
     }
     if (out.faces) (*out.faces)[number].halfEdge = base + 2;
+    f->exported = true;
 }
 
 // Until every record is out, a vertex's half-edge field holds its own list index: each vertex then names the

@@ -24,7 +24,7 @@ HalfEdgeT* NewHalfEdge(Factory& factory, VertexT* origin, std::int32_t id = 0)
 {
     HalfEdgeT* h = factory.CreateHalfEdge();
     SetOriginVertex(h, origin);
-    h->attribute = id;
+    factory.SetConstraintId(h, id);
     return h;
 }
 
@@ -326,6 +326,7 @@ void DelaunayTriangulator::SetTolerance(double tolerance_, double epsilon_)
 void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput)
 {
     factory.ClearLists();
+    factory.ClearLoopHalfEdges();
     factory.KeepHistory(true);
     tree.root = nullptr;
     duplicateVertices.clear();

@@ -85,9 +85,11 @@ template <class P, bool prevFromNext>
 struct FaceT<Triangle_DoublyConnectedEdgeList_traits<P, prevFromNext>> {
     HalfEdgeT<Triangle_DoublyConnectedEdgeList_traits<P, prevFromNext>>* edge = nullptr;
     void* attribute = nullptr;
-    // Four bytes with the flag keep the record at 24.
+    // Four bytes with the flags keep the record at 24.
     std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
     bool visited = false;
+    // Set while a triangulation's records go out, once the face's have.
+    bool exported = false;
 };
 
 // Single elements from blocks that start at 32 elements and double; bulk requests as blocks of their own.
