@@ -226,10 +226,10 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
 }
 
 // Each face reads a chain of lines, each found through the one before: the face, its half-edges, their
-// origins and twins, then the vertex slots and the faces across, then the records of the twins out before. Every
-// stage asks for its lines a fixed number of faces before they are read, so the misses of some eighty faces are in flight
-// together; faces that stay out are asked for too. Always inlined: a call of a function that only prefetches
-// has no effect the compiler keeps, and would be dropped whole.
+// origins and twins, then the vertex slots and the faces across, then the records of the twins out before.
+// Every stage asks for its lines a fixed number of faces before they are read, so the misses of some eighty
+// faces are in flight together; faces that stay out are asked for too. Always inlined: a call of a function
+// that only prefetches has no effect the compiler keeps, and would be dropped whole.
 [[gnu::always_inline]] inline void PrefetchRetrievalAhead(Factory const& factory, std::size_t k, bool history,
                                                           RetrievalWork const& work, TriangleHalfEdge const* records)
 {
