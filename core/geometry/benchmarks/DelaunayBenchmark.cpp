@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -104,6 +105,34 @@ long RssKb(const char* field = "VmRSS:")
     return 0;
 }
 
+// A hash of every output record, in order: a change that must not alter the triangulation shows as another digest.
+// 52 bits, so that the counter's double holds it exactly.
+double Digest(std::vector<DT::TriangleFace> const& faces, std::vector<DT::TriangleHalfEdge> const& halfEdges,
+              std::vector<DT::TriangleVertex> const& vertices, std::vector<DT::ConstraintOutput> const& records)
+{
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    auto mix = [&h](std::uint64_t v) {
+        h ^= v;
+        h *= 0x100000001B3ull;
+        h ^= h >> 29;
+    };
+    for (DT::TriangleFace const& f : faces) mix(std::uint32_t(f.halfEdge));
+    for (DT::TriangleHalfEdge const& e : halfEdges)
+        for (std::int32_t x : {e.vertex, e.face, e.twin, e.next, e.prev}) mix(std::uint32_t(x));
+    for (DT::TriangleVertex const& v : vertices) {
+        mix(std::bit_cast<std::uint64_t>(v.point.x));
+        mix(std::bit_cast<std::uint64_t>(v.point.y));
+        mix(reinterpret_cast<std::uintptr_t>(v.attribute));
+        mix(std::uint32_t(v.halfEdge));
+    }
+    for (DT::ConstraintOutput const& r : records) {
+        mix(std::uint32_t(r.halfEdge));
+        mix(r.loop);
+        mix(std::uint64_t(r.userData));
+    }
+    return double(h & ((std::uint64_t(1) << 52) - 1));
+}
+
 // CPU time of the calling thread: the rates stay readable on a machine busy with other work.
 double ThreadSeconds()
 {
@@ -135,6 +164,7 @@ void BM_Delaunay(benchmark::State& state)
     double insert = 0, constrain = 0, retrieve = 0, insertCpu = 0, constrainCpu = 0, retrieveCpu = 0;
     long memory = 0, peak = 0;
     std::size_t triangles = 0;
+    double digest = 0;
     for (auto _ : state) {
         DT::DelaunayTriangulator::SeedShuffle(1);
         const long before = RssKb();
@@ -163,6 +193,7 @@ void BM_Delaunay(benchmark::State& state)
         constrain += std::chrono::duration<double>(t2 - t1).count();
         retrieve += std::chrono::duration<double>(t3 - t2).count();
         triangles = faces.size();
+        digest = Digest(faces, halfEdges, vertices, records);
         if (t.IsLoopIntersected() || t.IsFailedToTraceLoop()) state.SkipWithError("loops went wrong");
     }
     const double runs = double(state.iterations());
@@ -178,6 +209,7 @@ void BM_Delaunay(benchmark::State& state)
     // higher (run one size alone).
     state.counters["peak_MB"] = peak / 1024.0;
     state.counters["triangles"] = double(triangles);
+    state.counters["digest"] = digest;
 }
 BENCHMARK(BM_Delaunay)
     ->ArgsProduct({{100000, 1000000, 4000000}, {0, 1}})

@@ -15,8 +15,8 @@ void CollectOutgoing(VertexT* v, std::vector<HalfEdgeT*>& out)
     HalfEdgeT* start = v->incident;
     if (!start) return;
     HalfEdgeT* first = start;
-    for (HalfEdgeT* p = first->prev ? first->prev->twin : nullptr; p && p != start;
-         p = p->prev ? p->prev->twin : nullptr)
+    for (HalfEdgeT* p = first->Prev() ? first->Prev()->twin : nullptr; p && p != start;
+         p = p->Prev() ? p->Prev()->twin : nullptr)
         first = p;
     HalfEdgeT* h = first;
     do {
@@ -66,7 +66,7 @@ bool DelaunayTriangulator::CanFlipNearestIntersectEdge(VertexT* from, HalfEdgeT*
     const ON_2dPoint& P = from->point;
     const ON_2dPoint& A = a->point;
     const ON_2dPoint& B = b->point;
-    const ON_2dVector u = t->prev->origin->point - P;
+    const ON_2dVector u = t->Prev()->origin->point - P;
     const ON_2dVector w = B - A;
     const double det = u.y * w.x - u.x * w.y;
     if (std::fabs(det) < epsilon) return false;
@@ -109,7 +109,7 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
     for (HalfEdgeT* h : out) {
         if (h->next->origin != to) continue;
         if (h->attribute < 0 && h->attribute != id) loopIntersected = true;
-        h->attribute = id;
+        factory.SetConstraintId(h, id);
         return true;
     }
     const double span = SquaredDistance(from->point, to->point);
@@ -119,7 +119,7 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
         if (!IsPointOnLine(squaredTolerance, w->point, from->point, to->point)) continue;
         if (!(SquaredDistance(w->point, to->point) < span)) continue;
         if (h->attribute < 0) loopIntersected = true;
-        h->attribute = id;
+        factory.SetConstraintId(h, id);
         next = w;
         return false;
     }
@@ -129,7 +129,7 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
     for (HalfEdgeT* h : out) {
         if (!examineLoopCorners && h->attribute < 0 && h->next->attribute < 0) continue;
         const ON_2dPoint& B = h->next->origin->point;
-        const ON_2dPoint& C = h->prev->origin->point;
+        const ON_2dPoint& C = h->Prev()->origin->point;
         double s = 0.0, t = 0.0;
         bool parallel = false;
         if (!IntersectSegments(tolerance, epsilon, from->point, to->point, B, C, s, t, parallel) || parallel || !(s > 0.0))
@@ -163,7 +163,7 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
             throw std::runtime_error("failed to insert constraint");
         }
         if (h->attribute < 0 && h->attribute != id) loopIntersected = true;
-        h->attribute = id;
+        factory.SetConstraintId(h, id);
         next = end;
         return false;
     }
@@ -184,7 +184,7 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
         constraintInsertionFailed = true;
         throw std::runtime_error("failed to insert constraint");
     }
-    spoke->attribute = id;
+    factory.SetConstraintId(spoke, id);
     for (int i = 0; i < arounds; ++i) LegalizeEdge(v, around[i]);
     next = v;
     return false;

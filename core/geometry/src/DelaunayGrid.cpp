@@ -114,7 +114,6 @@ void DelaunayGridFactory::MakeCell(DelaunayGrid& g, std::size_t i, std::size_t j
         for (int k = 0; k < 3; ++k) {
             HalfEdgeT* e = h[triangles[t][k]];
             e->next = h[triangles[t][(k + 1) % 3]];
-            e->prev = h[triangles[t][(k + 2) % 3]];
             e->face = face;
         }
         face->edge = h[triangles[t][0]];

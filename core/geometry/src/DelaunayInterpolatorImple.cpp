@@ -17,7 +17,7 @@ std::vector<HalfEdgeT*> Around(VertexT const* v, std::size_t limit)
     HalfEdgeT* h = start;
     do {
         out.push_back(h);
-        h = h->prev ? h->prev->twin : nullptr;
+        h = h->Prev() ? h->Prev()->twin : nullptr;
     } while (h && h != start && out.size() <= limit);
     if (!h) {
         // An open fan: pick up the half-edges on the other side of the start as well.

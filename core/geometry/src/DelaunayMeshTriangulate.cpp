@@ -15,7 +15,7 @@ HalfEdgeT* NewSide(Factory& factory, VertexT* origin, std::int32_t id)
 {
     HalfEdgeT* h = factory.CreateHalfEdge();
     DoublyConnectedEdgeList::SetOriginVertex(h, origin);
-    h->attribute = id;
+    factory.SetConstraintId(h, id);
     return h;
 }
 
@@ -24,7 +24,6 @@ void Link(FaceT* face, HalfEdgeT* h0, HalfEdgeT* h1, HalfEdgeT* h2)
     HalfEdgeT* h[3] = {h0, h1, h2};
     for (int i = 0; i < 3; ++i) {
         h[i]->next = h[(i + 1) % 3];
-        h[i]->prev = h[(i + 2) % 3];
         h[i]->face = face;
     }
     face->edge = h0;

@@ -24,13 +24,14 @@ bool IsLeaf(FaceT const* face, bool history)
 bool IsConstraintId(std::int32_t id) { return id != 0 && id != kFixedEdge && id != -kFixedEdge; }
 
 // How many faces ahead of the one exported each stage of the retrieval asks for its lines.
-constexpr std::size_t kFaceAhead = 80;
-constexpr std::size_t kEdgeAhead = 64;
-constexpr std::size_t kSidesAhead = 48;
+constexpr std::size_t kFaceAhead = 88;
+constexpr std::size_t kEdgeAhead = 72;
+constexpr std::size_t kSecondAhead = 56;
+constexpr std::size_t kThirdAhead = 44;
 constexpr std::size_t kEndsAhead = 32;
 constexpr std::size_t kSlotsAhead = 16;
 constexpr std::size_t kOutputAhead = 6;
-// And how far ahead the passes that gather the twins and the vertices' half-edges ask.
+// And how far ahead the pass that gathers the vertices' half-edges asks.
 constexpr std::size_t kGatherAhead = 32;
 
 // A half-edge spans two cache lines more often than not.
@@ -165,32 +166,16 @@ bool TraceLoops(std::vector<ConstraintOutput>& records, std::vector<TriangleHalf
     return true;
 }
 
-// Outside removal: a fill from the right side of every loop edge that never crosses a loop edge. A run that
-// stopped listing half-edges lists those of the enclosing triangle, the only ones without a face; the rest
-// are found through the faces, asked for ahead as they lie all over memory. The fill reaches the same faces
-// from its seeds in any order.
+// Outside removal: a fill from the right side of every loop edge that never crosses a loop edge, started from the
+// half-edges that were given a loop's id (those that still carry one). The fill reaches the same faces from its
+// seeds in any order. Every face is also marked as not yet out: while the retrieval runs, a half-edge of a face
+// that is out holds its record's number.
 void MarkOutsideFaces(Factory const& factory)
 {
     std::vector<FaceT*> stack;
-    auto seed = [&stack](HalfEdgeT const* h) {
+    for (HalfEdgeT const* h : factory.LoopHalfEdges())
         if (h->attribute < 0 && h->twin && h->twin->face) stack.push_back(h->twin->face);
-    };
-    for (HalfEdgeT* h : factory.halfEdges) seed(h);
-    if (!factory.ListsHalfEdges()) {
-        for (std::size_t i = 0, n = factory.faces.size(); i < n; ++i) {
-            if (i + 32 < n) __builtin_prefetch(factory.faces[i + 32]);
-            if (i + 16 < n) PrefetchHalfEdge(factory.faces[i + 16]->edge);
-            if (i + 8 < n) {
-                HalfEdgeT const* e = factory.faces[i + 8]->edge;
-                PrefetchHalfEdge(e->next);
-                PrefetchHalfEdge(e->prev);
-            }
-            HalfEdgeT const* e = factory.faces[i]->edge;
-            seed(e);
-            seed(e->next);
-            seed(e->prev);
-        }
-    }
+    for (std::size_t i = 0, n = factory.FaceCount(); i < n; ++i) factory.FaceAt(i)->exported = false;
     while (!stack.empty()) {
         FaceT* f = stack.back();
         stack.pop_back();
@@ -204,19 +189,8 @@ void MarkOutsideFaces(Factory const& factory)
     }
 }
 
-// The leaf faces inside. The faces lie all over memory in creation order: the loop fetches faces well ahead.
-std::vector<FaceT*> InsideLeafFaces(std::vector<FaceT*> const& faces, bool history)
-{
-    std::vector<FaceT*> kept;
-    ReserveInHugePages(kept, faces.size());
-    for (std::size_t i = 0, n = faces.size(); i < n; ++i) {
-        if (i + 32 < n) __builtin_prefetch(faces[i + 32]);
-        if (history && i + 16 < n) __builtin_prefetch(faces[i + 16]->attribute);
-        FaceT* f = faces[i];
-        if (IsLeaf(f, history) && !f->visited) kept.push_back(f);
-    }
-    return kept;
-}
+// The leaf faces inside go out, in list order.
+bool IsKept(FaceT const* f, bool history) { return IsLeaf(f, history) && !f->visited; }
 
 // The retrieval's lookups from the edge list to the records going out.
 struct RetrievalWork {
@@ -225,17 +199,13 @@ struct RetrievalWork {
         int out = -1;
         int last = -1;
     };
-    RetrievalWork(std::vector<VertexT*> const& listVertices, std::size_t listHalfEdges) : vertexIndex(listVertices)
+    explicit RetrievalWork(std::vector<VertexT*> const& listVertices) : vertexIndex(listVertices)
     {
         ReserveInHugePages(slots, listVertices.size());
         slots.resize(listVertices.size());
-        ReserveInHugePages(halfEdgeOut, listHalfEdges);
-        halfEdgeOut.assign(listHalfEdges, -1);
     }
     const VertexIndexer vertexIndex;
     std::vector<VertexSlot> slots;
-    // Per half-edge of the list: its record, or -1.
-    std::vector<int> halfEdgeOut;
 };
 
 // The records going out, and what the face records take from the run.
@@ -252,29 +222,31 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
 {
     e[0] = f->edge;
     e[1] = e[0]->next;
-    e[2] = e[0]->prev;
+    e[2] = e[1]->next;
 }
 
 // Each face reads a chain of lines, each found through the one before: the face, its half-edges, their
-// origins and twins, then the vertex slots. Every stage asks for its lines a fixed number of faces before
-// they are read, so the misses of some eighty faces are in flight together. Always inlined: a call of a function
+// origins and twins, then the vertex slots and the faces across, then the records of the twins out before.
+// Every stage asks for its lines a fixed number of faces before they are read, so the misses of some eighty
+// faces are in flight together; faces that stay out are asked for too. Always inlined: a call of a function
 // that only prefetches has no effect the compiler keeps, and would be dropped whole.
-[[gnu::always_inline]] inline void PrefetchRetrievalAhead(std::vector<FaceT*> const& kept, std::size_t k,
-                                                          RetrievalWork const& work)
+[[gnu::always_inline]] inline void PrefetchRetrievalAhead(Factory const& factory, std::size_t k, bool history,
+                                                          RetrievalWork const& work, TriangleHalfEdge const* records)
 {
-    const std::size_t n = kept.size();
-    if (k + kFaceAhead < n) __builtin_prefetch(kept[k + kFaceAhead]);
-    if (k + kEdgeAhead < n) PrefetchHalfEdge(kept[k + kEdgeAhead]->edge);
-    if (k + kSidesAhead < n) {
-        HalfEdgeT const* e = kept[k + kSidesAhead]->edge;
-        PrefetchHalfEdge(e->next);
-        PrefetchHalfEdge(e->prev);
+    const std::size_t n = factory.FaceCount();
+    auto faces = [&factory](std::size_t i) { return factory.FaceAt(i); };
+    if (k + kFaceAhead < n) __builtin_prefetch(faces(k + kFaceAhead));
+    if (k + kEdgeAhead < n) {
+        PrefetchHalfEdge(faces(k + kEdgeAhead)->edge);
+        if (history) __builtin_prefetch(faces(k + kEdgeAhead)->attribute);
     }
+    if (k + kSecondAhead < n) PrefetchHalfEdge(faces(k + kSecondAhead)->edge->next);
+    if (k + kThirdAhead < n) PrefetchHalfEdge(faces(k + kThirdAhead)->edge->next->next);
     if (k + kEndsAhead < n) {
         HalfEdgeT const* e[3];
-        ThreeSides(kept[k + kEndsAhead], e);
+        ThreeSides(faces(k + kEndsAhead), e);
         for (HalfEdgeT const* h : e) {
-            if (h->twin) __builtin_prefetch(&h->twin->index);
+            if (h->twin) PrefetchHalfEdge(h->twin);
             if (!work.vertexIndex.InBlock(h->origin)) {
                 __builtin_prefetch(h->origin);
                 __builtin_prefetch(&h->origin->index);
@@ -283,27 +255,29 @@ void ThreeSides(FaceT const* f, HalfEdgeT const* (&e)[3])
     }
     if (k + kSlotsAhead < n) {
         HalfEdgeT const* e[3];
-        ThreeSides(kept[k + kSlotsAhead], e);
+        ThreeSides(faces(k + kSlotsAhead), e);
         for (HalfEdgeT const* h : e) {
             __builtin_prefetch(&work.slots[work.vertexIndex(h->origin)], 1);
-            if (h->index < work.halfEdgeOut.size()) __builtin_prefetch(&work.halfEdgeOut[h->index], 1);
+            if (h->twin && h->twin->face) __builtin_prefetch(h->twin->face);
         }
     }
     if (k + kOutputAhead < n) {
         HalfEdgeT const* e[3];
-        ThreeSides(kept[k + kOutputAhead], e);
-        // A corner not yet out is read for its position and attribute.
-        for (HalfEdgeT const* h : e)
+        ThreeSides(faces(k + kOutputAhead), e);
+        for (HalfEdgeT const* h : e) {
+            // A corner not yet out is read for its position and attribute.
             if (work.slots[work.vertexIndex(h->origin)].out < 0) {
                 __builtin_prefetch(h->origin);
                 __builtin_prefetch(&h->origin->attribute);
             }
+            if (h->twin && h->twin->face && h->twin->face->exported) __builtin_prefetch(records + h->twin->index, 1);
+        }
     }
 }
 
 // One face's records: its corners the first time a face uses them, its three half-edges, its loop sides. A face
-// on a corner of the enclosing triangle stays in. What would be scattered writes into the records (twins, the
-// vertices' last half-edges) waits for passes of their own.
+// on a corner of the enclosing triangle stays out. A record's twin is linked both ways when the second of the
+// two goes out; the vertices' last half-edges wait for a pass of their own.
 template <class IsSpecial>
 inline void RetrieveFace(FaceT* f, IsSpecial isSpecial, RetrievalWork& work, RetrievalOutput& out)
 {
@@ -335,32 +309,28 @@ inline void RetrieveFace(FaceT* f, IsSpecial isSpecial, RetrievalWork& work, Ret
     h = f->edge;
     for (int i = 0; i < 3; ++i, h = h->next) {
         const int index = base + i;
-        const int twin =
-            h->twin && h->twin->index < work.halfEdgeOut.size() ? static_cast<int>(h->twin->index) : -1;
+        int twin = -1;
+        if (HalfEdgeT const* t = h->twin; t && t->face && t->face->exported) {
+            twin = static_cast<int>(t->index);
+            out.halfEdges[static_cast<std::size_t>(twin)].twin = index;
+        }
         out.halfEdges.push_back(
             {corner[i], number, twin, i == 2 ? index - 2 : index + 1, i == 0 ? index + 2 : index - 1});
         work.slots[source[i]].last = index;
-        work.halfEdgeOut[h->index] = index;
+        h->index = static_cast<std::uint32_t>(index);
         if (out.constraintOutputs && IsConstraintId(h->attribute)) {
             Constraint const& c = out.constraints[static_cast<std::size_t>(std::abs(h->attribute)) - 1];
             out.constraintOutputs->push_back({index, c.loop, c.userData});
         }
     }
     if (out.faces) (*out.faces)[number].halfEdge = base + 2;
+    f->exported = true;
 }
 
-// Until every record is out, a record's twin field holds the list index of its twin (or -1) and a vertex's
-// half-edge field its own list index: a record's twin becomes the record of its list twin, when that went out
-// too, and each vertex names the last record that starts at it.
-void ResolveRetrievedLinks(RetrievalWork const& work, std::vector<TriangleHalfEdge>& halfEdges,
-                           std::vector<TriangleVertex>& vertices)
+// Until every record is out, a vertex's half-edge field holds its own list index: each vertex then names the
+// last record that starts at it.
+void ResolveVertexHalfEdges(RetrievalWork const& work, std::vector<TriangleVertex>& vertices)
 {
-    for (std::size_t r = 0, m = halfEdges.size(); r < m; ++r) {
-        if (r + kGatherAhead < m && halfEdges[r + kGatherAhead].twin >= 0)
-            __builtin_prefetch(&work.halfEdgeOut[static_cast<std::size_t>(halfEdges[r + kGatherAhead].twin)]);
-        if (const int twin = halfEdges[r].twin; twin >= 0)
-            halfEdges[r].twin = work.halfEdgeOut[static_cast<std::size_t>(twin)];
-    }
     for (std::size_t c = 0, m = vertices.size(); c < m; ++c) {
         if (c + kGatherAhead < m)
             __builtin_prefetch(&work.slots[static_cast<std::size_t>(vertices[c + kGatherAhead].halfEdge)]);
@@ -406,20 +376,21 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     const bool history = factory.KeepsHistory();
 
     MarkOutsideFaces(factory);
-    const std::vector<FaceT*> kept = InsideLeafFaces(factory.faces, history);
-    RetrievalWork work(factory.vertices, factory.HalfEdgeCount());
-    ReserveInHugePages(halfEdges, kept.size() * 3);
-    ReserveInHugePages(vertices, std::min(factory.vertices.size(), kept.size() * 3));
-    if (faces) ReserveInHugePages(*faces, kept.size());
+    RetrievalWork work(factory.vertices);
+    // Room for every face's records: what the faces outside leave is never touched.
+    const std::size_t faceCount = factory.FaceCount();
+    ReserveInHugePages(halfEdges, faceCount * 3);
+    ReserveInHugePages(vertices, factory.vertices.size());
+    if (faces) ReserveInHugePages(*faces, faceCount);
 
     RetrievalOutput out{
         faces, halfEdges, vertices, constraintOutputs, constraints, searchEnabled ? &faceIndices : nullptr};
     const auto isSpecial = [this](VertexT const* v) { return GetSpecialVertexIndex(v) != 0; };
-    for (std::size_t k = 0, n = kept.size(); k < n; ++k) {
-        PrefetchRetrievalAhead(kept, k, work);
-        RetrieveFace(kept[k], isSpecial, work, out);
+    for (std::size_t k = 0; k < faceCount; ++k) {
+        PrefetchRetrievalAhead(factory, k, history, work, halfEdges.data());
+        if (FaceT* f = factory.FaceAt(k); IsKept(f, history)) RetrieveFace(f, isSpecial, work, out);
     }
-    ResolveRetrievedLinks(work, halfEdges, vertices);
+    ResolveVertexHalfEdges(work, vertices);
     if (constraintOutputs && !TraceLoops(*constraintOutputs, halfEdges, vertices)) loopTracingFailed = true;
 }
 

@@ -24,7 +24,7 @@ HalfEdgeT* NewHalfEdge(Factory& factory, VertexT* origin, std::int32_t id = 0)
 {
     HalfEdgeT* h = factory.CreateHalfEdge();
     SetOriginVertex(h, origin);
-    h->attribute = id;
+    factory.SetConstraintId(h, id);
     return h;
 }
 
@@ -40,7 +40,6 @@ void LinkFace(FaceT* face, HalfEdgeT* h0, HalfEdgeT* h1, HalfEdgeT* h2)
     HalfEdgeT* h[3] = {h0, h1, h2};
     for (int i = 0; i < 3; ++i) {
         h[i]->next = h[(i + 1) % 3];
-        h[i]->prev = h[(i + 2) % 3];
         h[i]->face = face;
     }
     face->edge = h0;
@@ -126,7 +125,7 @@ void Factory::Refine(TriangleNode* parent, TriangleNode* alsoParent, FaceT* cons
 void Factory::DropNodes()
 {
     if (m_keepHistory) return;
-    for (FaceT* f : faces) f->attribute = nullptr;
+    for (std::size_t k = 0, n = FaceCount(); k < n; ++k) FaceAt(k)->attribute = nullptr;
     m_nodes.Clear();
 }
 
@@ -219,9 +218,9 @@ void TriangleNode::SplitOnEdge(VertexT* v, HalfEdgeT* e, Factory& factory, HalfE
     FaceT* f1 = e->face;
     FaceT* f2 = t->face;
     HalfEdgeT* bc = e->next;
-    HalfEdgeT* ca = e->prev;
+    HalfEdgeT* ca = e->Prev();
     HalfEdgeT* ad = t->next;
-    HalfEdgeT* db = t->prev;
+    HalfEdgeT* db = t->Prev();
     VertexT* a = e->origin;
     VertexT* b = t->origin;
     VertexT* c = ca->origin;
@@ -259,7 +258,7 @@ void TriangleNode::SplitOnBorderEdge(VertexT* v, HalfEdgeT* e, Factory& factory,
 {
     FaceT* f1 = e->face;
     HalfEdgeT* bc = e->next;
-    HalfEdgeT* ca = e->prev;
+    HalfEdgeT* ca = e->Prev();
     VertexT* c = ca->origin;
     HalfEdgeT* vb = NewHalfEdge(factory, v, e->attribute);
     HalfEdgeT* vc = NewHalfEdge(factory, v);
@@ -327,6 +326,7 @@ void DelaunayTriangulator::SetTolerance(double tolerance_, double epsilon_)
 void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput)
 {
     factory.ClearLists();
+    factory.ClearLoopHalfEdges();
     factory.KeepHistory(true);
     tree.root = nullptr;
     duplicateVertices.clear();
@@ -380,10 +380,7 @@ void DelaunayTriangulator::CreateInitialTriangle()
     FaceT* face = factory.CreateFace();
     LinkFace(face, inner[0], inner[1], inner[2]);
     // The outer cycle runs the other way and has no face.
-    for (int i = 0; i < 3; ++i) {
-        outer[i]->next = outer[(i + 2) % 3];
-        outer[i]->prev = outer[(i + 1) % 3];
-    }
+    for (int i = 0; i < 3; ++i) outer[i]->next = outer[(i + 2) % 3];
     tree.root = factory.CreateTriangleNode(face);
 }
 
@@ -434,11 +431,11 @@ bool DelaunayTriangulator::IsIllegalEdge(VertexT* p, HalfEdgeT* e) const
     HalfEdgeT* t = e->twin;
     // A border (no twin, or the outside of the enclosing triangle) is never flipped. The face across is read
     // only once the circle has said flip: most edges are legal, and that face is one more miss.
-    if (!t || !t->prev) return false;
+    if (!t || !t->Prev()) return false;
     if (e->attribute != 0 || t->attribute != 0) return false;
     VertexT* a = e->origin;
     VertexT* b = e->next->origin;
-    VertexT* d = t->prev->origin;
+    VertexT* d = t->Prev()->origin;
     const int ka = GetSpecialVertexIndex(a), kb = GetSpecialVertexIndex(b);
     const int kp = GetSpecialVertexIndex(p), kd = GetSpecialVertexIndex(d);
     if (ka && kb) return false;
@@ -476,9 +473,9 @@ void DelaunayTriangulator::FlipEdge(HalfEdgeT* e, HalfEdgeT* out[2])
     TriangleNode* n1 = NodeOf(f1);
     TriangleNode* n2 = NodeOf(f2);
     HalfEdgeT* bc = e->next;
-    HalfEdgeT* ca = e->prev;
+    HalfEdgeT* ca = e->Prev();
     HalfEdgeT* ad = t->next;
-    HalfEdgeT* db = t->prev;
+    HalfEdgeT* db = t->Prev();
     VertexT* c = ca->origin;
     VertexT* d = db->origin;
     SetOriginVertex(e, d);
@@ -508,57 +505,59 @@ void Prefetch(void const* p)
     if (p) __builtin_prefetch(p);
 }
 
-// One stage of asking ahead for what splitting face and legalizing the edges around it will read; stage s goes
-// one pointer further than stage s - 1, whose lines have arrived by then. Stages 0 to 2 fetch the triangle's
-// half-edges, twins and corners, 3 and 4 the neighbours across with the far corners and nodes that the
-// in-circle tests and flips read, 5 and 6 the same one triangle further out, where flips lead next.
+// Asking ahead for what splitting a face and legalizing the edges around it will read, one depth of reads a
+// stage: stage s asks for the lines that lie s reads away from the face, found through the lines of stage s - 1,
+// which have arrived by then. Depth 0 is the face's node and first half-edge; then its other half-edges (the
+// third is the second's next), corners and twins; the neighbours across with their next, previous and far
+// corners and nodes, which the in-circle tests and flips read; and the same one triangle further out, where
+// flips lead next.
+struct RingPrefetch {
+    int stage;
+
+    // h's lines when they lie at this depth; true when they have arrived and h can be read.
+    bool Edge(HalfEdgeT const* h, int depth) const
+    {
+        if (!h) return false;
+        if (depth == stage) PrefetchEdgeLines(h);
+        return depth < stage;
+    }
+    void Vertex(VertexT const* v, int depth) const
+    {
+        if (depth == stage) PrefetchVertexLines(v);
+    }
+    void FaceAndNode(FaceT const* f, int depth) const
+    {
+        if (!f) return;
+        if (depth == stage) Prefetch(f);
+        if (depth + 1 == stage) Prefetch(f->attribute);
+    }
+    // The triangle across the half-edge whose twin is t (at depth), and with further those across its other two
+    // sides.
+    void Across(HalfEdgeT const* t, int depth, bool further) const
+    {
+        if (!Edge(t, depth)) return;
+        FaceAndNode(t->face, depth + 1);
+        HalfEdgeT const* a = t->next;
+        if (!Edge(a, depth + 1)) return;
+        if (further) Across(a->twin, depth + 2, false);
+        HalfEdgeT const* b = a->next;
+        if (!Edge(b, depth + 2)) return;
+        Vertex(b->origin, depth + 3);
+        if (further) Across(b->twin, depth + 3, false);
+    }
+};
+// The depth of the last lines RingPrefetch asks for, plus one.
+constexpr int kRingStages = 10;
+
 void PrefetchAround(FaceT const* face, int stage)
 {
     if (!face) return;
-    HalfEdgeT const* e0 = face->edge;
-    if (stage == 0 || !e0) {
-        Prefetch(face->attribute);
-        return PrefetchEdgeLines(e0);
-    }
-    if (stage == 1) {
-        PrefetchEdgeLines(e0->next);
-        PrefetchEdgeLines(e0->prev);
-        PrefetchEdgeLines(e0->twin);
-        return PrefetchVertexLines(e0->origin);
-    }
-    HalfEdgeT const* sides[3] = {e0, e0->next, e0->prev};
-    for (HalfEdgeT const* e : sides) {
-        if (!e) continue;
-        if (stage == 2) {
-            PrefetchEdgeLines(e->twin);
-            PrefetchVertexLines(e->origin);
-            continue;
-        }
-        HalfEdgeT const* t = e->twin;
-        if (!t || !t->next || !t->prev) continue;
-        if (stage == 3) {
-            PrefetchEdgeLines(t->next);
-            PrefetchEdgeLines(t->prev);
-            Prefetch(t->face);
-            continue;
-        }
-        if (stage == 4) {
-            PrefetchVertexLines(t->prev->origin);
-            if (t->face) Prefetch(t->face->attribute);
-            PrefetchEdgeLines(t->next->twin);
-            PrefetchEdgeLines(t->prev->twin);
-            continue;
-        }
-        for (HalfEdgeT const* u : {t->next->twin, t->prev->twin}) {
-            if (!u) continue;
-            if (stage == 5) {
-                PrefetchEdgeLines(u->prev);
-                Prefetch(u->face);
-            } else if (u->prev) {
-                PrefetchVertexLines(u->prev->origin);
-                if (u->face) Prefetch(u->face->attribute);
-            }
-        }
+    const RingPrefetch ring{stage};
+    if (stage == 0) Prefetch(face->attribute);
+    HalfEdgeT const* e = face->edge;
+    for (int i = 0; i < 3 && ring.Edge(e, i); ++i, e = e->next) {
+        ring.Vertex(e->origin, i + 1);
+        ring.Across(e->twin, i + 1, true);
     }
 }
 
@@ -567,12 +566,13 @@ void PrefetchAround(FaceT const* face, int stage)
 // lies on as far as rounding can tell; the triangles that come within the tolerance of p then share a corner
 // with that one. The walk tries its triangle first, then those around its corners; when none holds p (a
 // walk cut short, slivers thinner than the tolerance), every face is tried in list order.
-TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* start, std::vector<FaceT*> const& all,
+TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* start, Factory const& factory,
                            PointRelation& relation)
 {
+    const std::size_t faceCount = factory.FaceCount();
     FaceT const* face = start;
     FaceT const* previous = nullptr;
-    for (std::size_t step = 0; face && step <= all.size(); ++step) {
+    for (std::size_t step = 0; face && step <= faceCount; ++step) {
         ON_2dPoint const* c = NodeOf(face)->corners;
         HalfEdgeT const* h = face->edge;
         FaceT const* next = nullptr;
@@ -604,9 +604,9 @@ TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* s
             // Round the corner one way, and the other way from a border.
             HalfEdgeT const* h = corner;
             bool closed = false;
-            for (std::size_t guard = 0; h && guard < all.size(); ++guard) {
+            for (std::size_t guard = 0; h && guard < faceCount; ++guard) {
                 if (TriangleNode* node = attempt(h->face)) return node;
-                h = h->prev->twin;
+                h = h->Prev()->twin;
                 if (h == corner) {
                     closed = true;
                     break;
@@ -618,8 +618,8 @@ TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* s
             }
         }
     }
-    for (FaceT const* f : all) {
-        TriangleNode* node = NodeOf(f);
+    for (std::size_t k = 0; k < faceCount; ++k) {
+        TriangleNode* node = NodeOf(factory.FaceAt(k));
         relation = Relation(tolerance, p, node->corners);
         if (relation != PointRelation::Outside) return node;
     }
@@ -642,6 +642,7 @@ void DelaunayTriangulator::InsertPoints()
         factory.KeepHistory(false);
         // Retrieval reaches every half-edge through the faces.
         factory.ListHalfEdges(false);
+        factory.ListFaces(false);
         tree.root = nullptr;
         // The vertices hold the points now, and nothing after this stage reads the copy.
         std::vector<Point>().swap(points);
@@ -654,7 +655,6 @@ void DelaunayTriangulator::InsertPoints()
     // walk ahead ended.
     constexpr std::size_t kWindow = 14;
     constexpr std::size_t kRing = 16;
-    constexpr int kRingStages = 7;
     constexpr std::size_t kPrefetchPoints = 4096;
     static_assert(kWindow < kRing);
     struct InFlight {
@@ -694,11 +694,11 @@ void DelaunayTriangulator::InsertPoints()
             InsertPointInLeaf(leaf, PointRelation::Inside, locate, squaredTolerance, v);
         } else if (flat) {
             FaceT const* start = locator.Start(v->point);
-            if (!start) start = factory.faces[0];
+            if (!start) start = factory.FaceAt(0);
             PointRelation relation;
             double used = locate;
-            leaf = SearchAround(locate, v->point, start, factory.faces, relation);
-            if (!leaf) leaf = SearchAround(used = squaredTolerance, v->point, start, factory.faces, relation);
+            leaf = SearchAround(locate, v->point, start, factory, relation);
+            if (!leaf) leaf = SearchAround(used = squaredTolerance, v->point, start, factory, relation);
             if (!leaf) throw std::runtime_error("cannot insert point");
             InsertPointInLeaf(leaf, relation, used, squaredTolerance, v);
         } else if (!InsertPoint(locate, squaredTolerance, v, tree.root) &&

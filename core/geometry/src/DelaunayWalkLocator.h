@@ -102,10 +102,20 @@ public:
         FaceT const* face = nullptr;
         FaceT const* previous = nullptr;
         HalfEdgeT const* exit = nullptr;
+        bool third = false;
         int phase = 0;
         int steps = 0;
     };
-    enum AheadPhase { kCellPhase = 1, kStartPhase, kFacePhase, kNodePhase, kExitPhase, kAcrossPhase, kArrivedPhase };
+    enum AheadPhase {
+        kCellPhase = 1,
+        kStartPhase,
+        kFacePhase,
+        kNodePhase,
+        kThirdPhase,
+        kExitPhase,
+        kAcrossPhase,
+        kArrivedPhase
+    };
 
     // One read of the walk ahead for p; true once it has arrived (or given up) at a triangle.
     bool Advance(Ahead& a, ON_2dPoint const* p) const
@@ -134,10 +144,21 @@ public:
             auto const* node = static_cast<TriangleNode const*>(a.face->attribute);
             const int exit = node ? Exit(*p, node->corners) : -1;
             if (exit < 0) return Arrive(a);
-            a.exit = ExitEdge(a.face, exit);
+            // The third edge is the second's next: one read more.
+            a.exit = exit == 0 ? a.face->edge : a.face->edge->next;
+            a.third = exit == 2;
             PrefetchEdgeLines(a.exit);
             break;
         }
+        case kThirdPhase:
+            if (a.third) {
+                a.third = false;
+                a.exit = a.exit->next;
+                PrefetchEdgeLines(a.exit);
+                return false;
+            }
+            a.phase = kExitPhase;
+            [[fallthrough]];
         case kExitPhase:
             if (!a.exit->twin) return Arrive(a);
             PrefetchEdgeLines(a.exit->twin);
@@ -188,7 +209,7 @@ private:
     static HalfEdgeT const* ExitEdge(FaceT const* face, int i)
     {
         HalfEdgeT const* h = face->edge;
-        return i == 0 ? h : i == 1 ? h->next : h->prev;
+        return i == 0 ? h : i == 1 ? h->next : h->Prev();
     }
 
     // The first edge of the triangle that has p strictly on its right, or -1.

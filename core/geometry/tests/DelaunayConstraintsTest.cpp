@@ -315,6 +315,79 @@ TEST(DelaunayConstraints, CrossingsThroughVerticesAndExistingEdges)
     EXPECT_TRUE(t.IsLoopIntersected());
 }
 
+// The outside removal starts from the half-edges that were given a loop's id: every half-edge that carries one
+// at the end must be among them, also the halves of loop edges split where other constraints cross them.
+TEST(DelaunayConstraints, EveryHalfEdgeOfALoopIsASeedOfTheOutsideRemoval)
+{
+    struct Open : DT::DelaunayTriangulator {
+        using DT::DelaunayTriangulator::DelaunayTriangulator;
+        DT::Factory const& Elements() const { return factory; }
+    };
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> d(-1.0, 3.0);
+    std::vector<Point> scattered(kSquare);
+    for (int i = 0; i < 400; ++i) scattered.push_back({ON_2dPoint(d(rng), d(rng)), (void*)(uintptr_t)(10 + i)});
+    std::vector<Point> twoSquares(kSquare);
+    for (Point p : kSquare) twoSquares.push_back({p.point + ON_2dVector(0.5, 0.5), (void*)(uintptr_t)(5 + twoSquares.size())});
+    const std::vector<Point> outsider = {{ON_2dPoint(0.5, 0.5), (void*)5}, {ON_2dPoint(0.5, -1), (void*)6},
+                                         {ON_2dPoint(1.5, 0.3), (void*)7}};
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        std::vector<Constraint> constraints;
+        bool crosses = true;
+    };
+    std::vector<Case> cases;
+    {
+        // A free segment out of the square crosses its bottom edge and one to the right its right edge.
+        Case c{"loop edges cut by free segments", scattered, {}};
+        AddLoop(c.constraints, 0, 4, 1);
+        for (Point const& p : outsider) c.points.push_back(p);
+        const size_t o = scattered.size();
+        c.constraints.push_back({o, o + 1, 0, 0});
+        c.constraints.push_back({o, o + 2, 0, 0});
+        cases.push_back(c);
+    }
+    {
+        Case c{"two loops across each other", twoSquares, {}};
+        AddLoop(c.constraints, 0, 4, 1);
+        AddLoop(c.constraints, 4, 4, 2);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a free segment along a loop edge", scattered, {}};
+        AddLoop(c.constraints, 0, 4, 1);
+        c.constraints.push_back({0, 1, 0, 0});
+        c.crosses = false;
+        cases.push_back(c);
+    }
+    for (Case const& c : cases)
+        for (bool search : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (search ? ", history kept" : ", plain"));
+            Open t(search);
+            ASSERT_TRUE(t.Triangulate(c.points, c.constraints));
+            DT::Factory const& f = t.Elements();
+            const std::set<DT::HalfEdgeT const*> seeds(f.LoopHalfEdges().begin(), f.LoopHalfEdges().end());
+            size_t carrying = 0;
+            for (size_t k = 0; k < f.FaceCount(); ++k) {
+                DT::HalfEdgeT const* h = f.FaceAt(k)->edge;
+                for (int i = 0; i < 3; ++i, h = h->next) {
+                    if (h->attribute >= 0) continue;
+                    ++carrying;
+                    EXPECT_TRUE(seeds.count(h)) << "face " << k << " side " << i;
+                }
+            }
+            EXPECT_GT(carrying, 4u);
+            // The crossings made vertices of their own.
+            Output o = Retrieve(t);
+            size_t created = 0;
+            for (auto const& v : o.vertices) created += v.attribute == nullptr;
+            if (c.crosses) {
+                EXPECT_GE(created, 1u);
+            }
+        }
+}
+
 TEST(DelaunayConstraints, WalkThatRunsOutOfStepsFails)
 {
     struct Short : DT::DelaunayTriangulator {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "kygeometry/DoublyConnectedEdgeList.h"
@@ -56,6 +58,40 @@ TEST(DoublyConnectedEdgeList, SingleAndBlockElementsShareOneNumbering)
     EXPECT_TRUE(polygons.CreateFace()->inners.empty());
 }
 
+// Unlisted faces are found by their number in the store, across its blocks, after earlier runs left faces in it.
+TEST(DoublyConnectedEdgeList, UnlistedFacesAreFoundByNumber)
+{
+    using Face = DCEL::FaceT<Traits>;
+    struct Case {
+        int earlier;  // faces of a run before the lists were cleared
+        int listed;   // faces listed before listing stops
+        int unlisted;
+    };
+    for (Case const c : {Case{0, 1, 0}, Case{0, 1, 31}, Case{0, 0, 32}, Case{0, 1, 5000}, Case{31, 1, 100},
+                         Case{33, 3, 2000}, Case{96, 0, 97}}) {
+        SCOPED_TRACE(testing::Message() << c.earlier << " " << c.listed << " " << c.unlisted);
+        Factory f;
+        for (int i = 0; i < c.earlier; ++i) f.CreateFace();
+        f.ClearLists();
+        std::vector<Face*> made;
+        for (int i = 0; i < c.listed; ++i) made.push_back(f.CreateFace());
+        f.ListFaces(false);
+        for (int i = 0; i < c.unlisted; ++i) made.push_back(f.CreateFace());
+        EXPECT_EQ(f.faces.size(), static_cast<size_t>(c.listed));
+        ASSERT_EQ(f.FaceCount(), made.size());
+        for (size_t k = 0; k < made.size(); ++k) {
+            ASSERT_EQ(f.FaceAt(k), made[k]) << k;
+            EXPECT_EQ(made[k]->index, k);
+        }
+        // Faces in blocks have no number in the store's single order.
+        EXPECT_THROW(f.CreateFaces(2), std::logic_error);
+        f.ClearLists();
+        EXPECT_EQ(f.FaceCount(), 0u);
+        f.CreateFaces(2);
+        EXPECT_EQ(f.FaceCount(), 2u);
+    }
+}
+
 // Blocks past a huge page come from the large-block path: still default elements, contiguous and numbered, and
 // polygon faces (with a list inside) are built and torn down one by one.
 TEST(DoublyConnectedEdgeList, LargeBlocksHoldDefaultElements)
@@ -82,27 +118,30 @@ TEST(DoublyConnectedEdgeList, LargeBlocksHoldDefaultElements)
 }
 
 // A fan of n triangles around a centre vertex, closed or open (the last spoke has no twin then).
-struct Fan {
-    Factory f;
-    Vertex* centre;
-    std::vector<HalfEdge*> spokes;  // centre -> rim i
-    Fan(int n, bool closed)
+template <class T>
+struct FanT {
+    using V = DCEL::VertexT<T>;
+    using H = DCEL::HalfEdgeT<T>;
+    DCEL::Factory<T> f;
+    V* centre;
+    std::vector<H*> spokes;  // centre -> rim i
+    FanT(int n, bool closed)
     {
         centre = f.CreateVertex(ON_2dPoint(0, 0));
-        std::vector<Vertex*> rim;
+        std::vector<V*> rim;
         const int rims = closed ? n : n + 1;
         for (int i = 0; i < rims; ++i) rim.push_back(f.CreateVertex(ON_2dPoint(std::cos(i * 1.0), std::sin(i * 1.0))));
-        std::vector<HalfEdge*> in(n);  // rim i+1 -> centre
+        std::vector<H*> in(n);  // rim i+1 -> centre
         for (int i = 0; i < n; ++i) {
             auto* face = f.CreateFace();
-            HalfEdge* a = f.CreateHalfEdge();
-            HalfEdge* b = f.CreateHalfEdge();
-            HalfEdge* c = f.CreateHalfEdge();
+            H* a = f.CreateHalfEdge();
+            H* b = f.CreateHalfEdge();
+            H* c = f.CreateHalfEdge();
             DCEL::SetOriginVertex(a, centre);
             DCEL::SetOriginVertex(b, rim[i]);
             DCEL::SetOriginVertex(c, rim[(i + 1) % rims]);
             a->next = b, b->next = c, c->next = a;
-            a->prev = c, b->prev = a, c->prev = b;
+            if constexpr (!T::kPrevFromNext) a->prev = c, b->prev = a, c->prev = b;
             a->face = b->face = c->face = face;
             face->edge = a;
             spokes.push_back(a);
@@ -117,15 +156,25 @@ struct Fan {
         }
     }
 };
+using Fan = FanT<Traits>;
+
+// The half-edges that walk round the centre, or none when the walk says the fan is open.
+template <class T>
+std::vector<uint32_t> AroundOrigin(FanT<T>& fan, int spoke)
+{
+    std::vector<uint32_t> seen;
+    if (!DCEL::ForEachAroundOrigin(fan.spokes[spoke], [&](uint32_t i) {
+            seen.push_back(i);
+            return true;
+        }))
+        seen.clear();
+    return seen;
+}
 
 TEST(DoublyConnectedEdgeList, ForEachAroundOriginOnClosedAndOpenFans)
 {
     Fan closed(4, true);
-    std::vector<uint32_t> seen;
-    EXPECT_TRUE(DCEL::ForEachAroundOrigin(closed.spokes[0], [&](uint32_t i) {
-        seen.push_back(i);
-        return true;
-    }));
+    const std::vector<uint32_t> seen = AroundOrigin(closed, 0);
     ASSERT_EQ(seen.size(), 3u);
     for (uint32_t i : seen) EXPECT_EQ(closed.f.halfEdges[i]->origin, closed.centre);
     int calls = 0;
@@ -136,6 +185,25 @@ TEST(DoublyConnectedEdgeList, ForEachAroundOriginOnClosedAndOpenFans)
     Fan open(3, false);
     for (HalfEdge* h : open.spokes)
         EXPECT_FALSE(DCEL::ForEachAroundOrigin(h, [](uint32_t) { return true; }));
+}
+
+// Triangles that find the previous half-edge through the next one: a smaller record, and the same previous
+// half-edges and walks round a vertex as the stored links give.
+TEST(DoublyConnectedEdgeList, PreviousHalfEdgeFromTheNextMatchesTheStoredOne)
+{
+    using Derived = DCEL::Triangle_DoublyConnectedEdgeList_traits<ON_2dPoint, true>;
+    static_assert(sizeof(DCEL::HalfEdgeT<Derived>) + 8 == sizeof(HalfEdge));
+    for (auto [n, closed] : {std::pair(4, true), std::pair(7, true), std::pair(3, false), std::pair(1, false)}) {
+        SCOPED_TRACE(testing::Message() << n << (closed ? " closed" : " open"));
+        Fan stored(n, closed);
+        FanT<Derived> derived(n, closed);
+        ASSERT_EQ(stored.f.halfEdges.size(), derived.f.halfEdges.size());
+        for (size_t i = 0; i < stored.f.halfEdges.size(); ++i)
+            EXPECT_EQ(derived.f.halfEdges[i]->Prev()->index, stored.f.halfEdges[i]->Prev()->index) << i;
+        for (int k = 0; k < n; ++k) EXPECT_EQ(AroundOrigin(derived, k), AroundOrigin(stored, k)) << k;
+    }
+    DCEL::HalfEdgeT<Derived> alone;
+    EXPECT_EQ(alone.Prev(), nullptr);
 }
 
 TEST(DoublyConnectedEdgeList, SetOriginVertexMovesTheOldIncident)

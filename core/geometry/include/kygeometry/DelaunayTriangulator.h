@@ -21,10 +21,12 @@ class Factory;
 
 namespace Ky::DelaunayTriangulator {
 
-using Traits = DoublyConnectedEdgeList::Triangle_DoublyConnectedEdgeList_traits<ON_2dPoint>;
+// Every cycle is a triangle's, the enclosing triangle's outside too.
+using Traits = DoublyConnectedEdgeList::Triangle_DoublyConnectedEdgeList_traits<ON_2dPoint, true>;
 using VertexT = DoublyConnectedEdgeList::VertexT<Traits>;
 using HalfEdgeT = DoublyConnectedEdgeList::HalfEdgeT<Traits>;
 using FaceT = DoublyConnectedEdgeList::FaceT<Traits>;
+static_assert(sizeof(HalfEdgeT) == 40);
 
 // The id of the fixed sides of surface-tree cells and grid cells.
 inline constexpr std::int32_t kFixedEdge = 2147483647;
@@ -136,9 +138,19 @@ public:
     // Without history, once the triangles are final: frees the nodes and clears the faces' attributes.
     void DropNodes();
     bool KeepsHistory() const { return m_keepHistory; }
+    // Gives h a constraint id. The half-edges that are given a loop's id are kept until the next run: the outside
+    // removal starts from them, without a search through every half-edge.
+    void SetConstraintId(HalfEdgeT* h, std::int32_t id)
+    {
+        h->attribute = id;
+        if (id < 0) m_loopHalfEdges.push_back(h);
+    }
+    std::vector<HalfEdgeT*> const& LoopHalfEdges() const { return m_loopHalfEdges; }
+    void ClearLoopHalfEdges() { m_loopHalfEdges.clear(); }
 
 private:
     DoublyConnectedEdgeList::ElementStore<TriangleNode> m_nodes;
+    std::vector<HalfEdgeT*> m_loopHalfEdges;
     bool m_keepHistory = true;
 };
 

@@ -2,6 +2,7 @@
 // Half-edge structure of plane subdivisions and triangle meshes: vertices, half-edges and faces that point at
 // each other, all owned by one factory. Elements never move and are freed only with the factory.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -9,6 +10,8 @@
 #include <list>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -21,11 +24,18 @@ inline constexpr std::size_t kUnlisted = std::numeric_limits<std::size_t>::max()
 template <class P>
 struct Polygon_DoublyConnectedEdgeList_traits {
     using Point = P;
+    static constexpr bool kPrevFromNext = false;
 };
-template <class P>
+// With prevFromNext, every cycle of half-edges is a triangle's, so that a half-edge's previous one is its next
+// one's next and takes no room: eight bytes of every half-edge of a large triangulation.
+template <class P, bool prevFromNext = false>
 struct Triangle_DoublyConnectedEdgeList_traits {
     using Point = P;
+    static constexpr bool kPrevFromNext = prevFromNext;
 };
+
+// The previous-half-edge field of a structure that does not store it.
+struct NoPrevLink {};
 
 template <class Traits>
 struct HalfEdgeT;
@@ -46,10 +56,19 @@ struct HalfEdgeT {
     HalfEdgeT* twin = nullptr;
     FaceT<Traits>* face = nullptr;
     HalfEdgeT* next = nullptr;
-    HalfEdgeT* prev = nullptr;
+    [[no_unique_address]] std::conditional_t<Traits::kPrevFromNext, NoPrevLink, HalfEdgeT*> prev{};
     std::int32_t attribute = 0;
-    // Four bytes beside the attribute keep the record at 48: half-edges are the bulk of a large subdivision.
+    // Four bytes beside the attribute keep the record at 48 (40 without the previous link): half-edges are the
+    // bulk of a large subdivision.
     std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
+
+    HalfEdgeT* Prev() const
+    {
+        if constexpr (Traits::kPrevFromNext)
+            return next ? next->next : nullptr;
+        else
+            return prev;
+    }
 };
 
 template <class P>
@@ -62,13 +81,15 @@ struct FaceT<Polygon_DoublyConnectedEdgeList_traits<P>> {
     std::size_t index = kUnlisted;
 };
 
-template <class P>
-struct FaceT<Triangle_DoublyConnectedEdgeList_traits<P>> {
-    HalfEdgeT<Triangle_DoublyConnectedEdgeList_traits<P>>* edge = nullptr;
+template <class P, bool prevFromNext>
+struct FaceT<Triangle_DoublyConnectedEdgeList_traits<P, prevFromNext>> {
+    HalfEdgeT<Triangle_DoublyConnectedEdgeList_traits<P, prevFromNext>>* edge = nullptr;
     void* attribute = nullptr;
-    // Four bytes with the flag keep the record at 24.
+    // Four bytes with the flags keep the record at 24.
     std::uint32_t index = std::numeric_limits<std::uint32_t>::max();
     bool visited = false;
+    // Set while a triangulation's records go out, once the face's have.
+    bool exported = false;
 };
 
 // Single elements from blocks that start at 32 elements and double; bulk requests as blocks of their own.
@@ -87,6 +108,8 @@ public:
         for (auto& block : m_pool)
             for (std::size_t i = 0; i < block.used; ++i) std::launder(block.At(i))->~T();
         m_pool.clear();
+        m_single = 0;
+        m_runs = false;
     }
 
     T* CreateOne()
@@ -94,11 +117,22 @@ public:
         if (m_pool.empty() || m_pool.back().used == m_pool.back().size)
             m_pool.push_back(PoolBlock(m_pool.empty() ? 32 : m_pool.back().size * 2));
         PoolBlock& block = m_pool.back();
+        ++m_single;
         return new (block.At(block.used++)) T();
     }
+    // The single elements made so far, and the i-th of them when all came from CreateOne: blocks of 32, 64,
+    // 128, ... elements, so that block and place follow from i alone.
+    std::size_t SingleCount() const { return m_single; }
+    T* SingleAt(std::size_t i) const
+    {
+        const std::size_t b = std::bit_width((i >> 5) + 1) - 1;
+        return m_pool[b].At(i - ((std::size_t(32) << b) - 32));
+    }
+    bool SinglesInOrder() const { return !m_runs; }
     // n single elements one after another in one pool block; a block's tail too short for them stays unused.
     T* CreateRun(std::size_t n)
     {
+        m_runs = true;
         if (m_pool.empty() || m_pool.back().size - m_pool.back().used < n)
             m_pool.push_back(PoolBlock(std::max(n, m_pool.empty() ? std::size_t(32) : m_pool.back().size * 2)));
         PoolBlock& block = m_pool.back();
@@ -127,7 +161,7 @@ private:
         {
             if (storage) ReleaseLargeBlock(storage, size * sizeof(T), alignof(T));
         }
-        T* At(std::size_t i) { return reinterpret_cast<T*>(storage + i * sizeof(T)); }
+        T* At(std::size_t i) const { return reinterpret_cast<T*>(storage + i * sizeof(T)); }
         unsigned char* storage;
         std::size_t size;
         std::size_t used = 0;
@@ -142,6 +176,8 @@ private:
     };
     std::vector<PoolBlock> m_pool;
     std::deque<BulkBlock> m_bulk;
+    std::size_t m_single = 0;
+    bool m_runs = false;
 };
 
 template <class Traits>
@@ -169,7 +205,13 @@ public:
         if (m_listHalfEdges) halfEdges.push_back(h);
         return h;
     }
-    Face* CreateFace() { return Enter(faces, m_faceStore.CreateOne()); }
+    Face* CreateFace()
+    {
+        Face* f = m_faceStore.CreateOne();
+        if (m_listFaces) return Enter(faces, f);
+        f->index = static_cast<decltype(f->index)>(faces.size() + m_unlistedFaces++);
+        return f;
+    }
     Vertex* CreateVertices(std::size_t n) { return EnterBlock(vertices, m_vertexStore.CreateBlock(n), n); }
     HalfEdge* CreateHalfEdges(std::size_t n)
     {
@@ -181,7 +223,11 @@ public:
         }
         return block;
     }
-    Face* CreateFaces(std::size_t n) { return EnterBlock(faces, m_faceStore.CreateBlock(n), n); }
+    Face* CreateFaces(std::size_t n)
+    {
+        if (!m_listFaces) throw std::logic_error("unlisted faces are made one at a time");
+        return EnterBlock(faces, m_faceStore.CreateBlock(n), n);
+    }
 
     // Empties the lists, which list every half-edge again; the elements stay allocated until the factory goes.
     void ClearLists()
@@ -191,6 +237,8 @@ public:
         faces.clear();
         m_halfEdgeCount = 0;
         m_listHalfEdges = true;
+        m_listFaces = true;
+        m_unlistedFaces = 0;
     }
 
     // Off: new half-edges are numbered on but not listed, for a large run that reaches them through its faces.
@@ -198,6 +246,21 @@ public:
     bool ListsHalfEdges() const { return m_listHalfEdges; }
     // The half-edges made since the lists were cleared, listed or not.
     std::size_t HalfEdgeCount() const { return m_halfEdgeCount; }
+    // Off: new faces are numbered on but not listed, and found by their number in the store, which holds them in
+    // the order made. Only a run whose faces come one at a time turns it off, once, until the lists are cleared.
+    void ListFaces(bool list)
+    {
+        if (list == m_listFaces) return;
+        if (list || !m_faceStore.SinglesInOrder()) throw std::logic_error("faces cannot be unlisted here");
+        m_listFaces = false;
+        m_firstUnlistedFace = m_faceStore.SingleCount();
+    }
+    // The faces made since the lists were cleared, listed or not, and the k-th of them.
+    std::size_t FaceCount() const { return faces.size() + m_unlistedFaces; }
+    Face* FaceAt(std::size_t k) const
+    {
+        return k < faces.size() ? faces[k] : m_faceStore.SingleAt(m_firstUnlistedFace + (k - faces.size()));
+    }
 
     std::vector<Vertex*> vertices;
     std::vector<HalfEdge*> halfEdges;
@@ -221,6 +284,9 @@ private:
 
     std::size_t m_halfEdgeCount = 0;
     bool m_listHalfEdges = true;
+    bool m_listFaces = true;
+    std::size_t m_unlistedFaces = 0;
+    std::size_t m_firstUnlistedFace = 0;
     ElementStore<Vertex> m_vertexStore;
     ElementStore<HalfEdge> m_halfEdgeStore;
     ElementStore<Face> m_faceStore;
@@ -255,7 +321,7 @@ bool ForEachAroundOrigin(HalfEdgeT<Traits>* h, F&& f)
         return true;
     }
 backwards:
-    for (HalfEdgeT<Traits>* e = h->prev->twin; e != h; e = e->prev->twin) {
+    for (HalfEdgeT<Traits>* e = h->Prev()->twin; e != h; e = e->Prev()->twin) {
         if (!e) return false;
         if (!f(static_cast<std::uint32_t>(e->index))) return false;
     }
