@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -118,7 +119,7 @@ using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 // Buffers of one build step, reused from tree to tree by the worker that owns them, so that large ones are not
 // mapped afresh for every tree.
 struct BuildScratch {
-    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
+    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints, places;
     ScratchVector<KeyInterval> keys;
     // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
     struct ShapeNode {
@@ -143,6 +144,7 @@ struct BuildScratch {
     void reserve(std::size_t n)
     {
         endpoints.reserve(n);
+        places.reserve(n);
         keys.reserve(n);
         canonicalCounts.reserve(n);
     }
@@ -565,42 +567,67 @@ private:
 template <class Traits>
 class Tree<Traits, 0> : public TypedQueries<Traits, 0, Tree<Traits, 0>> {
 public:
+    // Where short entries find their elements: a list of element positions that outlives the tree (the stretch of
+    // the first level's canonical list, or its records, that the tree was gathered from), read as 32-bit words at
+    // base + place * stride with mask applied, and each element's place in it (none: the element's own position
+    // in the tree's order). A tree without one keeps a list of its own.
+    struct Places {
+        std::byte const* base = nullptr;
+        std::uint32_t stride = sizeof(std::uint32_t);
+        std::uint32_t mask = ~std::uint32_t(0);
+        std::uint32_t const* of = nullptr;
+        std::size_t count = 0;  // the places there are
+    };
+
     // Builds over the elements at the given positions, in that order, whose intervals on x scratch.keys holds.
-    void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
+    void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch, Places const* places = nullptr)
     {
         KeyHistogram h;
         h.count(scratch);
         constexpr std::size_t shortLimit = std::size_t(1) << 16;
-        bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= shortLimit, shortEntries = elements.size() <= shortLimit;
-        if (shortNodes && shortEntries) build<std::uint16_t, std::uint16_t>(elements, h, arena, scratch);
-        else if (shortNodes) build<std::uint16_t, std::uint32_t>(elements, h, arena, scratch);
-        else if (shortEntries) build<std::uint32_t, std::uint16_t>(elements, h, arena, scratch);
-        else build<std::uint32_t, std::uint32_t>(elements, h, arena, scratch);
+        if (places && places->count > shortLimit) places = nullptr;
+        bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= shortLimit,
+                   shortEntries = places || elements.size() <= shortLimit;
+        if (shortNodes && shortEntries) build<std::uint16_t, std::uint16_t>(elements, h, arena, scratch, places);
+        else if (shortNodes) build<std::uint16_t, std::uint32_t>(elements, h, arena, scratch, places);
+        else if (shortEntries) build<std::uint32_t, std::uint16_t>(elements, h, arena, scratch, places);
+        else build<std::uint32_t, std::uint32_t>(elements, h, arena, scratch, places);
     }
 
 private:
     // The build, with node numbers of the width Index in its scratch lists and entries of the width Entry.
     template <class Index, class Entry>
-    void build(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
+    void build(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch,
+               Places const* places)
     {
         constexpr bool local = std::is_same_v<Entry, std::uint16_t>;
         std::size_t const n = elements.size(), b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * n;
+        std::size_t const ownList = local && !places ? n : 0;
         ScratchVector<std::uint32_t> const& rank = scratch.rank;
         h.findCanonical<Index>(scratch);
         std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
-        std::size_t const words = (b + 1) + (nodes + 1) + (local ? n : 0);
+        std::size_t const words = (b + 1) + (nodes + 1) + ownList;
         std::span<std::byte> const block = arena.allocate<std::byte>(
             words * sizeof(std::uint32_t) + (records + total) * sizeof(Entry) + b * sizeof(std::int16_t));
         std::uint32_t* const first = reinterpret_cast<std::uint32_t*>(block.data());
         std::uint32_t* const canonicalBegin = first + b + 1;
         std::uint32_t* const list = canonicalBegin + nodes + 1;
-        Entry* const rec = reinterpret_cast<Entry*>(list + (local ? n : 0));
+        Entry* const rec = reinterpret_cast<Entry*>(list + ownList);
         Entry* const canonical = rec + records;
         std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(canonical + total);
-        auto const entry = [&](std::size_t k) { return static_cast<Entry>(local ? k : elements[k]); };
+        std::uint32_t const* const placeOf = places ? places->of : nullptr;
+        auto const entry = [&](std::size_t k) {
+            return static_cast<Entry>(!local ? elements[k] : placeOf ? placeOf[k] : k);
+        };
         if constexpr (local) {
-            std::copy(elements.begin(), elements.end(), list);
-            m_elements = list;
+            if (places) {
+                m_placeBase = places->base;
+                m_placeStride = places->stride;
+                m_placeMask = places->mask;
+            } else {
+                std::copy(elements.begin(), elements.end(), list);
+                m_placeBase = reinterpret_cast<std::byte const*>(list);
+            }
             m_shortRecords = rec;
             m_shortCanonical = canonical;
         } else {
@@ -679,9 +706,15 @@ private:
     bool reportEntries(std::uint32_t const* wide, std::uint16_t const* narrow, std::uint32_t begin, std::uint32_t end,
                        T& t) const
     {
-        if (m_elements) {
-            for (std::uint32_t k = begin; k != end; ++k)
-                if (!Traverser<Traits>::reportTo(t, m_elements[narrow[k]])) return false;
+        if (m_placeBase) {
+            std::byte const* const base = m_placeBase;
+            std::size_t const stride = m_placeStride;
+            std::uint32_t const mask = m_placeMask;
+            for (std::uint32_t k = begin; k != end; ++k) {
+                std::uint32_t e;
+                std::memcpy(&e, base + narrow[k] * stride, sizeof e);
+                if (!Traverser<Traits>::reportTo(t, e & mask)) return false;
+            }
         } else {
             for (std::uint32_t k = begin; k != end; ++k)
                 if (!Traverser<Traits>::reportTo(t, wide[k])) return false;
@@ -708,7 +741,10 @@ private:
     std::uint32_t const* m_canonicalBegin = nullptr;  // per node, and the end
     std::uint32_t const* m_records = nullptr;  // wide entries
     std::uint32_t const* m_canonical = nullptr;
-    std::uint32_t const* m_elements = nullptr;  // with short entries: the element position at each place
+    // With short entries: where the element position at each place is read.
+    std::byte const* m_placeBase = nullptr;
+    std::uint32_t m_placeStride = sizeof(std::uint32_t);
+    std::uint32_t m_placeMask = ~std::uint32_t(0);
     std::uint16_t const* m_shortRecords = nullptr;
     std::uint16_t const* m_shortCanonical = nullptr;
     std::int16_t const* m_breakpointKeys = nullptr;
@@ -895,14 +931,19 @@ private:
             std::span<std::uint32_t const> const covering(this->canonical().data() + node.canonicalBegin,
                                                           this->canonical().data() + this->canonicalEnd(node));
             Imple::KeyHistogram::gather(worker.scratch.keys, m_keys.data(), covering, &Imple::ElementKeys::x);
-            node.coveringSubTree = makeSubTree(covering, worker);
+            typename SubTreeT::Places places;
+            places.base = reinterpret_cast<std::byte const*>(covering.data());
+            places.count = covering.size();
+            node.coveringSubTree = makeSubTree(covering, worker, places);
             return;
         }
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
         // left out. Its interval on x is taken along.
         Imple::ScratchVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
+        Imple::ScratchVector<std::uint32_t>& at = worker.scratch.places;
         Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
         endpoints.clear();
+        at.clear();
         x.clear();
         using Record = typename Base::Record;
         for (std::uint32_t r = node.low; r != node.high; ++r) {
@@ -910,15 +951,24 @@ private:
             if (record.element == Record::kNone) continue;
             if ((record.element & Record::kMaxBit) && record.minY >= node.lowKey) continue;
             endpoints.push_back(record.element & ~Record::kMaxBit);
+            at.push_back(r - node.low);
             x.push_back(record.x);
         }
-        if (!endpoints.empty()) node.endpointSubTree = makeSubTree(endpoints, worker);
+        if (endpoints.empty()) return;
+        // The sub-tree reads its elements from the node's records.
+        typename SubTreeT::Places places;
+        places.base = reinterpret_cast<std::byte const*>(this->records().data() + node.low) + offsetof(Record, element);
+        places.stride = sizeof(Record);
+        places.mask = ~Record::kMaxBit;
+        places.of = at.data();
+        places.count = node.high - node.low;
+        node.endpointSubTree = makeSubTree(endpoints, worker, places);
     }
 
-    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker)
+    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker, typename SubTreeT::Places const& places)
     {
         SubTreeT* sub = &worker.subTrees.emplace_back();
-        sub->build(elements, worker.memory, worker.scratch);
+        sub->build(elements, worker.memory, worker.scratch, &places);
         return sub;
     }
 
