@@ -559,11 +559,27 @@ private:
     std::span<std::uint32_t> m_canonical;
 };
 
-// A second-level tree, on x, in one block: the breakpoint keys, where each key's records start, the nodes' canonical
-// stretches and the entries of the records (by key, equal keys in the order of the tree's elements) and of the
-// canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order. An entry is
-// an element position; in a tree of at most 65,536 elements it is a 16-bit place in the tree's own list of element
-// positions, which costs less than wide entries wherever an element has more than one.
+// An element position in three bytes, for sub-trees too wide for 16-bit places in a tree of fewer than 2^24
+// elements.
+struct Entry24 {
+    std::uint8_t bytes[3];
+    Entry24() = default;
+    explicit Entry24(std::uint32_t v)
+        : bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16)}
+    {
+    }
+    operator std::uint32_t() const
+    {
+        return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
+    }
+};
+inline constexpr std::size_t kEntry24Limit = std::size_t(1) << 24;
+
+// A second-level tree, on x, in one block: where each key's records start, the nodes' canonical stretches, the
+// breakpoint keys and the entries of the records (by key, equal keys in the order of the tree's elements) and of
+// the canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order. An entry
+// is a 16-bit place in a list of element positions (the first level's, or the tree's own) when there are at most
+// 65,536 places, else an element position of three bytes or, in a tree of 2^24 elements or more, four.
 template <class Traits>
 class Tree<Traits, 0> : public TypedQueries<Traits, 0, Tree<Traits, 0>> {
 public:
@@ -586,15 +602,24 @@ public:
         h.count(scratch);
         constexpr std::size_t shortLimit = std::size_t(1) << 16;
         if (places && places->count > shortLimit) places = nullptr;
-        bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= shortLimit,
-                   shortEntries = places || elements.size() <= shortLimit;
-        if (shortNodes && shortEntries) build<std::uint16_t, std::uint16_t>(elements, h, arena, scratch, places);
-        else if (shortNodes) build<std::uint16_t, std::uint32_t>(elements, h, arena, scratch, places);
-        else if (shortEntries) build<std::uint32_t, std::uint16_t>(elements, h, arena, scratch, places);
-        else build<std::uint32_t, std::uint32_t>(elements, h, arena, scratch, places);
+        bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= shortLimit;
+        if (places || elements.size() <= shortLimit)
+            buildWith<std::uint16_t>(shortNodes, elements, h, arena, scratch, places);
+        else if (*std::max_element(elements.begin(), elements.end()) < kEntry24Limit)
+            buildWith<Entry24>(shortNodes, elements, h, arena, scratch, places);
+        else
+            buildWith<std::uint32_t>(shortNodes, elements, h, arena, scratch, places);
     }
 
 private:
+    template <class Entry>
+    void buildWith(bool shortNodes, std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena,
+                   BuildScratch& scratch, Places const* places)
+    {
+        if (shortNodes) build<std::uint16_t, Entry>(elements, h, arena, scratch, places);
+        else build<std::uint32_t, Entry>(elements, h, arena, scratch, places);
+    }
+
     // The build, with node numbers of the width Index in its scratch lists and entries of the width Entry.
     template <class Index, class Entry>
     void build(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch,
@@ -606,15 +631,15 @@ private:
         ScratchVector<std::uint32_t> const& rank = scratch.rank;
         h.findCanonical<Index>(scratch);
         std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
-        std::size_t const words = (b + 1) + (nodes + 1) + ownList;
+        std::size_t const words = (b + 1) + (nodes + 1) + ownList, keyWords = (b + 1) / 2;
         std::span<std::byte> const block = arena.allocate<std::byte>(
-            words * sizeof(std::uint32_t) + (records + total) * sizeof(Entry) + b * sizeof(std::int16_t));
+            (words + keyWords) * sizeof(std::uint32_t) + (records + total) * sizeof(Entry));
         std::uint32_t* const first = reinterpret_cast<std::uint32_t*>(block.data());
         std::uint32_t* const canonicalBegin = first + b + 1;
         std::uint32_t* const list = canonicalBegin + nodes + 1;
-        Entry* const rec = reinterpret_cast<Entry*>(list + ownList);
+        std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(list + ownList);
+        Entry* const rec = reinterpret_cast<Entry*>(list + ownList + keyWords);
         Entry* const canonical = rec + records;
-        std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(canonical + total);
         std::uint32_t const* const placeOf = places ? places->of : nullptr;
         auto const entry = [&](std::size_t k) {
             return static_cast<Entry>(!local ? elements[k] : placeOf ? placeOf[k] : k);
@@ -628,12 +653,10 @@ private:
                 std::copy(elements.begin(), elements.end(), list);
                 m_placeBase = reinterpret_cast<std::byte const*>(list);
             }
-            m_shortRecords = rec;
-            m_shortCanonical = canonical;
-        } else {
-            m_records = rec;
-            m_canonical = canonical;
         }
+        m_recordEntries = reinterpret_cast<std::byte const*>(rec);
+        m_canonicalEntries = reinterpret_cast<std::byte const*>(canonical);
+        m_entryBytes = sizeof(Entry);
         m_firstRecord = first;
         m_canonicalBegin = canonicalBegin;
         m_breakpointKeys = bpKeys;
@@ -697,28 +720,38 @@ protected:
         std::int16_t const* const keys = m_breakpointKeys;
         std::int16_t const* const from = std::lower_bound(keys, keys + m_breakpoints, wmin, [](std::int16_t a, int k) { return a < k; });
         std::int16_t const* const to = std::upper_bound(from, keys + m_breakpoints, wmax, [](int k, std::int16_t a) { return k < a; });
-        return reportEntries(m_records, m_shortRecords, m_firstRecord[from - keys], m_firstRecord[to - keys], t);
+        return reportEntries(m_recordEntries, m_firstRecord[from - keys], m_firstRecord[to - keys], t);
     }
 
 private:
     // Reports the elements of the entries from begin to end, of whichever width the tree holds.
     template <class T>
-    bool reportEntries(std::uint32_t const* wide, std::uint16_t const* narrow, std::uint32_t begin, std::uint32_t end,
-                       T& t) const
+    bool reportEntries(std::byte const* entries, std::uint32_t begin, std::uint32_t end, T& t) const
     {
-        if (m_placeBase) {
+        switch (m_entryBytes) {
+        case sizeof(std::uint16_t): {
+            std::uint16_t const* const places = reinterpret_cast<std::uint16_t const*>(entries);
             std::byte const* const base = m_placeBase;
             std::size_t const stride = m_placeStride;
             std::uint32_t const mask = m_placeMask;
             for (std::uint32_t k = begin; k != end; ++k) {
                 std::uint32_t e;
-                std::memcpy(&e, base + narrow[k] * stride, sizeof e);
+                std::memcpy(&e, base + places[k] * stride, sizeof e);
                 if (!Traverser<Traits>::reportTo(t, e & mask)) return false;
             }
-        } else {
-            for (std::uint32_t k = begin; k != end; ++k)
-                if (!Traverser<Traits>::reportTo(t, wide[k])) return false;
+            return true;
         }
+        case sizeof(Entry24):
+            return reportPositions(reinterpret_cast<Entry24 const*>(entries), begin, end, t);
+        default:
+            return reportPositions(reinterpret_cast<std::uint32_t const*>(entries), begin, end, t);
+        }
+    }
+    template <class Entry, class T>
+    static bool reportPositions(Entry const* entries, std::uint32_t begin, std::uint32_t end, T& t)
+    {
+        for (std::uint32_t k = begin; k != end; ++k)
+            if (!Traverser<Traits>::reportTo(t, static_cast<std::uint32_t>(entries[k]))) return false;
         return true;
     }
 
@@ -726,7 +759,7 @@ private:
     bool coverQuery(std::uint32_t node, std::uint32_t i, std::uint32_t j, int centre, T& t) const
     {
         if (!t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) return true;
-        if (!reportEntries(m_canonical, m_shortCanonical, m_canonicalBegin[node], m_canonicalBegin[node + 1], t))
+        if (!reportEntries(m_canonicalEntries, m_canonicalBegin[node], m_canonicalBegin[node + 1], t))
             return false;
         if (j - i > 1) {
             std::uint32_t const m = i + (j - i) / 2;
@@ -739,14 +772,13 @@ private:
 
     std::uint32_t const* m_firstRecord = nullptr;     // per breakpoint, and the end
     std::uint32_t const* m_canonicalBegin = nullptr;  // per node, and the end
-    std::uint32_t const* m_records = nullptr;  // wide entries
-    std::uint32_t const* m_canonical = nullptr;
+    std::byte const* m_recordEntries = nullptr;
+    std::byte const* m_canonicalEntries = nullptr;
+    std::uint32_t m_entryBytes = sizeof(std::uint32_t);
     // With short entries: where the element position at each place is read.
     std::byte const* m_placeBase = nullptr;
     std::uint32_t m_placeStride = sizeof(std::uint32_t);
     std::uint32_t m_placeMask = ~std::uint32_t(0);
-    std::uint16_t const* m_shortRecords = nullptr;
-    std::uint16_t const* m_shortCanonical = nullptr;
     std::int16_t const* m_breakpointKeys = nullptr;
     std::uint32_t m_breakpoints = 0;
     std::uint32_t m_recordCount = 0;
