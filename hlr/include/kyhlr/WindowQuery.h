@@ -11,6 +11,7 @@
 #include <mutex>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -110,6 +111,17 @@ struct ScratchAllocator : LargePageAllocator<T> {
     {
         if (n * sizeof(T) < kMappedScratchBytes) LargePageAllocator<T>::deallocate(p, n);
         else unmapScratch(p);
+    }
+    // Resizing leaves new entries unset: scratch is written before it is read.
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 };
 
@@ -631,19 +643,23 @@ private:
         ScratchVector<std::uint32_t> const& rank = scratch.rank;
         h.findCanonical<Index>(scratch);
         std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
-        std::size_t const words = (b + 1) + (nodes + 1) + ownList, keyWords = (b + 1) / 2;
+        // Record starts per breakpoint and canonical starts per node, each with its end; 16-bit where they fit.
+        bool const shortOffsets = records <= 0xFFFF && total <= 0xFFFF;
+        std::size_t const offsets = (b + 1) + (nodes + 1);
+        std::size_t const offsetWords = shortOffsets ? (offsets + 1) / 2 : offsets, keyWords = (b + 1) / 2;
         std::span<std::byte> const block = arena.allocate<std::byte>(
-            (words + keyWords) * sizeof(std::uint32_t) + (records + total) * sizeof(Entry));
-        std::uint32_t* const first = reinterpret_cast<std::uint32_t*>(block.data());
-        std::uint32_t* const canonicalBegin = first + b + 1;
-        std::uint32_t* const list = canonicalBegin + nodes + 1;
-        std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(list + ownList);
-        Entry* const rec = reinterpret_cast<Entry*>(list + ownList + keyWords);
+            (ownList + offsetWords + keyWords) * sizeof(std::uint32_t) + (records + total) * sizeof(Entry));
+        std::uint32_t* const list = reinterpret_cast<std::uint32_t*>(block.data());
+        std::uint32_t* const offsetArea = list + ownList;
+        std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(offsetArea + offsetWords);
+        Entry* const rec = reinterpret_cast<Entry*>(offsetArea + offsetWords + keyWords);
         Entry* const canonical = rec + records;
-        std::uint32_t const* const placeOf = places ? places->of : nullptr;
-        auto const entry = [&](std::size_t k) {
-            return static_cast<Entry>(!local ? elements[k] : placeOf ? placeOf[k] : k);
+        auto const setOffset = [shortOffsets, offsetArea](std::size_t i, std::uint32_t v) {
+            if (shortOffsets) reinterpret_cast<std::uint16_t*>(offsetArea)[i] = static_cast<std::uint16_t>(v);
+            else offsetArea[i] = v;
         };
+        auto const first = [&setOffset](std::size_t q, std::uint32_t v) { setOffset(q, v); };
+        auto const canonicalBegin = [&setOffset, b](std::size_t node, std::uint32_t v) { setOffset(b + 1 + node, v); };
         if constexpr (local) {
             if (places) {
                 m_placeBase = places->base;
@@ -657,8 +673,8 @@ private:
         m_recordEntries = reinterpret_cast<std::byte const*>(rec);
         m_canonicalEntries = reinterpret_cast<std::byte const*>(canonical);
         m_entryBytes = sizeof(Entry);
-        m_firstRecord = first;
-        m_canonicalBegin = canonicalBegin;
+        m_offsets = offsetArea;
+        m_shortOffsets = shortOffsets;
         m_breakpointKeys = bpKeys;
         m_breakpoints = static_cast<std::uint32_t>(b);
         m_recordCount = static_cast<std::uint32_t>(records);
@@ -669,27 +685,34 @@ private:
         ScratchVector<std::uint32_t> const& count = scratch.count;
         cursor.resize(count.size());
         bpKeys[0] = kLowSentinel;
-        first[0] = 0;
+        first(0, 0);
         std::uint32_t at = 0;
         for (std::size_t k = 0; k < count.size(); ++k) {
             cursor[k] = at;
             if (!count[k]) continue;
             std::uint32_t const q = rank[k];
             bpKeys[q] = static_cast<std::int16_t>(h.lo + static_cast<int>(k));
-            first[q] = at;
+            first(q, at);
             at += count[k];
         }
         bpKeys[b - 1] = kHighSentinel;
-        first[b - 1] = at;
-        first[b] = at;
-        ScratchVector<KeyInterval> const& keys = scratch.keys;
-        for (std::size_t k = 0; k < n; ++k) {
-            rec[cursor[h.at(keys[k].min)]++] = entry(k);
-            rec[cursor[h.at(keys[k].max)]++] = entry(k);
-        }
-        std::copy(scratch.next.begin(), scratch.next.end(), canonicalBegin);
-        canonicalBegin[nodes] = total;
-        KeyHistogram::layOutCanonical<Index>(scratch, n, entry, canonical);
+        first(b - 1, at);
+        first(b, at);
+        for (std::size_t node = 0; node < nodes; ++node) canonicalBegin(node, scratch.next[node]);
+        canonicalBegin(nodes, total);
+        // The entries, entry(k) standing for the element at k.
+        auto const fill = [&](auto const& entry) {
+            ScratchVector<KeyInterval> const& keys = scratch.keys;
+            for (std::size_t k = 0; k < n; ++k) {
+                rec[cursor[h.at(keys[k].min)]++] = static_cast<Entry>(entry(k));
+                rec[cursor[h.at(keys[k].max)]++] = static_cast<Entry>(entry(k));
+            }
+            KeyHistogram::layOutCanonical<Index>(scratch, n, [&entry](std::size_t k) { return static_cast<Entry>(entry(k)); },
+                                                 canonical);
+        };
+        if (!local) fill([&elements](std::size_t k) { return elements[k]; });
+        else if (places && places->of) fill([of = places->of](std::size_t k) { return of[k]; });
+        else fill([](std::size_t k) { return static_cast<std::uint32_t>(k); });
     }
 
 public:
@@ -703,7 +726,10 @@ public:
     bool coverQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
         if (!m_breakpoints) return true;
-        return coverQuery(0, 0, m_breakpoints - 1, this->centreKey(minCode, maxCode), t);
+        int const centre = this->centreKey(minCode, maxCode);
+        return withLayout([&](auto const* /*recordBegin*/, auto const* canonicalBegin, auto const& read) {
+            return coverQuery(canonicalBegin, read, 0, 0, m_breakpoints - 1, centre, t);
+        });
     }
 
     // Endpoint records with the two sentinels, as a sorted record list holds them.
@@ -720,58 +746,90 @@ protected:
         std::int16_t const* const keys = m_breakpointKeys;
         std::int16_t const* const from = std::lower_bound(keys, keys + m_breakpoints, wmin, [](std::int16_t a, int k) { return a < k; });
         std::int16_t const* const to = std::upper_bound(from, keys + m_breakpoints, wmax, [](int k, std::int16_t a) { return k < a; });
-        return reportEntries(m_recordEntries, m_firstRecord[from - keys], m_firstRecord[to - keys], t);
+        return withLayout([&](auto const* recordBegin, auto const* /*canonicalBegin*/, auto const& read) {
+            return report(read, m_recordEntries, recordBegin[from - keys], recordBegin[to - keys], t);
+        });
     }
 
 private:
-    // Reports the elements of the entries from begin to end, of whichever width the tree holds.
-    template <class T>
-    bool reportEntries(std::byte const* entries, std::uint32_t begin, std::uint32_t end, T& t) const
+    // Reads the element position of entry k: through a 16-bit place, or as a position of three or four bytes.
+    struct PlaceReader {
+        std::byte const* base;
+        std::size_t stride;
+        std::uint32_t mask;
+        std::uint32_t operator()(std::byte const* entries, std::uint32_t k) const
+        {
+            std::uint16_t place;
+            std::memcpy(&place, entries + std::size_t(k) * sizeof place, sizeof place);
+            std::uint32_t e;
+            std::memcpy(&e, base + place * stride, sizeof e);
+            return e & mask;
+        }
+    };
+    template <class Entry>
+    struct PositionReader {
+        std::uint32_t operator()(std::byte const* entries, std::uint32_t k) const
+        {
+            Entry e;
+            std::memcpy(&e, entries + std::size_t(k) * sizeof e, sizeof e);
+            return static_cast<std::uint32_t>(e);
+        }
+    };
+
+    // Calls f(record starts, canonical starts, entry reader) with the widths this tree holds, so that a query's
+    // loops are made for them.
+    template <class F>
+    bool withLayout(F const& f) const
     {
-        switch (m_entryBytes) {
-        case sizeof(std::uint16_t): {
-            std::uint16_t const* const places = reinterpret_cast<std::uint16_t const*>(entries);
-            std::byte const* const base = m_placeBase;
-            std::size_t const stride = m_placeStride;
-            std::uint32_t const mask = m_placeMask;
-            for (std::uint32_t k = begin; k != end; ++k) {
-                std::uint32_t e;
-                std::memcpy(&e, base + places[k] * stride, sizeof e);
-                if (!Traverser<Traits>::reportTo(t, e & mask)) return false;
-            }
-            return true;
+        if (m_entryBytes == sizeof(std::uint16_t)) {
+            PlaceReader const read{m_placeBase, m_placeStride, m_placeMask};
+            if (m_shortOffsets) return f(recordStarts<std::uint16_t>(), canonicalStarts<std::uint16_t>(), read);
+            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), read);
         }
-        case sizeof(Entry24):
-            return reportPositions(reinterpret_cast<Entry24 const*>(entries), begin, end, t);
-        default:
-            return reportPositions(reinterpret_cast<std::uint32_t const*>(entries), begin, end, t);
-        }
+        if (m_entryBytes == sizeof(Entry24))
+            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), PositionReader<Entry24>());
+        return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), PositionReader<std::uint32_t>());
     }
-    template <class Entry, class T>
-    static bool reportPositions(Entry const* entries, std::uint32_t begin, std::uint32_t end, T& t)
+
+    // Reports the elements of the entries from begin to end.
+    template <class Reader, class T>
+    static bool report(Reader const& read, std::byte const* entries, std::uint32_t begin, std::uint32_t end, T& t)
     {
         for (std::uint32_t k = begin; k != end; ++k)
-            if (!Traverser<Traits>::reportTo(t, static_cast<std::uint32_t>(entries[k]))) return false;
+            if (!Traverser<Traits>::reportTo(t, read(entries, k))) return false;
         return true;
     }
 
-    template <class T>
-    bool coverQuery(std::uint32_t node, std::uint32_t i, std::uint32_t j, int centre, T& t) const
+    // Per breakpoint, and the end.
+    template <class Offset>
+    Offset const* recordStarts() const
+    {
+        return static_cast<Offset const*>(m_offsets);
+    }
+    // Per node, and the end.
+    template <class Offset>
+    Offset const* canonicalStarts() const
+    {
+        return recordStarts<Offset>() + m_breakpoints + 1;
+    }
+
+    template <class Offset, class Reader, class T>
+    bool coverQuery(Offset const* canonicalBegin, Reader const& read, std::uint32_t node, std::uint32_t i,
+                    std::uint32_t j, int centre, T& t) const
     {
         if (!t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) return true;
-        if (!reportEntries(m_canonicalEntries, m_canonicalBegin[node], m_canonicalBegin[node + 1], t))
-            return false;
+        if (!report(read, m_canonicalEntries, canonicalBegin[node], canonicalBegin[node + 1], t)) return false;
         if (j - i > 1) {
             std::uint32_t const m = i + (j - i) / 2;
             int const split = m_breakpointKeys[m];  // the left child's high key and the right child's low key
-            if (centre <= split && !coverQuery(node + 1, i, m, centre, t)) return false;
-            if (centre >= split && !coverQuery(node + 2 * (m - i), m, j, centre, t)) return false;
+            if (centre <= split && !coverQuery(canonicalBegin, read, node + 1, i, m, centre, t)) return false;
+            if (centre >= split && !coverQuery(canonicalBegin, read, node + 2 * (m - i), m, j, centre, t)) return false;
         }
         return true;
     }
 
-    std::uint32_t const* m_firstRecord = nullptr;     // per breakpoint, and the end
-    std::uint32_t const* m_canonicalBegin = nullptr;  // per node, and the end
+    void const* m_offsets = nullptr;  // record starts, then canonical starts
+    bool m_shortOffsets = false;
     std::byte const* m_recordEntries = nullptr;
     std::byte const* m_canonicalEntries = nullptr;
     std::uint32_t m_entryBytes = sizeof(std::uint32_t);
@@ -974,18 +1032,23 @@ private:
         Imple::ScratchVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
         Imple::ScratchVector<std::uint32_t>& at = worker.scratch.places;
         Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
-        endpoints.clear();
-        at.clear();
-        x.clear();
+        std::size_t const span = node.high - node.low;
+        endpoints.resize(span);
+        at.resize(span);
+        x.resize(span);
+        std::size_t count = 0;
         using Record = typename Base::Record;
         for (std::uint32_t r = node.low; r != node.high; ++r) {
             SpanRecord const& record = m_spanRecords[r];
             if (record.element == Record::kNone) continue;
             if ((record.element & Record::kMaxBit) && record.minY >= node.lowKey) continue;
-            endpoints.push_back(record.element & ~Record::kMaxBit);
-            at.push_back(r - node.low);
-            x.push_back(record.x);
+            endpoints[count] = record.element & ~Record::kMaxBit;
+            at[count] = r - node.low;
+            x[count++] = record.x;
         }
+        endpoints.resize(count);
+        at.resize(count);
+        x.resize(count);
         if (endpoints.empty()) return;
         // The sub-tree reads its elements from the node's records.
         typename SubTreeT::Places places;
