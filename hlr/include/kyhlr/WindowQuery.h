@@ -586,6 +586,8 @@ struct Entry24 {
     }
 };
 inline constexpr std::size_t kEntry24Limit = std::size_t(1) << 24;
+// Node numbers and places up to this count fit 16 bits.
+inline constexpr std::size_t kShortLimit = std::size_t(1) << 16;
 
 // A second-level tree, on x, in one block: where each key's records start, the nodes' canonical stretches, the
 // breakpoint keys and the entries of the records (by key, equal keys in the order of the tree's elements) and of
@@ -612,10 +614,9 @@ public:
     {
         KeyHistogram h;
         h.count(scratch);
-        constexpr std::size_t shortLimit = std::size_t(1) << 16;
-        if (places && places->count > shortLimit) places = nullptr;
-        bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= shortLimit;
-        if (places || elements.size() <= shortLimit)
+        if (places && places->count > kShortLimit) places = nullptr;
+        bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= kShortLimit;
+        if (places || elements.size() <= kShortLimit)
             buildWith<std::uint16_t>(shortNodes, elements, h, arena, scratch, places);
         else if (*std::max_element(elements.begin(), elements.end()) < kEntry24Limit)
             buildWith<Entry24>(shortNodes, elements, h, arena, scratch, places);
@@ -1024,7 +1025,7 @@ private:
             typename SubTreeT::Places places;
             places.base = reinterpret_cast<std::byte const*>(covering.data());
             places.count = covering.size();
-            node.coveringSubTree = makeSubTree(covering, worker, places);
+            node.coveringSubTree = makeSubTree(covering, worker, &places);
             return;
         }
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
@@ -1033,37 +1034,42 @@ private:
         Imple::ScratchVector<std::uint32_t>& at = worker.scratch.places;
         Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
         std::size_t const span = node.high - node.low;
+        // A sub-tree reads its elements from the node's records when they are few enough for 16-bit places.
+        bool const placed = span <= Imple::kShortLimit;
         endpoints.resize(span);
-        at.resize(span);
+        at.resize(placed ? span : 0);
         x.resize(span);
         std::size_t count = 0;
         using Record = typename Base::Record;
-        for (std::uint32_t r = node.low; r != node.high; ++r) {
-            SpanRecord const& record = m_spanRecords[r];
-            if (record.element == Record::kNone) continue;
-            if ((record.element & Record::kMaxBit) && record.minY >= node.lowKey) continue;
-            endpoints[count] = record.element & ~Record::kMaxBit;
-            at[count] = r - node.low;
-            x[count++] = record.x;
-        }
+        auto const gather = [&](auto withPlaces) {
+            for (std::uint32_t r = node.low; r != node.high; ++r) {
+                SpanRecord const& record = m_spanRecords[r];
+                if (record.element == Record::kNone) continue;
+                if ((record.element & Record::kMaxBit) && record.minY >= node.lowKey) continue;
+                endpoints[count] = record.element & ~Record::kMaxBit;
+                if constexpr (decltype(withPlaces)::value) at[count] = r - node.low;
+                x[count++] = record.x;
+            }
+        };
+        if (placed) gather(std::true_type());
+        else gather(std::false_type());
         endpoints.resize(count);
-        at.resize(count);
+        at.resize(placed ? count : 0);
         x.resize(count);
         if (endpoints.empty()) return;
-        // The sub-tree reads its elements from the node's records.
         typename SubTreeT::Places places;
         places.base = reinterpret_cast<std::byte const*>(this->records().data() + node.low) + offsetof(Record, element);
         places.stride = sizeof(Record);
         places.mask = ~Record::kMaxBit;
         places.of = at.data();
-        places.count = node.high - node.low;
-        node.endpointSubTree = makeSubTree(endpoints, worker, places);
+        places.count = span;
+        node.endpointSubTree = makeSubTree(endpoints, worker, placed ? &places : nullptr);
     }
 
-    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker, typename SubTreeT::Places const& places)
+    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker, typename SubTreeT::Places const* places)
     {
         SubTreeT* sub = &worker.subTrees.emplace_back();
-        sub->build(elements, worker.memory, worker.scratch, &places);
+        sub->build(elements, worker.memory, worker.scratch, places);
         return sub;
     }
 
