@@ -3,6 +3,7 @@
 // trees on x. Built once (partly on worker threads), then queried read-only by any number of traversers.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -273,19 +274,26 @@ struct KeyHistogram {
         auto const& leaf = scratch.leaf;
         auto const& rank = scratch.rank;
         auto const& local = scratch.keys;
+        // An element has at most two canonical nodes per level: room for that many is kept ahead of the writing.
+        std::size_t const most = 2 * static_cast<std::size_t>(std::bit_width(leaf.size()) + 1);
+        std::size_t used = nodes.size();
         for (std::size_t k = from; k < to; ++k) {
+            if (nodes.size() < used + most) nodes.resize(std::max({2 * nodes.size(), used + most, nodes.capacity()}));
+            Index* const out = nodes.data() + used;
+            Index* end = out;
             // The interval as a span of breakpoint positions.
             std::uint32_t const a = rank[at(local[k].min)], b = rank[at(local[k].max)];
-            std::size_t const before = nodes.size();
             // A span with its end before its start (a malformed box) covers no node.
             for (std::uint32_t p = a; p < b;) {
                 std::uint32_t n = leaf[p];
                 for (std::uint32_t up; (up = shape[n].parent) != kNoNode && shape[up].lo >= a && shape[up].hi <= b;) n = up;
-                nodes.push_back(static_cast<Index>(n));
+                *end++ = static_cast<Index>(n);
                 p = shape[n].hi;
             }
-            scratch.canonicalCounts[k] = static_cast<std::uint8_t>(nodes.size() - before);  // at most two per level
+            scratch.canonicalCounts[k] = static_cast<std::uint8_t>(end - out);
+            used += static_cast<std::size_t>(end - out);
         }
+        nodes.resize(used);
     }
 
     // Counts each node's canonical elements into next, then turns the counts into the starts of their stretches.
