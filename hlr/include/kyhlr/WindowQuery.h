@@ -971,10 +971,9 @@ private:
         std::size_t size;
     };
 
-    // A first-level record with what an endpoint sub-tree's build reads of its element: read in record order by
-    // every node on the record's path, so the element's keys are fetched from afar only once.
+    // Beside each first-level record, what an endpoint sub-tree's build reads of its element: read in record order
+    // by every node on the record's path, so the element's keys are fetched from afar only once.
     struct SpanRecord {
-        std::uint32_t element;  // as in the record
         Imple::KeyInterval x;
         std::int16_t minY;
     };
@@ -988,7 +987,6 @@ private:
         for (std::int64_t k = 0; k < n; ++k) {
             auto const& record = records[static_cast<std::size_t>(k)];
             SpanRecord& s = m_spanRecords[static_cast<std::size_t>(k)];
-            s.element = record.element;
             if (record.isSentinel()) continue;
             Imple::ElementKeys const& keys = m_keys[record.index()];
             s.x = keys.x;
@@ -1049,14 +1047,16 @@ private:
         x.resize(span);
         std::size_t count = 0;
         using Record = typename Base::Record;
+        Record const* const records = this->records().data();
         auto const gather = [&](auto withPlaces) {
             for (std::uint32_t r = node.low; r != node.high; ++r) {
-                SpanRecord const& record = m_spanRecords[r];
-                if (record.element == Record::kNone) continue;
-                if ((record.element & Record::kMaxBit) && record.minY >= node.lowKey) continue;
-                endpoints[count] = record.element & ~Record::kMaxBit;
+                Record const record = records[r];
+                if (record.isSentinel()) continue;
+                SpanRecord const& keys = m_spanRecords[r];
+                if (record.isMax() && keys.minY >= node.lowKey) continue;
+                endpoints[count] = record.index();
                 if constexpr (decltype(withPlaces)::value) at[count] = r - node.low;
-                x[count++] = record.x;
+                x[count++] = keys.x;
             }
         };
         if (placed) gather(std::true_type());
