@@ -866,10 +866,9 @@ public:
     }
 };
 
-// What one build thread owns: its memory, its sub-trees and its scratch buffers.
+// What one build thread owns: its sub-trees and its scratch buffers.
 template <class Traits>
 struct BuildWorker {
-    Arena memory;
     std::deque<SubTree<Traits, 0>> subTrees;
     BuildScratch scratch;
 };
@@ -911,7 +910,8 @@ public:
         int const workers = std::max(threadCount, 1);
         m_workers.clear();
         for (int w = 0; w < workers; ++w) m_workers.push_back(std::make_unique<Worker>());
-        this->buildLevel(m_keys.data(), all, m_workers[0]->memory, m_workers[0]->scratch);
+        m_memory = std::make_unique<Imple::Arena>();
+        this->buildLevel(m_keys.data(), all, *m_memory, m_workers[0]->scratch);
         buildSubTrees(threadCount);
         for (auto& w : m_workers) w->scratch = Imple::BuildScratch();
         m_spanRecords = {};
@@ -951,7 +951,8 @@ public:
     {
         std::size_t bytes = m_elements.capacity() * sizeof(Element) +
                             m_keys.capacity() * sizeof(Imple::ElementKeys);
-        for (auto const& w : m_workers) bytes += w->memory.used() + w->subTrees.size() * sizeof(SubTreeT);
+        if (m_memory) bytes += m_memory->used();
+        for (auto const& w : m_workers) bytes += w->subTrees.size() * sizeof(SubTreeT);
         return bytes;
     }
     // Endpoint records of both levels.
@@ -1077,11 +1078,13 @@ private:
     SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker, typename SubTreeT::Places const* places)
     {
         SubTreeT* sub = &worker.subTrees.emplace_back();
-        sub->build(elements, worker.memory, worker.scratch, places);
+        sub->build(elements, *m_memory, worker.scratch, places);
         return sub;
     }
 
     Imple::LargeVector<Element> m_elements;
+    // Shared by the build's workers (under its lock): one arena leaves one partly filled large page, not one a worker.
+    std::unique_ptr<Imple::Arena> m_memory;
     Imple::LargeVector<Imple::ElementKeys> m_keys;
     Imple::LargeVector<SpanRecord> m_spanRecords;  // during the build only
     std::vector<std::unique_ptr<Worker>> m_workers;
