@@ -30,9 +30,13 @@ public:
     virtual ~Traverser() = default;
     virtual void beginQuery(std::size_t elementCount, Slot elementBase)
     {
-        ++m_queryStamp;
         m_elementBase = elementBase;
         m_stamps.resize(elementCount, 0u);
+        // 16-bit stamps halve the array that every query reads at random; when they wrap, all are cleared once.
+        if (++m_queryStamp == 0) {
+            std::fill(m_stamps.begin(), m_stamps.end(), std::uint16_t(0));
+            m_queryStamp = 1;
+        }
     }
     virtual void endQuery() {}
     virtual void enterSubTree() {}
@@ -48,7 +52,7 @@ public:
     static bool reportTo(T& t, std::size_t index)
     {
         Traverser& base = t;
-        std::uint32_t& stamp = base.m_stamps[index];
+        std::uint16_t& stamp = base.m_stamps[index];
         if (stamp == base.m_queryStamp) return true;
         stamp = base.m_queryStamp;
         return t.visit(base.m_elementBase + index);
@@ -58,9 +62,9 @@ public:
     bool m_bCoveringQueries = true;
 
 protected:
-    std::uint32_t m_queryStamp = 0;
+    std::uint16_t m_queryStamp = 0;
     Slot m_elementBase = nullptr;
-    Imple::LargeVector<std::uint32_t> m_stamps;
+    Imple::LargeVector<std::uint16_t> m_stamps;
 };
 
 namespace Imple {
