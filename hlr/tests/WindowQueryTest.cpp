@@ -256,6 +256,26 @@ TEST(WindowQuery, EmptyTreeAndEdgeCases)
     EXPECT_EQ(c.found.size(), 1u);
 }
 
+TEST(WindowQuery, StampsVisitEveryElementOnceAcrossTheirWrap)
+{
+    // One traverser over more queries than its stamps count. The first box is visited at the first query and then
+    // only as the stamps wrap, the third box first as they wrap: each is still visited, and once.
+    std::vector<Box> boxes = {box(1, 1, 2, 2), box(500, 500, 501, 501), box(4, 4, 5, 5)};
+    Tree tree;
+    tree.build(pointers(boxes), 0);
+    Collect c;
+    for (int k = 0; k < 140000; ++k) {
+        std::set<Box*> expected{&boxes[1]};
+        Box window = box(499, 499, 502, 502);
+        if (k == 0 || k == 131070) expected = {&boxes[0]}, window = box(0, 0, 2, 2);
+        if (k == 65535) expected = {&boxes[0], &boxes[2]}, window = box(0, 0, 5, 5);
+        c.found.clear();
+        tree.windowQuery(window, c);
+        ASSERT_EQ(c.found.size(), expected.size()) << "query " << k;
+        ASSERT_EQ(std::set<Box*>(c.found.begin(), c.found.end()), expected) << "query " << k;
+    }
+}
+
 namespace {
 
 int g_starts = 0;

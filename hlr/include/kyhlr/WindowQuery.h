@@ -3,13 +3,16 @@
 // trees on x. Built once (partly on worker threads), then queried read-only by any number of traversers.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -27,9 +30,13 @@ public:
     virtual ~Traverser() = default;
     virtual void beginQuery(std::size_t elementCount, Slot elementBase)
     {
-        ++m_queryStamp;
         m_elementBase = elementBase;
         m_stamps.resize(elementCount, 0u);
+        // 16-bit stamps halve the array that every query reads at random; when they wrap, all are cleared once.
+        if (++m_queryStamp == 0) {
+            std::fill(m_stamps.begin(), m_stamps.end(), std::uint16_t(0));
+            m_queryStamp = 1;
+        }
     }
     virtual void endQuery() {}
     virtual void enterSubTree() {}
@@ -45,7 +52,7 @@ public:
     static bool reportTo(T& t, std::size_t index)
     {
         Traverser& base = t;
-        std::uint32_t& stamp = base.m_stamps[index];
+        std::uint16_t& stamp = base.m_stamps[index];
         if (stamp == base.m_queryStamp) return true;
         stamp = base.m_queryStamp;
         return t.visit(base.m_elementBase + index);
@@ -55,9 +62,9 @@ public:
     bool m_bCoveringQueries = true;
 
 protected:
-    std::uint32_t m_queryStamp = 0;
+    std::uint16_t m_queryStamp = 0;
     Slot m_elementBase = nullptr;
-    Imple::LargeVector<std::uint32_t> m_stamps;
+    Imple::LargeVector<std::uint16_t> m_stamps;
 };
 
 namespace Imple {
@@ -110,6 +117,17 @@ struct ScratchAllocator : LargePageAllocator<T> {
         if (n * sizeof(T) < kMappedScratchBytes) LargePageAllocator<T>::deallocate(p, n);
         else unmapScratch(p);
     }
+    // Resizing leaves new entries unset: scratch is written before it is read.
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 };
 
 template <class T>
@@ -118,7 +136,7 @@ using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 // Buffers of one build step, reused from tree to tree by the worker that owns them, so that large ones are not
 // mapped afresh for every tree.
 struct BuildScratch {
-    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints;
+    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints, places;
     ScratchVector<KeyInterval> keys;
     // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
     struct ShapeNode {
@@ -143,6 +161,7 @@ struct BuildScratch {
     void reserve(std::size_t n)
     {
         endpoints.reserve(n);
+        places.reserve(n);
         keys.reserve(n);
         canonicalCounts.reserve(n);
     }
@@ -259,19 +278,26 @@ struct KeyHistogram {
         auto const& leaf = scratch.leaf;
         auto const& rank = scratch.rank;
         auto const& local = scratch.keys;
+        // An element has at most two canonical nodes per level: room for that many is kept ahead of the writing.
+        std::size_t const most = 2 * static_cast<std::size_t>(std::bit_width(leaf.size()) + 1);
+        std::size_t used = nodes.size();
         for (std::size_t k = from; k < to; ++k) {
+            if (nodes.size() < used + most) nodes.resize(std::max({2 * nodes.size(), used + most, nodes.capacity()}));
+            Index* const out = nodes.data() + used;
+            Index* end = out;
             // The interval as a span of breakpoint positions.
             std::uint32_t const a = rank[at(local[k].min)], b = rank[at(local[k].max)];
-            std::size_t const before = nodes.size();
             // A span with its end before its start (a malformed box) covers no node.
             for (std::uint32_t p = a; p < b;) {
                 std::uint32_t n = leaf[p];
                 for (std::uint32_t up; (up = shape[n].parent) != kNoNode && shape[up].lo >= a && shape[up].hi <= b;) n = up;
-                nodes.push_back(static_cast<Index>(n));
+                *end++ = static_cast<Index>(n);
                 p = shape[n].hi;
             }
-            scratch.canonicalCounts[k] = static_cast<std::uint8_t>(nodes.size() - before);  // at most two per level
+            scratch.canonicalCounts[k] = static_cast<std::uint8_t>(end - out);
+            used += static_cast<std::size_t>(end - out);
         }
+        nodes.resize(used);
     }
 
     // Counts each node's canonical elements into next, then turns the counts into the starts of their stretches.
@@ -557,58 +583,111 @@ private:
     std::span<std::uint32_t> m_canonical;
 };
 
-// A second-level tree, on x, in one block: the breakpoint keys, where each key's records start, the nodes' canonical
-// stretches and the entries of the records (by key, equal keys in the order of the tree's elements) and of the
-// canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order. An entry is
-// an element position; in a tree of at most 65,536 elements it is a 16-bit place in the tree's own list of element
-// positions, which costs less than wide entries wherever an element has more than one.
+// An element position in three bytes, for sub-trees too wide for 16-bit places in a tree of fewer than 2^24
+// elements.
+struct Entry24 {
+    std::uint8_t bytes[3];
+    Entry24() = default;
+    explicit Entry24(std::uint32_t v)
+        : bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16)}
+    {
+    }
+    operator std::uint32_t() const
+    {
+        return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
+    }
+};
+inline constexpr std::size_t kEntry24Limit = std::size_t(1) << 24;
+// Node numbers and places up to this count fit 16 bits.
+inline constexpr std::size_t kShortLimit = std::size_t(1) << 16;
+
+// A second-level tree, on x, in one block: where each key's records start, the nodes' canonical stretches, the
+// breakpoint keys and the entries of the records (by key, equal keys in the order of the tree's elements) and of
+// the canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order. An entry
+// is a 16-bit place in a list of element positions (the first level's, or the tree's own) when there are at most
+// 65,536 places, else an element position of three bytes or, in a tree of 2^24 elements or more, four.
 template <class Traits>
 class Tree<Traits, 0> : public TypedQueries<Traits, 0, Tree<Traits, 0>> {
 public:
+    // Where short entries find their elements: a list of element positions that outlives the tree (the stretch of
+    // the first level's canonical list, or its records, that the tree was gathered from), read as 32-bit words at
+    // base + place * stride with mask applied, and each element's place in it (none: the element's own position
+    // in the tree's order). A tree without one keeps a list of its own.
+    struct Places {
+        std::byte const* base = nullptr;
+        std::uint32_t stride = sizeof(std::uint32_t);
+        std::uint32_t mask = ~std::uint32_t(0);
+        std::uint32_t const* of = nullptr;
+        std::size_t count = 0;  // the places there are
+    };
+
     // Builds over the elements at the given positions, in that order, whose intervals on x scratch.keys holds.
-    void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
+    void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch, Places const* places = nullptr)
     {
         KeyHistogram h;
         h.count(scratch);
-        constexpr std::size_t shortLimit = std::size_t(1) << 16;
-        bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= shortLimit, shortEntries = elements.size() <= shortLimit;
-        if (shortNodes && shortEntries) build<std::uint16_t, std::uint16_t>(elements, h, arena, scratch);
-        else if (shortNodes) build<std::uint16_t, std::uint32_t>(elements, h, arena, scratch);
-        else if (shortEntries) build<std::uint32_t, std::uint16_t>(elements, h, arena, scratch);
-        else build<std::uint32_t, std::uint32_t>(elements, h, arena, scratch);
+        if (places && places->count > kShortLimit) places = nullptr;
+        bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= kShortLimit;
+        if (places || elements.size() <= kShortLimit)
+            buildWith<std::uint16_t>(shortNodes, elements, h, arena, scratch, places);
+        else if (*std::max_element(elements.begin(), elements.end()) < kEntry24Limit)
+            buildWith<Entry24>(shortNodes, elements, h, arena, scratch, places);
+        else
+            buildWith<std::uint32_t>(shortNodes, elements, h, arena, scratch, places);
     }
 
 private:
+    template <class Entry>
+    void buildWith(bool shortNodes, std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena,
+                   BuildScratch& scratch, Places const* places)
+    {
+        if (shortNodes) build<std::uint16_t, Entry>(elements, h, arena, scratch, places);
+        else build<std::uint32_t, Entry>(elements, h, arena, scratch, places);
+    }
+
     // The build, with node numbers of the width Index in its scratch lists and entries of the width Entry.
     template <class Index, class Entry>
-    void build(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
+    void build(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch,
+               Places const* places)
     {
         constexpr bool local = std::is_same_v<Entry, std::uint16_t>;
         std::size_t const n = elements.size(), b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * n;
+        std::size_t const ownList = local && !places ? n : 0;
         ScratchVector<std::uint32_t> const& rank = scratch.rank;
         h.findCanonical<Index>(scratch);
         std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
-        std::size_t const words = (b + 1) + (nodes + 1) + (local ? n : 0);
+        // Record starts per breakpoint and canonical starts per node, each with its end; 16-bit where they fit.
+        bool const shortOffsets = records <= 0xFFFF && total <= 0xFFFF;
+        std::size_t const offsets = (b + 1) + (nodes + 1);
+        std::size_t const offsetWords = shortOffsets ? (offsets + 1) / 2 : offsets, keyWords = (b + 1) / 2;
         std::span<std::byte> const block = arena.allocate<std::byte>(
-            words * sizeof(std::uint32_t) + (records + total) * sizeof(Entry) + b * sizeof(std::int16_t));
-        std::uint32_t* const first = reinterpret_cast<std::uint32_t*>(block.data());
-        std::uint32_t* const canonicalBegin = first + b + 1;
-        std::uint32_t* const list = canonicalBegin + nodes + 1;
-        Entry* const rec = reinterpret_cast<Entry*>(list + (local ? n : 0));
+            (ownList + offsetWords + keyWords) * sizeof(std::uint32_t) + (records + total) * sizeof(Entry));
+        std::uint32_t* const list = reinterpret_cast<std::uint32_t*>(block.data());
+        std::uint32_t* const offsetArea = list + ownList;
+        std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(offsetArea + offsetWords);
+        Entry* const rec = reinterpret_cast<Entry*>(offsetArea + offsetWords + keyWords);
         Entry* const canonical = rec + records;
-        std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(canonical + total);
-        auto const entry = [&](std::size_t k) { return static_cast<Entry>(local ? k : elements[k]); };
+        auto const setOffset = [shortOffsets, offsetArea](std::size_t i, std::uint32_t v) {
+            if (shortOffsets) reinterpret_cast<std::uint16_t*>(offsetArea)[i] = static_cast<std::uint16_t>(v);
+            else offsetArea[i] = v;
+        };
+        auto const first = [&setOffset](std::size_t q, std::uint32_t v) { setOffset(q, v); };
+        auto const canonicalBegin = [&setOffset, b](std::size_t node, std::uint32_t v) { setOffset(b + 1 + node, v); };
         if constexpr (local) {
-            std::copy(elements.begin(), elements.end(), list);
-            m_elements = list;
-            m_shortRecords = rec;
-            m_shortCanonical = canonical;
-        } else {
-            m_records = rec;
-            m_canonical = canonical;
+            if (places) {
+                m_placeBase = places->base;
+                m_placeStride = places->stride;
+                m_placeMask = places->mask;
+            } else {
+                std::copy(elements.begin(), elements.end(), list);
+                m_placeBase = reinterpret_cast<std::byte const*>(list);
+            }
         }
-        m_firstRecord = first;
-        m_canonicalBegin = canonicalBegin;
+        m_recordEntries = reinterpret_cast<std::byte const*>(rec);
+        m_canonicalEntries = reinterpret_cast<std::byte const*>(canonical);
+        m_entryBytes = sizeof(Entry);
+        m_offsets = offsetArea;
+        m_shortOffsets = shortOffsets;
         m_breakpointKeys = bpKeys;
         m_breakpoints = static_cast<std::uint32_t>(b);
         m_recordCount = static_cast<std::uint32_t>(records);
@@ -619,27 +698,34 @@ private:
         ScratchVector<std::uint32_t> const& count = scratch.count;
         cursor.resize(count.size());
         bpKeys[0] = kLowSentinel;
-        first[0] = 0;
+        first(0, 0);
         std::uint32_t at = 0;
         for (std::size_t k = 0; k < count.size(); ++k) {
             cursor[k] = at;
             if (!count[k]) continue;
             std::uint32_t const q = rank[k];
             bpKeys[q] = static_cast<std::int16_t>(h.lo + static_cast<int>(k));
-            first[q] = at;
+            first(q, at);
             at += count[k];
         }
         bpKeys[b - 1] = kHighSentinel;
-        first[b - 1] = at;
-        first[b] = at;
-        ScratchVector<KeyInterval> const& keys = scratch.keys;
-        for (std::size_t k = 0; k < n; ++k) {
-            rec[cursor[h.at(keys[k].min)]++] = entry(k);
-            rec[cursor[h.at(keys[k].max)]++] = entry(k);
-        }
-        std::copy(scratch.next.begin(), scratch.next.end(), canonicalBegin);
-        canonicalBegin[nodes] = total;
-        KeyHistogram::layOutCanonical<Index>(scratch, n, entry, canonical);
+        first(b - 1, at);
+        first(b, at);
+        for (std::size_t node = 0; node < nodes; ++node) canonicalBegin(node, scratch.next[node]);
+        canonicalBegin(nodes, total);
+        // The entries, entry(k) standing for the element at k.
+        auto const fill = [&](auto const& entry) {
+            ScratchVector<KeyInterval> const& keys = scratch.keys;
+            for (std::size_t k = 0; k < n; ++k) {
+                rec[cursor[h.at(keys[k].min)]++] = static_cast<Entry>(entry(k));
+                rec[cursor[h.at(keys[k].max)]++] = static_cast<Entry>(entry(k));
+            }
+            KeyHistogram::layOutCanonical<Index>(scratch, n, [&entry](std::size_t k) { return static_cast<Entry>(entry(k)); },
+                                                 canonical);
+        };
+        if (!local) fill([&elements](std::size_t k) { return elements[k]; });
+        else if (places && places->of) fill([of = places->of](std::size_t k) { return of[k]; });
+        else fill([](std::size_t k) { return static_cast<std::uint32_t>(k); });
     }
 
 public:
@@ -653,7 +739,10 @@ public:
     bool coverQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
         if (!m_breakpoints) return true;
-        return coverQuery(0, 0, m_breakpoints - 1, this->centreKey(minCode, maxCode), t);
+        int const centre = this->centreKey(minCode, maxCode);
+        return withLayout([&](auto const* /*recordBegin*/, auto const* canonicalBegin, auto const& read) {
+            return coverQuery(canonicalBegin, read, 0, 0, m_breakpoints - 1, centre, t);
+        });
     }
 
     // Endpoint records with the two sentinels, as a sorted record list holds them.
@@ -670,47 +759,97 @@ protected:
         std::int16_t const* const keys = m_breakpointKeys;
         std::int16_t const* const from = std::lower_bound(keys, keys + m_breakpoints, wmin, [](std::int16_t a, int k) { return a < k; });
         std::int16_t const* const to = std::upper_bound(from, keys + m_breakpoints, wmax, [](int k, std::int16_t a) { return k < a; });
-        return reportEntries(m_records, m_shortRecords, m_firstRecord[from - keys], m_firstRecord[to - keys], t);
+        return withLayout([&](auto const* recordBegin, auto const* /*canonicalBegin*/, auto const& read) {
+            return report(read, m_recordEntries, recordBegin[from - keys], recordBegin[to - keys], t);
+        });
     }
 
 private:
-    // Reports the elements of the entries from begin to end, of whichever width the tree holds.
-    template <class T>
-    bool reportEntries(std::uint32_t const* wide, std::uint16_t const* narrow, std::uint32_t begin, std::uint32_t end,
-                       T& t) const
-    {
-        if (m_elements) {
-            for (std::uint32_t k = begin; k != end; ++k)
-                if (!Traverser<Traits>::reportTo(t, m_elements[narrow[k]])) return false;
-        } else {
-            for (std::uint32_t k = begin; k != end; ++k)
-                if (!Traverser<Traits>::reportTo(t, wide[k])) return false;
+    // Reads the element position of entry k: through a 16-bit place, or as a position of three or four bytes.
+    struct PlaceReader {
+        std::byte const* base;
+        std::size_t stride;
+        std::uint32_t mask;
+        std::uint32_t operator()(std::byte const* entries, std::uint32_t k) const
+        {
+            std::uint16_t place;
+            std::memcpy(&place, entries + std::size_t(k) * sizeof place, sizeof place);
+            std::uint32_t e;
+            std::memcpy(&e, base + place * stride, sizeof e);
+            return e & mask;
         }
+    };
+    template <class Entry>
+    struct PositionReader {
+        std::uint32_t operator()(std::byte const* entries, std::uint32_t k) const
+        {
+            Entry e;
+            std::memcpy(&e, entries + std::size_t(k) * sizeof e, sizeof e);
+            return static_cast<std::uint32_t>(e);
+        }
+    };
+
+    // Calls f(record starts, canonical starts, entry reader) with the widths this tree holds, so that a query's
+    // loops are made for them.
+    template <class F>
+    bool withLayout(F const& f) const
+    {
+        if (m_entryBytes == sizeof(std::uint16_t)) {
+            PlaceReader const read{m_placeBase, m_placeStride, m_placeMask};
+            if (m_shortOffsets) return f(recordStarts<std::uint16_t>(), canonicalStarts<std::uint16_t>(), read);
+            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), read);
+        }
+        if (m_entryBytes == sizeof(Entry24))
+            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), PositionReader<Entry24>());
+        return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), PositionReader<std::uint32_t>());
+    }
+
+    // Reports the elements of the entries from begin to end.
+    template <class Reader, class T>
+    static bool report(Reader const& read, std::byte const* entries, std::uint32_t begin, std::uint32_t end, T& t)
+    {
+        for (std::uint32_t k = begin; k != end; ++k)
+            if (!Traverser<Traits>::reportTo(t, read(entries, k))) return false;
         return true;
     }
 
-    template <class T>
-    bool coverQuery(std::uint32_t node, std::uint32_t i, std::uint32_t j, int centre, T& t) const
+    // Per breakpoint, and the end.
+    template <class Offset>
+    Offset const* recordStarts() const
+    {
+        return static_cast<Offset const*>(m_offsets);
+    }
+    // Per node, and the end.
+    template <class Offset>
+    Offset const* canonicalStarts() const
+    {
+        return recordStarts<Offset>() + m_breakpoints + 1;
+    }
+
+    template <class Offset, class Reader, class T>
+    bool coverQuery(Offset const* canonicalBegin, Reader const& read, std::uint32_t node, std::uint32_t i,
+                    std::uint32_t j, int centre, T& t) const
     {
         if (!t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) return true;
-        if (!reportEntries(m_canonical, m_shortCanonical, m_canonicalBegin[node], m_canonicalBegin[node + 1], t))
-            return false;
+        if (!report(read, m_canonicalEntries, canonicalBegin[node], canonicalBegin[node + 1], t)) return false;
         if (j - i > 1) {
             std::uint32_t const m = i + (j - i) / 2;
             int const split = m_breakpointKeys[m];  // the left child's high key and the right child's low key
-            if (centre <= split && !coverQuery(node + 1, i, m, centre, t)) return false;
-            if (centre >= split && !coverQuery(node + 2 * (m - i), m, j, centre, t)) return false;
+            if (centre <= split && !coverQuery(canonicalBegin, read, node + 1, i, m, centre, t)) return false;
+            if (centre >= split && !coverQuery(canonicalBegin, read, node + 2 * (m - i), m, j, centre, t)) return false;
         }
         return true;
     }
 
-    std::uint32_t const* m_firstRecord = nullptr;     // per breakpoint, and the end
-    std::uint32_t const* m_canonicalBegin = nullptr;  // per node, and the end
-    std::uint32_t const* m_records = nullptr;  // wide entries
-    std::uint32_t const* m_canonical = nullptr;
-    std::uint32_t const* m_elements = nullptr;  // with short entries: the element position at each place
-    std::uint16_t const* m_shortRecords = nullptr;
-    std::uint16_t const* m_shortCanonical = nullptr;
+    void const* m_offsets = nullptr;  // record starts, then canonical starts
+    bool m_shortOffsets = false;
+    std::byte const* m_recordEntries = nullptr;
+    std::byte const* m_canonicalEntries = nullptr;
+    std::uint32_t m_entryBytes = sizeof(std::uint32_t);
+    // With short entries: where the element position at each place is read.
+    std::byte const* m_placeBase = nullptr;
+    std::uint32_t m_placeStride = sizeof(std::uint32_t);
+    std::uint32_t m_placeMask = ~std::uint32_t(0);
     std::int16_t const* m_breakpointKeys = nullptr;
     std::uint32_t m_breakpoints = 0;
     std::uint32_t m_recordCount = 0;
@@ -731,10 +870,9 @@ public:
     }
 };
 
-// What one build thread owns: its memory, its sub-trees and its scratch buffers.
+// What one build thread owns: its sub-trees and its scratch buffers.
 template <class Traits>
 struct BuildWorker {
-    Arena memory;
     std::deque<SubTree<Traits, 0>> subTrees;
     BuildScratch scratch;
 };
@@ -776,7 +914,8 @@ public:
         int const workers = std::max(threadCount, 1);
         m_workers.clear();
         for (int w = 0; w < workers; ++w) m_workers.push_back(std::make_unique<Worker>());
-        this->buildLevel(m_keys.data(), all, m_workers[0]->memory, m_workers[0]->scratch);
+        m_memory = std::make_unique<Imple::Arena>();
+        this->buildLevel(m_keys.data(), all, *m_memory, m_workers[0]->scratch);
         buildSubTrees(threadCount);
         for (auto& w : m_workers) w->scratch = Imple::BuildScratch();
         m_spanRecords = {};
@@ -816,7 +955,8 @@ public:
     {
         std::size_t bytes = m_elements.capacity() * sizeof(Element) +
                             m_keys.capacity() * sizeof(Imple::ElementKeys);
-        for (auto const& w : m_workers) bytes += w->memory.used() + w->subTrees.size() * sizeof(SubTreeT);
+        if (m_memory) bytes += m_memory->used();
+        for (auto const& w : m_workers) bytes += w->subTrees.size() * sizeof(SubTreeT);
         return bytes;
     }
     // Endpoint records of both levels.
@@ -836,10 +976,9 @@ private:
         std::size_t size;
     };
 
-    // A first-level record with what an endpoint sub-tree's build reads of its element: read in record order by
-    // every node on the record's path, so the element's keys are fetched from afar only once.
+    // Beside each first-level record, what an endpoint sub-tree's build reads of its element: read in record order
+    // by every node on the record's path, so the element's keys are fetched from afar only once.
     struct SpanRecord {
-        std::uint32_t element;  // as in the record
         Imple::KeyInterval x;
         std::int16_t minY;
     };
@@ -853,7 +992,6 @@ private:
         for (std::int64_t k = 0; k < n; ++k) {
             auto const& record = records[static_cast<std::size_t>(k)];
             SpanRecord& s = m_spanRecords[static_cast<std::size_t>(k)];
-            s.element = record.element;
             if (record.isSentinel()) continue;
             Imple::ElementKeys const& keys = m_keys[record.index()];
             s.x = keys.x;
@@ -895,34 +1033,62 @@ private:
             std::span<std::uint32_t const> const covering(this->canonical().data() + node.canonicalBegin,
                                                           this->canonical().data() + this->canonicalEnd(node));
             Imple::KeyHistogram::gather(worker.scratch.keys, m_keys.data(), covering, &Imple::ElementKeys::x);
-            node.coveringSubTree = makeSubTree(covering, worker);
+            typename SubTreeT::Places places;
+            places.base = reinterpret_cast<std::byte const*>(covering.data());
+            places.count = covering.size();
+            node.coveringSubTree = makeSubTree(covering, worker, &places);
             return;
         }
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
         // left out. Its interval on x is taken along.
         Imple::ScratchVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
+        Imple::ScratchVector<std::uint32_t>& at = worker.scratch.places;
         Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
-        endpoints.clear();
-        x.clear();
+        std::size_t const span = node.high - node.low;
+        // A sub-tree reads its elements from the node's records when they are few enough for 16-bit places.
+        bool const placed = span <= Imple::kShortLimit;
+        endpoints.resize(span);
+        at.resize(placed ? span : 0);
+        x.resize(span);
+        std::size_t count = 0;
         using Record = typename Base::Record;
-        for (std::uint32_t r = node.low; r != node.high; ++r) {
-            SpanRecord const& record = m_spanRecords[r];
-            if (record.element == Record::kNone) continue;
-            if ((record.element & Record::kMaxBit) && record.minY >= node.lowKey) continue;
-            endpoints.push_back(record.element & ~Record::kMaxBit);
-            x.push_back(record.x);
-        }
-        if (!endpoints.empty()) node.endpointSubTree = makeSubTree(endpoints, worker);
+        Record const* const records = this->records().data();
+        auto const gather = [&](auto withPlaces) {
+            for (std::uint32_t r = node.low; r != node.high; ++r) {
+                Record const record = records[r];
+                if (record.isSentinel()) continue;
+                SpanRecord const& keys = m_spanRecords[r];
+                if (record.isMax() && keys.minY >= node.lowKey) continue;
+                endpoints[count] = record.index();
+                if constexpr (decltype(withPlaces)::value) at[count] = r - node.low;
+                x[count++] = keys.x;
+            }
+        };
+        if (placed) gather(std::true_type());
+        else gather(std::false_type());
+        endpoints.resize(count);
+        at.resize(placed ? count : 0);
+        x.resize(count);
+        if (endpoints.empty()) return;
+        typename SubTreeT::Places places;
+        places.base = reinterpret_cast<std::byte const*>(this->records().data() + node.low) + offsetof(Record, element);
+        places.stride = sizeof(Record);
+        places.mask = ~Record::kMaxBit;
+        places.of = at.data();
+        places.count = span;
+        node.endpointSubTree = makeSubTree(endpoints, worker, placed ? &places : nullptr);
     }
 
-    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker)
+    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker, typename SubTreeT::Places const* places)
     {
         SubTreeT* sub = &worker.subTrees.emplace_back();
-        sub->build(elements, worker.memory, worker.scratch);
+        sub->build(elements, *m_memory, worker.scratch, places);
         return sub;
     }
 
     Imple::LargeVector<Element> m_elements;
+    // Shared by the build's workers (under its lock): one arena leaves one partly filled large page, not one a worker.
+    std::unique_ptr<Imple::Arena> m_memory;
     Imple::LargeVector<Imple::ElementKeys> m_keys;
     Imple::LargeVector<SpanRecord> m_spanRecords;  // during the build only
     std::vector<std::unique_ptr<Worker>> m_workers;
