@@ -6,6 +6,8 @@
 
 #include <afxwin.h>
 
+#include <QApplication>
+
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -63,6 +65,10 @@ CFrameWnd* MainWindow()
     return frame;
 }
 
+// The widgets of destroyed windows go with the next turn of the program's event loop; there is none here, so
+// they are deleted at once (and do not pile up from one iteration to the next).
+void DeleteGoneWidgets() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 void BM_CollectVisibleMeshes(benchmark::State& state)
 {
     MainWindow();
@@ -75,6 +81,7 @@ void BM_CollectVisibleMeshes(benchmark::State& state)
         state.ResumeTiming();
         const double before = ThreadCpuMs();
         KyUI::TessellateUtil::CollectVisibleMeshes(tolerance, tolerance, kAngle, kStep, model, meshes);
+        DeleteGoneWidgets();
         uiThreadMs += ThreadCpuMs() - before;
         state.PauseTiming();
         if (meshes.size() != 25) state.SkipWithError("not 25 meshes");
@@ -134,6 +141,7 @@ void BM_ProgressDialogLife(benchmark::State& state)
         for (int i = 0; i < 3; ++i) KyUI::PumpProgressDialog(*dialog);
         dialog->DestroyWindow();
         dialog.reset();
+        DeleteGoneWidgets();
         ms += ThreadCpuMs() - before;
     }
     state.counters["ui_thread_cpu_ms"] = benchmark::Counter(ms / double(state.iterations()));
