@@ -7,7 +7,19 @@
 #include "kyui/ProgressCtrlX.h"
 #include "kyui/UIModule.h"
 
+#include <chrono>
+
 namespace KyUI {
+
+namespace {
+
+// The polling loop runs the toolkit's events (input, painting) at most once in this time: a look at them costs
+// more than the rest of a pass, and neither a click nor a repaint needs to come sooner. Loops that sleep as
+// long between passes run them on every pass.
+constexpr auto kToolkitEventsFrame = std::chrono::milliseconds(10);
+thread_local std::chrono::steady_clock::time_point t_toolkitEventsRun;
+
+}  // namespace
 
 IMPLEMENT_DYNAMIC(ShowProgressDialog, CDialog)
 
@@ -34,6 +46,8 @@ ShowProgressDialog::~ShowProgressDialog()
 BOOL ShowProgressDialog::Create()
 {
     Ky::ResourceHandleSwapper swapper(GetKyrandelUIInstanceHandle());
+    // A new dialog paints on its first pass.
+    t_toolkitEventsRun = {};
     return CDialog::Create(m_bLog ? IDD_KYUI_PROGRESS_LOG : IDD_KYUI_PROGRESS, m_pOwnerWnd);
 }
 
@@ -109,8 +123,11 @@ void ShowProgressDialog::OnBnClickedStopButton()
 void PumpProgressDialog(ShowProgressDialog& dialog)
 {
     MSG msg;
-    if (::PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessage(&msg);
-    // The first look has just run the toolkit's events; the second only takes what is queued.
+    const auto now = std::chrono::steady_clock::now();
+    const bool runToolkit = now - t_toolkitEventsRun >= kToolkitEventsFrame;
+    if (runToolkit) t_toolkitEventsRun = now;
+    if (::PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | (runToolkit ? 0u : PM_NOYIELD))) ::DispatchMessage(&msg);
+    // The first look has run the toolkit's events when they were due; the second only takes what is queued.
     if (dialog.GetSafeHwnd() && ::PeekMessage(&msg, dialog.GetSafeHwnd(), 0, 0, PM_REMOVE | PM_NOYIELD) &&
         !dialog.IsDialogMessage(&msg)) {
         ::TranslateMessage(&msg);

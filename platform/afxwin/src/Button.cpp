@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 
 #include "afxwin/Controls.h"
 #include "QtText.h"
@@ -68,12 +67,33 @@ void CStatic::KyAttachWidget(QWidget* widget)
     if (auto* label = qobject_cast<QLabel*>(widget)) label->setTextFormat(Qt::PlainText);
 }
 
+namespace {
+
+// Every "&" that no "&" follows is dropped, then each "&&" left to right becomes "&". A loop rather than a
+// pattern: compiling one for each text cost more than the rest of setting it.
+QString WithoutMnemonicMarks(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] != u'&' || (i + 1 < text.size() && text[i + 1] == u'&')) kept += text[i];
+    QString shown;
+    shown.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        shown += kept[i];
+        if (kept[i] == u'&' && i + 1 < kept.size() && kept[i + 1] == u'&') ++i;
+    }
+    return shown;
+}
+
+}  // namespace
+
 void CStatic::KyTextToWidget()
 {
     if (auto* label = qobject_cast<QLabel*>(m_pWidget)) {
         QString text = LabelText(m_strText);
         // A static shows "&&" as one ampersand and drops single mnemonic marks unless SS_NOPREFIX.
-        if (!(m_dwStyle & 0x80L)) text.replace(QRegularExpression(QStringLiteral("&(?!&)")), QString()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        if (!(m_dwStyle & SS_NOPREFIX)) text = WithoutMnemonicMarks(text);
         label->setText(text);
     }
 }

@@ -90,7 +90,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         MessageQueue* queue = t_queue.get();
-        if (queue && !watched->property("kyQueueInternal").toBool())
+        // Widgets and windows are never the queue's own objects: they skip the look-up by name, which costs
+        // more than delivering most events.
+        if (queue && (watched->isWidgetType() || watched->isWindowType() || !watched->property("kyQueueInternal").toBool()))
             queue->NoteQtEvent(IsInputEvent(event->type()));
         return false;
     }

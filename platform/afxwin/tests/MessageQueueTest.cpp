@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -155,6 +156,42 @@ TEST_F(MessageQueueTest, QtInputShowsAsAnIdleResettingMessage)
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_NULL));
     ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_NULL));
+}
+
+// Any object's or widget's Qt event stands as a WM_NULL; the events of the queue's own objects (the waker that a
+// message sent from another thread posts) do not.
+TEST_F(MessageQueueTest, QtEventsStandAsMessagesExceptTheQueuesOwn)
+{
+    Window w;
+    QObject plain;
+    QWidget widget;
+    widget.show();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int nulls;
+    };
+    const Case cases[] = {
+        {"an object's event", [&] { QCoreApplication::postEvent(&plain, new QEvent(QEvent::User)); }, 1},
+        {"a widget's event", [&] { QCoreApplication::postEvent(&widget, new QEvent(QEvent::User)); }, 1},
+        {"a message sent from another thread",
+         [&] {
+             std::thread sender([&] { SendMessageW(w.hWnd, WM_COPYDATA, 1, 0); });
+             MSG msg;
+             while (w.rec.seen.empty()) PeekMessageW(&msg, w.hWnd, 0, 0, PM_NOREMOVE);
+             sender.join();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        Drain();
+        w.rec.seen.clear();
+        c.make();
+        int nulls = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) nulls += msg.message == WM_NULL;
+        EXPECT_EQ(nulls, c.nulls) << c.name;
+    }
 }
 
 // PM_NOYIELD takes what is queued and leaves the toolkit's events for the next plain look.

@@ -422,6 +422,31 @@ TEST_F(CProbeTest, CursorsDrawnFromPlanesKeepPixelsAndHotSpotAndShowInAHostedWin
     EXPECT_TRUE(KyQtCursor(shared, cursor));
 }
 
+// A static drops single mnemonic marks and shows "&&" as one ampersand; with SS_NOPREFIX it shows its text as
+// it stands.
+TEST_F(CProbeTest, StaticTextLosesItsMnemonicMarksUnlessNoPrefix)
+{
+    struct Case {
+        const wchar_t* text;
+        const char* shown;
+    };
+    const Case cases[] = {{L"&Open", "Open"}, {L"A && B", "A & B"}, {L"&&&x", "&x"},     {L"x&", "x"},
+                          {L"&&&&", "&&"},    {L"&&&", "&"},        {L"a&b&&c&", "ab&c"}, {L"", ""}};
+    for (const Case& c : cases) {
+        for (const bool noPrefix : {false, true}) {
+            CStatic label;
+            ASSERT_TRUE(label.Create(c.text, WS_CHILD | WS_VISIBLE | (noPrefix ? SS_NOPREFIX : 0), CRect(0, 0, 80, 20), &wnd, 6));
+            auto* qlabel = qobject_cast<QLabel*>(label.KyWidget());
+            ASSERT_NE(qlabel, nullptr);
+            EXPECT_EQ(qlabel->text(), noPrefix ? QString::fromWCharArray(c.text) : QString::fromUtf8(c.shown))
+                << QString::fromWCharArray(c.text).toStdString() << (noPrefix ? " (no prefix)" : "");
+            label.SetWindowText(L"&&&");
+            EXPECT_EQ(qlabel->text(), QString::fromUtf8(noPrefix ? "&&&" : "&")) << "set again";
+            label.DestroyWindow();
+        }
+    }
+}
+
 TEST_F(CProbeTest, IconsFromAColorBitmapAndMaskAreFoundByModuleAndIdAndShownByAStatic)
 {
     // 4 × 2: red, with the mask's right half see-through.

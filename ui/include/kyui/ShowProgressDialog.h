@@ -48,7 +48,8 @@ private:
 };
 
 // One pass of a progress dialog's polling loop on the UI thread: one pending paint, then one message of the
-// dialog (dialog keys first).
+// dialog (dialog keys first). The toolkit's own events run on the first pass after Create and then once every
+// 10 ms at most; the passes between look at the queue alone.
 void PumpProgressDialog(ShowProgressDialog& dialog);
 
 }  // namespace KyUI

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <chrono>
@@ -238,6 +241,62 @@ TEST_F(ProgressDialogTest, ModelessWaitEnds)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "cannot create dialog!");
     }
+}
+
+// Counts the events of one type that reach an object.
+class EventCount : public QObject {
+public:
+    explicit EventCount(QEvent::Type type) : m_type(type) {}
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == m_type;
+        return false;
+    }
+    bool event(QEvent* event) override
+    {
+        count += event->type() == m_type;
+        return event->type() == m_type || QObject::event(event);
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+// A pass of the polling loop runs the toolkit's events on the dialog's first pass (so it paints at once), then
+// once in 10 ms; a pass in between leaves them for later but still takes the dialog's own messages.
+TEST_F(ProgressDialogTest, PollingRunsTheToolkitOnceInTenMilliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    CreateMainWindow();
+    ShowProgressDialog dialog(m_pMain, true, false, false);
+    ASSERT_TRUE(dialog.Create());
+    EventCount paints(QEvent::Paint);
+    dialog.GetProgressCtrl()->KyWidget()->installEventFilter(&paints);
+    KyUI::PumpProgressDialog(dialog);
+    EXPECT_GE(paints.count, 1);
+
+    EventCount posted(QEvent::User);
+    bool told = false;
+    // Two passes close together tell it; on a busy machine a pair may come too far apart, so a few are tried.
+    for (int attempt = 0; attempt < 20 && !told; ++attempt) {
+        std::this_thread::sleep_for(11ms);
+        KyUI::PumpProgressDialog(dialog);
+        const auto start = Clock::now();
+        posted.count = 0;
+        QCoreApplication::postEvent(&posted, new QEvent(QEvent::User));
+        ::PostMessage(dialog.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ShowProgressDialog::IDC_STOP, BN_CLICKED), 0);
+        KyUI::PumpProgressDialog(dialog);
+        if (Clock::now() - start > 5ms) continue;
+        EXPECT_EQ(posted.count, 0);
+        EXPECT_TRUE(dialog.IsStopButtonPushed());
+        told = true;
+    }
+    ASSERT_TRUE(told) << "no two passes within 5 ms";
+    std::this_thread::sleep_for(11ms);
+    KyUI::PumpProgressDialog(dialog);
+    EXPECT_EQ(posted.count, 1);
+    dialog.DestroyWindow();
 }
 
 }  // namespace

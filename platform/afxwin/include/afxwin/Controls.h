@@ -47,6 +47,7 @@ class QWidget;
 #define SS_OWNERDRAW 0xDL
 #define SS_BITMAP 0xEL
 #define SS_ETCHEDHORZ 0x10L
+#define SS_NOPREFIX 0x80L
 #define SS_TYPEMASK 0x1FL
 #define SS_NOTIFY 0x100L
 #define SS_CENTERIMAGE 0x200L
