@@ -44,11 +44,17 @@ Out Narrow3(const In& p)
     return Out(Narrow(p.x), Narrow(p.y), Narrow(p.z));
 }
 
-// Below these counts a team costs more than the copy it shares (bench_exchange BM_ConvertRhinoMesh beside busy
-// threads: even at a thousand vertices a team loses): vertices or faces per mesh, grid points per grid. The mesh
-// loops hand out chunks of that size as threads come, so that a thread still waiting for a core on a busy
-// machine holds back no share of the work.
-constexpr std::size_t kParallelMeshItems = 16384;
+// The mesh loops are copies bound by memory: a second thread pays from about 250,000 vertices or faces each (0.7-0.9
+// ms of serial copy), and a third or fourth adds little on a quiet machine (a million faces: 2.0 ms at two
+// threads, 1.9 at four, 3.5 serial) while beside busy threads it costs more than it saves (5.0 ms at four against
+// 2.7 serial: one more thread to start and to wait for). A team per 16,384 items took two to four times the serial
+// time there. The loops hand out chunks as threads come, so that a thread still waiting for a core holds back no
+// share of the work.
+constexpr std::size_t kMeshItemsPerThread = 250000;
+constexpr int kMeshThreads = 2;
+constexpr std::size_t kMeshChunkItems = 16384;
+// Below this many grid points a team costs more than the copy it shares (bench_exchange BM_ConvertRhinoMesh beside
+// busy threads: even at a thousand vertices a team loses).
 constexpr std::size_t kParallelGridPoints = 16384;
 
 // The file's colours keep transparency in their alpha, ours opacity.
@@ -67,10 +73,12 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     const int faceCount = mesh.FaceCount();
     const double scale = m_unitScale;
 
+    const int vertexTeam = Parallel::Team(static_cast<size_t>(vertexCount), kMeshItemsPerThread, kMeshThreads);
+    const int faceTeam = Parallel::Team(static_cast<size_t>(faceCount), kMeshItemsPerThread, kMeshThreads);
     auto vertices = std::make_shared<KyaMeshPrimitive::VertexArray>(static_cast<size_t>(vertexCount));
     {
         auto& v = *vertices;
-#pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(vertexCount, kParallelMeshItems))
+#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(vertexTeam) if (vertexTeam > 1)
         for (int i = 0; i < vertexCount; ++i) v[i] = ON_3dPoint(mesh.m_V[i]) * scale;
     }
     result->SetVertexArray(vertices);
@@ -98,7 +106,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     std::vector<size_t> faceOfTriangle(faceNormals ? triangleCount : 0);
     {
         auto& t = *triangles;
-#pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(faceCount, kParallelMeshItems))
+#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(faceTeam) if (faceTeam > 1)
         for (int i = 0; i < faceCount; ++i) {
             const size_t first = firstTriangle[i];
             if (first == firstTriangle[i + 1]) continue;
@@ -119,7 +127,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
         result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
         auto normals = std::make_shared<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
         auto& n = *normals;
-#pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(vertexCount, kParallelMeshItems))
+#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(vertexTeam) if (vertexTeam > 1)
         for (int i = 0; i < vertexCount; ++i) n[i] = ON_3dVector(mesh.m_N[i]);
         result->SetNormalArray(normals);
     } else if (faceNormals) {

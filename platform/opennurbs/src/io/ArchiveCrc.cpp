@@ -32,11 +32,10 @@ uLong SerialCrc32(uLong crc, const Bytef* bytes, size_t count)
 std::uint32_t ON_CRC32(std::uint32_t current_remainder, size_t count, const void* p)
 {
     const auto* bytes = static_cast<const Bytef*>(p);
-    const int threads = omp_get_max_threads();
-    if (threads < 2 || !Ky::Parallel::Worth(count, 2 * kParallelCrcBlock))
-        return static_cast<std::uint32_t>(SerialCrc32(current_remainder, bytes, count));
+    const int team = Ky::Parallel::Team(count, kParallelCrcBlock);
+    if (team < 2) return static_cast<std::uint32_t>(SerialCrc32(current_remainder, bytes, count));
     // Blocks' CRCs joined in order by zlib's combination: the same value as one pass.
-    const size_t blocks = std::min<size_t>(count / kParallelCrcBlock, size_t(threads));
+    const size_t blocks = static_cast<size_t>(team);
     const size_t block = (count + blocks - 1) / blocks;
     std::vector<uLong> crcs(blocks);
 #pragma omp parallel for schedule(static) num_threads(static_cast<int>(blocks))
