@@ -84,15 +84,24 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     result->SetVertexArray(vertices);
 
     // Faces with a corner outside the vertices are dropped; a quad gives two triangles. The first triangle of each
-    // face is found by a running sum, so that the faces fill their triangles in parallel.
-    std::vector<size_t> firstTriangle(static_cast<size_t>(faceCount) + 1);
+    // face is found by a running sum, so that the faces fill their triangles in parallel. While every face gives one
+    // triangle (all of a plain triangle mesh) a face's first triangle is its own index, and the sums are not kept.
+    std::vector<size_t> firstTriangle;
+    size_t triangleCount = 0;
     long long facesOutside = 0;
     for (int i = 0; i < faceCount; ++i) {
         const ON_MeshFace& f = mesh.m_F[i];
         const bool inRange = FaceInRange(f, vertexCount);
         facesOutside += inRange ? 0 : 1;
-        firstTriangle[i + 1] = firstTriangle[i] + (inRange ? (f.IsQuad() ? 2 : 1) : 0);
+        const size_t count = inRange ? (f.IsQuad() ? 2 : 1) : 0;
+        if (count != 1 && firstTriangle.empty()) {
+            firstTriangle.resize(static_cast<size_t>(faceCount) + 1);
+            for (size_t k = 0; k <= static_cast<size_t>(i); ++k) firstTriangle[k] = k;
+        }
+        triangleCount += count;
+        if (!firstTriangle.empty()) firstTriangle[i + 1] = triangleCount;
     }
+    const bool oneEach = firstTriangle.empty();
     m_leftOut.Add(KyxLeftOut::Kind::MeshFaceOutsideVertices, facesOutside);
     // Lists whose length matches neither the vertices nor (normals) the faces are not taken.
     const bool vertexNormalsLeft = mesh.m_N.Count() > 0 && !mesh.HasVertexNormals();
@@ -100,7 +109,6 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     m_leftOut.Add(KyxLeftOut::Kind::MeshNormalList, (vertexNormalsLeft ? 1 : 0) + (faceNormalsLeft ? 1 : 0));
     if (mesh.m_C.Count() > 0 && !mesh.HasVertexColors()) m_leftOut.Add(KyxLeftOut::Kind::MeshColorList);
     if (mesh.m_T.Count() > 0 && !mesh.HasTextureCoordinates()) m_leftOut.Add(KyxLeftOut::Kind::MeshTexturePointList);
-    const size_t triangleCount = firstTriangle[faceCount];
     auto triangles = std::make_shared<Triangles>(triangleCount);
     const bool faceNormals = !mesh.HasVertexNormals() && mesh.HasFaceNormals();
     std::vector<size_t> faceOfTriangle(faceNormals ? triangleCount : 0);
@@ -108,8 +116,8 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
         auto& t = *triangles;
 #pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(faceTeam) if (faceTeam > 1)
         for (int i = 0; i < faceCount; ++i) {
-            const size_t first = firstTriangle[i];
-            if (first == firstTriangle[i + 1]) continue;
+            const size_t first = oneEach ? static_cast<size_t>(i) : firstTriangle[i];
+            if (!oneEach && first == firstTriangle[i + 1]) continue;
             const ON_MeshFace& f = mesh.m_F[i];
             const size_t a = static_cast<size_t>(f.vi[0]), b = static_cast<size_t>(f.vi[1]),
                          c = static_cast<size_t>(f.vi[2]);
