@@ -436,8 +436,13 @@ bool ON_Mesh::Read(ON_BinaryArchive& ar)
         if (ok && minor >= 4 && ar.ArchiveOpenNURBSVersion() >= kMeshFieldsVersion) ok = ReadMappingTail(ar, minor);
     }
     if (ok) {
+        // One branch-free pass over the corners (the compiler widens it); the face is looked for only when one is bad.
+        const ON_MeshFace* faces = m_F.Array();
+        bool outside = false;
         for (int f = 0; f < fc; ++f)
-            for (int v : m_F[f].vi)
+            for (int v : faces[f].vi) outside |= static_cast<unsigned>(v) >= static_cast<unsigned>(vc);
+        for (int f = 0; outside && f < fc; ++f)
+            for (int v : faces[f].vi)
                 if (v < 0 || v >= vc) {
                     ar.ReportError("mesh face %d uses vertex %d of %d", f, v, vc);
                     return false;
