@@ -30,6 +30,24 @@ bool FaceInRange(const ON_MeshFace& f, int vertexCount)
     return true;
 }
 
+// Whether every face is a triangle (its last two corners the same) with its corners in range: the usual mesh, told
+// by one pass in vector registers.
+bool AllTrianglesInRange(const ON_Mesh& mesh, int vertexCount)
+{
+    const size_t faceCount = static_cast<size_t>(mesh.FaceCount());
+    if (faceCount == 0) return true;
+    const int* c = &mesh.m_F[0].vi[0];
+    const auto n = static_cast<unsigned>(vertexCount);
+    unsigned other = 0;
+#pragma omp simd reduction(| : other)
+    for (size_t f = 0; f < faceCount; ++f) {
+        const int* v = c + 4 * f;
+        other |= (static_cast<unsigned>(v[0]) >= n) | (static_cast<unsigned>(v[1]) >= n) |
+                 (static_cast<unsigned>(v[2]) >= n) | (v[2] != v[3]);
+    }
+    return other == 0;
+}
+
 // Single precision, saturating beyond float's range (a plain conversion would be undefined there).
 float Narrow(double v)
 {
@@ -87,9 +105,10 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     // face is found by a running sum, so that the faces fill their triangles in parallel. While every face gives one
     // triangle (all of a plain triangle mesh) a face's first triangle is its own index, and the sums are not kept.
     std::vector<size_t> firstTriangle;
-    size_t triangleCount = 0;
+    const bool plain = AllTrianglesInRange(mesh, vertexCount);
+    size_t triangleCount = plain ? static_cast<size_t>(faceCount) : 0;
     long long facesOutside = 0;
-    for (int i = 0; i < faceCount; ++i) {
+    for (int i = 0; !plain && i < faceCount; ++i) {
         const ON_MeshFace& f = mesh.m_F[i];
         const bool inRange = FaceInRange(f, vertexCount);
         facesOutside += inRange ? 0 : 1;
