@@ -619,12 +619,13 @@ TEST(RhinoIOMesh, ColorsFaceNormalsAndBadFaces)
 
 // Meshes large enough for the conversion's loops to share out: the same arrays at every thread count, and the ones a
 // plain walk over the faces gives (quads split, faces outside the vertices dropped, normals per vertex or per face),
-// for a mesh of triangles alone and for one whose quads and bad faces begin partway.
+// for a mesh of triangles alone, one whose quads begin partway, and one whose quads and bad faces begin partway.
 TEST(RhinoIOMesh, LargeMeshesConvertAlikeAtEveryThreadCount)
 {
-    constexpr int kVertices = 600000, kFaces = 1100000, kPlainFaces = 70001;
+    constexpr int kVertices = 520000, kFaces = 560000, kPlainFaces = 70001;
     const int saved = omp_get_max_threads();
-    for (const bool mixed : {false, true}) {
+    const char* const kinds[] = {"triangles", "quads", "quads and bad faces"};
+    for (int kind = 0; kind < 3; ++kind) {
         ON_Mesh mesh;
         for (int i = 0; i < kVertices; ++i) {
             mesh.m_V.Append(ON_3fPoint(float(i % 997), float(i / 997), float(i % 13) * 0.25f));
@@ -637,9 +638,9 @@ TEST(RhinoIOMesh, LargeMeshesConvertAlikeAtEveryThreadCount)
             ON_MeshFace face;
             const int a = int((std::int64_t(f) * 7919) % kVertices);
             face.vi[0] = a, face.vi[1] = (a + 1) % kVertices, face.vi[2] = (a + 997) % kVertices;
-            const bool special = mixed && f >= kPlainFaces;
+            const bool special = kind > 0 && f >= kPlainFaces;
             face.vi[3] = special && f % 3 == 0 ? (a + 998) % kVertices : face.vi[2];
-            const bool bad = special && f % 1009 == 0;
+            const bool bad = special && kind == 2 && f % 1009 == 0;
             if (bad) face.vi[1 + f % 3] = kVertices + f % 5;  // outside the vertices
             mesh.m_F.Append(face);
             mesh.m_FN.Append(ON_3fVector(0.0f, 0.0f, float(f % 5)));
@@ -661,7 +662,7 @@ TEST(RhinoIOMesh, LargeMeshesConvertAlikeAtEveryThreadCount)
                 omp_set_num_threads(threads);
                 KyxRhinoIO io;
                 const auto p = Ky::KyxRhinoIOTestAccess::Mesh(io, Ky::KymModel::CreateModel(), mesh);
-                const std::string where = std::string(mixed ? "mixed" : "triangles") + ", threads " +
+                const std::string where = std::string(kinds[kind]) + ", threads " +
                                           std::to_string(threads) + (vertexNormals ? ", vertex" : ", face") +
                                           " normals";
                 ASSERT_TRUE(p && p->GetVertexArray() && p->GetVertexIndexArray() && p->GetNormalArray()) << where;
