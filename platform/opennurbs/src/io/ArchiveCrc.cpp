@@ -7,16 +7,20 @@
 #include <limits>
 #include <vector>
 
+#include "Crc32Fold.h"
 #include "kyfoundation/ParallelPolicy.h"
 
 namespace {
 
-// Blocks of four megabytes or more (two milliseconds and more each): on a busy machine every thread woken may wait
-// for a core, so a run is shared between as few threads as gain from it.
-constexpr size_t kParallelCrcBlock = size_t(4) << 20;
+// Blocks of 16 megabytes or more (about 1.5 ms each by carry-less multiplication, 5 ms by zlib's table): on a busy
+// machine every thread woken may wait for a core, so a run is shared between as few threads as gain from it.
+constexpr size_t kParallelCrcBlock = size_t(16) << 20;
 
 uLong SerialCrc32(uLong crc, const Bytef* bytes, size_t count)
 {
+    // Three times zlib's speed where the processor multiplies without carries.
+    if (count >= 64 && on_io::HasCarrylessMultiply())
+        return on_io::Crc32Fold(static_cast<std::uint32_t>(crc), bytes, count);
     // zlib's crc32 takes at most uInt bytes per call.
     while (count > 0) {
         const uInt n = count > std::numeric_limits<uInt>::max() ? std::numeric_limits<uInt>::max() : static_cast<uInt>(count);
