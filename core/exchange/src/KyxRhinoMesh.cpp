@@ -62,14 +62,14 @@ Out Narrow3(const In& p)
     return Out(Narrow(p.x), Narrow(p.y), Narrow(p.z));
 }
 
-// The mesh loops are copies bound by memory, about 3 ns an item. A second thread pays from about 500,000 items each
-// (1.3-1.5 ms of serial copy): beside busy threads, waking it costs 1.5-5 ms, so a loop of 500,000 vertices at two
-// threads took 2.0-3.0 ms against 1.5 serial, while a million faces took 2.7 ms either way and 1.4 against 2.6 on a
-// quiet machine. A third or fourth thread adds little on a quiet machine (the million faces: 1.9 ms at four) and
-// costs more than it saves on a busy one (5.0 ms at four: one more thread to start and to wait for); a team per
-// 16,384 items took two to four times the serial time there. The loops hand out chunks as threads come, so that a
-// thread still waiting for a core holds back no share of the work.
-constexpr std::size_t kMeshItemsPerThread = 500000;
+// The mesh loops are copies bound by memory, about 3 ns an item. Beside busy threads, waking a second thread costs
+// 1.5-5 ms, so it pays only for a share of a million items or more (3 ms of serial copy): there a loop of 500,000
+// vertices at two threads took 2.0-3.0 ms against 1.5 serial, and a million faces 2.7-4.3 ms against 2.7-2.9,
+// though 1.4 against 2.4 on a quiet machine. A third or fourth thread adds little on a quiet machine (the million
+// faces: 1.9 ms at four) and costs more than it saves on a busy one (5.0 ms at four: one more thread to start and
+// to wait for); a team per 16,384 items took two to four times the serial time there. The loops hand out chunks as
+// threads come, so that a thread still waiting for a core holds back no share of the work.
+constexpr std::size_t kMeshItemsPerThread = 1000000;
 constexpr int kMeshThreads = 2;
 constexpr std::size_t kMeshChunkItems = 16384;
 // Below this many grid points a team costs more than the copy it shares (bench_exchange BM_ConvertRhinoMesh beside

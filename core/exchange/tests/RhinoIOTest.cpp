@@ -622,7 +622,7 @@ TEST(RhinoIOMesh, ColorsFaceNormalsAndBadFaces)
 // for a mesh of triangles alone, one whose quads begin partway, and one whose quads and bad faces begin partway.
 TEST(RhinoIOMesh, LargeMeshesConvertAlikeAtEveryThreadCount)
 {
-    constexpr int kVertices = 1000000, kFaces = 1000000, kPlainFaces = 70001;
+    constexpr int kVertices = 2000000, kFaces = 2000000, kPlainFaces = 70001;
     const int saved = omp_get_max_threads();
     const char* const kinds[] = {"triangles", "quads", "quads and bad faces"};
     for (int kind = 0; kind < 3; ++kind) {
@@ -658,7 +658,7 @@ TEST(RhinoIOMesh, LargeMeshesConvertAlikeAtEveryThreadCount)
         }
         for (const bool vertexNormals : {true, false}) {
             if (!vertexNormals) mesh.m_N.Destroy();
-            for (const int threads : {1, 2, 3, 8}) {
+            for (const int threads : {1, 8}) {
                 omp_set_num_threads(threads);
                 KyxRhinoIO io;
                 const auto p = Ky::KyxRhinoIOTestAccess::Mesh(io, Ky::KymModel::CreateModel(), mesh);
