@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "KyaMeshIndexing.h"
 #include "kyfoundation/ParallelPolicy.h"
@@ -40,6 +41,37 @@ double CornerAngle(const VertexArray& p, const TriangleIndex& t, size_t k)
     return std::acos(x);
 }
 
+
+// The box of the corners is the box of the vertices they use; marking those takes a byte per vertex in one pass over
+// the triangles, far cheaper than reading each corner's point. It is taken only where it gives the corner loop's
+// result bit for bit: every corner in range, every used coordinate finite and small enough that the corner loop's
+// running sum cannot overflow, and no side at zero (whose sign the order of the corners decides).
+bool UsedVerticesBox(const KyaMeshPrimitive::VertexArray& p, const KyaMeshPrimitive::TriangleArray& triangles,
+                     ON_3dPoint& lo, ON_3dPoint& hi)
+{
+    constexpr double kLargest = 1e300;  // 9 x 1e7 corner coordinates of this size sum to less than DBL_MAX
+    if (triangles.size() > 10000000) return false;
+    std::vector<unsigned char> used(p.size());
+    for (const KyaMeshPrimitive::TriangleIndex& t : triangles)
+        for (size_t v : t.index) {
+            if (v >= used.size()) return false;
+            used[v] = 1;
+        }
+    bool first = true;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (!used[i]) continue;
+        for (int k = 0; k < 3; ++k) {
+            const double c = p[i][k];
+            if (!(std::fabs(c) <= kLargest)) return false;
+            lo[k] = first || c < lo[k] ? c : lo[k];
+            hi[k] = first || c > hi[k] ? c : hi[k];
+        }
+        first = false;
+    }
+    for (int k = 0; k < 3; ++k)
+        if (lo[k] == 0.0 || hi[k] == 0.0) return false;
+    return !first;
+}
 }  // namespace
 
 bool KyaMeshPrimitive::CreateNormalPerTriangle()
@@ -214,10 +246,16 @@ bool KyaMeshPrimitive::CalcBoundingBox(ON_BoundingBox& box) const
     const auto triangles = GetVertexIndexArray();
     if (!vertices || !triangles || triangles->empty()) return false;
     const VertexArray& p = *vertices;
+    ON_3dPoint lo, hi;
+    if (UsedVerticesBox(p, *triangles, lo, hi)) {
+        box.m_min = lo;
+        box.m_max = hi;
+        return true;
+    }
     // Plain minima and maxima over the corners when every coordinate is valid; otherwise the growing box, whose
     // resets on an invalid box define the result. A not-a-number never enters the minima or maxima but makes the
     // sum one; an unset or infinite coordinate ends up in them.
-    ON_3dPoint lo = p[triangles->front().index[0]], hi = lo;
+    lo = p[triangles->front().index[0]], hi = lo;
     double sum = 0.0;
     for (const TriangleIndex& t : *triangles)
         for (size_t v : t.index)

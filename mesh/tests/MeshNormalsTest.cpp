@@ -192,21 +192,43 @@ TEST(MeshNormals, BoundingBoxIsTheGrownBoxOfTheCorners)
         {{1, 2, 3}, {inf, 5, 0}, {-inf, -6, 7}, {8, 8, 8}},
         {{1e308, -1e308, 3}, {1e308, -1e308, 0}, {-1e308, 1e308, 7}, {1.2e308, 8, -1.2e308}},
         {{-0.0, 0.0, -0.0}, {0.0, -0.0, 0.0}, {-0.0, -0.0, 0.0}, {0.0, 0.0, -0.0}},
+        // Zeros of both signs at the sides, met in another order by the corners than by the vertices.
+        {{0.0, 1, 2}, {3, -0.0, 4}, {-0.0, 5, 0.0}, {6, 0.0, -0.0}},
+        // No side at zero; large and tiny coordinates.
+        {{1, 2, 3}, {-4, 5, -1}, {0.5, -6, 7}, {8, 8, 8}},
+        {{1e299, -1e300, 3e-300}, {-1e300, 1e-300, 7}, {2, 3, -1e299}, {5e-324, 1, 1}},
+        {{1e301, 2, 3}, {-4, 5, -1}, {0.5, -6, 7}, {8, 8, 8}},
+        {{1, 2, 3}, {4, ON_UNSET_VALUE, -2}, {-1, -6, 7}, {-9, 1, 1}},
+        {{1, 2, 3}, {inf, 5, -2}, {-inf, -6, 7}, {8, 8, 8}},
+        {{1, 2, 3}, {nan, 5, -2}, {-1, -6, 7}, {8, 8, 8}},
     };
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(i);
-        const std::vector<TriangleIndex> triangles{TriangleIndex{{0, 1, 2}}, TriangleIndex{{3, 2, 1}}};
-        ON_BoundingBox grown;
-        grown.Set(cases[i][0], false);
-        for (TriangleIndex const& t : triangles)
-            for (size_t v : t.index) grown.Set(cases[i][v], true);
-        ON_BoundingBox box;
-        ASSERT_TRUE(MakeMesh(cases[i], triangles)->CalcBoundingBox(box));
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(box.m_min[k]), std::bit_cast<std::uint64_t>(grown.m_min[k])) << k;
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(box.m_max[k]), std::bit_cast<std::uint64_t>(grown.m_max[k])) << k;
-        }
-    }
+    // Two orders of the corners; then a vertex no corner uses, whose coordinates must stay out of the box.
+    const std::vector<std::vector<TriangleIndex>> orders = {{TriangleIndex{{0, 1, 2}}, TriangleIndex{{3, 2, 1}}},
+                                                            {TriangleIndex{{3, 1, 0}}, TriangleIndex{{2, 0, 3}}}};
+    const ON_3dPoint unused[] = {{100, -100, 100}, {nan, nan, nan}, {-inf, inf, 0.0}, {0.25, 0.25, 0.25}};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        for (std::size_t o = 0; o < orders.size(); ++o)
+            for (std::size_t u = 0; u <= std::size(unused); ++u) {
+                SCOPED_TRACE(testing::Message() << "case " << i << ", order " << o << ", unused vertex " << u);
+                std::vector<ON_3dPoint> points = cases[i];
+                if (u < std::size(unused)) points.insert(points.begin() + 2, unused[u]);
+                std::vector<TriangleIndex> triangles = orders[o];
+                if (u < std::size(unused))
+                    for (TriangleIndex& t : triangles)
+                        for (size_t& v : t.index) v += v >= 2 ? 1 : 0;
+                ON_BoundingBox grown;
+                grown.Set(points[triangles[0].index[0]], false);
+                for (TriangleIndex const& t : triangles)
+                    for (size_t v : t.index) grown.Set(points[v], true);
+                ON_BoundingBox box;
+                ASSERT_TRUE(MakeMesh(points, triangles)->CalcBoundingBox(box));
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(box.m_min[k]), std::bit_cast<std::uint64_t>(grown.m_min[k]))
+                        << k;
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(box.m_max[k]), std::bit_cast<std::uint64_t>(grown.m_max[k]))
+                        << k;
+                }
+            }
 }
 
 TEST(MeshNormals, FreeEdgesInSetOrder)

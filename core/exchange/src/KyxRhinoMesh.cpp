@@ -30,6 +30,24 @@ bool FaceInRange(const ON_MeshFace& f, int vertexCount)
     return true;
 }
 
+// Whether every face is a triangle (its last two corners the same) with its corners in range: the usual mesh, told
+// by one pass in vector registers.
+bool AllTrianglesInRange(const ON_Mesh& mesh, int vertexCount)
+{
+    const size_t faceCount = static_cast<size_t>(mesh.FaceCount());
+    if (faceCount == 0) return true;
+    const int* c = &mesh.m_F[0].vi[0];
+    const auto n = static_cast<unsigned>(vertexCount);
+    unsigned other = 0;
+#pragma omp simd reduction(| : other)
+    for (size_t f = 0; f < faceCount; ++f) {
+        const int* v = c + 4 * f;
+        other |= (static_cast<unsigned>(v[0]) >= n) | (static_cast<unsigned>(v[1]) >= n) |
+                 (static_cast<unsigned>(v[2]) >= n) | (v[2] != v[3]);
+    }
+    return other == 0;
+}
+
 // Single precision, saturating beyond float's range (a plain conversion would be undefined there).
 float Narrow(double v)
 {
@@ -44,11 +62,18 @@ Out Narrow3(const In& p)
     return Out(Narrow(p.x), Narrow(p.y), Narrow(p.z));
 }
 
-// Below these counts a team costs more than the copy it shares (bench_exchange BM_ConvertRhinoMesh beside busy
-// threads: even at a thousand vertices a team loses): vertices or faces per mesh, grid points per grid. The mesh
-// loops hand out chunks of that size as threads come, so that a thread still waiting for a core on a busy
-// machine holds back no share of the work.
-constexpr std::size_t kParallelMeshItems = 16384;
+// The mesh loops are copies bound by memory, about 3 ns an item. Beside busy threads, waking a second thread costs
+// 1.5-5 ms, so it pays only for a share of a million items or more (3 ms of serial copy): there a loop of 500,000
+// vertices at two threads took 2.0-3.0 ms against 1.5 serial, and a million faces 2.7-4.3 ms against 2.7-2.9,
+// though 1.4 against 2.4 on a quiet machine. A third or fourth thread adds little on a quiet machine (the million
+// faces: 1.9 ms at four) and costs more than it saves on a busy one (5.0 ms at four: one more thread to start and
+// to wait for); a team per 16,384 items took two to four times the serial time there. The loops hand out chunks as
+// threads come, so that a thread still waiting for a core holds back no share of the work.
+constexpr std::size_t kMeshItemsPerThread = 1000000;
+constexpr int kMeshThreads = 2;
+constexpr std::size_t kMeshChunkItems = 16384;
+// Below this many grid points a team costs more than the copy it shares (bench_exchange BM_ConvertRhinoMesh beside
+// busy threads: even at a thousand vertices a team loses).
 constexpr std::size_t kParallelGridPoints = 16384;
 
 // The file's colours keep transparency in their alpha, ours opacity.
@@ -67,24 +92,36 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     const int faceCount = mesh.FaceCount();
     const double scale = m_unitScale;
 
+    const int vertexTeam = Parallel::Team(static_cast<size_t>(vertexCount), kMeshItemsPerThread, kMeshThreads);
+    const int faceTeam = Parallel::Team(static_cast<size_t>(faceCount), kMeshItemsPerThread, kMeshThreads);
     auto vertices = std::make_shared<KyaMeshPrimitive::VertexArray>(static_cast<size_t>(vertexCount));
     {
         auto& v = *vertices;
-#pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(vertexCount, kParallelMeshItems))
+#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(vertexTeam) if (vertexTeam > 1)
         for (int i = 0; i < vertexCount; ++i) v[i] = ON_3dPoint(mesh.m_V[i]) * scale;
     }
     result->SetVertexArray(vertices);
 
     // Faces with a corner outside the vertices are dropped; a quad gives two triangles. The first triangle of each
-    // face is found by a running sum, so that the faces fill their triangles in parallel.
-    std::vector<size_t> firstTriangle(static_cast<size_t>(faceCount) + 1);
+    // face is found by a running sum, so that the faces fill their triangles in parallel. While every face gives one
+    // triangle (all of a plain triangle mesh) a face's first triangle is its own index, and the sums are not kept.
+    std::vector<size_t> firstTriangle;
+    const bool plain = AllTrianglesInRange(mesh, vertexCount);
+    size_t triangleCount = plain ? static_cast<size_t>(faceCount) : 0;
     long long facesOutside = 0;
-    for (int i = 0; i < faceCount; ++i) {
+    for (int i = 0; !plain && i < faceCount; ++i) {
         const ON_MeshFace& f = mesh.m_F[i];
         const bool inRange = FaceInRange(f, vertexCount);
         facesOutside += inRange ? 0 : 1;
-        firstTriangle[i + 1] = firstTriangle[i] + (inRange ? (f.IsQuad() ? 2 : 1) : 0);
+        const size_t count = inRange ? (f.IsQuad() ? 2 : 1) : 0;
+        if (count != 1 && firstTriangle.empty()) {
+            firstTriangle.resize(static_cast<size_t>(faceCount) + 1);
+            for (size_t k = 0; k <= static_cast<size_t>(i); ++k) firstTriangle[k] = k;
+        }
+        triangleCount += count;
+        if (!firstTriangle.empty()) firstTriangle[i + 1] = triangleCount;
     }
+    const bool oneEach = firstTriangle.empty();
     m_leftOut.Add(KyxLeftOut::Kind::MeshFaceOutsideVertices, facesOutside);
     // Lists whose length matches neither the vertices nor (normals) the faces are not taken.
     const bool vertexNormalsLeft = mesh.m_N.Count() > 0 && !mesh.HasVertexNormals();
@@ -92,16 +129,15 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     m_leftOut.Add(KyxLeftOut::Kind::MeshNormalList, (vertexNormalsLeft ? 1 : 0) + (faceNormalsLeft ? 1 : 0));
     if (mesh.m_C.Count() > 0 && !mesh.HasVertexColors()) m_leftOut.Add(KyxLeftOut::Kind::MeshColorList);
     if (mesh.m_T.Count() > 0 && !mesh.HasTextureCoordinates()) m_leftOut.Add(KyxLeftOut::Kind::MeshTexturePointList);
-    const size_t triangleCount = firstTriangle[faceCount];
     auto triangles = std::make_shared<Triangles>(triangleCount);
     const bool faceNormals = !mesh.HasVertexNormals() && mesh.HasFaceNormals();
     std::vector<size_t> faceOfTriangle(faceNormals ? triangleCount : 0);
     {
         auto& t = *triangles;
-#pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(faceCount, kParallelMeshItems))
+#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(faceTeam) if (faceTeam > 1)
         for (int i = 0; i < faceCount; ++i) {
-            const size_t first = firstTriangle[i];
-            if (first == firstTriangle[i + 1]) continue;
+            const size_t first = oneEach ? static_cast<size_t>(i) : firstTriangle[i];
+            if (!oneEach && first == firstTriangle[i + 1]) continue;
             const ON_MeshFace& f = mesh.m_F[i];
             const size_t a = static_cast<size_t>(f.vi[0]), b = static_cast<size_t>(f.vi[1]),
                          c = static_cast<size_t>(f.vi[2]);
@@ -119,7 +155,7 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
         result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
         auto normals = std::make_shared<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
         auto& n = *normals;
-#pragma omp parallel for schedule(dynamic, kParallelMeshItems) if (Parallel::Worth(vertexCount, kParallelMeshItems))
+#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(vertexTeam) if (vertexTeam > 1)
         for (int i = 0; i < vertexCount; ++i) n[i] = ON_3dVector(mesh.m_N[i]);
         result->SetNormalArray(normals);
     } else if (faceNormals) {

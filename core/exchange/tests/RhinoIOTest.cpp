@@ -2,6 +2,9 @@
 // blocks, and the converters of objects no file holds.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -612,6 +615,81 @@ TEST(RhinoIOMesh, ColorsFaceNormalsAndBadFaces)
     EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshNormalList), 1);
     EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshColorList), 1);
     EXPECT_EQ(lists.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshTexturePointList), 1);
+}
+
+// Meshes large enough for the conversion's loops to share out: the same arrays at every thread count, and the ones a
+// plain walk over the faces gives (quads split, faces outside the vertices dropped, normals per vertex or per face),
+// for a mesh of triangles alone, one whose quads begin partway, and one whose quads and bad faces begin partway.
+TEST(RhinoIOMesh, LargeMeshesConvertAlikeAtEveryThreadCount)
+{
+    constexpr int kVertices = 2000000, kFaces = 2000000, kPlainFaces = 70001;
+    const int saved = omp_get_max_threads();
+    const char* const kinds[] = {"triangles", "quads", "quads and bad faces"};
+    for (int kind = 0; kind < 3; ++kind) {
+        ON_Mesh mesh;
+        for (int i = 0; i < kVertices; ++i) {
+            mesh.m_V.Append(ON_3fPoint(float(i % 997), float(i / 997), float(i % 13) * 0.25f));
+            mesh.m_N.Append(ON_3fVector(0.0f, float(i % 7) / 7.0f, 1.0f));
+        }
+        Ky::KyaMeshPrimitive::TriangleArray expected;
+        std::vector<size_t> expectedFace;
+        long long outside = 0;
+        for (int f = 0; f < kFaces; ++f) {
+            ON_MeshFace face;
+            const int a = int((std::int64_t(f) * 7919) % kVertices);
+            face.vi[0] = a, face.vi[1] = (a + 1) % kVertices, face.vi[2] = (a + 997) % kVertices;
+            const bool special = kind > 0 && f >= kPlainFaces;
+            face.vi[3] = special && f % 3 == 0 ? (a + 998) % kVertices : face.vi[2];
+            const bool bad = special && kind == 2 && f % 1009 == 0;
+            if (bad) face.vi[1 + f % 3] = kVertices + f % 5;  // outside the vertices
+            mesh.m_F.Append(face);
+            mesh.m_FN.Append(ON_3fVector(0.0f, 0.0f, float(f % 5)));
+            if (bad) {
+                ++outside;
+                continue;
+            }
+            const size_t c[4] = {size_t(face.vi[0]), size_t(face.vi[1]), size_t(face.vi[2]), size_t(face.vi[3])};
+            expected.push_back({{c[0], c[1], c[2]}});
+            expectedFace.push_back(size_t(f));
+            if (face.IsQuad()) {
+                expected.push_back({{c[0], c[2], c[3]}});
+                expectedFace.push_back(size_t(f));
+            }
+        }
+        for (const bool vertexNormals : {true, false}) {
+            if (!vertexNormals) mesh.m_N.Destroy();
+            for (const int threads : {1, 8}) {
+                omp_set_num_threads(threads);
+                KyxRhinoIO io;
+                const auto p = Ky::KyxRhinoIOTestAccess::Mesh(io, Ky::KymModel::CreateModel(), mesh);
+                const std::string where = std::string(kinds[kind]) + ", threads " +
+                                          std::to_string(threads) + (vertexNormals ? ", vertex" : ", face") +
+                                          " normals";
+                ASSERT_TRUE(p && p->GetVertexArray() && p->GetVertexIndexArray() && p->GetNormalArray()) << where;
+                EXPECT_TRUE(*p->GetVertexIndexArray() == expected) << where;
+                const auto& v = *p->GetVertexArray();
+                ASSERT_EQ(v.size(), size_t(kVertices)) << where;
+                bool same = true;
+                for (int i = 0; i < kVertices; ++i) same = same && v[i] == ON_3dPoint(mesh.m_V[i]);
+                EXPECT_TRUE(same) << where;
+                const auto& n = *p->GetNormalArray();
+                if (vertexNormals) {
+                    EXPECT_TRUE(boost::get<Ky::KyaMeshPrimitive::TriangleArray>(*p->GetNormalIndexArray()) ==
+                                expected)
+                        << where;
+                    ASSERT_EQ(n.size(), size_t(kVertices)) << where;
+                    for (int i = 0; i < kVertices && same; ++i) same = n[i] == ON_3dVector(mesh.m_N[i]);
+                } else {
+                    EXPECT_TRUE(boost::get<std::vector<size_t>>(*p->GetNormalIndexArray()) == expectedFace) << where;
+                    ASSERT_EQ(n.size(), size_t(kFaces)) << where;
+                    for (int i = 0; i < kFaces && same; ++i) same = n[i] == ON_3dVector(mesh.m_FN[i]);
+                }
+                EXPECT_TRUE(same) << where;
+                EXPECT_EQ(io.GetLeftOut().Count(Ky::KyxLeftOut::Kind::MeshFaceOutsideVertices), outside) << where;
+            }
+        }
+    }
+    omp_set_num_threads(saved);
 }
 
 TEST(RhinoIOLeftOut, KindsAndCountsInOneLine)

@@ -86,4 +86,41 @@ TEST(ParallelPolicy, TeamsOnlyAboveTheThresholdAndAtTheOutermostLevel)
     omp_set_num_threads(saved);
 }
 
+// A team sized by its work: one thread per whole share, within the limit and the threads allowed, none below two
+// shares or inside another team.
+TEST(ParallelPolicy, TeamsGrowByWholeSharesWithinTheirLimits)
+{
+    const int saved = omp_get_max_threads();
+    struct Case {
+        std::size_t work, share;
+        int most, allowed, expected;
+    };
+    const Case cases[] = {
+        {499999, 250000, 2, 8, 1},    // under two shares
+        {500000, 250000, 2, 8, 2},    // two shares
+        {1000000, 250000, 2, 8, 2},   // four shares, two at most
+        {1000000, 250000, 8, 8, 4},   // whole shares only
+        {1249999, 250000, 8, 8, 4},
+        {100000000, 250000, 64, 8, 8},  // no more than allowed
+        {100000000, 250000, 64, 1, 1},
+        {1000000, 250000, 1, 8, 1},
+        {1000000, 0, 8, 8, 1},
+    };
+    for (const Case& c : cases) {
+        omp_set_num_threads(c.allowed);
+        EXPECT_EQ(Ky::Parallel::Team(c.work, c.share, c.most), c.expected)
+            << c.work << " units in shares of " << c.share << ", at most " << c.most << " of " << c.allowed;
+    }
+    omp_set_num_threads(8);
+    EXPECT_EQ(Ky::Parallel::Team(100000000, 1), 8);
+    int inside = 0;
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+        inside = Ky::Parallel::Team(100000000, 1);
+    }
+    EXPECT_EQ(inside, 1);
+    omp_set_num_threads(saved);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <omp.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <random>
@@ -22,7 +23,7 @@ std::uint32_t PieceByPiece(std::uint32_t crc, const std::vector<unsigned char>& 
 // with any starting remainder, for lengths around the split sizes.
 TEST(Crc32, LargeRunsGiveTheValueOfOnePassAtEveryThreadCount)
 {
-    constexpr size_t kBlock = size_t(4) << 20;  // the smallest block a thread takes
+    constexpr size_t kBlock = size_t(16) << 20;  // the smallest block a thread takes
     std::vector<unsigned char> bytes(5 * kBlock + 7);
     std::mt19937 random(80);
     for (auto& b : bytes) b = static_cast<unsigned char>(random());
@@ -39,6 +40,32 @@ TEST(Crc32, LargeRunsGiveTheValueOfOnePassAtEveryThreadCount)
     omp_set_num_threads(threads);
     // An anchor: the CRC-32 of "123456789".
     EXPECT_EQ(ON_CRC32(0, 9, "123456789"), 0xCBF43926u);
+}
+
+// Every length from a few bytes to past several 64-byte steps, at every alignment and with any starting remainder,
+// against zlib's table: the folding path (64 bytes and more) and its tail must give zlib's value.
+TEST(Crc32, EqualsZlibAtEveryLengthAndAlignment)
+{
+    std::vector<unsigned char> bytes(4096 + 64);
+    std::mt19937 random(32);
+    for (auto& b : bytes) b = static_cast<unsigned char>(random());
+    int wrong = 0;
+    for (size_t count = 0; count <= 1100; ++count)
+        for (size_t offset = 0; offset < 16; offset += 3)
+            for (std::uint32_t start : {0u, 0xFFFFFFFFu, 0x9E3779B9u}) {
+                const unsigned char* at = bytes.data() + offset;
+                const auto expected = static_cast<std::uint32_t>(crc32(start, at, static_cast<uInt>(count)));
+                if (ON_CRC32(start, count, at) != expected && ++wrong <= 5)
+                    ADD_FAILURE() << count << " bytes at offset " << offset << " from " << start;
+            }
+    EXPECT_EQ(wrong, 0);
+    // Runs of all zeros and all ones, where a lane's carry-less products cancel or fill.
+    for (const unsigned char fill : {0x00, 0xFF}) {
+        const std::vector<unsigned char> same(4096 + 5, fill);
+        EXPECT_EQ(ON_CRC32(7u, same.size(), same.data()),
+                  static_cast<std::uint32_t>(crc32(7u, same.data(), static_cast<uInt>(same.size()))))
+            << int(fill);
+    }
 }
 
 }  // namespace

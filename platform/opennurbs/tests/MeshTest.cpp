@@ -198,6 +198,23 @@ TEST(Mesh, ReadRefusesFaceIndexBeyondVertices)
     m.m_F[2].vi[2] = 200;  // still fits a one-byte index
     ON_Buffer buffer;
     EXPECT_EQ(RoundTrip(m, buffer), nullptr);
+
+    // With four-byte indices: negative ones and ones at the count, in the first, a middle and the last face.
+    struct Case {
+        int face, corner, index;
+    };
+    const Case cases[] = {{0, 0, -1}, {0, 3, 70000}, {33333, 1, -70000}, {69998, 2, 70000}, {69998, 3, -2147483647}};
+    ON_Mesh big;
+    for (int i = 0; i < 70000; ++i) big.SetVertex(i, ON_3dPoint(0, 0, 0));  // deflates fast
+    for (int f = 0; f < 69999; ++f) big.SetTriangle(f, f, f + 1, (f + 2) % 70000);
+    ON_Buffer whole;
+    EXPECT_NE(RoundTrip(big, whole), nullptr);
+    for (const Case& c : cases) {
+        ON_Mesh damaged = big;
+        damaged.m_F[c.face].vi[c.corner] = c.index;
+        ON_Buffer bytes;
+        EXPECT_EQ(RoundTrip(damaged, bytes), nullptr) << "face " << c.face << " corner " << c.corner;
+    }
 }
 
 TEST(Mesh, SurfaceMeshFollowsTheSurface)

@@ -7,16 +7,20 @@
 #include <limits>
 #include <vector>
 
+#include "Crc32Fold.h"
 #include "kyfoundation/ParallelPolicy.h"
 
 namespace {
 
-// Blocks of four megabytes or more (two milliseconds and more each): on a busy machine every thread woken may wait
-// for a core, so a run is shared between as few threads as gain from it.
-constexpr size_t kParallelCrcBlock = size_t(4) << 20;
+// Blocks of 16 megabytes or more (about 1.5 ms each by carry-less multiplication, 5 ms by zlib's table): on a busy
+// machine every thread woken may wait for a core, so a run is shared between as few threads as gain from it.
+constexpr size_t kParallelCrcBlock = size_t(16) << 20;
 
 uLong SerialCrc32(uLong crc, const Bytef* bytes, size_t count)
 {
+    // Three times zlib's speed where the processor multiplies without carries.
+    if (count >= 64 && on_io::HasCarrylessMultiply())
+        return on_io::Crc32Fold(static_cast<std::uint32_t>(crc), bytes, count);
     // zlib's crc32 takes at most uInt bytes per call.
     while (count > 0) {
         const uInt n = count > std::numeric_limits<uInt>::max() ? std::numeric_limits<uInt>::max() : static_cast<uInt>(count);
@@ -32,11 +36,10 @@ uLong SerialCrc32(uLong crc, const Bytef* bytes, size_t count)
 std::uint32_t ON_CRC32(std::uint32_t current_remainder, size_t count, const void* p)
 {
     const auto* bytes = static_cast<const Bytef*>(p);
-    const int threads = omp_get_max_threads();
-    if (threads < 2 || !Ky::Parallel::Worth(count, 2 * kParallelCrcBlock))
-        return static_cast<std::uint32_t>(SerialCrc32(current_remainder, bytes, count));
+    const int team = Ky::Parallel::Team(count, kParallelCrcBlock);
+    if (team < 2) return static_cast<std::uint32_t>(SerialCrc32(current_remainder, bytes, count));
     // Blocks' CRCs joined in order by zlib's combination: the same value as one pass.
-    const size_t blocks = std::min<size_t>(count / kParallelCrcBlock, size_t(threads));
+    const size_t blocks = static_cast<size_t>(team);
     const size_t block = (count + blocks - 1) / blocks;
     std::vector<uLong> crcs(blocks);
 #pragma omp parallel for schedule(static) num_threads(static_cast<int>(blocks))

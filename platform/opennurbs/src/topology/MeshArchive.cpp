@@ -436,8 +436,15 @@ bool ON_Mesh::Read(ON_BinaryArchive& ar)
         if (ok && minor >= 4 && ar.ArchiveOpenNURBSVersion() >= kMeshFieldsVersion) ok = ReadMappingTail(ar, minor);
     }
     if (ok) {
-        for (int f = 0; f < fc; ++f)
-            for (int v : m_F[f].vi)
+        // One branch-free pass over the corners, in vector registers; the face is looked for only when one is bad.
+        const ON_MeshFace* faces = m_F.Array();
+        const int* corners = fc > 0 ? &faces[0].vi[0] : nullptr;
+        const size_t cornerCount = size_t(fc) * 4;
+        unsigned outside = 0;
+#pragma omp simd reduction(| : outside)
+        for (size_t i = 0; i < cornerCount; ++i) outside |= static_cast<unsigned>(corners[i]) >= static_cast<unsigned>(vc);
+        for (int f = 0; outside && f < fc; ++f)
+            for (int v : faces[f].vi)
                 if (v < 0 || v >= vc) {
                     ar.ReportError("mesh face %d uses vertex %d of %d", f, v, vc);
                     return false;

@@ -6,11 +6,16 @@
 //   - only at the outermost level: inside a team, a oneTBB task or a marked worker thread it runs serially;
 //   - only when more than one thread is allowed (OMP_NUM_THREADS, omp_set_num_threads).
 // Use: #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(n, kThreshold))
+// A loop whose speed stops growing after a few threads (a copy bound by memory) sizes its team by its work instead:
+//   const int team = Ky::Parallel::Team(n, kShare, kMostThreads);
+//   #pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
 // Waiting threads sleep (see WaitPolicy.cpp), so an idle team costs nothing on a busy machine.
 #include <omp.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace Ky::Parallel {
 
@@ -45,6 +50,17 @@ inline bool InsideOtherScheduler()
 inline bool Worth(std::size_t work, std::size_t threshold)
 {
     return work >= threshold && !omp_in_parallel() && omp_get_max_threads() > 1 && !InsideOtherScheduler();
+}
+
+// The team for a loop of `work` units where each thread pays only for `share` units or more: one thread per whole
+// share, at most `most` and the threads allowed; 1 (no team) where Worth says no to two shares. Every thread past
+// the first is one more wake-up to wait for at the loop's end, and one more thread to start on the first such loop;
+// on a busy machine each costs more than a small share saves.
+inline int Team(std::size_t work, std::size_t share, int most = std::numeric_limits<int>::max())
+{
+    if (share == 0 || most < 2 || !Worth(work, 2 * share)) return 1;
+    return static_cast<int>(std::min({work / share, static_cast<std::size_t>(omp_get_max_threads()),
+                                      static_cast<std::size_t>(most)}));
 }
 
 }  // namespace Ky::Parallel
