@@ -88,9 +88,17 @@ TEST(HLRProjectedModel, SingleEdgeHidingAgreesWithThePass)
     addBox(p, {-1.6, -0.9, -0.7}, {-0.5, 0.6, 1.4});
     HidingRun run(p, orthographicView({6.0, 4.5, 3.5}));
     int compared = 0;
-    for (HLRProjectedTriangleEdge const& e : run.projected.triangleData().front()->m_edges) {
+    HLRProjectedTriangleData const& data = *run.projected.triangleData().front();
+    auto const position = [](auto const* p, auto const* base) {
+        return p ? static_cast<std::uint32_t>(p - base) : HLRProjectedTriangleEdge::NONE;
+    };
+    for (HLRProjectedTriangleEdge const& e : data.m_edges) {
         if (!e.isFeatureLine()) continue;
-        HLRProjectedTriangleEdge fresh(e.startVertex(), e.endVertex(), e.leftTriangle(), e.rightTriangle());
+        HLRProjectedTriangleVertex const* const vertices = data.m_vertices.data();
+        HLRProjectedTriangle const* const triangles = data.m_triangles.data();
+        HLRProjectedTriangleEdge fresh(&data.m_edgeArrays, position(e.startVertex(), vertices),
+                                       position(e.endVertex(), vertices), position(e.leftTriangle(), triangles),
+                                       position(e.rightTriangle(), triangles));
         fresh.setType(135 * M_PI / 180);
         fresh.setBoundingBox2D();
         fresh.setBoundingBox3D();
