@@ -153,7 +153,6 @@ void HLRProjectedModel::project(HLRVector3D const& world, HLRProjectedTriangleVe
     m_pProjector->VC2SC(q, s);
     out.m_view = HLRVector3D(q.x() / q.w(), q.y() / q.w(), q.z() / q.w());
     out.m_screen = HLRVector2D(s.x() / s.w(), s.y() / s.w());
-    out.m_dDepth = s.z() / s.w();
 }
 
 void HLRProjectedModel::build()
@@ -249,7 +248,6 @@ void HLRProjectedModel::mainBuild()
         Storage::forEachIndex(sourceVertices.size(), [&](std::size_t k) {
             HLRProjectedTriangleVertex& v = data->m_vertices[k];
             HLRTriangleVertex const& source = sourceVertices[k];
-            v.m_pSource = &source;
             v.m_index = static_cast<std::uint32_t>(k);
             project(HLRVector3D(source.x, source.y, source.z), v);
         });
