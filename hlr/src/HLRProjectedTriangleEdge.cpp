@@ -98,8 +98,9 @@ void HLRProjectedTriangleEdge::setTypeByThreshold(double threshold)
         m_type = bits;
         return;
     }
-    double const* nL = pLeft->normal();
-    double const* nR = pRight->normal();
+    std::array<double, 3> const left3 = pLeft->normal(), right3 = pRight->normal();
+    double const* nL = left3.data();
+    double const* nR = right3.data();
     HLRVector3D const& s = startVertex()->m_view;
     HLRVector3D const& t = endVertex()->m_view;
     double const e[3] = {t.x() - s.x(), t.y() - s.y(), t.z() - s.z()};
