@@ -163,10 +163,11 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     HLRHidingContext const& context = hidingContext();
     double const tol = edge.type() == HLRProjectedTriangleEdge::FREE_EDGE ? context.freeEdgeDepthTolerance
                                                                            : context.depthTolerance;
-    if (std::fabs(m_normal[2]) < 1e-12) return;
-    double const planeConstant = this->planeConstant();
+    std::array<double, 3> const normalVC = normal();
+    if (std::fabs(normalVC[2]) < 1e-12) return;
+    double const planeConstant = this->planeConstant(normalVC);
     auto const planeDepth = [&](HLRVector3D const& p) {
-        return (planeConstant - m_normal[1] * p.y() - m_normal[0] * p.x()) / m_normal[2];
+        return (planeConstant - normalVC[1] * p.y() - normalVC[0] * p.x()) / normalVC[2];
     };
     bool const sFront = g.S->m_view.z() > planeDepth(g.S->m_view) - tol;
     bool const eFront = g.E->m_view.z() > planeDepth(g.E->m_view) - tol;
@@ -197,8 +198,9 @@ void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
     double const lengthOfG = g.edgeLength();
     if (lengthOfG > 1e-12 && g.triangleOnOneSide(eps, lengthOfG)) return;
     // Depth against the plane along the ray from the eye.
-    double const d = planeConstant();
-    double const nS = dot(m_normal, g.S->m_view), nE = dot(m_normal, g.E->m_view);
+    std::array<double, 3> const normalVC = normal();
+    double const d = planeConstant(normalVC);
+    double const nS = dot(normalVC.data(), g.S->m_view), nE = dot(normalVC.data(), g.E->m_view);
     bool const planeOffEye = std::fabs(d) > 1e-12;
     bool const sFront = planeOffEye && nS / d < 1.001;
     bool const eFront = planeOffEye && nE / d < 1.001;

@@ -153,7 +153,6 @@ void HLRProjectedModel::project(HLRVector3D const& world, HLRProjectedTriangleVe
     m_pProjector->VC2SC(q, s);
     out.m_view = HLRVector3D(q.x() / q.w(), q.y() / q.w(), q.z() / q.w());
     out.m_screen = HLRVector2D(s.x() / s.w(), s.y() / s.w());
-    out.m_dDepth = s.z() / s.w();
 }
 
 void HLRProjectedModel::build()
@@ -234,11 +233,14 @@ void HLRProjectedModel::mainBuild()
                 project(HLRVector3D(p.x, p.y, p.z), v);
             }
             for (std::size_t k = first + 1; k < free.m_vertices.size(); ++k) {
-                free.m_edges.emplace_back(&free.m_vertices[k - 1], &free.m_vertices[k], nullptr, nullptr)
+                free.m_edges
+                    .emplace_back(&free.m_edgeArrays, static_cast<std::uint32_t>(k - 1), static_cast<std::uint32_t>(k))
                     .setTypeAsFreeEdge();
                 ++m_edgeCount;
             }
         }
+        // Set once every point is in: the edges reach their ends through it.
+        free.m_edgeArrays.m_pVertices = free.m_vertices.data();
     }
     for (auto& data : m_triangleData) {
         auto const& sourceVertices = data->m_pSource->m_vertices;
@@ -246,7 +248,6 @@ void HLRProjectedModel::mainBuild()
         Storage::forEachIndex(sourceVertices.size(), [&](std::size_t k) {
             HLRProjectedTriangleVertex& v = data->m_vertices[k];
             HLRTriangleVertex const& source = sourceVertices[k];
-            v.m_pSource = &source;
             v.m_index = static_cast<std::uint32_t>(k);
             project(HLRVector3D(source.x, source.y, source.z), v);
         });
@@ -256,15 +257,14 @@ void HLRProjectedModel::mainBuild()
             t.setVertices(data->m_vertices.data(), corners[0], corners[1], corners[2]);
             t.setPlaneAndFacing(orthographic);
         });
-        auto const triangle = [&](std::uint32_t i) {
-            return i == HLRTriangleEdge::NONE ? nullptr : &data->m_triangles[i];
-        };
+        static_assert(HLRTriangleEdge::NONE == HLRProjectedTriangleEdge::NONE);
+        data->m_edgeArrays = {data->m_vertices.data(), data->m_triangles.data()};
         auto const& sourceEdges = data->m_pSource->m_edges;
         double const threshold = HLRProjectedTriangleEdge::creaseThreshold(m_dCreaseAngle);
         Storage::constructInParallel(data->m_edges, sourceEdges.size(), [&](std::size_t k) {
             HLRTriangleEdge const& e = sourceEdges[k];
-            return HLRProjectedTriangleEdge(&data->m_vertices[e.m_iStart], &data->m_vertices[e.m_iEnd],
-                                            triangle(e.m_iLeftTriangle), triangle(e.m_iRightTriangle));
+            return HLRProjectedTriangleEdge(&data->m_edgeArrays, e.m_iStart, e.m_iEnd, e.m_iLeftTriangle,
+                                            e.m_iRightTriangle);
         });
         Storage::forEachIndex(data->m_edges.size(),
                               [&](std::size_t k) { data->m_edges[k].setTypeByThreshold(threshold); });

@@ -6,7 +6,7 @@
 
 namespace KyHLR {
 
-static_assert(sizeof(void*) != 8 || sizeof(HLRProjectedTriangle) == 80, "the triangle array's size is planned on it");
+static_assert(sizeof(void*) != 8 || sizeof(HLRProjectedTriangle) == 56, "the triangle array's size is planned on it");
 
 HLRHidingContext& hidingContext()
 {
@@ -28,18 +28,14 @@ void HLRProjectedTriangle::setPlaneAndFacing(bool orthographic)
     HLRVector3D const& p0 = vertex(0)->m_view;
     HLRVector3D const& p1 = vertex(1)->m_view;
     HLRVector3D const& p2 = vertex(2)->m_view;
-    double const u[3] = {p1.x() - p0.x(), p1.y() - p0.y(), p1.z() - p0.z()};
-    double const v[3] = {p2.x() - p0.x(), p2.y() - p0.y(), p2.z() - p0.z()};
-    m_normal[0] = u[1] * v[2] - u[2] * v[1];
-    m_normal[1] = u[2] * v[0] - u[0] * v[2];
-    m_normal[2] = u[0] * v[1] - u[1] * v[0];
+    std::array<double, 3> const normalVC = normal();
     double const direction[3] = {orthographic ? 0.0 : (p0.x() + p1.x() + p2.x()) / 3,
                                  orthographic ? 0.0 : (p0.y() + p1.y() + p2.y()) / 3,
                                  orthographic ? -1.0 : (p0.z() + p1.z() + p2.z()) / 3};
-    double const n = std::sqrt(m_normal[0] * m_normal[0] + m_normal[1] * m_normal[1] + m_normal[2] * m_normal[2]);
+    double const n = std::sqrt(normalVC[0] * normalVC[0] + normalVC[1] * normalVC[1] + normalVC[2] * normalVC[2]);
     if (!(n > 0.0)) return;
     double const d = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
-    double const cosine = (m_normal[0] * direction[0] + m_normal[1] * direction[1] + m_normal[2] * direction[2]) / (n * d);
+    double const cosine = (normalVC[0] * direction[0] + normalVC[1] * direction[1] + normalVC[2] * direction[2]) / (n * d);
     m_facing = static_cast<std::int8_t>(cosine < -1e-12 ? FACING_FRONT : FACING_BACK);
 }
 

@@ -7,10 +7,9 @@
 
 namespace KyHLR {
 
-HLRProjectedTriangleEdge::HLRProjectedTriangleEdge(HLRProjectedTriangleVertex const* start,
-                                                   HLRProjectedTriangleVertex const* end, HLRProjectedTriangle const* left,
-                                                   HLRProjectedTriangle const* right)
-    : m_pStart(start), m_pEnd(end), m_pLeft(left), m_pRight(right)
+HLRProjectedTriangleEdge::HLRProjectedTriangleEdge(HLRProjectedEdgeArrays const* arrays, std::uint32_t start,
+                                                   std::uint32_t end, std::uint32_t left, std::uint32_t right)
+    : m_pArrays(arrays), m_iStart(start), m_iEnd(end), m_iLeft(left), m_iRight(right)
 {
 }
 
@@ -27,21 +26,21 @@ void HLRProjectedTriangleEdge::hideFromTo(double from, double to)
 
 HLRVector2D HLRProjectedTriangleEdge::coordinate2DAt(double t) const
 {
-    return m_pStart->m_screen * (1.0 - t) + m_pEnd->m_screen * t;
+    return startVertex()->m_screen * (1.0 - t) + endVertex()->m_screen * t;
 }
 
 HLRVector3D HLRProjectedTriangleEdge::coordinate3DAt(double t) const
 {
-    HLRVector3D const& s = m_pStart->m_view;
-    HLRVector3D const& e = m_pEnd->m_view;
+    HLRVector3D const& s = startVertex()->m_view;
+    HLRVector3D const& e = endVertex()->m_view;
     return {(1.0 - t) * s.x() + t * e.x(), (1.0 - t) * s.y() + t * e.y(), (1.0 - t) * s.z() + t * e.z()};
 }
 
 HLRBox2D HLRProjectedTriangleEdge::setBoundingBox2D()
 {
     HLRBox2D box;
-    box.add(m_pStart->m_screen);
-    box.add(m_pEnd->m_screen);
+    box.add(startVertex()->m_screen);
+    box.add(endVertex()->m_screen);
     m_box2D.setFromBox(box);
     return box;
 }
@@ -49,8 +48,8 @@ HLRBox2D HLRProjectedTriangleEdge::setBoundingBox2D()
 HLRBox3D HLRProjectedTriangleEdge::setBoundingBox3D()
 {
     HLRBox3D box;
-    box.add(m_pStart->m_view);
-    box.add(m_pEnd->m_view);
+    box.add(startVertex()->m_view);
+    box.add(endVertex()->m_view);
     m_box3D.setFromBox(box);
     return box;
 }
@@ -82,10 +81,12 @@ void HLRProjectedTriangleEdge::setType(double creaseAngle) { setTypeByThreshold(
 void HLRProjectedTriangleEdge::setTypeByThreshold(double threshold)
 {
     int const degenerate = HLRProjectedTriangle::FACING_DEGENERATE;
-    if (!m_pLeft && !m_pRight)
+    HLRProjectedTriangle const* const pLeft = leftTriangle();
+    HLRProjectedTriangle const* const pRight = rightTriangle();
+    if (!pLeft && !pRight)
         throw HLRError("HLRProjectedTriangleEdge::setType(): Invalid path", "HLRProjectedTriangleEdge", 141);
-    int const left = m_pLeft ? m_pLeft->facing() : degenerate;
-    int const right = m_pRight ? m_pRight->facing() : degenerate;
+    int const left = pLeft ? pLeft->facing() : degenerate;
+    int const right = pRight ? pRight->facing() : degenerate;
     if (left == degenerate || right == degenerate) {
         // A missing or degenerate side counts as facing away from the other side.
         int const other = left == degenerate ? right : left;
@@ -97,10 +98,11 @@ void HLRProjectedTriangleEdge::setTypeByThreshold(double threshold)
         m_type = bits;
         return;
     }
-    double const* nL = m_pLeft->normal();
-    double const* nR = m_pRight->normal();
-    HLRVector3D const& s = m_pStart->m_view;
-    HLRVector3D const& t = m_pEnd->m_view;
+    std::array<double, 3> const left3 = pLeft->normal(), right3 = pRight->normal();
+    double const* nL = left3.data();
+    double const* nR = right3.data();
+    HLRVector3D const& s = startVertex()->m_view;
+    HLRVector3D const& t = endVertex()->m_view;
     double const e[3] = {t.x() - s.x(), t.y() - s.y(), t.z() - s.z()};
     double const cosine = dot(nL, nR) / (std::sqrt(dot(nL, nL)) * std::sqrt(dot(nR, nR)));
     double const cross[3] = {nR[1] * nL[2] - nR[2] * nL[1], nR[2] * nL[0] - nR[0] * nL[2], nR[0] * nL[1] - nR[1] * nL[0]};

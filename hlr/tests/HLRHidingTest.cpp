@@ -24,8 +24,8 @@ Tally compareWithOracle(Polygon3D const& poly, View const& view, HidingRun const
     for (auto const& data : run.projected.triangleData())
         for (HLRProjectedTriangleEdge const& e : data->m_edges) {
             if (!e.isValid() || !e.isFeatureLine()) continue;
-            auto const* s = e.startVertex()->m_pSource;
-            auto const* t = e.endVertex()->m_pSource;
+            auto const* s = &data->m_pSource->m_vertices[e.startVertex()->m_index];
+            auto const* t = &data->m_pSource->m_vertices[e.endVertex()->m_index];
             Vec3 const S{s->x, s->y, s->z}, E{t->x, t->y, t->z};
             KyHLR::HLRVector2D const ss = e.startVertex()->m_screen, es = e.endVertex()->m_screen;
             KyHLR::HLRVector2D const d = es - ss;

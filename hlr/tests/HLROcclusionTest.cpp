@@ -47,7 +47,7 @@ struct Pair {
         HLRBox2D s2;
         HLRBox3D s3;
         tri.setBoundingBoxes(s2, s3);
-        HLRProjectedTriangleEdge edge(&gs, &ge, nullptr, nullptr);
+        HLRProjectedTriangleEdge edge(&gArrays, 0, 1);
         if (kind == HLRProjectedTriangleEdge::FREE_EDGE) edge.setTypeAsFreeEdge();
         edge.setBoundingBox2D();
         edge.setBoundingBox3D();
@@ -56,7 +56,9 @@ struct Pair {
     }
     bool ortho;
     bool nearClipsAll = false;
-    HLRProjectedTriangleVertex tv[3], gs, ge;
+    HLRProjectedTriangleVertex tv[3], gv[2];
+    HLRProjectedTriangleVertex &gs = gv[0], &ge = gv[1];
+    HLRProjectedEdgeArrays const gArrays{gv};  // the returned edges keep pointing here
     HLRProjectedTriangle tri;
 };
 
@@ -162,10 +164,11 @@ TEST(HLRHidingBucketHolder, EachObjectHidesOncePerEdge)
     Counting small(HLRBox2D(HLRVector2D(8.5, 8.5), HLRVector2D(9, 9)));
     holder.addObject(&wide);
     holder.addObject(&small);
-    HLRProjectedTriangleVertex a, b;
-    a.m_screen = HLRVector2D(1, 1);
-    b.m_screen = HLRVector2D(9, 9);
-    HLRProjectedTriangleEdge edge(&a, &b, nullptr, nullptr);
+    HLRProjectedTriangleVertex ends[2];
+    ends[0].m_screen = HLRVector2D(1, 1);
+    ends[1].m_screen = HLRVector2D(9, 9);
+    HLRProjectedEdgeArrays const arrays{ends};
+    HLRProjectedTriangleEdge edge(&arrays, 0, 1);
     edge.setBoundingBox2D();
     holder.hideInBuckets(edge);
     EXPECT_EQ(wide.calls, 1);
@@ -173,7 +176,7 @@ TEST(HLRHidingBucketHolder, EachObjectHidesOncePerEdge)
     EXPECT_FALSE(wide.isCompleted() || small.isCompleted());
     // Once all hidden, the search stops.
     wide.hidesAll = true;
-    HLRProjectedTriangleEdge again(&a, &b, nullptr, nullptr);
+    HLRProjectedTriangleEdge again(&arrays, 0, 1);
     again.setBoundingBox2D();
     holder.hideInBuckets(again);
     EXPECT_EQ(wide.calls, 2);

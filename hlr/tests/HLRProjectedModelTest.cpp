@@ -88,9 +88,17 @@ TEST(HLRProjectedModel, SingleEdgeHidingAgreesWithThePass)
     addBox(p, {-1.6, -0.9, -0.7}, {-0.5, 0.6, 1.4});
     HidingRun run(p, orthographicView({6.0, 4.5, 3.5}));
     int compared = 0;
-    for (HLRProjectedTriangleEdge const& e : run.projected.triangleData().front()->m_edges) {
+    HLRProjectedTriangleData const& data = *run.projected.triangleData().front();
+    auto const position = [](auto const* p, auto const* base) {
+        return p ? static_cast<std::uint32_t>(p - base) : HLRProjectedTriangleEdge::NONE;
+    };
+    for (HLRProjectedTriangleEdge const& e : data.m_edges) {
         if (!e.isFeatureLine()) continue;
-        HLRProjectedTriangleEdge fresh(e.startVertex(), e.endVertex(), e.leftTriangle(), e.rightTriangle());
+        HLRProjectedTriangleVertex const* const vertices = data.m_vertices.data();
+        HLRProjectedTriangle const* const triangles = data.m_triangles.data();
+        HLRProjectedTriangleEdge fresh(&data.m_edgeArrays, position(e.startVertex(), vertices),
+                                       position(e.endVertex(), vertices), position(e.leftTriangle(), triangles),
+                                       position(e.rightTriangle(), triangles));
         fresh.setType(135 * M_PI / 180);
         fresh.setBoundingBox2D();
         fresh.setBoundingBox3D();
@@ -179,4 +187,52 @@ TEST(HLRProjectedModel, BuildDoesNotDependOnTheThreadCount)
     for (std::size_t k = 0; k < 2 * 119 * 119; ++k) clipped += one[9 * k + 1] != 0.0;
     EXPECT_GT(clipped, 0u);
     EXPECT_LT(clipped, 2u * 119 * 119);
+}
+
+TEST(HLRProjectedModel, FreeEdgesReachTheirPointsInOrder)
+{
+    Polygon3D p;
+    addBox(p, {0, 0, -3}, {1, 1, -2});
+    HLRModel model;
+    model.build(p);
+    // The model takes free edges from its callers, through the shell.
+    auto& shell = const_cast<HLRShell&>(model.shells().front());
+    std::vector<std::vector<ON_3dPoint>> const polylines = {
+        {ON_3dPoint(-2, 0.5, -5), ON_3dPoint(0.5, 0.5, -5), ON_3dPoint(2, 0.5, -5)},
+        {ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 2, -1.5)},
+    };
+    for (auto const& points : polylines) shell.m_freeEdges.emplace_back().m_points = points;
+    HLRProjector const projector(identityOrtho().modelView.m, identityOrtho().projection.m, 0.5, 40);
+    HLRProjectedModel projected;
+    projected.set(model, projector, 135 * M_PI / 180, true, 800);
+    projected.build();
+    HLRProjectedFreeEdgeData const& free = projected.shells().front()->m_freeEdgeData;
+    ASSERT_EQ(free.m_vertices.size(), 5u);
+    ASSERT_EQ(free.m_edges.size(), 3u);
+    EXPECT_EQ(projected.edgeCount(), model.triangleData().front().m_edges.size() + 3);
+    struct Segment {
+        ON_3dPoint from, to;
+    } const segments[] = {{polylines[0][0], polylines[0][1]}, {polylines[0][1], polylines[0][2]},
+                          {polylines[1][0], polylines[1][1]}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        HLRProjectedTriangleEdge const& e = free.m_edges[k];
+        EXPECT_EQ(e.type(), HLRProjectedTriangleEdge::FREE_EDGE);
+        EXPECT_EQ(e.leftTriangle(), nullptr);
+        EXPECT_EQ(e.rightTriangle(), nullptr);
+        // Identity model view: view points are the points themselves.
+        HLRVector3D const s = e.coordinate3DAt(0), t = e.coordinate3DAt(1);
+        EXPECT_EQ(s.x(), segments[k].from.x);
+        EXPECT_EQ(s.y(), segments[k].from.y);
+        EXPECT_EQ(s.z(), segments[k].from.z);
+        EXPECT_EQ(t.x(), segments[k].to.x);
+        EXPECT_EQ(t.y(), segments[k].to.y);
+        EXPECT_EQ(t.z(), segments[k].to.z);
+        EXPECT_EQ(e.startVertex()->m_index + 1, e.endVertex()->m_index);
+    }
+    // The first polyline passes behind the box, the second in front of it.
+    projected.execute();
+    EXPECT_FALSE(free.m_edges[0].hiddenIntervals().empty() && free.m_edges[1].hiddenIntervals().empty() &&
+                 !free.m_edges[0].isAllHidden() && !free.m_edges[1].isAllHidden());
+    EXPECT_TRUE(free.m_edges[2].hiddenIntervals().empty());
+    EXPECT_FALSE(free.m_edges[2].isAllHidden());
 }

@@ -21,8 +21,9 @@ HLRProjectedTriangleVertex vertex(double x, double y, double z)
 
 std::vector<HLRInterval> intervalsAfter(std::vector<std::pair<double, double>> const& inserts)
 {
-    HLRProjectedTriangleVertex a = vertex(0, 0, 0), b = vertex(1, 0, 0);
-    E edge(&a, &b, nullptr, nullptr);
+    HLRProjectedTriangleVertex const points[] = {vertex(0, 0, 0), vertex(1, 0, 0)};
+    HLRProjectedEdgeArrays const arrays{points};
+    E edge(&arrays, 0, 1);
     for (auto [from, to] : inserts) edge.hideFromTo(from, to);
     return edge.hiddenIntervals().intervals();
 }
@@ -52,8 +53,9 @@ TEST(HLRIntervals, CopiesAreEqualAndIndependent)
 
 TEST(HLRIntervals, HideFromToAndMerges)
 {
-    HLRProjectedTriangleVertex a = vertex(0, 0, 0), b = vertex(1, 0, 0);
-    E edge(&a, &b, nullptr, nullptr);
+    HLRProjectedTriangleVertex const points[] = {vertex(0, 0, 0), vertex(1, 0, 0)};
+    HLRProjectedEdgeArrays const arrays{points};
+    E edge(&arrays, 0, 1);
     edge.hideFromTo(0.2, 0.20005);
     EXPECT_TRUE(edge.hiddenIntervals().empty());
     edge.hideFromTo(0.00005, 0.99995);
@@ -97,8 +99,10 @@ TEST(HLRIntervals, HideFromToAndMerges)
 
 TEST(HLRProjectedTriangleEdge, CopiesKeepTheirOwnIntervals)
 {
-    HLRProjectedTriangleVertex a = vertex(0, 0, 0), b = vertex(2, 4, 6);
-    E edge(&a, &b, nullptr, nullptr);
+    HLRProjectedTriangleVertex const points[] = {vertex(0, 0, 0), vertex(2, 4, 6)};
+    HLRProjectedTriangleVertex const &a = points[0], &b = points[1];
+    HLRProjectedEdgeArrays const arrays{points};
+    E edge(&arrays, 0, 1);
     edge.hideFromTo(0.1, 0.2);
     E copy = edge;
     copy.hideFromTo(0.5, 0.6);
@@ -131,13 +135,15 @@ struct Fold {
     }
     int kind(double crease)
     {
-        E edge(&s, &e, &left, &right);
+        HLRProjectedEdgeArrays const arrays{corners, triangles};
+        E edge(&arrays, 0, 1, 0, 1);
         edge.setType(crease);
         return edge.type();
     }
     HLRProjectedTriangleVertex corners[4];  // the triangles' vertex array
     HLRProjectedTriangleVertex &s = corners[0], &e = corners[1], &l = corners[2], &r = corners[3];
-    HLRProjectedTriangle left, right;
+    HLRProjectedTriangle triangles[2];  // the edge's left and right
+    HLRProjectedTriangle &left = triangles[0], &right = triangles[1];
 };
 
 }  // namespace
@@ -177,8 +183,10 @@ TEST(HLRProjectedTriangleEdge, KindsOfFolds)
 TEST(HLRProjectedTriangleEdge, BoundaryKinds)
 {
     HLRProjectedTriangleVertex const corners[] = {vertex(0, 0, 0), vertex(1, 0, 0), vertex(0.5, 1, 0), vertex(2, 0, 0)};
-    HLRProjectedTriangleVertex const &s = corners[0], &e = corners[1];  // the edge; 2 lies above it, 3 on its line
-    HLRProjectedTriangle front, back, degenerate;
+    // The edge runs from corner 0 to 1; 2 lies above it, 3 on its line.
+    HLRProjectedTriangle triangles[3];
+    HLRProjectedTriangle &front = triangles[0], &back = triangles[1], &degenerate = triangles[2];
+    HLRProjectedEdgeArrays const arrays{corners, triangles};
     front.setVertices(corners, 0, 1, 2);
     back.setVertices(corners, 1, 0, 2);
     degenerate.setVertices(corners, 0, 1, 3);
@@ -188,24 +196,26 @@ TEST(HLRProjectedTriangleEdge, BoundaryKinds)
     ASSERT_EQ(front.facing(), 1);
     ASSERT_EQ(back.facing(), 0);
     ASSERT_EQ(degenerate.facing(), 2);
-    HLRProjectedTriangle const* none = nullptr;
+    std::uint32_t const none = E::NONE, f = 0, b = 1, d = 2;  // positions in triangles
     struct Row {
-        HLRProjectedTriangle const *left, *right;
+        std::uint32_t left, right;
         int kind;
     } const rows[] = {
-        {none, &front, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},       {none, &back, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
-        {none, &degenerate, E::BOUNDARY_EDGE},                        {&front, none, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
-        {&back, none, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},        {&degenerate, none, E::BOUNDARY_EDGE},
-        {&degenerate, &front, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT}, {&degenerate, &back, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
-        {&front, &degenerate, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT}, {&back, &degenerate, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},
-        {&degenerate, &degenerate, E::BOUNDARY_EDGE},
+        {none, f, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT}, {none, b, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
+        {none, d, E::BOUNDARY_EDGE},                       {f, none, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
+        {b, none, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT}, {d, none, E::BOUNDARY_EDGE},
+        {d, f, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},    {d, b, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},
+        {f, d, E::BOUNDARY_EDGE | E::LEFT_FACE_FRONT},     {b, d, E::BOUNDARY_EDGE | E::RIGHT_FACE_FRONT},
+        {d, d, E::BOUNDARY_EDGE},
     };
     for (Row const& r : rows) {
-        E edge(&s, &e, r.left, r.right);
+        E edge(&arrays, 0, 1, r.left, r.right);
+        EXPECT_EQ(edge.leftTriangle(), r.left == none ? nullptr : &triangles[r.left]);
+        EXPECT_EQ(edge.rightTriangle(), r.right == none ? nullptr : &triangles[r.right]);
         edge.setType(M_PI * 0.75);
         EXPECT_EQ(edge.type(), r.kind);
     }
-    E lonely(&s, &e, nullptr, nullptr);
+    E lonely(&arrays, 0, 1);
     try {
         lonely.setType(1.0);
         FAIL();

@@ -46,8 +46,9 @@ TEST_P(EdgePieces, AlternateVisibleAndHidden)
 {
     Fixture f;
     auto& g = f.group();
-    HLRProjectedTriangleVertex a = vertex(0, 0), b = vertex(1, 0);
-    HLRProjectedTriangleEdge edge(&a, &b, nullptr, nullptr);
+    HLRProjectedTriangleVertex const ends[] = {vertex(0, 0), vertex(1, 0)};
+    HLRProjectedEdgeArrays const arrays{ends};
+    HLRProjectedTriangleEdge edge(&arrays, 0, 1);
     edge.setTypeAsFreeEdge();
     for (auto [from, to] : GetParam().hidden) edge.hideFromTo(from, to);
     g.processHiddenStatusOfEdge(edge, f.algo);
@@ -81,8 +82,10 @@ TEST(HLRShortStrokeGroup, SharedVertexEndsAndSkippedEdges)
 {
     Fixture f;
     auto& g = f.group();
-    HLRProjectedTriangleVertex a = vertex(0, 0), b = vertex(1, 0), c = vertex(1, 1);
-    HLRProjectedTriangleEdge e1(&a, &b, nullptr, nullptr), e2(&b, &c, nullptr, nullptr), none(&a, &c, nullptr, nullptr);
+    HLRProjectedTriangleVertex const points[] = {vertex(0, 0), vertex(1, 0), vertex(1, 1)};
+    HLRProjectedTriangleVertex const& b = points[1];
+    HLRProjectedEdgeArrays const arrays{points};
+    HLRProjectedTriangleEdge e1(&arrays, 0, 1), e2(&arrays, 1, 2), none(&arrays, 0, 2);
     e1.setTypeAsFreeEdge();
     e2.setTypeAsFreeEdge();
     g.processHiddenStatusOfEdge(e1, f.algo);

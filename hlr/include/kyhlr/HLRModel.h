@@ -124,8 +124,8 @@ public:
     void setUpProgressObservation(HLRProgressCallback callback) override;
     // Frees the vertices, triangles, edges and face and free-edge lists, keeping the shells and faces themselves:
     // once projected, the hiding pass and what follows read only the projected model. The model cannot be built
-    // again, and projected vertices no longer reach their sources. The freed memory, with what building left
-    // free, goes back to the system (glibc), where the hiding pass's fresh mappings could not reuse it.
+    // again. The freed memory, with what building left free, goes back to the system (glibc), where the hiding
+    // pass's fresh mappings could not reuse it.
     void releaseTriangles();
 
     std::list<HLRShell> const& shells() const { return m_shells; }

@@ -59,6 +59,7 @@ public:
     virtual ~HLRProjectedFreeEdgeData() = default;
     WindowQuery::Imple::LargeVector<HLRProjectedTriangleVertex> m_vertices;
     HLRProjectedArray<HLRProjectedTriangleEdge> m_edges;
+    HLRProjectedEdgeArrays m_edgeArrays;  // what m_edges index
     HLRProjector const* m_pProjector = nullptr;
     HLRBox2D m_box2D;
 };
@@ -81,6 +82,7 @@ public:
     WindowQuery::Imple::LargeVector<HLRProjectedTriangleVertex> m_vertices;
     HLRProjectedArray<HLRProjectedTriangle> m_triangles;
     HLRProjectedArray<HLRProjectedTriangleEdge> m_edges;
+    HLRProjectedEdgeArrays m_edgeArrays;  // what m_edges index
 };
 
 class HLRProjectedShell : public HLRHidingBucketHolder, public HLRCompletionObservableHidingObject {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "kyhlr/HLREdgeKinds.h"
 #include "kyhlr/HLRHidingObject.h"
 #include "kyhlr/HLRIntervals.h"
@@ -9,17 +11,27 @@ namespace KyHLR {
 
 class HLRProjectedTriangle;
 
+// The arrays that an edge's positions index. Its owner (triangle or free-edge data) holds them, set once its
+// vertices and triangles stay where they are; free edges have no triangles.
+struct HLRProjectedEdgeArrays {
+    HLRProjectedTriangleVertex const* m_pVertices = nullptr;
+    HLRProjectedTriangle const* m_pTriangles = nullptr;
+};
+
 // One edge of the projected model: shared by at most two triangles, or a segment of a free edge.
 // The valid flag's base comes after the boxes, so that the all-hidden flag and the kind fill its padding.
+// Its ends and triangles are 32-bit positions into its owner's arrays, which keeps the record at 80 bytes.
 class HLRProjectedTriangleEdge final : public HLRHiddenObject, public HLRValidityObservable, public HLREdgeKinds {
 public:
-    HLRProjectedTriangleEdge(HLRProjectedTriangleVertex const* start, HLRProjectedTriangleVertex const* end,
-                             HLRProjectedTriangle const* left, HLRProjectedTriangle const* right);
+    static constexpr std::uint32_t NONE = ~std::uint32_t(0);  // no triangle on that side
 
-    HLRProjectedTriangleVertex const* startVertex() const { return m_pStart; }
-    HLRProjectedTriangleVertex const* endVertex() const { return m_pEnd; }
-    HLRProjectedTriangle const* leftTriangle() const { return m_pLeft; }
-    HLRProjectedTriangle const* rightTriangle() const { return m_pRight; }
+    HLRProjectedTriangleEdge(HLRProjectedEdgeArrays const* arrays, std::uint32_t start, std::uint32_t end,
+                             std::uint32_t left = NONE, std::uint32_t right = NONE);
+
+    HLRProjectedTriangleVertex const* startVertex() const { return m_pArrays->m_pVertices + m_iStart; }
+    HLRProjectedTriangleVertex const* endVertex() const { return m_pArrays->m_pVertices + m_iEnd; }
+    HLRProjectedTriangle const* leftTriangle() const { return triangle(m_iLeft); }
+    HLRProjectedTriangle const* rightTriangle() const { return triangle(m_iRight); }
     int type() const { return m_type; }
     HLRIntervals const& hiddenIntervals() const { return m_hiddenIntervals; }
     bool isAllHidden() const { return m_bAllHidden; }
@@ -44,13 +56,21 @@ public:
     void setTypeAsDimensionLine() { m_type = DIMENSION_LINE; }
 
 private:
+    HLRProjectedTriangle const* triangle(std::uint32_t i) const
+    {
+        return i == NONE ? nullptr : m_pArrays->m_pTriangles + i;
+    }
+
     bool m_bAllHidden = false;
     int m_type = NO_TYPE;
-    HLRProjectedTriangleVertex const* m_pStart;
-    HLRProjectedTriangleVertex const* m_pEnd;
-    HLRProjectedTriangle const* m_pLeft;
-    HLRProjectedTriangle const* m_pRight;
+    HLRProjectedEdgeArrays const* m_pArrays;
+    std::uint32_t m_iStart;
+    std::uint32_t m_iEnd;
+    std::uint32_t m_iLeft;
+    std::uint32_t m_iRight;
     HLRIntervals m_hiddenIntervals;
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(HLRProjectedTriangleEdge) == 80, "the projected edge grew");
 
 }  // namespace KyHLR
