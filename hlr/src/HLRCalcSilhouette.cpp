@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRModel.h"
 #include "kyhlr/HLRPolyAlgo.h"
 #include "kyhlr/HLRPostProcessor.h"
+
+#include "HLRFreedMemory.h"
 
 namespace KyHLR {
 
@@ -52,9 +50,7 @@ bool runOnOwnModel(Build const& build, ProjectorCriteria const& criteria, ViewIn
         ok = CalcSilhouetteCore(criteria, viewInfo.m_modelView, viewInfo.m_projection, viewInfo.m_dNear,
                                 viewInfo.m_dFar, viewInfo.m_viewport, model, userLines, strokes, callback);
     }
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    handFreedMemoryBack();
     return ok;
 }
 

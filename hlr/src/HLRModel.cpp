@@ -14,11 +14,8 @@
 #include "kyhlr/HLRBoundingBox.h"
 #include "kyhlr/HLRError.h"
 
+#include "HLRFreedMemory.h"
 #include "HLRTriangleStorage.h"
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace KyHLR {
 
@@ -313,9 +310,7 @@ void HLRModel::releaseTriangles()
         for (HLRFace& face : shell.m_faces) std::vector<HLRTriangle*>().swap(face.m_triangles);
         for (HLRFreeEdge& edge : shell.m_freeEdges) std::vector<ON_3dPoint>().swap(edge.m_points);
     }
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    handFreedMemoryBack();
 }
 
 void HLRModel::buildTriangleData()
