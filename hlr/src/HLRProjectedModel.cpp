@@ -408,12 +408,14 @@ void HLRProjectedModel::mainProcess()
         std::uint16_t const* farDepth = nullptr;
         std::uint32_t nearDepth = 0;  // of the current edge
     };
-    // Each edge is written by one thread only; triangles, the tree and the hiding context are only read.
+    // Each edge is written by one thread only; triangles, the tree and the hiding context are only read. So the
+    // result does not depend on which thread takes an edge, and the edges are handed out in runs as threads come
+    // free: their costs differ widely across the scene, and equal shares left threads idle for a third of the pass.
 #pragma omp parallel
     {
         PassTraverser traverser;
         traverser.farDepth = farDepth.data();
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 1024)
         for (long k = 0; k < count; ++k) {
             traverser.m_pEdge = edges[static_cast<std::size_t>(k)];
             traverser.nearDepth = HLRBoundingBox::zField(traverser.m_pEdge->m_box3D.m_minCode);
