@@ -1,5 +1,6 @@
 #include "kyhlr/HLRProjectedModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -339,18 +340,56 @@ void HLRProjectedModel::preProcess()
     context.freeEdgeDepthTolerance = 0.01 * depth;
 }
 
+template <class Take>
+void HLRProjectedModel::forEachEdgeToHide(Take const& take) const
+{
+    auto const takeFrom = [&take](HLRProjectedArray<HLRProjectedTriangleEdge>& edges) {
+        for (std::size_t k = 0; k < edges.size(); ++k) {
+            HLRProjectedTriangleEdge const& e = edges[k];
+            if (e.isValid() && !e.isAllHidden() && (e.type() & HLRProjectedTriangleEdge::ALL_MASK)) take(edges, k);
+        }
+    };
+    for (auto const& data : m_triangleData) takeFrom(data->m_edges);
+    for (auto const& shell : m_shells) takeFrom(shell->m_freeEdgeData.m_edges);
+}
+
 std::vector<HLRProjectedTriangleEdge*> HLRProjectedModel::edgesToHide() const
 {
     std::vector<HLRProjectedTriangleEdge*> edges;
-    auto const take = [&edges](HLRProjectedTriangleEdge& e) {
-        if (e.isValid() && !e.isAllHidden() && (e.type() & HLRProjectedTriangleEdge::ALL_MASK)) edges.push_back(&e);
-    };
-    for (auto const& data : m_triangleData)
-        for (HLRProjectedTriangleEdge& e : data->m_edges) take(e);
-    for (auto const& shell : m_shells)
-        for (HLRProjectedTriangleEdge& e : shell->m_freeEdgeData.m_edges) take(e);
+    forEachEdgeToHide([&edges](auto& array, std::size_t k) { edges.push_back(&array[k]); });
     return edges;
 }
+
+namespace {
+
+// The pass's edges as 32-bit positions in their arrays, half the size of pointers: the list lives through the
+// tree's build and the pass, at the peak of the request. A run holds the edges of one array.
+class PassEdges {
+public:
+    explicit PassEdges(std::size_t most) { m_positions.reserve(most); }  // pages past the last taken stay untouched
+    void take(HLRProjectedArray<HLRProjectedTriangleEdge>& array, std::size_t k)
+    {
+        if (m_runs.empty() || m_runs.back().base != array.data()) m_runs.push_back({array.data(), m_positions.size()});
+        m_positions.push_back(static_cast<std::uint32_t>(k));
+    }
+    std::size_t size() const { return m_positions.size(); }
+    HLRProjectedTriangleEdge& operator[](std::size_t k) const
+    {
+        auto const run = std::upper_bound(m_runs.begin(), m_runs.end(), k,
+                                          [](std::size_t n, Run const& r) { return n < r.first; }) - 1;
+        return run->base[m_positions[k]];
+    }
+
+private:
+    struct Run {
+        HLRProjectedTriangleEdge* base;
+        std::size_t first;  // of its edges in the list
+    };
+    std::vector<Run> m_runs;
+    std::vector<std::uint32_t> m_positions;
+};
+
+}  // namespace
 
 void HLRProjectedModel::mainProcess()
 {
@@ -368,12 +407,12 @@ void HLRProjectedModel::mainProcess()
     }
     // What the pass needs besides the tree is gathered on a thread of its own while the tree's build, serial at
     // its start, leaves processors idle.
-    std::vector<HLRProjectedTriangleEdge*> edges;
+    PassEdges edges(m_edgeCount);
     WindowQuery::Imple::LargeVector<std::uint16_t> farDepth(total);
     std::exception_ptr gatherError;
     auto const gather = [&] {
         try {
-            edges = edgesToHide();
+            forEachEdgeToHide([&edges](auto& array, std::size_t k) { edges.take(array, k); });
             // The depth field of each triangle's far corner, side by side, in the order of the elements: many
             // candidates lie wholly behind their edge, and this rejects them without loading the triangle.
             std::size_t k = 0;
@@ -417,7 +456,7 @@ void HLRProjectedModel::mainProcess()
         traverser.farDepth = farDepth.data();
 #pragma omp for schedule(dynamic, 1024)
         for (long k = 0; k < count; ++k) {
-            traverser.m_pEdge = edges[static_cast<std::size_t>(k)];
+            traverser.m_pEdge = &edges[static_cast<std::size_t>(k)];
             traverser.nearDepth = HLRBoundingBox::zField(traverser.m_pEdge->m_box3D.m_minCode);
             tree.windowQuery(*traverser.m_pEdge, traverser);
         }

@@ -127,17 +127,6 @@ Polygon3D scene(int which)
     return p;
 }
 
-boost::intrusive_ptr<Ky::KyaMesh> meshOf(Polygon3D const& p)
-{
-    boost::intrusive_ptr<Ky::KyaMesh> mesh(new Ky::KyaMesh);
-    mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(p.m_vertices));
-    auto triangles = std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>();
-    for (auto const& t : p.m_triangles)
-        triangles->push_back({{static_cast<std::size_t>(t[0]), static_cast<std::size_t>(t[1]), static_cast<std::size_t>(t[2])}});
-    mesh->SetVertexIndexArray(triangles);
-    return mesh;
-}
-
 // One mesh shape per solid of the scene, made in a model that the shapes keep alive.
 std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshShapes(Ky::KymModel& model, int which)
 {

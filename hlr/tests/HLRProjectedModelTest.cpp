@@ -8,6 +8,7 @@
 #include "HLRScenes.h"
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRHidingContext.h"
+#include "kymodel/KymModel.h"
 
 using namespace HLRTest;
 using namespace KyHLR;
@@ -81,6 +82,35 @@ TEST(HLRProjectedModel, NearPlaneCutsTheModelInPerspectiveOnly)
     for (HLRProjectedTriangleEdge const& e : whole.projected.triangleData().front()->m_edges) EXPECT_TRUE(e.isValid());
 }
 
+namespace {
+
+// Hides a fresh copy of the edge, which the pass has hidden, by the single-edge path and expects the same hidden
+// stretches. The visiting order differs, so it compares what is hidden, not how the intervals were merged.
+void expectSingleEdgeHidingAgrees(HLRProjectedModel& projected, HLRProjectedTriangleEdge const& e,
+                                  HLRProjectedEdgeArrays const& arrays)
+{
+    auto const position = [](auto const* p, auto const* base) {
+        return p ? static_cast<std::uint32_t>(p - base) : HLRProjectedTriangleEdge::NONE;
+    };
+    HLRProjectedTriangleEdge fresh(&arrays, position(e.startVertex(), arrays.m_pVertices),
+                                   position(e.endVertex(), arrays.m_pVertices),
+                                   position(e.leftTriangle(), arrays.m_pTriangles),
+                                   position(e.rightTriangle(), arrays.m_pTriangles));
+    if (e.type() == HLRProjectedTriangleEdge::FREE_EDGE)
+        fresh.setTypeAsFreeEdge();
+    else
+        fresh.setType(135 * M_PI / 180);
+    fresh.setBoundingBox2D();
+    fresh.setBoundingBox3D();
+    projected.hideEdge(fresh);
+    for (double t = 0.005; t < 1.0; t += 0.01) {
+        if (nearAnIntervalEnd(e, t, 0.002) || nearAnIntervalEnd(fresh, t, 0.002)) continue;
+        EXPECT_EQ(hiddenAt(fresh, t), hiddenAt(e, t)) << t;
+    }
+}
+
+}  // namespace
+
 TEST(HLRProjectedModel, SingleEdgeHidingAgreesWithThePass)
 {
     Polygon3D p;
@@ -89,28 +119,56 @@ TEST(HLRProjectedModel, SingleEdgeHidingAgreesWithThePass)
     HidingRun run(p, orthographicView({6.0, 4.5, 3.5}));
     int compared = 0;
     HLRProjectedTriangleData const& data = *run.projected.triangleData().front();
-    auto const position = [](auto const* p, auto const* base) {
-        return p ? static_cast<std::uint32_t>(p - base) : HLRProjectedTriangleEdge::NONE;
-    };
     for (HLRProjectedTriangleEdge const& e : data.m_edges) {
         if (!e.isFeatureLine()) continue;
-        HLRProjectedTriangleVertex const* const vertices = data.m_vertices.data();
-        HLRProjectedTriangle const* const triangles = data.m_triangles.data();
-        HLRProjectedTriangleEdge fresh(&data.m_edgeArrays, position(e.startVertex(), vertices),
-                                       position(e.endVertex(), vertices), position(e.leftTriangle(), triangles),
-                                       position(e.rightTriangle(), triangles));
-        fresh.setType(135 * M_PI / 180);
-        fresh.setBoundingBox2D();
-        fresh.setBoundingBox3D();
-        run.projected.hideEdge(fresh);
-        // The visiting order differs, so compare what is hidden, not how the intervals were merged.
-        for (double t = 0.005; t < 1.0; t += 0.01) {
-            if (nearAnIntervalEnd(e, t, 0.002) || nearAnIntervalEnd(fresh, t, 0.002)) continue;
-            EXPECT_EQ(hiddenAt(fresh, t), hiddenAt(e, t)) << t;
-        }
+        expectSingleEdgeHidingAgrees(run.projected, e, data.m_edgeArrays);
         ++compared;
     }
     EXPECT_EQ(compared, 24);
+}
+
+TEST(HLRProjectedModel, PassReachesTheEdgesOfEveryArray)
+{
+    // Three solids, one shell each, over one triangle data; the first and the last shell carry polylines behind
+    // their box, the middle one none, so the pass's edges come from three arrays with an empty one between.
+    boost::intrusive_ptr<Ky::KymModel> const shapes = Ky::KymModel::CreateModel();
+    std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshes;
+    for (double x : {-2.5, -0.5, 1.5}) {
+        Polygon3D box;
+        addBox(box, {x, -0.5, -3}, {x + 1, 0.5, -2});
+        meshes.push_back(shapes->Create<Ky::KymMesh>());
+        meshes.back()->SetPrimitive(meshOf(box));
+    }
+    HLRModel model;
+    model.build(meshes, false);
+    ASSERT_EQ(model.shells().size(), 3u);
+    std::vector<std::vector<ON_3dPoint>> const polylines[3] = {
+        {{ON_3dPoint(-2.8, 0, -5), ON_3dPoint(-2, 0.2, -5), ON_3dPoint(-1.2, 0, -5)}},
+        {},
+        {{ON_3dPoint(0, -0.8, -5), ON_3dPoint(0, 0.8, -5)},
+         {ON_3dPoint(1.2, 0.1, -5), ON_3dPoint(2.8, 0.1, -5)},
+         {ON_3dPoint(2, -1, -1), ON_3dPoint(2, 1, -1)}},  // in front
+    };
+    std::size_t s = 0;
+    for (HLRShell const& shell : model.shells())
+        for (auto const& points : polylines[s++]) const_cast<HLRShell&>(shell).m_freeEdges.emplace_back().m_points = points;
+    HLRProjector const projector(identityOrtho().modelView.m, identityOrtho().projection.m, 0.5, 40);
+    HLRProjectedModel projected;
+    projected.set(model, projector, 135 * M_PI / 180, true, 800);
+    projected.build();
+    projected.execute();
+    HLRProjectedTriangleData const& data = *projected.triangleData().front();
+    for (HLRProjectedTriangleEdge const& e : data.m_edges)
+        if (e.isFeatureLine()) expectSingleEdgeHidingAgrees(projected, e, data.m_edgeArrays);
+    std::size_t hidden = 0, free = 0;
+    for (auto const& shell : projected.shells())
+        for (HLRProjectedTriangleEdge const& e : shell->m_freeEdgeData.m_edges) {
+            expectSingleEdgeHidingAgrees(projected, e, shell->m_freeEdgeData.m_edgeArrays);
+            hidden += !e.hiddenIntervals().empty() && !e.isAllHidden();
+            ++free;
+        }
+    EXPECT_EQ(free, 5u);
+    EXPECT_EQ(hidden, 4u);  // each polyline behind a box is hidden in its middle; the one in front is not
 }
 
 TEST(HLRProjectedModel, HidingObjectsRefuseSingleBoxes)

@@ -6,6 +6,7 @@
 
 #include "ViewMatrices.h"
 #include "kyhlr/HLRProjectedModel.h"
+#include "kymodel/KymMesh.h"
 
 namespace HLRTest {
 
@@ -125,6 +126,18 @@ inline Seen oracle(Polygon3D const& poly, View const& view, bool orthographic, V
         hidden = true;
     }
     return hidden ? Seen::Hidden : Seen::Visible;
+}
+
+// The polygon as a mesh primitive, with the same points and triangles.
+inline boost::intrusive_ptr<Ky::KyaMesh> meshOf(Polygon3D const& p)
+{
+    boost::intrusive_ptr<Ky::KyaMesh> mesh(new Ky::KyaMesh);
+    mesh->SetVertexArray(std::make_shared<Ky::KyaMeshPrimitive::VertexArray>(p.m_vertices));
+    auto triangles = std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>();
+    for (auto const& t : p.m_triangles)
+        triangles->push_back({{static_cast<std::size_t>(t[0]), static_cast<std::size_t>(t[1]), static_cast<std::size_t>(t[2])}});
+    mesh->SetVertexIndexArray(triangles);
+    return mesh;
 }
 
 inline bool hiddenAt(KyHLR::HLRProjectedTriangleEdge const& e, double t)

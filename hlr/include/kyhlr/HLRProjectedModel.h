@@ -141,6 +141,9 @@ private:
     void mainBuild();
     void postBuild();
     void project(HLRVector3D const& world, HLRProjectedTriangleVertex& out) const;
+    // Calls take(array, k) for every edge that the pass queries, in its order.
+    template <class Take>
+    void forEachEdgeToHide(Take const& take) const;
 
     HLRModel const* m_pModel = nullptr;
     HLRProjector const* m_pProjector = nullptr;
