@@ -18,8 +18,8 @@ namespace KyHLR {
 void HLRProjectedFace::hide(HLRProjectedTriangleEdge& edge)
 {
     if (!m_box2D.overlaps(edge.m_box2D)) return;
-    for (HLRProjectedTriangle* t : m_triangles) {
-        t->hide(edge);
+    for (HLRProjectedTriangle& t : m_triangles) {
+        t.hide(edge);
         if (edge.isAllHidden()) return;
     }
 }
@@ -38,13 +38,12 @@ void mergeBoxes(Boxes& into, Boxes const& part)
 }
 
 // Each part sets its own coded boxes; the float boxes grow over the parts block by block in part order, and the
-// owner's coded boxes are set from them when any part gave a box.
+// owner's coded boxes are set from them when any part gave a box. part(k) is the k-th of n parts.
 template <class Part>
-void setBoxesOver(std::vector<Part*> const& parts, HLRHiddenObject& owner, HLRBox2D& box2D, HLRBox3D& box3D)
+void setBoxesOver(std::size_t n, Part const& part, HLRHiddenObject& owner, HLRBox2D& box2D, HLRBox3D& box3D)
 {
     Boxes const own = Storage::foldInBlocks(
-        parts.size(), Boxes(), [&](Boxes& b, std::size_t k) { parts[k]->setBoundingBoxes(b.box2D, b.box3D); },
-        mergeBoxes);
+        n, Boxes(), [&](Boxes& b, std::size_t k) { part(k).setBoundingBoxes(b.box2D, b.box3D); }, mergeBoxes);
     if (own.box2D.isValid()) {
         owner.m_box2D.setFromBox(own.box2D);
         owner.m_box3D.setFromBox(own.box3D);
@@ -63,7 +62,9 @@ bool touchesNearRegion(HLRBoundingBox3D const& box)
 
 void HLRProjectedFace::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D)
 {
-    setBoxesOver(m_triangles, *this, box2D, box3D);
+    setBoxesOver(
+        m_triangles.size(), [this](std::size_t k) -> HLRProjectedTriangle& { return m_triangles[k]; }, *this, box2D,
+        box3D);
 }
 
 HLRProjectedTriangleData::HLRProjectedTriangleData(HLRTriangleData const* source, HLRProjector const* projector,
@@ -116,7 +117,8 @@ void HLRProjectedShell::setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D)
     std::vector<HLRProjectedFace*> faces;
     faces.reserve(m_faces.size());
     for (HLRProjectedFace& f : m_faces) faces.push_back(&f);
-    setBoxesOver(faces, *this, box2D, box3D);
+    setBoxesOver(
+        faces.size(), [&faces](std::size_t k) -> HLRProjectedFace& { return *faces[k]; }, *this, box2D, box3D);
 }
 
 bool HLRWindowQueryTraverser::visit(Slot element)
@@ -219,10 +221,10 @@ void HLRProjectedModel::mainBuild()
     for (auto& shell : m_shells) {
         for (HLRFace const& face : shell->m_pSource->m_faces) {
             HLRProjectedFace& projectedFace = shell->m_faces.emplace_back();
-            Storage::resizeForParallelFill(projectedFace.m_triangles, face.m_triangles.size());
-            Storage::forEachIndex(face.m_triangles.size(), [&](std::size_t k) {
-                projectedFace.m_triangles[k] = &shell->m_pTriangleData->m_triangles[face.m_triangles[k]->index];
-            });
+            // The checks above found the face's triangles side by side in the data, in the face's order.
+            if (!face.m_triangles.empty())
+                projectedFace.m_triangles = std::span<HLRProjectedTriangle>(
+                    &shell->m_pTriangleData->m_triangles[face.m_triangles.front()->index], face.m_triangles.size());
         }
         if (!m_bFreeEdges) continue;
         HLRProjectedFreeEdgeData& free = shell->m_freeEdgeData;

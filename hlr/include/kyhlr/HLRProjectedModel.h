@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -51,7 +52,9 @@ class HLRProjectedFace : public HLRHidingObject, public HLRCompletionObservable 
 public:
     void hide(HLRProjectedTriangleEdge& edge) override;
     void setBoundingBoxes(HLRBox2D& box2D, HLRBox3D& box3D) override;
-    std::vector<HLRProjectedTriangle*> m_triangles;
+    // Its triangles lie side by side in its triangle data, in the order of its source face: the data takes them in
+    // that order, so a face needs no list of its own.
+    std::span<HLRProjectedTriangle> m_triangles;
 };
 
 class HLRProjectedFreeEdgeData {
