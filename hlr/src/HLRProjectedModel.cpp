@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -205,7 +206,7 @@ void HLRProjectedModel::mainBuild()
     m_edgeCount = 0;
     bool const orthographic = m_pProjector && m_pProjector->isOrthoGraphic();
     // The faces list their triangles in the order of the triangle data, as appending them would check; the triangles
-    // are then built at once on all threads.
+    // are sized here and built below at once on all threads, each with its corners, plane and facing in one sweep.
     std::map<HLRProjectedTriangleData*, std::size_t> appended;
     for (auto& shell : m_shells) {
         auto const [it, added] =
@@ -214,9 +215,11 @@ void HLRProjectedModel::mainBuild()
         for (HLRFace const& face : shell->m_pSource->m_faces)
             for (HLRTriangle const* t : face.m_triangles) shell->m_pTriangleData->checkNextTriangle(t, count++);
     }
+    std::set<HLRProjectedTriangleData*> unbuilt;
     for (auto& [data, count] : appended) {
         if (!data->m_triangles.empty()) continue;  // built before, and the checks found nothing to add
-        Storage::constructInParallel(data->m_triangles, count, [](std::size_t) { return HLRProjectedTriangle(); });
+        data->m_triangles.resize(count);  // builds nothing
+        unbuilt.insert(data);
     }
     for (auto& shell : m_shells) {
         for (HLRFace const& face : shell->m_pSource->m_faces) {
@@ -254,23 +257,26 @@ void HLRProjectedModel::mainBuild()
             v.m_index = static_cast<std::uint32_t>(k);
             project(HLRVector3D(source.x, source.y, source.z), v);
         });
+        bool const build = unbuilt.contains(data.get());
         Storage::forEachIndex(data->m_triangles.size(), [&](std::size_t k) {
-            HLRProjectedTriangle& t = data->m_triangles[k];
+            HLRProjectedTriangle* t = &data->m_triangles[k];
+            if (build) t = ::new (static_cast<void*>(t)) HLRProjectedTriangle();
             std::uint32_t const* corners = data->m_pSource->m_triangles[k].m_iVertices;
-            t.setVertices(data->m_vertices.data(), corners[0], corners[1], corners[2]);
-            t.setPlaneAndFacing(orthographic);
+            t->setVertices(data->m_vertices.data(), corners[0], corners[1], corners[2]);
+            t->setPlaneAndFacing(orthographic);
         });
         static_assert(HLRTriangleEdge::NONE == HLRProjectedTriangleEdge::NONE);
         data->m_edgeArrays = {data->m_vertices.data(), data->m_triangles.data()};
         auto const& sourceEdges = data->m_pSource->m_edges;
         double const threshold = HLRProjectedTriangleEdge::creaseThreshold(m_dCreaseAngle);
+        // Built and classified in one sweep: a second one over the large edge array would read it back from memory.
         Storage::constructInParallel(data->m_edges, sourceEdges.size(), [&](std::size_t k) {
             HLRTriangleEdge const& e = sourceEdges[k];
-            return HLRProjectedTriangleEdge(&data->m_edgeArrays, e.m_iStart, e.m_iEnd, e.m_iLeftTriangle,
-                                            e.m_iRightTriangle);
+            HLRProjectedTriangleEdge edge(&data->m_edgeArrays, e.m_iStart, e.m_iEnd, e.m_iLeftTriangle,
+                                          e.m_iRightTriangle);
+            edge.setTypeByThreshold(threshold);
+            return edge;
         });
-        Storage::forEachIndex(data->m_edges.size(),
-                              [&](std::size_t k) { data->m_edges[k].setTypeByThreshold(threshold); });
         m_edgeCount += static_cast<std::uint32_t>(data->m_edges.size());
     }
 }
