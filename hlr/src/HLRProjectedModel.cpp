@@ -234,9 +234,7 @@ void HLRProjectedModel::mainBuild()
         for (HLRFreeEdge const& edge : shell->m_pSource->m_freeEdges) {
             std::size_t const first = free.m_vertices.size();
             for (ON_3dPoint const& p : edge.m_points) {
-                HLRProjectedTriangleVertex& v = free.m_vertices.emplace_back();
-                v.m_index = static_cast<std::uint32_t>(free.m_vertices.size() - 1);
-                project(HLRVector3D(p.x, p.y, p.z), v);
+                project(HLRVector3D(p.x, p.y, p.z), free.m_vertices.emplace_back());
             }
             for (std::size_t k = first + 1; k < free.m_vertices.size(); ++k) {
                 free.m_edges
@@ -254,7 +252,6 @@ void HLRProjectedModel::mainBuild()
         Storage::forEachIndex(sourceVertices.size(), [&](std::size_t k) {
             HLRProjectedTriangleVertex& v = data->m_vertices[k];
             HLRTriangleVertex const& source = sourceVertices[k];
-            v.m_index = static_cast<std::uint32_t>(k);
             project(HLRVector3D(source.x, source.y, source.z), v);
         });
         bool const build = unbuilt.contains(data.get());

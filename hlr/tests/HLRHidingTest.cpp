@@ -24,8 +24,11 @@ Tally compareWithOracle(Polygon3D const& poly, View const& view, HidingRun const
     for (auto const& data : run.projected.triangleData())
         for (HLRProjectedTriangleEdge const& e : data->m_edges) {
             if (!e.isValid() || !e.isFeatureLine()) continue;
-            auto const* s = &data->m_pSource->m_vertices[e.startVertex()->m_index];
-            auto const* t = &data->m_pSource->m_vertices[e.endVertex()->m_index];
+            // A projected vertex stands at its source vertex's position.
+            std::ptrdiff_t const from = e.startVertex() - data->m_vertices.data();
+            std::ptrdiff_t const to = e.endVertex() - data->m_vertices.data();
+            auto const* s = &data->m_pSource->m_vertices[static_cast<std::size_t>(from)];
+            auto const* t = &data->m_pSource->m_vertices[static_cast<std::size_t>(to)];
             Vec3 const S{s->x, s->y, s->z}, E{t->x, t->y, t->z};
             KyHLR::HLRVector2D const ss = e.startVertex()->m_screen, es = e.endVertex()->m_screen;
             KyHLR::HLRVector2D const d = es - ss;
@@ -46,7 +49,7 @@ Tally compareWithOracle(Polygon3D const& poly, View const& view, HidingRun const
                 (hidden ? tally.hidden : tally.visible)++;
                 if (hiddenAt(e, param) != hidden) {
                     ++tally.mismatches;
-                    ADD_FAILURE() << "edge " << e.startVertex()->m_index << "-" << e.endVertex()->m_index << " at t "
+                    ADD_FAILURE() << "edge " << from << "-" << to << " at t "
                                   << param << ": oracle says " << (hidden ? "hidden" : "visible");
                 }
             }

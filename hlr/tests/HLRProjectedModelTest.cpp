@@ -285,7 +285,7 @@ TEST(HLRProjectedModel, FreeEdgesReachTheirPointsInOrder)
         EXPECT_EQ(t.x(), segments[k].to.x);
         EXPECT_EQ(t.y(), segments[k].to.y);
         EXPECT_EQ(t.z(), segments[k].to.z);
-        EXPECT_EQ(e.startVertex()->m_index + 1, e.endVertex()->m_index);
+        EXPECT_EQ(e.startVertex() + 1, e.endVertex());
     }
     // The first polyline passes behind the box, the second in front of it.
     projected.execute();
