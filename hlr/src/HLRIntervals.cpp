@@ -33,16 +33,9 @@ void takeStart(HLRInterval& to, HLRInterval const& from)
 
 }  // namespace
 
-std::vector<HLRInterval> const& HLRIntervals::intervals() const
-{
-    static std::vector<HLRInterval> const none;
-    return m_intervals ? *m_intervals : none;
-}
-
 void HLRIntervals::insert(HLRInterval in)
 {
-    if (!m_intervals) m_intervals = std::make_unique<std::vector<HLRInterval>>();
-    std::vector<HLRInterval>& intervals = *m_intervals;
+    std::vector<HLRInterval>& intervals = m_intervals;
     auto it = intervals.begin();
     while (it != intervals.end()) {
         HLRInterval& b = *it;

@@ -13,6 +13,41 @@ HLRProjectedTriangleEdge::HLRProjectedTriangleEdge(HLRProjectedEdgeArrays const*
 {
 }
 
+HLRProjectedTriangleEdge::HLRProjectedTriangleEdge(HLRProjectedTriangleEdge const& other)
+    : HLRHiddenObject(other),
+      HLRValidityObservable(other),
+      m_bAllHidden(other.m_bAllHidden),
+      m_type(other.m_type),
+      m_pArrays(other.m_bOwnArrays ? new HLRProjectedEdgeArrays(*other.m_pArrays) : other.m_pArrays),
+      m_iStart(other.m_iStart),
+      m_iEnd(other.m_iEnd),
+      m_iLeft(other.m_iLeft),
+      m_iRight(other.m_iRight)
+{
+    m_bOwnArrays = other.m_bOwnArrays;
+}
+
+HLRProjectedTriangleEdge& HLRProjectedTriangleEdge::operator=(HLRProjectedTriangleEdge const& other)
+{
+    if (this == &other) return *this;
+    HLRProjectedEdgeArrays const* const arrays =
+        other.m_bOwnArrays ? new HLRProjectedEdgeArrays(*other.m_pArrays) : other.m_pArrays;
+    delete ownArrays();
+    HLRHiddenObject::operator=(other);
+    HLRValidityObservable::operator=(other);
+    m_bAllHidden = other.m_bAllHidden;
+    m_bOwnArrays = other.m_bOwnArrays;
+    m_type = other.m_type;
+    m_pArrays = arrays;
+    m_iStart = other.m_iStart;
+    m_iEnd = other.m_iEnd;
+    m_iLeft = other.m_iLeft;
+    m_iRight = other.m_iRight;
+    return *this;
+}
+
+HLRProjectedTriangleEdge::~HLRProjectedTriangleEdge() { delete ownArrays(); }
+
 void HLRProjectedTriangleEdge::hideFromTo(double from, double to)
 {
     double const w = HLRIntervals::kHalfWidth;
@@ -21,7 +56,11 @@ void HLRProjectedTriangleEdge::hideFromTo(double from, double to)
         m_bAllHidden = true;
         return;
     }
-    m_hiddenIntervals.insert({from, to, w, w});
+    if (!m_bOwnArrays) {
+        m_pArrays = new HLRProjectedEdgeArrays{m_pArrays->m_pVertices, m_pArrays->m_pTriangles, {}};
+        m_bOwnArrays = true;
+    }
+    ownArrays()->m_hidden.insert({from, to, w, w});
 }
 
 HLRVector2D HLRProjectedTriangleEdge::coordinate2DAt(double t) const

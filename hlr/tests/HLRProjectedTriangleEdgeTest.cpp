@@ -118,6 +118,42 @@ TEST(HLRProjectedTriangleEdge, CopiesKeepTheirOwnIntervals)
     EXPECT_TRUE(edge.isFeatureLine());
 }
 
+TEST(HLRProjectedTriangleEdge, HiddenStretchesStayWithTheirEdge)
+{
+    // Edges share their owner's arrays until their first hidden stretch; what one edge hides must reach neither
+    // the owner nor the edges that share with it, through copies and assignments either way.
+    HLRProjectedTriangleVertex const points[] = {vertex(0, 0, 0), vertex(2, 4, 6), vertex(4, 0, 0)};
+    HLRProjectedTriangle const triangles[2];
+    HLRProjectedEdgeArrays const arrays{points, triangles};
+    E first(&arrays, 0, 1, 0, 1), second(&arrays, 1, 2, 1);
+    first.hideFromTo(0.1, 0.2);
+    EXPECT_TRUE(arrays.m_hidden.empty());
+    EXPECT_TRUE(second.hiddenIntervals().empty());
+    EXPECT_EQ(&second.hiddenIntervals(), &arrays.m_hidden);
+    // The edge with a stretch still reaches its owner's vertices and triangles.
+    EXPECT_EQ(first.startVertex(), &points[0]);
+    EXPECT_EQ(first.endVertex(), &points[1]);
+    EXPECT_EQ(first.leftTriangle(), &triangles[0]);
+    EXPECT_EQ(first.rightTriangle(), &triangles[1]);
+    EXPECT_EQ(first.coordinate3DAt(0.5).y(), 2.0);
+
+    E third = second;  // a copy of a sharing edge shares as well
+    EXPECT_EQ(&third.hiddenIntervals(), &arrays.m_hidden);
+    third = first;  // assigned a stretch: its own copy of it
+    third.hideFromTo(0.5, 0.6);
+    EXPECT_EQ(first.hiddenIntervals().size(), 1u);
+    EXPECT_EQ(third.hiddenIntervals().size(), 2u);
+    EXPECT_EQ(third.endVertex(), &points[1]);
+    EXPECT_EQ(third.rightTriangle(), &triangles[1]);
+    third = third;
+    EXPECT_EQ(third.hiddenIntervals().size(), 2u);
+    first = second;  // assigned a sharing edge: it shares again and has no stretch
+    EXPECT_EQ(&first.hiddenIntervals(), &arrays.m_hidden);
+    EXPECT_EQ(first.startVertex(), &points[1]);
+    EXPECT_EQ(first.rightTriangle(), nullptr);
+    EXPECT_TRUE(arrays.m_hidden.empty());
+}
+
 namespace {
 
 // Two triangles sharing the edge (0,0,0) → (1,0,0): the left one in the plane z = 0, the right one folded.

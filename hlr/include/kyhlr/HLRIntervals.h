@@ -1,6 +1,5 @@
 #pragma once
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 namespace KyHLR {
@@ -14,34 +13,23 @@ struct HLRInterval {
     bool operator==(HLRInterval const&) const = default;
 };
 
-// Ordered, pairwise separate hidden intervals along an edge. Most edges of a model have none, so the list is made
-// at the first insertion: an empty one costs a pointer.
+// Ordered, pairwise separate hidden intervals along an edge. Most edges of a model have none and share one empty
+// list; an edge makes its own at its first hidden stretch.
 class HLRIntervals {
 public:
     static constexpr double kHalfWidth = 0.0001;
 
-    HLRIntervals() = default;
-    HLRIntervals(HLRIntervals const& other) { *this = other; }
-    HLRIntervals(HLRIntervals&&) noexcept = default;
-    HLRIntervals& operator=(HLRIntervals const& other)
-    {
-        if (this != &other)
-            m_intervals = other.m_intervals ? std::make_unique<std::vector<HLRInterval>>(*other.m_intervals) : nullptr;
-        return *this;
-    }
-    HLRIntervals& operator=(HLRIntervals&&) noexcept = default;
-
-    std::size_t size() const { return intervals().size(); }
-    bool empty() const { return intervals().empty(); }
+    std::size_t size() const { return m_intervals.size(); }
+    bool empty() const { return m_intervals.empty(); }
     // 1-based, as the stroke network reads them.
-    HLRInterval const& at(std::size_t position) const { return intervals()[position - 1]; }
-    std::vector<HLRInterval> const& intervals() const;
-    bool operator==(HLRIntervals const& other) const { return intervals() == other.intervals(); }
+    HLRInterval const& at(std::size_t position) const { return m_intervals[position - 1]; }
+    std::vector<HLRInterval> const& intervals() const { return m_intervals; }
+    bool operator==(HLRIntervals const& other) const { return m_intervals == other.m_intervals; }
 
     void insert(HLRInterval interval);
 
 private:
-    std::unique_ptr<std::vector<HLRInterval>> m_intervals;
+    std::vector<HLRInterval> m_intervals;
 };
 
 }  // namespace KyHLR
