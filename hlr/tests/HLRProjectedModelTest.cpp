@@ -151,7 +151,8 @@ TEST(HLRProjectedModel, PassReachesTheEdgesOfEveryArray)
     };
     std::size_t s = 0;
     for (HLRShell const& shell : model.shells())
-        for (auto const& points : polylines[s++]) const_cast<HLRShell&>(shell).m_freeEdges.emplace_back().m_points = points;
+        for (auto const& points : polylines[s++])
+            const_cast<HLRShell&>(shell).m_freeEdges.emplace_back().m_points = points;
     HLRProjector const projector(identityOrtho().modelView.m, identityOrtho().projection.m, 0.5, 40);
     HLRProjectedModel projected;
     projected.set(model, projector, 135 * M_PI / 180, true, 800);

@@ -70,7 +70,10 @@ private:
     }
 
     // A copy of the arrays that this edge made for its own hidden stretches, or null while it shares its owner's.
-    HLRProjectedEdgeArrays* ownArrays() const { return m_bOwnArrays ? const_cast<HLRProjectedEdgeArrays*>(m_pArrays) : nullptr; }
+    HLRProjectedEdgeArrays* ownArrays() const
+    {
+        return m_bOwnArrays ? const_cast<HLRProjectedEdgeArrays*>(m_pArrays) : nullptr;
+    }
 
     bool m_bAllHidden = false;
     bool m_bOwnArrays = false;
