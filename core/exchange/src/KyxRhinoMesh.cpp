@@ -129,11 +129,11 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     m_leftOut.Add(KyxLeftOut::Kind::MeshNormalList, (vertexNormalsLeft ? 1 : 0) + (faceNormalsLeft ? 1 : 0));
     if (mesh.m_C.Count() > 0 && !mesh.HasVertexColors()) m_leftOut.Add(KyxLeftOut::Kind::MeshColorList);
     if (mesh.m_T.Count() > 0 && !mesh.HasTextureCoordinates()) m_leftOut.Add(KyxLeftOut::Kind::MeshTexturePointList);
-    auto triangles = std::make_shared<Triangles>(triangleCount);
+    Triangles corners(triangleCount);
     const bool faceNormals = !mesh.HasVertexNormals() && mesh.HasFaceNormals();
     std::vector<size_t> faceOfTriangle(faceNormals ? triangleCount : 0);
     {
-        auto& t = *triangles;
+        auto& t = corners;
 #pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(faceTeam) if (faceTeam > 1)
         for (int i = 0; i < faceCount; ++i) {
             const size_t first = oneEach ? static_cast<size_t>(i) : firstTriangle[i];
@@ -149,10 +149,18 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
             }
         }
     }
+    // Vertex normals are indexed like the vertices: the normal indices are the triangles, held once.
+    std::shared_ptr<Triangles> triangles;
+    if (mesh.HasVertexNormals()) {
+        auto [view, normalIndices] = KyaMeshPrimitive::TrianglesWithNormalIndices(std::move(corners));
+        triangles = std::move(view);
+        result->SetNormalIndexArray(std::move(normalIndices));
+    } else {
+        triangles = std::make_shared<Triangles>(std::move(corners));
+    }
     result->SetVertexIndexArray(triangles);
 
     if (mesh.HasVertexNormals()) {
-        result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
         auto normals = std::make_shared<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
         auto& n = *normals;
 #pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(vertexTeam) if (vertexTeam > 1)
