@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Adler32.h"
 #include "kyfoundation/ParallelPolicy.h"
 #include "opennurbs_archive.h"
 
@@ -62,6 +63,8 @@ void InflateBatch::Buffer::Run()
     if (!stored) {
         z_stream zs{};
         if (inflateInit(&zs) == Z_OK) {
+            // The stream's Adler-32 is checked below in one pass of vector registers, not by zlib a byte at a time.
+            const bool checkLater = inflateValidate(&zs, 0) == Z_OK;
             auto* dst = static_cast<Bytef*>(out);
             size_t consumed = 0, produced = 0;
             int zrc = Z_OK;
@@ -83,8 +86,15 @@ void InflateBatch::Buffer::Run()
                 // More output than the buffer holds.
                 if (produced == size && zrc != Z_STREAM_END && zs.avail_out == 0 && zs.avail_in > 0) ok = false;
             }
-            inflateEnd(&zs);
             inflated = ok && zrc == Z_STREAM_END && produced == size;
+            // The trailer is the stream's last four bytes, most significant first.
+            if (inflated && checkLater) {
+                const Bytef* end = zs.next_in;
+                inflated = end - deflated.data() >= 4 &&
+                           Adler32(1, dst, size) == (std::uint32_t(end[-4]) << 24 | std::uint32_t(end[-3]) << 16 |
+                                                     std::uint32_t(end[-2]) << 8 | std::uint32_t(end[-1]));
+            }
+            inflateEnd(&zs);
         }
         deflated = std::vector<unsigned char>();
     }
