@@ -1,6 +1,9 @@
 #include <boost/container/small_vector.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -57,20 +60,30 @@ bool UsedVerticesBox(const KyaMeshPrimitive::VertexArray& p, const KyaMeshPrimit
             if (v >= used.size()) return false;
             used[v] = 1;
         }
-    bool first = true;
-    for (size_t i = 0; i < p.size(); ++i) {
-        if (!used[i]) continue;
-        for (int k = 0; k < 3; ++k) {
-            const double c = p[i][k];
-            if (!(std::fabs(c) <= kLargest)) return false;
-            lo[k] = first || c < lo[k] ? c : lo[k];
-            hi[k] = first || c > hi[k] ? c : hi[k];
-        }
-        first = false;
+    // One branch-free pass in vector registers: an unused vertex enters as the empty box's bounds, so its
+    // coordinates (even not-a-numbers) never reach the result, and a used coordinate out of bounds only sets a flag.
+    // With every used coordinate finite, the minima and maxima are the same in any order but for the sign of a zero,
+    // which is refused below.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double lx = kInf, ly = kInf, lz = kInf, hx = -kInf, hy = -kInf, hz = -kInf;
+    bool bad = false, any = false;
+    const ON_3dPoint* q = p.data();
+    const unsigned char* u = used.data();
+    const std::int64_t n = static_cast<std::int64_t>(p.size());
+#pragma omp simd reduction(min : lx, ly, lz) reduction(max : hx, hy, hz) reduction(| : bad, any)
+    for (std::int64_t i = 0; i < n; ++i) {
+        const bool in = u[i] != 0;
+        const double x = q[i].x, y = q[i].y, z = q[i].z;
+        bad |= in & !(std::fabs(x) <= kLargest && std::fabs(y) <= kLargest && std::fabs(z) <= kLargest);
+        any |= in;
+        lx = std::min(lx, in ? x : kInf), ly = std::min(ly, in ? y : kInf), lz = std::min(lz, in ? z : kInf);
+        hx = std::max(hx, in ? x : -kInf), hy = std::max(hy, in ? y : -kInf), hz = std::max(hz, in ? z : -kInf);
     }
+    if (bad || !any) return false;
+    lo = ON_3dPoint(lx, ly, lz), hi = ON_3dPoint(hx, hy, hz);
     for (int k = 0; k < 3; ++k)
         if (lo[k] == 0.0 || hi[k] == 0.0) return false;
-    return !first;
+    return true;
 }
 }  // namespace
 
