@@ -2,7 +2,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -260,6 +262,62 @@ TEST(ArchiveChunk, CompressedBuffersOfEveryLengthComeBackWhole)
             const ReadBack r = ReadCompressedBuffer(CompressedBufferArchive(data));
             EXPECT_TRUE(r.ok && r.failed_crc == 0 && r.data == data) << n << " bytes" << (ones ? " of 0xFF" : "");
         }
+}
+
+// Megabytes whose deflated bytes fit in the buffer are inflated where they lie, at its end: however the ratio of
+// output to input runs along the stream (fast first, fast last, even, a float mesh), every byte comes back, and a
+// flipped byte anywhere in the stream ends as zlib's own checked inflate ends.
+TEST(ArchiveChunk, CompressedBuffersInflatedWhereTheyLieComeBackWholeOrRefusedAsZlibWould)
+{
+    constexpr size_t kSize = size_t(1) << 20;
+    std::mt19937 random(31);
+    const struct {
+        const char* name;
+        std::function<unsigned char(size_t)> byte;
+    } patterns[] = {
+        {"zeros then noise", [&](size_t i) { return static_cast<unsigned char>(i < kSize / 2 ? 0 : random()); }},
+        {"noise then zeros", [&](size_t i) { return static_cast<unsigned char>(i < kSize / 2 ? random() : 0); }},
+        {"a short period with noise",
+         [&](size_t i) { return static_cast<unsigned char>(i % 13 == 0 ? random() : (i * 7) % 251); }},
+        {"floats of a torus",
+         [&](size_t i) {
+             const float f = static_cast<float>(100.0 * std::sin(double(i / 4) * 0.001) * std::cos(double(i / 4)));
+             unsigned char b[4];
+             std::memcpy(b, &f, 4);
+             return b[i % 4];
+         }},
+    };
+    for (const auto& pattern : patterns) {
+        std::vector<unsigned char> data(kSize);
+        for (size_t i = 0; i < kSize; ++i) data[i] = pattern.byte(i);
+        const std::vector<unsigned char> archive = CompressedBufferArchive(data);
+        ASSERT_LT(archive.size(), kSize) << pattern.name;
+        const ReadBack whole = ReadCompressedBuffer(archive);
+        EXPECT_TRUE(whole.ok && whole.failed_crc == 0 && whole.data == data) << pattern.name;
+
+        std::vector<unsigned char> stream(compressBound(data.size()));
+        uLongf streamSize = stream.size();
+        ASSERT_EQ(compress2(stream.data(), &streamSize, data.data(), data.size(), 9), Z_OK);
+        const auto at = std::search(archive.begin(), archive.end(), stream.begin(), stream.begin() + streamSize);
+        ASSERT_NE(at, archive.end()) << pattern.name;
+        const size_t start = static_cast<size_t>(at - archive.begin());
+        for (size_t k = 0; k < 24; ++k) {
+            // Through the stream, and each of its last eight bytes.
+            const size_t p = k < 16 ? start + (streamSize - 1) * k / 15 : start + streamSize - 1 - (k - 16);
+            std::vector<unsigned char> bad = archive;
+            bad[p] ^= 0x04;
+            std::vector<unsigned char> expected(data.size());
+            uLongf produced = expected.size();
+            const bool zlibGives =
+                uncompress(expected.data(), &produced, bad.data() + start, streamSize) == Z_OK && produced == kSize;
+            const ReadBack r = ReadCompressedBuffer(bad);
+            EXPECT_EQ(r.ok, zlibGives) << pattern.name << ", byte " << p - start << " of " << streamSize;
+            if (r.ok != zlibGives) continue;
+            EXPECT_TRUE(zlibGives ? r.data == expected && r.failed_crc == (expected == data ? 0 : 1)
+                                  : r.data == std::vector<unsigned char>(kSize, 0))
+                << pattern.name << ", byte " << p - start;
+        }
+    }
 }
 
 // A flipped byte anywhere in the deflate stream (header, codes, the Adler-32 trailer) ends as zlib's own checked
