@@ -54,12 +54,14 @@ bool UsedVerticesBox(const KyaMeshPrimitive::VertexArray& p, const KyaMeshPrimit
 {
     constexpr double kLargest = 1e300;  // 9 x 1e7 corner coordinates of this size sum to less than DBL_MAX
     if (triangles.size() > 10000000) return false;
-    std::vector<unsigned char> used(p.size());
-    for (const KyaMeshPrimitive::TriangleIndex& t : triangles)
-        for (size_t v : t.index) {
-            if (v >= used.size()) return false;
-            used[v] = 1;
-        }
+    const size_t vertexCount = p.size();
+    std::vector<unsigned char> used(vertexCount);
+    unsigned char* mark = used.data();
+    for (const KyaMeshPrimitive::TriangleIndex& t : triangles) {
+        const size_t a = t.index[0], b = t.index[1], c = t.index[2];
+        if ((a >= vertexCount) | (b >= vertexCount) | (c >= vertexCount)) return false;
+        mark[a] = mark[b] = mark[c] = 1;
+    }
     // One branch-free pass in vector registers: an unused vertex enters as the empty box's bounds, so its
     // coordinates (even not-a-numbers) never reach the result, and a used coordinate out of bounds only sets a flag.
     // With every used coordinate finite, the minima and maxima are the same in any order but for the sign of a zero,
