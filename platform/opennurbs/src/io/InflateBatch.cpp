@@ -45,7 +45,7 @@ bool InflateBatch::Read(size_t size, void* out)
             return false;
         }
         // The chunk lies within the file (its start checked it), so its length is safe to allocate. Deflated bytes
-        // no more than the buffer's wait at its end, where inflating overtakes them only once they are read.
+        // that fit in the buffer are read into its end: inflating reaches each of them only after reading it.
         const size_t deflatedSize = static_cast<size_t>(length - 4);
         unsigned char* at = nullptr;
         if (deflatedSize <= size) {
@@ -79,7 +79,7 @@ void InflateBatch::Buffer::Run()
             // The stream's Adler-32 is checked below in one pass of vector registers, not by zlib a byte at a time.
             const bool checkLater = inflateValidate(&zs, 0) == Z_OK;
             auto* dst = static_cast<Bytef*>(out);
-            // [next_in, inputEnd) is still to be inflated; below `intact` the input may be overwritten.
+            // [next_in, inputEnd) is still to be read.
             const Bytef* inputEnd = inPlace ? dst + size : deflated.data() + deflated.size();
             zs.next_in = inPlace ? dst + size - inPlace : deflated.data();
             bool moved = !inPlace;
