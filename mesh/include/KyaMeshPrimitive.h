@@ -67,13 +67,26 @@ public:
     KY_MESH_ARRAY_ACCESSORS(VertexArray, VertexArray, m_pVertexArray)
     KY_MESH_ARRAY_ACCESSORS(NormalArray, NormalArray, m_pNormalArray)
     KY_MESH_ARRAY_ACCESSORS(ColorArray, ColorArray, m_pColorArray)
-    KY_MESH_ARRAY_ACCESSORS(VertexIndexArray, TriangleArray, m_pVertexIndexArray)
-    KY_MESH_ARRAY_ACCESSORS(NormalIndexArray, IndexArray, m_pNormalIndexArray)
+    // Per-corner normal indices equal to the triangles may be held once: the triangle array is then a view of the
+    // normal index array's storage (see SharesTrianglesWithNormalIndices). Handing out either for change parts them
+    // first, so that a change to one never reaches the other.
+    virtual void SetVertexIndexArray(std::shared_ptr<TriangleArray> p) { m_pVertexIndexArray = std::move(p); }
+    virtual std::shared_ptr<const TriangleArray> GetVertexIndexArray() const { return m_pVertexIndexArray; }
+    virtual std::shared_ptr<TriangleArray> GetModifiableVertexIndexArray();
+    virtual void SetNormalIndexArray(std::shared_ptr<IndexArray> p) { m_pNormalIndexArray = std::move(p); }
+    virtual std::shared_ptr<const IndexArray> GetNormalIndexArray() const { return m_pNormalIndexArray; }
+    virtual std::shared_ptr<IndexArray> GetModifiableNormalIndexArray();
     KY_MESH_ARRAY_ACCESSORS(ColorIndexArray, IndexArray, m_pColorIndexArray)
     KY_MESH_ARRAY_ACCESSORS(TextureUVIndexArray, TriangleArray, m_pTextureUVIndexArray)
     KY_MESH_ARRAY_ACCESSORS(UVArray, PointArray2d, m_pUVArray)
     KY_MESH_ARRAY_ACCESSORS(TextureUVArray, PointArray2d, m_pTextureUVArray)
 #undef KY_MESH_ARRAY_ACCESSORS
+
+    // Per-corner normal indices holding `triangles`, and the triangle array as a view of the same storage: the
+    // pair for SetVertexIndexArray and SetNormalIndexArray when the normals are indexed like the vertices.
+    static std::pair<std::shared_ptr<TriangleArray>, std::shared_ptr<IndexArray>> TrianglesWithNormalIndices(
+        TriangleArray triangles);
+    bool SharesTrianglesWithNormalIndices() const;
 
     virtual double GetCreaseAngle() const { return m_dCreaseAngle; }
     virtual void SetCreaseAngle(double dAngle) { m_dCreaseAngle = dAngle; }
@@ -119,6 +132,10 @@ public:
 
     static VertexNormalWeightType GetVertexNormalWeightType() { return s_eVertexNormalWeightType; }
     static void SetVertexNormalWeightType(VertexNormalWeightType eType) { s_eVertexNormalWeightType = eType; }
+
+protected:
+    // Gives the normal indices a storage of their own when they share the triangles'.
+    void SeparateNormalIndices();
 
 private:
     void ResetForGenerator(bool bPerCornerNormals);

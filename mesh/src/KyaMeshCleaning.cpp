@@ -24,12 +24,14 @@ void ReplayRemoval(KyaMeshDegenJudge& judge, IndexArray& a)
 bool KyaMeshPrimitive::OnRemoveDegenerateMesh(KyaMeshDegenJudge& judge, bool bJudge)
 {
     if (!m_pVertexIndexArray) return false;
+    // Normal indices that are the triangles themselves lose their entries with them.
+    const bool normalsAreTriangles = SharesTrianglesWithNormalIndices();
     judge.SetMode(bJudge ? KyaMeshDegenJudge::Judge : KyaMeshDegenJudge::Replay);
     TriangleArray& triangles = *m_pVertexIndexArray;
     RemoveIf(triangles, [&](size_t i) { return judge(triangles[i]); });
     judge.ResetIndex();
     if (!judge.IsExistDegen()) return true;
-    if (m_pNormalIndexArray) ReplayRemoval(judge, *m_pNormalIndexArray);
+    if (m_pNormalIndexArray && !normalsAreTriangles) ReplayRemoval(judge, *m_pNormalIndexArray);
     if (m_pColorIndexArray && m_pColorIndexArray != m_pNormalIndexArray) ReplayRemoval(judge, *m_pColorIndexArray);
     if (m_pTextureUVIndexArray && m_pTextureUVIndexArray != m_pVertexIndexArray) {
         judge.SetMode(KyaMeshDegenJudge::Replay);
@@ -117,6 +119,8 @@ void CompactVertices(KyaMeshPrimitive::VertexArray& vertices, const std::vector<
 void KyaMeshPrimitive::DeleteUnusedVertices()
 {
     if (!m_pVertexArray || !m_pVertexIndexArray) return;
+    // The normal indices keep their numbering.
+    SeparateNormalIndices();
     CompactVertices(*m_pVertexArray, {m_pVertexIndexArray.get()});
 }
 

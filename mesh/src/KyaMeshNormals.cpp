@@ -1,6 +1,11 @@
 #include <boost/container/small_vector.hpp>
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -51,26 +56,58 @@ bool UsedVerticesBox(const KyaMeshPrimitive::VertexArray& p, const KyaMeshPrimit
 {
     constexpr double kLargest = 1e300;  // 9 x 1e7 corner coordinates of this size sum to less than DBL_MAX
     if (triangles.size() > 10000000) return false;
-    std::vector<unsigned char> used(p.size());
-    for (const KyaMeshPrimitive::TriangleIndex& t : triangles)
-        for (size_t v : t.index) {
-            if (v >= used.size()) return false;
-            used[v] = 1;
-        }
-    bool first = true;
-    for (size_t i = 0; i < p.size(); ++i) {
-        if (!used[i]) continue;
-        for (int k = 0; k < 3; ++k) {
-            const double c = p[i][k];
-            if (!(std::fabs(c) <= kLargest)) return false;
-            lo[k] = first || c < lo[k] ? c : lo[k];
-            hi[k] = first || c > hi[k] ? c : hi[k];
-        }
-        first = false;
+    const size_t vertexCount = p.size();
+    std::vector<unsigned char> used(vertexCount);
+    unsigned char* mark = used.data();
+    for (const KyaMeshPrimitive::TriangleIndex& t : triangles) {
+        const size_t a = t.index[0], b = t.index[1], c = t.index[2];
+        if ((a >= vertexCount) | (b >= vertexCount) | (c >= vertexCount)) return false;
+        mark[a] = mark[b] = mark[c] = 1;
     }
+    // One branch-free pass in vector registers: an unused vertex enters as the empty box's bounds, so its
+    // coordinates (even not-a-numbers) never reach the result, and a used coordinate out of bounds only sets a flag.
+    // With every used coordinate finite, the minima and maxima are the same in any order but for the sign of a zero,
+    // which is refused below. Two vertices are three registers: (x0 y0) (z0 x1) (y1 z1).
+    static_assert(sizeof(ON_3dPoint) == 3 * sizeof(double));
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double* d = &p.data()->x;
+    const unsigned char* u = used.data();
+    const size_t n = p.size();
+    const __m128d inf = _mm_set1_pd(kInf), negInf = _mm_set1_pd(-kInf), largest = _mm_set1_pd(kLargest);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    __m128d lo0 = inf, lo1 = inf, lo2 = inf, hi0 = negInf, hi1 = negInf, hi2 = negInf, out = _mm_setzero_pd();
+    unsigned char any = 0;
+    const auto take = [&](__m128d& l, __m128d& h, __m128d r, __m128d in) {
+        l = _mm_min_pd(l, _mm_or_pd(_mm_and_pd(in, r), _mm_andnot_pd(in, inf)));
+        h = _mm_max_pd(h, _mm_or_pd(_mm_and_pd(in, r), _mm_andnot_pd(in, negInf)));
+        out = _mm_or_pd(out, _mm_andnot_pd(_mm_cmple_pd(_mm_and_pd(r, magnitude), largest), in));
+    };
+    size_t i = 0;
+    for (; i + 1 < n; i += 2, d += 6) {
+        const std::int64_t first = -std::int64_t(u[i]), second = -std::int64_t(u[i + 1]);
+        any |= u[i] | u[i + 1];
+        take(lo0, hi0, _mm_loadu_pd(d), _mm_castsi128_pd(_mm_set1_epi64x(first)));
+        take(lo1, hi1, _mm_loadu_pd(d + 2), _mm_castsi128_pd(_mm_set_epi64x(second, first)));
+        take(lo2, hi2, _mm_loadu_pd(d + 4), _mm_castsi128_pd(_mm_set1_epi64x(second)));
+    }
+    alignas(16) double l[6], h[6];
+    _mm_store_pd(l, lo0), _mm_store_pd(l + 2, lo1), _mm_store_pd(l + 4, lo2);
+    _mm_store_pd(h, hi0), _mm_store_pd(h + 2, hi1), _mm_store_pd(h + 4, hi2);
+    double lx = std::min(l[0], l[3]), ly = std::min(l[1], l[4]), lz = std::min(l[2], l[5]);
+    double hx = std::max(h[0], h[3]), hy = std::max(h[1], h[4]), hz = std::max(h[2], h[5]);
+    bool bad = _mm_movemask_pd(out) != 0;
+    if (i < n && u[i]) {  // the last of an odd count
+        const double x = d[0], y = d[1], z = d[2];
+        bad |= !(std::fabs(x) <= kLargest && std::fabs(y) <= kLargest && std::fabs(z) <= kLargest);
+        any = 1;
+        lx = std::min(lx, x), ly = std::min(ly, y), lz = std::min(lz, z);
+        hx = std::max(hx, x), hy = std::max(hy, y), hz = std::max(hz, z);
+    }
+    if (bad || !any) return false;
+    lo = ON_3dPoint(lx, ly, lz), hi = ON_3dPoint(hx, hy, hz);
     for (int k = 0; k < 3; ++k)
         if (lo[k] == 0.0 || hi[k] == 0.0) return false;
-    return !first;
+    return true;
 }
 }  // namespace
 

@@ -35,6 +35,39 @@ bool KyaMeshPrimitive::IsEmpty() const
     return !m_pVertexIndexArray || m_pVertexIndexArray->empty();
 }
 
+std::pair<std::shared_ptr<KyaMeshPrimitive::TriangleArray>, std::shared_ptr<KyaMeshPrimitive::IndexArray>>
+KyaMeshPrimitive::TrianglesWithNormalIndices(TriangleArray triangles)
+{
+    auto normalIndices = std::make_shared<IndexArray>(std::move(triangles));
+    // The triangles live as long as either pointer does: the view shares the normal indices' ownership.
+    std::shared_ptr<TriangleArray> view(normalIndices, &boost::get<TriangleArray>(*normalIndices));
+    return {std::move(view), std::move(normalIndices)};
+}
+
+bool KyaMeshPrimitive::SharesTrianglesWithNormalIndices() const
+{
+    return m_pVertexIndexArray && m_pNormalIndexArray &&
+           boost::get<TriangleArray>(m_pNormalIndexArray.get()) == m_pVertexIndexArray.get();
+}
+
+void KyaMeshPrimitive::SeparateNormalIndices()
+{
+    // The triangles keep their storage (and whoever holds it); the normal indices take a copy.
+    if (SharesTrianglesWithNormalIndices()) m_pNormalIndexArray = std::make_shared<IndexArray>(*m_pVertexIndexArray);
+}
+
+std::shared_ptr<KyaMeshPrimitive::TriangleArray> KyaMeshPrimitive::GetModifiableVertexIndexArray()
+{
+    SeparateNormalIndices();
+    return m_pVertexIndexArray;
+}
+
+std::shared_ptr<KyaMeshPrimitive::IndexArray> KyaMeshPrimitive::GetModifiableNormalIndexArray()
+{
+    SeparateNormalIndices();
+    return m_pNormalIndexArray;
+}
+
 boost::intrusive_ptr<KyaMeshPrimitive> KyaMeshPrimitive::Duplicate() const
 {
     KyuDuplicateMap map;

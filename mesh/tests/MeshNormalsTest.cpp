@@ -201,6 +201,10 @@ TEST(MeshNormals, BoundingBoxIsTheGrownBoxOfTheCorners)
         {{1, 2, 3}, {4, ON_UNSET_VALUE, -2}, {-1, -6, 7}, {-9, 1, 1}},
         {{1, 2, 3}, {inf, 5, -2}, {-inf, -6, 7}, {8, 8, 8}},
         {{1, 2, 3}, {nan, 5, -2}, {-1, -6, 7}, {8, 8, 8}},
+        // Only the last coordinate out of bounds.
+        {{1, 2, 3}, {4, 5, nan}, {-1, -6, 7}, {8, 8, -8}},
+        {{1, 2, 3}, {4, 5, -inf}, {-1, -6, 7}, {8, 8, -8}},
+        {{1, 2, 3}, {4, 5, 1e301}, {-1, -6, 7}, {8, 8, -8}},
     };
     // Two orders of the corners; then a vertex no corner uses, whose coordinates must stay out of the box.
     const std::vector<std::vector<TriangleIndex>> orders = {{TriangleIndex{{0, 1, 2}}, TriangleIndex{{3, 2, 1}}},

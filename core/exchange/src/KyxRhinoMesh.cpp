@@ -1,5 +1,7 @@
 // The 3dm reader: meshes, meshed surfaces, points, point clouds and point grids. Coordinates are scaled to
 // millimetres like those of B-reps; normals are directions and stay.
+#include <algorithm>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -76,6 +78,41 @@ constexpr std::size_t kMeshChunkItems = 16384;
 // busy threads: even at a thousand vertices a team loses).
 constexpr std::size_t kParallelGridPoints = 16384;
 
+// Two parts of a conversion go side by side, on two threads, when the smaller fills this many bytes or more: the
+// first touch of fresh memory costs about a millisecond a megabyte (its page faults), waking the second thread
+// 1.5-5 ms beside busy threads.
+constexpr std::size_t kSideBySideBytes = std::size_t(8) << 20;
+
+// Runs `a` and `b`, side by side where the smaller part's `bytes` pay for a second thread and the loop policy allows
+// one; an exception of either reaches the caller once both have ended.
+template <class A, class B>
+void RunSideBySide(std::size_t bytes, const A& a, const B& b)
+{
+    if (!Parallel::Worth(bytes, kSideBySideBytes)) {
+        a();
+        b();
+        return;
+    }
+    std::exception_ptr failure[2];
+#pragma omp parallel sections num_threads(2)
+    {
+#pragma omp section
+        try {
+            a();
+        } catch (...) {
+            failure[0] = std::current_exception();
+        }
+#pragma omp section
+        try {
+            b();
+        } catch (...) {
+            failure[1] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& f : failure)
+        if (f) std::rethrow_exception(f);
+}
+
 // The file's colours keep transparency in their alpha, ours opacity.
 ON_Color OpacityColor(ON_Color c)
 {
@@ -91,16 +128,6 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     const int vertexCount = mesh.VertexCount();
     const int faceCount = mesh.FaceCount();
     const double scale = m_unitScale;
-
-    const int vertexTeam = Parallel::Team(static_cast<size_t>(vertexCount), kMeshItemsPerThread, kMeshThreads);
-    const int faceTeam = Parallel::Team(static_cast<size_t>(faceCount), kMeshItemsPerThread, kMeshThreads);
-    auto vertices = std::make_shared<KyaMeshPrimitive::VertexArray>(static_cast<size_t>(vertexCount));
-    {
-        auto& v = *vertices;
-#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(vertexTeam) if (vertexTeam > 1)
-        for (int i = 0; i < vertexCount; ++i) v[i] = ON_3dPoint(mesh.m_V[i]) * scale;
-    }
-    result->SetVertexArray(vertices);
 
     // Faces with a corner outside the vertices are dropped; a quad gives two triangles. The first triangle of each
     // face is found by a running sum, so that the faces fill their triangles in parallel. While every face gives one
@@ -129,12 +156,33 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
     m_leftOut.Add(KyxLeftOut::Kind::MeshNormalList, (vertexNormalsLeft ? 1 : 0) + (faceNormalsLeft ? 1 : 0));
     if (mesh.m_C.Count() > 0 && !mesh.HasVertexColors()) m_leftOut.Add(KyxLeftOut::Kind::MeshColorList);
     if (mesh.m_T.Count() > 0 && !mesh.HasTextureCoordinates()) m_leftOut.Add(KyxLeftOut::Kind::MeshTexturePointList);
-    auto triangles = std::make_shared<Triangles>(triangleCount);
-    const bool faceNormals = !mesh.HasVertexNormals() && mesh.HasFaceNormals();
-    std::vector<size_t> faceOfTriangle(faceNormals ? triangleCount : 0);
-    {
-        auto& t = *triangles;
-#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(faceTeam) if (faceTeam > 1)
+    const bool vertexNormals = mesh.HasVertexNormals();
+    const bool faceNormals = !vertexNormals && mesh.HasFaceNormals();
+
+    // The points (and vertex normals) and the triangles are two parts that share nothing; each fills arrays of its
+    // own, and most of its time is the first touch of their fresh pages.
+    std::shared_ptr<KyaMeshPrimitive::VertexArray> vertices;
+    std::shared_ptr<KyaMeshPrimitive::NormalArray> normals;
+    const auto vertexPart = [&] {
+        const int team = Parallel::Team(static_cast<size_t>(vertexCount), kMeshItemsPerThread, kMeshThreads);
+        vertices = std::make_shared<KyaMeshPrimitive::VertexArray>(static_cast<size_t>(vertexCount));
+        auto& v = *vertices;
+#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(team) if (team > 1)
+        for (int i = 0; i < vertexCount; ++i) v[i] = ON_3dPoint(mesh.m_V[i]) * scale;
+        if (!vertexNormals) return;
+        normals = std::make_shared<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
+        auto& n = *normals;
+#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(team) if (team > 1)
+        for (int i = 0; i < vertexCount; ++i) n[i] = ON_3dVector(mesh.m_N[i]);
+    };
+    Triangles corners;
+    std::vector<size_t> faceOfTriangle;
+    const auto trianglePart = [&] {
+        const int team = Parallel::Team(static_cast<size_t>(faceCount), kMeshItemsPerThread, kMeshThreads);
+        corners.resize(triangleCount);
+        faceOfTriangle.resize(faceNormals ? triangleCount : 0);
+        auto& t = corners;
+#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(team) if (team > 1)
         for (int i = 0; i < faceCount; ++i) {
             const size_t first = oneEach ? static_cast<size_t>(i) : firstTriangle[i];
             if (!oneEach && first == firstTriangle[i + 1]) continue;
@@ -148,17 +196,24 @@ boost::intrusive_ptr<KyaMesh> KyxRhinoIO::ConvertRhinoMeshToKyaMesh(const ON_Mes
                 if (faceNormals) faceOfTriangle[first + 1] = static_cast<size_t>(i);
             }
         }
+    };
+    const size_t vertexBytes = static_cast<size_t>(vertexCount) * sizeof(ON_3dPoint) * (vertexNormals ? 2 : 1);
+    const size_t triangleBytes = triangleCount * sizeof(KyaMeshPrimitive::TriangleIndex);
+    RunSideBySide(std::min(vertexBytes, triangleBytes), vertexPart, trianglePart);
+    result->SetVertexArray(vertices);
+
+    // Vertex normals are indexed like the vertices: the normal indices are the triangles, held once.
+    std::shared_ptr<Triangles> triangles;
+    if (vertexNormals) {
+        auto [view, normalIndices] = KyaMeshPrimitive::TrianglesWithNormalIndices(std::move(corners));
+        triangles = std::move(view);
+        result->SetNormalIndexArray(std::move(normalIndices));
+        result->SetNormalArray(normals);
+    } else {
+        triangles = std::make_shared<Triangles>(std::move(corners));
     }
     result->SetVertexIndexArray(triangles);
-
-    if (mesh.HasVertexNormals()) {
-        result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(*triangles));
-        auto normals = std::make_shared<KyaMeshPrimitive::NormalArray>(static_cast<size_t>(vertexCount));
-        auto& n = *normals;
-#pragma omp parallel for schedule(dynamic, kMeshChunkItems) num_threads(vertexTeam) if (vertexTeam > 1)
-        for (int i = 0; i < vertexCount; ++i) n[i] = ON_3dVector(mesh.m_N[i]);
-        result->SetNormalArray(normals);
-    } else if (faceNormals) {
+    if (faceNormals) {
         result->SetNormalIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(std::move(faceOfTriangle)));
         result->SetNormalArray(std::make_shared<KyaMeshPrimitive::NormalArray>(mesh.m_FN.begin(), mesh.m_FN.end()));
     }

@@ -673,6 +673,8 @@ TEST(RhinoIOMesh, LargeMeshesConvertAlikeAtEveryThreadCount)
                 for (int i = 0; i < kVertices; ++i) same = same && v[i] == ON_3dPoint(mesh.m_V[i]);
                 EXPECT_TRUE(same) << where;
                 const auto& n = *p->GetNormalArray();
+                // Vertex normals are indexed by the triangles themselves, not by a copy of them.
+                EXPECT_EQ(p->SharesTrianglesWithNormalIndices(), vertexNormals) << where;
                 if (vertexNormals) {
                     EXPECT_TRUE(boost::get<Ky::KyaMeshPrimitive::TriangleArray>(*p->GetNormalIndexArray()) ==
                                 expected)

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +209,166 @@ TEST(ArchiveChunk, CompressedBufferRoundTripsStoredAndDeflated)
         EXPECT_TRUE(ar.EndRead3dmChunk());
         EXPECT_EQ(ar.BadCRCCount(), 0);
     }
+}
+
+namespace {
+
+// An anonymous chunk holding one compressed buffer of `data`.
+std::vector<unsigned char> CompressedBufferArchive(const std::vector<unsigned char>& data)
+{
+    ON_Buffer buffer;
+    ON_BinaryArchiveBuffer ar(ON::write, &buffer);
+    ar.BeginWrite3dmChunk(TCODE_ANONYMOUS_CHUNK, 1, 0);
+    ar.WriteCompressedBuffer(data.size(), data.data());
+    ar.EndWrite3dmChunk();
+    return Bytes(buffer);
+}
+
+struct ReadBack {
+    bool ok = false;
+    int failed_crc = -1;
+    std::vector<unsigned char> data;
+};
+
+ReadBack ReadCompressedBuffer(const std::vector<unsigned char>& archive)
+{
+    ON_Buffer buffer;
+    buffer.Write(archive.size(), archive.data());
+    ON_BinaryArchiveBuffer ar(ON::read, &buffer);
+    ReadBack r;
+    int major = 0, minor = 0;
+    size_t n = 0;
+    if (!ar.BeginRead3dmChunk(TCODE_ANONYMOUS_CHUNK, &major, &minor) || !ar.ReadCompressedBufferSize(&n)) return r;
+    r.data.assign(n, 0xA5);
+    r.ok = ar.ReadCompressedBuffer(n, r.data.data(), &r.failed_crc);
+    return r;
+}
+
+}  // namespace
+
+// The stream's check is taken apart from zlib's inflate: every length, in the vector steps and their tails, and long
+// runs of the largest byte value (the sums' worst case), must come back whole and unflagged.
+TEST(ArchiveChunk, CompressedBuffersOfEveryLengthComeBackWhole)
+{
+    std::mt19937 random(102);
+    std::vector<size_t> lengths;
+    for (size_t n = 129; n <= 1200; ++n) lengths.push_back(n);
+    for (size_t n : {5439, 5440, 5441, 3 * 5440 + 31, 16 * 5440 + 1, (1 << 20) + 13}) lengths.push_back(n);
+    for (const bool ones : {false, true})
+        for (size_t n : lengths) {
+            std::vector<unsigned char> data(n, 0xFF);
+            if (!ones)
+                for (auto& b : data) b = static_cast<unsigned char>(random() % 7 == 0 ? 0xFF : random());
+            const ReadBack r = ReadCompressedBuffer(CompressedBufferArchive(data));
+            EXPECT_TRUE(r.ok && r.failed_crc == 0 && r.data == data) << n << " bytes" << (ones ? " of 0xFF" : "");
+        }
+}
+
+// Megabytes whose deflated bytes fit in the buffer are inflated where they lie, at its end: however the ratio of
+// output to input runs along the stream (fast first, fast last, even, a float mesh), every byte comes back, and a
+// flipped byte anywhere in the stream ends as zlib's own checked inflate ends.
+TEST(ArchiveChunk, CompressedBuffersInflatedWhereTheyLieComeBackWholeOrRefusedAsZlibWould)
+{
+    constexpr size_t kSize = size_t(1) << 20;
+    std::mt19937 random(31);
+    const struct {
+        const char* name;
+        std::function<unsigned char(size_t)> byte;
+    } patterns[] = {
+        {"zeros then noise", [&](size_t i) { return static_cast<unsigned char>(i < kSize / 2 ? 0 : random()); }},
+        {"noise then zeros", [&](size_t i) { return static_cast<unsigned char>(i < kSize / 2 ? random() : 0); }},
+        {"a short period with noise",
+         [&](size_t i) { return static_cast<unsigned char>(i % 13 == 0 ? random() : (i * 7) % 251); }},
+        {"floats of a torus",
+         [&](size_t i) {
+             const float f = static_cast<float>(100.0 * std::sin(double(i / 4) * 0.001) * std::cos(double(i / 4)));
+             unsigned char b[4];
+             std::memcpy(b, &f, 4);
+             return b[i % 4];
+         }},
+    };
+    for (const auto& pattern : patterns) {
+        std::vector<unsigned char> data(kSize);
+        for (size_t i = 0; i < kSize; ++i) data[i] = pattern.byte(i);
+        const std::vector<unsigned char> archive = CompressedBufferArchive(data);
+        ASSERT_LT(archive.size(), kSize) << pattern.name;
+        const ReadBack whole = ReadCompressedBuffer(archive);
+        EXPECT_TRUE(whole.ok && whole.failed_crc == 0 && whole.data == data) << pattern.name;
+
+        std::vector<unsigned char> stream(compressBound(data.size()));
+        uLongf streamSize = stream.size();
+        ASSERT_EQ(compress2(stream.data(), &streamSize, data.data(), data.size(), 9), Z_OK);
+        const auto at = std::search(archive.begin(), archive.end(), stream.begin(), stream.begin() + streamSize);
+        ASSERT_NE(at, archive.end()) << pattern.name;
+        const size_t start = static_cast<size_t>(at - archive.begin());
+        for (size_t k = 0; k < 24; ++k) {
+            // Through the stream, and each of its last eight bytes.
+            const size_t p = k < 16 ? start + (streamSize - 1) * k / 15 : start + streamSize - 1 - (k - 16);
+            std::vector<unsigned char> bad = archive;
+            bad[p] ^= 0x04;
+            std::vector<unsigned char> expected(data.size());
+            uLongf produced = expected.size();
+            const bool zlibGives =
+                uncompress(expected.data(), &produced, bad.data() + start, streamSize) == Z_OK && produced == kSize;
+            const ReadBack r = ReadCompressedBuffer(bad);
+            EXPECT_EQ(r.ok, zlibGives) << pattern.name << ", byte " << p - start << " of " << streamSize;
+            if (r.ok != zlibGives) continue;
+            EXPECT_TRUE(zlibGives ? r.data == expected && r.failed_crc == (expected == data ? 0 : 1)
+                                  : r.data == std::vector<unsigned char>(kSize, 0))
+                << pattern.name << ", byte " << p - start;
+        }
+    }
+}
+
+// A flipped byte anywhere in the deflate stream (header, codes, the Adler-32 trailer) ends as zlib's own checked
+// inflate ends: refused with the buffer zeroed where zlib refuses; where zlib gives data, that data, with a bad CRC
+// told if it is not the original. A flipped CRC of the buffer only tells.
+TEST(ArchiveChunk, AFlippedByteInACompressedBufferEndsAsZlibsCheckedInflate)
+{
+    std::vector<unsigned char> data(4000);
+    std::mt19937 random(7);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i % 3 ? (i * i) % 251 : random());
+    const std::vector<unsigned char> archive = CompressedBufferArchive(data);
+    std::vector<unsigned char> stream(compressBound(data.size()));
+    uLongf streamSize = stream.size();
+    ASSERT_EQ(compress2(stream.data(), &streamSize, data.data(), data.size(), 9), Z_OK);
+    stream.resize(streamSize);
+    const auto at = std::search(archive.begin(), archive.end(), stream.begin(), stream.end());
+    ASSERT_NE(at, archive.end());
+    const size_t start = static_cast<size_t>(at - archive.begin());
+    int refused = 0;
+    for (size_t p = start; p < start + stream.size(); ++p)
+        for (const unsigned char mask : {0x01, 0x80}) {
+            std::vector<unsigned char> bad = archive;
+            bad[p] ^= mask;
+            std::vector<unsigned char> expected(data.size());
+            uLongf produced = expected.size();
+            const int zrc = uncompress(expected.data(), &produced, bad.data() + start, stream.size());
+            const bool zlibGives = zrc == Z_OK && produced == data.size();
+            const ReadBack r = ReadCompressedBuffer(bad);
+            SCOPED_TRACE(testing::Message() << "byte " << p - start << " of " << stream.size() << " ^ " << int(mask));
+            EXPECT_EQ(r.ok, zlibGives);
+            if (zlibGives) {
+                EXPECT_EQ(r.data, expected);
+                EXPECT_EQ(r.failed_crc, expected == data ? 0 : 1);
+            } else {
+                ++refused;
+                EXPECT_EQ(r.data, std::vector<unsigned char>(data.size(), 0));
+            }
+        }
+    EXPECT_GT(refused, 0);
+
+    std::uint32_t crc = ON_CRC32(0, data.size(), data.data());
+    unsigned char crcBytes[4];
+    std::memcpy(crcBytes, &crc, 4);
+    const auto crcAt = std::search(archive.begin(), archive.end(), crcBytes, crcBytes + 4);
+    ASSERT_NE(crcAt, archive.end());
+    std::vector<unsigned char> badCrc = archive;
+    badCrc[static_cast<size_t>(crcAt - archive.begin())] ^= 0x10;
+    const ReadBack r = ReadCompressedBuffer(badCrc);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.failed_crc, 1);
+    EXPECT_EQ(r.data, data);
 }
 
 TEST(ArchiveChunk, StartSectionAndEndMarkFrameAVersion4File)

@@ -28,6 +28,7 @@ private:
         size_t size = 0;
         std::uint32_t crc = 0;
         bool stored = false;
+        size_t inPlace = 0;  // the deflated bytes' count when they lie at the end of `out`
         std::vector<unsigned char> deflated;
         bool inflated = false;
         bool crc_ok = false;
