@@ -543,8 +543,7 @@ private:
     {
         if (!sub) return true;
         t.enterSubTree();
-        bool go = !t.m_bCoveringQueries || sub->coverQueryAs(minCode, maxCode, t);
-        if (go && t.m_bEndpointQueries) go = sub->endpointQueryAs(minCode, maxCode, t);
+        bool const go = sub->queryAs(minCode, maxCode, t.m_bCoveringQueries, t.m_bEndpointQueries, t);
         t.leaveSubTree();
         return go;
     }
@@ -733,15 +732,35 @@ public:
     template <class T>
     bool endpointQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
-        return searchEndpoints(minCode, maxCode, t);
+        return queryAs(minCode, maxCode, false, true, t);
     }
     template <class T>
     bool coverQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
+        return queryAs(minCode, maxCode, true, false, t);
+    }
+
+    // The covering elements, then the endpoint elements, as a first-level node asks its sub-tree. The centre's and
+    // the window's breakpoint positions are found once: a short scan from the window's low end finds the others,
+    // as windows are mostly narrow, and the cover descent then compares positions instead of loading keys.
+    template <class T>
+    bool queryAs(std::uint32_t minCode, std::uint32_t maxCode, bool covering, bool endpoints, T& t) const
+    {
         if (!m_breakpoints) return true;
+        int const wmin = Traits::key(minCode, 0), wmax = Traits::key(maxCode, 0);
         int const centre = this->centreKey(minCode, maxCode);
-        return withLayout([&](auto const* /*recordBegin*/, auto const* canonicalBegin, auto const& read) {
-            return coverQuery(canonicalBegin, read, 0, 0, m_breakpoints - 1, centre, t);
+        std::uint32_t const from = lowerBound(0, wmin);
+        return withLayout([&](auto const* recordBegin, auto const* canonicalBegin, auto const& read) {
+            if (covering) {
+                // Breakpoint keys are distinct: the centre's upper bound is at most one past its lower bound.
+                std::uint32_t const below = centre >= wmin ? lowerBound(from, centre) : lowerBound(0, centre);
+                std::uint32_t const upTo = below + (below < m_breakpoints && m_breakpointKeys[below] == centre);
+                if (!coverQuery(canonicalBegin, read, below, upTo, t)) return false;
+            }
+            if (!endpoints) return true;
+            // The records from the window's low key up to its high one (none when the window is upside down).
+            std::uint32_t const to = lowerBound(from, wmax + 1);
+            return report(read, m_recordEntries, recordBegin[from], recordBegin[to], t);
         });
     }
 
@@ -750,18 +769,23 @@ public:
     std::size_t canonicalCount() const { return m_canonicalCount; }
 
 protected:
-    // The records with keys in the window, found by binary search over the breakpoint keys.
-    template <class T>
-    bool searchEndpoints(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
+    // The first breakpoint position at or after start whose key is at least k: a few steps of scan, then a binary
+    // search without branches over the rest.
+    std::uint32_t lowerBound(std::uint32_t start, int k) const
     {
-        if (!m_breakpoints) return true;
-        int const wmin = Traits::key(minCode, 0), wmax = Traits::key(maxCode, 0);
         std::int16_t const* const keys = m_breakpointKeys;
-        std::int16_t const* const from = std::lower_bound(keys, keys + m_breakpoints, wmin, [](std::int16_t a, int k) { return a < k; });
-        std::int16_t const* const to = std::upper_bound(from, keys + m_breakpoints, wmax, [](int k, std::int16_t a) { return k < a; });
-        return withLayout([&](auto const* recordBegin, auto const* /*canonicalBegin*/, auto const& read) {
-            return report(read, m_recordEntries, recordBegin[from - keys], recordBegin[to - keys], t);
-        });
+        std::uint32_t const scanned = std::min(start + 8, m_breakpoints);
+        for (std::uint32_t i = start; i < scanned; ++i)
+            if (keys[i] >= k) return i;
+        std::uint32_t n = m_breakpoints - scanned;
+        if (!n) return m_breakpoints;
+        std::int16_t const* base = keys + scanned;
+        while (n > 1) {
+            std::uint32_t const half = n / 2;
+            base = base[half - 1] < k ? base + half : base;
+            n -= half;
+        }
+        return static_cast<std::uint32_t>(base - keys) + (*base < k);
     }
 
 private:
@@ -826,19 +850,33 @@ private:
         return recordStarts<Offset>() + m_breakpoints + 1;
     }
 
+    // The nodes whose span holds the centre, in pre-order, each reporting its canonical stretch. The centre lies at
+    // or before a split m when its lower bound does (below <= m), at or after it when its upper bound lies past it
+    // (m < upTo); both hold at one split at most, where the right path waits for the left one.
     template <class Offset, class Reader, class T>
-    bool coverQuery(Offset const* canonicalBegin, Reader const& read, std::uint32_t node, std::uint32_t i,
-                    std::uint32_t j, int centre, T& t) const
+    bool coverQuery(Offset const* canonicalBegin, Reader const& read, std::uint32_t below, std::uint32_t upTo, T& t) const
     {
-        if (!t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) return true;
-        if (!report(read, m_canonicalEntries, canonicalBegin[node], canonicalBegin[node + 1], t)) return false;
-        if (j - i > 1) {
-            std::uint32_t const m = i + (j - i) / 2;
-            int const split = m_breakpointKeys[m];  // the left child's high key and the right child's low key
-            if (centre <= split && !coverQuery(canonicalBegin, read, node + 1, i, m, centre, t)) return false;
-            if (centre >= split && !coverQuery(canonicalBegin, read, node + 2 * (m - i), m, j, centre, t)) return false;
+        std::uint32_t node = 0, i = 0, j = m_breakpoints - 1;
+        std::uint32_t waiting = 0, waitingI = 0, waitingJ = 0;  // the right child left for later, or none (node 0)
+        for (;;) {
+            if (t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) {
+                if (!report(read, m_canonicalEntries, canonicalBegin[node], canonicalBegin[node + 1], t)) return false;
+                if (j - i > 1) {
+                    std::uint32_t const m = i + (j - i) / 2;
+                    bool const left = below <= m, right = m < upTo;
+                    if (left) {
+                        if (right) waiting = node + 2 * (m - i), waitingI = m, waitingJ = j;
+                        node += 1, j = m;
+                    } else {
+                        node += 2 * (m - i), i = m;
+                    }
+                    continue;
+                }
+            }
+            if (!waiting) return true;
+            node = waiting, i = waitingI, j = waitingJ;
+            waiting = 0;
         }
-        return true;
     }
 
     void const* m_offsets = nullptr;  // record starts, then canonical starts
@@ -866,7 +904,7 @@ public:
     }
     bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
     {
-        return this->searchEndpoints(minCode, maxCode, t);
+        return this->endpointQueryAs(minCode, maxCode, t);
     }
 };
 
