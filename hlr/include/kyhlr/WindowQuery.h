@@ -148,6 +148,8 @@ struct BuildScratch {
     ScratchVector<std::uint32_t> canonicalNodes;
     ScratchVector<std::uint16_t> shortCanonicalNodes;
     ScratchVector<std::uint8_t> canonicalCounts;
+    // Per run of a delta-coded tree (each key's records, then each node's canonical entries): its last value.
+    ScratchVector<std::uint32_t> lastOfRun;
 
     template <class Index>
     ScratchVector<Index>& canonicalNodesOf()
@@ -600,6 +602,55 @@ inline constexpr std::size_t kEntry24Limit = std::size_t(1) << 24;
 // Node numbers and places up to this count fit 16 bits.
 inline constexpr std::size_t kShortLimit = std::size_t(1) << 16;
 
+// Runs of ascending 32-bit values in 16-bit words: each value is its step from the run's previous one, or, at the
+// run's start and for steps of kEscape or more, kEscape followed by the value's low and high halves. A run is read
+// from its start without knowing where it ends, so a stretch of several runs is read straight through.
+struct DeltaRuns {
+    static constexpr std::uint16_t kEscape = 0xFFFF;
+    static constexpr std::uint32_t kNoValue = ~std::uint32_t(0);
+    std::uint32_t* last;  // per run, its previous value or kNoValue
+    std::uint32_t* at;    // per run, its words so far while counting, else where its next word goes
+    std::uint16_t* out;   // null while counting
+
+    void append(std::size_t run, std::uint32_t v)
+    {
+        std::uint32_t const previous = last[run];
+        last[run] = v;
+        std::uint32_t& a = at[run];
+        // A value below the previous one steps by nearly 2^32: it is written whole.
+        if (previous != kNoValue && v - previous < kEscape) {
+            if (out) out[a] = static_cast<std::uint16_t>(v - previous);
+            a += 1;
+            return;
+        }
+        if (out) {
+            out[a] = kEscape;
+            out[a + 1] = static_cast<std::uint16_t>(v);
+            out[a + 2] = static_cast<std::uint16_t>(v >> 16);
+        }
+        a += 3;
+    }
+
+    // Calls f(value) for the values of the words from begin to end; false from f stops.
+    template <class F>
+    static bool each(std::uint16_t const* words, std::uint32_t begin, std::uint32_t end, F const& f)
+    {
+        std::uint32_t v = 0;
+        for (std::uint32_t k = begin; k < end;) {
+            std::uint16_t const w = words[k];
+            if (w == kEscape) {
+                v = std::uint32_t(words[k + 1]) | std::uint32_t(words[k + 2]) << 16;
+                k += 3;
+            } else {
+                v += w;
+                k += 1;
+            }
+            if (!f(v)) return false;
+        }
+        return true;
+    }
+};
+
 // A second-level tree, on x, in one block: where each key's records start, the nodes' canonical stretches, the
 // breakpoint keys and the entries of the records (by key, equal keys in the order of the tree's elements) and of
 // the canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order. An entry
@@ -625,8 +676,12 @@ public:
     {
         KeyHistogram h;
         h.count(scratch);
-        if (places && places->count > kShortLimit) places = nullptr;
         bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= kShortLimit;
+        if (places && places->count > kShortLimit) {
+            if (shortNodes) buildDeltas<std::uint16_t>(elements.size(), h, arena, scratch, *places);
+            else buildDeltas<std::uint32_t>(elements.size(), h, arena, scratch, *places);
+            return;
+        }
         if (places || elements.size() <= kShortLimit)
             buildWith<std::uint16_t>(shortNodes, elements, h, arena, scratch, places);
         else if (*std::max_element(elements.begin(), elements.end()) < kEntry24Limit)
@@ -652,7 +707,6 @@ private:
         constexpr bool local = std::is_same_v<Entry, std::uint16_t>;
         std::size_t const n = elements.size(), b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * n;
         std::size_t const ownList = local && !places ? n : 0;
-        ScratchVector<std::uint32_t> const& rank = scratch.rank;
         h.findCanonical<Index>(scratch);
         std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
         // Record starts per breakpoint and canonical starts per node, each with its end; 16-bit where they fit.
@@ -692,24 +746,13 @@ private:
         m_recordCount = static_cast<std::uint32_t>(records);
         m_canonicalCount = total;
 
-        // Breakpoints and record starts; the sentinels hold no records.
+        // Each key's records start where the previous key's end.
         ScratchVector<std::uint32_t>& cursor = scratch.cursor;
         ScratchVector<std::uint32_t> const& count = scratch.count;
         cursor.resize(count.size());
-        bpKeys[0] = kLowSentinel;
-        first(0, 0);
         std::uint32_t at = 0;
-        for (std::size_t k = 0; k < count.size(); ++k) {
-            cursor[k] = at;
-            if (!count[k]) continue;
-            std::uint32_t const q = rank[k];
-            bpKeys[q] = static_cast<std::int16_t>(h.lo + static_cast<int>(k));
-            first(q, at);
-            at += count[k];
-        }
-        bpKeys[b - 1] = kHighSentinel;
-        first(b - 1, at);
-        first(b, at);
+        for (std::size_t k = 0; k < count.size(); ++k) cursor[k] = at, at += count[k];
+        writeBreakpoints(h, scratch, bpKeys, first, at);
         for (std::size_t node = 0; node < nodes; ++node) canonicalBegin(node, scratch.next[node]);
         canonicalBegin(nodes, total);
         // The entries, entry(k) standing for the element at k.
@@ -725,6 +768,91 @@ private:
         if (!local) fill([&elements](std::size_t k) { return elements[k]; });
         else if (places && places->of) fill([of = places->of](std::size_t k) { return of[k]; });
         else fill([](std::size_t k) { return static_cast<std::uint32_t>(k); });
+    }
+
+    // The breakpoint keys and each one's record start, from each key's start in scratch.cursor; the sentinels hold
+    // no records, and end is where the last key's records end.
+    template <class First>
+    static void writeBreakpoints(KeyHistogram const& h, BuildScratch const& scratch, std::int16_t* bpKeys,
+                                 First const& first, std::uint32_t end)
+    {
+        ScratchVector<std::uint32_t> const& count = scratch.count;
+        std::size_t const b = h.breakpoints;
+        bpKeys[0] = kLowSentinel;
+        first(0, 0);
+        for (std::size_t k = 0; k < count.size(); ++k) {
+            if (!count[k]) continue;
+            std::uint32_t const q = scratch.rank[k];
+            bpKeys[q] = static_cast<std::int16_t>(h.lo + static_cast<int>(k));
+            first(q, scratch.cursor[k]);
+        }
+        bpKeys[b - 1] = kHighSentinel;
+        first(b - 1, end);
+        first(b, end);
+    }
+
+    // A tree with more places than 16 bits can name keeps its entries as places in delta runs: each key's records
+    // and each node's canonical stretch are one run, ascending as the places follow the tree's element order.
+    // Counted first, then written.
+    template <class Index>
+    void buildDeltas(std::size_t n, KeyHistogram const& h, Arena& arena, BuildScratch& scratch, Places const& places)
+    {
+        std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, keys = scratch.count.size();
+        h.findCanonical<Index>(scratch);
+        std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
+        ScratchVector<std::uint32_t>& cursor = scratch.cursor;  // per key's run
+        ScratchVector<std::uint32_t>& next = scratch.next;      // per node's run
+        ScratchVector<KeyInterval> const& local = scratch.keys;
+        auto const placeOf = [of = places.of](std::size_t k) { return of ? of[k] : static_cast<std::uint32_t>(k); };
+        auto const encode = [&](std::uint16_t* recordWords, std::uint16_t* canonicalWords) {
+            scratch.lastOfRun.assign(keys + nodes, DeltaRuns::kNoValue);
+            DeltaRuns records{scratch.lastOfRun.data(), cursor.data(), recordWords};
+            DeltaRuns canonical{scratch.lastOfRun.data() + keys, next.data(), canonicalWords};
+            Index const* node = scratch.canonicalNodesOf<Index>().data();
+            for (std::size_t k = 0; k < n; ++k) {
+                std::uint32_t const v = placeOf(k);
+                records.append(h.at(local[k].min), v);
+                records.append(h.at(local[k].max), v);
+                for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical.append(*node++, v);
+            }
+        };
+        // The words of each run, then each run's first word.
+        cursor.assign(keys, 0u);
+        next.assign(nodes, 0u);
+        encode(nullptr, nullptr);
+        auto const startsOf = [](ScratchVector<std::uint32_t>& words) {
+            std::uint32_t at = 0;
+            for (std::uint32_t& w : words) {
+                std::uint32_t const c = w;
+                w = at;
+                at += c;
+            }
+            return at;
+        };
+        std::uint32_t const recordWords = startsOf(cursor), canonicalWords = startsOf(next);
+        std::size_t const offsets = (b + 1) + (nodes + 1), keyWords = (b + 1) / 2;
+        std::span<std::byte> const block = arena.allocate<std::byte>((offsets + keyWords) * sizeof(std::uint32_t) +
+                                                                     (std::size_t(recordWords) + canonicalWords) * sizeof(std::uint16_t));
+        std::uint32_t* const offsetArea = reinterpret_cast<std::uint32_t*>(block.data());
+        std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(offsetArea + offsets);
+        std::uint16_t* const words = reinterpret_cast<std::uint16_t*>(offsetArea + offsets + keyWords);
+        writeBreakpoints(h, scratch, bpKeys, [offsetArea](std::size_t q, std::uint32_t v) { offsetArea[q] = v; }, recordWords);
+        for (std::size_t node = 0; node < nodes; ++node) offsetArea[b + 1 + node] = next[node];
+        offsetArea[b + 1 + nodes] = canonicalWords;
+        encode(words, words + recordWords);
+
+        m_placeBase = places.base;
+        m_placeStride = places.stride;
+        m_placeMask = places.mask;
+        m_recordEntries = reinterpret_cast<std::byte const*>(words);
+        m_canonicalEntries = reinterpret_cast<std::byte const*>(words + recordWords);
+        m_entryBytes = 0;
+        m_offsets = offsetArea;
+        m_shortOffsets = false;
+        m_breakpointKeys = bpKeys;
+        m_breakpoints = static_cast<std::uint32_t>(b);
+        m_recordCount = static_cast<std::uint32_t>(2 * n);
+        m_canonicalCount = total;
     }
 
 public:
@@ -803,6 +931,10 @@ private:
             return e & mask;
         }
     };
+    // The same through delta runs of places.
+    struct DeltaPlaceReader {
+        PlaceReader element;
+    };
     template <class Entry>
     struct PositionReader {
         std::uint32_t operator()(std::byte const* entries, std::uint32_t k) const
@@ -818,6 +950,9 @@ private:
     template <class F>
     bool withLayout(F const& f) const
     {
+        if (!m_entryBytes)
+            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(),
+                     DeltaPlaceReader{{m_placeBase, m_placeStride, m_placeMask}});
         if (m_entryBytes == sizeof(std::uint16_t)) {
             PlaceReader const read{m_placeBase, m_placeStride, m_placeMask};
             if (m_shortOffsets) return f(recordStarts<std::uint16_t>(), canonicalStarts<std::uint16_t>(), read);
@@ -835,6 +970,15 @@ private:
         for (std::uint32_t k = begin; k != end; ++k)
             if (!Traverser<Traits>::reportTo(t, read(entries, k))) return false;
         return true;
+    }
+    template <class T>
+    static bool report(DeltaPlaceReader const& read, std::byte const* entries, std::uint32_t begin, std::uint32_t end, T& t)
+    {
+        return DeltaRuns::each(reinterpret_cast<std::uint16_t const*>(entries), begin, end, [&](std::uint32_t place) {
+            std::uint32_t e;
+            std::memcpy(&e, read.element.base + std::size_t(place) * read.element.stride, sizeof e);
+            return Traverser<Traits>::reportTo(t, e & read.element.mask);
+        });
     }
 
     // Per breakpoint, and the end.
@@ -1083,29 +1227,25 @@ private:
         Imple::ScratchVector<std::uint32_t>& at = worker.scratch.places;
         Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
         std::size_t const span = node.high - node.low;
-        // A sub-tree reads its elements from the node's records when they are few enough for 16-bit places.
-        bool const placed = span <= Imple::kShortLimit;
+        // A sub-tree reads its elements from the node's records, through 16-bit places when they are few enough,
+        // else through delta runs of places.
         endpoints.resize(span);
-        at.resize(placed ? span : 0);
+        at.resize(span);
         x.resize(span);
         std::size_t count = 0;
         using Record = typename Base::Record;
         Record const* const records = this->records().data();
-        auto const gather = [&](auto withPlaces) {
-            for (std::uint32_t r = node.low; r != node.high; ++r) {
-                Record const record = records[r];
-                if (record.isSentinel()) continue;
-                SpanRecord const& keys = m_spanRecords[r];
-                if (record.isMax() && keys.minY >= node.lowKey) continue;
-                endpoints[count] = record.index();
-                if constexpr (decltype(withPlaces)::value) at[count] = r - node.low;
-                x[count++] = keys.x;
-            }
-        };
-        if (placed) gather(std::true_type());
-        else gather(std::false_type());
+        for (std::uint32_t r = node.low; r != node.high; ++r) {
+            Record const record = records[r];
+            if (record.isSentinel()) continue;
+            SpanRecord const& keys = m_spanRecords[r];
+            if (record.isMax() && keys.minY >= node.lowKey) continue;
+            endpoints[count] = record.index();
+            at[count] = r - node.low;
+            x[count++] = keys.x;
+        }
         endpoints.resize(count);
-        at.resize(placed ? count : 0);
+        at.resize(count);
         x.resize(count);
         if (endpoints.empty()) return;
         typename SubTreeT::Places places;
@@ -1114,7 +1254,7 @@ private:
         places.mask = ~Record::kMaxBit;
         places.of = at.data();
         places.count = span;
-        node.endpointSubTree = makeSubTree(endpoints, worker, placed ? &places : nullptr);
+        node.endpointSubTree = makeSubTree(endpoints, worker, &places);
     }
 
     SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker, typename SubTreeT::Places const* places)
