@@ -584,21 +584,6 @@ private:
     std::span<std::uint32_t> m_canonical;
 };
 
-// An element position in three bytes, for sub-trees too wide for 16-bit places in a tree of fewer than 2^24
-// elements.
-struct Entry24 {
-    std::uint8_t bytes[3];
-    Entry24() = default;
-    explicit Entry24(std::uint32_t v)
-        : bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16)}
-    {
-    }
-    operator std::uint32_t() const
-    {
-        return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
-    }
-};
-inline constexpr std::size_t kEntry24Limit = std::size_t(1) << 24;
 // Node numbers and places up to this count fit 16 bits.
 inline constexpr std::size_t kShortLimit = std::size_t(1) << 16;
 
@@ -654,15 +639,15 @@ struct DeltaRuns {
 // A second-level tree, on x, in one block: where each key's records start, the nodes' canonical stretches, the
 // breakpoint keys and the entries of the records (by key, equal keys in the order of the tree's elements) and of
 // the canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order. An entry
-// is a 16-bit place in a list of element positions (the first level's, or the tree's own) when there are at most
-// 65,536 places, else an element position of three bytes or, in a tree of 2^24 elements or more, four.
+// is an element's place in a list of element positions that outlives the tree: 16 bits when there are at most
+// 65,536 places, else in 16-bit delta runs.
 template <class Traits>
 class Tree<Traits, 0> : public TypedQueries<Traits, 0, Tree<Traits, 0>> {
 public:
-    // Where short entries find their elements: a list of element positions that outlives the tree (the stretch of
-    // the first level's canonical list, or its records, that the tree was gathered from), read as 32-bit words at
-    // base + place * stride with mask applied, and each element's place in it (none: the element's own position
-    // in the tree's order). A tree without one keeps a list of its own.
+    // Where entries find their elements: a list of element positions that outlives the tree (the stretch of the
+    // first level's canonical list, or the node's records, that the tree was gathered from), read as 32-bit words at
+    // base + place * stride with mask applied, and each element's place in it (none: the element's own position in
+    // the tree's order).
     struct Places {
         std::byte const* base = nullptr;
         std::uint32_t stride = sizeof(std::uint32_t);
@@ -672,51 +657,37 @@ public:
     };
 
     // Builds over the elements at the given positions, in that order, whose intervals on x scratch.keys holds.
-    void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch, Places const* places = nullptr)
+    void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch, Places const& places)
     {
         KeyHistogram h;
         h.count(scratch);
         bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= kShortLimit;
-        if (places && places->count > kShortLimit) {
-            if (shortNodes) buildDeltas<std::uint16_t>(elements.size(), h, arena, scratch, *places);
-            else buildDeltas<std::uint32_t>(elements.size(), h, arena, scratch, *places);
-            return;
+        std::size_t const n = elements.size();
+        if (places.count > kShortLimit) {
+            if (shortNodes) buildDeltas<std::uint16_t>(n, h, arena, scratch, places);
+            else buildDeltas<std::uint32_t>(n, h, arena, scratch, places);
+        } else {
+            if (shortNodes) buildShort<std::uint16_t>(n, h, arena, scratch, places);
+            else buildShort<std::uint32_t>(n, h, arena, scratch, places);
         }
-        if (places || elements.size() <= kShortLimit)
-            buildWith<std::uint16_t>(shortNodes, elements, h, arena, scratch, places);
-        else if (*std::max_element(elements.begin(), elements.end()) < kEntry24Limit)
-            buildWith<Entry24>(shortNodes, elements, h, arena, scratch, places);
-        else
-            buildWith<std::uint32_t>(shortNodes, elements, h, arena, scratch, places);
     }
 
 private:
-    template <class Entry>
-    void buildWith(bool shortNodes, std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena,
-                   BuildScratch& scratch, Places const* places)
+    // The build with 16-bit places, with node numbers of the width Index in its scratch lists.
+    template <class Index>
+    void buildShort(std::size_t n, KeyHistogram const& h, Arena& arena, BuildScratch& scratch, Places const& places)
     {
-        if (shortNodes) build<std::uint16_t, Entry>(elements, h, arena, scratch, places);
-        else build<std::uint32_t, Entry>(elements, h, arena, scratch, places);
-    }
-
-    // The build, with node numbers of the width Index in its scratch lists and entries of the width Entry.
-    template <class Index, class Entry>
-    void build(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch,
-               Places const* places)
-    {
-        constexpr bool local = std::is_same_v<Entry, std::uint16_t>;
-        std::size_t const n = elements.size(), b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * n;
-        std::size_t const ownList = local && !places ? n : 0;
+        using Entry = std::uint16_t;
+        std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * n;
         h.findCanonical<Index>(scratch);
         std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
         // Record starts per breakpoint and canonical starts per node, each with its end; 16-bit where they fit.
         bool const shortOffsets = records <= 0xFFFF && total <= 0xFFFF;
         std::size_t const offsets = (b + 1) + (nodes + 1);
         std::size_t const offsetWords = shortOffsets ? (offsets + 1) / 2 : offsets, keyWords = (b + 1) / 2;
-        std::span<std::byte> const block = arena.allocate<std::byte>(
-            (ownList + offsetWords + keyWords) * sizeof(std::uint32_t) + (records + total) * sizeof(Entry));
-        std::uint32_t* const list = reinterpret_cast<std::uint32_t*>(block.data());
-        std::uint32_t* const offsetArea = list + ownList;
+        std::span<std::byte> const block = arena.allocate<std::byte>((offsetWords + keyWords) * sizeof(std::uint32_t) +
+                                                                     (records + total) * sizeof(Entry));
+        std::uint32_t* const offsetArea = reinterpret_cast<std::uint32_t*>(block.data());
         std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(offsetArea + offsetWords);
         Entry* const rec = reinterpret_cast<Entry*>(offsetArea + offsetWords + keyWords);
         Entry* const canonical = rec + records;
@@ -726,19 +697,12 @@ private:
         };
         auto const first = [&setOffset](std::size_t q, std::uint32_t v) { setOffset(q, v); };
         auto const canonicalBegin = [&setOffset, b](std::size_t node, std::uint32_t v) { setOffset(b + 1 + node, v); };
-        if constexpr (local) {
-            if (places) {
-                m_placeBase = places->base;
-                m_placeStride = places->stride;
-                m_placeMask = places->mask;
-            } else {
-                std::copy(elements.begin(), elements.end(), list);
-                m_placeBase = reinterpret_cast<std::byte const*>(list);
-            }
-        }
+        m_placeBase = places.base;
+        m_placeStride = places.stride;
+        m_placeMask = places.mask;
         m_recordEntries = reinterpret_cast<std::byte const*>(rec);
         m_canonicalEntries = reinterpret_cast<std::byte const*>(canonical);
-        m_entryBytes = sizeof(Entry);
+        m_deltaEntries = false;
         m_offsets = offsetArea;
         m_shortOffsets = shortOffsets;
         m_breakpointKeys = bpKeys;
@@ -765,8 +729,7 @@ private:
             KeyHistogram::layOutCanonical<Index>(scratch, n, [&entry](std::size_t k) { return static_cast<Entry>(entry(k)); },
                                                  canonical);
         };
-        if (!local) fill([&elements](std::size_t k) { return elements[k]; });
-        else if (places && places->of) fill([of = places->of](std::size_t k) { return of[k]; });
+        if (places.of) fill([of = places.of](std::size_t k) { return of[k]; });
         else fill([](std::size_t k) { return static_cast<std::uint32_t>(k); });
     }
 
@@ -846,7 +809,7 @@ private:
         m_placeMask = places.mask;
         m_recordEntries = reinterpret_cast<std::byte const*>(words);
         m_canonicalEntries = reinterpret_cast<std::byte const*>(words + recordWords);
-        m_entryBytes = 0;
+        m_deltaEntries = true;
         m_offsets = offsetArea;
         m_shortOffsets = false;
         m_breakpointKeys = bpKeys;
@@ -917,7 +880,7 @@ protected:
     }
 
 private:
-    // Reads the element position of entry k: through a 16-bit place, or as a position of three or four bytes.
+    // Reads the element position of entry k through its 16-bit place.
     struct PlaceReader {
         std::byte const* base;
         std::size_t stride;
@@ -926,8 +889,12 @@ private:
         {
             std::uint16_t place;
             std::memcpy(&place, entries + std::size_t(k) * sizeof place, sizeof place);
+            return at(place);
+        }
+        std::uint32_t at(std::uint32_t place) const
+        {
             std::uint32_t e;
-            std::memcpy(&e, base + place * stride, sizeof e);
+            std::memcpy(&e, base + std::size_t(place) * stride, sizeof e);
             return e & mask;
         }
     };
@@ -935,32 +902,16 @@ private:
     struct DeltaPlaceReader {
         PlaceReader element;
     };
-    template <class Entry>
-    struct PositionReader {
-        std::uint32_t operator()(std::byte const* entries, std::uint32_t k) const
-        {
-            Entry e;
-            std::memcpy(&e, entries + std::size_t(k) * sizeof e, sizeof e);
-            return static_cast<std::uint32_t>(e);
-        }
-    };
 
     // Calls f(record starts, canonical starts, entry reader) with the widths this tree holds, so that a query's
     // loops are made for them.
     template <class F>
     bool withLayout(F const& f) const
     {
-        if (!m_entryBytes)
-            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(),
-                     DeltaPlaceReader{{m_placeBase, m_placeStride, m_placeMask}});
-        if (m_entryBytes == sizeof(std::uint16_t)) {
-            PlaceReader const read{m_placeBase, m_placeStride, m_placeMask};
-            if (m_shortOffsets) return f(recordStarts<std::uint16_t>(), canonicalStarts<std::uint16_t>(), read);
-            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), read);
-        }
-        if (m_entryBytes == sizeof(Entry24))
-            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), PositionReader<Entry24>());
-        return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), PositionReader<std::uint32_t>());
+        PlaceReader const read{m_placeBase, m_placeStride, m_placeMask};
+        if (m_deltaEntries) return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), DeltaPlaceReader{read});
+        if (m_shortOffsets) return f(recordStarts<std::uint16_t>(), canonicalStarts<std::uint16_t>(), read);
+        return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), read);
     }
 
     // Reports the elements of the entries from begin to end.
@@ -974,11 +925,8 @@ private:
     template <class T>
     static bool report(DeltaPlaceReader const& read, std::byte const* entries, std::uint32_t begin, std::uint32_t end, T& t)
     {
-        return DeltaRuns::each(reinterpret_cast<std::uint16_t const*>(entries), begin, end, [&](std::uint32_t place) {
-            std::uint32_t e;
-            std::memcpy(&e, read.element.base + std::size_t(place) * read.element.stride, sizeof e);
-            return Traverser<Traits>::reportTo(t, e & read.element.mask);
-        });
+        return DeltaRuns::each(reinterpret_cast<std::uint16_t const*>(entries), begin, end,
+                               [&](std::uint32_t place) { return Traverser<Traits>::reportTo(t, read.element.at(place)); });
     }
 
     // Per breakpoint, and the end.
@@ -1027,8 +975,8 @@ private:
     bool m_shortOffsets = false;
     std::byte const* m_recordEntries = nullptr;
     std::byte const* m_canonicalEntries = nullptr;
-    std::uint32_t m_entryBytes = sizeof(std::uint32_t);
-    // With short entries: where the element position at each place is read.
+    bool m_deltaEntries = false;
+    // Where the element position at each place is read.
     std::byte const* m_placeBase = nullptr;
     std::uint32_t m_placeStride = sizeof(std::uint32_t);
     std::uint32_t m_placeMask = ~std::uint32_t(0);
@@ -1218,7 +1166,7 @@ private:
             typename SubTreeT::Places places;
             places.base = reinterpret_cast<std::byte const*>(covering.data());
             places.count = covering.size();
-            node.coveringSubTree = makeSubTree(covering, worker, &places);
+            node.coveringSubTree = makeSubTree(covering, worker, places);
             return;
         }
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
@@ -1254,10 +1202,10 @@ private:
         places.mask = ~Record::kMaxBit;
         places.of = at.data();
         places.count = span;
-        node.endpointSubTree = makeSubTree(endpoints, worker, &places);
+        node.endpointSubTree = makeSubTree(endpoints, worker, places);
     }
 
-    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker, typename SubTreeT::Places const* places)
+    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker, typename SubTreeT::Places const& places)
     {
         SubTreeT* sub = &worker.subTrees.emplace_back();
         sub->build(elements, *m_memory, worker.scratch, places);
