@@ -309,8 +309,14 @@ struct KeyHistogram {
         ScratchVector<std::uint32_t>& next = scratch.next;
         next.assign(nodeCount, 0u);
         for (Index n : scratch.canonicalNodesOf<Index>()) ++next[n];
+        return countsToStarts(next);
+    }
+
+    // Turns counts into the starts of their stretches, one after the other; returns the end of the last.
+    static std::uint32_t countsToStarts(ScratchVector<std::uint32_t>& counts)
+    {
         std::uint32_t total = 0;
-        for (std::uint32_t& c : next) {
+        for (std::uint32_t& c : counts) {
             std::uint32_t const count = c;
             c = total;
             total += count;
@@ -783,16 +789,7 @@ private:
         cursor.assign(keys, 0u);
         next.assign(nodes, 0u);
         encode(nullptr, nullptr);
-        auto const startsOf = [](ScratchVector<std::uint32_t>& words) {
-            std::uint32_t at = 0;
-            for (std::uint32_t& w : words) {
-                std::uint32_t const c = w;
-                w = at;
-                at += c;
-            }
-            return at;
-        };
-        std::uint32_t const recordWords = startsOf(cursor), canonicalWords = startsOf(next);
+        std::uint32_t const recordWords = KeyHistogram::countsToStarts(cursor), canonicalWords = KeyHistogram::countsToStarts(next);
         std::size_t const offsets = (b + 1) + (nodes + 1), keyWords = (b + 1) / 2;
         std::span<std::byte> const block = arena.allocate<std::byte>((offsets + keyWords) * sizeof(std::uint32_t) +
                                                                      (std::size_t(recordWords) + canonicalWords) * sizeof(std::uint16_t));
