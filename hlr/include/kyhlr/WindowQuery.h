@@ -440,7 +440,6 @@ protected:
     // Builds over the elements at the given positions; keys holds every element's interval on y.
     void buildLevel(ElementKeys const* keys, std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
     {
-        m_keys = keys;
         KeyHistogram histogram;
         KeyHistogram::gather(scratch.keys, keys, elements, &ElementKeys::y);
         histogram.count(scratch);
@@ -461,7 +460,6 @@ protected:
         std::size_t const next = static_cast<std::size_t>(&node - m_nodes.data()) + 1;
         return next < m_nodes.size() ? m_nodes[next].canonicalBegin : static_cast<std::uint32_t>(m_canonical.size());
     }
-    std::int16_t minKey(std::uint32_t e) const { return m_keys[e].y.min; }
 
     std::span<NodeT> m_nodes;
 
@@ -585,7 +583,6 @@ private:
         return true;
     }
 
-    ElementKeys const* m_keys = nullptr;
     std::span<Record> m_records;
     std::span<std::uint32_t> m_canonical;
 };
@@ -1046,6 +1043,7 @@ public:
         buildSubTrees(threadCount);
         for (auto& w : m_workers) w->scratch = Imple::BuildScratch();
         m_spanRecords = {};
+        m_keys = {};
     }
 
     using Base::windowCoverQuery;
@@ -1077,7 +1075,8 @@ public:
 
     std::size_t elementCount() const { return m_elements.size(); }
 
-    // Bytes held by the tree: elements, keys, and the records, nodes and canonical lists of both levels.
+    // Bytes held by the tree: elements, keys while it is built, and the records, nodes and canonical lists of both
+    // levels.
     std::size_t memoryUsage() const
     {
         std::size_t bytes = m_elements.capacity() * sizeof(Element) +
@@ -1212,8 +1211,9 @@ private:
     Imple::LargeVector<Element> m_elements;
     // Shared by the build's workers (under its lock): one arena leaves one partly filled large page, not one a worker.
     std::unique_ptr<Imple::Arena> m_memory;
-    Imple::LargeVector<Imple::ElementKeys> m_keys;
-    Imple::LargeVector<SpanRecord> m_spanRecords;  // during the build only
+    // During the build only, and mapped apart, so that what they held is handed back when they are freed.
+    Imple::ScratchVector<Imple::ElementKeys> m_keys;
+    Imple::ScratchVector<SpanRecord> m_spanRecords;
     std::vector<std::unique_ptr<Worker>> m_workers;
 };
 
