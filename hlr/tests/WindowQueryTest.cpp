@@ -317,6 +317,18 @@ TEST(WindowQuery, EmptyTreeAndEdgeCases)
     EXPECT_EQ(c.found.size(), 1u);
 }
 
+TEST(WindowQuery, BuildOnlyBuffersAreHandedBackOnceBuilt)
+{
+    std::mt19937 rng(5);
+    std::vector<Box> boxes = randomBoxes(rng, 20000, 20);
+    for (int threads : {0, 4}) {
+        Tree tree;
+        tree.build(pointers(boxes), threads);
+        EXPECT_EQ(tree.buildBytesHeld(), 0u) << threads << " threads";
+        EXPECT_GT(tree.memoryUsage(), boxes.size() * sizeof(Box*));
+    }
+}
+
 TEST(WindowQuery, StampsVisitEveryElementOnceAcrossTheirWrap)
 {
     // One traverser over more queries than its stamps count. The first box is visited at the first query and then

@@ -1042,8 +1042,9 @@ public:
         this->buildLevel(m_keys.data(), all, *m_memory, m_workers[0]->scratch);
         buildSubTrees(threadCount);
         for (auto& w : m_workers) w->scratch = Imple::BuildScratch();
-        m_spanRecords = {};
-        m_keys = {};
+        // Assigning {} would keep the buffers: they are swapped out.
+        decltype(m_spanRecords)().swap(m_spanRecords);
+        decltype(m_keys)().swap(m_keys);
     }
 
     using Base::windowCoverQuery;
@@ -1084,6 +1085,11 @@ public:
         if (m_memory) bytes += m_memory->used();
         for (auto const& w : m_workers) bytes += w->subTrees.size() * sizeof(SubTreeT);
         return bytes;
+    }
+    // Bytes of the buffers only the build needs that are still held: none once it has returned.
+    std::size_t buildBytesHeld() const
+    {
+        return m_keys.capacity() * sizeof(Imple::ElementKeys) + m_spanRecords.capacity() * sizeof(SpanRecord);
     }
     // Endpoint records of both levels.
     std::size_t recordCount() const
