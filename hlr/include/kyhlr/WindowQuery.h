@@ -136,7 +136,7 @@ using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 // Buffers of one build step, reused from tree to tree by the worker that owns them, so that large ones are not
 // mapped afresh for every tree.
 struct BuildScratch {
-    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints, places;
+    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, places;
     ScratchVector<KeyInterval> keys;
     // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
     struct ShapeNode {
@@ -162,7 +162,6 @@ struct BuildScratch {
     // the old ones at every step, and each unmapping stops every thread of the process.
     void reserve(std::size_t n)
     {
-        endpoints.reserve(n);
         places.reserve(n);
         keys.reserve(n);
         canonicalCounts.reserve(n);
@@ -659,13 +658,13 @@ public:
         std::size_t count = 0;  // the places there are
     };
 
-    // Builds over the elements at the given positions, in that order, whose intervals on x scratch.keys holds.
-    void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch, Places const& places)
+    // Builds over the elements whose intervals on x scratch.keys holds, in that order, found through places.
+    void build(Arena& arena, BuildScratch& scratch, Places const& places)
     {
         KeyHistogram h;
         h.count(scratch);
         bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= kShortLimit;
-        std::size_t const n = elements.size();
+        std::size_t const n = scratch.keys.size();
         if (places.count > kShortLimit) {
             if (shortNodes) buildDeltas<std::uint16_t>(n, h, arena, scratch, places);
             else buildDeltas<std::uint32_t>(n, h, arena, scratch, places);
@@ -1168,18 +1167,16 @@ private:
             typename SubTreeT::Places places;
             places.base = reinterpret_cast<std::byte const*>(covering.data());
             places.count = covering.size();
-            node.coveringSubTree = makeSubTree(covering, worker, places);
+            node.coveringSubTree = makeSubTree(worker, places);
             return;
         }
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
         // left out. Its interval on x is taken along.
-        Imple::ScratchVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
         Imple::ScratchVector<std::uint32_t>& at = worker.scratch.places;
         Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
         std::size_t const span = node.high - node.low;
         // A sub-tree reads its elements from the node's records, through 16-bit places when they are few enough,
         // else through delta runs of places.
-        endpoints.resize(span);
         at.resize(span);
         x.resize(span);
         std::size_t count = 0;
@@ -1190,27 +1187,25 @@ private:
             if (record.isSentinel()) continue;
             SpanRecord const& keys = m_spanRecords[r];
             if (record.isMax() && keys.minY >= node.lowKey) continue;
-            endpoints[count] = record.index();
             at[count] = r - node.low;
             x[count++] = keys.x;
         }
-        endpoints.resize(count);
         at.resize(count);
         x.resize(count);
-        if (endpoints.empty()) return;
+        if (!count) return;
         typename SubTreeT::Places places;
         places.base = reinterpret_cast<std::byte const*>(this->records().data() + node.low) + offsetof(Record, element);
         places.stride = sizeof(Record);
         places.mask = ~Record::kMaxBit;
         places.of = at.data();
         places.count = span;
-        node.endpointSubTree = makeSubTree(endpoints, worker, places);
+        node.endpointSubTree = makeSubTree(worker, places);
     }
 
-    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker, typename SubTreeT::Places const& places)
+    SubTreeT* makeSubTree(Worker& worker, typename SubTreeT::Places const& places)
     {
         SubTreeT* sub = &worker.subTrees.emplace_back();
-        sub->build(elements, *m_memory, worker.scratch, places);
+        sub->build(*m_memory, worker.scratch, places);
         return sub;
     }
 
