@@ -595,28 +595,32 @@ inline constexpr std::size_t kShortLimit = std::size_t(1) << 16;
 struct DeltaRuns {
     static constexpr std::uint16_t kEscape = 0xFFFF;
     static constexpr std::uint32_t kNoValue = ~std::uint32_t(0);
-    std::uint32_t* last;  // per run, its previous value or kNoValue
-    std::uint32_t* at;    // per run, its words so far while counting, else where its next word goes
-    std::uint16_t* out;   // null while counting
+    // Appends to runs: counting their words only, or writing them.
+    template <bool writing>
+    struct Appender {
+        std::uint32_t* last;  // per run, its previous value or kNoValue
+        std::uint32_t* at;    // per run, its words so far while counting, else where its next word goes
+        std::uint16_t* out;   // while writing
 
-    void append(std::size_t run, std::uint32_t v)
-    {
-        std::uint32_t const previous = last[run];
-        last[run] = v;
-        std::uint32_t& a = at[run];
-        // A value below the previous one steps by nearly 2^32: it is written whole.
-        if (previous != kNoValue && v - previous < kEscape) {
-            if (out) out[a] = static_cast<std::uint16_t>(v - previous);
-            a += 1;
-            return;
+        void append(std::size_t run, std::uint32_t v)
+        {
+            std::uint32_t const previous = last[run];
+            last[run] = v;
+            std::uint32_t& a = at[run];
+            // A value below the previous one steps by nearly 2^32: it is written whole.
+            if (previous != kNoValue && v - previous < kEscape) {
+                if constexpr (writing) out[a] = static_cast<std::uint16_t>(v - previous);
+                a += 1;
+                return;
+            }
+            if constexpr (writing) {
+                out[a] = kEscape;
+                out[a + 1] = static_cast<std::uint16_t>(v);
+                out[a + 2] = static_cast<std::uint16_t>(v >> 16);
+            }
+            a += 3;
         }
-        if (out) {
-            out[a] = kEscape;
-            out[a + 1] = static_cast<std::uint16_t>(v);
-            out[a + 2] = static_cast<std::uint16_t>(v >> 16);
-        }
-        a += 3;
-    }
+    };
 
     // Calls f(value) for the values of the words from begin to end; false from f stops.
     template <class F>
@@ -769,10 +773,11 @@ private:
         ScratchVector<std::uint32_t>& next = scratch.next;      // per node's run
         ScratchVector<KeyInterval> const& local = scratch.keys;
         auto const placeOf = [of = places.of](std::size_t k) { return of ? of[k] : static_cast<std::uint32_t>(k); };
-        auto const encode = [&](std::uint16_t* recordWords, std::uint16_t* canonicalWords) {
+        auto const encode = [&](auto writing, std::uint16_t* recordWords, std::uint16_t* canonicalWords) {
+            using Appender = DeltaRuns::Appender<decltype(writing)::value>;
             scratch.lastOfRun.assign(keys + nodes, DeltaRuns::kNoValue);
-            DeltaRuns records{scratch.lastOfRun.data(), cursor.data(), recordWords};
-            DeltaRuns canonical{scratch.lastOfRun.data() + keys, next.data(), canonicalWords};
+            Appender records{scratch.lastOfRun.data(), cursor.data(), recordWords};
+            Appender canonical{scratch.lastOfRun.data() + keys, next.data(), canonicalWords};
             Index const* node = scratch.canonicalNodesOf<Index>().data();
             for (std::size_t k = 0; k < n; ++k) {
                 std::uint32_t const v = placeOf(k);
@@ -784,7 +789,7 @@ private:
         // The words of each run, then each run's first word.
         cursor.assign(keys, 0u);
         next.assign(nodes, 0u);
-        encode(nullptr, nullptr);
+        encode(std::false_type(), nullptr, nullptr);
         std::uint32_t const recordWords = KeyHistogram::countsToStarts(cursor), canonicalWords = KeyHistogram::countsToStarts(next);
         std::size_t const offsets = (b + 1) + (nodes + 1), keyWords = (b + 1) / 2;
         std::span<std::byte> const block = arena.allocate<std::byte>((offsets + keyWords) * sizeof(std::uint32_t) +
@@ -795,7 +800,7 @@ private:
         writeBreakpoints(h, scratch, bpKeys, [offsetArea](std::size_t q, std::uint32_t v) { offsetArea[q] = v; }, recordWords);
         for (std::size_t node = 0; node < nodes; ++node) offsetArea[b + 1 + node] = next[node];
         offsetArea[b + 1 + nodes] = canonicalWords;
-        encode(words, words + recordWords);
+        encode(std::true_type(), words, words + recordWords);
 
         m_placeBase = places.base;
         m_placeStride = places.stride;
