@@ -72,6 +72,35 @@ void WindowQueryTreeBuild(benchmark::State& state)
     state.counters["records_per_triangle"] = records / n;
 }
 
+// Every element's own box as a window, as the pass's edges ask about their neighbourhood, through a traverser that
+// only counts: the tree's query cost alone.
+void WindowQueryTreeQuery(benchmark::State& state)
+{
+    auto const scene = prepare(sceneFor(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    WindowQuery::RootTree<HLRWindowQueryTraits> tree;
+    tree.build(scene->elements, static_cast<int>(Ky::GetNumberOfProcessors()));
+    struct Counter final : WindowQuery::Traverser<HLRWindowQueryTraits> {
+        bool visit(Slot) override { return ++visits, true; }
+        std::size_t visits = 0;
+    };
+    int const threads = static_cast<int>(state.range(2));
+    long const count = static_cast<long>(scene->elements.size());
+    std::size_t visits = 0;
+    for (auto _ : state) {
+        visits = 0;
+#pragma omp parallel num_threads(threads) reduction(+ : visits)
+        {
+            Counter c;
+#pragma omp for schedule(static)
+            for (long k = 0; k < count; ++k) tree.windowQuery(*scene->elements[static_cast<std::size_t>(k)], c);
+            visits += c.visits;
+        }
+        benchmark::DoNotOptimize(visits);
+    }
+    state.counters["queries"] = static_cast<double>(count);
+    state.counters["visits_per_query"] = static_cast<double>(visits) / static_cast<double>(count);
+}
+
 void HidingPass(benchmark::State& state)
 {
     int const threads = static_cast<int>(state.range(2));
@@ -104,4 +133,6 @@ BENCHMARK(WindowQueryTreeBuild)
     ->Args({1, 120, -1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// Queries: scene, size, OpenMP threads.
+BENCHMARK(WindowQueryTreeQuery)->Args({0, 700, 1})->Args({0, 700, 8})->Args({1, 120, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(HidingPass)->Args({0, 317, 1})->Args({0, 317, 0})->Args({1, 120, 1})->Args({1, 120, 0})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -119,7 +119,68 @@ std::vector<std::vector<Box*>> answers(WindowQuery::RootTree<T> const& tree, std
     return all;
 }
 
+// What each query finds alone, on one axis: the cover query the boxes whose interval (not a single key) holds the
+// window's centre, the endpoint query those with an endpoint in the window.
+template <class T = Traits>
+bool foundAlone(Box const& b, Box const& w, bool covering)
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        int const lo = T::key(b.m_box2D.m_minCode, axis), hi = T::key(b.m_box2D.m_maxCode, axis);
+        int const wlo = T::key(w.m_box2D.m_minCode, axis), whi = T::key(w.m_box2D.m_maxCode, axis);
+        int const sum = wlo + whi, centre = sum >= 0 ? sum / 2 : -((-sum + 1) / 2);
+        bool const found = covering ? lo < hi && lo <= centre && centre <= hi : (wlo <= lo && lo <= whi) || (wlo <= hi && hi <= whi);
+        if (!found) return false;
+    }
+    return true;
+}
+
+// Every window's answer to each query alone against brute force.
+template <class T = Traits>
+void expectEachQueryAlone(WindowQuery::RootTree<T> const& tree, std::vector<Box> const& windows, std::vector<Box>& boxes,
+                          char const* what)
+{
+    struct Found : WindowQuery::Traverser<T> {
+        bool visit(typename WindowQuery::Traverser<T>::Slot s) override
+        {
+            found.insert(*s);
+            return true;
+        }
+        std::set<Box*> found;
+    };
+    for (bool const covering : {true, false}) {
+        Found c;
+        c.m_bCoveringQueries = covering;
+        c.m_bEndpointQueries = !covering;
+        std::size_t hits = 0;
+        for (Box const& w : windows) {
+            c.found.clear();
+            tree.windowQuery(w, c);
+            std::set<Box*> expected;
+            for (Box& b : boxes)
+                if (foundAlone<T>(b, w, covering)) expected.insert(&b);
+            EXPECT_EQ(c.found, expected) << what << (covering ? ": cover query" : ": endpoint query");
+            hits += expected.size();
+        }
+        EXPECT_GT(hits, windows.size()) << what;  // the windows find something
+    }
+}
+
 }  // namespace
+
+TEST(WindowQuery, EachQueryAloneMatchesBruteForce)
+{
+    // Windows of one cell put their centre on a breakpoint, where the cover descent takes both children.
+    std::mt19937 rng(41);
+    std::vector<Box> boxes = randomBoxes(rng, 5000, 30);
+    for (int k = 0; k < 100; ++k) boxes.push_back(box(5 * k, 3 * k, 5 * k, 3 * k + 40));  // one column wide
+    std::vector<Box> windows = randomBoxes(rng, 150, 50);
+    for (Box const& b : std::vector<Box>(boxes.begin(), boxes.begin() + 150)) windows.push_back(box(
+        Traits::key(b.m_box2D.m_minCode, 0), Traits::key(b.m_box2D.m_minCode, 1), Traits::key(b.m_box2D.m_minCode, 0),
+        Traits::key(b.m_box2D.m_minCode, 1)));
+    Tree tree;
+    tree.build(pointers(boxes), 4);
+    expectEachQueryAlone(tree, windows, boxes, "random boxes");
+}
 
 TEST(WindowQuery, MatchesBruteForceForAnyThreadCount)
 {
@@ -254,6 +315,18 @@ TEST(WindowQuery, EmptyTreeAndEdgeCases)
     c.limit = 1;
     EXPECT_FALSE(tree.windowQuery(box(0, 0, 1019, 1019), c));
     EXPECT_EQ(c.found.size(), 1u);
+}
+
+TEST(WindowQuery, BuildOnlyBuffersAreHandedBackOnceBuilt)
+{
+    std::mt19937 rng(5);
+    std::vector<Box> boxes = randomBoxes(rng, 20000, 20);
+    for (int threads : {0, 4}) {
+        Tree tree;
+        tree.build(pointers(boxes), threads);
+        EXPECT_EQ(tree.buildBytesHeld(), 0u) << threads << " threads";
+        EXPECT_GT(tree.memoryUsage(), boxes.size() * sizeof(Box*));
+    }
 }
 
 TEST(WindowQuery, StampsVisitEveryElementOnceAcrossTheirWrap)

@@ -136,7 +136,7 @@ using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 // Buffers of one build step, reused from tree to tree by the worker that owns them, so that large ones are not
 // mapped afresh for every tree.
 struct BuildScratch {
-    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, endpoints, places;
+    ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, places;
     ScratchVector<KeyInterval> keys;
     // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
     struct ShapeNode {
@@ -148,6 +148,8 @@ struct BuildScratch {
     ScratchVector<std::uint32_t> canonicalNodes;
     ScratchVector<std::uint16_t> shortCanonicalNodes;
     ScratchVector<std::uint8_t> canonicalCounts;
+    // Per run of a delta-coded tree (each key's records, then each node's canonical entries): its last value.
+    ScratchVector<std::uint32_t> lastOfRun;
 
     template <class Index>
     ScratchVector<Index>& canonicalNodesOf()
@@ -160,7 +162,6 @@ struct BuildScratch {
     // the old ones at every step, and each unmapping stops every thread of the process.
     void reserve(std::size_t n)
     {
-        endpoints.reserve(n);
         places.reserve(n);
         keys.reserve(n);
         canonicalCounts.reserve(n);
@@ -307,8 +308,14 @@ struct KeyHistogram {
         ScratchVector<std::uint32_t>& next = scratch.next;
         next.assign(nodeCount, 0u);
         for (Index n : scratch.canonicalNodesOf<Index>()) ++next[n];
+        return countsToStarts(next);
+    }
+
+    // Turns counts into the starts of their stretches, one after the other; returns the end of the last.
+    static std::uint32_t countsToStarts(ScratchVector<std::uint32_t>& counts)
+    {
         std::uint32_t total = 0;
-        for (std::uint32_t& c : next) {
+        for (std::uint32_t& c : counts) {
             std::uint32_t const count = c;
             c = total;
             total += count;
@@ -432,7 +439,6 @@ protected:
     // Builds over the elements at the given positions; keys holds every element's interval on y.
     void buildLevel(ElementKeys const* keys, std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
     {
-        m_keys = keys;
         KeyHistogram histogram;
         KeyHistogram::gather(scratch.keys, keys, elements, &ElementKeys::y);
         histogram.count(scratch);
@@ -453,7 +459,6 @@ protected:
         std::size_t const next = static_cast<std::size_t>(&node - m_nodes.data()) + 1;
         return next < m_nodes.size() ? m_nodes[next].canonicalBegin : static_cast<std::uint32_t>(m_canonical.size());
     }
-    std::int16_t minKey(std::uint32_t e) const { return m_keys[e].y.min; }
 
     std::span<NodeT> m_nodes;
 
@@ -543,8 +548,7 @@ private:
     {
         if (!sub) return true;
         t.enterSubTree();
-        bool go = !t.m_bCoveringQueries || sub->coverQueryAs(minCode, maxCode, t);
-        if (go && t.m_bEndpointQueries) go = sub->endpointQueryAs(minCode, maxCode, t);
+        bool const go = sub->queryAs(minCode, maxCode, t.m_bCoveringQueries, t.m_bEndpointQueries, t);
         t.leaveSubTree();
         return go;
     }
@@ -578,41 +582,78 @@ private:
         return true;
     }
 
-    ElementKeys const* m_keys = nullptr;
     std::span<Record> m_records;
     std::span<std::uint32_t> m_canonical;
 };
 
-// An element position in three bytes, for sub-trees too wide for 16-bit places in a tree of fewer than 2^24
-// elements.
-struct Entry24 {
-    std::uint8_t bytes[3];
-    Entry24() = default;
-    explicit Entry24(std::uint32_t v)
-        : bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16)}
-    {
-    }
-    operator std::uint32_t() const
-    {
-        return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
-    }
-};
-inline constexpr std::size_t kEntry24Limit = std::size_t(1) << 24;
 // Node numbers and places up to this count fit 16 bits.
 inline constexpr std::size_t kShortLimit = std::size_t(1) << 16;
+
+// Runs of ascending 32-bit values in 16-bit words: each value is its step from the run's previous one, or, at the
+// run's start and for steps of kEscape or more, kEscape followed by the value's low and high halves. A run is read
+// from its start without knowing where it ends, so a stretch of several runs is read straight through.
+struct DeltaRuns {
+    static constexpr std::uint16_t kEscape = 0xFFFF;
+    static constexpr std::uint32_t kNoValue = ~std::uint32_t(0);
+    // Appends to runs: counting their words only, or writing them.
+    template <bool writing>
+    struct Appender {
+        std::uint32_t* last;  // per run, its previous value or kNoValue
+        std::uint32_t* at;    // per run, its words so far while counting, else where its next word goes
+        std::uint16_t* out;   // while writing
+
+        void append(std::size_t run, std::uint32_t v)
+        {
+            std::uint32_t const previous = last[run];
+            last[run] = v;
+            std::uint32_t& a = at[run];
+            // A value below the previous one steps by nearly 2^32: it is written whole.
+            if (previous != kNoValue && v - previous < kEscape) {
+                if constexpr (writing) out[a] = static_cast<std::uint16_t>(v - previous);
+                a += 1;
+                return;
+            }
+            if constexpr (writing) {
+                out[a] = kEscape;
+                out[a + 1] = static_cast<std::uint16_t>(v);
+                out[a + 2] = static_cast<std::uint16_t>(v >> 16);
+            }
+            a += 3;
+        }
+    };
+
+    // Calls f(value) for the values of the words from begin to end; false from f stops.
+    template <class F>
+    static bool each(std::uint16_t const* words, std::uint32_t begin, std::uint32_t end, F const& f)
+    {
+        std::uint32_t v = 0;
+        for (std::uint32_t k = begin; k < end;) {
+            std::uint16_t const w = words[k];
+            if (w == kEscape) {
+                v = std::uint32_t(words[k + 1]) | std::uint32_t(words[k + 2]) << 16;
+                k += 3;
+            } else {
+                v += w;
+                k += 1;
+            }
+            if (!f(v)) return false;
+        }
+        return true;
+    }
+};
 
 // A second-level tree, on x, in one block: where each key's records start, the nodes' canonical stretches, the
 // breakpoint keys and the entries of the records (by key, equal keys in the order of the tree's elements) and of
 // the canonical lists. Nodes are implicit: a node's span and children follow from its place in pre-order. An entry
-// is a 16-bit place in a list of element positions (the first level's, or the tree's own) when there are at most
-// 65,536 places, else an element position of three bytes or, in a tree of 2^24 elements or more, four.
+// is an element's place in a list of element positions that outlives the tree: 16 bits when there are at most
+// 65,536 places, else in 16-bit delta runs.
 template <class Traits>
 class Tree<Traits, 0> : public TypedQueries<Traits, 0, Tree<Traits, 0>> {
 public:
-    // Where short entries find their elements: a list of element positions that outlives the tree (the stretch of
-    // the first level's canonical list, or its records, that the tree was gathered from), read as 32-bit words at
-    // base + place * stride with mask applied, and each element's place in it (none: the element's own position
-    // in the tree's order). A tree without one keeps a list of its own.
+    // Where entries find their elements: a list of element positions that outlives the tree (the stretch of the
+    // first level's canonical list, or the node's records, that the tree was gathered from), read as 32-bit words at
+    // base + place * stride with mask applied, and each element's place in it (none: the element's own position in
+    // the tree's order).
     struct Places {
         std::byte const* base = nullptr;
         std::uint32_t stride = sizeof(std::uint32_t);
@@ -621,49 +662,38 @@ public:
         std::size_t count = 0;  // the places there are
     };
 
-    // Builds over the elements at the given positions, in that order, whose intervals on x scratch.keys holds.
-    void build(std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch, Places const* places = nullptr)
+    // Builds over the elements whose intervals on x scratch.keys holds, in that order, found through places.
+    void build(Arena& arena, BuildScratch& scratch, Places const& places)
     {
         KeyHistogram h;
         h.count(scratch);
-        if (places && places->count > kShortLimit) places = nullptr;
         bool const shortNodes = 2 * (h.breakpoints - 1) - 1 <= kShortLimit;
-        if (places || elements.size() <= kShortLimit)
-            buildWith<std::uint16_t>(shortNodes, elements, h, arena, scratch, places);
-        else if (*std::max_element(elements.begin(), elements.end()) < kEntry24Limit)
-            buildWith<Entry24>(shortNodes, elements, h, arena, scratch, places);
-        else
-            buildWith<std::uint32_t>(shortNodes, elements, h, arena, scratch, places);
+        std::size_t const n = scratch.keys.size();
+        if (places.count > kShortLimit) {
+            if (shortNodes) buildDeltas<std::uint16_t>(n, h, arena, scratch, places);
+            else buildDeltas<std::uint32_t>(n, h, arena, scratch, places);
+        } else {
+            if (shortNodes) buildShort<std::uint16_t>(n, h, arena, scratch, places);
+            else buildShort<std::uint32_t>(n, h, arena, scratch, places);
+        }
     }
 
 private:
-    template <class Entry>
-    void buildWith(bool shortNodes, std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena,
-                   BuildScratch& scratch, Places const* places)
+    // The build with 16-bit places, with node numbers of the width Index in its scratch lists.
+    template <class Index>
+    void buildShort(std::size_t n, KeyHistogram const& h, Arena& arena, BuildScratch& scratch, Places const& places)
     {
-        if (shortNodes) build<std::uint16_t, Entry>(elements, h, arena, scratch, places);
-        else build<std::uint32_t, Entry>(elements, h, arena, scratch, places);
-    }
-
-    // The build, with node numbers of the width Index in its scratch lists and entries of the width Entry.
-    template <class Index, class Entry>
-    void build(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch,
-               Places const* places)
-    {
-        constexpr bool local = std::is_same_v<Entry, std::uint16_t>;
-        std::size_t const n = elements.size(), b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * n;
-        std::size_t const ownList = local && !places ? n : 0;
-        ScratchVector<std::uint32_t> const& rank = scratch.rank;
+        using Entry = std::uint16_t;
+        std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, records = 2 * n;
         h.findCanonical<Index>(scratch);
         std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
         // Record starts per breakpoint and canonical starts per node, each with its end; 16-bit where they fit.
         bool const shortOffsets = records <= 0xFFFF && total <= 0xFFFF;
         std::size_t const offsets = (b + 1) + (nodes + 1);
         std::size_t const offsetWords = shortOffsets ? (offsets + 1) / 2 : offsets, keyWords = (b + 1) / 2;
-        std::span<std::byte> const block = arena.allocate<std::byte>(
-            (ownList + offsetWords + keyWords) * sizeof(std::uint32_t) + (records + total) * sizeof(Entry));
-        std::uint32_t* const list = reinterpret_cast<std::uint32_t*>(block.data());
-        std::uint32_t* const offsetArea = list + ownList;
+        std::span<std::byte> const block = arena.allocate<std::byte>((offsetWords + keyWords) * sizeof(std::uint32_t) +
+                                                                     (records + total) * sizeof(Entry));
+        std::uint32_t* const offsetArea = reinterpret_cast<std::uint32_t*>(block.data());
         std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(offsetArea + offsetWords);
         Entry* const rec = reinterpret_cast<Entry*>(offsetArea + offsetWords + keyWords);
         Entry* const canonical = rec + records;
@@ -673,19 +703,12 @@ private:
         };
         auto const first = [&setOffset](std::size_t q, std::uint32_t v) { setOffset(q, v); };
         auto const canonicalBegin = [&setOffset, b](std::size_t node, std::uint32_t v) { setOffset(b + 1 + node, v); };
-        if constexpr (local) {
-            if (places) {
-                m_placeBase = places->base;
-                m_placeStride = places->stride;
-                m_placeMask = places->mask;
-            } else {
-                std::copy(elements.begin(), elements.end(), list);
-                m_placeBase = reinterpret_cast<std::byte const*>(list);
-            }
-        }
+        m_placeBase = places.base;
+        m_placeStride = places.stride;
+        m_placeMask = places.mask;
         m_recordEntries = reinterpret_cast<std::byte const*>(rec);
         m_canonicalEntries = reinterpret_cast<std::byte const*>(canonical);
-        m_entryBytes = sizeof(Entry);
+        m_deltaEntries = false;
         m_offsets = offsetArea;
         m_shortOffsets = shortOffsets;
         m_breakpointKeys = bpKeys;
@@ -693,24 +716,13 @@ private:
         m_recordCount = static_cast<std::uint32_t>(records);
         m_canonicalCount = total;
 
-        // Breakpoints and record starts; the sentinels hold no records.
+        // Each key's records start where the previous key's end.
         ScratchVector<std::uint32_t>& cursor = scratch.cursor;
         ScratchVector<std::uint32_t> const& count = scratch.count;
         cursor.resize(count.size());
-        bpKeys[0] = kLowSentinel;
-        first(0, 0);
         std::uint32_t at = 0;
-        for (std::size_t k = 0; k < count.size(); ++k) {
-            cursor[k] = at;
-            if (!count[k]) continue;
-            std::uint32_t const q = rank[k];
-            bpKeys[q] = static_cast<std::int16_t>(h.lo + static_cast<int>(k));
-            first(q, at);
-            at += count[k];
-        }
-        bpKeys[b - 1] = kHighSentinel;
-        first(b - 1, at);
-        first(b, at);
+        for (std::size_t k = 0; k < count.size(); ++k) cursor[k] = at, at += count[k];
+        writeBreakpoints(h, scratch, bpKeys, first, at);
         for (std::size_t node = 0; node < nodes; ++node) canonicalBegin(node, scratch.next[node]);
         canonicalBegin(nodes, total);
         // The entries, entry(k) standing for the element at k.
@@ -723,9 +735,85 @@ private:
             KeyHistogram::layOutCanonical<Index>(scratch, n, [&entry](std::size_t k) { return static_cast<Entry>(entry(k)); },
                                                  canonical);
         };
-        if (!local) fill([&elements](std::size_t k) { return elements[k]; });
-        else if (places && places->of) fill([of = places->of](std::size_t k) { return of[k]; });
+        if (places.of) fill([of = places.of](std::size_t k) { return of[k]; });
         else fill([](std::size_t k) { return static_cast<std::uint32_t>(k); });
+    }
+
+    // The breakpoint keys and each one's record start, from each key's start in scratch.cursor; the sentinels hold
+    // no records, and end is where the last key's records end.
+    template <class First>
+    static void writeBreakpoints(KeyHistogram const& h, BuildScratch const& scratch, std::int16_t* bpKeys,
+                                 First const& first, std::uint32_t end)
+    {
+        ScratchVector<std::uint32_t> const& count = scratch.count;
+        std::size_t const b = h.breakpoints;
+        bpKeys[0] = kLowSentinel;
+        first(0, 0);
+        for (std::size_t k = 0; k < count.size(); ++k) {
+            if (!count[k]) continue;
+            std::uint32_t const q = scratch.rank[k];
+            bpKeys[q] = static_cast<std::int16_t>(h.lo + static_cast<int>(k));
+            first(q, scratch.cursor[k]);
+        }
+        bpKeys[b - 1] = kHighSentinel;
+        first(b - 1, end);
+        first(b, end);
+    }
+
+    // A tree with more places than 16 bits can name keeps its entries as places in delta runs: each key's records
+    // and each node's canonical stretch are one run, ascending as the places follow the tree's element order.
+    // Counted first, then written.
+    template <class Index>
+    void buildDeltas(std::size_t n, KeyHistogram const& h, Arena& arena, BuildScratch& scratch, Places const& places)
+    {
+        std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, keys = scratch.count.size();
+        h.findCanonical<Index>(scratch);
+        std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
+        ScratchVector<std::uint32_t>& cursor = scratch.cursor;  // per key's run
+        ScratchVector<std::uint32_t>& next = scratch.next;      // per node's run
+        ScratchVector<KeyInterval> const& local = scratch.keys;
+        auto const placeOf = [of = places.of](std::size_t k) { return of ? of[k] : static_cast<std::uint32_t>(k); };
+        auto const encode = [&](auto writing, std::uint16_t* recordWords, std::uint16_t* canonicalWords) {
+            using Appender = DeltaRuns::Appender<decltype(writing)::value>;
+            scratch.lastOfRun.assign(keys + nodes, DeltaRuns::kNoValue);
+            Appender records{scratch.lastOfRun.data(), cursor.data(), recordWords};
+            Appender canonical{scratch.lastOfRun.data() + keys, next.data(), canonicalWords};
+            Index const* node = scratch.canonicalNodesOf<Index>().data();
+            for (std::size_t k = 0; k < n; ++k) {
+                std::uint32_t const v = placeOf(k);
+                records.append(h.at(local[k].min), v);
+                records.append(h.at(local[k].max), v);
+                for (std::uint8_t c = scratch.canonicalCounts[k]; c; --c) canonical.append(*node++, v);
+            }
+        };
+        // The words of each run, then each run's first word.
+        cursor.assign(keys, 0u);
+        next.assign(nodes, 0u);
+        encode(std::false_type(), nullptr, nullptr);
+        std::uint32_t const recordWords = KeyHistogram::countsToStarts(cursor), canonicalWords = KeyHistogram::countsToStarts(next);
+        std::size_t const offsets = (b + 1) + (nodes + 1), keyWords = (b + 1) / 2;
+        std::span<std::byte> const block = arena.allocate<std::byte>((offsets + keyWords) * sizeof(std::uint32_t) +
+                                                                     (std::size_t(recordWords) + canonicalWords) * sizeof(std::uint16_t));
+        std::uint32_t* const offsetArea = reinterpret_cast<std::uint32_t*>(block.data());
+        std::int16_t* const bpKeys = reinterpret_cast<std::int16_t*>(offsetArea + offsets);
+        std::uint16_t* const words = reinterpret_cast<std::uint16_t*>(offsetArea + offsets + keyWords);
+        writeBreakpoints(h, scratch, bpKeys, [offsetArea](std::size_t q, std::uint32_t v) { offsetArea[q] = v; }, recordWords);
+        for (std::size_t node = 0; node < nodes; ++node) offsetArea[b + 1 + node] = next[node];
+        offsetArea[b + 1 + nodes] = canonicalWords;
+        encode(std::true_type(), words, words + recordWords);
+
+        m_placeBase = places.base;
+        m_placeStride = places.stride;
+        m_placeMask = places.mask;
+        m_recordEntries = reinterpret_cast<std::byte const*>(words);
+        m_canonicalEntries = reinterpret_cast<std::byte const*>(words + recordWords);
+        m_deltaEntries = true;
+        m_offsets = offsetArea;
+        m_shortOffsets = false;
+        m_breakpointKeys = bpKeys;
+        m_breakpoints = static_cast<std::uint32_t>(b);
+        m_recordCount = static_cast<std::uint32_t>(2 * n);
+        m_canonicalCount = total;
     }
 
 public:
@@ -733,15 +821,35 @@ public:
     template <class T>
     bool endpointQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
-        return searchEndpoints(minCode, maxCode, t);
+        return queryAs(minCode, maxCode, false, true, t);
     }
     template <class T>
     bool coverQueryAs(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
     {
+        return queryAs(minCode, maxCode, true, false, t);
+    }
+
+    // The covering elements, then the endpoint elements, as a first-level node asks its sub-tree. The centre's and
+    // the window's breakpoint positions are found once: a short scan from the window's low end finds the others,
+    // as windows are mostly narrow, and the cover descent then compares positions instead of loading keys.
+    template <class T>
+    bool queryAs(std::uint32_t minCode, std::uint32_t maxCode, bool covering, bool endpoints, T& t) const
+    {
         if (!m_breakpoints) return true;
+        int const wmin = Traits::key(minCode, 0), wmax = Traits::key(maxCode, 0);
         int const centre = this->centreKey(minCode, maxCode);
-        return withLayout([&](auto const* /*recordBegin*/, auto const* canonicalBegin, auto const& read) {
-            return coverQuery(canonicalBegin, read, 0, 0, m_breakpoints - 1, centre, t);
+        std::uint32_t const from = lowerBound(0, wmin);
+        return withLayout([&](auto const* recordBegin, auto const* canonicalBegin, auto const& read) {
+            if (covering) {
+                // Breakpoint keys are distinct: the centre's upper bound is at most one past its lower bound.
+                std::uint32_t const below = centre >= wmin ? lowerBound(from, centre) : lowerBound(0, centre);
+                std::uint32_t const upTo = below + (below < m_breakpoints && m_breakpointKeys[below] == centre);
+                if (!coverQuery(canonicalBegin, read, below, upTo, t)) return false;
+            }
+            if (!endpoints) return true;
+            // The records from the window's low key up to its high one (none when the window is upside down).
+            std::uint32_t const to = lowerBound(from, wmax + 1);
+            return report(read, m_recordEntries, recordBegin[from], recordBegin[to], t);
         });
     }
 
@@ -750,22 +858,27 @@ public:
     std::size_t canonicalCount() const { return m_canonicalCount; }
 
 protected:
-    // The records with keys in the window, found by binary search over the breakpoint keys.
-    template <class T>
-    bool searchEndpoints(std::uint32_t minCode, std::uint32_t maxCode, T& t) const
+    // The first breakpoint position at or after start whose key is at least k: a few steps of scan, then a binary
+    // search without branches over the rest.
+    std::uint32_t lowerBound(std::uint32_t start, int k) const
     {
-        if (!m_breakpoints) return true;
-        int const wmin = Traits::key(minCode, 0), wmax = Traits::key(maxCode, 0);
         std::int16_t const* const keys = m_breakpointKeys;
-        std::int16_t const* const from = std::lower_bound(keys, keys + m_breakpoints, wmin, [](std::int16_t a, int k) { return a < k; });
-        std::int16_t const* const to = std::upper_bound(from, keys + m_breakpoints, wmax, [](int k, std::int16_t a) { return k < a; });
-        return withLayout([&](auto const* recordBegin, auto const* /*canonicalBegin*/, auto const& read) {
-            return report(read, m_recordEntries, recordBegin[from - keys], recordBegin[to - keys], t);
-        });
+        std::uint32_t const scanned = std::min(start + 8, m_breakpoints);
+        for (std::uint32_t i = start; i < scanned; ++i)
+            if (keys[i] >= k) return i;
+        std::uint32_t n = m_breakpoints - scanned;
+        if (!n) return m_breakpoints;
+        std::int16_t const* base = keys + scanned;
+        while (n > 1) {
+            std::uint32_t const half = n / 2;
+            base = base[half - 1] < k ? base + half : base;
+            n -= half;
+        }
+        return static_cast<std::uint32_t>(base - keys) + (*base < k);
     }
 
 private:
-    // Reads the element position of entry k: through a 16-bit place, or as a position of three or four bytes.
+    // Reads the element position of entry k through its 16-bit place.
     struct PlaceReader {
         std::byte const* base;
         std::size_t stride;
@@ -774,19 +887,18 @@ private:
         {
             std::uint16_t place;
             std::memcpy(&place, entries + std::size_t(k) * sizeof place, sizeof place);
+            return at(place);
+        }
+        std::uint32_t at(std::uint32_t place) const
+        {
             std::uint32_t e;
-            std::memcpy(&e, base + place * stride, sizeof e);
+            std::memcpy(&e, base + std::size_t(place) * stride, sizeof e);
             return e & mask;
         }
     };
-    template <class Entry>
-    struct PositionReader {
-        std::uint32_t operator()(std::byte const* entries, std::uint32_t k) const
-        {
-            Entry e;
-            std::memcpy(&e, entries + std::size_t(k) * sizeof e, sizeof e);
-            return static_cast<std::uint32_t>(e);
-        }
+    // The same through delta runs of places.
+    struct DeltaPlaceReader {
+        PlaceReader element;
     };
 
     // Calls f(record starts, canonical starts, entry reader) with the widths this tree holds, so that a query's
@@ -794,14 +906,10 @@ private:
     template <class F>
     bool withLayout(F const& f) const
     {
-        if (m_entryBytes == sizeof(std::uint16_t)) {
-            PlaceReader const read{m_placeBase, m_placeStride, m_placeMask};
-            if (m_shortOffsets) return f(recordStarts<std::uint16_t>(), canonicalStarts<std::uint16_t>(), read);
-            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), read);
-        }
-        if (m_entryBytes == sizeof(Entry24))
-            return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), PositionReader<Entry24>());
-        return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), PositionReader<std::uint32_t>());
+        PlaceReader const read{m_placeBase, m_placeStride, m_placeMask};
+        if (m_deltaEntries) return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), DeltaPlaceReader{read});
+        if (m_shortOffsets) return f(recordStarts<std::uint16_t>(), canonicalStarts<std::uint16_t>(), read);
+        return f(recordStarts<std::uint32_t>(), canonicalStarts<std::uint32_t>(), read);
     }
 
     // Reports the elements of the entries from begin to end.
@@ -811,6 +919,12 @@ private:
         for (std::uint32_t k = begin; k != end; ++k)
             if (!Traverser<Traits>::reportTo(t, read(entries, k))) return false;
         return true;
+    }
+    template <class T>
+    static bool report(DeltaPlaceReader const& read, std::byte const* entries, std::uint32_t begin, std::uint32_t end, T& t)
+    {
+        return DeltaRuns::each(reinterpret_cast<std::uint16_t const*>(entries), begin, end,
+                               [&](std::uint32_t place) { return Traverser<Traits>::reportTo(t, read.element.at(place)); });
     }
 
     // Per breakpoint, and the end.
@@ -826,27 +940,41 @@ private:
         return recordStarts<Offset>() + m_breakpoints + 1;
     }
 
+    // The nodes whose span holds the centre, in pre-order, each reporting its canonical stretch. The centre lies at
+    // or before a split m when its lower bound does (below <= m), at or after it when its upper bound lies past it
+    // (m < upTo); both hold at one split at most, where the right path waits for the left one.
     template <class Offset, class Reader, class T>
-    bool coverQuery(Offset const* canonicalBegin, Reader const& read, std::uint32_t node, std::uint32_t i,
-                    std::uint32_t j, int centre, T& t) const
+    bool coverQuery(Offset const* canonicalBegin, Reader const& read, std::uint32_t below, std::uint32_t upTo, T& t) const
     {
-        if (!t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) return true;
-        if (!report(read, m_canonicalEntries, canonicalBegin[node], canonicalBegin[node + 1], t)) return false;
-        if (j - i > 1) {
-            std::uint32_t const m = i + (j - i) / 2;
-            int const split = m_breakpointKeys[m];  // the left child's high key and the right child's low key
-            if (centre <= split && !coverQuery(canonicalBegin, read, node + 1, i, m, centre, t)) return false;
-            if (centre >= split && !coverQuery(canonicalBegin, read, node + 2 * (m - i), m, j, centre, t)) return false;
+        std::uint32_t node = 0, i = 0, j = m_breakpoints - 1;
+        std::uint32_t waiting = 0, waitingI = 0, waitingJ = 0;  // the right child left for later, or none (node 0)
+        for (;;) {
+            if (t.acceptsNode(m_breakpointKeys[i], m_breakpointKeys[j], 0)) {
+                if (!report(read, m_canonicalEntries, canonicalBegin[node], canonicalBegin[node + 1], t)) return false;
+                if (j - i > 1) {
+                    std::uint32_t const m = i + (j - i) / 2;
+                    bool const left = below <= m, right = m < upTo;
+                    if (left) {
+                        if (right) waiting = node + 2 * (m - i), waitingI = m, waitingJ = j;
+                        node += 1, j = m;
+                    } else {
+                        node += 2 * (m - i), i = m;
+                    }
+                    continue;
+                }
+            }
+            if (!waiting) return true;
+            node = waiting, i = waitingI, j = waitingJ;
+            waiting = 0;
         }
-        return true;
     }
 
     void const* m_offsets = nullptr;  // record starts, then canonical starts
     bool m_shortOffsets = false;
     std::byte const* m_recordEntries = nullptr;
     std::byte const* m_canonicalEntries = nullptr;
-    std::uint32_t m_entryBytes = sizeof(std::uint32_t);
-    // With short entries: where the element position at each place is read.
+    bool m_deltaEntries = false;
+    // Where the element position at each place is read.
     std::byte const* m_placeBase = nullptr;
     std::uint32_t m_placeStride = sizeof(std::uint32_t);
     std::uint32_t m_placeMask = ~std::uint32_t(0);
@@ -866,7 +994,7 @@ public:
     }
     bool windowEndpointQuery(std::uint32_t minCode, std::uint32_t maxCode, Traverser<Traits>& t) const override
     {
-        return this->searchEndpoints(minCode, maxCode, t);
+        return this->endpointQueryAs(minCode, maxCode, t);
     }
 };
 
@@ -918,7 +1046,9 @@ public:
         this->buildLevel(m_keys.data(), all, *m_memory, m_workers[0]->scratch);
         buildSubTrees(threadCount);
         for (auto& w : m_workers) w->scratch = Imple::BuildScratch();
-        m_spanRecords = {};
+        // Assigning {} would keep the buffers: they are swapped out.
+        decltype(m_spanRecords)().swap(m_spanRecords);
+        decltype(m_keys)().swap(m_keys);
     }
 
     using Base::windowCoverQuery;
@@ -950,7 +1080,8 @@ public:
 
     std::size_t elementCount() const { return m_elements.size(); }
 
-    // Bytes held by the tree: elements, keys, and the records, nodes and canonical lists of both levels.
+    // Bytes held by the tree: elements, keys while it is built, and the records, nodes and canonical lists of both
+    // levels.
     std::size_t memoryUsage() const
     {
         std::size_t bytes = m_elements.capacity() * sizeof(Element) +
@@ -958,6 +1089,11 @@ public:
         if (m_memory) bytes += m_memory->used();
         for (auto const& w : m_workers) bytes += w->subTrees.size() * sizeof(SubTreeT);
         return bytes;
+    }
+    // Bytes of the buffers only the build needs that are still held: none once it has returned.
+    std::size_t buildBytesHeld() const
+    {
+        return m_keys.capacity() * sizeof(Imple::ElementKeys) + m_spanRecords.capacity() * sizeof(SpanRecord);
     }
     // Endpoint records of both levels.
     std::size_t recordCount() const
@@ -1036,61 +1172,54 @@ private:
             typename SubTreeT::Places places;
             places.base = reinterpret_cast<std::byte const*>(covering.data());
             places.count = covering.size();
-            node.coveringSubTree = makeSubTree(covering, worker, &places);
+            node.coveringSubTree = makeSubTree(worker, places);
             return;
         }
         // Each element once, at its first record in the span: a maximum whose minimum lies in the span too is
         // left out. Its interval on x is taken along.
-        Imple::ScratchVector<std::uint32_t>& endpoints = worker.scratch.endpoints;
         Imple::ScratchVector<std::uint32_t>& at = worker.scratch.places;
         Imple::ScratchVector<Imple::KeyInterval>& x = worker.scratch.keys;
         std::size_t const span = node.high - node.low;
-        // A sub-tree reads its elements from the node's records when they are few enough for 16-bit places.
-        bool const placed = span <= Imple::kShortLimit;
-        endpoints.resize(span);
-        at.resize(placed ? span : 0);
+        // A sub-tree reads its elements from the node's records, through 16-bit places when they are few enough,
+        // else through delta runs of places.
+        at.resize(span);
         x.resize(span);
         std::size_t count = 0;
         using Record = typename Base::Record;
         Record const* const records = this->records().data();
-        auto const gather = [&](auto withPlaces) {
-            for (std::uint32_t r = node.low; r != node.high; ++r) {
-                Record const record = records[r];
-                if (record.isSentinel()) continue;
-                SpanRecord const& keys = m_spanRecords[r];
-                if (record.isMax() && keys.minY >= node.lowKey) continue;
-                endpoints[count] = record.index();
-                if constexpr (decltype(withPlaces)::value) at[count] = r - node.low;
-                x[count++] = keys.x;
-            }
-        };
-        if (placed) gather(std::true_type());
-        else gather(std::false_type());
-        endpoints.resize(count);
-        at.resize(placed ? count : 0);
+        for (std::uint32_t r = node.low; r != node.high; ++r) {
+            Record const record = records[r];
+            if (record.isSentinel()) continue;
+            SpanRecord const& keys = m_spanRecords[r];
+            if (record.isMax() && keys.minY >= node.lowKey) continue;
+            at[count] = r - node.low;
+            x[count++] = keys.x;
+        }
+        at.resize(count);
         x.resize(count);
-        if (endpoints.empty()) return;
+        if (!count) return;
         typename SubTreeT::Places places;
         places.base = reinterpret_cast<std::byte const*>(this->records().data() + node.low) + offsetof(Record, element);
         places.stride = sizeof(Record);
         places.mask = ~Record::kMaxBit;
         places.of = at.data();
         places.count = span;
-        node.endpointSubTree = makeSubTree(endpoints, worker, placed ? &places : nullptr);
+        node.endpointSubTree = makeSubTree(worker, places);
     }
 
-    SubTreeT* makeSubTree(std::span<std::uint32_t const> elements, Worker& worker, typename SubTreeT::Places const* places)
+    SubTreeT* makeSubTree(Worker& worker, typename SubTreeT::Places const& places)
     {
         SubTreeT* sub = &worker.subTrees.emplace_back();
-        sub->build(elements, *m_memory, worker.scratch, places);
+        sub->build(*m_memory, worker.scratch, places);
         return sub;
     }
 
     Imple::LargeVector<Element> m_elements;
     // Shared by the build's workers (under its lock): one arena leaves one partly filled large page, not one a worker.
     std::unique_ptr<Imple::Arena> m_memory;
-    Imple::LargeVector<Imple::ElementKeys> m_keys;
-    Imple::LargeVector<SpanRecord> m_spanRecords;  // during the build only
+    // During the build only, and mapped apart, so that what they held is handed back when they are freed.
+    Imple::ScratchVector<Imple::ElementKeys> m_keys;
+    Imple::ScratchVector<SpanRecord> m_spanRecords;
     std::vector<std::unique_ptr<Worker>> m_workers;
 };
 
