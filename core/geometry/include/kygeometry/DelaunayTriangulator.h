@@ -5,6 +5,7 @@
 // triangulates a face's parameter domain over a surface tree, starting from two triangles per leaf cell.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ struct ConstraintOutput {
 
 class Factory;
 class Grid;
+class IndexTriangulation;
 namespace GridImple {
 class DelaunayGrid;
 }
@@ -206,6 +208,9 @@ public:
                          std::vector<TriangleHalfEdge> const& halfEdges, std::vector<TriangleVertex> const& vertices);
 
 protected:
+    // The enclosing triangle of Triangulate's run: in the compact index records where the run is plain (see
+    // InsertPoints), else in the half-edge structure.
+    void BeginTriangulation();
     void CreateInitialTriangle();
     bool InsertPoint(double locateTolerance, double classifyTolerance, VertexT* v, TriangleNode* start);
     // InsertPoint after the search: classifies v against the leaf and splits it.
@@ -267,6 +272,9 @@ protected:
     bool checkWalkAgainstRoot = false;
     std::size_t walkLocated = 0;
     std::size_t walkMismatches = 0;
+    // Plain runs use the index records; off, they run on the half-edge structure (for tests that compare).
+    bool indexForm = true;
+    std::unique_ptr<IndexTriangulation> indexRun;
 };
 
 }  // namespace Ky::DelaunayTriangulator
