@@ -338,11 +338,111 @@ void IndexTriangulation::InsertPoints(std::vector<Point>& points, std::vector<st
     // The walk answers only where the searches from a history graph's root would find its leaf; a tolerance
     // not a number leaves every point to the search around the walk's end.
     const double walkMargin = std::isnan(squaredTolerance) ? squaredTolerance : std::max(locate, 4.0 * squaredTolerance);
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    // Points go in at random places, so nearly every line an insertion reads is a miss. The walks of a window of
+    // points ahead are taken one read at a time, twice a point (before and after its insertion); once a walk has
+    // arrived, the triangles round its end are asked for in stages: the neighbours with the corners' incident
+    // entries, then their far corners and the triangles beyond, then those triangles' far corners, which the
+    // in-circle tests and flips read. The real walk starts where the walk ahead ended.
+    constexpr std::size_t kWindow = 14;
+    constexpr std::size_t kRing = 16;
+    constexpr std::size_t kPrefetchPoints = 4096;
+    constexpr int kAheadSteps = 64;
+    constexpr int kRingStages = 3;
+    static_assert(kWindow < kRing);
+    enum Phase { kPointPhase, kCellPhase, kStartPhase, kCornersPhase, kExitPhase, kArrivedPhase };
+    struct Ahead {
+        std::uint32_t face = kNone;
+        std::uint32_t previous = kNone;
+        int phase = kPointPhase;
+        int steps = 0;
+        int ring = 0;
+    };
+    Ahead ahead[kRing] = {};
+    // The corner across from a side, by its twin.
+    auto far = [this](std::uint32_t twin) { return m_triangles[twin / 3].v[(twin % 3 + 2) % 3]; };
+    // One read of the walk ahead for p; true once it has arrived (or given up) at a triangle.
+    auto advance = [&](Ahead& a, ON_2dPoint const& p) {
+        Triangle const* const triangles = m_triangles.data();
+        switch (a.phase) {
+        case kPointPhase:
+            __builtin_prefetch(&p);
+            break;
+        case kCellPhase:
+            __builtin_prefetch(grid.FinestCell(p));
+            break;
+        case kStartPhase:
+            a.face = grid.Hint(p);
+            if (a.face == kNone) {
+                a.phase = kArrivedPhase;
+                return true;
+            }
+            __builtin_prefetch(triangles + a.face);
+            break;
+        case kCornersPhase:
+            for (std::uint32_t c : triangles[a.face].v) __builtin_prefetch(&m_points[c]);
+            break;
+        case kExitPhase: {
+            ON_2dPoint c[3];
+            Corners(a.face, c);
+            const int exit = WalkExit(p, c);
+            const std::uint32_t across = exit < 0 ? kNone : triangles[a.face].n[exit] & ~kIdBit;
+            if (across == kNone || across / 3 == a.previous || ++a.steps > kAheadSteps) {
+                a.phase = kArrivedPhase;
+                return true;
+            }
+            a.previous = a.face;
+            a.face = across / 3;
+            __builtin_prefetch(triangles + a.face);
+            a.phase = kCornersPhase;
+            return false;
+        }
+        default:
+            return true;
+        }
+        ++a.phase;
+        return false;
+    };
+    auto ring = [&](std::uint32_t face, int stage) {
+        Triangle const* const triangles = m_triangles.data();
+        Triangle const& t = triangles[face];
+        for (int i = 0; i < 3; ++i) {
+            const std::uint32_t n = t.n[i] & ~kIdBit;
+            if (stage == 0) __builtin_prefetch(&m_incident[t.v[i]], 1);
+            if (n == kNone) continue;
+            if (stage == 0) {
+                __builtin_prefetch(triangles + n / 3, 1);
+                continue;
+            }
+            Triangle const& u = triangles[n / 3];
+            if (stage == 1) __builtin_prefetch(&m_points[far(n)]);
+            for (int k = 1; k < 3; ++k) {
+                const std::uint32_t m = u.n[(n % 3 + k) % 3] & ~kIdBit;
+                if (m == kNone) continue;
+                if (stage == 1) __builtin_prefetch(triangles + m / 3, 1);
+                else __builtin_prefetch(&m_points[far(m)]);
+            }
+        }
+    };
+    const std::size_t n = order.size();
+    // Small sets stay in cache: asking ahead would only cost.
+    const bool prefetch = grid.Enabled() && n >= kPrefetchPoints;
+    auto slot = [&](std::size_t k) {
+        for (std::size_t j = k + 1; j <= k + kWindow && j < n; ++j) {
+            Ahead& a = ahead[j % kRing];
+            if (advance(a, m_points[order[j]]) && a.face != kNone && a.ring < kRingStages) ring(a.face, a.ring++);
+        }
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        if (prefetch) {
+            if (k + kWindow < n) ahead[(k + kWindow) % kRing] = {};
+            slot(k);
+        }
         const auto v = static_cast<std::uint32_t>(order[k]);
         ON_2dPoint const& p = m_points[v];
         const std::uint32_t hint = grid.Hint(p);
-        std::uint32_t leaf = Locate(p, walkMargin, hint);
+        const std::uint32_t begin = prefetch && ahead[k % kRing].face != kNone ? ahead[k % kRing].face : hint;
+        std::uint32_t leaf = Locate(p, walkMargin, begin);
+        if (prefetch) slot(k);
         if (leaf != kNone) {
             InsertPointInLeaf(leaf, PointRelation::Inside, locate, squaredTolerance, v);
         } else {
@@ -507,7 +607,7 @@ void IndexTriangulation::Retrieve(std::vector<TriangleFace>* faces, std::vector<
                                   std::vector<TriangleVertex>& vertices, std::vector<ConstraintOutput>* constraintOutputs,
                                   std::vector<Constraint> const& constraints)
 {
-    const std::size_t faceCount = m_triangles.size();
+    const auto faceCount = static_cast<std::uint32_t>(m_triangles.size());
     // Per triangle: outside, not out, or the number of its first record over three.
     std::vector<std::uint32_t> state;
     ReserveInHugePages(state, faceCount);
@@ -536,7 +636,35 @@ void IndexTriangulation::Retrieve(std::vector<TriangleFace>* faces, std::vector<
     // Each vertex's output number, in the room of the incident sides: nothing is inserted after this.
     std::vector<std::uint32_t>& number = m_incident;
     number.assign(m_points.size(), kNone);
+    // The triangles are read in order, but their corners and twins lie anywhere: each face asks for its
+    // corners' numbers and its twins' states some faces ahead, then, fewer faces ahead, for what those say it
+    // will read or write: a new corner's point, an old one's record, a twin's records.
+    constexpr std::uint32_t kNumbersAhead = 24;
+    constexpr std::uint32_t kRecordsAhead = 10;
+    auto ahead = [&](std::uint32_t g) {
+        if (g + kNumbersAhead < faceCount) {
+            Triangle const& t = m_triangles[g + kNumbersAhead];
+            for (int i = 0; i < 3; ++i) {
+                __builtin_prefetch(&number[t.v[i]]);
+                if (const std::uint32_t u = t.n[i] & ~kIdBit; u != kNone) __builtin_prefetch(&state[u / 3]);
+            }
+        }
+        if (g + kRecordsAhead < faceCount) {
+            Triangle const& t = m_triangles[g + kRecordsAhead];
+            for (int i = 0; i < 3; ++i) {
+                if (const std::uint32_t out = number[t.v[i]]; out == kNone) {
+                    __builtin_prefetch(&m_points[t.v[i]]);
+                    __builtin_prefetch(&m_attributes[t.v[i]]);
+                } else {
+                    __builtin_prefetch(vertices.data() + out, 1);
+                }
+                const std::uint32_t u = t.n[i] & ~kIdBit;
+                if (u != kNone && state[u / 3] < kOutside) __builtin_prefetch(halfEdges.data() + 3 * state[u / 3] + u % 3, 1);
+            }
+        }
+    };
     for (std::uint32_t f = 0; f < faceCount; ++f) {
+        ahead(f);
         if (state[f] == kOutside) continue;
         Triangle const& tri = m_triangles[f];
         // A face on a corner of the enclosing triangle stays out.
