@@ -361,7 +361,7 @@ void IndexTriangulation::InsertPoints(std::vector<Point>& points, std::vector<st
     // The corner across from a side, by its twin.
     auto far = [this](std::uint32_t twin) { return m_triangles[twin / 3].v[(twin % 3 + 2) % 3]; };
     // One read of the walk ahead for p; true once it has arrived (or given up) at a triangle.
-    auto advance = [&](Ahead& a, ON_2dPoint const& p) {
+    auto advance = [&](Ahead& a, ON_2dPoint const& p) __attribute__((always_inline)) {
         Triangle const* const triangles = m_triangles.data();
         switch (a.phase) {
         case kPointPhase:
@@ -402,7 +402,7 @@ void IndexTriangulation::InsertPoints(std::vector<Point>& points, std::vector<st
         ++a.phase;
         return false;
     };
-    auto ring = [&](std::uint32_t face, int stage) {
+    auto ring = [&](std::uint32_t face, int stage) __attribute__((always_inline)) {
         Triangle const* const triangles = m_triangles.data();
         Triangle const& t = triangles[face];
         for (int i = 0; i < 3; ++i) {
@@ -426,7 +426,7 @@ void IndexTriangulation::InsertPoints(std::vector<Point>& points, std::vector<st
     const std::size_t n = order.size();
     // Small sets stay in cache: asking ahead would only cost.
     const bool prefetch = grid.Enabled() && n >= kPrefetchPoints;
-    auto slot = [&](std::size_t k) {
+    auto slot = [&](std::size_t k) __attribute__((always_inline)) {
         for (std::size_t j = k + 1; j <= k + kWindow && j < n; ++j) {
             Ahead& a = ahead[j % kRing];
             if (advance(a, m_points[order[j]]) && a.face != kNone && a.ring < kRingStages) ring(a.face, a.ring++);
@@ -636,12 +636,14 @@ void IndexTriangulation::Retrieve(std::vector<TriangleFace>* faces, std::vector<
     // Each vertex's output number, in the room of the incident sides: nothing is inserted after this.
     std::vector<std::uint32_t>& number = m_incident;
     number.assign(m_points.size(), kNone);
+    // Always inlined, as the asking ahead of the insertion: a call of code that only prefetches has no effect the
+    // compiler keeps, and would be dropped whole.
     // The triangles are read in order, but their corners and twins lie anywhere: each face asks for its
     // corners' numbers and its twins' states some faces ahead, then, fewer faces ahead, for what those say it
     // will read or write: a new corner's point, an old one's record, a twin's records.
     constexpr std::uint32_t kNumbersAhead = 24;
     constexpr std::uint32_t kRecordsAhead = 10;
-    auto ahead = [&](std::uint32_t g) {
+    auto ahead = [&](std::uint32_t g) __attribute__((always_inline)) {
         if (g + kNumbersAhead < faceCount) {
             Triangle const& t = m_triangles[g + kNumbersAhead];
             for (int i = 0; i < 3; ++i) {
