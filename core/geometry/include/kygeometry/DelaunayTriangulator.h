@@ -1,7 +1,8 @@
 #pragma once
 // Constrained Delaunay triangulation in the plane: points go in one at a time with legalizing flips, found by a
 // walk or through a history graph of triangles (kept where it is searched later), constraints are walked in by
-// flips and splits, and the triangles inside the boundary loops come out as flat index records. Also
+// flips and splits, and the triangles inside the boundary loops come out as flat index records. Plain runs work
+// on compact triangle records of their own, the others on the half-edge structure. Also
 // triangulates a face's parameter domain over a surface tree, starting from two triangles per leaf cell.
 #include <cstdint>
 #include <map>
@@ -264,8 +265,8 @@ protected:
     bool examineLoopCorners;
     // Calls a constraint walk may take before it counts as failed.
     std::size_t maxConstraintSteps = 100001;
-    // A subclass that searches the history graph after the run keeps it; plain runs locate points by walking
-    // and keep one node per face.
+    // A subclass that searches the history graph after the run keeps it; plain runs locate points by walking,
+    // on compact index records (on the half-edge structure with one node per face where indexForm is off).
     bool keepHistory = false;
     // Checking for tests: every leaf the plain entry point's walk finds is also searched from the root; the
     // points the walk found and those where the two disagree are counted.
