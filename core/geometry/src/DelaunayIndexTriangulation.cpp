@@ -341,8 +341,9 @@ void IndexTriangulation::InsertPoints(std::vector<Point>& points, std::vector<st
     // Points go in at random places, so nearly every line an insertion reads is a miss. The walks of a window of
     // points ahead are taken one read at a time, twice a point (before and after its insertion); once a walk has
     // arrived, the triangles round its end are asked for in stages: the neighbours with the corners' incident
-    // entries, then their far corners and the triangles beyond, then those triangles' far corners, which the
-    // in-circle tests and flips read. The real walk starts where the walk ahead ended.
+    // entries, then their far corners (points and incident entries) and the triangles beyond, then those
+    // triangles' far corners, which the in-circle tests and flips read. The real walk starts where the walk
+    // ahead ended.
     constexpr std::size_t kWindow = 14;
     constexpr std::size_t kRing = 16;
     constexpr std::size_t kPrefetchPoints = 4096;
@@ -414,7 +415,11 @@ void IndexTriangulation::InsertPoints(std::vector<Point>& points, std::vector<st
                 continue;
             }
             Triangle const& u = triangles[n / 3];
-            if (stage == 1) __builtin_prefetch(&m_points[far(n)]);
+            if (stage == 1) {
+                __builtin_prefetch(&m_points[far(n)]);
+                // A flip gives the far corner a new incident side.
+                __builtin_prefetch(&m_incident[far(n)], 1);
+            }
             for (int k = 1; k < 3; ++k) {
                 const std::uint32_t m = u.n[(n % 3 + k) % 3] & ~kIdBit;
                 if (m == kNone) continue;
