@@ -70,13 +70,19 @@ bool DelaunayTriangulator::CanFlipNearestIntersectEdge(VertexT* from, HalfEdgeT*
 
 void DelaunayTriangulator::WalkConstraint(std::size_t k, std::size_t offset)
 {
-    if (indexRun && offset == 0) return indexRun->WalkConstraint(constraints, k);
+    if (indexRun) {
+        if (offset != 0) throw std::logic_error("a plain run's constraints have no offset");
+        return indexRun->WalkConstraint(constraints, k);
+    }
     Constraint const& c = constraints[k];
     const int id = c.loop ? -static_cast<int>(k + 1) : static_cast<int>(k + 1);
     if (c.start + offset >= factory.vertices.size() || c.end + offset >= factory.vertices.size())
         throw std::runtime_error("constraint index out of range");
     VertexT* from = factory.vertices[c.start + offset];
     VertexT* to = factory.vertices[c.end + offset];
+    // The enclosing triangle's corners follow the points in the list; they are no input point.
+    if (offset == 0 && (GetSpecialVertexIndex(from) || GetSpecialVertexIndex(to)))
+        throw std::runtime_error("constraint index out of range");
     VertexT* next = nullptr;
     for (std::size_t step = 0; step < maxConstraintSteps; ++step) {
         if (InsertConstraintImpl(from, to, id, next)) return;

@@ -511,6 +511,8 @@ void IndexTriangulation::WalkConstraint(std::vector<Constraint> const& constrain
     if (c.start >= m_points.size() || c.end >= m_points.size()) throw std::runtime_error("constraint index out of range");
     auto from = static_cast<std::uint32_t>(c.start);
     const auto to = static_cast<std::uint32_t>(c.end);
+    // The enclosing triangle's corners follow the points; they are no input point.
+    if (Special(from) || Special(to)) throw std::runtime_error("constraint index out of range");
     std::uint32_t next = kNone;
     for (std::size_t step = 0; step < m_settings.maxConstraintSteps; ++step) {
         if (InsertConstraintStep(from, to, id, next)) return;

@@ -535,6 +535,36 @@ TEST(DelaunayTriangulator, SmallAndDegenerateInputs)
     }
 }
 
+// A constraint may end only at an input point: the numbers just past them are the enclosing triangle's corners, and
+// a segment to one of those would be walked out to the far corner and come back as loop records of triangles that
+// are never retrieved. The run fails, on either structure, with and without the triangle search.
+TEST(DelaunayTriangulator, ConstraintsToTheEnclosingCornersAreRefused)
+{
+    std::mt19937 rng(1);
+    const auto input = Numbered(Uniform(rng, 100));
+    struct OnHalfEdges : DT::DelaunayTriangulator {
+        OnHalfEdges() { indexForm = false; }
+    };
+    for (size_t end : {100u, 101u, 102u, 103u})
+        for (uint64_t loop : {0u, 1u}) {
+            SCOPED_TRACE(testing::Message() << "end " << end << (loop ? ", loop" : ", free"));
+            const std::vector<Constraint> c = {{0, end, loop, 0}, {end, 1, loop, 0}};
+            DT::DelaunayTriangulator indexed, searchable(true);
+            OnHalfEdges halfEdges;
+            for (DT::DelaunayTriangulator* t : {&indexed, &searchable, static_cast<DT::DelaunayTriangulator*>(&halfEdges)})
+                EXPECT_FALSE(t->Triangulate(input, c));
+            // The same object triangulates a valid loop afterwards as a fresh one does.
+            const std::vector<Constraint> loop3 = {{0, 1, 1, 0}, {1, 2, 1, 0}, {2, 0, 1, 0}};
+            DT::DelaunayTriangulator fresh;
+            ASSERT_TRUE(indexed.Triangulate(input, loop3));
+            ASSERT_TRUE(fresh.Triangulate(input, loop3));
+            const Output a = Retrieve(indexed), b = Retrieve(fresh);
+            EXPECT_EQ(a.faces.size(), b.faces.size());
+            EXPECT_GE(a.constraints.size(), 3u);
+            EXPECT_EQ(a.constraints.size(), b.constraints.size());
+        }
+}
+
 // Points far from the origin relative to their spacing: the in-circle test must not lose the digits.
 TEST(DelaunayTriangulator, InCircleHoldsFarFromTheOrigin)
 {
