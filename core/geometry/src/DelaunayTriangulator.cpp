@@ -46,10 +46,7 @@ void LinkFace(FaceT* face, HalfEdgeT* h0, HalfEdgeT* h1, HalfEdgeT* h2)
     face->edge = h0;
 }
 
-
 TriangleNode* NodeOf(FaceT const* face) { return static_cast<TriangleNode*>(face->attribute); }
-
-
 
 }  // namespace
 
