@@ -76,26 +76,12 @@ std::uint32_t IndexTriangulation::NewTriangle()
     return static_cast<std::uint32_t>(m_triangles.size() - 1);
 }
 
-IndexTriangulation::Side IndexTriangulation::Take(std::uint32_t s)
+std::int32_t IndexTriangulation::TakeId(std::uint32_t s)
 {
-    Side x{m_triangles[s / 3].n[s % 3], 0};
-    if (x.n & kIdBit) {
-        auto it = m_ids.find(s);
-        x.id = it->second;
-        m_ids.erase(it);
-    }
-    return x;
-}
-
-void IndexTriangulation::Put(std::uint32_t s, Side x, std::uint32_t from)
-{
-    m_triangles[s / 3].n[s % 3] = x.n;
-    if (x.n & kIdBit) m_ids[s] = x.id;
-    const std::uint32_t twin = x.n & ~kIdBit;
-    if (twin != kNone && s != from) {
-        std::uint32_t& back = m_triangles[twin / 3].n[twin % 3];
-        back = (back & kIdBit) | s;
-    }
+    auto it = m_ids.find(s);
+    const std::int32_t id = it->second;
+    m_ids.erase(it);
+    return id;
 }
 
 // Face f = (a, b, c) becomes (c, a, v) with the new (a, b, v) and (b, c, v), as LinkFace links them.

@@ -78,9 +78,25 @@ private:
     }
 
     std::uint32_t NewTriangle();
-    Side Take(std::uint32_t s);
+    // Lifts side s out of its triangle. Inline: every split and flip moves four sides, and few carry an id.
+    Side Take(std::uint32_t s)
+    {
+        Side x{m_triangles[s / 3].n[s % 3], 0};
+        if (x.n & kIdBit) x.id = TakeId(s);
+        return x;
+    }
     // Puts side x, which was at slot from, at slot s, and points its twin back at it.
-    void Put(std::uint32_t s, Side x, std::uint32_t from);
+    void Put(std::uint32_t s, Side x, std::uint32_t from)
+    {
+        m_triangles[s / 3].n[s % 3] = x.n;
+        if (x.n & kIdBit) m_ids[s] = x.id;
+        const std::uint32_t twin = x.n & ~kIdBit;
+        if (twin != kNone && s != from) {
+            std::uint32_t& back = m_triangles[twin / 3].n[twin % 3];
+            back = (back & kIdBit) | s;
+        }
+    }
+    std::int32_t TakeId(std::uint32_t s);
 
     void SplitInside(std::uint32_t f, std::uint32_t v, std::uint32_t out[3]);
     void SplitOnEdge(std::uint32_t v, std::uint32_t e, std::uint32_t out[4]);
