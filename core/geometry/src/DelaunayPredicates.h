@@ -104,14 +104,12 @@ inline PointRelation Relation(double tolerance, ON_2dPoint const& p, ON_2dPoint 
     return inside ? PointRelation::Inside : GetRelationOfPointToTriangle(tolerance, p, c);
 }
 
-// The in-circle and convexity decision of edge legalization, for an edge AB whose face has apex P and whose face
-// across has apex D; ka to kd say which corners are the enclosing triangle's (0, or -1 to -3), not both A and B.
-inline bool IsIllegalByCorners(double tolerance, double epsilon, ON_2dPoint const& P, ON_2dPoint const& A,
-                               ON_2dPoint const& B, ON_2dPoint const& D, int ka, int kb, int kp, int kd)
+// The rest of IsIllegalByCorners, once the circle holds D (or a corner is the enclosing triangle's): the quad must
+// be convex, clear of its ends, and the enclosing corners ranked.
+[[gnu::noinline]] inline bool FlipsOnceInsideTheCircle(double tolerance, double epsilon, ON_2dPoint const& P,
+                                                       ON_2dPoint const& A, ON_2dPoint const& B, ON_2dPoint const& D,
+                                                       int ka, int kb, int kp, int kd, int specials)
 {
-    const int specials = (ka != 0) + (kb != 0) + (kp != 0) + (kd != 0);
-    // Among real points the edge must fail both the circle and the convexity test; most pass the circle.
-    if (specials == 0 && !InsideCircumcircle(P, A, B, D)) return false;
     const double ux = D.x - P.x, uy = D.y - P.y;
     const double wx = B.x - A.x, wy = B.y - A.y;
     const double det = uy * wx - ux * wy;
@@ -128,6 +126,18 @@ inline bool IsIllegalByCorners(double tolerance, double epsilon, ON_2dPoint cons
     if (specials == 2) return std::abs(std::min(ka, kb)) >= std::abs(std::min(kp, kd));
     if (specials > 2) throw std::runtime_error("error in edge illegal judgement");
     return true;
+}
+
+// The in-circle and convexity decision of edge legalization, for an edge AB whose face has apex P and whose face
+// across has apex D; ka to kd say which corners are the enclosing triangle's (0, or -1 to -3), not both A and B.
+// The circle's test stays inline in the callers, the rest out of line: most edges pass the circle.
+inline bool IsIllegalByCorners(double tolerance, double epsilon, ON_2dPoint const& P, ON_2dPoint const& A,
+                               ON_2dPoint const& B, ON_2dPoint const& D, int ka, int kb, int kp, int kd)
+{
+    const int specials = (ka != 0) + (kb != 0) + (kp != 0) + (kd != 0);
+    // Among real points the edge must fail both the circle and the convexity test; most pass the circle.
+    if (specials == 0 && !InsideCircumcircle(P, A, B, D)) return false;
+    return FlipsOnceInsideTheCircle(tolerance, epsilon, P, A, B, D, ka, kb, kp, kd, specials);
 }
 
 // Whether the segment from P to D crosses AB inside both, clear of all four ends by the tolerance: a flip of AB
