@@ -147,7 +147,7 @@ public:
     void InsertAllPoints(Input const& in)
     {
         Reset(in.points, in.constraints);
-        CreateInitialTriangle();
+        BeginTriangulation();
         InsertPoints();
     }
     void InsertConstraints()

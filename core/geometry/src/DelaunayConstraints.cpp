@@ -1,6 +1,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "DelaunayIndexTriangulation.h"
+#include "DelaunayPredicates.h"
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kygeometry/PointRelations2D.h"
 
@@ -63,29 +65,24 @@ bool DelaunayTriangulator::CanFlipNearestIntersectEdge(VertexT* from, HalfEdgeT*
     VertexT* a = e->origin;
     VertexT* b = e->next->origin;
     if (GetSpecialVertexIndex(a) && GetSpecialVertexIndex(b)) return false;
-    const ON_2dPoint& P = from->point;
-    const ON_2dPoint& A = a->point;
-    const ON_2dPoint& B = b->point;
-    const ON_2dVector u = t->Prev()->origin->point - P;
-    const ON_2dVector w = B - A;
-    const double det = u.y * w.x - u.x * w.y;
-    if (std::fabs(det) < epsilon) return false;
-    const double s = ((A.y - P.y) * u.x - (A.x - P.x) * u.y) / det;
-    const double tt = ((A.y - P.y) * w.x - (A.x - P.x) * w.y) / det;
-    if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
-    const double ms = tolerance / w.Length();
-    const double mt = tolerance / u.Length();
-    return std::fabs(s) >= ms && std::fabs(s - 1.0) >= ms && std::fabs(tt) >= mt && std::fabs(tt - 1.0) >= mt;
+    return CrossesClearOfTheEnds(tolerance, epsilon, from->point, a->point, b->point, t->Prev()->origin->point);
 }
 
 void DelaunayTriangulator::WalkConstraint(std::size_t k, std::size_t offset)
 {
+    if (indexRun) {
+        if (offset != 0) throw std::logic_error("a plain run's constraints have no offset");
+        return indexRun->WalkConstraint(constraints, k);
+    }
     Constraint const& c = constraints[k];
     const int id = c.loop ? -static_cast<int>(k + 1) : static_cast<int>(k + 1);
     if (c.start + offset >= factory.vertices.size() || c.end + offset >= factory.vertices.size())
         throw std::runtime_error("constraint index out of range");
     VertexT* from = factory.vertices[c.start + offset];
     VertexT* to = factory.vertices[c.end + offset];
+    // The enclosing triangle's corners follow the points in the list; they are no input point.
+    if (offset == 0 && (GetSpecialVertexIndex(from) || GetSpecialVertexIndex(to)))
+        throw std::runtime_error("constraint index out of range");
     VertexT* next = nullptr;
     for (std::size_t step = 0; step < maxConstraintSteps; ++step) {
         if (InsertConstraintImpl(from, to, id, next)) return;

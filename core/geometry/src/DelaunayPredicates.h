@@ -4,6 +4,7 @@
 // where its margin exceeds the rounding of both forms, and leaves the rest to the full test.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "kygeometry/PointRelations2D.h"
 #include "opennurbs.h"
@@ -71,6 +72,89 @@ inline PointRelation RelationOfPointToTriangle(double tolerance, ON_2dPoint cons
         inside = o > 0.0 && o * o > 4.0 * tolerance * (ex * ex + ey * ey);
     }
     return inside ? PointRelation::Inside : GetRelationOfPointToTriangle(tolerance, p, c);
+}
+
+// True when a crossing at the fraction f (0 to 1/2) of a diagonal along (x, y) lies clearly farther than the
+// tolerance from both ends: the plain length differs from openNURBS's scaled one by a few units of rounding, far
+// inside the margin, so the exact comparisons would all say the same.
+inline bool ClearOfTheEnds(double tolerance, double f, double x, double y)
+{
+    const double squared = x * x + y * y;
+    if (!(squared > 1e-280 && squared < 1e280)) return false;
+    return f > tolerance / std::sqrt(squared) * (1.0 + 1e-9);
+}
+
+// The relation of p to the triangle, decided by orientations alone when p is clearly inside or outside
+// (farther than the tolerance from every edge line, so the full test would say the same).
+inline PointRelation Relation(double tolerance, ON_2dPoint const& p, ON_2dPoint const c[3])
+{
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const ON_2dPoint& a = c[i];
+        const ON_2dPoint& b = c[i == 2 ? 0 : i + 1];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double o = ex * (p.y - a.y) - ey * (p.x - a.x);
+        const bool far = o * o > tolerance * (ex * ex + ey * ey);
+        if (!far) {
+            inside = false;
+            continue;
+        }
+        if (o < 0.0) return PointRelation::Outside;
+    }
+    return inside ? PointRelation::Inside : GetRelationOfPointToTriangle(tolerance, p, c);
+}
+
+// The rest of IsIllegalByCorners, once the circle holds D (or a corner is the enclosing triangle's): the quad must
+// be convex, clear of its ends, and the enclosing corners ranked.
+[[gnu::noinline]] inline bool FlipsOnceInsideTheCircle(double tolerance, double epsilon, ON_2dPoint const& P,
+                                                       ON_2dPoint const& A, ON_2dPoint const& B, ON_2dPoint const& D,
+                                                       int ka, int kb, int kp, int kd, int specials)
+{
+    const double ux = D.x - P.x, uy = D.y - P.y;
+    const double wx = B.x - A.x, wy = B.y - A.y;
+    const double det = uy * wx - ux * wy;
+    if (std::fabs(det) < epsilon) return false;
+    const double s = ((A.y - P.y) * ux - (A.x - P.x) * uy) / det;
+    const double tt = ((A.y - P.y) * wx - (A.x - P.x) * wy) / det;
+    if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
+    if (!ClearOfTheEnds(tolerance, std::min(s, 1.0 - s), wx, wy) || !ClearOfTheEnds(tolerance, std::min(tt, 1.0 - tt), ux, uy)) {
+        const double ms = tolerance / ON_Length2d(wx, wy);
+        const double mt = tolerance / ON_Length2d(ux, uy);
+        if (std::fabs(s) < ms || std::fabs(s - 1.0) < ms || std::fabs(tt) < mt || std::fabs(tt - 1.0) < mt) return false;
+    }
+    if (specials == 1) return ka != 0 || kb != 0;
+    if (specials == 2) return std::abs(std::min(ka, kb)) >= std::abs(std::min(kp, kd));
+    if (specials > 2) throw std::runtime_error("error in edge illegal judgement");
+    return true;
+}
+
+// The in-circle and convexity decision of edge legalization, for an edge AB whose face has apex P and whose face
+// across has apex D; ka to kd say which corners are the enclosing triangle's (0, or -1 to -3), not both A and B.
+// The circle's test stays inline in the callers, the rest out of line: most edges pass the circle.
+inline bool IsIllegalByCorners(double tolerance, double epsilon, ON_2dPoint const& P, ON_2dPoint const& A,
+                               ON_2dPoint const& B, ON_2dPoint const& D, int ka, int kb, int kp, int kd)
+{
+    const int specials = (ka != 0) + (kb != 0) + (kp != 0) + (kd != 0);
+    // Among real points the edge must fail both the circle and the convexity test; most pass the circle.
+    if (specials == 0 && !InsideCircumcircle(P, A, B, D)) return false;
+    return FlipsOnceInsideTheCircle(tolerance, epsilon, P, A, B, D, ka, kb, kp, kd, specials);
+}
+
+// Whether the segment from P to D crosses AB inside both, clear of all four ends by the tolerance: a flip of AB
+// then brings a constraint from P closer to its end.
+inline bool CrossesClearOfTheEnds(double tolerance, double epsilon, ON_2dPoint const& P, ON_2dPoint const& A,
+                                  ON_2dPoint const& B, ON_2dPoint const& D)
+{
+    const ON_2dVector u = D - P;
+    const ON_2dVector w = B - A;
+    const double det = u.y * w.x - u.x * w.y;
+    if (std::fabs(det) < epsilon) return false;
+    const double s = ((A.y - P.y) * u.x - (A.x - P.x) * u.y) / det;
+    const double tt = ((A.y - P.y) * w.x - (A.x - P.x) * w.y) / det;
+    if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
+    const double ms = tolerance / w.Length();
+    const double mt = tolerance / u.Length();
+    return std::fabs(s) >= ms && std::fabs(s - 1.0) >= ms && std::fabs(tt) >= mt && std::fabs(tt - 1.0) >= mt;
 }
 
 }  // namespace Ky::DelaunayTriangulator

@@ -6,6 +6,7 @@
 #include <locale>
 #include <utility>
 
+#include "DelaunayIndexTriangulation.h"
 #include "kygeometry/DelaunayTriangulator.h"
 #include "kyfoundation/HugePages.h"
 #include "kywin32/Utf16.h"
@@ -20,8 +21,6 @@ bool IsLeaf(FaceT const* face, bool history)
     auto const* node = static_cast<TriangleNode const*>(face->attribute);
     return node ? node->face == face : !history;
 }
-
-bool IsConstraintId(std::int32_t id) { return id != 0 && id != kFixedEdge && id != -kFixedEdge; }
 
 // How many faces ahead of the one exported each stage of the retrieval asks for its lines.
 constexpr std::size_t kFaceAhead = 88;
@@ -370,6 +369,11 @@ void DelaunayTriangulator::RetrieveImple(std::vector<TriangleFace>* faces, std::
     vertices.clear();
     if (constraintOutputs) constraintOutputs->clear();
     faceIndices.clear();
+    if (indexRun) {
+        indexRun->Retrieve(faces, halfEdges, vertices, constraintOutputs, constraints);
+        if (constraintOutputs && !TraceLoops(*constraintOutputs, halfEdges, vertices)) loopTracingFailed = true;
+        return;
+    }
 
     // The output takes the nodes' room: a run without history inserts nothing more.
     factory.DropNodes();

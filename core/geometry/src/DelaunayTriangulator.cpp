@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "DelaunayIndexTriangulation.h"
 #include "DelaunayPredicates.h"
 #include "DelaunayWalkLocator.h"
 #include "kyfoundation/HugePages.h"
@@ -45,38 +46,7 @@ void LinkFace(FaceT* face, HalfEdgeT* h0, HalfEdgeT* h1, HalfEdgeT* h2)
     face->edge = h0;
 }
 
-// True when a crossing at the fraction f (0 to 1/2) of a diagonal along (x, y) lies clearly farther than the
-// tolerance from both ends: the plain length differs from openNURBS's scaled one by a few units of rounding, far
-// inside the margin, so the exact comparisons would all say the same.
-bool ClearOfTheEnds(double tolerance, double f, double x, double y)
-{
-    const double squared = x * x + y * y;
-    if (!(squared > 1e-280 && squared < 1e280)) return false;
-    return f > tolerance / std::sqrt(squared) * (1.0 + 1e-9);
-}
-
 TriangleNode* NodeOf(FaceT const* face) { return static_cast<TriangleNode*>(face->attribute); }
-
-
-// The relation of p to the triangle, decided by orientations alone when p is clearly inside or outside
-// (farther than the tolerance from every edge line, so the full test would say the same).
-PointRelation Relation(double tolerance, ON_2dPoint const& p, ON_2dPoint const c[3])
-{
-    bool inside = true;
-    for (int i = 0; i < 3; ++i) {
-        const ON_2dPoint& a = c[i];
-        const ON_2dPoint& b = c[i == 2 ? 0 : i + 1];
-        const double ex = b.x - a.x, ey = b.y - a.y;
-        const double o = ex * (p.y - a.y) - ey * (p.x - a.x);
-        const bool far = o * o > tolerance * (ex * ex + ey * ey);
-        if (!far) {
-            inside = false;
-            continue;
-        }
-        if (o < 0.0) return PointRelation::Outside;
-    }
-    return inside ? PointRelation::Inside : GetRelationOfPointToTriangle(tolerance, p, c);
-}
 
 }  // namespace
 
@@ -325,6 +295,7 @@ void DelaunayTriangulator::SetTolerance(double tolerance_, double epsilon_)
 
 void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput)
 {
+    indexRun.reset();
     factory.ClearLists();
     factory.ClearLoopHalfEdges();
     factory.KeepHistory(true);
@@ -350,6 +321,19 @@ std::vector<std::size_t> DelaunayTriangulator::InsertionOrder(bool shuffle) cons
     ReserveInHugePages(order, points.size());
     for (std::size_t i = 0; i < points.size(); ++i) order.push_back(i);
     return order;
+}
+
+void DelaunayTriangulator::BeginTriangulation()
+{
+    // The walk and the search around it locate every point unless the graph is asked for after the run.
+    if (indexForm && !searchEnabled && !keepHistory && !checkWalkAgainstRoot && IndexTriangulation::Usable(points)) {
+        const IndexTriangulation::Settings settings{tolerance,          epsilon,           squaredTolerance,
+                                                    examineLoopCorners, maxConstraintSteps, &loopIntersected,
+                                                    &constraintInsertionFailed};
+        indexRun = std::make_unique<IndexTriangulation>(points, constraints.size(), settings);
+        return;
+    }
+    CreateInitialTriangle();
 }
 
 void DelaunayTriangulator::CreateInitialTriangle()
@@ -439,30 +423,8 @@ bool DelaunayTriangulator::IsIllegalEdge(VertexT* p, HalfEdgeT* e) const
     const int ka = GetSpecialVertexIndex(a), kb = GetSpecialVertexIndex(b);
     const int kp = GetSpecialVertexIndex(p), kd = GetSpecialVertexIndex(d);
     if (ka && kb) return false;
-    const ON_2dPoint& P = p->point;
-    const ON_2dPoint& A = a->point;
-    const ON_2dPoint& B = b->point;
-    const ON_2dPoint& D = d->point;
-    const int specials = (ka != 0) + (kb != 0) + (kp != 0) + (kd != 0);
-    // Among real points the edge must fail both the circle and the convexity test; most pass the circle.
-    if (specials == 0 && !InsideCircumcircle(P, A, B, D)) return false;
     if (!t->face) return false;
-    const double ux = D.x - P.x, uy = D.y - P.y;
-    const double wx = B.x - A.x, wy = B.y - A.y;
-    const double det = uy * wx - ux * wy;
-    if (std::fabs(det) < epsilon) return false;
-    const double s = ((A.y - P.y) * ux - (A.x - P.x) * uy) / det;
-    const double tt = ((A.y - P.y) * wx - (A.x - P.x) * wy) / det;
-    if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
-    if (!ClearOfTheEnds(tolerance, std::min(s, 1.0 - s), wx, wy) || !ClearOfTheEnds(tolerance, std::min(tt, 1.0 - tt), ux, uy)) {
-        const double ms = tolerance / ON_Length2d(wx, wy);
-        const double mt = tolerance / ON_Length2d(ux, uy);
-        if (std::fabs(s) < ms || std::fabs(s - 1.0) < ms || std::fabs(tt) < mt || std::fabs(tt - 1.0) < mt) return false;
-    }
-    if (specials == 1) return ka != 0 || kb != 0;
-    if (specials == 2) return std::abs(std::min(ka, kb)) >= std::abs(std::min(kp, kd));
-    if (specials > 2) throw std::runtime_error("error in edge illegal judgement");
-    return true;
+    return IsIllegalByCorners(tolerance, epsilon, p->point, a->point, b->point, d->point, ka, kb, kp, kd);
 }
 
 void DelaunayTriangulator::FlipEdge(HalfEdgeT* e, HalfEdgeT* out[2])
@@ -630,6 +592,11 @@ TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* s
 
 void DelaunayTriangulator::InsertPoints()
 {
+    if (indexRun) {
+        const std::vector<std::size_t> order = InsertionOrder(shufflePoints);
+        indexRun->InsertPoints(points, order);
+        return;
+    }
     WalkLocator locator(points);
     const double locate = epsilon * epsilon;
     // The walk answers where both attempts of InsertPoint from the root would find its leaf (see the locator);
@@ -712,7 +679,7 @@ bool DelaunayTriangulator::Triangulate(std::vector<Point> const& input, std::vec
 {
     try {
         Reset(input, constraintInput);
-        CreateInitialTriangle();
+        BeginTriangulation();
         InsertPoints();
         for (std::size_t k = 0; k < constraints.size(); ++k)
             if (constraints[k].userData == 0) WalkConstraint(k, 0);

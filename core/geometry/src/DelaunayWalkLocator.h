@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DelaunayHintGrid.h"
 #include "kygeometry/DelaunayTriangulator.h"
 
 namespace Ky::DelaunayTriangulator {
@@ -37,38 +38,17 @@ inline void PrefetchVertexLines(VertexT const* v)
 class WalkLocator {
 public:
     // A pyramid of square grids over the points' box, the finest with about one cell per four points.
-    explicit WalkLocator(std::vector<Point> const& points)
-    {
-        // A handful of points is found from the root as quickly as by any walk.
-        if (points.size() < kMinPoints) return;
-        double x0 = points[0].point.x, y0 = points[0].point.y, x1 = x0, y1 = y0;
-        for (Point const& p : points) {
-            x0 = std::min(x0, p.point.x);
-            y0 = std::min(y0, p.point.y);
-            x1 = std::max(x1, p.point.x);
-            y1 = std::max(y1, p.point.y);
-        }
-        while (m_levels < 11 && (std::size_t(1) << (2 * m_levels + 2)) <= points.size()) ++m_levels;
-        const double side = std::max(x1 - x0, y1 - y0);
-        if (!(side > 0.0) || !std::isfinite(side)) return;
-        m_x0 = x0;
-        m_y0 = y0;
-        m_scale = double(std::size_t(1) << m_levels) / side;
-        std::size_t total = 0;
-        for (int l = 0; l <= m_levels; ++l) total += std::size_t(1) << (2 * l);
-        m_cells.assign(total, nullptr);
-        m_enabled = true;
-    }
+    explicit WalkLocator(std::vector<Point> const& points) : m_grid(points, nullptr) {}
 
-    bool Enabled() const { return m_enabled; }
+    bool Enabled() const { return m_grid.Enabled(); }
 
     // The leaf that the history graph would find for p, or null when the walk cannot tell; p must lie farther
     // inside it than the squared distance margin. The walk starts at start when given (any triangle of the
     // current triangulation will do), else at the grid's triangle.
     TriangleNode* Locate(ON_2dPoint const& p, double margin, FaceT const* start = nullptr) const
     {
-        if (!m_enabled) return nullptr;
-        FaceT const* face = start ? start : Hint(p);
+        if (!Enabled()) return nullptr;
+        FaceT const* face = start ? start : m_grid.Hint(p);
         if (!face) return nullptr;
         FaceT const* previous = nullptr;
         for (int step = 0; step < kMaxSteps; ++step) {
@@ -78,7 +58,7 @@ public:
             if (!node) return nullptr;
             // The corners sit in the node: the half-edges are read only along the way out.
             ON_2dPoint const* c = node->corners;
-            const int exit = Exit(p, c);
+            const int exit = WalkExit(p, c);
             if (exit < 0) return ClearlyInside(margin, p, c) ? const_cast<TriangleNode*>(node) : nullptr;
             HalfEdgeT const* across = ExitEdge(face, exit)->twin;
             // Straight back means p is on the edge between them as far as rounding can tell.
@@ -90,7 +70,7 @@ public:
     }
 
     // The triangle added last near p, or null.
-    FaceT const* Start(ON_2dPoint const& p) const { return m_enabled ? Hint(p) : nullptr; }
+    FaceT const* Start(ON_2dPoint const& p) const { return Enabled() ? m_grid.Hint(p) : nullptr; }
 
     // The walk of a point a few places ahead of the insertion, taken one dependent read at a time: each
     // Advance reads only what the one before asked for, then asks for the next line. Points go in at random
@@ -124,15 +104,11 @@ public:
         case 0:
             __builtin_prefetch(p);
             break;
-        case kCellPhase: {
-            std::size_t ix, iy;
-            Cell(*p, ix, iy);
-            const std::size_t finest = m_cells.size() - (std::size_t(1) << (2 * m_levels));
-            __builtin_prefetch(&m_cells[finest + (iy << m_levels) + ix]);
+        case kCellPhase:
+            __builtin_prefetch(m_grid.FinestCell(*p));
             break;
-        }
         case kStartPhase:
-            a.face = Hint(*p);
+            a.face = m_grid.Hint(*p);
             if (!a.face) return Arrive(a);
             __builtin_prefetch(a.face);
             break;
@@ -142,7 +118,7 @@ public:
             break;
         case kNodePhase: {
             auto const* node = static_cast<TriangleNode const*>(a.face->attribute);
-            const int exit = node ? Exit(*p, node->corners) : -1;
+            const int exit = node ? WalkExit(*p, node->corners) : -1;
             if (exit < 0) return Arrive(a);
             // The third edge is the second's next: one read more.
             a.exit = exit == 0 ? a.face->edge : a.face->edge->next;
@@ -183,16 +159,7 @@ public:
     // dropped while points go in, and the splits and flips that reuse one keep it close to where it was.
     void Add(VertexT* v)
     {
-        if (!m_enabled || !v->incident || !v->incident->face) return;
-        FaceT* face = v->incident->face;
-        std::size_t ix, iy;
-        Cell(v->point, ix, iy);
-        std::size_t offset = 0;
-        for (int l = 0; l <= m_levels; ++l) {
-            const int shift = m_levels - l;
-            m_cells[offset + ((iy >> shift) << l) + (ix >> shift)] = face;
-            offset += std::size_t(1) << (2 * l);
-        }
+        if (Enabled() && v->incident && v->incident->face) m_grid.Set(v->point, v->incident->face);
     }
 
 private:
@@ -212,64 +179,7 @@ private:
         return i == 0 ? h : i == 1 ? h->next : h->Prev();
     }
 
-    // The first edge of the triangle that has p strictly on its right, or -1.
-    static int Exit(ON_2dPoint const& p, ON_2dPoint const c[3])
-    {
-        for (int i = 0; i < 3; ++i) {
-            ON_2dPoint const& a = c[i];
-            ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
-            if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0) return i;
-        }
-        return -1;
-    }
-    static constexpr std::size_t kMinPoints = 8;
-
-    void Cell(ON_2dPoint const& p, std::size_t& ix, std::size_t& iy) const
-    {
-        const double last = double((std::size_t(1) << m_levels) - 1);
-        // A coordinate not a number goes to cell 0 rather than to an index past the grid.
-        auto index = [last](double t) { return t > 0.0 ? std::size_t(std::min(t, last)) : std::size_t(0); };
-        ix = index((p.x - m_x0) * m_scale);
-        iy = index((p.y - m_y0) * m_scale);
-    }
-
-    // The triangle added last in the finest non-empty cell over p.
-    FaceT* Hint(ON_2dPoint const& p) const
-    {
-        std::size_t ix, iy;
-        Cell(p, ix, iy);
-        std::size_t offset = m_cells.size();
-        for (int l = m_levels; l >= 0; --l) {
-            offset -= std::size_t(1) << (2 * l);
-            const int shift = m_levels - l;
-            if (FaceT* f = m_cells[offset + ((iy >> shift) << l) + (ix >> shift)]) return f;
-        }
-        return nullptr;
-    }
-
-    // Strictly left of every edge with the search's own test, and by more than the rounding of the
-    // orientation, so that a neighbouring leaf cannot claim p as well.
-    static bool ClearlyInside(double tolerance, ON_2dPoint const& p, ON_2dPoint const c[3])
-    {
-        for (int i = 0; i < 3; ++i) {
-            ON_2dPoint const& a = c[i];
-            ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
-            const double ex = b.x - a.x, ey = b.y - a.y;
-            const double dx = p.x - a.x, dy = p.y - a.y;
-            const double o = ex * dy - ey * dx;
-            // Covers the same test evaluated from either end of the edge, as the leaf across it does.
-            const double size = std::fabs(ex) + std::fabs(ey);
-            if (!(o > 1e-12 * size * (size + std::fabs(dx) + std::fabs(dy)))) return false;
-            if (!(o * o > tolerance * (ex * ex + ey * ey))) return false;
-        }
-        return true;
-    }
-
-    bool m_enabled = false;
-    int m_levels = 0;
-    double m_x0 = 0.0, m_y0 = 0.0, m_scale = 0.0;
-    // Level l (2^l cells a side) starts after the cells of the coarser levels.
-    std::vector<FaceT*> m_cells;
+    HintGrid<FaceT*> m_grid;
 };
 
 }  // namespace Ky::DelaunayTriangulator

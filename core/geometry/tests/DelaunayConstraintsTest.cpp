@@ -319,8 +319,9 @@ TEST(DelaunayConstraints, CrossingsThroughVerticesAndExistingEdges)
 // at the end must be among them, also the halves of loop edges split where other constraints cross them.
 TEST(DelaunayConstraints, EveryHalfEdgeOfALoopIsASeedOfTheOutsideRemoval)
 {
+    // On the half-edge structure, whose seeds are kept in a list.
     struct Open : DT::DelaunayTriangulator {
-        using DT::DelaunayTriangulator::DelaunayTriangulator;
+        explicit Open(bool search) : DT::DelaunayTriangulator(search) { indexForm = false; }
         DT::Factory const& Elements() const { return factory; }
     };
     std::mt19937 rng(21);

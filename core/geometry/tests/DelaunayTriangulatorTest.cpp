@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -534,6 +535,36 @@ TEST(DelaunayTriangulator, SmallAndDegenerateInputs)
     }
 }
 
+// A constraint may end only at an input point: the numbers just past them are the enclosing triangle's corners, and
+// a segment to one of those would be walked out to the far corner and come back as loop records of triangles that
+// are never retrieved. The run fails, on either structure, with and without the triangle search.
+TEST(DelaunayTriangulator, ConstraintsToTheEnclosingCornersAreRefused)
+{
+    std::mt19937 rng(1);
+    const auto input = Numbered(Uniform(rng, 100));
+    struct OnHalfEdges : DT::DelaunayTriangulator {
+        OnHalfEdges() { indexForm = false; }
+    };
+    for (size_t end : {100u, 101u, 102u, 103u})
+        for (uint64_t loop : {0u, 1u}) {
+            SCOPED_TRACE(testing::Message() << "end " << end << (loop ? ", loop" : ", free"));
+            const std::vector<Constraint> c = {{0, end, loop, 0}, {end, 1, loop, 0}};
+            DT::DelaunayTriangulator indexed, searchable(true);
+            OnHalfEdges halfEdges;
+            for (DT::DelaunayTriangulator* t : {&indexed, &searchable, static_cast<DT::DelaunayTriangulator*>(&halfEdges)})
+                EXPECT_FALSE(t->Triangulate(input, c));
+            // The same object triangulates a valid loop afterwards as a fresh one does.
+            const std::vector<Constraint> loop3 = {{0, 1, 1, 0}, {1, 2, 1, 0}, {2, 0, 1, 0}};
+            DT::DelaunayTriangulator fresh;
+            ASSERT_TRUE(indexed.Triangulate(input, loop3));
+            ASSERT_TRUE(fresh.Triangulate(input, loop3));
+            const Output a = Retrieve(indexed), b = Retrieve(fresh);
+            EXPECT_EQ(a.faces.size(), b.faces.size());
+            EXPECT_GE(a.constraints.size(), 3u);
+            EXPECT_EQ(a.constraints.size(), b.constraints.size());
+        }
+}
+
 // Points far from the origin relative to their spacing: the in-circle test must not lose the digits.
 TEST(DelaunayTriangulator, InCircleHoldsFarFromTheOrigin)
 {
@@ -738,5 +769,177 @@ TEST(DelaunayTriangulator, NodesOfOneSplitLieTogether)
         EXPECT_FALSE(parent->IsLeaf());
         EXPECT_EQ(parent->face, nullptr);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(parent->Child(i), i < n ? first + i : nullptr) << n << " children";
+    }
+}
+
+namespace {
+
+// The plain run on the half-edge structure, which the index records must reproduce.
+class OnHalfEdges : public DT::DelaunayTriangulator {
+public:
+    OnHalfEdges() { indexForm = false; }
+};
+
+// Every record of the three retrievals, field by field, and the run's flags.
+void ExpectSameRecords(DT::DelaunayTriangulator& indexed, DT::DelaunayTriangulator& reference)
+{
+    const Output a = Retrieve(indexed), b = Retrieve(reference);
+    ASSERT_EQ(a.faces.size(), b.faces.size());
+    ASSERT_EQ(a.halfEdges.size(), b.halfEdges.size());
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    ASSERT_EQ(a.constraints.size(), b.constraints.size());
+    for (size_t k = 0; k < a.faces.size(); ++k) ASSERT_EQ(a.faces[k].halfEdge, b.faces[k].halfEdge) << "face " << k;
+    for (size_t k = 0; k < a.halfEdges.size(); ++k) {
+        DT::TriangleHalfEdge const &x = a.halfEdges[k], &y = b.halfEdges[k];
+        ASSERT_EQ(std::make_tuple(x.vertex, x.face, x.twin, x.next, x.prev),
+                  std::make_tuple(y.vertex, y.face, y.twin, y.next, y.prev))
+            << "half-edge " << k;
+    }
+    for (size_t k = 0; k < a.vertices.size(); ++k) {
+        DT::TriangleVertex const &x = a.vertices[k], &y = b.vertices[k];
+        ASSERT_EQ(std::make_tuple(x.point.x, x.point.y, x.attribute, x.halfEdge),
+                  std::make_tuple(y.point.x, y.point.y, y.attribute, y.halfEdge))
+            << "vertex " << k;
+    }
+    for (size_t k = 0; k < a.constraints.size(); ++k) {
+        DT::ConstraintOutput const &x = a.constraints[k], &y = b.constraints[k];
+        ASSERT_EQ(std::make_tuple(x.halfEdge, x.loop, x.userData), std::make_tuple(y.halfEdge, y.loop, y.userData))
+            << "constraint record " << k;
+    }
+    EXPECT_EQ(indexed.IsLoopIntersected(), reference.IsLoopIntersected());
+    EXPECT_EQ(indexed.IsFailedToTraceLoop(), reference.IsFailedToTraceLoop());
+    // The other two retrievals, and the first again.
+    std::vector<DT::TriangleFace> fa, fb;
+    std::vector<DT::TriangleHalfEdge> ha, hb;
+    std::vector<DT::TriangleVertex> va, vb;
+    std::vector<DT::ConstraintOutput> ca, cb;
+    indexed.RetrieveTriangles(fa, ha, va);
+    reference.RetrieveTriangles(fb, hb, vb);
+    EXPECT_EQ(ha.size(), hb.size());
+    EXPECT_TRUE(std::equal(ha.begin(), ha.end(), hb.begin(), hb.end(),
+                           [](auto const& x, auto const& y) { return x.face == y.face && x.twin == y.twin; }));
+    indexed.RetrieveTriangles(ha, va, ca);
+    reference.RetrieveTriangles(hb, vb, cb);
+    EXPECT_TRUE(std::equal(ha.begin(), ha.end(), hb.begin(), hb.end(),
+                           [](auto const& x, auto const& y) { return x.face == y.face && x.vertex == y.vertex; }));
+    EXPECT_EQ(ca.size(), cb.size());
+    const Output again = Retrieve(indexed);
+    EXPECT_EQ(again.halfEdges.size(), a.halfEdges.size());
+    EXPECT_TRUE(std::equal(again.vertices.begin(), again.vertices.end(), a.vertices.begin(), a.vertices.end(),
+                           [](auto const& x, auto const& y) { return x.halfEdge == y.halfEdge; }));
+}
+
+}  // namespace
+
+// Plain runs work on the compact index records; they must give the half-edge structure's records one for one:
+// the same faces in the same order, starting at the same side, the same vertex order and incident records, the
+// same constraint records. Random points (enough for the walk ahead), a lattice whose points are co-circular
+// four at a time, points on lines and duplicates, each with loops and free segments that cross loop edges, run
+// along lattice lines through vertices and split edges.
+TEST(DelaunayTriangulator, IndexRecordsGiveTheHalfEdgeStructuresRecords)
+{
+    auto lattice = [](int side, double step) {
+        std::vector<ON_2dPoint> p;
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j) p.emplace_back(i * step, j * step);
+        return p;
+    };
+    // A square loop with an octagon hole inside it, free segments from outside across the square's sides, and
+    // random free segments between input points: appended to any point set.
+    auto withConstraints = [](std::vector<ON_2dPoint> p, std::mt19937& rng, double lo, double hi) {
+        std::vector<Constraint> c;
+        const size_t o = p.size();
+        const double m = 0.5 * (lo + hi), r = 0.3 * (hi - lo);
+        for (ON_2dVector d : {ON_2dVector(-r, -r), ON_2dVector(r, -r), ON_2dVector(r, r), ON_2dVector(-r, r)})
+            p.push_back(ON_2dPoint(m, m) + d);
+        for (size_t k = 0; k < 4; ++k) c.push_back({o + k, o + (k + 1) % 4, 1, 0});
+        const size_t h = p.size();
+        for (int k = 0; k < 8; ++k)
+            p.push_back(ON_2dPoint(m + 0.37 * r * std::cos(k * M_PI / 4 + 0.1), m + 0.37 * r * std::sin(k * M_PI / 4 + 0.1)));
+        // The hole runs the other way.
+        for (size_t k = 0; k < 8; ++k) c.push_back({h + (k + 1) % 8, h + k, 2, 0});
+        const size_t f = p.size();
+        p.push_back(ON_2dPoint(m - 1.2 * r, m + 0.1 * r));
+        p.push_back(ON_2dPoint(m + 1.3 * r, m - 0.2 * r));
+        c.push_back({f, f + 1, 0, 7});
+        c.push_back({f, o + 2, 0, 0});
+        std::uniform_int_distribution<size_t> pick(0, o - 1);
+        for (int k = 0; k < 12; ++k) c.push_back({pick(rng), pick(rng), 0, 0});
+        return std::pair(p, c);
+    };
+    struct Case {
+        const char* name;
+        std::vector<ON_2dPoint> points;
+        std::vector<Constraint> constraints;
+        // A coarse tolerance leaves many points to the search around the walk's end, and puts them on edges.
+        double tolerance = 1e-8;
+    };
+    std::vector<Case> cases;
+    for (uint32_t seed : {3u, 4u}) {
+        std::mt19937 rng(seed);
+        cases.push_back({"random", Uniform(rng, 6000), {}});
+        auto [rp, rc] = withConstraints(Uniform(rng, 6000), rng, 0.0, 1.0);
+        cases.push_back({"random, constrained", rp, rc});
+        cases.push_back({"lattice", lattice(70, 0.25), {}});
+        auto [lp, lc] = withConstraints(lattice(70, 0.25), rng, 0.0, 17.25);
+        // Along a lattice line through its vertices, and a lattice diagonal.
+        lc.push_back({5, 5 + 69 * 70, 0, 0});
+        lc.push_back({0, 69 * 70 + 69, 0, 0});
+        cases.push_back({"lattice, constrained", lp, lc});
+        std::vector<ON_2dPoint> dup = Clustered(rng, 3000);
+        for (size_t i = 0; i < 800; ++i) dup.push_back(dup[(i * 7) % 3000]);
+        cases.push_back({"clustered with duplicates", dup, {{0, 1, 0, 0}, {3000, 3001, 0, 0}}});
+        std::uniform_int_distribution<int> k(0, 200);
+        std::vector<ON_2dPoint> lines;
+        for (int i = 0; i < 3000; ++i) lines.emplace_back(k(rng) * 0.005, i % 4 ? 0.25 * (i % 4) : k(rng) * 0.005);
+        cases.push_back({"on lines", lines, {{0, 1, 0, 0}, {4, 8, 0, 0}}});
+        cases.push_back({"coarse tolerance", Uniform(rng, 5000), {}, 2e-3});
+        cases.push_back({"coarse tolerance, few points", Uniform(rng, 40), {}, 5e-2});
+    }
+    for (Case const& c : cases)
+        for (bool shuffle : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (shuffle ? ", shuffled" : ", as given"));
+            const auto input = Numbered(c.points);
+            DT::DelaunayTriangulator::SeedShuffle(5);
+            DT::DelaunayTriangulator indexed;
+            OnHalfEdges reference;
+            indexed.SetTolerance(c.tolerance, 1e-24);
+            reference.SetTolerance(c.tolerance, 1e-24);
+            if (!shuffle) {
+                indexed.DontShufflePointOrder();
+                reference.DontShufflePointOrder();
+            }
+            const bool ok = reference.Triangulate(input, c.constraints);
+            ASSERT_EQ(indexed.Triangulate(input, c.constraints), ok);
+            EXPECT_EQ(indexed.IsFailedToInsertConstraint(), reference.IsFailedToInsertConstraint());
+            ExpectSameRecords(indexed, reference);
+            EXPECT_TRUE(ok);
+            Output o = Retrieve(indexed);
+            EXPECT_GT(o.faces.size(), c.points.size() / 2);
+        }
+}
+
+// Small sets with coarse tolerances, random and on a small lattice: many points go to the search around the walk's
+// end, round the enclosing triangle's corners too, and onto edges and earlier points.
+TEST(DelaunayTriangulator, IndexRecordsOfSmallCoarseSetsGiveTheHalfEdgeStructuresRecords)
+{
+    for (uint32_t seed = 0; seed < 600; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> k(0, 6);
+        std::vector<ON_2dPoint> points;
+        for (size_t i = 0; i < 8 + seed % 50; ++i)
+            points.push_back(seed % 2 ? ON_2dPoint(k(rng) * 0.1, k(rng) * 0.1) : Uniform(rng, 1)[0]);
+        const auto input = Numbered(points);
+        const double tolerance = std::pow(10.0, -1.0 - double(seed % 5));
+        std::vector<Constraint> constraints;
+        if (seed % 3 == 0) constraints.push_back({0, 1, 0, 0});
+        DT::DelaunayTriangulator::SeedShuffle(seed);
+        DT::DelaunayTriangulator indexed;
+        OnHalfEdges reference;
+        indexed.SetTolerance(tolerance, 1e-24);
+        reference.SetTolerance(tolerance, 1e-24);
+        ASSERT_EQ(indexed.Triangulate(input, constraints), reference.Triangulate(input, constraints));
+        ExpectSameRecords(indexed, reference);
     }
 }

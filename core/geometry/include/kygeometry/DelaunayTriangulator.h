@@ -1,10 +1,12 @@
 #pragma once
 // Constrained Delaunay triangulation in the plane: points go in one at a time with legalizing flips, found by a
 // walk or through a history graph of triangles (kept where it is searched later), constraints are walked in by
-// flips and splits, and the triangles inside the boundary loops come out as flat index records. Also
+// flips and splits, and the triangles inside the boundary loops come out as flat index records. Plain runs work
+// on compact triangle records of their own, the others on the half-edge structure. Also
 // triangulates a face's parameter domain over a surface tree, starting from two triangles per leaf cell.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,6 +73,7 @@ struct ConstraintOutput {
 
 class Factory;
 class Grid;
+class IndexTriangulation;
 namespace GridImple {
 class DelaunayGrid;
 }
@@ -206,6 +209,9 @@ public:
                          std::vector<TriangleHalfEdge> const& halfEdges, std::vector<TriangleVertex> const& vertices);
 
 protected:
+    // The enclosing triangle of Triangulate's run: in the compact index records where the run is plain (see
+    // InsertPoints), else in the half-edge structure.
+    void BeginTriangulation();
     void CreateInitialTriangle();
     bool InsertPoint(double locateTolerance, double classifyTolerance, VertexT* v, TriangleNode* start);
     // InsertPoint after the search: classifies v against the leaf and splits it.
@@ -259,14 +265,17 @@ protected:
     bool examineLoopCorners;
     // Calls a constraint walk may take before it counts as failed.
     std::size_t maxConstraintSteps = 100001;
-    // A subclass that searches the history graph after the run keeps it; plain runs locate points by walking
-    // and keep one node per face.
+    // A subclass that searches the history graph after the run keeps it; plain runs locate points by walking,
+    // on compact index records (on the half-edge structure with one node per face where indexForm is off).
     bool keepHistory = false;
     // Checking for tests: every leaf the plain entry point's walk finds is also searched from the root; the
     // points the walk found and those where the two disagree are counted.
     bool checkWalkAgainstRoot = false;
     std::size_t walkLocated = 0;
     std::size_t walkMismatches = 0;
+    // Plain runs use the index records; off, they run on the half-edge structure (for tests that compare).
+    bool indexForm = true;
+    std::unique_ptr<IndexTriangulation> indexRun;
 };
 
 }  // namespace Ky::DelaunayTriangulator
