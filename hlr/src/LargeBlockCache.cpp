@@ -8,6 +8,9 @@
 
 #include "kyhlr/LargePageAllocator.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -35,8 +38,24 @@ Kept& kept()
     return k;
 }
 
+// A kept block is nobody's: under the address sanitizer, touching it is an error until it is handed out again.
+void markKept([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(p, bytes);
+#endif
+}
+
+void markHandedOut([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#endif
+}
+
 void freeBlock(void* p, std::size_t bytes)
 {
+    markHandedOut(p, bytes);
     Ky::ReleaseLargeBlock(p, bytes, Ky::kHugePageSize);
 }
 
@@ -73,6 +92,7 @@ void* LargeBlockCache::take(std::size_t bytes)
         k.live += static_cast<std::int64_t>(bytes);
         if (k.live > k.highest) k.highest = k.live;
     }
+    markHandedOut(p, bytes);
     if (size > bytes) discardPages(static_cast<char*>(p) + bytes, static_cast<char*>(p) + size);
     return p;
 }
@@ -89,6 +109,7 @@ bool LargeBlockCache::keep(void* p, std::size_t bytes)
     }
     k.bytes += bytes;
     k.live -= static_cast<std::int64_t>(bytes);
+    markKept(p, bytes);
     return true;
 }
 

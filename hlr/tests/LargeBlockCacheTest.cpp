@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "kyhlr/LargeBlockCache.h"
 #include "kyhlr/LargePageAllocator.h"
 
@@ -50,6 +54,9 @@ TEST(LargeBlockCache, AFreedBlockServesOneLaterAllocationOnly)
     release(small);
     EXPECT_EQ(LargeBlockCache::keptBlocks(), 1u);
     EXPECT_EQ(LargeBlockCache::keptBytes(), 4 * MiB);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(first + 4 * MiB - 1));  // a kept block is nobody's
+#endif
 
     Bytes b = filled(4 * MiB, 2);
     Bytes c = filled(4 * MiB, 3);
