@@ -1,6 +1,6 @@
 #pragma once
-// The hidden-line removal's large vectors: the shared huge-page allocator's blocks, reused within one request
-// (LargeBlockCache) where a request is open.
+// The hidden-line removal's large vectors: the shared huge-page allocator, whose blocks are reused within one
+// request (LargeBlockCache) where a request is open.
 #include <cstddef>
 #include <vector>
 
@@ -9,41 +9,28 @@
 
 namespace WindowQuery::Imple {
 
-// A kept block is handed out for any request of its kind: both start on a huge page, so they free alike.
-inline bool reusableLargeBlock(std::size_t bytes, std::size_t align)
-{
-    return bytes >= LargeBlockCache::kSmallestBlock && align <= Ky::kHugePageSize;
-}
-
-template <class T>
-struct LargePageAllocator {
-    using value_type = T;
-    LargePageAllocator() = default;
-    template <class U>
-    LargePageAllocator(LargePageAllocator<U> const&) noexcept
+// A kept block serves any large request: all start on a huge page, so they are freed alike.
+struct RequestLargeBlocks {
+    static bool reusable(std::size_t bytes, std::size_t align)
     {
+        return bytes >= LargeBlockCache::kSmallestBlock && align <= Ky::kHugePageSize;
     }
-    T* allocate(std::size_t n)
+    static void* allocate(std::size_t bytes, std::size_t align)
     {
-        std::size_t const bytes = n * sizeof(T);
-        if (reusableLargeBlock(bytes, alignof(T))) {
-            if (void* p = LargeBlockCache::take(bytes)) return static_cast<T*>(p);
+        if (reusable(bytes, align)) {
+            if (void* p = LargeBlockCache::take(bytes)) return p;
             LargeBlockCache::noteFresh(bytes);
         }
-        return static_cast<T*>(Ky::AllocateLargeBlock(bytes, alignof(T)));
+        return Ky::AllocateLargeBlock(bytes, align);
     }
-    void deallocate(T* p, std::size_t n)
+    static void release(void* p, std::size_t bytes, std::size_t align)
     {
-        std::size_t const bytes = n * sizeof(T);
-        if (reusableLargeBlock(bytes, alignof(T)) && LargeBlockCache::keep(p, bytes)) return;
-        Ky::ReleaseLargeBlock(p, bytes, alignof(T));
-    }
-    template <class U>
-    bool operator==(LargePageAllocator<U> const&) const
-    {
-        return true;
+        if (!reusable(bytes, align) || !LargeBlockCache::keep(p, bytes)) Ky::ReleaseLargeBlock(p, bytes, align);
     }
 };
+
+template <class T>
+using LargePageAllocator = Ky::LargePageAllocator<T, RequestLargeBlocks>;
 
 template <class T>
 using LargeVector = std::vector<T, LargePageAllocator<T>>;
