@@ -8,6 +8,8 @@
 
 #include "kyhlr/LargePageAllocator.h"
 
+#include "HLRFreedMemory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -28,6 +30,7 @@ struct Kept {
     std::multimap<std::size_t, void*> blocks;
     std::size_t bytes = 0;
     int openRequests = 0;
+    bool keeping = false;
     std::int64_t live = 0;
     std::int64_t highest = 0;
 };
@@ -64,7 +67,7 @@ void discardPages(char* begin, char* end)
 {
 #if defined(__linux__) && defined(MADV_DONTNEED)
     auto const page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    auto const from = (reinterpret_cast<std::uintptr_t>(begin) + Ky::kHugePageSize - 1) & ~(Ky::kHugePageSize - 1);
+    auto const from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
     auto const to = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 #else
@@ -82,7 +85,7 @@ void* LargeBlockCache::take(std::size_t bytes)
     std::size_t size = 0;
     {
         std::lock_guard lock(k.mutex);
-        if (k.openRequests == 0) return nullptr;
+        if (!k.keeping) return nullptr;
         auto const it = k.blocks.lower_bound(bytes);
         if (it == k.blocks.end()) return nullptr;
         size = it->first;
@@ -101,7 +104,7 @@ bool LargeBlockCache::keep(void* p, std::size_t bytes)
 {
     Kept& k = kept();
     std::lock_guard lock(k.mutex);
-    if (k.openRequests == 0) return false;
+    if (!k.keeping) return false;
     try {
         k.blocks.emplace(bytes, p);
     } catch (std::bad_alloc const&) {
@@ -119,7 +122,7 @@ void LargeBlockCache::noteFresh(std::size_t bytes)
     std::multimap<std::size_t, void*> dropped;
     {
         std::lock_guard lock(k.mutex);
-        if (k.openRequests == 0) return;
+        if (!k.keeping) return;
         auto const fresh = static_cast<std::int64_t>(bytes);
         // Drops kept blocks until the fresh one fits under the highest mark: the smallest that covers the excess,
         // or else the largest.
@@ -155,20 +158,43 @@ void LargeBlockCache::open()
 {
     Kept& k = kept();
     std::lock_guard lock(k.mutex);
-    if (k.openRequests++ == 0) k.live = k.highest = 0;
+    if (k.openRequests++ > 0) return;
+    k.live = k.highest = 0;
+    k.keeping = true;
 }
 
-void LargeBlockCache::close()
+namespace {
+
+// Returns whether any block went back.
+bool handBack(Kept& k, bool stop)
 {
-    Kept& k = kept();
     std::multimap<std::size_t, void*> blocks;
     {
         std::lock_guard lock(k.mutex);
-        --k.openRequests;
+        if (stop) k.keeping = false;
         blocks.swap(k.blocks);
         k.bytes = 0;
     }
     for (auto const& [size, p] : blocks) freeBlock(p, size);
+    return !blocks.empty();
+}
+
+}  // namespace
+
+void LargeBlockCache::close()
+{
+    Kept& k = kept();
+    {
+        std::lock_guard lock(k.mutex);
+        if (--k.openRequests == 0) k.keeping = false;
+    }
+    handBack(k, false);
+}
+
+void LargeBlockCache::stopKeeping()
+{
+    // Blocks the heap holds go back to the system as they would have when they were freed: the request goes on.
+    if (handBack(kept(), true)) KyHLR::handFreedMemoryBack();
 }
 
 }  // namespace WindowQuery::Imple

@@ -104,6 +104,30 @@ TEST(LargeBlockCache, HandsEverythingBackWhenTheRequestEnds)
     EXPECT_EQ(LargeBlockCache::take(2 * MiB), nullptr);
 }
 
+TEST(LargeBlockCache, StopsKeepingUntilTheRequestsHaveEnded)
+{
+    {
+        LargeBlockRequest const request;
+        Bytes a = filled(4 * MiB, 1), b = filled(4 * MiB, 2);
+        release(a);
+        ASSERT_EQ(LargeBlockCache::keptBlocks(), 1u);
+        LargeBlockCache::stopKeeping();
+        EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
+        release(b);
+        EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
+        {
+            LargeBlockRequest const inner;  // still within the stopped request
+            Bytes c = filled(4 * MiB, 3);
+            release(c);
+            EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
+        }
+    }
+    LargeBlockRequest const next;
+    Bytes d = filled(4 * MiB, 4);
+    release(d);
+    EXPECT_EQ(LargeBlockCache::keptBlocks(), 1u);
+}
+
 // Kept and live bytes together stay under the request's highest live bytes: a fresh block that would pass it
 // drops kept ones first, the smallest that covers the excess, or else the largest.
 TEST(LargeBlockCache, KeepingNeverRaisesTheRequestsPeak)

@@ -1,8 +1,8 @@
 #pragma once
 // Large blocks freed while a request runs, kept for that request's later large allocations: the system would
 // otherwise take the pages back and the next large array would fault in and clear fresh ones, which costs about as
-// much as filling them. A block is kept only while the request is open and is handed to one owner at a time; what
-// the request has not reused goes back to the system when it ends.
+// much as filling them. A block is kept only while the request is open, until it stops keeping, and is handed to
+// one owner at a time; what the request has not reused goes back to the system then.
 #include <cstddef>
 
 namespace WindowQuery::Imple {
@@ -25,6 +25,9 @@ public:
     // The request's scope: opening and closing nest; every close hands all kept blocks back.
     static void open();
     static void close();
+    // Hands the kept blocks back now and keeps no more until every open request has closed: for the part of a
+    // request whose memory grows by other means, beside which kept blocks would only add to its peak.
+    static void stopKeeping();
 };
 
 // One request's scope of block reuse.
