@@ -13,6 +13,7 @@
 #include "kyhlr/HLRHidingContext.h"
 #include "kyhlr/LargeBlockCache.h"
 
+#include "HLRFreedMemory.h"
 #include "HLRTriangleStorage.h"
 
 namespace KyHLR {
@@ -405,9 +406,11 @@ void HLRProjectedModel::mainProcess()
     std::size_t total = 0;
     for (auto const& data : m_triangleData) total += data->m_triangles.size();
     // The tree's large arrays are of the order of this list: where it is too small to reuse a kept block, they are
-    // too, and kept blocks would only stand beside the tree's own.
-    if (total * sizeof(HLRProjectedTriangle*) < WindowQuery::Imple::LargeBlockCache::kSmallestBlock)
-        WindowQuery::Imple::LargeBlockCache::stopKeeping();
+    // too, and kept blocks would only stand beside the tree's own. They then go back as the model's release meant
+    // them to, heap pages included.
+    if (total * sizeof(HLRProjectedTriangle*) < WindowQuery::Imple::LargeBlockCache::kSmallestBlock &&
+        WindowQuery::Imple::LargeBlockCache::stopKeeping())
+        handFreedMemoryBack();
     WindowQuery::Imple::LargeVector<HLRProjectedTriangle*> elements(total);
     std::size_t offset = 0;
     for (auto const& data : m_triangleData) {

@@ -8,8 +8,6 @@
 
 #include "kyhlr/LargePageAllocator.h"
 
-#include "HLRFreedMemory.h"
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -191,10 +189,6 @@ void LargeBlockCache::close()
     handBack(k, false);
 }
 
-void LargeBlockCache::stopKeeping()
-{
-    // Blocks the heap holds go back to the system as they would have when they were freed: the request goes on.
-    if (handBack(kept(), true)) KyHLR::handFreedMemoryBack();
-}
+bool LargeBlockCache::stopKeeping() { return handBack(kept(), true); }
 
 }  // namespace WindowQuery::Imple

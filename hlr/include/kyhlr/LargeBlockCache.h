@@ -26,8 +26,9 @@ public:
     static void open();
     static void close();
     // Hands the kept blocks back now and keeps no more until every open request has closed: for the part of a
-    // request whose memory grows by other means, beside which kept blocks would only add to its peak.
-    static void stopKeeping();
+    // request whose memory grows by other means, beside which kept blocks would only add to its peak. Returns
+    // whether any block went back.
+    static bool stopKeeping();
 };
 
 // One request's scope of block reuse.
