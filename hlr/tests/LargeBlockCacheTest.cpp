@@ -34,15 +34,19 @@ bool holds(Bytes const& v, std::uint8_t value)
     return v.empty() || v.back() == value;
 }
 
-}  // namespace
-
-TEST(LargeBlockCache, KeepsNothingOutsideARequest)
+// A block freed now is not kept, and nothing kept is handed out.
+void expectNothingKept()
 {
     Bytes a = filled(4 * MiB, 1);
     release(a);
     EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
+    EXPECT_EQ(LargeBlockCache::keptBytes(), 0u);
     EXPECT_EQ(LargeBlockCache::take(2 * MiB), nullptr);
 }
+
+}  // namespace
+
+TEST(LargeBlockCache, KeepsNothingOutsideARequest) { expectNothingKept(); }
 
 TEST(LargeBlockCache, AFreedBlockServesOneLaterAllocationOnly)
 {
@@ -97,11 +101,7 @@ TEST(LargeBlockCache, HandsEverythingBackWhenTheRequestEnds)
         EXPECT_EQ(LargeBlockCache::keptBlocks(), 1u);
     }
     EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
-    EXPECT_EQ(LargeBlockCache::keptBytes(), 0u);
-    Bytes late = filled(4 * MiB, 5);
-    release(late);
-    EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
-    EXPECT_EQ(LargeBlockCache::take(2 * MiB), nullptr);
+    expectNothingKept();
 }
 
 TEST(LargeBlockCache, StopsKeepingUntilTheRequestsHaveEnded)
