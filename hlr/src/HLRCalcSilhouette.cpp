@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kyhlr/HLRError.h"
+#include "kyhlr/LargeBlockCache.h"
 #include "kyhlr/HLRModel.h"
 #include "kyhlr/HLRPolyAlgo.h"
 #include "kyhlr/HLRPostProcessor.h"
@@ -37,7 +38,7 @@ namespace {
 
 // Runs one request on a model of its own and then hands the memory freed by the request back to the system: the
 // allocator keeps large freed blocks for reuse, and after a large model they would stay resident until the process
-// ends.
+// ends. Within the request, the large blocks its model frees serve its later large arrays.
 template <class Build>
 bool runOnOwnModel(Build const& build, ProjectorCriteria const& criteria, ViewInfoCriteria const& viewInfo,
                    std::vector<UserPolyline> const& userLines, std::vector<StrokeLine>& strokes,
@@ -45,6 +46,7 @@ bool runOnOwnModel(Build const& build, ProjectorCriteria const& criteria, ViewIn
 {
     bool ok;
     {
+        WindowQuery::Imple::LargeBlockRequest const request;
         HLRModel model;
         build(model);
         ok = CalcSilhouetteCore(criteria, viewInfo.m_modelView, viewInfo.m_projection, viewInfo.m_dNear,

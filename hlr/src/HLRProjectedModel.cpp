@@ -11,7 +11,9 @@
 #include "kyfoundation/WindowsHelpers.h"
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRHidingContext.h"
+#include "kyhlr/LargeBlockCache.h"
 
+#include "HLRFreedMemory.h"
 #include "HLRTriangleStorage.h"
 
 namespace KyHLR {
@@ -403,6 +405,12 @@ void HLRProjectedModel::mainProcess()
     // Filled in parallel into a buffer sized ahead: a growing vector filled serially took longer than the tree's copy.
     std::size_t total = 0;
     for (auto const& data : m_triangleData) total += data->m_triangles.size();
+    // The tree's large arrays are of the order of this list: where it is too small to reuse a kept block, they are
+    // too, and kept blocks would only stand beside the tree's own. They then go back as the model's release meant
+    // them to, heap pages included.
+    if (total * sizeof(HLRProjectedTriangle*) < WindowQuery::Imple::LargeBlockCache::kSmallestBlock &&
+        WindowQuery::Imple::LargeBlockCache::stopKeeping())
+        handFreedMemoryBack();
     WindowQuery::Imple::LargeVector<HLRProjectedTriangle*> elements(total);
     std::size_t offset = 0;
     for (auto const& data : m_triangleData) {
@@ -438,6 +446,9 @@ void HLRProjectedModel::mainProcess()
         }
         tree.buildFrom(std::move(elements), static_cast<int>(Ky::GetNumberOfProcessors()));
     }
+    // The tree's arrays were the last to reuse the model's blocks; what the rest of the request frees goes back as
+    // it did, to the heap that its strokes then grow in.
+    WindowQuery::Imple::LargeBlockCache::stopKeeping();
     if (gatherError) std::rethrow_exception(gatherError);
     long const count = static_cast<long>(edges.size());
     // Final, so that the tree's queries call its visit directly.

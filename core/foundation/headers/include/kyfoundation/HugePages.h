@@ -53,19 +53,25 @@ void ReserveInHugePages(Vector& v, std::size_t n)
     AdviseHugePages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(*v.data()));
 }
 
+// Where a large-page allocator's blocks come from: the heap, unless its user names a source of its own.
+struct HeapLargeBlocks {
+    static void* allocate(std::size_t bytes, std::size_t align) { return AllocateLargeBlock(bytes, align); }
+    static void release(void* p, std::size_t bytes, std::size_t align) { ReleaseLargeBlock(p, bytes, align); }
+};
+
 // The allocator of vectors whose large buffers start on huge pages and are advised.
-template <class T>
+template <class T, class Blocks = HeapLargeBlocks>
 struct LargePageAllocator {
     using value_type = T;
     LargePageAllocator() = default;
     template <class U>
-    LargePageAllocator(LargePageAllocator<U> const&) noexcept
+    LargePageAllocator(LargePageAllocator<U, Blocks> const&) noexcept
     {
     }
-    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLargeBlock(n * sizeof(T), alignof(T))); }
-    void deallocate(T* p, std::size_t n) { ReleaseLargeBlock(p, n * sizeof(T), alignof(T)); }
+    T* allocate(std::size_t n) { return static_cast<T*>(Blocks::allocate(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, std::size_t n) { Blocks::release(p, n * sizeof(T), alignof(T)); }
     template <class U>
-    bool operator==(LargePageAllocator<U> const&) const
+    bool operator==(LargePageAllocator<U, Blocks> const&) const
     {
         return true;
     }
