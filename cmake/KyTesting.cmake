@@ -1,5 +1,10 @@
 include(GoogleTest)
 
+# The test folders' own code (fixtures, expectations, reference loops) is compiled with -O1: most of a test batch's
+# compile time is GCC's -O2 passes over GoogleTest's expanded macros, and the libraries under test keep -O2. Without
+# fused multiply-add (-ffp-contract=off) and without -ffast-math, -O1 and -O2 compute the same floating-point values.
+set(KY_TEST_OPTIMIZATION "-O1" CACHE STRING "Optimisation of the test executables' own sources in an optimised build")
+
 # ky_add_test_folder(SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s] [SERIAL])
 # One GoogleTest executable for the folder it is called from (…/X/Y/tests), labelled "X.Y". SERIAL: its tests run
 # with no other test at the same time (they give the X server real input, which would reach other tests' windows).
@@ -17,6 +22,7 @@ function(ky_add_test_folder)
   # sets that itself (core/foundation/headers/src/WaitPolicy.cpp), so the tests need no setting of their own.
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} kytesting_main)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${KY_TEST_OPTIMIZATION}>)
   ky_unity_build(${target})
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}:"
