@@ -24,6 +24,7 @@ function(ky_add_test_folder)
   target_link_libraries(${target} PRIVATE ${T_LIBS} kytesting_main)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${KY_TEST_OPTIMIZATION}>)
   ky_unity_build(${target})
+  set_property(GLOBAL APPEND PROPERTY KY_TEST_TARGETS ${target})
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}:"
     DISCOVERY_MODE PRE_TEST
@@ -40,4 +41,14 @@ function(ky_add_benchmark name)
   endif()
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+endfunction()
+
+# The standard and GoogleTest headers that nearly every test batch parses, precompiled once per group of test
+# executables with equal compile options (after all targets exist).
+function(ky_precompile_tests)
+  get_property(targets GLOBAL PROPERTY KY_TEST_TARGETS)
+  ky_precompile_shared(TARGETS ${targets} HEADERS
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+    <functional> <iterator> <limits> <map> <memory> <optional> <random> <set> <sstream> <stdexcept> <string>
+    <thread> <utility> <vector> <gtest/gtest.h>)
 endfunction()
