@@ -1,5 +1,10 @@
 include(GoogleTest)
 
+# The test folders' own code (fixtures, expectations, reference loops) is compiled with -O1: most of a test batch's
+# compile time is GCC's -O2 passes over GoogleTest's expanded macros, and the libraries under test keep -O2. Without
+# fused multiply-add (-ffp-contract=off) and without -ffast-math, -O1 and -O2 compute the same floating-point values.
+set(KY_TEST_OPTIMIZATION "-O1" CACHE STRING "Optimisation of the test executables' own sources in an optimised build")
+
 # ky_add_test_folder(SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s] [SERIAL])
 # One GoogleTest executable for the folder it is called from (…/X/Y/tests), labelled "X.Y". SERIAL: its tests run
 # with no other test at the same time (they give the X server real input, which would reach other tests' windows).
@@ -17,7 +22,9 @@ function(ky_add_test_folder)
   # sets that itself (core/foundation/headers/src/WaitPolicy.cpp), so the tests need no setting of their own.
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} kytesting_main)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${KY_TEST_OPTIMIZATION}>)
   ky_unity_build(${target})
+  set_property(GLOBAL APPEND PROPERTY KY_TEST_TARGETS ${target})
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}:"
     DISCOVERY_MODE PRE_TEST
@@ -34,4 +41,14 @@ function(ky_add_benchmark name)
   endif()
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+endfunction()
+
+# The standard and GoogleTest headers that nearly every test batch parses, precompiled once per group of test
+# executables with equal compile options (after all targets exist).
+function(ky_precompile_tests)
+  get_property(targets GLOBAL PROPERTY KY_TEST_TARGETS)
+  ky_precompile_shared(TARGETS ${targets} HEADERS
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+    <functional> <iterator> <limits> <map> <memory> <optional> <random> <set> <sstream> <stdexcept> <string>
+    <thread> <utility> <vector> <gtest/gtest.h>)
 endfunction()
