@@ -104,6 +104,18 @@ inline PointRelation Relation(double tolerance, ON_2dPoint const& p, ON_2dPoint 
     return inside ? PointRelation::Inside : GetRelationOfPointToTriangle(tolerance, p, c);
 }
 
+// Where the segment from P along u meets the one from A along w, as the fractions s of w and tt of u: false when
+// the two are parallel within epsilon or the crossing lies outside either.
+inline bool Crossing(double epsilon, ON_2dPoint const& P, ON_2dPoint const& A, double ux, double uy, double wx,
+                     double wy, double& s, double& tt)
+{
+    const double det = uy * wx - ux * wy;
+    if (std::fabs(det) < epsilon) return false;
+    s = ((A.y - P.y) * ux - (A.x - P.x) * uy) / det;
+    tt = ((A.y - P.y) * wx - (A.x - P.x) * wy) / det;
+    return s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0;
+}
+
 // The rest of IsIllegalByCorners, once the circle holds D (or a corner is the enclosing triangle's): the quad must
 // be convex, clear of its ends, and the enclosing corners ranked.
 [[gnu::noinline]] inline bool FlipsOnceInsideTheCircle(double tolerance, double epsilon, ON_2dPoint const& P,
@@ -112,11 +124,8 @@ inline PointRelation Relation(double tolerance, ON_2dPoint const& p, ON_2dPoint 
 {
     const double ux = D.x - P.x, uy = D.y - P.y;
     const double wx = B.x - A.x, wy = B.y - A.y;
-    const double det = uy * wx - ux * wy;
-    if (std::fabs(det) < epsilon) return false;
-    const double s = ((A.y - P.y) * ux - (A.x - P.x) * uy) / det;
-    const double tt = ((A.y - P.y) * wx - (A.x - P.x) * wy) / det;
-    if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
+    double s, tt;
+    if (!Crossing(epsilon, P, A, ux, uy, wx, wy, s, tt)) return false;
     if (!ClearOfTheEnds(tolerance, std::min(s, 1.0 - s), wx, wy) || !ClearOfTheEnds(tolerance, std::min(tt, 1.0 - tt), ux, uy)) {
         const double ms = tolerance / ON_Length2d(wx, wy);
         const double mt = tolerance / ON_Length2d(ux, uy);
@@ -147,11 +156,8 @@ inline bool CrossesClearOfTheEnds(double tolerance, double epsilon, ON_2dPoint c
 {
     const ON_2dVector u = D - P;
     const ON_2dVector w = B - A;
-    const double det = u.y * w.x - u.x * w.y;
-    if (std::fabs(det) < epsilon) return false;
-    const double s = ((A.y - P.y) * u.x - (A.x - P.x) * u.y) / det;
-    const double tt = ((A.y - P.y) * w.x - (A.x - P.x) * w.y) / det;
-    if (!(s >= 0.0 && s <= 1.0 && tt >= 0.0 && tt <= 1.0)) return false;
+    double s, tt;
+    if (!Crossing(epsilon, P, A, u.x, u.y, w.x, w.y, s, tt)) return false;
     const double ms = tolerance / w.Length();
     const double mt = tolerance / u.Length();
     return std::fabs(s) >= ms && std::fabs(s - 1.0) >= ms && std::fabs(tt) >= mt && std::fabs(tt - 1.0) >= mt;
