@@ -1,19 +1,16 @@
 #include "kyhlr/LargeBlockCache.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <new>
 
-#include "kyhlr/LargePageAllocator.h"
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-#endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace WindowQuery::Imple {
@@ -54,16 +51,32 @@ void markHandedOut([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)
 #endif
 }
 
-void freeBlock(void* p, std::size_t bytes)
+// A fresh block of whole huge pages starting on one; the pages come when first touched.
+void* mapBlock(std::size_t extent)
 {
-    markHandedOut(p, bytes);
-    Ky::ReleaseLargeBlock(p, bytes, Ky::kHugePageSize);
+    std::size_t const unit = LargeBlockCache::kSmallestBlock, padded = extent + unit;
+    void* const raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    auto const start = reinterpret_cast<std::uintptr_t>(raw);
+    std::uintptr_t const at = (start + unit - 1) & ~(std::uintptr_t(unit) - 1), end = at + extent;
+    if (at > start) munmap(raw, at - start);
+    if (start + padded > end) munmap(reinterpret_cast<void*>(end), start + padded - end);
+#if defined(MADV_HUGEPAGE)
+    madvise(reinterpret_cast<void*>(at), extent, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(at);
+}
+
+void unmapBlock(void* p, std::size_t extent)
+{
+    markHandedOut(p, extent);
+    munmap(p, extent);
 }
 
 // Hands the pages of [begin, end) that lie wholly inside it back to the system; the range stays the owner's.
 void discardPages(char* begin, char* end)
 {
-#if defined(__linux__) && defined(MADV_DONTNEED)
+#if defined(MADV_DONTNEED)
     auto const page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     auto const from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
     auto const to = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
@@ -74,56 +87,15 @@ void discardPages(char* begin, char* end)
 #endif
 }
 
-}  // namespace
-
-void* LargeBlockCache::take(std::size_t bytes)
+// Counts a fresh block of extent in the request's live bytes, first dropping kept blocks until it fits under the
+// highest mark: the smallest that covers the excess, or else the largest.
+void noteFresh(Kept& k, std::size_t extent)
 {
-    Kept& k = kept();
-    void* p = nullptr;
-    std::size_t size = 0;
-    {
-        std::lock_guard lock(k.mutex);
-        if (!k.keeping) return nullptr;
-        auto const it = k.blocks.lower_bound(bytes);
-        if (it == k.blocks.end()) return nullptr;
-        size = it->first;
-        p = it->second;
-        k.blocks.erase(it);
-        k.bytes -= size;
-        k.live += static_cast<std::int64_t>(bytes);
-        if (k.live > k.highest) k.highest = k.live;
-    }
-    markHandedOut(p, bytes);
-    if (size > bytes) discardPages(static_cast<char*>(p) + bytes, static_cast<char*>(p) + size);
-    return p;
-}
-
-bool LargeBlockCache::keep(void* p, std::size_t bytes)
-{
-    Kept& k = kept();
-    std::lock_guard lock(k.mutex);
-    if (!k.keeping) return false;
-    try {
-        k.blocks.emplace(bytes, p);
-    } catch (std::bad_alloc const&) {
-        return false;
-    }
-    k.bytes += bytes;
-    k.live -= static_cast<std::int64_t>(bytes);
-    markKept(p, bytes);
-    return true;
-}
-
-void LargeBlockCache::noteFresh(std::size_t bytes)
-{
-    Kept& k = kept();
     std::multimap<std::size_t, void*> dropped;
     {
         std::lock_guard lock(k.mutex);
         if (!k.keeping) return;
-        auto const fresh = static_cast<std::int64_t>(bytes);
-        // Drops kept blocks until the fresh one fits under the highest mark: the smallest that covers the excess,
-        // or else the largest.
+        auto const fresh = static_cast<std::int64_t>(extent);
         while (!k.blocks.empty()) {
             std::int64_t const excess = k.live + static_cast<std::int64_t>(k.bytes) + fresh - k.highest;
             if (excess <= 0) break;
@@ -135,7 +107,68 @@ void LargeBlockCache::noteFresh(std::size_t bytes)
         k.live += fresh;
         if (k.live > k.highest) k.highest = k.live;
     }
-    for (auto const& [size, p] : dropped) freeBlock(p, size);
+    for (auto const& [size, p] : dropped) unmapBlock(p, size);
+}
+
+}  // namespace
+
+void* LargeBlockCache::take(std::size_t bytes)
+{
+    Kept& k = kept();
+    std::size_t const need = extent(bytes);
+    char* p = nullptr;
+    {
+        std::lock_guard lock(k.mutex);
+        if (!k.keeping) return nullptr;
+        auto const it = k.blocks.lower_bound(need);
+        if (it == k.blocks.end()) return nullptr;
+        p = static_cast<char*>(it->second);
+        // The rest of a larger block stays kept, in the same map node, so that cutting cannot fail.
+        auto node = k.blocks.extract(it);
+        if (node.key() > need) {
+            node.key() -= need;
+            node.mapped() = p + need;
+            k.blocks.insert(std::move(node));
+        }
+        k.bytes -= need;
+        k.live += static_cast<std::int64_t>(need);
+        if (k.live > k.highest) k.highest = k.live;
+    }
+    markHandedOut(p, bytes);
+    discardPages(p + bytes, p + need);
+    return p;
+}
+
+void* LargeBlockCache::allocate(std::size_t bytes)
+{
+    if (void* p = take(bytes)) return p;
+    std::size_t const need = extent(bytes);
+    noteFresh(kept(), need);
+    void* const p = mapBlock(need);
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + bytes, need - bytes);  // past the owner's end
+#endif
+    return p;
+}
+
+void LargeBlockCache::release(void* p, std::size_t bytes)
+{
+    Kept& k = kept();
+    std::size_t const need = extent(bytes);
+    {
+        std::lock_guard lock(k.mutex);
+        if (k.keeping) {
+            try {
+                k.blocks.emplace(need, p);
+                k.bytes += need;
+                k.live -= static_cast<std::int64_t>(need);
+                markKept(p, need);
+                return;
+            } catch (std::bad_alloc const&) {
+            }
+        }
+    }
+    unmapBlock(p, need);
 }
 
 std::size_t LargeBlockCache::keptBytes()
@@ -173,7 +206,7 @@ bool handBack(Kept& k, bool stop)
         blocks.swap(k.blocks);
         k.bytes = 0;
     }
-    for (auto const& [size, p] : blocks) freeBlock(p, size);
+    for (auto const& [size, p] : blocks) unmapBlock(p, size);
     return !blocks.empty();
 }
 

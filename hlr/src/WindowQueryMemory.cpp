@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <new>
 
+#include "kyhlr/LargeBlockCache.h"
 #include "kyhlr/WindowQuery.h"
-#include "kywin32/VirtualMemory.h"
 
 namespace WindowQuery::Imple {
 
@@ -15,19 +15,12 @@ constexpr std::size_t kBlockBytes = std::size_t(8) << 20;
 
 Arena::~Arena()
 {
-    for (Block const& b : m_blocks) VirtualFree(b.base, 0, MEM_RELEASE);
+    for (Block const& b : m_blocks) LargeBlockCache::release(b.base, b.size);
 }
 
-void* mapScratch(std::size_t bytes)
-{
-    std::size_t const large = GetLargePageMinimum();
-    void* const p = VirtualAlloc(nullptr, (bytes + large - 1) / large * large, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES,
-                                 PAGE_READWRITE);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
+void* mapScratch(std::size_t bytes) { return LargeBlockCache::allocate(bytes); }
 
-void unmapScratch(void* p) { VirtualFree(p, 0, MEM_RELEASE); }
+void unmapScratch(void* p, std::size_t bytes) { LargeBlockCache::release(p, bytes); }
 
 std::byte* Arena::allocateBytes(std::size_t bytes)
 {
@@ -35,11 +28,10 @@ std::byte* Arena::allocateBytes(std::size_t bytes)
     std::lock_guard<std::mutex> lock(m_mutex);
     auto block = std::find_if(m_blocks.begin(), m_blocks.end(), [bytes](Block const& b) { return b.left >= bytes; });
     if (block == m_blocks.end()) {
-        std::size_t const large = GetLargePageMinimum();
-        std::size_t const size = (std::max(bytes, kBlockBytes) + large - 1) / large * large;
+        std::size_t const size = LargeBlockCache::extent(std::max(bytes, kBlockBytes));
         m_blocks.reserve(m_blocks.size() + 1);  // before mapping, so that recording the block cannot throw
-        void* const base = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE | MEM_LARGE_PAGES, PAGE_READWRITE);
-        if (!base) throw std::bad_alloc();
+        // While the request keeps blocks, the front of one that its model freed: its pages are already there.
+        void* const base = LargeBlockCache::allocate(size);
         block = m_blocks.insert(m_blocks.end(), {base, size, static_cast<std::byte*>(base), size});
     }
     std::byte* const at = block->next;

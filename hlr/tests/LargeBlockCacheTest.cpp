@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -11,8 +14,11 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include "kyhlr/HLRBoundingBox.h"
+#include "kyhlr/HLRWindowQueryTraits.h"
 #include "kyhlr/LargeBlockCache.h"
 #include "kyhlr/LargePageAllocator.h"
+#include "kyhlr/WindowQuery.h"
 
 using WindowQuery::Imple::LargeBlockCache;
 using WindowQuery::Imple::LargeBlockRequest;
@@ -74,15 +80,44 @@ TEST(LargeBlockCache, AFreedBlockServesOneLaterAllocationOnly)
 TEST(LargeBlockCache, TakesTheSmallestBlockThatFits)
 {
     LargeBlockRequest const request;
-    Bytes a = filled(3 * MiB, 1), b = filled(12 * MiB, 2), c = filled(6 * MiB, 3);
+    Bytes a = filled(4 * MiB, 1), b = filled(12 * MiB, 2), c = filled(6 * MiB, 3);
     auto const* const six = c.data();
     release(a), release(b), release(c);
     ASSERT_EQ(LargeBlockCache::keptBlocks(), 3u);
 
-    Bytes d = filled(5 * MiB, 4);
+    Bytes d = filled(5 * MiB, 4);  // takes whole huge pages: 6 MiB
     EXPECT_EQ(d.data(), six);
-    EXPECT_EQ(LargeBlockCache::keptBytes(), 15 * MiB);
+    EXPECT_EQ(LargeBlockCache::keptBytes(), 16 * MiB);
     EXPECT_TRUE(holds(d, 4));
+}
+
+// A smaller allocation takes a kept block's front; the rest stays kept and serves the next one, and every piece has
+// one owner and goes back on its own.
+TEST(LargeBlockCache, AKeptBlockIsCutIntoPiecesOfOneOwnerEach)
+{
+    LargeBlockRequest const request;
+    Bytes a = filled(24 * MiB, 1);
+    auto const* const base = a.data();
+    release(a);
+    Bytes b = filled(5 * MiB, 2);  // 6 MiB of it
+    Bytes c = filled(8 * MiB, 3);
+    EXPECT_EQ(b.data(), base);
+    EXPECT_EQ(c.data(), base + 6 * MiB);
+    EXPECT_EQ(LargeBlockCache::keptBytes(), 10 * MiB);
+    EXPECT_TRUE(holds(b, 2));
+    EXPECT_TRUE(holds(c, 3));
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(base + 5 * MiB));  // past b's end, inside its piece
+    EXPECT_TRUE(__asan_address_is_poisoned(base + 14 * MiB));  // still kept
+#endif
+    release(b);  // kept again, beside the rest
+    EXPECT_EQ(LargeBlockCache::keptBlocks(), 2u);
+    EXPECT_EQ(LargeBlockCache::keptBytes(), 16 * MiB);
+    Bytes d = filled(10 * MiB, 4), e = filled(6 * MiB, 5);
+    EXPECT_EQ(d.data(), base + 14 * MiB);
+    EXPECT_EQ(e.data(), base);
+    EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
+    for (auto const& [v, value] : {std::pair{&c, 3}, {&d, 4}, {&e, 5}}) EXPECT_TRUE(holds(*v, static_cast<std::uint8_t>(value)));
 }
 
 TEST(LargeBlockCache, HandsEverythingBackWhenTheRequestEnds)
@@ -137,10 +172,11 @@ TEST(LargeBlockCache, KeepingNeverRaisesTheRequestsPeak)
         std::vector<double> steps;  // MiB allocated, or -(k + 1) to free the k-th block allocated
         double keptAfter;           // MiB
     } const cases[] = {
-        // The 3 MiB block takes the 16 (trimmed), so the fresh 6 fits beside the kept 2.
-        {"fits under the peak", {16, 2, -1, -2, 3, 6}, 2},
-        // The 6.5 takes the 10; the fresh 6.5 passes the peak by 3 and drops the 3, not the 6.
-        {"drops the smallest that covers", {2, 3, 6, 10, -1, -2, -3, -4, 6.5, 6.5}, 8},
+        // Blocks take whole huge pages: the 3 takes 4 MiB of the 16 and the 6 then 6 of its rest.
+        {"cut from the front, the rest kept", {16, 2, -1, -2, 3, 6}, 8},
+        // The fresh 8 passes the peak by 8: it drops the 6, the largest, then the 2, the smallest that covers the
+        // rest, not the 4.
+        {"drops the smallest that covers", {2, 4, 6, -1, -2, -3, 8}, 4},
         {"drops the largest, then more", {3, 4, -1, -2, 10}, 0},
         {"nothing kept", {4, 6}, 0},
     };
@@ -200,4 +236,113 @@ TEST(LargeBlockCache, NoBlockHasTwoOwnersAcrossThreads)
     EXPECT_FALSE(twice);
     EXPECT_FALSE(overwritten);
     EXPECT_GT(LargeBlockCache::keptBlocks(), 0u);
+}
+
+namespace {
+
+struct Box {
+    KyHLR::HLRBoundingBox2D m_box2D;
+};
+
+struct BoxTraits : KyHLR::HLRWindowQueryTraits {
+    using Element = Box*;
+};
+
+using BoxTree = WindowQuery::RootTree<BoxTraits>;
+
+std::vector<Box> randomBoxes(std::mt19937& rng, std::size_t n)
+{
+    std::uniform_int_distribution<std::uint32_t> pos(0, 1000), size(0, 40);
+    auto const code = [](std::uint32_t x, std::uint32_t y) { return (x * 2048u + y) * 1024u; };
+    std::vector<Box> boxes(n);
+    for (Box& b : boxes) {
+        std::uint32_t const x = pos(rng), y = pos(rng);
+        b.m_box2D.m_minCode = code(x, y);
+        b.m_box2D.m_maxCode = code(std::min(x + size(rng), 1019u), std::min(y + size(rng), 1019u));
+    }
+    return boxes;
+}
+
+// Every window's elements in the order visited.
+std::vector<std::vector<Box*>> answers(BoxTree const& tree, std::vector<Box> const& windows)
+{
+    struct Found : WindowQuery::Traverser<BoxTraits> {
+        bool visit(Slot s) override
+        {
+            found.push_back(*s);
+            return true;
+        }
+        std::vector<Box*> found;
+    } f;
+    std::vector<std::vector<Box*>> all;
+    for (Box const& w : windows) {
+        f.found.clear();
+        tree.windowQuery(w, f);
+        all.push_back(f.found);
+    }
+    return all;
+}
+
+}  // namespace
+
+// The tree's arena blocks and mapped scratch come from the blocks that the request freed, one owner each; what it
+// hands back is kept for the request, and nothing outlives it.
+TEST(LargeBlockCache, TheTreesArenaAndScratchTakeFreedBlocks)
+{
+    {
+        LargeBlockRequest const request;
+        Bytes a = filled(24 * MiB, 1);
+        auto* const base = a.data();
+        release(a);
+        WindowQuery::Imple::Arena arena;
+        auto const records = arena.allocate<std::uint32_t>(1000);  // an 8 MiB block, the freed one's front
+        EXPECT_EQ(reinterpret_cast<std::uint8_t*>(records.data()), base);
+        auto* const scratch = static_cast<std::uint8_t*>(WindowQuery::Imple::mapScratch(3 * MiB));  // 4 MiB
+        EXPECT_EQ(scratch, base + 8 * MiB);
+        Bytes rest = filled(12 * MiB, 2);
+        EXPECT_EQ(rest.data(), base + 12 * MiB);
+        EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
+        // No piece overlaps another: each keeps what its owner wrote.
+        std::fill(records.begin(), records.end(), 0x07070707u);
+        std::fill(scratch, scratch + 3 * MiB, std::uint8_t(9));
+        EXPECT_TRUE(holds(rest, 2));
+        EXPECT_EQ(std::count(records.begin(), records.end(), 0x07070707u), 1000);
+        EXPECT_EQ(std::count(scratch, scratch + 3 * MiB, std::uint8_t(9)), static_cast<std::ptrdiff_t>(3 * MiB));
+        WindowQuery::Imple::unmapScratch(scratch, 3 * MiB);
+        EXPECT_EQ(LargeBlockCache::keptBytes(), 4 * MiB);
+    }
+    EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
+    // A tree's arena that outlives its request goes back to the system, not into the cache.
+    auto arena = std::make_unique<WindowQuery::Imple::Arena>();
+    {
+        LargeBlockRequest const request;
+        arena->allocate<std::byte>(MiB);
+    }
+    arena.reset();
+    EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
+    expectNothingKept();
+}
+
+// Reused blocks hold what their last owner wrote: a tree built on them must answer as one built on fresh pages.
+TEST(LargeBlockCache, ATreeOnReusedBlocksAnswersAsOneOnFreshPages)
+{
+    std::mt19937 rng(7);
+    std::vector<Box> boxes = randomBoxes(rng, 200000);
+    std::vector<Box> const windows = randomBoxes(rng, 200);
+    std::vector<Box*> elements;
+    for (Box& b : boxes) elements.push_back(&b);
+    BoxTree fresh;
+    fresh.build(elements, 4);
+    auto const expected = answers(fresh, windows);
+    std::size_t visits = 0;
+    for (auto const& v : expected) visits += v.size();
+    EXPECT_GT(visits, windows.size());
+
+    LargeBlockRequest const request;
+    Bytes dirty = filled(96 * MiB, 0xA5);
+    release(dirty);
+    BoxTree reused;
+    reused.build(elements, 4);
+    EXPECT_LT(LargeBlockCache::keptBytes(), 96 * MiB - 8 * MiB);  // its arena took at least one block
+    EXPECT_EQ(answers(reused, windows), expected);
 }

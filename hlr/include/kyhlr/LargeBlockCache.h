@@ -3,21 +3,28 @@
 // otherwise take the pages back and the next large array would fault in and clear fresh ones, which costs about as
 // much as filling them. A block is kept only while the request is open, until it stops keeping, and is handed to
 // one owner at a time; what the request has not reused goes back to the system then.
+//
+// Every block is mapped straight from the system in whole huge pages and starts on one, so a kept block can be cut:
+// its front serves a smaller allocation and its rest stays kept, and each piece goes back on its own. The heap could
+// do neither, and whether it maps a block at all depends on what it freed last.
 #include <cstddef>
 
 namespace WindowQuery::Imple {
 
 class LargeBlockCache {
 public:
-    // Blocks smaller than this are never kept: they come and go through the heap cheaply.
+    // Blocks are mapped and kept in whole units of this.
     static constexpr std::size_t kSmallestBlock = std::size_t(2) << 20;
+    // The room that a block of bytes takes.
+    static constexpr std::size_t extent(std::size_t bytes) { return (bytes + kSmallestBlock - 1) & ~(kSmallestBlock - 1); }
 
-    // A kept block of at least bytes (the best fit), or null. Pages past the first bytes are handed back.
+    // A block of at least bytes: a kept one's front while a request keeps, else fresh. Throws std::bad_alloc.
+    static void* allocate(std::size_t bytes);
+    // Keeps a block from allocate while a request keeps, else hands it back to the system.
+    static void release(void* p, std::size_t bytes);
+
+    // The front of the smallest kept block that fits, or null; its pages past bytes go back to the system.
     static void* take(std::size_t bytes);
-    // Keeps a freed block of bytes if a request is open; false when the caller must free it.
-    static bool keep(void* p, std::size_t bytes);
-    // Counts a block of bytes the allocator got from the system while a request is open.
-    static void noteFresh(std::size_t bytes);
 
     static std::size_t keptBytes();
     static std::size_t keptBlocks();

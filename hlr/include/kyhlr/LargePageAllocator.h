@@ -1,6 +1,6 @@
 #pragma once
-// The hidden-line removal's large vectors: the shared huge-page allocator, whose blocks are reused within one
-// request (LargeBlockCache) where a request is open.
+// The hidden-line removal's large vectors: the shared huge-page allocator, whose large blocks are mapped and reused
+// within one request (LargeBlockCache) where a request is open.
 #include <cstddef>
 #include <vector>
 
@@ -9,23 +9,21 @@
 
 namespace WindowQuery::Imple {
 
-// A kept block serves any large request: all start on a huge page, so they are freed alike.
+// Blocks of a huge page or more are mapped through the request's cache, which keeps them for reuse; smaller ones
+// come from the heap.
 struct RequestLargeBlocks {
-    static bool reusable(std::size_t bytes, std::size_t align)
+    static bool mapped(std::size_t bytes, std::size_t align)
     {
-        return bytes >= LargeBlockCache::kSmallestBlock && align <= Ky::kHugePageSize;
+        return bytes >= LargeBlockCache::kSmallestBlock && align <= LargeBlockCache::kSmallestBlock;
     }
     static void* allocate(std::size_t bytes, std::size_t align)
     {
-        if (reusable(bytes, align)) {
-            if (void* p = LargeBlockCache::take(bytes)) return p;
-            LargeBlockCache::noteFresh(bytes);
-        }
-        return Ky::AllocateLargeBlock(bytes, align);
+        return mapped(bytes, align) ? LargeBlockCache::allocate(bytes) : Ky::AllocateLargeBlock(bytes, align);
     }
     static void release(void* p, std::size_t bytes, std::size_t align)
     {
-        if (!reusable(bytes, align) || !LargeBlockCache::keep(p, bytes)) Ky::ReleaseLargeBlock(p, bytes, align);
+        if (mapped(bytes, align)) LargeBlockCache::release(p, bytes);
+        else Ky::ReleaseLargeBlock(p, bytes, align);
     }
 };
 

@@ -98,10 +98,11 @@ inline constexpr std::uint32_t kNoNode = ~std::uint32_t(0);
 inline constexpr std::int16_t kLowSentinel = -32767;
 inline constexpr std::int16_t kHighSentinel = 32767;
 
-// Large buffers mapped straight from the system and unmapped when freed: a freed heap block of that size would stay
-// resident, and a worker gives its large scratch back once its jobs have become small.
+// Large buffers mapped straight from the system and unmapped when freed (or kept for the request's reuse): a freed
+// heap block of that size would stay resident, and a worker gives its large scratch back once its jobs have become
+// small.
 void* mapScratch(std::size_t bytes);
-void unmapScratch(void* p);
+void unmapScratch(void* p, std::size_t bytes);
 inline constexpr std::size_t kMappedScratchBytes = std::size_t(1) << 20;
 
 template <class T>
@@ -115,7 +116,7 @@ struct ScratchAllocator : LargePageAllocator<T> {
     void deallocate(T* p, std::size_t n)
     {
         if (n * sizeof(T) < kMappedScratchBytes) LargePageAllocator<T>::deallocate(p, n);
-        else unmapScratch(p);
+        else unmapScratch(p, n * sizeof(T));
     }
     // Resizing leaves new entries unset: scratch is written before it is read.
     template <class U>
@@ -169,7 +170,8 @@ struct BuildScratch {
 };
 
 // The memory of a build: records, nodes and canonical lists carved from large blocks and released with the tree.
-// Blocks come from the system's large-page allocation: one fault maps far more than a small page.
+// Blocks are mapped in huge pages, one fault mapping far more than a small page; within a request they may be
+// blocks it freed, whose pages are already there (LargeBlockCache).
 class Arena {
 public:
     Arena() = default;
