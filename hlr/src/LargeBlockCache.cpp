@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -112,30 +113,41 @@ void noteFresh(Kept& k, std::size_t extent)
 
 }  // namespace
 
-void* LargeBlockCache::take(std::size_t bytes)
+void* LargeBlockCache::takeUpTo(std::size_t least, std::size_t most, std::size_t& taken)
 {
     Kept& k = kept();
-    std::size_t const need = extent(bytes);
     char* p = nullptr;
     {
         std::lock_guard lock(k.mutex);
         if (!k.keeping) return nullptr;
-        auto const it = k.blocks.lower_bound(need);
+        auto const it = k.blocks.lower_bound(extent(least));
         if (it == k.blocks.end()) return nullptr;
         p = static_cast<char*>(it->second);
+        taken = std::min(it->first, std::max(extent(most), extent(least)));
         // The rest of a larger block stays kept, in the same map node, so that cutting cannot fail.
         auto node = k.blocks.extract(it);
-        if (node.key() > need) {
-            node.key() -= need;
-            node.mapped() = p + need;
+        if (node.key() > taken) {
+            node.key() -= taken;
+            node.mapped() = p + taken;
             k.blocks.insert(std::move(node));
         }
-        k.bytes -= need;
-        k.live += static_cast<std::int64_t>(need);
+        k.bytes -= taken;
+        k.live += static_cast<std::int64_t>(taken);
         if (k.live > k.highest) k.highest = k.live;
     }
-    markHandedOut(p, bytes);
-    discardPages(p + bytes, p + need);
+    markHandedOut(p, taken);
+    return p;
+}
+
+void* LargeBlockCache::take(std::size_t bytes)
+{
+    std::size_t taken = 0;
+    char* const p = static_cast<char*>(takeUpTo(bytes, bytes, taken));
+    if (!p) return nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(p + bytes, taken - bytes);  // past the owner's end
+#endif
+    discardPages(p + bytes, p + taken);
     return p;
 }
 

@@ -28,10 +28,13 @@ std::byte* Arena::allocateBytes(std::size_t bytes)
     std::lock_guard<std::mutex> lock(m_mutex);
     auto block = std::find_if(m_blocks.begin(), m_blocks.end(), [bytes](Block const& b) { return b.left >= bytes; });
     if (block == m_blocks.end()) {
-        std::size_t const size = LargeBlockCache::extent(std::max(bytes, kBlockBytes));
+        std::size_t const full = LargeBlockCache::extent(std::max(bytes, kBlockBytes));
         m_blocks.reserve(m_blocks.size() + 1);  // before mapping, so that recording the block cannot throw
-        // While the request keeps blocks, the front of one that its model freed: its pages are already there.
-        void* const base = LargeBlockCache::allocate(size);
+        // While the request keeps blocks, room that it freed, whose pages are already there: the smallest kept
+        // block that fits, up to a full block of it, so that small ones such as a worker's given-back scratch serve.
+        std::size_t size = 0;
+        void* base = LargeBlockCache::takeUpTo(bytes, full, size);
+        if (!base) base = LargeBlockCache::allocate(size = full);
         block = m_blocks.insert(m_blocks.end(), {base, size, static_cast<std::byte*>(base), size});
     }
     std::byte* const at = block->next;

@@ -310,6 +310,15 @@ TEST(LargeBlockCache, TheTreesArenaAndScratchTakeFreedBlocks)
         EXPECT_EQ(std::count(scratch, scratch + 3 * MiB, std::uint8_t(9)), static_cast<std::ptrdiff_t>(3 * MiB));
         WindowQuery::Imple::unmapScratch(scratch, 3 * MiB);
         EXPECT_EQ(LargeBlockCache::keptBytes(), 4 * MiB);
+        // Another arena's block, where no full one is kept: the scratch given back, whole.
+        WindowQuery::Imple::Arena other;
+        auto const small = other.allocate<std::byte>(3 * MiB);
+        EXPECT_EQ(reinterpret_cast<std::uint8_t*>(small.data()), base + 8 * MiB);
+        EXPECT_EQ(other.allocate<std::byte>(MiB).data(), small.data() + small.size());  // its rest serves too
+        EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
+        std::fill(small.begin(), small.end(), std::byte{4});
+        EXPECT_TRUE(holds(rest, 2));
+        EXPECT_EQ(std::count(records.begin(), records.end(), 0x07070707u), 1000);
     }
     EXPECT_EQ(LargeBlockCache::keptBlocks(), 0u);
     // A tree's arena that outlives its request goes back to the system, not into the cache.

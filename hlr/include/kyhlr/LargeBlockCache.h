@@ -25,6 +25,9 @@ public:
 
     // The front of the smallest kept block that fits, or null; its pages past bytes go back to the system.
     static void* take(std::size_t bytes);
+    // For an owner that can use any room from least to most bytes: the front of the smallest kept block of at
+    // least least bytes, up to most bytes of it, or null; taken says how many bytes (whole units).
+    static void* takeUpTo(std::size_t least, std::size_t most, std::size_t& taken);
 
     static std::size_t keptBytes();
     static std::size_t keptBlocks();
