@@ -52,8 +52,10 @@ void markHandedOut([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes)
 #endif
 }
 
-// A fresh block of whole huge pages starting on one; the pages come when first touched.
-void* mapBlock(std::size_t extent)
+// A fresh block of whole huge pages starting on one, of which the owner uses the first bytes; the pages come when
+// first touched. Only the huge pages wholly inside those bytes are advised: the system may otherwise fill a tail
+// page that the owner barely touches, or never, into a whole huge one.
+void* mapBlock(std::size_t extent, [[maybe_unused]] std::size_t bytes)
 {
     std::size_t const unit = LargeBlockCache::kSmallestBlock, padded = extent + unit;
     void* const raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -63,7 +65,7 @@ void* mapBlock(std::size_t extent)
     if (at > start) munmap(raw, at - start);
     if (start + padded > end) munmap(reinterpret_cast<void*>(end), start + padded - end);
 #if defined(MADV_HUGEPAGE)
-    madvise(reinterpret_cast<void*>(at), extent, MADV_HUGEPAGE);
+    if (bytes >= unit) madvise(reinterpret_cast<void*>(at), bytes & ~(unit - 1), MADV_HUGEPAGE);
 #endif
     return reinterpret_cast<void*>(at);
 }
@@ -156,7 +158,7 @@ void* LargeBlockCache::allocate(std::size_t bytes)
     if (void* p = take(bytes)) return p;
     std::size_t const need = extent(bytes);
     noteFresh(kept(), need);
-    void* const p = mapBlock(need);
+    void* const p = mapBlock(need, bytes);
 #if defined(__SANITIZE_ADDRESS__)
     ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + bytes, need - bytes);  // past the owner's end
 #endif
