@@ -79,6 +79,7 @@ bool CalcSilhouetteCore(ProjectorCriteria const& criteria, ON_Xform const& model
     auto const width = static_cast<short>(static_cast<std::int16_t>(viewport.right - viewport.left));
     HLRPolyAlgo algo(model, projector, angle, true, width, callback);
     algo.releaseModelWhenProjected(model);
+    algo.keepOnlyFeatureEdges();
     try {
         algo.execute();
     } catch (HLRCancelException const&) {

@@ -268,15 +268,30 @@ void HLRProjectedModel::mainBuild()
         data->m_edgeArrays = {data->m_vertices.data(), data->m_triangles.data()};
         auto const& sourceEdges = data->m_pSource->m_edges;
         double const threshold = HLRProjectedTriangleEdge::creaseThreshold(m_dCreaseAngle);
-        // Built and classified in one sweep: a second one over the large edge array would read it back from memory.
-        Storage::constructInParallel(data->m_edges, sourceEdges.size(), [&](std::size_t k) {
+        auto const make = [&](std::size_t k) {
             HLRTriangleEdge const& e = sourceEdges[k];
             HLRProjectedTriangleEdge edge(&data->m_edgeArrays, e.m_iStart, e.m_iEnd, e.m_iLeftTriangle,
                                           e.m_iRightTriangle);
             edge.setTypeByThreshold(threshold);
             return edge;
-        });
-        m_edgeCount += static_cast<std::uint32_t>(data->m_edges.size());
+        };
+        if (m_bFeatureEdgesOnly) {
+            // Classified first, then only the feature lines built, in their order: the full array would be the
+            // request's largest, and it would be read back only to be skipped.
+            std::vector<unsigned char> line(sourceEdges.size());
+            Storage::Selection const lines(sourceEdges.size(), [&](std::size_t k) {
+                return (line[k] = make(k).isFeatureLine() ? 1 : 0) != 0;
+            });
+            std::vector<std::uint32_t> kept(lines.size());
+            lines.forEach([&line](std::size_t k) { return line[k] != 0; },
+                          [&kept](std::size_t k, std::size_t at) { kept[at] = static_cast<std::uint32_t>(k); });
+            Storage::constructInParallel(data->m_edges, kept.size(), [&](std::size_t at) { return make(kept[at]); });
+            data->m_droppedEdges = sourceEdges.size() - kept.size();
+        } else {
+            // Built and classified in one sweep: a second one over the large edge array would read it back.
+            Storage::constructInParallel(data->m_edges, sourceEdges.size(), make);
+        }
+        m_edgeCount += static_cast<std::uint32_t>(sourceEdges.size());
     }
 }
 

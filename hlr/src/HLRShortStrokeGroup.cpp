@@ -131,6 +131,9 @@ void HLRShortStrokeGroup::processHiddenStatusOfEdges(HLRPolyAlgo& algo)
         if (feature[i]) processHiddenStatusOfEdge(edges[i], algo);
         if (reporting) stepProgressSession(session);
     }
+    // Edges not kept past their classification make nothing, but the session counts them as it counts the rest.
+    if (reporting && m_pTriangleData)
+        for (std::size_t i = 0; i < m_pTriangleData->m_droppedEdges; ++i) stepProgressSession(session);
 }
 
 void HLRShortStrokeGroup::addPiece(HLRShortStrokeEnd* from, HLRShortStrokeEnd* to, int kind, HLRPolyAlgo& algo)

@@ -519,3 +519,76 @@ TEST(HLRPolyAlgo, ModelReleasedOnceProjectedGivesTheSameStrokes)
     ASSERT_GT(kept.size(), 10u);
     EXPECT_EQ(run(true), kept);
 }
+
+namespace {
+
+std::vector<std::pair<long, long>> g_progress;
+
+int recordProgress(long done, long total)
+{
+    g_progress.emplace_back(done, total);
+    return 1;  // go on
+}
+
+}  // namespace
+
+// Keeping only the feature edges past their classification changes what the triangle data holds, not what is made:
+// the same short strokes, the same progress reports, and the kept edges are the full run's feature edges in order.
+TEST(HLRPolyAlgo, OnlyFeatureEdgesKeptGivesTheSameStrokesAndProgress)
+{
+    struct Case {
+        char const* name;
+        Polygon3D poly;
+        View view;
+    };
+    Polygon3D const hill = gridMesh(24, 0.0, 1.0, [](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y); });
+    Case const cases[] = {
+        {"cylinder, orthographic", scene(1), orthographicView({4, -3, 2})},
+        {"interpenetrating boxes, perspective", scene(2), perspectiveView({4, -3, 2})},
+        {"step, orthographic", scene(3), orthographicView({-2, -4, 3})},
+        {"smooth grid, orthographic", hill, orthographicView({3, -2, 4})},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        HLRProjector const projector(c.view.modelView.m, c.view.projection.m, c.view.nearDepth, c.view.farDepth);
+        struct Result {
+            std::vector<std::array<double, 5>> strokes;  // each short stroke's kind and end points, list by list
+            std::vector<std::array<double, 5>> lines;    // each feature edge's kind and end points, in order
+            std::size_t edges = 0, dropped = 0;
+            std::vector<std::pair<long, long>> progress;
+        };
+        auto const run = [&](bool featureOnly) {
+            HLRModel model;
+            model.build(c.poly);
+            g_progress.clear();
+            HLRPolyAlgo algo(model, projector, 135.0 * M_PI / 180.0, true, 800, recordProgress);
+            if (featureOnly) algo.keepOnlyFeatureEdges();
+            algo.execute();
+            Result r;
+            for (auto const* list : {&algo.silhouetteStrokes(), &algo.hiddenStrokes(), &algo.convexSharpEdgeStrokes(),
+                                     &algo.concaveSharpEdgeStrokes()})
+                for (HLRShortStroke const* s : *list)
+                    r.strokes.push_back({double(s->kind()), s->startEnd()->position().x(), s->startEnd()->position().y(),
+                                         s->endEnd()->position().x(), s->endEnd()->position().y()});
+            for (auto const& data : algo.getModel().triangleData()) {
+                r.edges += data->m_edges.size();
+                r.dropped += data->m_droppedEdges;
+                for (HLRProjectedTriangleEdge const& e : data->m_edges)
+                    if (e.isFeatureLine())
+                        r.lines.push_back({double(e.type()), e.startVertex()->m_screen.x(), e.startVertex()->m_screen.y(),
+                                           e.endVertex()->m_screen.x(), e.endVertex()->m_screen.y()});
+            }
+            r.progress = g_progress;
+            return r;
+        };
+        Result const all = run(false), lines = run(true);
+        ASSERT_GT(all.strokes.size(), 4u);
+        EXPECT_EQ(lines.strokes, all.strokes);
+        EXPECT_EQ(lines.progress, all.progress);
+        EXPECT_EQ(lines.lines, all.lines);
+        EXPECT_EQ(lines.edges, all.lines.size());  // nothing but feature edges kept
+        EXPECT_EQ(all.dropped, 0u);
+        EXPECT_EQ(lines.edges + lines.dropped, all.edges);
+        EXPECT_GT(lines.dropped, 0u);  // each scene has smooth edges
+    }
+}

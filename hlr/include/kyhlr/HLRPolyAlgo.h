@@ -26,6 +26,9 @@ public:
     // Has the model's triangles released (HLRModel::releaseTriangles) as soon as they are projected, so that they
     // do not count against the hiding pass's peak; for a caller that has no further use for them.
     void releaseModelWhenProjected(HLRModel& model) { m_pModelToRelease = &model; }
+    // Has the projected model keep only the feature edges (HLRProjectedModel::keepOnlyFeatureEdges); for a caller
+    // that reads only the strokes.
+    void keepOnlyFeatureEdges() { m_projectedModel.keepOnlyFeatureEdges(); }
     void preProcess() override;
     void mainProcess() override;
     void postProcess() override;

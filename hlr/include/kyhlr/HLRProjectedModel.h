@@ -86,6 +86,8 @@ public:
     HLRProjectedArray<HLRProjectedTriangle> m_triangles;
     HLRProjectedArray<HLRProjectedTriangleEdge> m_edges;
     HLRProjectedEdgeArrays m_edgeArrays;  // what m_edges index
+    // Edges classified as no line and not kept (HLRProjectedModel::keepOnlyFeatureEdges).
+    std::size_t m_droppedEdges = 0;
 };
 
 class HLRProjectedShell : public HLRHidingBucketHolder, public HLRCompletionObservableHidingObject {
@@ -124,6 +126,10 @@ public:
     void set(HLRModel const& model, HLRProjector const& projector, double creaseAngle, bool withFreeEdges,
              short viewportWidth);
     void build();
+    // Has the triangle data keep only the edges that are feature lines once classified: no step after the
+    // classification reads the others, and they are most edges of a smooth mesh. For a caller that reads only the
+    // strokes; the edge count still counts every edge.
+    void keepOnlyFeatureEdges() { m_bFeatureEdgesOnly = true; }
     void hideEdge(HLRProjectedTriangleEdge& edge) override;
     void preProcess() override;
     void mainProcess() override;
@@ -152,6 +158,7 @@ private:
     HLRProjector const* m_pProjector = nullptr;
     double m_dCreaseAngle = 0.0;
     bool m_bFreeEdges = false;
+    bool m_bFeatureEdgesOnly = false;
     double m_dNearClippingZ = 0.0;
     HLRBox3D m_box3D;
     std::vector<std::unique_ptr<HLRProjectedShell>> m_shells;
