@@ -76,7 +76,7 @@ HLRProjectedTriangleData::HLRProjectedTriangleData(HLRTriangleData const* source
 {
     m_vertices.reserve(source->m_vertices.size());
     m_triangles.reserve(source->m_triangles.size());
-    m_edges.reserve(source->m_edges.size());
+    // The edges are sized when built: a request may keep only some of them.
 }
 
 void HLRProjectedTriangleData::checkNextTriangle(HLRTriangle const* source, std::size_t appended) const
