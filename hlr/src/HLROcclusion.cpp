@@ -35,20 +35,37 @@ struct Crossing {
     int side;
 };
 
-// T's corners counter-clockwise on the screen and G's end points, with the lengths of T's sides worked out once:
-// every distance from a side divides by its length.
-struct Pair {
-    KY_OCCLUSION_INLINE Pair(HLRProjectedTriangle const& tri, HLRProjectedTriangleEdge const& edge)
+// T's corners counter-clockwise on the screen, with the lengths of its sides worked out once: every distance from
+// a side divides by its length.
+struct Corners {
+    KY_OCCLUSION_INLINE explicit Corners(HLRProjectedTriangle const& tri)
     {
         bool const front = tri.facing() == HLRProjectedTriangle::FACING_FRONT;
         for (int k = 0; k < 3; ++k) corner[k] = tri.vertex(front ? k : 2 - k);
-        S = edge.startVertex();
-        E = edge.endVertex();
         for (int k = 0; k < 3; ++k) side[k] = length(minus(r(k), p(k)));
     }
     V const& p(int k) const { return corner[k]->m_screen; }
     V const& r(int k) const { return corner[k == 2 ? 0 : k + 1]->m_screen; }
     double sideLength(int k) const { return side[k]; }
+    // A side too short to measure distances from: T hides nothing in an orthographic view.
+    bool hasShortSide() const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (side[k] < 1e-12) return true;
+        return false;
+    }
+
+    HLRProjectedTriangleVertex const* corner[3];
+    double side[3];
+};
+
+// T's corners and G's end points.
+struct Pair : Corners {
+    KY_OCCLUSION_INLINE Pair(HLRProjectedTriangle const& tri, HLRProjectedTriangleEdge const& edge) : Corners(tri)
+    {
+        S = edge.startVertex();
+        E = edge.endVertex();
+    }
     V const& s() const { return S->m_screen; }
     V const& e() const { return E->m_screen; }
     double edgeLength() const { return length(minus(e(), s())); }
@@ -84,11 +101,12 @@ struct Pair {
     }
     double zG(Crossing const& c) const { return (1 - c.t) * S->m_view.z() + c.t * E->m_view.z(); }
 
-    HLRProjectedTriangleVertex const* corner[3];
     HLRProjectedTriangleVertex const* S;
     HLRProjectedTriangleVertex const* E;
-    double side[3];
 };
+
+// The plane seen edge-on: T hides nothing in an orthographic view.
+bool edgeOn(std::array<double, 3> const& normalVC) { return std::fabs(normalVC[2]) < 1e-12; }
 
 struct Crossings {
     Crossing first{1.0, 0.0, -1};
@@ -154,8 +172,7 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     if (edge.leftTriangle() == this || edge.rightTriangle() == this) return;
     if (whollyInFront(edge.m_box3D, m_box3D)) return;
     Pair const g(*this, edge);
-    for (int k = 0; k < 3; ++k)
-        if (g.sideLength(k) < 1e-12) return;
+    if (g.hasShortSide()) return;
     if (g.edgeOutsideASide(0.0, false)) return;
     double const lengthOfG = g.edgeLength();
     if (lengthOfG < 1e-12) return;
@@ -164,7 +181,7 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     double const tol = edge.type() == HLRProjectedTriangleEdge::FREE_EDGE ? context.freeEdgeDepthTolerance
                                                                            : context.depthTolerance;
     std::array<double, 3> const normalVC = normal();
-    if (std::fabs(normalVC[2]) < 1e-12) return;
+    if (edgeOn(normalVC)) return;
     double const planeConstant = this->planeConstant(normalVC);
     auto const planeDepth = [&](HLRVector3D const& p) {
         return (planeConstant - normalVC[1] * p.y() - normalVC[0] * p.x()) / normalVC[2];
@@ -181,6 +198,11 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     if (c.none()) return;
     hideStretch(edge, g, c, sInside, eInside, sFront, eFront,
                 [tol](double zT, double zG) { return std::fabs(zG) < std::fabs(zT) - tol; });
+}
+
+bool HLRProjectedTriangle::hidesNothingOrthographic() const
+{
+    return Corners(*this).hasShortSide() || edgeOn(normal());
 }
 
 void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const

@@ -504,11 +504,15 @@ void HLRProjectedModel::mainProcess()
         try {
             forEachEdgeToHide([&edges](auto& array, std::size_t k) { edges.take(array, k); });
             // The depth field of each triangle's far corner, side by side, in the order of the elements: many
-            // candidates lie wholly behind their edge, and this rejects them without loading the triangle.
+            // candidates lie wholly behind their edge, and this rejects them without loading the triangle. A
+            // triangle that hides nothing gets the nearest field, so that every edge rejects it the same way.
+            bool const orthographic = hidingContext().orthographic;
             std::size_t k = 0;
             for (auto const& data : m_triangleData)
                 for (HLRProjectedTriangle const& t : data->m_triangles)
-                    farDepth[k++] = static_cast<std::uint16_t>(HLRBoundingBox::zField(t.m_box3D.m_maxCode));
+                    farDepth[k++] = orthographic && t.hidesNothingOrthographic()
+                                        ? std::uint16_t(0)
+                                        : static_cast<std::uint16_t>(HLRBoundingBox::zField(t.m_box3D.m_maxCode));
         } catch (...) {
             gatherError = std::current_exception();
         }
