@@ -379,6 +379,26 @@ public:
         if (m_runs.empty() || m_runs.back().base != array.data()) m_runs.push_back({array.data(), m_positions.size()});
         m_positions.push_back(static_cast<std::uint32_t>(k));
     }
+    // Each run's edges in the order of the cells of their boxes' low corners along a Z-order curve, equal cells in
+    // the order of the array: neighbouring queries then find mostly the same triangles, still in cache. Each edge is
+    // hidden on its own, so the order changes no result.
+    void orderOnTheScreen()
+    {
+        std::vector<std::uint64_t> keyed;
+        for (std::size_t r = 0; r < m_runs.size(); ++r) {
+            std::size_t const from = m_runs[r].first;
+            std::size_t const to = r + 1 < m_runs.size() ? m_runs[r + 1].first : m_positions.size();
+            HLRProjectedTriangleEdge const* const base = m_runs[r].base;
+            keyed.resize(to - from);
+            for (std::size_t k = from; k < to; ++k) {
+                std::uint32_t const code = base[m_positions[k]].m_box2D.m_minCode;
+                keyed[k - from] = std::uint64_t(zOrder(HLRBoundingBox::xField(code), HLRBoundingBox::yField(code))) << 32 |
+                                  m_positions[k];
+            }
+            std::sort(keyed.begin(), keyed.end());
+            for (std::size_t k = from; k < to; ++k) m_positions[k] = static_cast<std::uint32_t>(keyed[k - from]);
+        }
+    }
     std::size_t size() const { return m_positions.size(); }
     HLRProjectedTriangleEdge& operator[](std::size_t k) const
     {
@@ -388,6 +408,19 @@ public:
     }
 
 private:
+    // The bits of x and y interleaved, x in the even places.
+    static std::uint32_t zOrder(std::uint32_t x, std::uint32_t y)
+    {
+        auto const spread = [](std::uint32_t v) {
+            v &= 0xFFFFu;
+            v = (v | v << 8) & 0x00FF00FFu;
+            v = (v | v << 4) & 0x0F0F0F0Fu;
+            v = (v | v << 2) & 0x33333333u;
+            return (v | v << 1) & 0x55555555u;
+        };
+        return spread(x) | spread(y) << 1;
+    }
+
     struct Run {
         HLRProjectedTriangleEdge* base;
         std::size_t first;  // of its edges in the list
@@ -503,6 +536,7 @@ void HLRProjectedModel::mainProcess()
     auto const gather = [&] {
         try {
             forEachEdgeToHide([&edges](auto& array, std::size_t k) { edges.take(array, k); });
+            edges.orderOnTheScreen();
             // The depth field of each triangle's far corner, side by side, in the order of the elements: many
             // candidates lie wholly behind their edge, and this rejects them without loading the triangle. A
             // triangle that hides nothing gets the nearest field, so that every edge rejects it the same way.
