@@ -14,6 +14,9 @@ using V = HLRVector2D;
 // The tests below run once per candidate pair, the most frequent calls of the hiding pass: the small helpers are
 // kept in line.
 #define KY_OCCLUSION_INLINE [[gnu::always_inline]] inline
+// Their loops over T's three corners or sides are unrolled: the same operations in the same order, without the
+// index arithmetic and the spills of the rolled loops.
+#define KY_OCCLUSION_UNROLL _Pragma("GCC unroll 3")
 
 KY_OCCLUSION_INLINE double cross(V const& p, V const& q) { return p.x() * q.y() - p.y() * q.x(); }
 
@@ -41,7 +44,9 @@ struct Corners {
     KY_OCCLUSION_INLINE explicit Corners(HLRProjectedTriangle const& tri)
     {
         bool const front = tri.facing() == HLRProjectedTriangle::FACING_FRONT;
+        KY_OCCLUSION_UNROLL
         for (int k = 0; k < 3; ++k) corner[k] = tri.vertex(front ? k : 2 - k);
+        KY_OCCLUSION_UNROLL
         for (int k = 0; k < 3; ++k) side[k] = length(minus(r(k), p(k)));
     }
     V const& p(int k) const { return corner[k]->m_screen; }
@@ -50,6 +55,7 @@ struct Corners {
     // A side too short to measure distances from: T hides nothing in an orthographic view.
     bool hasShortSide() const
     {
+        KY_OCCLUSION_UNROLL
         for (int k = 0; k < 3; ++k)
             if (side[k] < 1e-12) return true;
         return false;
@@ -71,6 +77,7 @@ struct Pair : Corners {
     double edgeLength() const { return length(minus(e(), s())); }
     KY_OCCLUSION_INLINE bool inside(V const& q, double limit) const
     {
+        KY_OCCLUSION_UNROLL
         for (int k = 0; k < 3; ++k)
             if (!(delta(q, p(k), r(k), side[k]) >= limit)) return false;
         return true;
@@ -78,6 +85,7 @@ struct Pair : Corners {
     // True when both end points lie outside one side by more than the limit.
     KY_OCCLUSION_INLINE bool edgeOutsideASide(double limit, bool skipShortSides) const
     {
+        KY_OCCLUSION_UNROLL
         for (int k = 0; k < 3; ++k) {
             if (skipShortSides && !(side[k] > 1e-12)) continue;
             if (delta(s(), p(k), r(k), side[k]) < -limit && delta(e(), p(k), r(k), side[k]) < -limit) return true;
@@ -88,6 +96,7 @@ struct Pair : Corners {
     KY_OCCLUSION_INLINE bool triangleOnOneSide(double limit, double lengthOfG) const
     {
         int below = 0, above = 0;
+        KY_OCCLUSION_UNROLL
         for (HLRProjectedTriangleVertex const* c : corner) {
             double const d = delta(c->m_screen, s(), e(), lengthOfG);
             below += d < -limit;
@@ -243,3 +252,4 @@ void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
 }  // namespace KyHLR
 
 #undef KY_OCCLUSION_INLINE
+#undef KY_OCCLUSION_UNROLL
