@@ -430,9 +430,9 @@ private:
 };
 
 // The hiding pass's traverser. A candidate that passes the depth cull waits in a short ring while its triangle
-// and then the triangle's corners are fetched ahead; candidates are tested in the order they came, and the query
-// stops at the candidate where it would have stopped without the ring, so every edge sees the same tests. Final,
-// so that the tree's queries call its visit directly.
+// and then the triangle's corners are fetched ahead; candidates are tested in the order they came, and the tests
+// stop at the candidate that hides the edge wholly, as they did without the ring, so every edge sees the same
+// tests. Final, so that the tree's queries call its visit directly.
 class PassTraverser final : public HLRWindowQueryTraverser {
 public:
     // farDepth: the depth field of each element's triangle's far corner, in the elements' order.
