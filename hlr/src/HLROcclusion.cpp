@@ -14,6 +14,9 @@ using V = HLRVector2D;
 // The tests below run once per candidate pair, the most frequent calls of the hiding pass: the small helpers are
 // kept in line.
 #define KY_OCCLUSION_INLINE [[gnu::always_inline]] inline
+// Their loops over T's three corners or sides are unrolled: the same operations in the same order, without the
+// index arithmetic and the spills of the rolled loops.
+#define KY_OCCLUSION_UNROLL _Pragma("GCC unroll 3")
 
 KY_OCCLUSION_INLINE double cross(V const& p, V const& q) { return p.x() * q.y() - p.y() * q.x(); }
 
@@ -35,25 +38,46 @@ struct Crossing {
     int side;
 };
 
-// T's corners counter-clockwise on the screen and G's end points, with the lengths of T's sides worked out once:
-// every distance from a side divides by its length.
-struct Pair {
-    KY_OCCLUSION_INLINE Pair(HLRProjectedTriangle const& tri, HLRProjectedTriangleEdge const& edge)
+// T's corners counter-clockwise on the screen, with the lengths of its sides worked out once: every distance from
+// a side divides by its length.
+struct Corners {
+    KY_OCCLUSION_INLINE explicit Corners(HLRProjectedTriangle const& tri)
     {
         bool const front = tri.facing() == HLRProjectedTriangle::FACING_FRONT;
+        KY_OCCLUSION_UNROLL
         for (int k = 0; k < 3; ++k) corner[k] = tri.vertex(front ? k : 2 - k);
-        S = edge.startVertex();
-        E = edge.endVertex();
+        KY_OCCLUSION_UNROLL
         for (int k = 0; k < 3; ++k) side[k] = length(minus(r(k), p(k)));
     }
     V const& p(int k) const { return corner[k]->m_screen; }
     V const& r(int k) const { return corner[k == 2 ? 0 : k + 1]->m_screen; }
     double sideLength(int k) const { return side[k]; }
+    // A side too short to measure distances from: T hides nothing in an orthographic view.
+    bool hasShortSide() const
+    {
+        KY_OCCLUSION_UNROLL
+        for (int k = 0; k < 3; ++k)
+            if (side[k] < 1e-12) return true;
+        return false;
+    }
+
+    HLRProjectedTriangleVertex const* corner[3];
+    double side[3];
+};
+
+// T's corners and G's end points.
+struct Pair : Corners {
+    KY_OCCLUSION_INLINE Pair(HLRProjectedTriangle const& tri, HLRProjectedTriangleEdge const& edge) : Corners(tri)
+    {
+        S = edge.startVertex();
+        E = edge.endVertex();
+    }
     V const& s() const { return S->m_screen; }
     V const& e() const { return E->m_screen; }
     double edgeLength() const { return length(minus(e(), s())); }
     KY_OCCLUSION_INLINE bool inside(V const& q, double limit) const
     {
+        KY_OCCLUSION_UNROLL
         for (int k = 0; k < 3; ++k)
             if (!(delta(q, p(k), r(k), side[k]) >= limit)) return false;
         return true;
@@ -61,6 +85,7 @@ struct Pair {
     // True when both end points lie outside one side by more than the limit.
     KY_OCCLUSION_INLINE bool edgeOutsideASide(double limit, bool skipShortSides) const
     {
+        KY_OCCLUSION_UNROLL
         for (int k = 0; k < 3; ++k) {
             if (skipShortSides && !(side[k] > 1e-12)) continue;
             if (delta(s(), p(k), r(k), side[k]) < -limit && delta(e(), p(k), r(k), side[k]) < -limit) return true;
@@ -71,6 +96,7 @@ struct Pair {
     KY_OCCLUSION_INLINE bool triangleOnOneSide(double limit, double lengthOfG) const
     {
         int below = 0, above = 0;
+        KY_OCCLUSION_UNROLL
         for (HLRProjectedTriangleVertex const* c : corner) {
             double const d = delta(c->m_screen, s(), e(), lengthOfG);
             below += d < -limit;
@@ -84,11 +110,12 @@ struct Pair {
     }
     double zG(Crossing const& c) const { return (1 - c.t) * S->m_view.z() + c.t * E->m_view.z(); }
 
-    HLRProjectedTriangleVertex const* corner[3];
     HLRProjectedTriangleVertex const* S;
     HLRProjectedTriangleVertex const* E;
-    double side[3];
 };
+
+// The plane seen edge-on: T hides nothing in an orthographic view.
+bool edgeOn(std::array<double, 3> const& normalVC) { return std::fabs(normalVC[2]) < 1e-12; }
 
 struct Crossings {
     Crossing first{1.0, 0.0, -1};
@@ -154,8 +181,7 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     if (edge.leftTriangle() == this || edge.rightTriangle() == this) return;
     if (whollyInFront(edge.m_box3D, m_box3D)) return;
     Pair const g(*this, edge);
-    for (int k = 0; k < 3; ++k)
-        if (g.sideLength(k) < 1e-12) return;
+    if (g.hasShortSide()) return;
     if (g.edgeOutsideASide(0.0, false)) return;
     double const lengthOfG = g.edgeLength();
     if (lengthOfG < 1e-12) return;
@@ -164,7 +190,7 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     double const tol = edge.type() == HLRProjectedTriangleEdge::FREE_EDGE ? context.freeEdgeDepthTolerance
                                                                            : context.depthTolerance;
     std::array<double, 3> const normalVC = normal();
-    if (std::fabs(normalVC[2]) < 1e-12) return;
+    if (edgeOn(normalVC)) return;
     double const planeConstant = this->planeConstant(normalVC);
     auto const planeDepth = [&](HLRVector3D const& p) {
         return (planeConstant - normalVC[1] * p.y() - normalVC[0] * p.x()) / normalVC[2];
@@ -181,6 +207,11 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     if (c.none()) return;
     hideStretch(edge, g, c, sInside, eInside, sFront, eFront,
                 [tol](double zT, double zG) { return std::fabs(zG) < std::fabs(zT) - tol; });
+}
+
+bool HLRProjectedTriangle::hidesNothingOrthographic() const
+{
+    return Corners(*this).hasShortSide() || edgeOn(normal());
 }
 
 void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
@@ -221,3 +252,4 @@ void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
 }  // namespace KyHLR
 
 #undef KY_OCCLUSION_INLINE
+#undef KY_OCCLUSION_UNROLL

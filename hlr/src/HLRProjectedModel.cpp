@@ -394,6 +394,26 @@ public:
         if (m_runs.empty() || m_runs.back().base != array.data()) m_runs.push_back({array.data(), m_positions.size()});
         m_positions.push_back(static_cast<std::uint32_t>(k));
     }
+    // Each run's edges in the order of the cells of their boxes' low corners along a Z-order curve, equal cells in
+    // the order of the array: neighbouring queries then find mostly the same triangles, still in cache. Each edge is
+    // hidden on its own, so the order changes no result.
+    void orderOnTheScreen()
+    {
+        std::vector<std::uint64_t> keyed;
+        for (std::size_t r = 0; r < m_runs.size(); ++r) {
+            std::size_t const from = m_runs[r].first;
+            std::size_t const to = r + 1 < m_runs.size() ? m_runs[r + 1].first : m_positions.size();
+            HLRProjectedTriangleEdge const* const base = m_runs[r].base;
+            keyed.resize(to - from);
+            for (std::size_t k = from; k < to; ++k) {
+                std::uint32_t const code = base[m_positions[k]].m_box2D.m_minCode;
+                keyed[k - from] = std::uint64_t(zOrder(HLRBoundingBox::xField(code), HLRBoundingBox::yField(code))) << 32 |
+                                  m_positions[k];
+            }
+            std::sort(keyed.begin(), keyed.end());
+            for (std::size_t k = from; k < to; ++k) m_positions[k] = static_cast<std::uint32_t>(keyed[k - from]);
+        }
+    }
     std::size_t size() const { return m_positions.size(); }
     HLRProjectedTriangleEdge& operator[](std::size_t k) const
     {
@@ -403,12 +423,102 @@ public:
     }
 
 private:
+    // The bits of x and y interleaved, x in the even places.
+    static std::uint32_t zOrder(std::uint32_t x, std::uint32_t y)
+    {
+        auto const spread = [](std::uint32_t v) {
+            v &= 0xFFFFu;
+            v = (v | v << 8) & 0x00FF00FFu;
+            v = (v | v << 4) & 0x0F0F0F0Fu;
+            v = (v | v << 2) & 0x33333333u;
+            return (v | v << 1) & 0x55555555u;
+        };
+        return spread(x) | spread(y) << 1;
+    }
+
     struct Run {
         HLRProjectedTriangleEdge* base;
         std::size_t first;  // of its edges in the list
     };
     std::vector<Run> m_runs;
     std::vector<std::uint32_t> m_positions;
+};
+
+// The hiding pass's traverser. A candidate that passes the depth cull waits in a short ring while its triangle
+// and then the triangle's corners are fetched ahead; candidates are tested in the order they came, and the tests
+// stop at the candidate that hides the edge wholly, as they did without the ring, so every edge sees the same
+// tests. Final, so that the tree's queries call its visit directly.
+class PassTraverser final : public HLRWindowQueryTraverser {
+public:
+    // farDepth: the depth field of each element's triangle's far corner, in the elements' order.
+    explicit PassTraverser(std::uint16_t const* farDepth) : m_farDepth(farDepth) {}
+
+    void setEdge(HLRProjectedTriangleEdge& edge)
+    {
+        m_pEdge = &edge;
+        m_nearDepth = HLRBoundingBox::zField(edge.m_box3D.m_minCode);
+    }
+    void beginQuery(std::size_t elementCount, Slot elementBase) override
+    {
+        HLRWindowQueryTraverser::beginQuery(elementCount, elementBase);
+        m_taken = m_tested = 0;
+    }
+    bool visit(Slot element) override
+    {
+        // At equal fields the edge is wholly in front as well, which the occlusion test would find first thing,
+        // after loading the triangle.
+        if (m_farDepth[static_cast<std::size_t>(element - m_elementBase)] <= m_nearDepth) return true;
+        __builtin_prefetch(element);
+        m_waiting[m_taken % kRing].slot = element;
+        ++m_taken;
+        if (m_taken > kTriangleAhead) fetchTriangle(m_taken - 1 - kTriangleAhead);
+        if (m_taken > kCornersAhead) fetchCorners(m_taken - 1 - kCornersAhead);
+        if (m_taken <= kTestAhead) return true;
+        return test(m_taken - 1 - kTestAhead);
+    }
+    // The candidates still waiting, in order, until the edge is wholly hidden.
+    void endQuery() override
+    {
+        while (m_tested < m_taken && !m_pEdge->isAllHidden()) test(m_tested);
+    }
+
+private:
+    static constexpr std::size_t kTriangleAhead = 3, kCornersAhead = 6, kTestAhead = 9;
+    static constexpr std::size_t kRing = 16;  // more than kTestAhead, a power of two
+    static_assert(kTriangleAhead < kCornersAhead && kCornersAhead < kTestAhead && kTestAhead < kRing);
+
+    struct Waiting {
+        Slot slot;
+        HLRProjectedTriangle const* triangle;
+    };
+
+    static void fetch(void const* object, std::size_t size)
+    {
+        __builtin_prefetch(object);
+        __builtin_prefetch(static_cast<char const*>(object) + size - 1);
+    }
+    void fetchTriangle(std::size_t k)
+    {
+        Waiting& w = m_waiting[k % kRing];
+        w.triangle = *w.slot;
+        fetch(w.triangle, sizeof(HLRProjectedTriangle));
+    }
+    void fetchCorners(std::size_t k) const
+    {
+        HLRProjectedTriangle const* t = m_waiting[k % kRing].triangle;
+        for (int c = 0; c < 3; ++c) fetch(t->vertex(c), sizeof(HLRProjectedTriangleVertex));
+    }
+    // Tests candidate k, the next in order; false once the edge is wholly hidden.
+    bool test(std::size_t k)
+    {
+        m_tested = k + 1;
+        return HLRWindowQueryTraverser::visit(m_waiting[k % kRing].slot);
+    }
+
+    std::uint16_t const* m_farDepth;
+    std::uint32_t m_nearDepth = 0;  // of the current edge
+    std::size_t m_taken = 0, m_tested = 0;
+    Waiting m_waiting[kRing];
 };
 
 }  // namespace
@@ -441,12 +551,17 @@ void HLRProjectedModel::mainProcess()
     auto const gather = [&] {
         try {
             forEachEdgeToHide([&edges](auto& array, std::size_t k) { edges.take(array, k); });
+            edges.orderOnTheScreen();
             // The depth field of each triangle's far corner, side by side, in the order of the elements: many
-            // candidates lie wholly behind their edge, and this rejects them without loading the triangle.
+            // candidates lie wholly behind their edge, and this rejects them without loading the triangle. A
+            // triangle that hides nothing gets the nearest field, so that every edge rejects it the same way.
+            bool const orthographic = hidingContext().orthographic;
             std::size_t k = 0;
             for (auto const& data : m_triangleData)
                 for (HLRProjectedTriangle const& t : data->m_triangles)
-                    farDepth[k++] = static_cast<std::uint16_t>(HLRBoundingBox::zField(t.m_box3D.m_maxCode));
+                    farDepth[k++] = orthographic && t.hidesNothingOrthographic()
+                                        ? std::uint16_t(0)
+                                        : static_cast<std::uint16_t>(HLRBoundingBox::zField(t.m_box3D.m_maxCode));
         } catch (...) {
             gatherError = std::current_exception();
         }
@@ -466,29 +581,15 @@ void HLRProjectedModel::mainProcess()
     WindowQuery::Imple::LargeBlockCache::stopKeeping();
     if (gatherError) std::rethrow_exception(gatherError);
     long const count = static_cast<long>(edges.size());
-    // Final, so that the tree's queries call its visit directly.
-    struct PassTraverser final : HLRWindowQueryTraverser {
-        bool visit(Slot element) override
-        {
-            // At equal fields the edge is wholly in front as well, which the occlusion test would find first
-            // thing, after loading the triangle.
-            if (farDepth[static_cast<std::size_t>(element - m_elementBase)] <= nearDepth) return true;
-            return HLRWindowQueryTraverser::visit(element);
-        }
-        std::uint16_t const* farDepth = nullptr;
-        std::uint32_t nearDepth = 0;  // of the current edge
-    };
     // Each edge is written by one thread only; triangles, the tree and the hiding context are only read. So the
     // result does not depend on which thread takes an edge, and the edges are handed out in runs as threads come
     // free: their costs differ widely across the scene, and equal shares left threads idle for a third of the pass.
 #pragma omp parallel
     {
-        PassTraverser traverser;
-        traverser.farDepth = farDepth.data();
+        PassTraverser traverser(farDepth.data());
 #pragma omp for schedule(dynamic, 1024)
         for (long k = 0; k < count; ++k) {
-            traverser.m_pEdge = &edges[static_cast<std::size_t>(k)];
-            traverser.nearDepth = HLRBoundingBox::zField(traverser.m_pEdge->m_box3D.m_minCode);
+            traverser.setEdge(edges[static_cast<std::size_t>(k)]);
             tree.windowQuery(*traverser.m_pEdge, traverser);
         }
     }

@@ -100,6 +100,31 @@ TEST(HLROcclusion, OrthographicWholeAndPartialHiding)
     EXPECT_FALSE(p.run({V(0, 0, 0), V(0, 0, 1), V(0, 4, 0)}, {V(-1, 1, -1), V(3, 1, -1)}).isAllHidden());
 }
 
+TEST(HLROcclusion, TrianglesThatHideNothingAreKnownWithoutAnEdge)
+{
+    // The hiding pass rejects such triangles before any edge's test, so the answer must be the one the test
+    // gives: nothing hidden, for an edge behind the triangle across its screen area.
+    struct Case {
+        char const* what;
+        std::array<V, 3> corners;
+        bool hidesNothing;
+    };
+    Case const cases[] = {
+        {"a plain triangle", {V(0, 0, 0), V(4, 0, 0), V(0, 4, 0)}, false},
+        {"the same, turned away", {V(0, 0, 0), V(0, 4, 0), V(4, 0, 0)}, false},
+        {"two corners on one screen point", {V(0, 0, 0), V(0, 0, 1), V(0, 4, 0)}, true},
+        {"a side shorter than the tolerance", {V(0, 0, 0), V(4, 0, 0), V(4, 1e-13, 0)}, true},
+        {"its plane seen edge-on", {V(0, 0, 0), V(4, 4, -1), V(2, 2, -3)}, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair p(true);
+        auto const edge = p.run(c.corners, {V(-1, 0.5, -5), V(5, 0.6, -5)});
+        EXPECT_EQ(p.tri.hidesNothingOrthographic(), c.hidesNothing);
+        EXPECT_EQ(edge.isAllHidden() || !edge.hiddenIntervals().empty(), !c.hidesNothing);
+    }
+}
+
 TEST(HLROcclusion, FreeEdgeToleranceInOrthographic)
 {
     Pair p(true);

@@ -140,7 +140,7 @@ public:
     HLRBox2D const& box2D() const { return m_area; }
     HLRBox3D const& box3D() const { return m_box3D; }
     std::uint32_t edgeCount() const { return m_edgeCount; }
-    // Every edge that the hiding pass queries, in its order.
+    // Every edge that the hiding pass queries, in the order of their arrays.
     std::vector<HLRProjectedTriangleEdge*> edgesToHide() const;
     // Bytes held by the last hiding pass's window-query tree.
     std::size_t windowQueryMemory() const { return m_windowQueryMemory; }

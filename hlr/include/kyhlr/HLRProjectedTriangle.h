@@ -51,6 +51,9 @@ public:
         return n[0] * p0.x() + n[1] * p0.y() + n[2] * p0.z();
     }
     int facing() const { return m_facing; }
+    // True when the triangle hides no edge at all in an orthographic view (a side too short, or its plane seen
+    // edge-on), as its occlusion test finds for each edge in turn.
+    bool hidesNothingOrthographic() const;
     bool isNearClipped() const { return m_bNearClipped; }
 
 private:
