@@ -138,12 +138,10 @@ using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 struct BuildScratch {
     ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, places;
     ScratchVector<KeyInterval> keys;
-    // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
-    struct ShapeNode {
-        std::uint32_t lo, hi, parent;
-    };
-    ScratchVector<ShapeNode> shape;
-    ScratchVector<std::uint32_t> leaf;
+    // The tree's shape, nodes in pre-order: every node's high breakpoint position, and per position the first node
+    // whose span starts there (then the node count). The nodes starting at a position follow one another, each the
+    // left child of the one before, down to the leaf just before the next position's first node.
+    ScratchVector<std::uint32_t> spanEnd, chainTop;
     // Every element's canonical nodes in element order; a tree of few nodes numbers them in half the room.
     ScratchVector<std::uint32_t> canonicalNodes;
     ScratchVector<std::uint16_t> shortCanonicalNodes;
@@ -264,10 +262,12 @@ struct KeyHistogram {
     // The shape depends on the number of breakpoints alone: one laid out for as many is reused.
     void layOutShape(BuildScratch& scratch) const
     {
-        if (scratch.leaf.size() == breakpoints - 1) return;
-        scratch.shape.resize(2 * (breakpoints - 1) - 1);
-        scratch.leaf.resize(breakpoints - 1);
-        layOut(scratch, 0, kNoNode, 0, static_cast<std::uint32_t>(breakpoints - 1));
+        if (scratch.chainTop.size() == breakpoints) return;
+        std::uint32_t const nodes = static_cast<std::uint32_t>(2 * (breakpoints - 1) - 1);
+        scratch.spanEnd.resize(nodes);
+        scratch.chainTop.resize(breakpoints);
+        layOut(scratch, 0, 0, static_cast<std::uint32_t>(breakpoints - 1));
+        scratch.chainTop.back() = nodes;
     }
 
     // The canonical nodes of the elements from..to, appended to nodes, and their counts; the shape is laid out and
@@ -275,12 +275,12 @@ struct KeyHistogram {
     template <class Index>
     void findCanonical(BuildScratch& scratch, std::size_t from, std::size_t to, ScratchVector<Index>& nodes) const
     {
-        auto const& shape = scratch.shape;
-        auto const& leaf = scratch.leaf;
+        std::uint32_t const* const spanEnd = scratch.spanEnd.data();
+        std::uint32_t const* const chainTop = scratch.chainTop.data();
         auto const& rank = scratch.rank;
         auto const& local = scratch.keys;
         // An element has at most two canonical nodes per level: room for that many is kept ahead of the writing.
-        std::size_t const most = 2 * static_cast<std::size_t>(std::bit_width(leaf.size()) + 1);
+        std::size_t const most = 2 * static_cast<std::size_t>(std::bit_width(scratch.chainTop.size() - 1) + 1);
         std::size_t used = nodes.size();
         for (std::size_t k = from; k < to; ++k) {
             if (nodes.size() < used + most) nodes.resize(std::max({2 * nodes.size(), used + most, nodes.capacity()}));
@@ -288,12 +288,15 @@ struct KeyHistogram {
             Index* end = out;
             // The interval as a span of breakpoint positions.
             std::uint32_t const a = rank[at(local[k].min)], b = rank[at(local[k].max)];
-            // A span with its end before its start (a malformed box) covers no node.
+            // A span with its end before its start (a malformed box) covers no node. The largest node within the
+            // span that starts at p is the highest of the nodes starting at p that ends by b: found upwards from the
+            // leaf, as spans are mostly short.
             for (std::uint32_t p = a; p < b;) {
-                std::uint32_t n = leaf[p];
-                for (std::uint32_t up; (up = shape[n].parent) != kNoNode && shape[up].lo >= a && shape[up].hi <= b;) n = up;
+                std::uint32_t const top = chainTop[p];
+                std::uint32_t n = chainTop[p + 1] - 1;
+                while (n > top && spanEnd[n - 1] <= b) --n;
                 *end++ = static_cast<Index>(n);
-                p = shape[n].hi;
+                p = spanEnd[n];
             }
             scratch.canonicalCounts[k] = static_cast<std::uint8_t>(end - out);
             used += static_cast<std::size_t>(end - out);
@@ -335,16 +338,15 @@ struct KeyHistogram {
     }
 
 private:
-    // Nodes in pre-order, each splitting its span at its middle.
-    static std::uint32_t layOut(BuildScratch& scratch, std::uint32_t at, std::uint32_t parent, std::uint32_t i, std::uint32_t j)
+    // Nodes in pre-order, each splitting its span at its middle; a right child (or the root) is the first node
+    // starting at its low position, a left child starts where its parent does.
+    static std::uint32_t layOut(BuildScratch& scratch, std::uint32_t at, std::uint32_t i, std::uint32_t j, bool first = true)
     {
-        scratch.shape[at] = {i, j, parent};
-        if (j - i == 1) {
-            scratch.leaf[i] = at;
-            return at + 1;
-        }
+        if (first) scratch.chainTop[i] = at;
+        scratch.spanEnd[at] = j;
+        if (j - i == 1) return at + 1;
         std::uint32_t const m = i + (j - i) / 2;
-        return layOut(scratch, layOut(scratch, at + 1, at, i, m), at, m, j);
+        return layOut(scratch, layOut(scratch, at + 1, i, m, false), m, j);
     }
 };
 
@@ -768,7 +770,8 @@ private:
     {
         std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, keys = scratch.count.size();
         h.findCanonical<Index>(scratch);
-        std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
+        // The runs' words are counted below: only the number of canonical entries is needed here.
+        std::uint32_t const total = static_cast<std::uint32_t>(scratch.canonicalNodesOf<Index>().size());
         ScratchVector<std::uint32_t>& cursor = scratch.cursor;  // per key's run
         ScratchVector<std::uint32_t>& next = scratch.next;      // per node's run
         ScratchVector<KeyInterval> const& local = scratch.keys;
