@@ -3,12 +3,15 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "kyhlr/HLRBoundingBox.h"
 #include "kyhlr/HLRWindowQueryTraits.h"
@@ -405,6 +408,41 @@ TEST(WindowQuery, ThreadTeamRunsEachGrantedMemberOnceAndPassesOnAnError)
     }),
                  std::runtime_error);
     EXPECT_EQ(m.availableThreads(), 2);
+}
+
+namespace {
+
+std::atomic<int> g_startsMade{0};
+
+// Starts a thread, then lingers, as a start behind page faults does: a member that began at once would begin long
+// before the next start.
+std::thread startAndLinger(std::function<void()> work)
+{
+    std::thread t(std::move(work));
+    ++g_startsMade;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return t;
+}
+
+}  // namespace
+
+TEST(WindowQuery, ThreadTeamMembersBeginOnceEveryStartIsMade)
+{
+    auto& starter = WindowQuery::Imple::ThreadManager::threadStarter();
+    auto const saved = starter;
+    starter = &startAndLinger;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        g_startsMade = 0;
+        WindowQuery::Imple::ThreadManager m(3);
+        std::mutex mutex;
+        std::vector<int> seen;
+        m.runTeam(3, [&](int) {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.push_back(g_startsMade.load());
+        });
+        EXPECT_EQ(seen, std::vector<int>(4, 3)) << "a member began before the others were started";
+    }
+    starter = saved;
 }
 
 TEST(WindowQuery, BoxWithItsMaximumBelowItsMinimumDoesNotBreakTheBuild)
