@@ -226,9 +226,13 @@ struct KeyHistogram {
         }
         // Both keys: a malformed box may have its maximum below its minimum.
         int l = local.front().min, h = l;
-        for (KeyInterval const key : local) {
-            l = std::min<int>({l, key.min, key.max});
-            h = std::max<int>({h, key.min, key.max});
+        KeyInterval const* const keys = local.data();
+        std::size_t const n = local.size();
+#pragma omp simd reduction(min : l) reduction(max : h)
+        for (std::size_t k = 0; k < n; ++k) {
+            int const a = keys[k].min, b = keys[k].max;
+            l = std::min(l, std::min(a, b));
+            h = std::max(h, std::max(a, b));
         }
         lo = l;
         count.assign(static_cast<std::size_t>(h - l) + 1, 0u);
@@ -238,9 +242,12 @@ struct KeyHistogram {
         }
         ScratchVector<std::uint32_t>& rank = scratch.rank;
         rank.resize(count.size());
+        // A key without endpoints gets the next one's rank, which nothing reads: no branch to mispredict.
         std::uint32_t q = 1;
-        for (std::size_t k = 0; k < count.size(); ++k)
-            if (count[k]) rank[k] = q++;
+        for (std::size_t k = 0; k < count.size(); ++k) {
+            rank[k] = q;
+            q += count[k] != 0;
+        }
         breakpoints = q + 1;
     }
     std::size_t at(int key) const { return static_cast<std::size_t>(key - lo); }
@@ -281,25 +288,31 @@ struct KeyHistogram {
         auto const& local = scratch.keys;
         // An element has at most two canonical nodes per level: room for that many is kept ahead of the writing.
         std::size_t const most = 2 * static_cast<std::size_t>(std::bit_width(scratch.chainTop.size() - 1) + 1);
+        std::uint8_t* const counts = scratch.canonicalCounts.data();
         std::size_t used = nodes.size();
-        for (std::size_t k = from; k < to; ++k) {
-            if (nodes.size() < used + most) nodes.resize(std::max({2 * nodes.size(), used + most, nodes.capacity()}));
-            Index* const out = nodes.data() + used;
-            Index* end = out;
-            // The interval as a span of breakpoint positions.
-            std::uint32_t const a = rank[at(local[k].min)], b = rank[at(local[k].max)];
-            // A span with its end before its start (a malformed box) covers no node. The largest node within the
-            // span that starts at p is the highest of the nodes starting at p that ends by b: found upwards from the
-            // leaf, as spans are mostly short.
-            for (std::uint32_t p = a; p < b;) {
-                std::uint32_t const top = chainTop[p];
-                std::uint32_t n = chainTop[p + 1] - 1;
-                while (n > top && spanEnd[n - 1] <= b) --n;
-                *end++ = static_cast<Index>(n);
-                p = spanEnd[n];
+        // Room is made for a few elements at a time.
+        constexpr std::size_t kBlock = 64;
+        for (std::size_t k = from; k < to;) {
+            std::size_t const blockEnd = std::min(to, k + kBlock), room = used + (blockEnd - k) * most;
+            if (nodes.size() < room) nodes.resize(std::max({2 * nodes.size(), room, nodes.capacity()}));
+            Index* end = nodes.data() + used;
+            for (; k < blockEnd; ++k) {
+                Index* const out = end;
+                // The interval as a span of breakpoint positions.
+                std::uint32_t const a = rank[at(local[k].min)], b = rank[at(local[k].max)];
+                // A span with its end before its start (a malformed box) covers no node. The largest node within
+                // the span that starts at p is the highest of the nodes starting at p that ends by b: found upwards
+                // from the leaf, as spans are mostly short.
+                for (std::uint32_t p = a; p < b;) {
+                    std::uint32_t const top = chainTop[p];
+                    std::uint32_t n = chainTop[p + 1] - 1;
+                    while (n > top && spanEnd[n - 1] <= b) --n;
+                    *end++ = static_cast<Index>(n);
+                    p = spanEnd[n];
+                }
+                counts[k] = static_cast<std::uint8_t>(end - out);
             }
-            scratch.canonicalCounts[k] = static_cast<std::uint8_t>(end - out);
-            used += static_cast<std::size_t>(end - out);
+            used = static_cast<std::size_t>(end - nodes.data());
         }
         nodes.resize(used);
     }
