@@ -273,7 +273,7 @@ struct KeyHistogram {
         std::uint32_t const nodes = static_cast<std::uint32_t>(2 * (breakpoints - 1) - 1);
         scratch.spanEnd.resize(nodes);
         scratch.chainTop.resize(breakpoints);
-        layOut(scratch, 0, 0, static_cast<std::uint32_t>(breakpoints - 1));
+        layOut(scratch, static_cast<std::uint32_t>(breakpoints - 1));
         scratch.chainTop.back() = nodes;
     }
 
@@ -351,15 +351,30 @@ struct KeyHistogram {
     }
 
 private:
-    // Nodes in pre-order, each splitting its span at its middle; a right child (or the root) is the first node
-    // starting at its low position, a left child starts where its parent does.
-    static std::uint32_t layOut(BuildScratch& scratch, std::uint32_t at, std::uint32_t i, std::uint32_t j, bool first = true)
+    // Nodes in pre-order, each splitting its span at its middle: down the left children, each starting where its
+    // parent does, with the right children (each the first node starting at its low position) left for later.
+    static void layOut(BuildScratch& scratch, std::uint32_t leaves)
     {
-        if (first) scratch.chainTop[i] = at;
-        scratch.spanEnd[at] = j;
-        if (j - i == 1) return at + 1;
-        std::uint32_t const m = i + (j - i) / 2;
-        return layOut(scratch, layOut(scratch, at + 1, i, m, false), m, j);
+        std::uint32_t* const spanEnd = scratch.spanEnd.data();
+        std::uint32_t* const chainTop = scratch.chainTop.data();
+        struct Span {
+            std::uint32_t i, j;
+        };
+        Span waiting[40];  // one per level at most
+        int count = 0;
+        waiting[count++] = {0, leaves};
+        std::uint32_t at = 0;
+        while (count) {
+            auto [i, j] = waiting[--count];
+            chainTop[i] = at;
+            for (;;) {
+                spanEnd[at++] = j;
+                if (j - i == 1) break;
+                std::uint32_t const m = i + (j - i) / 2;
+                waiting[count++] = {m, j};
+                j = m;
+            }
+        }
     }
 };
 
