@@ -1159,7 +1159,10 @@ private:
         for (std::int64_t k = 0; k < n; ++k) {
             auto const& record = records[static_cast<std::size_t>(k)];
             SpanRecord& s = m_spanRecords[static_cast<std::size_t>(k)];
-            if (record.isSentinel()) continue;
+            if (record.isSentinel()) {
+                s = {};  // read, and left out, by the gathers
+                continue;
+            }
             Imple::ElementKeys const& keys = m_keys[record.index()];
             s.x = keys.x;
             s.minY = keys.y.min;
@@ -1218,13 +1221,15 @@ private:
         std::size_t count = 0;
         using Record = typename Base::Record;
         Record const* const records = this->records().data();
+        // Every record is written and only the kept ones counted: whether a maximum's minimum lies in the span
+        // is as good as random, and a branch on it is mispredicted often.
         for (std::uint32_t r = node.low; r != node.high; ++r) {
-            Record const record = records[r];
-            if (record.isSentinel()) continue;
+            std::uint32_t const element = records[r].element;
             SpanRecord const& keys = m_spanRecords[r];
-            if (record.isMax() && keys.minY >= node.lowKey) continue;
             at[count] = r - node.low;
-            x[count++] = keys.x;
+            x[count] = keys.x;
+            bool const minimumInSpan = keys.minY >= node.lowKey;
+            count += (element != Record::kNone) & !((element & Record::kMaxBit) && minimumInSpan);
         }
         at.resize(count);
         x.resize(count);
