@@ -511,20 +511,50 @@ private:
 
     // Two records per element, its minimum's first, and the two sentinels, ordered by key with equal keys in
     // element order: a counting sort.
+    // The elements are shared out in consecutive parts, each counting its keys and then writing its records from
+    // where the parts before it end on each key, so that equal keys stay in element order.
     void sortRecords(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
     {
         m_records = arena.allocate<Record>(2 * elements.size() + 2);
         m_records.front() = {kLowSentinel, Record::kNone};
         m_records.back() = {kHighSentinel, Record::kNone};
-        ScratchVector<std::uint32_t>& cursor = scratch.cursor;
-        cursor.resize(scratch.count.size());
-        std::uint32_t at = 1;  // after the low sentinel
-        for (std::size_t k = 0; k < cursor.size(); ++k) cursor[k] = at, at += scratch.count[k];
+        std::size_t const n = elements.size(), keys = scratch.count.size();
+        int const parts = n > 65536 ? std::max(omp_get_max_threads(), 1) : 1;
+        auto const range = [&](int p) { return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
+                                                         n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)}; };
         ScratchVector<KeyInterval> const& local = scratch.keys;
-        for (std::size_t k = 0; k < elements.size(); ++k) {
-            std::uint32_t const e = elements[k];
-            m_records[cursor[h.at(local[k].min)]++] = {local[k].min, e};
-            m_records[cursor[h.at(local[k].max)]++] = {local[k].max, e | Record::kMaxBit};
+        ScratchVector<std::uint32_t>& cursor = scratch.cursor;  // per part and key
+        if (parts == 1) {
+            cursor.assign(scratch.count.begin(), scratch.count.end());
+        } else {
+            cursor.assign(static_cast<std::size_t>(parts) * keys, 0u);
+#pragma omp parallel for schedule(static) num_threads(parts)
+            for (int p = 0; p < parts; ++p) {
+                auto const [from, to] = range(p);
+                std::uint32_t* const count = cursor.data() + static_cast<std::size_t>(p) * keys;
+                for (std::size_t k = from; k < to; ++k) {
+                    ++count[h.at(local[k].min)];
+                    ++count[h.at(local[k].max)];
+                }
+            }
+        }
+        std::uint32_t at = 1;  // after the low sentinel
+        for (std::size_t key = 0; key < keys; ++key)
+            for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p) {
+                std::uint32_t& c = cursor[p * keys + key];
+                std::uint32_t const count = c;
+                c = at;
+                at += count;
+            }
+#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
+        for (int p = 0; p < parts; ++p) {
+            auto const [from, to] = range(p);
+            std::uint32_t* const next = cursor.data() + static_cast<std::size_t>(p) * keys;
+            for (std::size_t k = from; k < to; ++k) {
+                std::uint32_t const e = elements[k];
+                m_records[next[h.at(local[k].min)]++] = {local[k].min, e};
+                m_records[next[h.at(local[k].max)]++] = {local[k].max, e | Record::kMaxBit};
+            }
         }
     }
 
