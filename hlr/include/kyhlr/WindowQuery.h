@@ -1222,9 +1222,10 @@ private:
 
     void buildJob(Job const& job, Worker& worker)
     {
-        // A worker's jobs come largest first: its first one sizes its scratch, and once they have become far smaller
-        // the scratch is given back and sized afresh.
-        if (worker.scratch.keys.capacity() > 4 * job.size &&
+        // A worker's jobs come largest first: its first one sizes its scratch, and once they have become half as
+        // large the scratch is given back and sized afresh. Every worker begins on one of the largest jobs, and
+        // scratch kept for those stood beside the arena as it filled.
+        if (worker.scratch.keys.capacity() > 2 * job.size &&
             worker.scratch.keys.capacity() * sizeof(Imple::KeyInterval) >= Imple::kMappedScratchBytes)
             worker.scratch = Imple::BuildScratch();
         worker.scratch.reserve(job.size);
