@@ -2,6 +2,7 @@
 
 #include "kyfoundation/ParallelPolicy.h"
 
+#include <atomic>
 #include <exception>
 #include <system_error>
 #include <vector>
@@ -49,14 +50,18 @@ void ThreadManager::runTeam(int extraThreads, std::function<void(int)> const& wo
     };
     std::vector<Member> team(static_cast<std::size_t>(std::max(extraThreads, 0)));
     std::exception_ptr callerError;
+    // Members wait until all are started: a started member's first work maps fresh pages, and every further start
+    // (its stack mapped) would wait for those faults, so that the last members started many milliseconds late.
+    std::atomic<bool> go{false};
     try {
         for (std::size_t k = 0; k < team.size(); ++k) {
             Member& m = team[k];
             m.granted = request();
             if (!m.granted) break;
-            m.thread = threadStarter()([&work, &m, k] {
+            m.thread = threadStarter()([&work, &m, &go, k] {
                 // A member of this team opens no OpenMP team of its own.
                 const Ky::Parallel::WorkerThread worker;
+                go.wait(false, std::memory_order_acquire);
                 try {
                     work(static_cast<int>(k + 1));
                 } catch (...) {
@@ -66,6 +71,8 @@ void ThreadManager::runTeam(int extraThreads, std::function<void(int)> const& wo
         }
     } catch (std::system_error const&) {
     }
+    go.store(true, std::memory_order_release);
+    go.notify_all();
     try {
         const Ky::Parallel::WorkerThread worker;
         work(0);

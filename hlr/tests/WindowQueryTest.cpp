@@ -3,12 +3,15 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "kyhlr/HLRBoundingBox.h"
 #include "kyhlr/HLRWindowQueryTraits.h"
@@ -166,6 +169,74 @@ void expectEachQueryAlone(WindowQuery::RootTree<T> const& tree, std::vector<Box>
 }
 
 }  // namespace
+
+namespace {
+
+// The largest nodes within the span a..b of breakpoint positions, found down from the node at over positions i..j
+// (nodes in pre-order, each split at its middle), left to right.
+void canonicalByDescent(std::uint32_t at, std::uint32_t i, std::uint32_t j, std::uint32_t a, std::uint32_t b,
+                        std::vector<std::uint32_t>& out)
+{
+    if (b <= i || j <= a) return;
+    if (a <= i && j <= b) {
+        out.push_back(at);
+        return;
+    }
+    std::uint32_t const m = i + (j - i) / 2;
+    canonicalByDescent(at + 1, i, m, a, b, out);
+    canonicalByDescent(at + 2 * (m - i), m, j, a, b, out);
+}
+
+template <class Index>
+void expectCanonicalNodesAsByDescent(std::vector<WindowQuery::Imple::KeyInterval> const& intervals, char const* what)
+{
+    WindowQuery::Imple::BuildScratch scratch;
+    scratch.keys.assign(intervals.begin(), intervals.end());
+    WindowQuery::Imple::KeyHistogram h;
+    h.count(scratch);
+    h.findCanonical<Index>(scratch);
+    auto const& nodes = scratch.canonicalNodesOf<Index>();
+    std::uint32_t const leaves = static_cast<std::uint32_t>(h.breakpoints - 1);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < intervals.size(); ++k) {
+        std::vector<std::uint32_t> expected;
+        std::uint32_t const a = scratch.rank[h.at(intervals[k].min)], b = scratch.rank[h.at(intervals[k].max)];
+        canonicalByDescent(0, 0, leaves, a, b, expected);
+        ASSERT_EQ(scratch.canonicalCounts[k], expected.size()) << what << ", element " << k;
+        for (std::uint32_t node : expected) ASSERT_EQ(nodes[at++], node) << what << ", element " << k;
+    }
+    EXPECT_EQ(at, nodes.size()) << what;
+}
+
+}  // namespace
+
+TEST(WindowQuery, CanonicalNodesAreTheLargestWithinEachSpan)
+{
+    // Few and many breakpoints, odd and even counts (the shape is not a full tree), spans short and long, and more
+    // nodes than 16 bits can number.
+    struct Case {
+        int elements;
+        int keys;
+        int longest;
+        bool wideNodes;
+        char const* what;
+    };
+    for (Case const c : {Case{1, 1, 0, false, "one point"}, Case{2, 3, 3, false, "three keys"},
+                         Case{300, 7, 7, false, "seven keys"}, Case{3000, 1000, 40, false, "short spans"},
+                         Case{3000, 1001, 1001, false, "any spans"}, Case{90000, 40000, 30, true, "wide nodes"},
+                         Case{20000, 60000, 60000, true, "wide nodes, any spans"}}) {
+        std::mt19937 rng(c.elements);
+        std::uniform_int_distribution<int> at(-c.keys / 2, c.keys - c.keys / 2 - 1), length(0, c.longest);
+        std::vector<WindowQuery::Imple::KeyInterval> intervals;
+        for (int k = 0; k < c.elements; ++k) {
+            int const lo = at(rng), hi = std::min(lo + length(rng), c.keys - c.keys / 2 - 1);
+            intervals.push_back({static_cast<std::int16_t>(lo), static_cast<std::int16_t>(hi)});
+        }
+        intervals.push_back({static_cast<std::int16_t>(c.keys / 4), static_cast<std::int16_t>(-c.keys / 4)});  // upside down
+        if (c.wideNodes) expectCanonicalNodesAsByDescent<std::uint32_t>(intervals, c.what);
+        else expectCanonicalNodesAsByDescent<std::uint16_t>(intervals, c.what);
+    }
+}
 
 TEST(WindowQuery, EachQueryAloneMatchesBruteForce)
 {
@@ -405,6 +476,41 @@ TEST(WindowQuery, ThreadTeamRunsEachGrantedMemberOnceAndPassesOnAnError)
     }),
                  std::runtime_error);
     EXPECT_EQ(m.availableThreads(), 2);
+}
+
+namespace {
+
+std::atomic<int> g_startsMade{0};
+
+// Starts a thread, then lingers, as a start behind page faults does: a member that began at once would begin long
+// before the next start.
+std::thread startAndLinger(std::function<void()> work)
+{
+    std::thread t(std::move(work));
+    ++g_startsMade;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return t;
+}
+
+}  // namespace
+
+TEST(WindowQuery, ThreadTeamMembersBeginOnceEveryStartIsMade)
+{
+    auto& starter = WindowQuery::Imple::ThreadManager::threadStarter();
+    auto const saved = starter;
+    starter = &startAndLinger;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        g_startsMade = 0;
+        WindowQuery::Imple::ThreadManager m(3);
+        std::mutex mutex;
+        std::vector<int> seen;
+        m.runTeam(3, [&](int) {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.push_back(g_startsMade.load());
+        });
+        EXPECT_EQ(seen, std::vector<int>(4, 3)) << "a member began before the others were started";
+    }
+    starter = saved;
 }
 
 TEST(WindowQuery, BoxWithItsMaximumBelowItsMinimumDoesNotBreakTheBuild)

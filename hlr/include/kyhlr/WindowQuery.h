@@ -139,12 +139,10 @@ using ScratchVector = std::vector<T, ScratchAllocator<T>>;
 struct BuildScratch {
     ScratchVector<std::uint32_t> breakpoints, count, cursor, rank, next, places;
     ScratchVector<KeyInterval> keys;
-    // The tree's shape: every node's span of breakpoint positions and its parent, and the leaf at each position.
-    struct ShapeNode {
-        std::uint32_t lo, hi, parent;
-    };
-    ScratchVector<ShapeNode> shape;
-    ScratchVector<std::uint32_t> leaf;
+    // The tree's shape, nodes in pre-order: every node's high breakpoint position, and per position the first node
+    // whose span starts there (then the node count). The nodes starting at a position follow one another, each the
+    // left child of the one before, down to the leaf just before the next position's first node.
+    ScratchVector<std::uint32_t> spanEnd, chainTop;
     // Every element's canonical nodes in element order; a tree of few nodes numbers them in half the room.
     ScratchVector<std::uint32_t> canonicalNodes;
     ScratchVector<std::uint16_t> shortCanonicalNodes;
@@ -230,9 +228,13 @@ struct KeyHistogram {
         }
         // Both keys: a malformed box may have its maximum below its minimum.
         int l = local.front().min, h = l;
-        for (KeyInterval const key : local) {
-            l = std::min<int>({l, key.min, key.max});
-            h = std::max<int>({h, key.min, key.max});
+        KeyInterval const* const keys = local.data();
+        std::size_t const n = local.size();
+#pragma omp simd reduction(min : l) reduction(max : h)
+        for (std::size_t k = 0; k < n; ++k) {
+            int const a = keys[k].min, b = keys[k].max;
+            l = std::min(l, std::min(a, b));
+            h = std::max(h, std::max(a, b));
         }
         lo = l;
         count.assign(static_cast<std::size_t>(h - l) + 1, 0u);
@@ -242,9 +244,12 @@ struct KeyHistogram {
         }
         ScratchVector<std::uint32_t>& rank = scratch.rank;
         rank.resize(count.size());
+        // A key without endpoints gets the next one's rank, which nothing reads: no branch to mispredict.
         std::uint32_t q = 1;
-        for (std::size_t k = 0; k < count.size(); ++k)
-            if (count[k]) rank[k] = q++;
+        for (std::size_t k = 0; k < count.size(); ++k) {
+            rank[k] = q;
+            q += count[k] != 0;
+        }
         breakpoints = q + 1;
     }
     std::size_t at(int key) const { return static_cast<std::size_t>(key - lo); }
@@ -266,10 +271,12 @@ struct KeyHistogram {
     // The shape depends on the number of breakpoints alone: one laid out for as many is reused.
     void layOutShape(BuildScratch& scratch) const
     {
-        if (scratch.leaf.size() == breakpoints - 1) return;
-        scratch.shape.resize(2 * (breakpoints - 1) - 1);
-        scratch.leaf.resize(breakpoints - 1);
-        layOut(scratch, 0, kNoNode, 0, static_cast<std::uint32_t>(breakpoints - 1));
+        if (scratch.chainTop.size() == breakpoints) return;
+        std::uint32_t const nodes = static_cast<std::uint32_t>(2 * (breakpoints - 1) - 1);
+        scratch.spanEnd.resize(nodes);
+        scratch.chainTop.resize(breakpoints);
+        layOut(scratch, static_cast<std::uint32_t>(breakpoints - 1));
+        scratch.chainTop.back() = nodes;
     }
 
     // The canonical nodes of the elements from..to, appended to nodes, and their counts; the shape is laid out and
@@ -277,28 +284,37 @@ struct KeyHistogram {
     template <class Index>
     void findCanonical(BuildScratch& scratch, std::size_t from, std::size_t to, ScratchVector<Index>& nodes) const
     {
-        auto const& shape = scratch.shape;
-        auto const& leaf = scratch.leaf;
+        std::uint32_t const* const spanEnd = scratch.spanEnd.data();
+        std::uint32_t const* const chainTop = scratch.chainTop.data();
         auto const& rank = scratch.rank;
         auto const& local = scratch.keys;
         // An element has at most two canonical nodes per level: room for that many is kept ahead of the writing.
-        std::size_t const most = 2 * static_cast<std::size_t>(std::bit_width(leaf.size()) + 1);
+        std::size_t const most = 2 * static_cast<std::size_t>(std::bit_width(scratch.chainTop.size() - 1) + 1);
+        std::uint8_t* const counts = scratch.canonicalCounts.data();
         std::size_t used = nodes.size();
-        for (std::size_t k = from; k < to; ++k) {
-            if (nodes.size() < used + most) nodes.resize(std::max({2 * nodes.size(), used + most, nodes.capacity()}));
-            Index* const out = nodes.data() + used;
-            Index* end = out;
-            // The interval as a span of breakpoint positions.
-            std::uint32_t const a = rank[at(local[k].min)], b = rank[at(local[k].max)];
-            // A span with its end before its start (a malformed box) covers no node.
-            for (std::uint32_t p = a; p < b;) {
-                std::uint32_t n = leaf[p];
-                for (std::uint32_t up; (up = shape[n].parent) != kNoNode && shape[up].lo >= a && shape[up].hi <= b;) n = up;
-                *end++ = static_cast<Index>(n);
-                p = shape[n].hi;
+        // Room is made for a few elements at a time.
+        constexpr std::size_t kBlock = 64;
+        for (std::size_t k = from; k < to;) {
+            std::size_t const blockEnd = std::min(to, k + kBlock), room = used + (blockEnd - k) * most;
+            if (nodes.size() < room) nodes.resize(std::max({2 * nodes.size(), room, nodes.capacity()}));
+            Index* end = nodes.data() + used;
+            for (; k < blockEnd; ++k) {
+                Index* const out = end;
+                // The interval as a span of breakpoint positions.
+                std::uint32_t const a = rank[at(local[k].min)], b = rank[at(local[k].max)];
+                // A span with its end before its start (a malformed box) covers no node. The largest node within
+                // the span that starts at p is the highest of the nodes starting at p that ends by b: found upwards
+                // from the leaf, as spans are mostly short.
+                for (std::uint32_t p = a; p < b;) {
+                    std::uint32_t const top = chainTop[p];
+                    std::uint32_t n = chainTop[p + 1] - 1;
+                    while (n > top && spanEnd[n - 1] <= b) --n;
+                    *end++ = static_cast<Index>(n);
+                    p = spanEnd[n];
+                }
+                counts[k] = static_cast<std::uint8_t>(end - out);
             }
-            scratch.canonicalCounts[k] = static_cast<std::uint8_t>(end - out);
-            used += static_cast<std::size_t>(end - out);
+            used = static_cast<std::size_t>(end - nodes.data());
         }
         nodes.resize(used);
     }
@@ -337,16 +353,30 @@ struct KeyHistogram {
     }
 
 private:
-    // Nodes in pre-order, each splitting its span at its middle.
-    static std::uint32_t layOut(BuildScratch& scratch, std::uint32_t at, std::uint32_t parent, std::uint32_t i, std::uint32_t j)
+    // Nodes in pre-order, each splitting its span at its middle: down the left children, each starting where its
+    // parent does, with the right children (each the first node starting at its low position) left for later.
+    static void layOut(BuildScratch& scratch, std::uint32_t leaves)
     {
-        scratch.shape[at] = {i, j, parent};
-        if (j - i == 1) {
-            scratch.leaf[i] = at;
-            return at + 1;
+        std::uint32_t* const spanEnd = scratch.spanEnd.data();
+        std::uint32_t* const chainTop = scratch.chainTop.data();
+        struct Span {
+            std::uint32_t i, j;
+        };
+        Span waiting[40];  // one per level at most
+        int count = 0;
+        waiting[count++] = {0, leaves};
+        std::uint32_t at = 0;
+        while (count) {
+            auto [i, j] = waiting[--count];
+            chainTop[i] = at;
+            for (;;) {
+                spanEnd[at++] = j;
+                if (j - i == 1) break;
+                std::uint32_t const m = i + (j - i) / 2;
+                waiting[count++] = {m, j};
+                j = m;
+            }
         }
-        std::uint32_t const m = i + (j - i) / 2;
-        return layOut(scratch, layOut(scratch, at + 1, at, i, m), at, m, j);
     }
 };
 
@@ -483,20 +513,50 @@ private:
 
     // Two records per element, its minimum's first, and the two sentinels, ordered by key with equal keys in
     // element order: a counting sort.
+    // The elements are shared out in consecutive parts, each counting its keys and then writing its records from
+    // where the parts before it end on each key, so that equal keys stay in element order.
     void sortRecords(std::span<std::uint32_t const> elements, KeyHistogram const& h, Arena& arena, BuildScratch& scratch)
     {
         m_records = arena.allocate<Record>(2 * elements.size() + 2);
         m_records.front() = {kLowSentinel, Record::kNone};
         m_records.back() = {kHighSentinel, Record::kNone};
-        ScratchVector<std::uint32_t>& cursor = scratch.cursor;
-        cursor.resize(scratch.count.size());
-        std::uint32_t at = 1;  // after the low sentinel
-        for (std::size_t k = 0; k < cursor.size(); ++k) cursor[k] = at, at += scratch.count[k];
+        std::size_t const n = elements.size(), keys = scratch.count.size();
+        int const parts = n > 65536 ? std::max(omp_get_max_threads(), 1) : 1;
+        auto const range = [&](int p) { return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
+                                                         n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)}; };
         ScratchVector<KeyInterval> const& local = scratch.keys;
-        for (std::size_t k = 0; k < elements.size(); ++k) {
-            std::uint32_t const e = elements[k];
-            m_records[cursor[h.at(local[k].min)]++] = {local[k].min, e};
-            m_records[cursor[h.at(local[k].max)]++] = {local[k].max, e | Record::kMaxBit};
+        ScratchVector<std::uint32_t>& cursor = scratch.cursor;  // per part and key
+        if (parts == 1) {
+            cursor.assign(scratch.count.begin(), scratch.count.end());
+        } else {
+            cursor.assign(static_cast<std::size_t>(parts) * keys, 0u);
+#pragma omp parallel for schedule(static) num_threads(parts)
+            for (int p = 0; p < parts; ++p) {
+                auto const [from, to] = range(p);
+                std::uint32_t* const count = cursor.data() + static_cast<std::size_t>(p) * keys;
+                for (std::size_t k = from; k < to; ++k) {
+                    ++count[h.at(local[k].min)];
+                    ++count[h.at(local[k].max)];
+                }
+            }
+        }
+        std::uint32_t at = 1;  // after the low sentinel
+        for (std::size_t key = 0; key < keys; ++key)
+            for (std::size_t p = 0; p < static_cast<std::size_t>(parts); ++p) {
+                std::uint32_t& c = cursor[p * keys + key];
+                std::uint32_t const count = c;
+                c = at;
+                at += count;
+            }
+#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
+        for (int p = 0; p < parts; ++p) {
+            auto const [from, to] = range(p);
+            std::uint32_t* const next = cursor.data() + static_cast<std::size_t>(p) * keys;
+            for (std::size_t k = from; k < to; ++k) {
+                std::uint32_t const e = elements[k];
+                m_records[next[h.at(local[k].min)]++] = {local[k].min, e};
+                m_records[next[h.at(local[k].max)]++] = {local[k].max, e | Record::kMaxBit};
+            }
         }
     }
 
@@ -770,7 +830,8 @@ private:
     {
         std::size_t const b = h.breakpoints, nodes = 2 * (b - 1) - 1, keys = scratch.count.size();
         h.findCanonical<Index>(scratch);
-        std::uint32_t const total = KeyHistogram::countCanonical<Index>(scratch, nodes);
+        // The runs' words are counted below: only the number of canonical entries is needed here.
+        std::uint32_t const total = static_cast<std::uint32_t>(scratch.canonicalNodesOf<Index>().size());
         ScratchVector<std::uint32_t>& cursor = scratch.cursor;  // per key's run
         ScratchVector<std::uint32_t>& next = scratch.next;      // per node's run
         ScratchVector<KeyInterval> const& local = scratch.keys;
@@ -1130,7 +1191,10 @@ private:
         for (std::int64_t k = 0; k < n; ++k) {
             auto const& record = records[static_cast<std::size_t>(k)];
             SpanRecord& s = m_spanRecords[static_cast<std::size_t>(k)];
-            if (record.isSentinel()) continue;
+            if (record.isSentinel()) {
+                s = {};  // read, and left out, by the gathers
+                continue;
+            }
             Imple::ElementKeys const& keys = m_keys[record.index()];
             s.x = keys.x;
             s.minY = keys.y.min;
@@ -1160,9 +1224,10 @@ private:
 
     void buildJob(Job const& job, Worker& worker)
     {
-        // A worker's jobs come largest first: its first one sizes its scratch, and once they have become far smaller
-        // the scratch is given back and sized afresh.
-        if (worker.scratch.keys.capacity() > 4 * job.size &&
+        // A worker's jobs come largest first: its first one sizes its scratch, and once they have become half as
+        // large the scratch is given back and sized afresh. Every worker begins on one of the largest jobs, and
+        // scratch kept for those stood beside the arena as it filled.
+        if (worker.scratch.keys.capacity() > 2 * job.size &&
             worker.scratch.keys.capacity() * sizeof(Imple::KeyInterval) >= Imple::kMappedScratchBytes)
             worker.scratch = Imple::BuildScratch();
         worker.scratch.reserve(job.size);
@@ -1189,13 +1254,15 @@ private:
         std::size_t count = 0;
         using Record = typename Base::Record;
         Record const* const records = this->records().data();
+        // Every record is written and only the kept ones counted: whether a maximum's minimum lies in the span
+        // is as good as random, and a branch on it is mispredicted often.
         for (std::uint32_t r = node.low; r != node.high; ++r) {
-            Record const record = records[r];
-            if (record.isSentinel()) continue;
+            std::uint32_t const element = records[r].element;
             SpanRecord const& keys = m_spanRecords[r];
-            if (record.isMax() && keys.minY >= node.lowKey) continue;
             at[count] = r - node.low;
-            x[count++] = keys.x;
+            x[count] = keys.x;
+            bool const minimumInSpan = keys.minY >= node.lowKey;
+            count += (element != Record::kNone) & !((element & Record::kMaxBit) && minimumInSpan);
         }
         at.resize(count);
         x.resize(count);
