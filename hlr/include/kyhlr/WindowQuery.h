@@ -209,12 +209,13 @@ struct KeyHistogram {
     int lo = 0;
     std::size_t breakpoints = 2;  // the sentinels
 
-    // Copies the intervals of the elements, in their order.
-    static void gather(ScratchVector<KeyInterval>& local, ElementKeys const* keys, std::span<std::uint32_t const> elements,
-                       KeyInterval ElementKeys::*axis)
+    // Copies the intervals of the elements, in their order: axis picks an element's interval from its keys.
+    template <class Keys, class Axis>
+    static void gather(ScratchVector<KeyInterval>& local, Keys const* keys, std::span<std::uint32_t const> elements,
+                       Axis const& axis)
     {
         local.resize(elements.size());
-        for (std::size_t k = 0; k < elements.size(); ++k) local[k] = keys[elements[k]].*axis;
+        for (std::size_t k = 0; k < elements.size(); ++k) local[k] = axis(keys[elements[k]]);
     }
 
     // Counts the intervals gathered in scratch.keys.
@@ -472,7 +473,7 @@ protected:
     void buildLevel(ElementKeys const* keys, std::span<std::uint32_t const> elements, Arena& arena, BuildScratch& scratch)
     {
         KeyHistogram histogram;
-        KeyHistogram::gather(scratch.keys, keys, elements, &ElementKeys::y);
+        KeyHistogram::gather(scratch.keys, keys, elements, [](ElementKeys const& e) { return e.y; });
         histogram.count(scratch);
         sortRecords(elements, histogram, arena, scratch);
         ScratchVector<std::uint32_t>& breakpoints = scratch.breakpoints;
@@ -1091,27 +1092,32 @@ public:
     void buildFrom(Imple::LargeVector<Element>&& elements, int threadCount)
     {
         m_elements = std::move(elements);
-        Imple::LargeVector<std::uint32_t> all(m_elements.size());
-        m_keys.resize(m_elements.size());
-        // Each element's keys come from its own object, far apart in memory: worth sharing out.
-        std::int64_t const n = static_cast<std::int64_t>(all.size());
-#pragma omp parallel for schedule(static) if (n > 65536)
-        for (std::int64_t k = 0; k < n; ++k) {
-            std::size_t const i = static_cast<std::size_t>(k);
-            all[i] = static_cast<std::uint32_t>(i);
-            std::uint32_t const lo = Traits::minCode(m_elements[i]), hi = Traits::maxCode(m_elements[i]);
-            m_keys[i] = {{Traits::key(lo, 0), Traits::key(hi, 0)}, {Traits::key(lo, 1), Traits::key(hi, 1)}};
-        }
         int const workers = std::max(threadCount, 1);
         m_workers.clear();
         for (int w = 0; w < workers; ++w) m_workers.push_back(std::make_unique<Worker>());
         m_memory = std::make_unique<Imple::Arena>();
-        this->buildLevel(m_keys.data(), all, *m_memory, m_workers[0]->scratch);
+        m_keys.resize(m_elements.size());
+        {
+            Imple::LargeVector<std::uint32_t> all(m_elements.size());
+            // Each element's keys come from its own object, far apart in memory: worth sharing out.
+            std::int64_t const n = static_cast<std::int64_t>(all.size());
+#pragma omp parallel for schedule(static) if (n > 65536)
+            for (std::int64_t k = 0; k < n; ++k) {
+                std::size_t const i = static_cast<std::size_t>(k);
+                all[i] = static_cast<std::uint32_t>(i);
+                std::uint32_t const lo = Traits::minCode(m_elements[i]), hi = Traits::maxCode(m_elements[i]);
+                m_keys[i] = {{Traits::key(lo, 0), Traits::key(hi, 0)}, {Traits::key(lo, 1), Traits::key(hi, 1)}};
+            }
+            this->buildLevel(m_keys.data(), all, *m_memory, m_workers[0]->scratch);
+        }
+        // What the first level alone needed goes now (the element list above, the first worker's scratch), while
+        // the request keeps freed blocks: the sub-trees' arena then grows into them.
+        m_workers[0]->scratch = Imple::BuildScratch();
         buildSubTrees(threadCount);
         for (auto& w : m_workers) w->scratch = Imple::BuildScratch();
         // Assigning {} would keep the buffers: they are swapped out.
         decltype(m_spanRecords)().swap(m_spanRecords);
-        decltype(m_keys)().swap(m_keys);
+        decltype(m_xKeys)().swap(m_xKeys);
     }
 
     using Base::windowCoverQuery;
@@ -1147,8 +1153,8 @@ public:
     // levels.
     std::size_t memoryUsage() const
     {
-        std::size_t bytes = m_elements.capacity() * sizeof(Element) +
-                            m_keys.capacity() * sizeof(Imple::ElementKeys);
+        std::size_t bytes = m_elements.capacity() * sizeof(Element) + m_keys.capacity() * sizeof(Imple::ElementKeys) +
+                            m_xKeys.capacity() * sizeof(Imple::KeyInterval);
         if (m_memory) bytes += m_memory->used();
         for (auto const& w : m_workers) bytes += w->subTrees.size() * sizeof(SubTreeT);
         return bytes;
@@ -1156,7 +1162,8 @@ public:
     // Bytes of the buffers only the build needs that are still held: none once it has returned.
     std::size_t buildBytesHeld() const
     {
-        return m_keys.capacity() * sizeof(Imple::ElementKeys) + m_spanRecords.capacity() * sizeof(SpanRecord);
+        return m_keys.capacity() * sizeof(Imple::ElementKeys) + m_xKeys.capacity() * sizeof(Imple::KeyInterval) +
+               m_spanRecords.capacity() * sizeof(SpanRecord);
     }
     // Endpoint records of both levels.
     std::size_t recordCount() const
@@ -1201,11 +1208,23 @@ private:
         }
     }
 
+    // Once the span records hold what the endpoint sub-trees read, the covering ones need only the elements'
+    // intervals on x: the keys give way to half their size.
+    void keepOnlyXKeys()
+    {
+        m_xKeys.resize(m_keys.size());
+        std::int64_t const n = static_cast<std::int64_t>(m_keys.size());
+#pragma omp parallel for schedule(static) if (n > 65536)
+        for (std::int64_t k = 0; k < n; ++k) m_xKeys[static_cast<std::size_t>(k)] = m_keys[static_cast<std::size_t>(k)].x;
+        decltype(m_keys)().swap(m_keys);
+    }
+
     // Every sub-tree depends only on the finished first level, so they are built by a fixed set of workers that
     // take them one by one, largest first; each is written by the worker that takes it.
     void buildSubTrees(int threadCount)
     {
         gatherSpanRecords();
+        keepOnlyXKeys();
         std::vector<Job> jobs;
         for (std::uint32_t n = 0; n < this->m_nodes.size(); ++n) {
             FirstNode const& node = this->m_nodes[n];
@@ -1235,7 +1254,8 @@ private:
         if (job.covering) {
             std::span<std::uint32_t const> const covering(this->canonical().data() + node.canonicalBegin,
                                                           this->canonical().data() + this->canonicalEnd(node));
-            Imple::KeyHistogram::gather(worker.scratch.keys, m_keys.data(), covering, &Imple::ElementKeys::x);
+            Imple::KeyHistogram::gather(worker.scratch.keys, m_xKeys.data(), covering,
+                                        [](Imple::KeyInterval const& x) { return x; });
             typename SubTreeT::Places places;
             places.base = reinterpret_cast<std::byte const*>(covering.data());
             places.count = covering.size();
@@ -1288,6 +1308,7 @@ private:
     std::unique_ptr<Imple::Arena> m_memory;
     // During the build only, and mapped apart, so that what they held is handed back when they are freed.
     Imple::ScratchVector<Imple::ElementKeys> m_keys;
+    Imple::ScratchVector<Imple::KeyInterval> m_xKeys;
     Imple::ScratchVector<SpanRecord> m_spanRecords;
     std::vector<std::unique_ptr<Worker>> m_workers;
 };
