@@ -1232,16 +1232,41 @@ private:
             std::size_t const covering = this->canonicalEnd(node) - node.canonicalBegin;
             if (covering) jobs.push_back({n, true, covering});
         }
-        std::stable_sort(jobs.begin(), jobs.end(), [](Job const& a, Job const& b) { return a.size > b.size; });
+        // Largest first, but of the small jobs at the end the endpoint ones come before the covering ones, so that the
+        // span records have gone while the covering sub-trees, a good part of the arena, are still to be made.
+        auto const stage = [](Job const& j) { return j.size < kSmallJob ? 1 + int(j.covering) : 0; };
+        std::stable_sort(jobs.begin(), jobs.end(), [&stage](Job const& a, Job const& b) {
+            return stage(a) != stage(b) ? stage(a) < stage(b) : a.size > b.size;
+        });
+        // What the jobs gather from goes as soon as its last job has gathered, and a worker's scratch once it has
+        // no job left, while the request keeps freed blocks: the sub-trees made after that grow the arena into them.
+        Gathering gathering;
+        for (Job const& job : jobs) gathering.left[job.covering].fetch_add(1, std::memory_order_relaxed);
         std::atomic<std::size_t> next{0};
         Imple::ThreadManager threads(threadCount);
         threads.runTeam(static_cast<int>(m_workers.size()) - 1, [&](int w) {
             Worker& worker = *m_workers[static_cast<std::size_t>(w)];
-            for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();) buildJob(jobs[k], worker);
+            for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < jobs.size();)
+                buildJob(jobs[k], worker, gathering);
+            worker.scratch = Imple::BuildScratch();
         });
     }
 
-    void buildJob(Job const& job, Worker& worker)
+    static constexpr std::size_t kSmallJob = 4096;
+
+    // How many jobs of each kind (endpoint, covering) have still to gather their elements' intervals.
+    struct Gathering {
+        std::atomic<std::size_t> left[2] = {0, 0};
+    };
+
+    void gathered(bool covering, Gathering& gathering)
+    {
+        if (gathering.left[covering].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        if (covering) decltype(m_xKeys)().swap(m_xKeys);
+        else decltype(m_spanRecords)().swap(m_spanRecords);
+    }
+
+    void buildJob(Job const& job, Worker& worker, Gathering& gathering)
     {
         // A worker's jobs come largest first: its first one sizes its scratch, and once they have become half as
         // large the scratch is given back and sized afresh. Every worker begins on one of the largest jobs, and
@@ -1256,6 +1281,7 @@ private:
                                                           this->canonical().data() + this->canonicalEnd(node));
             Imple::KeyHistogram::gather(worker.scratch.keys, m_xKeys.data(), covering,
                                         [](Imple::KeyInterval const& x) { return x; });
+            gathered(true, gathering);
             typename SubTreeT::Places places;
             places.base = reinterpret_cast<std::byte const*>(covering.data());
             places.count = covering.size();
@@ -1284,6 +1310,7 @@ private:
             bool const minimumInSpan = keys.minY >= node.lowKey;
             count += (element != Record::kNone) & !((element & Record::kMaxBit) && minimumInSpan);
         }
+        gathered(false, gathering);
         at.resize(count);
         x.resize(count);
         if (!count) return;
