@@ -1,4 +1,5 @@
 // The occlusion tests of a projected triangle T against an edge G, in screen coordinates with VC depths.
+#include <algorithm>
 #include <cmath>
 
 #include "kyhlr/HLRHidingContext.h"
@@ -146,25 +147,58 @@ Crossings findCrossings(Pair const& g, bool sInside, bool eInside)
     return found;
 }
 
-// Hides the stretch between the crossings unless an examined crossing shows the edge in front.
-template <class InFront>
+// The screen parameter at which G pierces T's plane, from the signed distances fS and fE of its ends from the plane
+// (any measure linear along G in 3D, positive in front). The distances are taken without the depth tolerance: an end
+// in front only by the tolerance is on the plane, so that the edge is hidden from there on, as the tests that
+// counted it behind hid it. In a perspective view the 3D parameter λ maps to the screen parameter
+// λ·wE / ((1 − λ)·wS + λ·wE), with w = −z the ends' depths. G lying in the plane pierces it nowhere: the answer then
+// leaves nothing behind it.
+KY_OCCLUSION_INLINE double piercing(Pair const& g, double fS, double fE, bool perspective)
+{
+    double const den = fS - fE;
+    if (den == 0.0) return fS > 0 ? 1.0 : 0.0;
+    double const lambda = std::clamp(fS / den, 0.0, 1.0);
+    if (!perspective) return lambda;
+    double const zS = g.S->m_view.z(), zE = g.E->m_view.z();
+    double const w = (1 - lambda) * zS + lambda * zE;
+    return w < 0 ? std::clamp(lambda * zE / w, 0.0, 1.0) : lambda;
+}
+
+// Hides the part of the stretch that lies behind T's plane: all of it when no end is in front, else only the part
+// on the far side of the point where G pierces the plane, so that an edge running into a face is drawn up to it.
+template <class Piercing>
+KY_OCCLUSION_INLINE void hideBehind(HLRProjectedTriangleEdge& edge, double from, double to, bool sFront, bool eFront,
+                                    Piercing const& piercingAt)
+{
+    if (sFront != eFront) {
+        double const t = piercingAt();
+        if (sFront) from = std::max(from, t);
+        else to = std::min(to, t);
+        if (!(from < to)) return;
+    }
+    edge.hideFromTo(from, to);
+}
+
+// Hides the stretch between the crossings unless an examined crossing shows the edge in front, and of that stretch
+// only the part behind T's plane.
+template <class InFront, class Piercing>
 void hideStretch(HLRProjectedTriangleEdge& edge, Pair const& g, Crossings const& c, bool sInside, bool eInside,
-                 bool sFront, bool eFront, InFront inFront)
+                 bool sFront, bool eFront, InFront inFront, Piercing const& piercingAt)
 {
     // A crossing that was never found (only one end of the search moved) shows nothing.
     auto const shows = [&](Crossing const& x) { return x.side >= 0 && inFront(g.zT(x), g.zG(x)); };
     if (sInside && eInside) {
-        edge.hideFromTo(c.first.t, c.last.t);
+        hideBehind(edge, c.first.t, c.last.t, sFront, eFront, piercingAt);
     } else if (eInside) {
         if (eFront && shows(c.first)) return;
-        edge.hideFromTo(c.first.t, 1.0);
+        hideBehind(edge, c.first.t, 1.0, sFront, eFront, piercingAt);
     } else if (sInside) {
         if (sFront && shows(c.last)) return;
-        edge.hideFromTo(0.0, c.last.t);
+        hideBehind(edge, 0.0, c.last.t, sFront, eFront, piercingAt);
     } else {
         if (eFront && shows(c.first)) return;
         if (sFront && shows(c.last)) return;
-        edge.hideFromTo(c.first.t, c.last.t);
+        hideBehind(edge, c.first.t, c.last.t, sFront, eFront, piercingAt);
     }
 }
 
@@ -195,18 +229,23 @@ void HLRProjectedTriangle::hideOrthographic(HLRProjectedTriangleEdge& edge) cons
     auto const planeDepth = [&](HLRVector3D const& p) {
         return (planeConstant - normalVC[1] * p.y() - normalVC[0] * p.x()) / normalVC[2];
     };
-    bool const sFront = g.S->m_view.z() > planeDepth(g.S->m_view) - tol;
-    bool const eFront = g.E->m_view.z() > planeDepth(g.E->m_view) - tol;
+    double const sPlane = planeDepth(g.S->m_view), ePlane = planeDepth(g.E->m_view);
+    bool const sFront = g.S->m_view.z() > sPlane - tol;
+    bool const eFront = g.E->m_view.z() > ePlane - tol;
     if (sFront && eFront) return;
+    auto const piercingAt = [&] {
+        return piercing(g, g.S->m_view.z() - sPlane, g.E->m_view.z() - ePlane, false);
+    };
     bool const sInside = g.inside(g.s(), 1e-12), eInside = g.inside(g.e(), 1e-12);
     if (sInside && eInside) {
-        edge.hideAll();
+        if (sFront == eFront) edge.hideAll();
+        else hideBehind(edge, 0.0, 1.0, sFront, eFront, piercingAt);
         return;
     }
     Crossings const c = findCrossings(g, sInside, eInside);
     if (c.none()) return;
     hideStretch(edge, g, c, sInside, eInside, sFront, eFront,
-                [tol](double zT, double zG) { return std::fabs(zG) < std::fabs(zT) - tol; });
+                [tol](double zT, double zG) { return std::fabs(zG) < std::fabs(zT) - tol; }, piercingAt);
 }
 
 bool HLRProjectedTriangle::hidesNothingOrthographic() const
@@ -243,10 +282,18 @@ void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
         edge.hideAll();
         return;
     }
+    auto const piercingAt = [&] { return piercing(g, 1.0 - nS / d, 1.0 - nE / d, true); };
+    // Wholly inside T's outline with one end in front: the whole edge is the stretch, whatever crossings its
+    // ends' tolerance finds.
+    if (sInside && eInside && sFront != eFront) {
+        hideBehind(edge, 0.0, 1.0, sFront, eFront, piercingAt);
+        return;
+    }
     Crossings const c = findCrossings(g, sInside, eInside);
     if (c.none()) return;
     hideStretch(edge, g, c, sInside, eInside, sFront, eFront,
-                [](double zT, double zG) { return (zT > 0 && zG < 0.999 * zT) || (zT < 0 && zG > 0.999 * zT); });
+                [](double zT, double zG) { return (zT > 0 && zG < 0.999 * zT) || (zT < 0 && zG > 0.999 * zT); },
+                piercingAt);
 }
 
 }  // namespace KyHLR

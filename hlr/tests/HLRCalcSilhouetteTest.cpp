@@ -48,28 +48,6 @@ ProjectorCriteria allKinds()
     return c;
 }
 
-// A cylinder of radius r along z over [z0, z1], n sides starting at angle phase, capped.
-void addCylinder(Polygon3D& p, double cx, double cy, double r, int n, double z0 = 0.0, double z1 = 1.0,
-                 double phase = 0.0)
-{
-    auto const base = static_cast<std::int32_t>(p.m_vertices.size());
-    for (int k = 0; k < n; ++k) {
-        double const a = phase + 2 * M_PI * k / n;
-        p.m_vertices.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), z0);
-        p.m_vertices.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), z1);
-    }
-    p.m_vertices.emplace_back(cx, cy, z0);
-    p.m_vertices.emplace_back(cx, cy, z1);
-    std::int32_t const bottom = base + 2 * n, top = bottom + 1;
-    for (int k = 0; k < n; ++k) {
-        std::int32_t const a0 = base + 2 * k, a1 = a0 + 1, b0 = base + 2 * ((k + 1) % n), b1 = b0 + 1;
-        p.m_triangles.push_back({a0, b0, b1});
-        p.m_triangles.push_back({a0, b1, a1});
-        p.m_triangles.push_back({bottom, b0, a0});
-        p.m_triangles.push_back({top, a1, b1});
-    }
-}
-
 // An L-shaped prism along y: a step whose inner edge at x = z = 0.5 is concave.
 void addStep(Polygon3D& p)
 {
@@ -101,31 +79,22 @@ void addStep(Polygon3D& p)
         for (std::size_t t = first; t < p.m_triangles.size(); ++t) std::swap(p.m_triangles[t][1], p.m_triangles[t][2]);
 }
 
-// The solids of a scene: a cube, a cylinder, two interpenetrating boxes, a step.
+// The solids of a scene: a cube, a cylinder, two interpenetrating boxes, a step, a bar through a plate, a cylinder
+// into a block.
 std::vector<Polygon3D> solids(int which)
 {
-    std::vector<Polygon3D> out(which == 2 ? 2 : 1);
+    if (which == 2) return solidsInEachOther(Overlap::TwoBoxes);
+    if (which == 4) return solidsInEachOther(Overlap::BarThroughPlate);
+    if (which == 5) return solidsInEachOther(Overlap::CylinderIntoBlock);
+    std::vector<Polygon3D> out(1);
     if (which == 0) addBox(out[0], {0, 0, 0}, {1, 1, 1});
     if (which == 1) addCylinder(out[0], 0.5, 0.5, 0.5, 24);
-    if (which == 2) {
-        addBox(out[0], {0, 0, 0}, {1, 1, 1});
-        addBox(out[1], {0.4, 0.3, 0.5}, {1.6, 0.8, 1.4});
-    }
     if (which == 3) addStep(out[0]);
     return out;
 }
 
 // All solids of a scene in one triangle list.
-Polygon3D scene(int which)
-{
-    Polygon3D p;
-    for (Polygon3D const& s : solids(which)) {
-        auto const base = static_cast<std::int32_t>(p.m_vertices.size());
-        p.m_vertices.insert(p.m_vertices.end(), s.m_vertices.begin(), s.m_vertices.end());
-        for (auto const& t : s.m_triangles) p.m_triangles.push_back({base + t[0], base + t[1], base + t[2]});
-    }
-    return p;
-}
+Polygon3D scene(int which) { return joined(solids(which)); }
 
 // One mesh shape per solid of the scene, made in a model that the shapes keep alive.
 std::vector<boost::intrusive_ptr<Ky::KymMesh>> meshShapes(Ky::KymModel& model, int which)
@@ -224,7 +193,8 @@ TEST_P(CalcSilhouetteScenes, StrokesAgreeWithBruteForceVisibility)
 {
     auto const [which, perspective, meshes] = GetParam();
     Polygon3D const poly = scene(which);
-    View const view = perspective ? perspectiveView({4.2, -3.1, 2.6}) : orthographicView({4.2, -3.1, 2.6});
+    std::array<double, 3> const eye = which >= 4 ? kFromAbove : std::array<double, 3>{4.2, -3.1, 2.6};
+    View const view = perspective ? perspectiveView(eye) : orthographicView(eye);
     ViewInfoCriteria const info = viewInfo(view);
     auto const strokes = run(which, meshes, info, 1);
     std::map<int, int> byType;
@@ -273,7 +243,7 @@ TEST_P(CalcSilhouetteScenes, StrokesAgreeWithBruteForceVisibility)
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CalcSilhouetteScenes, ::testing::ValuesIn([] {
                              std::vector<Case> cases;
-                             for (int which = 0; which < 4; ++which)
+                             for (int which = 0; which < 6; ++which)
                                  for (bool perspective : {false, true})
                                      for (bool meshes : {false, true}) cases.push_back({which, perspective, meshes});
                              return cases;

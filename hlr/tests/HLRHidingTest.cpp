@@ -57,8 +57,14 @@ Tally compareWithOracle(Polygon3D const& poly, View const& view, HidingRun const
     return tally;
 }
 
-Polygon3D boxBehindBox(int scene)
+// Scenes 0 to 2 are boxes behind or before a box; 3 to 5 solids passing into each other, whose edges pierce faces
+// where those cover them.
+Polygon3D oracleScene(int scene)
 {
+    if (scene >= 3) {
+        Overlap const kinds[] = {Overlap::BarThroughPlate, Overlap::TwoBoxes, Overlap::CylinderIntoBlock};
+        return joined(solidsInEachOther(kinds[scene - 3]));
+    }
     Polygon3D poly;
     addBox(poly, {0, 0, 0}, {1, 1, 1});
     switch (scene) {
@@ -78,6 +84,7 @@ Polygon3D boxBehindBox(int scene)
 struct OracleCase {
     int scene;
     bool perspective;
+    std::array<double, 3> eye = {6.0, 4.5, 3.5};
 };
 
 class HidingOracle : public ::testing::TestWithParam<OracleCase> {};
@@ -86,9 +93,8 @@ class HidingOracle : public ::testing::TestWithParam<OracleCase> {};
 
 TEST_P(HidingOracle, HiddenIntervalsMatchBruteForce)
 {
-    Polygon3D const poly = boxBehindBox(GetParam().scene);
-    std::array<double, 3> const eye = {6.0, 4.5, 3.5};
-    View const view = GetParam().perspective ? perspectiveView(eye) : orthographicView(eye);
+    Polygon3D const poly = oracleScene(GetParam().scene);
+    View const view = GetParam().perspective ? perspectiveView(GetParam().eye) : orthographicView(GetParam().eye);
     HidingRun const run(poly, view);
     Tally const tally = compareWithOracle(poly, view, run);
     EXPECT_EQ(tally.mismatches, 0);
@@ -96,9 +102,14 @@ TEST_P(HidingOracle, HiddenIntervalsMatchBruteForce)
     EXPECT_GT(tally.visible, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, HidingOracle,
-                         ::testing::Values(OracleCase{0, false}, OracleCase{1, false}, OracleCase{2, false},
-                                           OracleCase{0, true}, OracleCase{1, true}, OracleCase{2, true}));
+INSTANTIATE_TEST_SUITE_P(Scenes, HidingOracle, ::testing::ValuesIn([] {
+                             std::vector<OracleCase> cases;
+                             for (bool perspective : {false, true}) {
+                                 for (int scene = 0; scene < 6; ++scene) cases.push_back({scene, perspective});
+                                 for (int scene : {3, 5}) cases.push_back({scene, perspective, kFromAbove});
+                             }
+                             return cases;
+                         }()));
 
 namespace {
 
@@ -153,3 +164,4 @@ TEST(Hiding, ResultsDoNotDependOnTheThreadCount)
         EXPECT_GT(touched, one.size() / 4);
     }
 }
+

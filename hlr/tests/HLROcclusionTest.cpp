@@ -72,8 +72,12 @@ TEST(HLROcclusion, OrthographicWholeAndPartialHiding)
     std::array<V, 3> const front = {V(0, 0, 0), V(4, 0, 0), V(0, 4, 0)};
     // Behind and inside: all hidden.
     EXPECT_TRUE(p.run(front, {V(0.5, 0.5, -1), V(1.5, 1, -1)}).isAllHidden());
-    // Inside on the screen with one end in front of the plane: still all hidden.
-    EXPECT_TRUE(p.run(front, {V(0.5, 0.5, 1), V(1.5, 1, -1)}).isAllHidden());
+    // Inside on the screen, piercing the plane halfway: hidden behind it only.
+    auto const piercing = p.run(front, {V(0.5, 0.5, 1), V(1.5, 1, -1)});
+    EXPECT_FALSE(piercing.isAllHidden());
+    ASSERT_EQ(piercing.hiddenIntervals().size(), 1u);
+    EXPECT_NEAR(piercing.hiddenIntervals().at(1).start, 0.5, 1e-12);
+    EXPECT_EQ(piercing.hiddenIntervals().at(1).end, 1.0);
     // In front: untouched.
     auto const inFront = p.run(front, {V(0.5, 0.5, 1), V(1.5, 1, 1)});
     EXPECT_FALSE(inFront.isAllHidden());
@@ -98,6 +102,45 @@ TEST(HLROcclusion, OrthographicWholeAndPartialHiding)
     EXPECT_EQ(behind.hiddenIntervals().at(1).end, 1.0);
     // A triangle with two coinciding screen points hides nothing.
     EXPECT_FALSE(p.run({V(0, 0, 0), V(0, 0, 1), V(0, 4, 0)}, {V(-1, 1, -1), V(3, 1, -1)}).isAllHidden());
+}
+
+// An edge that passes through T's plane where T covers it is hidden from the piercing point on, not from T's
+// outline: the stretch between the two is in front of T.
+TEST(HLROcclusion, AnEdgeThroughThePlaneIsHiddenOnlyBehindIt)
+{
+    struct Case {
+        char const* what;
+        bool orthographic;
+        std::array<V, 3> corners;
+        std::array<V, 2> edge;
+        double from, to;  // the hidden stretch
+    };
+    std::array<V, 3> const flat = {V(0, 0, 0), V(4, 0, 0), V(0, 4, 0)};
+    std::array<V, 3> const far = {V(-2, -2, -2), V(2, -2, -2), V(0, 2, -2)};
+    Case const cases[] = {
+        // Entering T's outline at a half in front, piercing at two thirds.
+        {"into the outline in front, then through", true, flat, {V(-1, 1, 2), V(1, 1, -1)}, 2.0 / 3, 1.0},
+        {"out of the outline in front, back through", true, flat, {V(1, 1, -1), V(-1, 1, 2)}, 0.0, 1.0 / 3},
+        // Entering behind the plane at a half, coming through it at two thirds.
+        {"into the outline behind, then out through", true, flat, {V(-1, 1, -2), V(1, 1, 1)}, 0.5, 2.0 / 3},
+        // Across the outline from a sixth to two thirds, through the plane at a half.
+        {"across the outline and through", true, flat, {V(-1, 1, 1), V(5, 1, -1)}, 0.5, 2.0 / 3},
+        {"across the outline the other way", true, flat, {V(5, 1, -1), V(-1, 1, 1)}, 1.0 / 3, 0.5},
+        // Perspective: through the plane z = -2 at a seventh of the way in 3D, 5/14 on the screen.
+        {"inside the outline, through", false, far, {V(-0.2, 0, -1.5), V(0.5, 0, -5)}, 5.0 / 14, 1.0},
+        {"inside the outline, back through", false, far, {V(0.5, 0, -5), V(-0.2, 0, -1.5)}, 0.0, 9.0 / 14},
+        // From outside, into the outline in front at 0.69, through the plane at 3D 8/13, 10/13 on the screen.
+        {"into the outline in front, then through", false, far, {V(3, 0, -1.2), V(-1, 0, -2.5)}, 10.0 / 13, 1.0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.orthographic ? ", orthographic" : ", perspective"));
+        Pair p(c.orthographic);
+        auto const edge = p.run(c.corners, c.edge);
+        EXPECT_FALSE(edge.isAllHidden());
+        ASSERT_EQ(edge.hiddenIntervals().size(), 1u);
+        EXPECT_NEAR(edge.hiddenIntervals().at(1).start, c.from, 1e-9);
+        EXPECT_NEAR(edge.hiddenIntervals().at(1).end, c.to, 1e-9);
+    }
 }
 
 TEST(HLROcclusion, TrianglesThatHideNothingAreKnownWithoutAnEdge)

@@ -1,8 +1,9 @@
 #pragma once
-// Scenes of boxes for the hiding tests, and the brute-force visibility oracle.
+// Scenes of boxes and cylinders for the hiding tests, and the brute-force visibility oracle.
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "ViewMatrices.h"
 #include "kyhlr/HLRProjectedModel.h"
@@ -23,6 +24,68 @@ inline void addBox(Polygon3D& poly, std::array<double, 3> lo, std::array<double,
         poly.m_triangles.push_back({base + q[0], base + q[1], base + q[2]});
         poly.m_triangles.push_back({base + q[0], base + q[2], base + q[3]});
     }
+}
+
+// A cylinder of radius r along z over [z0, z1], n sides starting at angle phase, capped.
+inline void addCylinder(Polygon3D& p, double cx, double cy, double r, int n, double z0 = 0.0, double z1 = 1.0,
+                 double phase = 0.0)
+{
+    auto const base = static_cast<std::int32_t>(p.m_vertices.size());
+    for (int k = 0; k < n; ++k) {
+        double const a = phase + 2 * M_PI * k / n;
+        p.m_vertices.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), z0);
+        p.m_vertices.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a), z1);
+    }
+    p.m_vertices.emplace_back(cx, cy, z0);
+    p.m_vertices.emplace_back(cx, cy, z1);
+    std::int32_t const bottom = base + 2 * n, top = bottom + 1;
+    for (int k = 0; k < n; ++k) {
+        std::int32_t const a0 = base + 2 * k, a1 = a0 + 1, b0 = base + 2 * ((k + 1) % n), b1 = b0 + 1;
+        p.m_triangles.push_back({a0, b0, b1});
+        p.m_triangles.push_back({a0, b1, a1});
+        p.m_triangles.push_back({bottom, b0, a0});
+        p.m_triangles.push_back({top, a1, b1});
+    }
+}
+
+// Solids that pass into each other, as the parts of real assemblies do (press fits, bolts in holes, clearances of
+// zero), each its own triangle list: a bar through a plate, two boxes that overlap, a cylinder into a block.
+enum class Overlap { BarThroughPlate, TwoBoxes, CylinderIntoBlock };
+
+inline std::vector<Polygon3D> solidsInEachOther(Overlap which)
+{
+    std::vector<Polygon3D> out(2);
+    switch (which) {
+    case Overlap::BarThroughPlate:
+        addBox(out[0], {-0.5, -0.5, 0.4}, {1.5, 1.5, 0.6});
+        addBox(out[1], {0.35, 0.3, -0.6}, {0.65, 0.7, 1.4});
+        break;
+    case Overlap::TwoBoxes:
+        addBox(out[0], {0, 0, 0}, {1, 1, 1});
+        addBox(out[1], {0.4, 0.3, 0.5}, {1.6, 0.8, 1.4});
+        break;
+    case Overlap::CylinderIntoBlock:
+        addBox(out[0], {-0.2, 0, 0}, {1.2, 1, 0.8});
+        addCylinder(out[1], 0.5, 0.5, 0.3, 24, 0.4, 1.6);
+        break;
+    }
+    return out;
+}
+
+// An eye over the scenes' centre along (0.1, 0.2, 1): the edges of the solids in each other run down into the faces
+// that cover them.
+inline constexpr std::array<double, 3> kFromAbove = {1.28, 2.06, 8.3};
+
+// The solids in one triangle list.
+inline Polygon3D joined(std::vector<Polygon3D> const& solids)
+{
+    Polygon3D p;
+    for (Polygon3D const& s : solids) {
+        auto const base = static_cast<std::int32_t>(p.m_vertices.size());
+        p.m_vertices.insert(p.m_vertices.end(), s.m_vertices.begin(), s.m_vertices.end());
+        for (auto const& t : s.m_triangles) p.m_triangles.push_back({base + t[0], base + t[1], base + t[2]});
+    }
+    return p;
 }
 
 // An n × n grid of vertices over [x0, x0 + size]², two triangles per cell, heights from height(x, y).
