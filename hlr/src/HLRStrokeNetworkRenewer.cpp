@@ -9,6 +9,19 @@
 
 namespace KyHLR {
 
+namespace {
+
+// The distance from the line of a stroke along d, of the given length, of the point at `offset` from its start: the
+// cross product alone is that distance times the length of the stroke, which for a stroke shorter than one unit
+// takes ends far beside it for ends on it, and for a longer one misses ends beside it. A stroke without length
+// measures from its start.
+double distanceFromLine(HLRVector2D const& offset, HLRVector2D const& d, double length)
+{
+    return length > 0.0 ? std::fabs(offset.x() * d.y() - offset.y() * d.x()) / length : offset.length();
+}
+
+}  // namespace
+
 bool HLRStrokeNetworkRenewer::hasLinksOfKinds(HLRShortStrokeEnd const& e, int mask)
 {
     using E = HLRStrokeEnd;
@@ -62,6 +75,7 @@ bool HLRStrokeNetworkRenewer::mayRenew(int kind, HLRShortStroke const& s) const
     HLRVector2D const& a = A->position();
     HLRVector2D const& b = B->position();
     HLRVector2D const d = b - a;
+    double const length = d.length();
     double const t = m_dTolerance, T20 = 20.0 * t;
     double const x0 = std::min(a.x(), b.x()) - t, y0 = std::min(a.y(), b.y()) - t;
     double const x1 = std::max(a.x(), b.x()) + t, y1 = std::max(a.y(), b.y()) + t;
@@ -70,8 +84,8 @@ bool HLRStrokeNetworkRenewer::mayRenew(int kind, HLRShortStroke const& s) const
         double const x = E->position().x(), y = E->position().y();
         if (!(x > x0 && x < x1 && y > y0 && y < y1)) return false;
         if (!E->isValid() || E->linkedStrokes(kind).validCount() == 0) return false;
-        HLRVector2D const ea = E->position() - a;
-        return std::fabs(ea.x() * d.y() - ea.y() * d.x()) <= T20;
+        // The repair's own first test, so that whether a stroke is repaired does not hang on other ends.
+        return distanceFromLine(E->position() - a, d, length) <= T20;
     });
 }
 
@@ -143,10 +157,7 @@ void HLRStrokeNetworkRenewer::renewStroke(int kind, HLRShortStroke& stroke, Cand
                 HLRShortStrokeEnd* E = candidates[i];
                 if (!E->isValid() || E->linkedStrokes(kind).validCount() == 0 || E == A || E == B) continue;
                 HLRVector2D const ea = E->position() - a;
-                // The distance of E from the line of s: the cross product alone is that distance times the
-                // length of s, which for a stroke shorter than one unit takes ends far beside it for ends on it.
-                double const length = d.length();
-                double const c = length > 0.0 ? std::fabs(ea.x() * d.y() - ea.y() * d.x()) / length : ea.length();
+                double const c = distanceFromLine(ea, d, d.length());
                 if (c > T20) continue;
                 double const dA = ea.length(), dB = (E->position() - B->position()).length();
                 ensureEndTree();

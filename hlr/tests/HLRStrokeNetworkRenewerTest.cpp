@@ -99,3 +99,41 @@ TEST(HLRStrokeEndGrid, OffersEveryEndInABoxAlsoAfterItMoved)
         EXPECT_EQ(grid.any(x0, y0, x1, y1, inside), any) << "query " << q;
     }
 }
+
+// An end 0.012 beside a stroke 1.98 long, 0.015 along it from its start: within 20 tolerances of its line and of
+// the start, so it is merged into the start, whether or not another end lies near the far end. By the cross product
+// (distance times length, 0.0238) it would lie beyond 20 tolerances of the line.
+TEST(HLRStrokeNetworkRenewer, AnEndBesideALongStrokeIsMergedWhateverOtherEndsLieNearIt)
+{
+    for (bool farEnd : {false, true}) {
+        SCOPED_TRACE(farEnd ? "with an end near the far end" : "alone");
+        HLRTriangleData source;
+        HLRProjectedTriangleData data(&source, nullptr, 0.0);
+        HLRPolyAlgo algo;
+        HLRShortStrokeGroup& g = algo.shortStrokeGroups().emplace_back(data);
+        int const sil = HLREdgeKinds::VISIBLE_EDGE | HLREdgeKinds::LEFT_FACE_FRONT;
+        auto const stroke = [&](HLRShortStrokeEnd* a, HLRShortStrokeEnd* b) {
+            HLRShortStroke* s = g.newShortStroke(a, b, sil, algo);
+            a->addLink(*s);
+            b->addLink(*s);
+        };
+        // Along (0.6, 0.8), aslant so that the ends beside it lie in its box; the strokes leaving E and F run away
+        // from it, their boxes holding neither of its ends.
+        HLRShortStrokeEnd* A = g.newShortStrokeEnd(HLRVector2D(0, 0), algo);
+        HLRShortStrokeEnd* B = g.newShortStrokeEnd(HLRVector2D(1.188, 1.584), algo);
+        stroke(A, B);
+        HLRShortStrokeEnd* E = g.newShortStrokeEnd(HLRVector2D(-0.0006, 0.0192), algo);
+        stroke(E, g.newShortStrokeEnd(HLRVector2D(-0.5, 1.0), algo));
+        HLRShortStrokeEnd* F = nullptr;
+        if (farEnd) {
+            F = g.newShortStrokeEnd(HLRVector2D(1.1796, 1.5778), algo);  // 0.003 beside, 0.01 before B
+            stroke(F, g.newShortStrokeEnd(HLRVector2D(1.1796, 3.0), algo));
+        }
+        HLRStrokeNetworkRenewer(algo, g, HLREdgeKinds::VISIBLE_EDGE | HLREdgeKinds::SILHOUETTE_MASK, 0.001).execute();
+        EXPECT_FALSE(E->isValid());
+        EXPECT_TRUE(A->isValid());
+        EXPECT_NEAR(A->position().x(), -0.0003, 1e-12);
+        EXPECT_NEAR(A->position().y(), 0.0096, 1e-12);
+        if (F) EXPECT_FALSE(F->isValid());
+    }
+}
