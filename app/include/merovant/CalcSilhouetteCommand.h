@@ -60,3 +60,10 @@ bool MakeRenderingContextCurrent(Ky::KyvView& view);
 // it. False, with the strokes left alone, when the first stroke is not two points with finite non-zero
 // differences.
 bool MapStrokesToWindow(std::vector<KyHLR::StrokeLine>& strokes, const CRect& client);
+
+// Strokes shorter than this, in window pixels along their points, draw nothing: an edge seen end-on gives a stroke
+// whose points all lie on one spot.
+inline constexpr double kShortestDrawnStroke = 0.01;
+// Takes out the strokes, in window pixels, whose length along their points is below kShortestDrawnStroke; the
+// others keep their order.
+void DropDotStrokes(std::vector<KyHLR::StrokeLine>& strokes);

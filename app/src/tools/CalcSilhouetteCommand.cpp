@@ -154,6 +154,16 @@ bool MapStrokesToWindow(std::vector<KyHLR::StrokeLine>& strokes, const CRect& cl
     return true;
 }
 
+void DropDotStrokes(std::vector<KyHLR::StrokeLine>& strokes)
+{
+    std::erase_if(strokes, [](const KyHLR::StrokeLine& stroke) {
+        double length = 0.0;
+        for (std::size_t i = 1; i < stroke.m_points.size() && length < kShortestDrawnStroke; ++i)
+            length += stroke.m_points[i].DistanceTo(stroke.m_points[i - 1]);
+        return !(length >= kShortestDrawnStroke);
+    });
+}
+
 CalcSilhouetteCommand::CalcSilhouetteCommand(std::wstring path, std::wstring records)
     : m_path(std::move(path)), m_records(std::move(records))
 {
@@ -274,6 +284,7 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
         ShowSvgMessage(IDS_SVG_HLR_FAILED);
         return false;
     }
+    DropDotStrokes(strokes);
 
     std::vector<std::shared_ptr<Ky::SvgElement>> balloons;
     std::vector<std::shared_ptr<Ky::SvgTextElement>> balloonTexts;

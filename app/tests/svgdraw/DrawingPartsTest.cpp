@@ -65,6 +65,25 @@ TEST(MapStrokesToWindow, AReferenceThatCannotMapIsRefusedAndNothingChanges)
     EXPECT_FALSE(MapStrokesToWindow(none, CRect(0, 0, 100, 100)));
 }
 
+TEST(DropDotStrokes, StrokesShorterThanAHundredthOfAPixelGoAndTheOthersKeepTheirOrder)
+{
+    std::vector<KyHLR::StrokeLine> strokes = {
+        Stroke(0, {{10, 10}, {10, 10}}),                    // an edge seen end-on
+        Stroke(3, {{0, 0}, {40, 30}}),                      // 50 pixels
+        Stroke(1, {{5, 5}}),                                // one point
+        Stroke(2, {{7, 7}, {7.004, 7}, {7.008, 7}}),        // 0.008 pixels in two steps
+        Stroke(6, {{1, 1}, {1.006, 1}, {1.006, 1.006}}),   // 0.012 pixels in two steps
+        Stroke(0, {{3, 3}, {3, 3}, {3, 3}, {3, 3}}),
+        Stroke(1, {{0, 0}, {0, 0.02}}),
+    };
+    DropDotStrokes(strokes);
+    ASSERT_EQ(strokes.size(), 3u);
+    EXPECT_EQ(strokes[0].m_type, 3);
+    EXPECT_EQ(strokes[1].m_type, 6);
+    EXPECT_EQ(strokes[2].m_type, 1);
+    EXPECT_EQ(strokes[2].m_points[1].y, 0.02);
+}
+
 // root > assembly turned about Z > part shifted along X > the body; the body also hangs twice more under the
 // assembly, shifted along Y and Z.
 struct ThreeTimes {

@@ -1,5 +1,7 @@
 #include "ExpectedDrawing.h"
 
+#include "merovant/CalcSilhouetteCommand.h"
+
 #include <kyhlr/HLRCalcSilhouette.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymInstance.h>
@@ -142,14 +144,17 @@ bool Strokes(Ky::KyvView& view, const Ky::KymModel& model, double sharpEdgeAngle
     std::vector<KyHLR::StrokeLine> strokes;
     if (!KyHLR::CalcSilhouette(criteria, viewInfo, meshes, lines, strokes, nullptr) || strokes.empty()) return false;
     const ON_2dPoint r0 = strokes[0].m_points.at(0), r1 = strokes[0].m_points.at(1);
-    out.clear();
+    std::vector<KyHLR::StrokeLine> mapped;
     for (std::size_t i = 1; i < strokes.size(); ++i) {
-        std::vector<ON_2dPoint> points;
+        KyHLR::StrokeLine& line = mapped.emplace_back();
+        line.m_type = strokes[i].m_type;
         for (const ON_2dPoint& p : strokes[i].m_points)
-            points.emplace_back((p.x - r0.x) / (r1.x - r0.x) * client.Width() + client.left,
-                                (p.y - r0.y) / (r1.y - r0.y) * client.Height() + client.top);
-        out[kNames[strokes[i].m_type]].push_back(points);
+            line.m_points.emplace_back((p.x - r0.x) / (r1.x - r0.x) * client.Width() + client.left,
+                                       (p.y - r0.y) / (r1.y - r0.y) * client.Height() + client.top);
     }
+    DropDotStrokes(mapped);
+    out.clear();
+    for (const KyHLR::StrokeLine& line : mapped) out[kNames[line.m_type]].push_back(line.m_points);
     return true;
 }
 

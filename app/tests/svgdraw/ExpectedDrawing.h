@@ -30,7 +30,8 @@ std::vector<std::vector<Ky::KymInstance*>> RoutesOf(const Ky::KymBody& body);
 // T(root) * ... * T(the body's instance) along a route.
 ON_Xform ComposeRoute(const std::vector<Ky::KymInstance*>& route);
 
-// The strokes by group id, in window pixels; false when the hidden-line removal failed.
+// The strokes by group id, in window pixels, without those too short to draw; false when the hidden-line removal
+// failed.
 bool Strokes(Ky::KyvView& view, const Ky::KymModel& model, double sharpEdgeAngle, const Placement& placement,
              std::map<std::string, Polylines>& out);
 

@@ -87,8 +87,9 @@ std::wstring Draw(const fs::path& svg, const std::wstring& records)
 
 std::wstring Text(unsigned id) { return Ky::LoadResourceString(id); }
 
-// The file's groups against the direct result, polyline for polyline, point for point.
-void ExpectSameStrokes(const SvgDrawing::File& file, const std::map<std::string, ExpectedDrawing::Polylines>& expected)
+// The file's groups against the direct result, polyline for polyline, point for point; at least `least` of them.
+void ExpectSameStrokes(const SvgDrawing::File& file, const std::map<std::string, ExpectedDrawing::Polylines>& expected,
+                       std::size_t least = 11)
 {
     std::size_t total = 0;
     for (const char* id : {"hidden", "sunken_sharp", "raised_sharp", "silhouette", "move_line"}) {
@@ -109,7 +110,7 @@ void ExpectSameStrokes(const SvgDrawing::File& file, const std::map<std::string,
         }
         total += written.size();
     }
-    EXPECT_GT(total, 10u);
+    EXPECT_GE(total, least);
 }
 
 // Every cached tessellation of the model: its mesh's and vertex array's addresses, its vertices' and triangles' bytes.
@@ -444,6 +445,33 @@ APP_X_TEST(SvgDrawing, ATurnedAssemblyOverAShiftedOneAndAPartPlacedThrice)
         EXPECT_NEAR(lines[0][k].x, end.x, 0.002);
         EXPECT_NEAR(lines[0][k].y, end.y, 0.002);
     }
+
+    // From the top the cubes' upright edges are seen end-on: each gives a stroke of one spot, which is not written.
+    view->SetAnimateTime(0);
+    ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_TOP));
+    Pump(100);
+    const fs::path top = tmp / "top.svg";
+    EXPECT_EQ(Draw(top, L""), L"");
+    const SvgDrawing::File topFile = SvgDrawing::Read(top);
+    ASSERT_TRUE(topFile.read);
+    std::size_t topStrokes = 0;
+    for (const char* id : {"hidden", "sunken_sharp", "raised_sharp", "silhouette"})
+        for (const auto& polyline : SvgDrawing::Polylines(*topFile.Find(id))) {
+            double length = 0;
+            for (std::size_t k = 1; k < polyline.size(); ++k) length += polyline[k].DistanceTo(polyline[k - 1]);
+            EXPECT_GT(length, 0.0) << id << " polyline of " << polyline.size() << " points";
+            ++topStrokes;
+        }
+    EXPECT_GT(topStrokes, 3u);
+    // The drag has moved the first cube: each path by its instances' transforms as they are now.
+    const auto asPlaced = [](const Ky::KyaBodyCollectVisitor::InstancePath& path) {
+        ON_Xform world(1.0);
+        for (const auto& instance : path)
+            if (instance->GetTransform()) world = world * *instance->GetTransform();
+        return world;
+    };
+    ASSERT_TRUE(ExpectedDrawing::Strokes(*view, *model, 120.0, asPlaced, expected));
+    ExpectSameStrokes(topFile, expected, 4);
     StopApp();
 }
 
