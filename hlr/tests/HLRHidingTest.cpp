@@ -164,4 +164,3 @@ TEST(Hiding, ResultsDoNotDependOnTheThreadCount)
         EXPECT_GT(touched, one.size() / 4);
     }
 }
-

@@ -58,7 +58,7 @@ inline std::vector<Polygon3D> solidsInEachOther(Overlap which)
     switch (which) {
     case Overlap::BarThroughPlate:
         addBox(out[0], {-0.5, -0.5, 0.4}, {1.5, 1.5, 0.6});
-        addBox(out[1], {0.35, 0.3, -0.6}, {0.65, 0.7, 1.4});
+        addBox(out[1], {0.35, 0.3, -0.6}, {0.65, 0.65, 1.4});
         break;
     case Overlap::TwoBoxes:
         addBox(out[0], {0, 0, 0}, {1, 1, 1});
