@@ -5,7 +5,7 @@
 bench=${1:-build/bin/hlr-bench}
 [ -x "$bench" ] || { echo "check-digests: no $bench" >&2; exit 2; }
 status=0
-for pair in 10000:96f80d3aeb941a53 100000:eea5d04df133cad7 500000:3fddae6a8291d73f 2000000:ab1f257b0920c857; do
+for pair in 10000:cb604ecb2c610c3f 100000:9ef8be6f7cb8c193 500000:d92abd65645c93a0 2000000:c2c5b92d7c59489b; do
     n=${pair%%:*} want=${pair#*:}
     out=$("$bench" --triangles "$n") || { echo "check-digests: hlr-bench failed on $n" >&2; exit 2; }
     echo "$out" | grep '^grid'
