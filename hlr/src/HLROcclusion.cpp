@@ -148,11 +148,10 @@ Crossings findCrossings(Pair const& g, bool sInside, bool eInside)
 }
 
 // The screen parameter at which G pierces T's plane, from the signed distances fS and fE of its ends from the plane
-// (any measure linear along G in 3D, positive in front). The distances are taken without the depth tolerance: an end
-// in front only by the tolerance is on the plane, so that the edge is hidden from there on, as the tests that
-// counted it behind hid it. In a perspective view the 3D parameter λ maps to the screen parameter
-// λ·wE / ((1 − λ)·wS + λ·wE), with w = −z the ends' depths. G lying in the plane pierces it nowhere: the answer then
-// leaves nothing behind it.
+// (any measure linear along G in 3D, positive in front). The distances leave out the depth tolerance: an end in front
+// by the tolerance alone lies on the plane, and the edge is hidden from that end on. In a perspective view the 3D
+// parameter λ maps to the screen parameter λ·wE / ((1 − λ)·wS + λ·wE), with w = −z the ends' depths. G lying in the
+// plane pierces it nowhere: the answer then leaves nothing behind it.
 KY_OCCLUSION_INLINE double piercing(Pair const& g, double fS, double fE, bool perspective)
 {
     double const den = fS - fE;
@@ -284,8 +283,8 @@ void HLRProjectedTriangle::hidePerspective(HLRProjectedTriangleEdge& edge) const
     }
     auto const piercingAt = [&] { return piercing(g, 1.0 - nS / d, 1.0 - nE / d, true); };
     // Wholly inside T's outline with one end in front: the whole edge is the stretch, whatever crossings its
-    // ends' tolerance finds.
-    if (sInside && eInside && sFront != eFront) {
+    // ends' tolerance finds. A triangle with a side too short to measure from has no outline to be inside.
+    if (sInside && eInside && sFront != eFront && !shortSide) {
         hideBehind(edge, 0.0, 1.0, sFront, eFront, piercingAt);
         return;
     }
