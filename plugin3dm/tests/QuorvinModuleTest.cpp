@@ -170,7 +170,8 @@ TEST_F(QuorvinModule, TheBlockStoresItsBuffersUncompressed)
     ASSERT_TRUE(direct.Read(file.string().c_str()));
     const ON_Mesh* mesh = nullptr;
     for (int i = 0; i < direct.m_object_table.Count(); ++i)
-        if (const ON_Mesh* m = ON_Mesh::Cast(direct.m_object_table[i].m_object); m && (!mesh || m->m_V.Count() > mesh->m_V.Count()))
+        if (const ON_Mesh* m = ON_Mesh::Cast(direct.m_object_table[i].m_object);
+            m && (!mesh || m->m_V.Count() > mesh->m_V.Count()))
             mesh = m;
     ASSERT_NE(mesh, nullptr);
     const auto* vertices = reinterpret_cast<const char*>(mesh->m_V.Array());
