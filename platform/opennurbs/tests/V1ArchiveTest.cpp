@@ -279,9 +279,9 @@ TEST(V1Archive, MaterialsComeFromTheObjectsThatHaveThem)
     EXPECT_EQ(rendered.Diffuse(), ON_Color(0, 0x80, 0xFF));
 }
 
-// An object's layer: its reference, unless the first hidden or locked mark names a layer of the file (wherever the
-// layer stands); a second mark gives the references back; an index outside the layer table is the first layer. A
-// layer without its end mark ends the table, as openNURBS reads it.
+// An object's layer is its reference, wherever the layer stands in the file; an index outside the layer table is
+// the first layer, and so is the real layer that a hidden or locked object names (openNURBS does not look it up). A
+// layer without its end mark ends the layer table. The cases were checked against the 3dm oracle.
 TEST(V1Archive, AnObjectsLayerIsFoundAsOpenNurbsFindsIt)
 {
     struct Case {
@@ -289,19 +289,14 @@ TEST(V1Archive, AnObjectsLayerIsFoundAsOpenNurbsFindsIt)
         Bytes layers;
         Bytes attributes;
         int layer;
-        bool visible;
     };
     const Bytes ab = Layer("A") + Layer("B");
     const Case cases[] = {
-        {"a reference", ab, LayerRef(1), 1, true},
-        {"a reference past the table", ab, LayerRef(5), 0, true},
-        {"a hidden object's real layer", ab, RealLayer("b") + LayerRef(0), 1, false},
-        {"a locked object's real layer", ab, LayerRef(0) + RealLayer("B", false), 1, true},
-        {"a second mark", ab, RealLayer("A") + RealLayer("B") + LayerRef(1), 1, false},
-        {"an unknown layer name", ab, LayerRef(1) + RealLayer("C"), 1, true},
-        {"the last of two layers of a name", Layer("A") + Layer("a"), RealLayer("A"), 1, false},
-        {"a layer without its end mark", Layer("A") + Layer("B", false) + Layer("C"), LayerRef(1) + RealLayer("C"), 0,
-         true},
+        {"a reference", ab, LayerRef(1), 1},
+        {"a reference past the table", ab, LayerRef(5), 0},
+        {"a hidden object's real layer", ab, RealLayer("B"), 0},
+        {"a locked object's real layer after its reference", ab, LayerRef(1) + RealLayer("A", false), 1},
+        {"a layer without its end mark", Layer("A") + Layer("B", false) + Layer("C"), LayerRef(1), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,9 +308,23 @@ TEST(V1Archive, AnObjectsLayerIsFoundAsOpenNurbsFindsIt)
             ASSERT_EQ(model.m_object_table.Count(), 1);
             const ON_3dmObjectAttributes& a = model.m_object_table[0].m_attributes;
             EXPECT_EQ(a.m_layer_index, c.layer) << (layersFirst ? "layers first" : "object first");
-            EXPECT_EQ(a.IsVisible(), c.visible);
+            EXPECT_TRUE(a.IsVisible());
         }
     }
+}
+
+// Layer names are trimmed and made unique as openNURBS makes them (ignoring case, a number of its own counting on
+// from its stem); a layer without a name keeps none.
+TEST(V1Archive, LayerNamesAreMadeUniqueAsOpenNurbsMakesThem)
+{
+    const Bytes body = Layer("A") + Layer("a") + Layer("A") + Layer(" B  ") + Layer("") + Layer("a 01");
+    std::string log;
+    ONX_Model model;
+    ASSERT_TRUE(ReadModel(Version1(body), log, model)) << log;
+    const wchar_t* const expected[] = {L"A", L"a 01", L"A 02", L"B", L"", L"a 03"};
+    ASSERT_EQ(model.m_layer_table.Count(), int(std::size(expected)));
+    for (int i = 0; i < model.m_layer_table.Count(); ++i)
+        EXPECT_EQ(model.m_layer_table[i].m_name, ON_wString(expected[i])) << "layer " << i;
 }
 
 // Spot lights are counted with the lights (their colour is no material of the table); annotations and text dots

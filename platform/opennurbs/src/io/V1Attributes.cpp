@@ -45,10 +45,8 @@ bool ReadXData(ON_BinaryArchive& ar, ON_V1Attributes& out)
     id.resize(std::strlen(id.c_str()));
     data.resize(std::strlen(data.c_str()));
     auto is = [&](const char* name) { return ON_String(id.c_str()).CompareNoCase(name) == 0; };
-    if (is("RhHidePrevLayer") || is("RhFreezePrevLayer")) {
-        // The object sits on a layer of its own; the real one is named here.
-        out.layer_events.push_back({0, data, is("RhHidePrevLayer")});
-    } else if (is("RhAnnotateDot")) {
+    // A hidden or locked object names its earlier layer here; openNURBS keeps it on the layer it references.
+    if (is("RhAnnotateDot")) {
         out.text_dot = true;
     } else if (is("RhAnnotateArrow") && data_size == 24) {
         std::memcpy(&out.arrow_head.x, data.data(), 3 * sizeof(double));
@@ -89,7 +87,7 @@ bool ReadChunk(ON_BinaryArchive& ar, unsigned int tc, std::int64_t value, ON_V1A
     switch (tc) {
     case kObjectId: return ar.ReadUuid(attributes.m_uuid);
     case kLayerRef:
-        if (value >= 0 && value < 0x7FFFFFFF) out.layer_events.push_back({int(value), std::string(), false});
+        if (value >= 0 && value < 0x7FFFFFFF) attributes.m_layer_index = int(value);
         return true;
     case kColor: {
         const auto u = static_cast<std::uint32_t>(value);
@@ -123,15 +121,6 @@ bool ReadChunk(ON_BinaryArchive& ar, unsigned int tc, std::int64_t value, ON_V1A
     }
 }
 
-int V1LayerIndex(const std::vector<ON_V1LayerName>& names, const std::string& name)
-{
-    if (name.empty()) return -1;
-    // The last layer of a name is the one found, as openNURBS keeps its list newest first.
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-        if (ON_String(it->name.c_str()).CompareNoCase(name.c_str()) == 0) return it->index;
-    return -1;
-}
-
 }  // namespace
 
 bool ON_ReadV1Attributes(ON_BinaryArchive& ar, unsigned int stop, ON_V1Attributes& out)
@@ -154,26 +143,4 @@ bool ON_ReadV1Attributes(ON_BinaryArchive& ar, unsigned int stop, ON_V1Attribute
         if (!ar.EndRead3dmChunk(true) || !ok) return false;
         if (tc == TCODE_ENDOFTABLE && stop == 0) return true;
     }
-}
-
-void ON_ResolveV1Layer(const std::vector<ON_V1LayerEvent>& events, const std::vector<ON_V1LayerName>& names,
-                       int layer_count, ON_3dmObjectAttributes& attributes)
-{
-    int layer = attributes.m_layer_index;
-    int named = -1;  // the layer of the first hidden or locked mark; -2 once a second one came
-    for (const ON_V1LayerEvent& e : events) {
-        if (e.name.empty()) {
-            if (named == -1 || layer != named) layer = e.index;
-        } else if (named == -1) {
-            named = V1LayerIndex(names, e.name);
-            if (named < 0) continue;
-            layer = named;
-            if (e.hide) attributes.SetVisible(false);
-            else attributes.SetMode(ON::locked_object);
-        } else {
-            named = -2;
-        }
-    }
-    // openNURBS puts an object whose layer is not in the table on the first layer.
-    attributes.m_layer_index = (layer >= 0 && layer < layer_count) ? layer : 0;
 }

@@ -2,10 +2,10 @@
 // Objects carry their attributes as chunks inside them; their ids are made on reading, as openNURBS does.
 #include "V1Body.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <utility>
-#include <vector>
+#include <string>
 
 #include "V1Attributes.h"
 
@@ -34,22 +34,44 @@ constexpr unsigned int kV1ToolkitCurve = 0x00020008u;
 constexpr unsigned int kV1ToolkitSurface = 0x00020009u;
 constexpr unsigned int kV1ToolkitBrep = 0x0002000Bu;
 
-// The state of one body's reading: what is settled only once every layer of the file is known.
+// The state of one body's reading.
 struct V1Reader {
     ON_BinaryArchive& ar;
     ONX_Model& model;
-    std::vector<ON_V1LayerName> layer_names;
     bool layers_ended = false;  // a layer without its end mark ends the layer table, as in openNURBS
-    // The layer events of the objects, by their place in the object table.
-    std::vector<std::pair<int, std::vector<ON_V1LayerEvent>>> pending;
 };
+
+bool LayerNameTaken(const ONX_Model& model, const std::wstring& name)
+{
+    for (int i = 0; i < model.m_layer_table.Count(); ++i)
+        if (model.m_layer_table[i].m_name.CompareNoCase(name.c_str()) == 0) return true;
+    return false;
+}
+
+// openNURBS trims a layer's name and makes it unique among the layers before it, ignoring case ("A", "a 01",
+// "A 02"); a name that ends in a number of its own counts on from its stem.
+std::wstring UniqueV1LayerName(const ONX_Model& model, const char* stored)
+{
+    ON_wString trimmed(stored);
+    trimmed.TrimLeftAndRight();
+    const std::wstring name = trimmed.Array();
+    if (name.empty() || !LayerNameTaken(model, name)) return name;
+    std::wstring stem = name;
+    const size_t digits = stem.find_last_not_of(L"0123456789");
+    if (digits != std::wstring::npos && digits + 1 < stem.size() && digits > 0 && stem[digits] == L' ')
+        stem.resize(digits);
+    for (int n = 1;; ++n) {
+        wchar_t suffix[16];
+        std::swprintf(suffix, 16, L" %02d", n);
+        if (!LayerNameTaken(model, stem + suffix)) return stem + suffix;
+    }
+}
 
 bool ReadV1Layer(V1Reader& r)
 {
     ON_BinaryArchive& ar = r.ar;
     ON_Layer layer;
     std::string name;
-    size_t name_length = 0;  // as stored, before a terminating zero
     bool ended = false;
     while (ar.BytesLeftInChunk() > 0) {
         unsigned int tc = 0;
@@ -57,8 +79,7 @@ bool ReadV1Layer(V1Reader& r)
         if (!ar.BeginRead3dmBigChunk(&tc, &value)) return false;
         bool ok = true;
         if (tc == kV1LayerName) {
-            ok = ON_ReadV1String(ar, name, &name_length);
-            if (ok) layer.SetLayerName(name.c_str());
+            ok = ON_ReadV1String(ar, name);
         } else if (tc == kV1LayerColor) {
             layer.SetColor(ON_V1Color(static_cast<std::uint32_t>(value)));
         } else if (tc == kV1LayerState) {
@@ -76,9 +97,7 @@ bool ReadV1Layer(V1Reader& r)
         r.layers_ended = true;
         return true;
     }
-    const int index = r.model.m_layer_table.Count();
-    // Hidden and locked objects name their real layer; openNURBS knows the names of 1 to 255 bytes.
-    if (name_length > 0 && name_length < 256 && !name.empty()) r.layer_names.push_back({index, name});
+    layer.SetLayerName(UniqueV1LayerName(r.model, name.c_str()).c_str());
     ON_CreateUuid(layer.m_layer_id);
     r.model.m_layer_table.Append(layer);
     return true;
@@ -98,7 +117,6 @@ void AddV1Object(V1Reader& r, ON_Object* object, ON_V1Attributes& read)
         // openNURBS keeps such an object's material source on its layer, which drops the material on import.
         read.attributes.SetMaterialSource(ON::material_from_object);
     }
-    r.pending.emplace_back(model.m_object_table.Count(), std::move(read.layer_events));
     ONX_Model_Object& mo = model.m_object_table.AppendNew();
     mo.m_object = object;
     mo.m_bDeleteObject = true;
@@ -204,13 +222,16 @@ bool IsV1Object(unsigned int tc)
 // Text, leaders and dimensions; the annotation settings are none.
 bool IsV1Annotation(unsigned int tc) { return tc >= kV1TextBlock && tc <= kV1RadialDimension; }
 
-// The layers and the objects' layers once the whole body is read.
+// The objects' layers once every layer of the body is read.
 void SettleV1Layers(V1Reader& r)
 {
     ONX_Model& model = r.model;
     const int layers = model.m_layer_table.Count();
-    for (auto& [index, events] : r.pending)
-        ON_ResolveV1Layer(events, r.layer_names, layers, model.m_object_table[index].m_attributes);
+    // openNURBS puts an object whose layer is not in the table on the first layer.
+    for (int i = 0; i < model.m_object_table.Count(); ++i) {
+        int& layer = model.m_object_table[i].m_attributes.m_layer_index;
+        if (layer < 0 || layer >= layers) layer = 0;
+    }
     // The current layer comes before the layers in the file.
     if (model.m_settings.m_current_layer_index < 0 || model.m_settings.m_current_layer_index >= layers)
         model.m_settings.m_current_layer_index = 0;
@@ -218,7 +239,7 @@ void SettleV1Layers(V1Reader& r)
 
 }  // namespace
 
-bool ON_ReadV1String(ON_BinaryArchive& ar, std::string& s, size_t* stored_length)
+bool ON_ReadV1String(ON_BinaryArchive& ar, std::string& s)
 {
     s.clear();
     int length = 0;
@@ -229,7 +250,6 @@ bool ON_ReadV1String(ON_BinaryArchive& ar, std::string& s, size_t* stored_length
     }
     s.resize(size_t(length));
     if (!ar.ReadChar(s.size(), s.data())) return false;
-    if (stored_length) *stored_length = s.size();
     s.resize(std::strlen(s.c_str()));
     return true;
 }
@@ -253,7 +273,7 @@ ON_Color ON_V1Color(std::uint32_t u) { return ON_Color(int(u & 0xFF), int((u >> 
 
 bool ON_ReadV1Body(ON_BinaryArchive& ar, ONX_Model& model)
 {
-    V1Reader r{ar, model, {}, false, {}};
+    V1Reader r{ar, model, false};
     // The body runs to the end of the file; an end mark, where there is one, closes it.
     while (ar.BytesLeftInChunk() > 0) {
         unsigned int tc = 0;

@@ -15,9 +15,8 @@ ON_Curve* ON_ReadV1CurveData(ON_BinaryArchive& archive);
 // Enters the first chunk of `typecode` among the chunks that follow in the current one, skipping others.
 bool ON_BeginV1Chunk(ON_BinaryArchive& archive, unsigned int typecode);
 
-// A version-1 string: a 4-byte length, then that many bytes (the text runs to the first zero byte; the stored length
-// is given too where asked).
-bool ON_ReadV1String(ON_BinaryArchive& archive, std::string& s, size_t* stored_length = nullptr);
+// A version-1 string: a 4-byte length, then that many bytes.
+bool ON_ReadV1String(ON_BinaryArchive& archive, std::string& s);
 
 // A version-1 colour: red in the low byte; the top byte is not the colour's.
 ON_Color ON_V1Color(std::uint32_t value);
