@@ -41,6 +41,9 @@ bool LoadAsVersion4(const wchar_t* path, void*** holder, size_t* size)
     ON_Buffer buffer;
     {
         ON_BinaryArchiveBuffer out(ON::write3dm, &buffer);
+        // The block lives only until the importer has read it: deflating its buffers here and inflating them there
+        // was most of the load's time, and the format allows them stored.
+        out.SetUseBufferCompression(false);
         try {
             if (!model.Write(out, 4, &log)) return false;
         } catch (const std::exception& e) {

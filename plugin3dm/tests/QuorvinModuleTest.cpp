@@ -162,6 +162,31 @@ TEST_F(QuorvinModule, Version5To7FilesComeBackAsVersion4Blocks)
     }
 }
 
+// The importer reads the block at once: its buffers are stored, so a mesh's vertex array is in it byte for byte.
+TEST_F(QuorvinModule, TheBlockStoresItsBuffersUncompressed)
+{
+    KY_REQUIRE_TESTDATA(file, "3dm/V7/v7_my_mesh_with_material.3dm");
+    ONX_Model direct;
+    ASSERT_TRUE(direct.Read(file.string().c_str()));
+    const ON_Mesh* mesh = nullptr;
+    for (int i = 0; i < direct.m_object_table.Count(); ++i)
+        if (const ON_Mesh* m = ON_Mesh::Cast(direct.m_object_table[i].m_object);
+            m && (!mesh || m->m_V.Count() > mesh->m_V.Count()))
+            mesh = m;
+    ASSERT_NE(mesh, nullptr);
+    const auto* vertices = reinterpret_cast<const char*>(mesh->m_V.Array());
+    const std::string expected(vertices, sizeof(ON_3fPoint) * size_t(mesh->m_V.Count()));
+    ASSERT_GT(expected.size(), 256u) << "the mesh is too small to be deflated at all";
+    Library lib;
+    ASSERT_NE(lib.load, nullptr) << dlerror();
+    void** holder = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(lib.load(Wide(file).c_str(), &holder, &size));
+    const std::string block(static_cast<const char*>(holder[0]), size);
+    EXPECT_TRUE(lib.release(holder));
+    EXPECT_NE(block.find(expected), std::string::npos);
+}
+
 TEST_F(QuorvinModule, Version8IsRefusedWithoutTouchingTheCaller)
 {
     KY_REQUIRE_TESTDATA(file, "3dm/V8/v8_caps_and_joins.3dm");

@@ -272,14 +272,13 @@ TEST(GearboxImport, TheImportSaysWhatItLeftOut)
         << run.errors;
 }
 
-// Version-1 files import like any other version: one part file object per B-rep and point of the facts, written
-// as version 4 and read back by our reader and by the oracle. A file of curves only has nothing to place.
+// Version-1 files import like any other version: one part file object per B-rep, point and mesh of the facts,
+// written as version 4 and read back by our reader and by the oracle. A file of curves only has nothing to place.
 TEST(GearboxImport, Version1FilesImportIntoPartFilesThatReadBack)
 {
-    const auto dir = KyTest::FindTestData("3dm/V1");
-    if (!dir) GTEST_SKIP() << "no version-1 test files";
+    if (!KyTest::FindTestData("3dm/V1")) GTEST_SKIP() << "no version-1 test files";
     if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
-    const std::regex body(R"(^object \d+ type=(Brep|Point) )");
+    const std::regex body(R"(^object \d+ type=(Brep|Point|Mesh) )");
     auto bodies = [&](const std::string& facts) {
         std::stringstream in(facts);
         std::size_t n = 0;
@@ -287,15 +286,19 @@ TEST(GearboxImport, Version1FilesImportIntoPartFilesThatReadBack)
         return n;
     };
     KyTest::TempDir tmp;
-    for (const char* stem : {"v1_DeformSpheres", "v1_Stearman", "v1_UntrimmedSurfaces", "v1_five_solids",
-                             "v1_three_points", "v1_three_curves"}) {
-        SCOPED_TRACE(stem);
-        const fs::path source = *dir / (std::string(stem) + ".3dm");
+    for (const char* name : {"3dm/V1/v1_DeformSpheres", "3dm/V1/v1_Stearman", "3dm/V1/v1_UntrimmedSurfaces",
+                             "3dm/V1/v1_five_solids", "3dm/V1/v1_three_points", "3dm/V1/v1_three_curves",
+                             "3dm-pending/V1/v1_Flow3"}) {
+        SCOPED_TRACE(name);
+        const auto found = KyTest::FindTestData(std::string(name) + ".3dm");
+        if (!found) continue;
+        const fs::path source = *found;
+        const std::string stem = source.stem().string();
         std::ifstream factsFile(fs::path(source).replace_extension(".facts"));
         const std::size_t expected = bodies(std::string{std::istreambuf_iterator<char>(factsFile), {}});
         const fs::path out = tmp / stem;
         const auto run = RunProgram({"--import", source.string(), out.string(), "--screenshot",
-                                     (tmp / (std::string(stem) + ".png")).string()});
+                                     (tmp / (stem + ".png")).string()});
         if (expected == 0) {
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_NE((run.output + run.errors).find("no body to import"), std::string::npos) << run.errors;
@@ -311,7 +314,7 @@ TEST(GearboxImport, Version1FilesImportIntoPartFilesThatReadBack)
             EXPECT_EQ(model.m_3dm_file_version, 4) << entry.path();
             for (int i = 0; i < model.m_object_table.Count(); ++i) {
                 const ON_Object* o = model.m_object_table[i].m_object;
-                ours += ON_Brep::Cast(o) || ON_Point::Cast(o);
+                ours += ON_Brep::Cast(o) || ON_Point::Cast(o) || ON_Mesh::Cast(o);
             }
             if (oracle) {
                 const auto dump =
@@ -324,6 +327,45 @@ TEST(GearboxImport, Version1FilesImportIntoPartFilesThatReadBack)
         if (oracle) {
             EXPECT_EQ(theirs, expected);
         }
+    }
+}
+
+// A version-1 object's own material (here transparency and texture maps of four surfaces on one layer) travels
+// into its part file: the layer's file holds the four materials, which the oracle reads too. Every B-rep of the
+// file has its part file object (the oracle reads only the layer's file: 24 files would take it 10 s).
+TEST(GearboxImport, Version1MaterialsReachThePartFiles)
+{
+    KY_REQUIRE_TESTDATA(source, "3dm-pending/V1/v1_Camera.3dm");
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    KyTest::TempDir tmp;
+    const auto run = RunProgram({"--import", source.string(), (tmp / "camera").string(), "--screenshot",
+                                 (tmp / "camera.png").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+    EXPECT_NE(run.errors.find("left out: 54 curves, 4 lights\n"), std::string::npos) << run.errors;
+    std::size_t breps = 0;
+    for (const auto& entry : fs::directory_iterator(tmp / "camera")) {
+        if (entry.path().extension() != ".3dm") continue;
+        ONX_Model model;
+        ASSERT_TRUE(model.Read(entry.path().string().c_str())) << entry.path();
+        for (int i = 0; i < model.m_object_table.Count(); ++i)
+            breps += ON_Brep::Cast(model.m_object_table[i].m_object) != nullptr;
+    }
+    EXPECT_EQ(breps, 41u);  // the facts' B-reps
+    const fs::path part = tmp / "camera" / "34 finished body.3dm";
+    ONX_Model model;
+    ASSERT_TRUE(model.Read(part.string().c_str())) << part;
+    ASSERT_EQ(model.m_material_table.Count(), 4);
+    int transparent = 0, textured = 0;
+    for (int i = 0; i < model.m_material_table.Count(); ++i) {
+        transparent += std::abs(model.m_material_table[i].Transparency() - 140.0 / 255.0) < 1e-6;
+        textured += model.m_material_table[i].m_textures.Count() > 0;
+    }
+    EXPECT_EQ(transparent, 1);
+    EXPECT_EQ(textured, 2);
+    if (const auto oracle = KyTest::OracleDir()) {
+        const auto dump = KyTest::RunProcess({"node", (*oracle / "oracle.js").string(), "dump", part.string()});
+        ASSERT_EQ(dump.exitCode, 0) << dump.errors;
+        EXPECT_NE(dump.output.find(" materials=4 "), std::string::npos) << dump.output;
     }
 }
 

@@ -169,15 +169,22 @@ TEST_F(AsV4FactsTest, TheOracleReadsOurVersion4OutputOfNewerFilesAsOpenNurbsWrit
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(reports[i], "") << files[i];
 }
 
-// The boxes of extrusions read directly are those openNURBS reports.
-TEST_F(AsV4FactsTest, TheExtrusionFixtureReadsWithTheBoxesOpenNurbsReports)
+// Our fixtures read directly give the facts openNURBS reports: the boxes of extrusions, and the version-1 meshes,
+// materials, lights, layer names and layer references of make-v1-objects.py.
+TEST_F(AsV4FactsTest, TheFixturesReadAsOpenNurbsReadsThem)
 {
-    const auto facts = KyTest::RunProcess({KY_FACTS_TOOL, ExtrusionFixture().string()});
-    EXPECT_EQ(facts.exitCode, 0) << facts.errors;
-    fs::path reference = ExtrusionFixture();
-    reference.replace_extension(".facts");
-    const auto reports = CompareAll(m_tmp, {{ReadText(reference), facts.output}});
-    EXPECT_EQ(reports[0], "");
+    const fs::path fixtures[] = {ExtrusionFixture(),
+                                 KyTest::SourceDir() / "tools" / "3dm-facts" / "tests" / "data" / "v1-objects.3dm"};
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const fs::path& fixture : fixtures) {
+        const auto facts = KyTest::RunProcess({KY_FACTS_TOOL, fixture.string()});
+        EXPECT_EQ(facts.exitCode, 0) << fixture << ": " << facts.errors;
+        fs::path reference = fixture;
+        reference.replace_extension(".facts");
+        pairs.emplace_back(ReadText(reference), facts.output);
+    }
+    const auto reports = CompareAll(m_tmp, pairs);
+    for (size_t i = 0; i < pairs.size(); ++i) EXPECT_EQ(reports[i], "") << fixtures[i];
 }
 
 TEST_F(AsV4FactsTest, AFileThePlugInRefusesFailsWithoutFacts)

@@ -37,7 +37,8 @@ int ArchiveVersionOf(const fs::path& file)
 std::vector<fs::path> ReadableFiles()
 {
     std::vector<fs::path> files;
-    for (const char* folder : {"3dm/V1", "3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7", "3dm/samples"}) {
+    for (const char* folder : {"3dm/V1", "3dm-pending/V1", "3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7",
+                               "3dm/samples"}) {
         const auto dir = KyTest::FindTestData(folder);
         if (!dir) continue;
         for (const auto& e : fs::directory_iterator(*dir)) {
