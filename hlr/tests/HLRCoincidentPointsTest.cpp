@@ -52,8 +52,8 @@ TEST(HLRCoincidentPoints, CopiesStandForOnePointWhereverTheyLie)
     }
 }
 
-// The first used copy stands for the others; points no triangle uses, points with a coordinate that is not finite
-// and points a little over the merge distance away stand for themselves and do not widen the box.
+// The first used copy stands for the others, and for points a chain of short steps joins to it; points no triangle
+// uses and points with a coordinate that is not finite stand for themselves and do not widen the box.
 TEST(HLRCoincidentPoints, TheFirstUsedFiniteCopyStands)
 {
     double const nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
@@ -68,15 +68,16 @@ TEST(HLRCoincidentPoints, TheFirstUsedFiniteCopyStands)
         {0.5, 6.9e-16, 9.1e-16},         // 6
         {inf, 0, 0},                     // 7
         {0.5 + 0.9 * distance, 0, 0},    // 8: within the distance of 4
-        {0.5 + 1.1 * distance, 0, 0},    // 9: beyond it, though near 8, which 4 stands for
+        {0.5 + 1.8 * distance, 0, 0},    // 9: beyond it, but within the distance of 8
         {0, 0, 1e-20},                   // 10: a copy of 2
+        {0.5 + 3.0 * distance, 0, 0},    // 11: beyond 9
     };
-    Ky::KyaMeshPrimitive::TriangleArray const triangles = {{{2, 3, 4}}, {{5, 6, 7}}, {{8, 9, 10}}};
+    Ky::KyaMeshPrimitive::TriangleArray const triangles = {{{2, 3, 4}}, {{5, 6, 7}}, {{8, 9, 10}}, {{11, 11, 11}}};
     HLRCoincidentPoints coincident;
     std::vector<std::uint32_t> const& standsFor = coincident.representatives(points, triangles);
-    std::vector<std::uint32_t> const expected = {0, 1, 2, 3, 4, 5, 4, 7, 4, 9, 2};
+    std::vector<std::uint32_t> const expected = {0, 1, 2, 3, 4, 5, 4, 7, 4, 4, 2, 11};
     EXPECT_EQ(standsFor, expected);
     // A part of one used point has nothing to share.
     EXPECT_EQ(coincident.representatives(points, {{{4, 4, 4}}}),
-              (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+              (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
