@@ -9,8 +9,8 @@ namespace KyHLR {
 
 namespace {
 
-// Cells this many merge distances wide: a point lies within a merge distance of a cell side about one time in
-// forty, and a cell of a real mesh holds the copies of one point at most.
+// Cells this many merge distances wide: a point lies near enough to a cell side to look at the neighbour cell about
+// one time in thirty, and a cell of a real mesh holds the copies of one point at most.
 constexpr double kCellWidth = 256.0;
 // Groups larger than this are swept in x order, so that a crowded cell (a stray point far away makes the cells of
 // the rest coarse) costs about what its neighbourhoods hold.
