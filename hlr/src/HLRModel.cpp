@@ -12,6 +12,7 @@
 #include "kytessellation/KyaMeshBody.h"
 
 #include "kyhlr/HLRBoundingBox.h"
+#include "kyhlr/HLRCoincidentPoints.h"
 #include "kyhlr/HLRError.h"
 
 #include "HLRFreedMemory.h"
@@ -269,21 +270,24 @@ void HLRModel::build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshe
     Storage::touchSpareCapacity(data.m_triangles);
     Storage::touchSpareCapacity(data.m_vertices);
     std::vector<std::size_t> modelVertex;
+    HLRCoincidentPoints coincident;
     HLRBox3D box;
     for (std::vector<HLRMeshPart> const& parts : shells) {
         HLRShell& shell = newShell(data);
         for (HLRMeshPart const& part : parts) {
             HLRFace& face = shell.m_faces.emplace_back();
-            // Vertices are shared within one part only.
+            // Vertices are shared within one part only, by every index of a point stored more than once.
+            std::vector<std::uint32_t> const& standsFor = coincident.representatives(*part.vertices, *part.triangles);
             modelVertex.assign(part.vertices->size(), ~std::size_t(0));
             face.m_triangles.reserve(part.triangles->size());
             for (Ky::KyaMeshPrimitive::TriangleIndex const& t : *part.triangles) {
                 HLRTriangle& triangle = data.m_triangles.emplace_back();
                 triangle.index = static_cast<int>(data.m_triangles.size() - 1);
                 for (int k = 0; k < 3; ++k) {
-                    std::size_t& v = modelVertex[t.index[k]];
+                    std::uint32_t const point = standsFor[t.index[k]];
+                    std::size_t& v = modelVertex[point];
                     if (v == ~std::size_t(0)) {
-                        ON_3dPoint const& p = (*part.vertices)[t.index[k]];
+                        ON_3dPoint const& p = (*part.vertices)[point];
                         v = data.m_vertices.size();
                         data.m_vertices.push_back({p.x, p.y, p.z, static_cast<int>(v)});
                         box.add(HLRVector3D(p.x, p.y, p.z));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "HLRRepeatedPoints.h"
 #include "HLRScenes.h"
 #include "kyhlr/HLRCalcSilhouette.h"
 #include "kyhlr/HLREdgeKinds.h"
@@ -561,4 +562,50 @@ TEST(HLRPolyAlgo, OnlyFeatureEdgesKeptGivesTheSameStrokesAndProgress)
         EXPECT_EQ(lines.edges + lines.dropped, all.edges);
         EXPECT_GT(lines.dropped, 0u);  // each scene has smooth edges
     }
+}
+
+// Meshes that store a point of the shape more than once draw as the shape: a box whose faces store their own
+// corners as the box with shared corners (convex edges, not outlines of six loose faces), a sphere seen along its
+// axis without the star of strokes at its poles that pole triangles on their own pole points gave.
+TEST(CalcSilhouette, PointsStoredMoreThanOnceDrawAsTheShape)
+{
+    ViewInfoCriteria const info = viewInfo(orthographicView({4.2, -3.1, 2.6}));
+    boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
+    auto const draw = [&](Polygon3D const& mesh) {
+        std::vector<boost::intrusive_ptr<Ky::KymMesh>> const shapes = {model->Create<Ky::KymMesh>()};
+        shapes[0]->SetPrimitive(meshOf(mesh));
+        std::vector<StrokeLine> strokes;
+        EXPECT_TRUE(CalcSilhouette(allKinds(), info, shapes, {}, strokes, nullptr));
+        return strokes;
+    };
+    {
+        SCOPED_TRACE("a box of loose faces");
+        auto const shared = run(0, false, info, 1), loose = draw(facesApart(scene(0), 2, 1e-15));
+        EXPECT_EQ(loose.size(), shared.size());
+        for (std::size_t i = 0; i < std::min(shared.size(), loose.size()); ++i) {
+            EXPECT_EQ(loose[i].m_type, shared[i].m_type);
+            EXPECT_EQ(loose[i].m_points, shared[i].m_points);
+        }
+    }
+    SCOPED_TRACE("a sphere seen along its axis");
+    ON_3dPoint const centre(0.5, 0.5, 0.5);
+    double const radius = 0.8;
+    Polygon3D sphere = uvSphere(ON_3dPoint(0, 0, 0), radius, 12, 16);
+    ON_3dVector eye(3.7, -3.6, 2.1);
+    eye.Unitize();
+    ON_3dVector axis = ON_CrossProduct(ON_3dVector(0, 0, 1), eye);
+    axis.Unitize();
+    ON_Xform turn;
+    turn.Rotation(std::acos(eye.z), axis, ON_3dPoint(0, 0, 0));
+    for (ON_3dPoint& p : sphere.m_vertices) {
+        p.Transform(turn);
+        p = p + ON_3dVector(centre);
+    }
+    Scale const s = viewScale(info);
+    ON_2dPoint const pole = screenOf(info, s, centre);
+    auto const strokes = draw(sphere);
+    ASSERT_FALSE(strokes.empty());
+    for (StrokeLine const& line : strokes)
+        for (ON_2dPoint const& q : line.m_points)
+            EXPECT_GT(q.DistanceTo(pole), 0.5 * radius) << "a stroke of type " << line.m_type << " at the pole";
 }

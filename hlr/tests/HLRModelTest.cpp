@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
 
 #include <omp.h>
 
+#include "HLRRepeatedPoints.h"
 #include "HLRScenes.h"
 #include "kyhlr/HLRBoundingBox.h"
 #include "kyhlr/HLRError.h"
@@ -388,4 +390,51 @@ TEST(HLRModel, CompactPartRenumbersInOrderOfFirstUse)
     EXPECT_EQ((*c.triangles)[1], (Ky::KyaMeshPrimitive::TriangleIndex{{2, 1, 3}}));
     face.triangles = std::make_shared<Ky::KyaMeshPrimitive::TriangleArray>(Ky::KyaMeshPrimitive::TriangleArray{{{0, 1, 5}}});
     EXPECT_THROW(HLRModel::compactPart(face), HLRError);
+}
+
+TEST(HLRModel, PointsAPartStoresMoreThanOnceAreOneVertex)
+{
+    struct Case {
+        char const* name;
+        Polygon3D mesh;
+        std::size_t vertices, edges;
+    };
+    Polygon3D box;
+    HLRTest::addBox(box, {1, 2, 3}, {3, 3, 6});
+    Case const cases[] = {
+        {"a sphere whose pole triangles each have their own pole point", HLRTest::uvSphere({100, 0, 15}, 8, 6, 8),
+         2 + 5 * 8, 3 * (2 + 5 * 8) - 6},
+        {"a box whose faces store their own corners, the later copies off by noise",
+         HLRTest::facesApart(box, 2, 1e-15), 8, 18},
+    };
+    boost::intrusive_ptr<Ky::KymModel> const model = Ky::KymModel::CreateModel();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::intrusive_ptr<Ky::KymMesh> const shape = model->Create<Ky::KymMesh>();
+        shape->SetPrimitive(HLRTest::meshOf(c.mesh));
+        HLRModel m;
+        m.build({shape}, false);
+        HLRTriangleData const& d = m.triangleData().front();
+        EXPECT_EQ(d.m_vertices.size(), c.vertices);
+        ASSERT_EQ(d.m_edges.size(), c.edges);
+        // Closed: every edge between two triangles, classified by both.
+        for (HLRTriangleEdge const& e : d.m_edges) EXPECT_NE(d.rightTriangle(e), nullptr);
+        // Vertices in order of first use, each at the position of the first point of its copies.
+        std::size_t next = 0;
+        std::vector<bool> made(c.mesh.m_vertices.size());
+        for (auto const& t : c.mesh.m_triangles)
+            for (std::int32_t i : t) {
+                ON_3dPoint const& p = c.mesh.m_vertices[static_cast<std::size_t>(i)];
+                auto const first = static_cast<std::size_t>(
+                    std::find_if(c.mesh.m_vertices.begin(), c.mesh.m_vertices.end(),
+                                 [&](ON_3dPoint const& q) { return q.DistanceTo(p) < 1e-12; }) -
+                    c.mesh.m_vertices.begin());
+                if (made[first]) continue;
+                made[first] = true;
+                ASSERT_LT(next, d.m_vertices.size());
+                HLRTriangleVertex const& v = d.m_vertices[next++];
+                EXPECT_EQ(ON_3dPoint(v.x, v.y, v.z), c.mesh.m_vertices[first]);
+            }
+        EXPECT_EQ(next, c.vertices);
+    }
 }

@@ -240,22 +240,22 @@ TEST(LargeBlockCache, NoBlockHasTwoOwnersAcrossThreads)
 
 namespace {
 
-struct Box {
+struct TreeBox {
     KyHLR::HLRBoundingBox2D m_box2D;
 };
 
 struct BoxTraits : KyHLR::HLRWindowQueryTraits {
-    using Element = Box*;
+    using Element = TreeBox*;
 };
 
 using BoxTree = WindowQuery::RootTree<BoxTraits>;
 
-std::vector<Box> randomBoxes(std::mt19937& rng, std::size_t n)
+std::vector<TreeBox> randomBoxes(std::mt19937& rng, std::size_t n)
 {
     std::uniform_int_distribution<std::uint32_t> pos(0, 1000), size(0, 40);
     auto const code = [](std::uint32_t x, std::uint32_t y) { return (x * 2048u + y) * 1024u; };
-    std::vector<Box> boxes(n);
-    for (Box& b : boxes) {
+    std::vector<TreeBox> boxes(n);
+    for (TreeBox& b : boxes) {
         std::uint32_t const x = pos(rng), y = pos(rng);
         b.m_box2D.m_minCode = code(x, y);
         b.m_box2D.m_maxCode = code(std::min(x + size(rng), 1019u), std::min(y + size(rng), 1019u));
@@ -264,7 +264,7 @@ std::vector<Box> randomBoxes(std::mt19937& rng, std::size_t n)
 }
 
 // Every window's elements in the order visited.
-std::vector<std::vector<Box*>> answers(BoxTree const& tree, std::vector<Box> const& windows)
+std::vector<std::vector<TreeBox*>> answers(BoxTree const& tree, std::vector<TreeBox> const& windows)
 {
     struct Found : WindowQuery::Traverser<BoxTraits> {
         bool visit(Slot s) override
@@ -272,10 +272,10 @@ std::vector<std::vector<Box*>> answers(BoxTree const& tree, std::vector<Box> con
             found.push_back(*s);
             return true;
         }
-        std::vector<Box*> found;
+        std::vector<TreeBox*> found;
     } f;
-    std::vector<std::vector<Box*>> all;
-    for (Box const& w : windows) {
+    std::vector<std::vector<TreeBox*>> all;
+    for (TreeBox const& w : windows) {
         f.found.clear();
         tree.windowQuery(w, f);
         all.push_back(f.found);
@@ -336,10 +336,10 @@ TEST(LargeBlockCache, TheTreesArenaAndScratchTakeFreedBlocks)
 TEST(LargeBlockCache, ATreeOnReusedBlocksAnswersAsOneOnFreshPages)
 {
     std::mt19937 rng(7);
-    std::vector<Box> boxes = randomBoxes(rng, 200000);
-    std::vector<Box> const windows = randomBoxes(rng, 200);
-    std::vector<Box*> elements;
-    for (Box& b : boxes) elements.push_back(&b);
+    std::vector<TreeBox> boxes = randomBoxes(rng, 200000);
+    std::vector<TreeBox> const windows = randomBoxes(rng, 200);
+    std::vector<TreeBox*> elements;
+    for (TreeBox& b : boxes) elements.push_back(&b);
     BoxTree fresh;
     fresh.build(elements, 4);
     auto const expected = answers(fresh, windows);

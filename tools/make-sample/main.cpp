@@ -1,7 +1,8 @@
 // make-sample [--layers N | --bodies N] OUT.3dm: writes the project's own sample assembly as a version-4 3dm file
-// through our openNURBS. Without --layers it is a small gearbox: nested layers, a housing of planar faces, shafts, a
-// gear ring and bearings with curved faces, an oil plug mesh with a material, and bolts: two placed directly (one
-// turned 45 degrees about Z) and two pairs through a block that references the bolt block (one pair turned 90 degrees).
+// through our openNURBS. Without --layers it is a small gearbox: nested layers, a hollow housing of planar faces that
+// holds shafts, a gear ring and bearings with curved faces, an oil plug mesh with a material, and bolts: two placed
+// directly (one turned 45 degrees about Z) and two pairs through a block that references the bolt block (one pair
+// turned 90 degrees).
 // With --layers N it is a flat model of N part layers in groups of ten, one small body each, for timing the import.
 // With --bodies N it is N small curved bodies (B-reps and meshes), one per part layer, on layers nested three deep.
 // Ids are fixed: two files made alike differ only in the writer's time stamps.
@@ -239,13 +240,22 @@ void MakeGearbox(SampleWriter& out)
     const int plug = out.AddLayer(L"Oil plug", gearbox, ON_Color(200, 170, 60));
 
     const ON_3dVector alongY(0, 1, 0), alongZ(0, 0, 1);
-    out.AddObject(Box(ON_3dPoint(0, 0, 0), 200, 120, 80), housing, L"Housing base");
+    // A hollow housing of 200 x 120 x 92: front and rear walls 24 thick over the full length, side walls 26 thick
+    // and the floor between them, the cover on top. The thicknesses differ so that no inner corner lines up with an
+    // outer one in the view from the corner. The bearings sit in the front and rear walls, the bolts' shanks in the
+    // walls under the cover and the oil plug in the front wall, as parts do in models without holes; the gear ring
+    // sits on the output shaft, clear of the floor and the cover.
+    out.AddObject(Box(ON_3dPoint(0, 0, 0), 200, 24, 80), housing, L"Front wall");
+    out.AddObject(Box(ON_3dPoint(0, 96, 0), 200, 24, 80), housing, L"Rear wall");
+    out.AddObject(Box(ON_3dPoint(0, 24, 0), 26, 72, 80), housing, L"Left wall");
+    out.AddObject(Box(ON_3dPoint(174, 24, 0), 26, 72, 80), housing, L"Right wall");
+    out.AddObject(Box(ON_3dPoint(26, 24, 0), 148, 72, 12), housing, L"Floor");
     out.AddObject(Box(ON_3dPoint(0, 0, 80), 200, 120, 12), housing, L"Cover");
     out.AddObject(Cylinder(ON_3dPoint(60, -25, 50), alongY, 10, 170), inputShaft, L"Input shaft");
     out.AddObject(Torus(ON_3dPoint(60, 8, 50), alongY, 16, 6), inputBearing, L"Input bearing front");
     out.AddObject(Torus(ON_3dPoint(60, 112, 50), alongY, 16, 6), inputBearing, L"Input bearing rear");
     out.AddObject(Cylinder(ON_3dPoint(130, -35, 50), alongY, 14, 190), outputShaft, L"Output shaft");
-    out.AddObject(Torus(ON_3dPoint(130, 60, 50), alongY, 40, 10), gear, L"Gear ring");
+    out.AddObject(Torus(ON_3dPoint(130, 60, 50), alongY, 21, 7), gear, L"Gear ring");
     out.AddObject(SphereMesh(ON_3dPoint(100, 0, 15), 8, 12, 16), plug, L"Oil plug", -1, brass);
 
     // A bolt block, a block of two bolts, and two placements of the pair on the cover.

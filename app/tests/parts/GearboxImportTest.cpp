@@ -410,6 +410,26 @@ TEST(GearboxImport, TheProjectSampleImportsAndPlacesItsBolts)
     const auto plug = MeshWorldBoxes(*ReadModel(tmp / "gearbox" / "Oil plug.3dm"));
     ASSERT_EQ(plug.size(), 1u);
     EXPECT_TRUE(SameBox(plug[0], ON_BoundingBox(ON_3dPoint(92, -8, 7), ON_3dPoint(108, 8, 23)), 1e-4));
+    // The housing holds the gear ring: inside the housing's box and clear of its walls, its floor and its cover.
+    const auto housing = OurBoxes(tmp / "gearbox" / "Housing.3dm");
+    const auto ring = OurBoxes(tmp / "gearbox" / "Gear ring.3dm");
+    ASSERT_EQ(ring.size(), 1u);
+    ASSERT_FALSE(housing.empty());
+    Box outer = housing[0];
+    for (const Box& part : housing) {
+        bool meets = true;
+        for (int k = 0; k < 3; ++k) {
+            outer.v[k] = std::min(outer.v[k], part.v[k]);
+            outer.v[k + 3] = std::max(outer.v[k + 3], part.v[k + 3]);
+            meets = meets && ring[0].v[k] < part.v[k + 3] && part.v[k] < ring[0].v[k + 3];
+        }
+        EXPECT_FALSE(meets) << "a housing body from " << part.v[0] << "," << part.v[1] << "," << part.v[2] << " to "
+                            << part.v[3] << "," << part.v[4] << "," << part.v[5];
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_LT(outer.v[k], ring[0].v[k]) << k;
+        EXPECT_GT(outer.v[k + 3], ring[0].v[k + 3]) << k;
+    }
 }
 
 // Imports of the sample in five program runs, at one thread and at eight, write the same CSV files byte for byte

@@ -118,8 +118,9 @@ public:
 
     // Builds from one indexed triangle list; an index outside the vertices throws HLRError and builds nothing.
     void build(Polygon3D const& polygon);
-    // Builds one shell per mesh shape and one face per part of its mesh; shapes without a mesh are skipped. An index
-    // outside a part's vertices throws HLRError and builds nothing.
+    // Builds one shell per mesh shape and one face per part of its mesh; shapes without a mesh are skipped. Within a
+    // part, points that stand for one point of the shape (HLRCoincidentPoints) are one vertex. An index outside a
+    // part's vertices throws HLRError and builds nothing.
     void build(std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshes, bool perFace);
     void setUpProgressObservation(HLRProgressCallback callback) override;
     // Frees the vertices, triangles, edges and face and free-edge lists, keeping the shells and faces themselves:
