@@ -208,6 +208,15 @@ void IndexTriangulation::InsertPointInLeaf(std::uint32_t f, PointRelation relati
         Corners(f, c);
         relation = RelationOfPointToTriangle(classifyTolerance, m_points[v], c);
     }
+    relation = ExactRelationIn(f, relation, m_points[v]);
+    if (relation == PointRelation::Outside) {
+        // Rounding or the tolerance put v in a triangle it lies outside of.
+        f = ExactlyLocate(m_points[v], f);
+        if (f == kNone) throw std::runtime_error("cannot insert point");
+        ON_2dPoint c[3];
+        Corners(f, c);
+        relation = ExactRelationIn(f, GetRelationOfPointToTriangle(classifyTolerance, m_points[v], c), m_points[v]);
+    }
     const int r = static_cast<int>(relation);
     if (relation == PointRelation::Inside) {
         std::uint32_t out[3];
@@ -222,6 +231,38 @@ void IndexTriangulation::InsertPointInLeaf(std::uint32_t f, PointRelation relati
         SplitOnEdge(v, 3 * f + static_cast<std::uint32_t>(r - 5), out);
         for (std::uint32_t x : out) LegalizeEdge(v, x);
     }
+}
+
+PointRelation IndexTriangulation::ExactRelationIn(std::uint32_t f, PointRelation relation, ON_2dPoint const& p) const
+{
+    ON_2dPoint c[3];
+    Corners(f, c);
+    ON_2dPoint const* far[3] = {};
+    for (std::uint32_t i = 0; i < 3; ++i)
+        if (const std::uint32_t t = Twin(3 * f + i); t != kNone) far[i] = &m_points[Origin(Prev(t))];
+    return ExactRelation(relation, p, c, far);
+}
+
+std::uint32_t IndexTriangulation::ExactlyLocate(ON_2dPoint const& p, std::uint32_t face) const
+{
+    constexpr std::size_t kSteps = 1u << 16;
+    auto exit = [&](std::uint32_t f, std::size_t step) -> std::uint32_t {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::uint32_t i = static_cast<std::uint32_t>((step + k) % 3);
+            Triangle const& t = m_triangles[f];
+            if (ExactPredicates::Orientation(m_points[t.v[i]], m_points[t.v[(i + 1) % 3]], p) < 0) return 3 * f + i;
+        }
+        return kNone;
+    };
+    for (std::size_t step = 0; face != kNone && step < kSteps; ++step) {
+        const std::uint32_t s = exit(face, step);
+        if (s == kNone) return face;
+        const std::uint32_t t = Twin(s);
+        face = t == kNone ? kNone : t / 3;
+    }
+    for (std::uint32_t f = 0, n = static_cast<std::uint32_t>(m_triangles.size()); f < n; ++f)
+        if (exit(f, 0) == kNone) return f;
+    return kNone;
 }
 
 std::uint32_t IndexTriangulation::Locate(ON_2dPoint const& p, double margin, std::uint32_t face) const

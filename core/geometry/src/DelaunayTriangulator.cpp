@@ -378,11 +378,59 @@ bool DelaunayTriangulator::InsertPoint(double locateTolerance, double classifyTo
     return true;
 }
 
+namespace {
+
+// The relation of p to face's triangle that insertion may act on (see ExactRelation).
+PointRelation ExactRelationIn(FaceT const* face, PointRelation relation, ON_2dPoint const& p)
+{
+    ON_2dPoint c[3];
+    ON_2dPoint const* far[3] = {};
+    HalfEdgeT const* h = face->edge;
+    for (int i = 0; i < 3; ++i, h = h->next) {
+        c[i] = h->origin->point;
+        if (h->twin && h->twin->face) far[i] = &h->twin->Prev()->origin->point;
+    }
+    return ExactRelation(relation, p, c, far);
+}
+
+// The face that holds p by exact orientation, its edges included: a walk from start across an edge that has p on
+// its right (turning the first edge tried with the step, so that no cycle lasts), then every face in list order.
+FaceT* ExactlyLocate(ON_2dPoint const& p, FaceT* start, Factory const& factory)
+{
+    constexpr std::size_t kSteps = 1u << 16;
+    auto exit = [&p](FaceT const* f, std::size_t step) -> HalfEdgeT* {
+        HalfEdgeT* h = f->edge;
+        for (std::size_t i = 0; i < step % 3; ++i) h = h->next;
+        for (int i = 0; i < 3; ++i, h = h->next)
+            if (ExactPredicates::Orientation(h->origin->point, h->next->origin->point, p) < 0) return h;
+        return nullptr;
+    };
+    FaceT* face = start;
+    for (std::size_t step = 0; face && step < kSteps; ++step) {
+        HalfEdgeT* h = exit(face, step);
+        if (!h) return face;
+        face = h->twin ? h->twin->face : nullptr;
+    }
+    for (std::size_t k = 0, n = factory.FaceCount(); k < n; ++k)
+        if (!exit(factory.FaceAt(k), 0)) return factory.FaceAt(k);
+    return nullptr;
+}
+
+}  // namespace
+
 void DelaunayTriangulator::InsertPointInLeaf(TriangleNode* leaf, PointRelation relation, double locateTolerance,
                                              double classifyTolerance, VertexT* v)
 {
     if (!(locateTolerance == classifyTolerance))
         relation = RelationOfPointToTriangle(classifyTolerance, v->point, leaf->corners);
+    relation = ExactRelationIn(leaf->face, relation, v->point);
+    if (relation == PointRelation::Outside) {
+        // Rounding or the tolerance put v in a triangle it lies outside of.
+        FaceT* holder = ExactlyLocate(v->point, leaf->face, factory);
+        if (!holder) throw std::runtime_error("cannot insert point");
+        leaf = NodeOf(holder);
+        relation = ExactRelationIn(holder, GetRelationOfPointToTriangle(classifyTolerance, v->point, leaf->corners), v->point);
+    }
     FaceT* face = leaf->face;
     const int r = static_cast<int>(relation);
     if (relation == PointRelation::Inside) {
