@@ -291,6 +291,25 @@ void DelaunayTriangulator::SetTolerance(double tolerance_, double epsilon_)
     tolerance = tolerance_;
     epsilon = epsilon_;
     squaredTolerance = tolerance_ * tolerance_;
+    toleranceSet = true;
+}
+
+void DelaunayTriangulator::ScaleTolerance(std::vector<Point> const& input)
+{
+    if (toleranceSet || input.empty()) return;
+    double x0 = input[0].point.x, y0 = input[0].point.y, x1 = x0, y1 = y0;
+    for (Point const& p : input) {
+        x0 = std::min(x0, p.point.x);
+        y0 = std::min(y0, p.point.y);
+        x1 = std::max(x1, p.point.x);
+        y1 = std::max(y1, p.point.y);
+    }
+    const double extent = std::max(x1 - x0, y1 - y0);
+    // A single point or a box beyond any scale keeps the values of an extent of one.
+    const double scale = extent > 1e-150 && extent < 1e150 ? extent : 1.0;
+    tolerance = kRelativeTolerance * scale;
+    epsilon = kRelativeEpsilon * scale * scale;
+    squaredTolerance = tolerance * tolerance;
 }
 
 void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput)
@@ -308,6 +327,7 @@ void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Co
     constraints = constraintInput;
     loopIntersected = false;
     constraintInsertionFailed = false;
+    ScaleTolerance(input);
 }
 
 std::vector<std::size_t> DelaunayTriangulator::InsertionOrder(bool shuffle) const

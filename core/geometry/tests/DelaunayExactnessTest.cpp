@@ -83,18 +83,21 @@ std::vector<Distribution> HardDistributions()
 }  // namespace
 
 // Every triangle counter-clockwise and no two overlapping, by exact arithmetic, on sets whose orientation and
-// circle tests come within rounding of zero all the time, with and without the history graph.
+// circle tests come within rounding of zero all the time, with and without the history graph, at the tolerance
+// that follows the extent and at a fixed one (which keeps every point of the cluster apart).
 TEST(DelaunayExactness, NoInvertedOrOverlappingTriangleOnNearDegenerateSets)
 {
     for (Distribution const& set : HardDistributions())
-        for (bool history : {false, true}) {
-            SCOPED_TRACE(set.name + (history ? ", history graph" : ", plain"));
-            DT::DelaunayTriangulator t(history);
-            ASSERT_TRUE(t.Triangulate(Numbered(set.points), {}));
-            const KyTest::DelaunayOutput o = KyTest::Retrieve(t);
-            EXPECT_GT(o.faces.size(), set.points.size() / 2);
-            const Faults faults = CheckOutput(o);
-            EXPECT_EQ(faults.inverted, 0u);
-            EXPECT_EQ(faults.overlapping, 0u);
-        }
+        for (bool history : {false, true})
+            for (bool fixed : {false, true}) {
+                SCOPED_TRACE(set.name + (history ? ", history graph" : ", plain") + (fixed ? ", fixed tolerance" : ""));
+                DT::DelaunayTriangulator t(history);
+                if (fixed) t.SetTolerance(1e-8, 1e-24);
+                ASSERT_TRUE(t.Triangulate(Numbered(set.points), {}));
+                const KyTest::DelaunayOutput o = KyTest::Retrieve(t);
+                EXPECT_GT(o.faces.size(), fixed ? set.points.size() / 2 : 100u);
+                const Faults faults = CheckOutput(o);
+                EXPECT_EQ(faults.inverted, 0u);
+                EXPECT_EQ(faults.overlapping, 0u);
+            }
 }
