@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <kybrep/KyaEdgeMerger.h>
+#include <kygeometry/DelaunayTriangulator.h>
 #include <kymodel/KymModel.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,12 +30,18 @@ std::vector<int> KnownCrossedFaces(const std::string& name)
 
 }  // namespace
 
+// At the program's seed and 15 more: a face must not mesh or fail by the order its points go in.
 TEST(RealBrepTessellation, EveryBodyOfTheTestFilesTessellatesWholeAndSolidsClose)
 {
     const auto files = KyTest::AllVersionSampleFiles();
     if (files.empty()) GTEST_SKIP() << "no 3dm test data";
+    struct SeedReset {
+        ~SeedReset() { Ky::DelaunayTriangulator::DelaunayTriangulator::SeedShuffle(0); }
+    } reset;
     size_t bodies = 0, solids = 0, crossed = 0;
+    for (std::uint32_t seed = 0; seed < 16; ++seed)
     for (const auto& file : files) {
+        Ky::DelaunayTriangulator::DelaunayTriangulator::SeedShuffle(seed);
         auto model = Ky::KymModel::CreateModel();
         const auto breps = KyTest::LoadBrepBodiesWithEdgePerTrim(*model, file);
         if (breps.empty()) continue;
@@ -46,7 +54,7 @@ TEST(RealBrepTessellation, EveryBodyOfTheTestFilesTessellatesWholeAndSolidsClose
         const ON_3dVector sides = box.Diagonal();
         const double d = 0.0002 * std::max({sides.x, sides.y, sides.z});
         for (const auto& b : breps) {
-            SCOPED_TRACE(b.name);
+            SCOPED_TRACE(b.name + " seed " + std::to_string(seed));
             Ky::KyaEdgeMerger(d, kCurveTole)(b.body);
             RecordingObserver observer;
             const auto shape = b.body->Tessellate(d, kCreaseAngle, kCurveTole, &observer);

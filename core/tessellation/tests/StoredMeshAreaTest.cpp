@@ -86,7 +86,7 @@ std::map<ON_UUID, double> StoredAreasById(const ONX_Model& onx)
 }  // namespace
 
 // The render meshes stored in the files are the modeller's own tessellation of each face: every body the import
-// makes of them, tessellated at the program's values, has their area within 2 %, in the import's millimetres.
+// makes of them, tessellated at the program's values, has their area within 0.5 %, in the import's millimetres.
 TEST(RealBrepTessellation, BodyAreasAgreeWithTheStoredRenderMeshes)
 {
     size_t files = 0, compared = 0;
@@ -126,7 +126,7 @@ TEST(RealBrepTessellation, BodyAreasAgreeWithTheStoredRenderMeshes)
             SCOPED_TRACE(ON_UuidToString(id, text));
             ASSERT_NE(found, tessellated.end()) << "no body for an object with stored meshes";
             const double expected = area * scale * scale;
-            EXPECT_NEAR(found->second, expected, 0.02 * expected);
+            EXPECT_NEAR(found->second, expected, 0.005 * expected);
             ++compared;
         }
     }
