@@ -6,18 +6,18 @@
 #include <cstddef>
 #include <vector>
 
+#include "ExactPredicates.h"
 #include "kygeometry/DelaunayTriangulator.h"
 
 namespace Ky::DelaunayTriangulator {
 
-// The first edge of the triangle that has p strictly on its right, or -1.
+// The first edge of the triangle that has p strictly on its right by exact orientation, or -1. Exact, a walk by
+// it through a Delaunay triangulation never comes back to a triangle; rounded, it can circle for long among
+// the cocircular triangles of a lattice.
 inline int WalkExit(ON_2dPoint const& p, ON_2dPoint const c[3])
 {
-    for (int i = 0; i < 3; ++i) {
-        ON_2dPoint const& a = c[i];
-        ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
-        if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0) return i;
-    }
+    for (int i = 0; i < 3; ++i)
+        if (ExactPredicates::Orientation(c[i], c[i == 2 ? 0 : i + 1], p) < 0) return i;
     return -1;
 }
 // Strictly left of every edge with the search's own test, and by more than the rounding of the

@@ -237,10 +237,10 @@ PointRelation IndexTriangulation::ExactRelationIn(std::uint32_t f, PointRelation
 {
     ON_2dPoint c[3];
     Corners(f, c);
-    ON_2dPoint const* far[3] = {};
-    for (std::uint32_t i = 0; i < 3; ++i)
-        if (const std::uint32_t t = Twin(3 * f + i); t != kNone) far[i] = &m_points[Origin(Prev(t))];
-    return ExactRelation(relation, p, c, far);
+    return ExactRelation(relation, p, c, [this, f](int i) -> ON_2dPoint const* {
+        const std::uint32_t t = Twin(3 * f + static_cast<std::uint32_t>(i));
+        return t == kNone ? nullptr : &m_points[Origin(Prev(t))];
+    });
 }
 
 std::uint32_t IndexTriangulation::ExactlyLocate(ON_2dPoint const& p, std::uint32_t face) const
@@ -290,15 +290,13 @@ std::uint32_t IndexTriangulation::SearchAround(double tolerance, ON_2dPoint cons
     const std::size_t faceCount = m_triangles.size();
     std::uint32_t face = start;
     std::uint32_t previous = kNone;
-    for (std::size_t step = 0; step <= faceCount; ++step) {
+    for (int step = 0; step < kMaxWalkSteps; ++step) {
         ON_2dPoint c[3];
         Corners(face, c);
         std::uint32_t next = kNone;
         for (int i = 0; i < 3 && next == kNone; ++i) {
-            ON_2dPoint const& a = c[i];
-            ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
             // Only a clear sign leads on: a point not a number stays where the walk starts.
-            if (!((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0)) continue;
+            if (!(ExactPredicates::Orientation(c[i], c[i == 2 ? 0 : i + 1], p) < 0)) continue;
             const std::uint32_t across = Twin(3 * face + static_cast<std::uint32_t>(i));
             if (across != kNone && across / 3 != previous) next = across / 3;
         }

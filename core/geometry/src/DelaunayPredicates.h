@@ -126,8 +126,9 @@ inline bool CrossesClearOfTheEnds(double tolerance, double epsilon, ON_2dPoint c
 // splitting the triangle, or the edge with the far corner across it (null on a border), must leave every piece
 // counter-clockwise by exact orientation. A point near an edge whose split would turn a piece goes inside where it
 // lies inside, onto the edge where it lies exactly on one; Outside says p lies outside c and must be located anew.
-inline PointRelation ExactRelation(PointRelation relation, ON_2dPoint const& p, ON_2dPoint const c[3],
-                                   ON_2dPoint const* const far[3])
+// far(i) gives the far corner across edge i, or null; it is asked only for edges p may be put on.
+template <class Far>
+PointRelation ExactRelation(PointRelation relation, ON_2dPoint const& p, ON_2dPoint const c[3], Far const& far)
 {
     const int r = static_cast<int>(relation);
     if (r >= 2 && r <= 4) return relation;
@@ -136,8 +137,8 @@ inline PointRelation ExactRelation(PointRelation relation, ON_2dPoint const& p, 
     auto splits = [&](int i) {
         const int j = i == 2 ? 0 : i + 1, k = j == 2 ? 0 : j + 1;
         if (o[j] <= 0 || o[k] <= 0) return false;
-        return !far[i] || (ExactPredicates::Orientation(*far[i], c[j], p) > 0 &&
-                           ExactPredicates::Orientation(c[i], *far[i], p) > 0);
+        ON_2dPoint const* d = far(i);
+        return !d || (ExactPredicates::Orientation(*d, c[j], p) > 0 && ExactPredicates::Orientation(c[i], *d, p) > 0);
     };
     if (r >= 5 && splits(r - 5)) return relation;
     if (o[0] < 0 || o[1] < 0 || o[2] < 0) return PointRelation::Outside;

@@ -404,13 +404,12 @@ namespace {
 PointRelation ExactRelationIn(FaceT const* face, PointRelation relation, ON_2dPoint const& p)
 {
     ON_2dPoint c[3];
-    ON_2dPoint const* far[3] = {};
-    HalfEdgeT const* h = face->edge;
-    for (int i = 0; i < 3; ++i, h = h->next) {
-        c[i] = h->origin->point;
-        if (h->twin && h->twin->face) far[i] = &h->twin->Prev()->origin->point;
-    }
-    return ExactRelation(relation, p, c, far);
+    HalfEdgeT const* h[3] = {face->edge, face->edge->next, face->edge->next->next};
+    for (int i = 0; i < 3; ++i) c[i] = h[i]->origin->point;
+    return ExactRelation(relation, p, c, [&h](int i) -> ON_2dPoint const* {
+        HalfEdgeT const* t = h[i]->twin;
+        return t && t->face ? &t->Prev()->origin->point : nullptr;
+    });
 }
 
 // The face that holds p by exact orientation, its edges included: a walk from start across an edge that has p on
@@ -596,21 +595,22 @@ void PrefetchAround(FaceT const* face, int stage)
 // lies on as far as rounding can tell; the triangles that come within the tolerance of p then share a corner
 // with that one. The walk tries its triangle first, then those around its corners; when none holds p (a
 // walk cut short, slivers thinner than the tolerance), every face is tried in list order.
+// The steps of SearchAround's walk, as many as the plain walk's.
+constexpr int kSearchWalkSteps = 4096;
+
 TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* start, Factory const& factory,
                            PointRelation& relation)
 {
     const std::size_t faceCount = factory.FaceCount();
     FaceT const* face = start;
     FaceT const* previous = nullptr;
-    for (std::size_t step = 0; face && step <= faceCount; ++step) {
+    for (int step = 0; face && step < kSearchWalkSteps; ++step) {
         ON_2dPoint const* c = NodeOf(face)->corners;
         HalfEdgeT const* h = face->edge;
         FaceT const* next = nullptr;
         for (int i = 0; i < 3 && !next; ++i, h = h->next) {
-            ON_2dPoint const& a = c[i];
-            ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
             // Only a clear sign leads on: a point not a number stays where the walk starts.
-            if (!((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0)) continue;
+            if (!(ExactPredicates::Orientation(c[i], c[i == 2 ? 0 : i + 1], p) < 0)) continue;
             FaceT const* across = h->twin ? h->twin->face : nullptr;
             if (across && across != previous) next = across;
         }
