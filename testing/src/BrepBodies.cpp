@@ -185,6 +185,9 @@ std::vector<BrepBody> LoadBrepBodiesWithEdgePerTrim(Ky::KymModel& model, const s
         if (const Facts* f = MatchFacts(facts, *brep)) {
             entry.factEdges = f->edges;
             entry.factSolid = f->solid;
+        } else if (facts.empty()) {
+            // A file without facts (the build's own sample): openNURBS says it as the facts would.
+            entry.factSolid = brep->IsSolid();
         }
         entry.tolerance = onx.m_settings.m_ModelUnitsAndTolerances.m_absolute_tolerance;
         entry.body = BuildBody(model, *brep, entry.surfaceForms);
