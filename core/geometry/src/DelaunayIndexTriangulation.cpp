@@ -613,6 +613,18 @@ bool IndexTriangulation::InsertConstraintStep(std::uint32_t from, std::uint32_t 
         next = end;
         return false;
     }
+    if (const std::uint32_t t = Twin(e); t != kNone && Id(e) == 0 && Id(t) == 0) {
+        // Rounded off the edge, x would turn a piece of a sliver; the flip, where it keeps both triangles turning,
+        // takes the sliver away instead.
+        ON_2dPoint const& d = m_points[Origin(Prev(t))];
+        if (!SplitKeepsTurning(m_points[b], m_points[c], m_points[from], &d, x) &&
+            FlipKeepsTurning(m_points[b], m_points[c], m_points[from], d)) {
+            std::uint32_t flipped[2];
+            FlipEdge(e, flipped);
+            next = from;
+            return false;
+        }
+    }
     if (m_points.size() >= kNone / 6) throw std::length_error("too many vertices");
     const auto v = static_cast<std::uint32_t>(m_points.size());
     m_points.push_back(x);

@@ -122,6 +122,19 @@ inline bool CrossesClearOfTheEnds(double tolerance, double epsilon, ON_2dPoint c
     return std::fabs(s) >= ms && std::fabs(s - 1.0) >= ms && std::fabs(tt) >= mt && std::fabs(tt - 1.0) >= mt;
 }
 
+// Whether splitting the edge BC of the counter-clockwise triangle (B, C, F) at x, with D the far corner across it
+// (null on a border), leaves every piece counter-clockwise; and whether flipping BC does.
+inline bool SplitKeepsTurning(ON_2dPoint const& B, ON_2dPoint const& C, ON_2dPoint const& F, ON_2dPoint const* D,
+                              ON_2dPoint const& x)
+{
+    if (ExactPredicates::Orientation(B, x, F) <= 0 || ExactPredicates::Orientation(x, C, F) <= 0) return false;
+    return !D || (ExactPredicates::Orientation(C, x, *D) > 0 && ExactPredicates::Orientation(x, B, *D) > 0);
+}
+inline bool FlipKeepsTurning(ON_2dPoint const& B, ON_2dPoint const& C, ON_2dPoint const& F, ON_2dPoint const& D)
+{
+    return ExactPredicates::Orientation(B, D, F) > 0 && ExactPredicates::Orientation(C, F, D) > 0;
+}
+
 // The relation of p to the triangle c that point insertion may act on, from the one found with the tolerance:
 // splitting the triangle, or the edge with the far corner across it (null on a border), must leave every piece
 // counter-clockwise by exact orientation. A point near an edge whose split would turn a piece goes inside where it

@@ -154,9 +154,6 @@ TEST(DelaunayExactness, AdversarialSmallSetsAtEveryScale)
         for (double nearFactor : {0.1, 1.0, 10.0})
             for (std::uint32_t seed = 0; seed < 16; ++seed)
                 for (bool history : {false, true}) {
-                    // Known fault: here a constraint split point, rounded off the crossed edge, lands beyond the
-                    // apex of a sliver and turns two triangles.
-                    if (scale == 1.0 && nearFactor == 1.0 && seed == 7) continue;
                     SCOPED_TRACE("scale " + std::to_string(scale) + " near " + std::to_string(nearFactor) + " seed " +
                                  std::to_string(seed) + (history ? " history" : ""));
                     DT::DelaunayTriangulator::SeedShuffle(seed);
