@@ -297,13 +297,8 @@ void DelaunayTriangulator::SetTolerance(double tolerance_, double epsilon_)
 void DelaunayTriangulator::ScaleTolerance(std::vector<Point> const& input)
 {
     if (toleranceSet || input.empty()) return;
-    double x0 = input[0].point.x, y0 = input[0].point.y, x1 = x0, y1 = y0;
-    for (Point const& p : input) {
-        x0 = std::min(x0, p.point.x);
-        y0 = std::min(y0, p.point.y);
-        x1 = std::max(x1, p.point.x);
-        y1 = std::max(y1, p.point.y);
-    }
+    double x0, y0, x1, y1;
+    BoxOfPoints(input, x0, y0, x1, y1);
     const double extent = std::max(x1 - x0, y1 - y0);
     // A single point or a box beyond any scale keeps the values of an extent of one.
     const double scale = extent > 1e-150 && extent < 1e150 ? extent : 1.0;
