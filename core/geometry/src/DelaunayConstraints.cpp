@@ -109,6 +109,9 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
         factory.SetConstraintId(h, id);
         return true;
     }
+    // Back along the border of the domain: a loop whose trim ends overshoot runs to and fro there, over nothing.
+    for (HalfEdgeT* h : out)
+        if (HalfEdgeT* back = h->Prev(); back->origin == to && !back->twin) return true;
     const double span = SquaredDistance(from->point, to->point);
     for (HalfEdgeT* h : out) {
         VertexT* w = h->next->origin;
