@@ -112,7 +112,7 @@ inline Expansion<16> Cross(Pair const& x0, Pair const& y0, Pair const& x1, Pair 
 }
 
 [[gnu::noinline]] inline int InCircleExact(ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const& c,
-                                          ON_2dPoint const& d)
+                                           ON_2dPoint const& d)
 {
     const Pair ax = Pair::Difference(a.x, d.x), ay = Pair::Difference(a.y, d.y);
     const Pair bx = Pair::Difference(b.x, d.x), by = Pair::Difference(b.y, d.y);
@@ -158,8 +158,8 @@ inline int InCircle(ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const& 
     const double ab1 = ax * by, ab2 = ay * bx;
     const double la = ax * ax + ay * ay, lb = bx * bx + by * by, lc = cx * cx + cy * cy;
     const double det = la * (bc1 - bc2) + lb * (ca1 - ca2) + lc * (ab1 - ab2);
-    const double permanent =
-        la * (std::fabs(bc1) + std::fabs(bc2)) + lb * (std::fabs(ca1) + std::fabs(ca2)) + lc * (std::fabs(ab1) + std::fabs(ab2));
+    const double permanent = la * (std::fabs(bc1) + std::fabs(bc2)) + lb * (std::fabs(ca1) + std::fabs(ca2)) +
+                             lc * (std::fabs(ab1) + std::fabs(ab2));
     // Differences, squares, products and the sums over them: fewer than 12 roundings along any term.
     const double bound = 12.0 * Detail::kUnit * permanent;
     if (det > bound) return 1;

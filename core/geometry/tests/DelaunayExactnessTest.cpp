@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,11 +35,15 @@ Faults CheckOutput(KyTest::DelaunayOutput const& o)
     for (std::size_t h = 0; h < o.halfEdges.size(); ++h) {
         DT::TriangleHalfEdge const& e = o.halfEdges[h];
         ON_2dPoint const& p = o.vertices[static_cast<std::size_t>(e.vertex)].point;
-        ON_2dPoint const& a = o.vertices[static_cast<std::size_t>(o.halfEdges[static_cast<std::size_t>(e.next)].vertex)].point;
-        ON_2dPoint const& b = o.vertices[static_cast<std::size_t>(o.halfEdges[static_cast<std::size_t>(e.prev)].vertex)].point;
+        ON_2dPoint const& a =
+            o.vertices[static_cast<std::size_t>(o.halfEdges[static_cast<std::size_t>(e.next)].vertex)].point;
+        ON_2dPoint const& b =
+            o.vertices[static_cast<std::size_t>(o.halfEdges[static_cast<std::size_t>(e.prev)].vertex)].point;
         const ON_2dVector u = a - p, w = b - p;
         angles[static_cast<std::size_t>(e.vertex)] += std::atan2(u.x * w.y - u.y * w.x, u.x * w.x + u.y * w.y);
-        if (e.twin < 0) open[static_cast<std::size_t>(e.vertex)] = open[static_cast<std::size_t>(o.halfEdges[static_cast<std::size_t>(e.next)].vertex)] = 1;
+        if (e.twin < 0)
+            open[static_cast<std::size_t>(e.vertex)] =
+                open[static_cast<std::size_t>(o.halfEdges[static_cast<std::size_t>(e.next)].vertex)] = 1;
     }
     for (std::size_t v = 0; v < angles.size(); ++v)
         if (open[v] ? angles[v] > 2.0 * M_PI + 1e-6 : std::fabs(angles[v] - 2.0 * M_PI) > 1e-6) ++faults.overlapping;
@@ -77,7 +81,8 @@ std::vector<Distribution> HardDistributions()
     for (int i = 0; i < 20000; ++i) sets.back().points.emplace_back(1e-4 * unit(rng), 1e-4 * unit(rng));
     sets.push_back({"cluster 1e-6 in 2000", {}});
     for (int i = 0; i < 20000; ++i) sets.back().points.emplace_back(1e-6 * unit(rng), 1e-6 * unit(rng));
-    for (int i = 0; i < 200; ++i) sets.back().points.emplace_back(2000.0 * unit(rng) - 1000.0, 2000.0 * unit(rng) - 1000.0);
+    for (int i = 0; i < 200; ++i)
+        sets.back().points.emplace_back(2000.0 * unit(rng) - 1000.0, 2000.0 * unit(rng) - 1000.0);
     return sets;
 }
 
