@@ -146,42 +146,37 @@ inline int Orientation(ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint cons
     return Detail::OrientExact(a, b, c);
 }
 
-// For a, b, c counter-clockwise: 1 when d lies inside their circle, -1 outside, 0 on it (the sign turns with the
-// orientation).
-inline int InCircle(ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const& c, ON_2dPoint const& d)
+namespace Detail {
+
+// The in-circle sign evaluated in T with the unit of rounding unit, or 2 where the value does not clear the bound
+// on its rounding (differences, squares, products and the sums over them: fewer than 12 roundings along any term).
+template <class T>
+int InCircleFiltered(ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const& c, ON_2dPoint const& d, T unit)
 {
-    const double ax = a.x - d.x, ay = a.y - d.y;
-    const double bx = b.x - d.x, by = b.y - d.y;
-    const double cx = c.x - d.x, cy = c.y - d.y;
-    const double bc1 = bx * cy, bc2 = by * cx;
-    const double ca1 = cx * ay, ca2 = cy * ax;
-    const double ab1 = ax * by, ab2 = ay * bx;
-    const double la = ax * ax + ay * ay, lb = bx * bx + by * by, lc = cx * cx + cy * cy;
-    const double det = la * (bc1 - bc2) + lb * (ca1 - ca2) + lc * (ab1 - ab2);
-    const double permanent = la * (std::fabs(bc1) + std::fabs(bc2)) + lb * (std::fabs(ca1) + std::fabs(ca2)) +
-                             lc * (std::fabs(ab1) + std::fabs(ab2));
-    // Differences, squares, products and the sums over them: fewer than 12 roundings along any term.
-    const double bound = 12.0 * Detail::kUnit * permanent;
+    const T ax = T(a.x) - d.x, ay = T(a.y) - d.y;
+    const T bx = T(b.x) - d.x, by = T(b.y) - d.y;
+    const T cx = T(c.x) - d.x, cy = T(c.y) - d.y;
+    const T bc1 = bx * cy, bc2 = by * cx;
+    const T ca1 = cx * ay, ca2 = cy * ax;
+    const T ab1 = ax * by, ab2 = ay * bx;
+    const T la = ax * ax + ay * ay, lb = bx * bx + by * by, lc = cx * cx + cy * cy;
+    const T det = la * (bc1 - bc2) + lb * (ca1 - ca2) + lc * (ab1 - ab2);
+    const T permanent = la * (std::fabs(bc1) + std::fabs(bc2)) + lb * (std::fabs(ca1) + std::fabs(ca2)) +
+                        lc * (std::fabs(ab1) + std::fabs(ab2));
+    const T bound = T(12) * unit * permanent;
     if (det > bound) return 1;
     if (-det > bound) return -1;
-    if (!std::isfinite(det)) return 0;
-    // Again with 64-bit significands, under the same count of roundings of their smaller unit.
-    {
-        using L = long double;
-        const L ax = L(a.x) - d.x, ay = L(a.y) - d.y;
-        const L bx = L(b.x) - d.x, by = L(b.y) - d.y;
-        const L cx = L(c.x) - d.x, cy = L(c.y) - d.y;
-        const L bc1 = bx * cy, bc2 = by * cx;
-        const L ca1 = cx * ay, ca2 = cy * ax;
-        const L ab1 = ax * by, ab2 = ay * bx;
-        const L la = ax * ax + ay * ay, lb = bx * bx + by * by, lc = cx * cx + cy * cy;
-        const L det = la * (bc1 - bc2) + lb * (ca1 - ca2) + lc * (ab1 - ab2);
-        const L permanent = la * (std::fabs(bc1) + std::fabs(bc2)) + lb * (std::fabs(ca1) + std::fabs(ca2)) +
-                            lc * (std::fabs(ab1) + std::fabs(ab2));
-        const L bound = 12.0L * Detail::kLongUnit * permanent;
-        if (det > bound) return 1;
-        if (-det > bound) return -1;
-    }
+    return std::isfinite(det) ? 2 : 0;
+}
+
+}  // namespace Detail
+
+// For a, b, c counter-clockwise: 1 when d lies inside their circle, -1 outside, 0 on it (the sign turns with the
+// orientation). In doubles first, then with 64-bit significands, then exactly.
+inline int InCircle(ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const& c, ON_2dPoint const& d)
+{
+    if (const int sign = Detail::InCircleFiltered(a, b, c, d, Detail::kUnit); sign != 2) return sign;
+    if (const int sign = Detail::InCircleFiltered(a, b, c, d, Detail::kLongUnit); sign != 2) return sign;
     return Detail::InCircleExact(a, b, c, d);
 }
 

@@ -117,17 +117,24 @@ bool LoopsCross(std::vector<std::vector<ON_2dPoint>> const& loops)
     return false;
 }
 
-}  // namespace
-
-TEST(DelaunayMeshTriangulate, SingleCellSquareAndFailures)
+// The plane z = 0 over the unit square of parameters, a single cell of the surface tree.
+void UnitSquarePlane(ON_NurbsSurface& plane)
 {
-    ON_NurbsSurface plane(3, false, 2, 2, 2, 2);
+    plane.Create(3, false, 2, 2, 2, 2);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) plane.SetCV(i, j, ON_3dPoint(i, j, 0));
     for (int dir = 0; dir < 2; ++dir) {
         plane.SetKnot(dir, 0, 0.0);
         plane.SetKnot(dir, 1, 1.0);
     }
+}
+
+}  // namespace
+
+TEST(DelaunayMeshTriangulate, SingleCellSquareAndFailures)
+{
+    ON_NurbsSurface plane;
+    UnitSquarePlane(plane);
     Ky::Tessellator::Factory factory(0.0, plane, nullptr, nullptr);
     ASSERT_TRUE(Ky::CreateSurfaceTree(1e-3, plane, &factory));
     ASSERT_TRUE(plane.SurfaceTree()->Root()->IsLeaf());
@@ -234,13 +241,8 @@ TEST(DelaunayMeshTriangulate, BrepFacesOfSampleFiles)
 // loop meshes whole at every seed.
 TEST(DelaunayMeshTriangulate, LoopBackAlongTheBorderMeshes)
 {
-    ON_NurbsSurface plane(3, false, 2, 2, 2, 2);
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) plane.SetCV(i, j, ON_3dPoint(i, j, 0));
-    for (int dir = 0; dir < 2; ++dir) {
-        plane.SetKnot(dir, 0, 0.0);
-        plane.SetKnot(dir, 1, 1.0);
-    }
+    ON_NurbsSurface plane;
+    UnitSquarePlane(plane);
     Ky::Tessellator::Factory factory(0.0, plane, nullptr, nullptr);
     ASSERT_TRUE(Ky::CreateSurfaceTree(1e-3, plane, &factory));
     const std::vector<ON_2dPoint> loop = {{0, 1}, {0, 0.7}, {0, 0.4}, {0, 0.45}, {0.5, 0.45}, {1, 0.45}, {1, 1}, {0.5, 1}};
