@@ -157,7 +157,7 @@ std::vector<std::filesystem::path> BrepSampleFiles()
 std::vector<std::filesystem::path> AllVersionSampleFiles()
 {
     std::vector<std::filesystem::path> files;
-    for (const char* folder : {"3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7"})
+    for (const char* folder : {"3dm/V2", "3dm/V3", "3dm/V4", "3dm/V5", "3dm/V6", "3dm/V7", "3dm-pending/V4"})
         if (const auto dir = FindTestData(folder))
             for (const auto& entry : std::filesystem::directory_iterator(*dir))
                 if (entry.path().extension() == ".3dm") files.push_back(entry.path());
@@ -185,6 +185,9 @@ std::vector<BrepBody> LoadBrepBodiesWithEdgePerTrim(Ky::KymModel& model, const s
         if (const Facts* f = MatchFacts(facts, *brep)) {
             entry.factEdges = f->edges;
             entry.factSolid = f->solid;
+        } else if (facts.empty()) {
+            // A file without facts (the build's own sample): openNURBS says it as the facts would.
+            entry.factSolid = brep->IsSolid();
         }
         entry.tolerance = onx.m_settings.m_ModelUnitsAndTolerances.m_absolute_tolerance;
         entry.body = BuildBody(model, *brep, entry.surfaceForms);

@@ -4,7 +4,8 @@
 // stay close to flat over the sizes. Fresh memory is slow to fault in on some virtual machines: run with
 // --benchmark_repetitions=2 or more and read the later runs. "brio:1" hands the points over already in the
 // triangulator's insertion order with its ordering off, to show what the ordering itself costs.
-// Also small concave polygons one at a time, as the OBJ reader triangulates its faces.
+// Also small concave polygons one at a time, as the OBJ reader triangulates its faces, and points packed closer
+// than the tolerance, plain and through the history graph.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -216,6 +217,33 @@ BENCHMARK(BM_Delaunay)
     ->ArgNames({"points", "brio"})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// Points packed closer than the tolerance: 100 over the unit square and a lattice of 447 x 447 points 2e-9 apart
+// inside it, most of them duplicates of the few it keeps, every four neighbours on one circle. state.range(0): 1
+// through the history graph, 0 plain; the plain run must not be the slower.
+void BM_DensePoints(benchmark::State& state)
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<DT::Point> points;
+    for (int i = 0; i < 100; ++i) points.push_back({ON_2dPoint(u(rng), u(rng)), reinterpret_cast<void*>(points.size() + 1)});
+    for (int i = 0; i < 447; ++i)
+        for (int j = 0; j < 447; ++j)
+            points.push_back({ON_2dPoint(0.5 + 2e-9 * i, 0.5 + 2e-9 * j), reinterpret_cast<void*>(points.size() + 1)});
+    std::size_t triangles = 0;
+    for (auto _ : state) {
+        DT::DelaunayTriangulator::SeedShuffle(1);
+        DT::DelaunayTriangulator t(state.range(0) != 0);
+        if (!t.Triangulate(points, {})) state.SkipWithError("triangulation failed");
+        std::vector<DT::TriangleFace> faces;
+        std::vector<DT::TriangleHalfEdge> halfEdges;
+        std::vector<DT::TriangleVertex> vertices;
+        t.RetrieveTriangles(faces, halfEdges, vertices);
+        triangles = faces.size();
+    }
+    state.counters["triangles"] = double(triangles);
+}
+BENCHMARK(BM_DensePoints)->Arg(0)->Arg(1)->ArgNames({"history"})->Unit(benchmark::kSecond)->Iterations(1);
 
 // A 20-corner star as one closed loop, the way a mesh reader hands over a polygon.
 void BM_ConcavePolygon(benchmark::State& state)

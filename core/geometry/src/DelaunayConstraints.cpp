@@ -109,6 +109,9 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
         factory.SetConstraintId(h, id);
         return true;
     }
+    // Back along the border of the domain: a loop whose trim ends overshoot runs to and fro there, over nothing.
+    for (HalfEdgeT* h : out)
+        if (HalfEdgeT* back = h->Prev(); back->origin == to && !back->twin) return true;
     const double span = SquaredDistance(from->point, to->point);
     for (HalfEdgeT* h : out) {
         VertexT* w = h->next->origin;
@@ -163,6 +166,18 @@ bool DelaunayTriangulator::InsertConstraintImpl(VertexT* from, VertexT* to, int 
         factory.SetConstraintId(h, id);
         next = end;
         return false;
+    }
+    if (HalfEdgeT* t = e->twin; t && t->face && e->attribute == 0 && t->attribute == 0) {
+        // Rounded off the edge, x would turn a piece of a sliver; the flip, where it keeps both triangles turning,
+        // takes the sliver away instead.
+        ON_2dPoint const& d = t->Prev()->origin->point;
+        if (!SplitKeepsTurning(b->point, c->point, from->point, &d, x) &&
+            FlipKeepsTurning(b->point, c->point, from->point, d)) {
+            HalfEdgeT* flipped[2];
+            FlipEdge(e, flipped);
+            next = from;
+            return false;
+        }
     }
     VertexT* v = factory.CreateVertex(x);
     TriangleNode* node = static_cast<TriangleNode*>(e->face->attribute);

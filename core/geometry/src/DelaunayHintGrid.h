@@ -6,18 +6,18 @@
 #include <cstddef>
 #include <vector>
 
+#include "ExactPredicates.h"
 #include "kygeometry/DelaunayTriangulator.h"
 
 namespace Ky::DelaunayTriangulator {
 
-// The first edge of the triangle that has p strictly on its right, or -1.
+// The first edge of the triangle that has p strictly on its right by exact orientation, or -1. Exact, a walk by
+// it through a Delaunay triangulation never comes back to a triangle; rounded, it can circle for long among
+// the cocircular triangles of a lattice.
 inline int WalkExit(ON_2dPoint const& p, ON_2dPoint const c[3])
 {
-    for (int i = 0; i < 3; ++i) {
-        ON_2dPoint const& a = c[i];
-        ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
-        if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0) return i;
-    }
+    for (int i = 0; i < 3; ++i)
+        if (ExactPredicates::Orientation(c[i], c[i == 2 ? 0 : i + 1], p) < 0) return i;
     return -1;
 }
 // Strictly left of every edge with the search's own test, and by more than the rounding of the
@@ -38,6 +38,19 @@ inline bool ClearlyInside(double tolerance, ON_2dPoint const& p, ON_2dPoint cons
     return true;
 }
 
+// The box of points, which must not be empty.
+inline void BoxOfPoints(std::vector<Point> const& points, double& x0, double& y0, double& x1, double& y1)
+{
+    x0 = x1 = points[0].point.x;
+    y0 = y1 = points[0].point.y;
+    for (Point const& p : points) {
+        x0 = std::min(x0, p.point.x);
+        y0 = std::min(y0, p.point.y);
+        x1 = std::max(x1, p.point.x);
+        y1 = std::max(y1, p.point.y);
+    }
+}
+
 // Cell is the triangle's handle; empty says a cell holds none yet.
 template <class Cell>
 class HintGrid {
@@ -46,13 +59,8 @@ public:
     {
         // A handful of points is found from the root as quickly as by any walk.
         if (points.size() < kMinPoints) return;
-        double x0 = points[0].point.x, y0 = points[0].point.y, x1 = x0, y1 = y0;
-        for (Point const& p : points) {
-            x0 = std::min(x0, p.point.x);
-            y0 = std::min(y0, p.point.y);
-            x1 = std::max(x1, p.point.x);
-            y1 = std::max(y1, p.point.y);
-        }
+        double x0, y0, x1, y1;
+        BoxOfPoints(points, x0, y0, x1, y1);
         while (m_levels < 11 && (std::size_t(1) << (2 * m_levels + 2)) <= points.size()) ++m_levels;
         const double side = std::max(x1 - x0, y1 - y0);
         if (!(side > 0.0) || !std::isfinite(side)) return;

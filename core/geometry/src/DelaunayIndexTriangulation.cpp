@@ -208,6 +208,15 @@ void IndexTriangulation::InsertPointInLeaf(std::uint32_t f, PointRelation relati
         Corners(f, c);
         relation = RelationOfPointToTriangle(classifyTolerance, m_points[v], c);
     }
+    relation = ExactRelationIn(f, relation, m_points[v]);
+    if (relation == PointRelation::Outside) {
+        // Rounding or the tolerance put v in a triangle it lies outside of.
+        f = ExactlyLocate(m_points[v], f);
+        if (f == kNone) throw std::runtime_error("cannot insert point");
+        ON_2dPoint c[3];
+        Corners(f, c);
+        relation = ExactRelationIn(f, GetRelationOfPointToTriangle(classifyTolerance, m_points[v], c), m_points[v]);
+    }
     const int r = static_cast<int>(relation);
     if (relation == PointRelation::Inside) {
         std::uint32_t out[3];
@@ -222,6 +231,38 @@ void IndexTriangulation::InsertPointInLeaf(std::uint32_t f, PointRelation relati
         SplitOnEdge(v, 3 * f + static_cast<std::uint32_t>(r - 5), out);
         for (std::uint32_t x : out) LegalizeEdge(v, x);
     }
+}
+
+PointRelation IndexTriangulation::ExactRelationIn(std::uint32_t f, PointRelation relation, ON_2dPoint const& p) const
+{
+    ON_2dPoint c[3];
+    Corners(f, c);
+    return ExactRelation(relation, p, c, [this, f](int i) -> ON_2dPoint const* {
+        const std::uint32_t t = Twin(3 * f + static_cast<std::uint32_t>(i));
+        return t == kNone ? nullptr : &m_points[Origin(Prev(t))];
+    });
+}
+
+std::uint32_t IndexTriangulation::ExactlyLocate(ON_2dPoint const& p, std::uint32_t face) const
+{
+    constexpr std::size_t kSteps = 1u << 16;
+    auto exit = [&](std::uint32_t f, std::size_t step) -> std::uint32_t {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::uint32_t i = static_cast<std::uint32_t>((step + k) % 3);
+            Triangle const& t = m_triangles[f];
+            if (ExactPredicates::Orientation(m_points[t.v[i]], m_points[t.v[(i + 1) % 3]], p) < 0) return 3 * f + i;
+        }
+        return kNone;
+    };
+    for (std::size_t step = 0; face != kNone && step < kSteps; ++step) {
+        const std::uint32_t s = exit(face, step);
+        if (s == kNone) return face;
+        const std::uint32_t t = Twin(s);
+        face = t == kNone ? kNone : t / 3;
+    }
+    for (std::uint32_t f = 0, n = static_cast<std::uint32_t>(m_triangles.size()); f < n; ++f)
+        if (exit(f, 0) == kNone) return f;
+    return kNone;
 }
 
 std::uint32_t IndexTriangulation::Locate(ON_2dPoint const& p, double margin, std::uint32_t face) const
@@ -249,15 +290,13 @@ std::uint32_t IndexTriangulation::SearchAround(double tolerance, ON_2dPoint cons
     const std::size_t faceCount = m_triangles.size();
     std::uint32_t face = start;
     std::uint32_t previous = kNone;
-    for (std::size_t step = 0; step <= faceCount; ++step) {
+    for (int step = 0; step < kMaxWalkSteps; ++step) {
         ON_2dPoint c[3];
         Corners(face, c);
         std::uint32_t next = kNone;
         for (int i = 0; i < 3 && next == kNone; ++i) {
-            ON_2dPoint const& a = c[i];
-            ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
             // Only a clear sign leads on: a point not a number stays where the walk starts.
-            if (!((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0)) continue;
+            if (!(ExactPredicates::Orientation(c[i], c[i == 2 ? 0 : i + 1], p) < 0)) continue;
             const std::uint32_t across = Twin(3 * face + static_cast<std::uint32_t>(i));
             if (across != kNone && across / 3 != previous) next = across / 3;
         }
@@ -573,6 +612,18 @@ bool IndexTriangulation::InsertConstraintStep(std::uint32_t from, std::uint32_t 
         SetId(h, id);
         next = end;
         return false;
+    }
+    if (const std::uint32_t t = Twin(e); t != kNone && Id(e) == 0 && Id(t) == 0) {
+        // Rounded off the edge, x would turn a piece of a sliver; the flip, where it keeps both triangles turning,
+        // takes the sliver away instead.
+        ON_2dPoint const& d = m_points[Origin(Prev(t))];
+        if (!SplitKeepsTurning(m_points[b], m_points[c], m_points[from], &d, x) &&
+            FlipKeepsTurning(m_points[b], m_points[c], m_points[from], d)) {
+            std::uint32_t flipped[2];
+            FlipEdge(e, flipped);
+            next = from;
+            return false;
+        }
     }
     if (m_points.size() >= kNone / 6) throw std::length_error("too many vertices");
     const auto v = static_cast<std::uint32_t>(m_points.size());

@@ -106,6 +106,9 @@ private:
     void InsertPointInLeaf(std::uint32_t f, PointRelation relation, double locateTolerance, double classifyTolerance,
                            std::uint32_t v);
 
+    // The relation insertion may act on (see ExactRelation), and the triangle that holds p by exact orientation.
+    PointRelation ExactRelationIn(std::uint32_t f, PointRelation relation, ON_2dPoint const& p) const;
+    std::uint32_t ExactlyLocate(ON_2dPoint const& p, std::uint32_t start) const;
     std::uint32_t Locate(ON_2dPoint const& p, double margin, std::uint32_t start) const;
     std::uint32_t SearchAround(double tolerance, ON_2dPoint const& p, std::uint32_t start, PointRelation& relation) const;
 

@@ -1,60 +1,16 @@
 #pragma once
-// Quick forms of two tests of point insertion that give the full tests' answers: the in-circle test of edge
-// legalization and the classification of a point clearly inside a triangle. Each decides by sums and products
-// where its margin exceeds the rounding of both forms, and leaves the rest to the full test.
+// The tests of point insertion and edge legalization: a quick classification of a point clearly inside a triangle
+// that gives the full test's answer, and the exact orientation and in-circle decisions that keep every triangle
+// counter-clockwise.
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
+#include "ExactPredicates.h"
 #include "kygeometry/PointRelations2D.h"
 #include "opennurbs.h"
 
 namespace Ky::DelaunayTriangulator {
-
-// The circumcentre c of P, A, B relative to P; D is inside when |c - P| > |D - c|. Relative to P the formula is
-// the absolute one in exact arithmetic, without the cancellation that ruins it far from the origin.
-inline bool InsideCircumcircleByCentre(ON_2dPoint const& P, ON_2dPoint const& A, ON_2dPoint const& B,
-                                       ON_2dPoint const& D)
-{
-    const double ax = A.x - P.x, ay = A.y - P.y;
-    const double bx = B.x - P.x, by = B.y - P.y;
-    const double dx = D.x - P.x, dy = D.y - P.y;
-    const double la = ax * ax + ay * ay;
-    const double lb = bx * bx + by * by;
-    const double dd = (by - ay) * ax - (bx - ax) * ay;
-    const double cx = (la * by - lb * ay) / (2.0 * dd);
-    const double cy = (lb * ax - la * bx) / (2.0 * dd);
-    const double rp = cx * cx + cy * cy;
-    const double rd = (dx - cx) * (dx - cx) + (dy - cy) * (dy - cy);
-    return rp > rd;
-}
-
-// The same answer as InsideCircumcircleByCentre. In exact arithmetic on the differences to P, the formula's
-// |c - P|^2 - |D - c|^2 is det / dd with the determinant det below and twice the area dd. With S the largest
-// difference, the formula's rounding stays below about 2e-14 (S^6 / dd + S^4) and det's below 1.4e-14 S^4 while
-// dd is known to a few percent; the margin takes four times that, and anything closer goes to the formula.
-inline bool InsideCircumcircle(ON_2dPoint const& P, ON_2dPoint const& A, ON_2dPoint const& B, ON_2dPoint const& D)
-{
-    const double ax = A.x - P.x, ay = A.y - P.y;
-    const double bx = B.x - P.x, by = B.y - P.y;
-    const double dx = D.x - P.x, dy = D.y - P.y;
-    const double s = std::max(std::max(std::max(std::fabs(ax), std::fabs(ay)), std::max(std::fabs(bx), std::fabs(by))),
-                              std::max(std::fabs(dx), std::fabs(dy)));
-    const double s2 = s * s;
-    const double dd = (by - ay) * ax - (bx - ax) * ay;
-    // Far from overflow and underflow, and the area's own rounding below a sixtieth of it.
-    if (s > 1e-45 && s < 1e45 && dd > 1e-13 * s2) {
-        const double la = ax * ax + ay * ay;
-        const double lb = bx * bx + by * by;
-        const double ld = dx * dx + dy * dy;
-        const double det = dx * (la * by - lb * ay) + dy * (lb * ax - la * bx) - ld * dd;
-        const double margin = 1e-13 * s2 * s2 * (s2 + dd);
-        const double q = det * dd;
-        if (q > margin) return true;
-        if (-q > margin) return false;
-    }
-    return InsideCircumcircleByCentre(P, A, B, D);
-}
 
 // GetRelationOfPointToTriangle(tolerance, p, c), where p lies more than twice the tolerance's distance inside
 // every edge line. Rounding of the orientations and of the full test's feet and crossings stays below 40 units of
@@ -122,6 +78,8 @@ inline bool Crossing(double epsilon, ON_2dPoint const& P, ON_2dPoint const& A, d
                                                        ON_2dPoint const& A, ON_2dPoint const& B, ON_2dPoint const& D,
                                                        int ka, int kb, int kp, int kd, int specials)
 {
+    // The two triangles the flip makes must turn counter-clockwise, whatever rounding says of the crossing.
+    if (ExactPredicates::Orientation(A, D, P) <= 0 || ExactPredicates::Orientation(B, P, D) <= 0) return false;
     const double ux = D.x - P.x, uy = D.y - P.y;
     const double wx = B.x - A.x, wy = B.y - A.y;
     double s, tt;
@@ -145,7 +103,7 @@ inline bool IsIllegalByCorners(double tolerance, double epsilon, ON_2dPoint cons
 {
     const int specials = (ka != 0) + (kb != 0) + (kp != 0) + (kd != 0);
     // Among real points the edge must fail both the circle and the convexity test; most pass the circle.
-    if (specials == 0 && !InsideCircumcircle(P, A, B, D)) return false;
+    if (specials == 0 && ExactPredicates::InCircle(P, A, B, D) <= 0) return false;
     return FlipsOnceInsideTheCircle(tolerance, epsilon, P, A, B, D, ka, kb, kp, kd, specials);
 }
 
@@ -154,6 +112,7 @@ inline bool IsIllegalByCorners(double tolerance, double epsilon, ON_2dPoint cons
 inline bool CrossesClearOfTheEnds(double tolerance, double epsilon, ON_2dPoint const& P, ON_2dPoint const& A,
                                   ON_2dPoint const& B, ON_2dPoint const& D)
 {
+    if (ExactPredicates::Orientation(A, D, P) <= 0 || ExactPredicates::Orientation(B, P, D) <= 0) return false;
     const ON_2dVector u = D - P;
     const ON_2dVector w = B - A;
     double s, tt;
@@ -161,6 +120,50 @@ inline bool CrossesClearOfTheEnds(double tolerance, double epsilon, ON_2dPoint c
     const double ms = tolerance / w.Length();
     const double mt = tolerance / u.Length();
     return std::fabs(s) >= ms && std::fabs(s - 1.0) >= ms && std::fabs(tt) >= mt && std::fabs(tt - 1.0) >= mt;
+}
+
+// Whether splitting the edge BC of the counter-clockwise triangle (B, C, F) at x, with D the far corner across it
+// (null on a border), leaves every piece counter-clockwise; and whether flipping BC does.
+inline bool SplitKeepsTurning(ON_2dPoint const& B, ON_2dPoint const& C, ON_2dPoint const& F, ON_2dPoint const* D,
+                              ON_2dPoint const& x)
+{
+    if (ExactPredicates::Orientation(B, x, F) <= 0 || ExactPredicates::Orientation(x, C, F) <= 0) return false;
+    return !D || (ExactPredicates::Orientation(C, x, *D) > 0 && ExactPredicates::Orientation(x, B, *D) > 0);
+}
+inline bool FlipKeepsTurning(ON_2dPoint const& B, ON_2dPoint const& C, ON_2dPoint const& F, ON_2dPoint const& D)
+{
+    return ExactPredicates::Orientation(B, D, F) > 0 && ExactPredicates::Orientation(C, F, D) > 0;
+}
+
+// The relation of p to the triangle c that point insertion may act on, from the one found with the tolerance:
+// splitting the triangle, or the edge with the far corner across it (null on a border), must leave every piece
+// counter-clockwise by exact orientation. A point near an edge whose split would turn a piece goes inside where it
+// lies inside, onto the edge where it lies exactly on one; Outside says p lies outside c and must be located anew.
+// far(i) gives the far corner across edge i, or null; it is asked only for edges p may be put on.
+template <class Far>
+PointRelation ExactRelation(PointRelation relation, ON_2dPoint const& p, ON_2dPoint const c[3], Far const& far)
+{
+    const int r = static_cast<int>(relation);
+    if (r >= 2 && r <= 4) return relation;
+    int o[3];
+    for (int i = 0; i < 3; ++i) o[i] = ExactPredicates::Orientation(c[i], c[i == 2 ? 0 : i + 1], p);
+    auto splits = [&](int i) {
+        const int j = i == 2 ? 0 : i + 1, k = j == 2 ? 0 : j + 1;
+        if (o[j] <= 0 || o[k] <= 0) return false;
+        ON_2dPoint const* d = far(i);
+        return !d || (ExactPredicates::Orientation(*d, c[j], p) > 0 && ExactPredicates::Orientation(c[i], *d, p) > 0);
+    };
+    if (r >= 5 && splits(r - 5)) return relation;
+    if (o[0] < 0 || o[1] < 0 || o[2] < 0) return PointRelation::Outside;
+    const int zeros = (o[0] == 0) + (o[1] == 0) + (o[2] == 0);
+    if (zeros == 0) return PointRelation::Inside;
+    for (int i = 0; i < 3; ++i) {
+        if (o[i] != 0) continue;
+        // On two edge lines: the corner between them.
+        if (zeros > 1) return static_cast<PointRelation>(2 + (o[i == 0 ? 2 : i - 1] == 0 ? i : i + 1) % 3);
+        return static_cast<PointRelation>(5 + i);
+    }
+    return PointRelation::Outside;
 }
 
 }  // namespace Ky::DelaunayTriangulator

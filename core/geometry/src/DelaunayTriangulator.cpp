@@ -291,6 +291,20 @@ void DelaunayTriangulator::SetTolerance(double tolerance_, double epsilon_)
     tolerance = tolerance_;
     epsilon = epsilon_;
     squaredTolerance = tolerance_ * tolerance_;
+    toleranceSet = true;
+}
+
+void DelaunayTriangulator::ScaleTolerance(std::vector<Point> const& input)
+{
+    if (toleranceSet || input.empty()) return;
+    double x0, y0, x1, y1;
+    BoxOfPoints(input, x0, y0, x1, y1);
+    const double extent = std::max(x1 - x0, y1 - y0);
+    // A single point or a box beyond any scale keeps the values of an extent of one.
+    const double scale = extent > 1e-150 && extent < 1e150 ? extent : 1.0;
+    tolerance = kRelativeTolerance * scale;
+    epsilon = kRelativeEpsilon * scale * scale;
+    squaredTolerance = tolerance * tolerance;
 }
 
 void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput)
@@ -308,6 +322,7 @@ void DelaunayTriangulator::Reset(std::vector<Point> const& input, std::vector<Co
     constraints = constraintInput;
     loopIntersected = false;
     constraintInsertionFailed = false;
+    ScaleTolerance(input);
 }
 
 std::vector<std::size_t> DelaunayTriangulator::InsertionOrder(bool shuffle) const
@@ -378,11 +393,58 @@ bool DelaunayTriangulator::InsertPoint(double locateTolerance, double classifyTo
     return true;
 }
 
+namespace {
+
+// The relation of p to face's triangle that insertion may act on (see ExactRelation).
+PointRelation ExactRelationIn(FaceT const* face, PointRelation relation, ON_2dPoint const& p)
+{
+    ON_2dPoint c[3];
+    HalfEdgeT const* h[3] = {face->edge, face->edge->next, face->edge->next->next};
+    for (int i = 0; i < 3; ++i) c[i] = h[i]->origin->point;
+    return ExactRelation(relation, p, c, [&h](int i) -> ON_2dPoint const* {
+        HalfEdgeT const* t = h[i]->twin;
+        return t && t->face ? &t->Prev()->origin->point : nullptr;
+    });
+}
+
+// The face that holds p by exact orientation, its edges included: a walk from start across an edge that has p on
+// its right (turning the first edge tried with the step, so that no cycle lasts), then every face in list order.
+FaceT* ExactlyLocate(ON_2dPoint const& p, FaceT* start, Factory const& factory)
+{
+    constexpr std::size_t kSteps = 1u << 16;
+    auto exit = [&p](FaceT const* f, std::size_t step) -> HalfEdgeT* {
+        HalfEdgeT* h = f->edge;
+        for (std::size_t i = 0; i < step % 3; ++i) h = h->next;
+        for (int i = 0; i < 3; ++i, h = h->next)
+            if (ExactPredicates::Orientation(h->origin->point, h->next->origin->point, p) < 0) return h;
+        return nullptr;
+    };
+    FaceT* face = start;
+    for (std::size_t step = 0; face && step < kSteps; ++step) {
+        HalfEdgeT* h = exit(face, step);
+        if (!h) return face;
+        face = h->twin ? h->twin->face : nullptr;
+    }
+    for (std::size_t k = 0, n = factory.FaceCount(); k < n; ++k)
+        if (!exit(factory.FaceAt(k), 0)) return factory.FaceAt(k);
+    return nullptr;
+}
+
+}  // namespace
+
 void DelaunayTriangulator::InsertPointInLeaf(TriangleNode* leaf, PointRelation relation, double locateTolerance,
                                              double classifyTolerance, VertexT* v)
 {
     if (!(locateTolerance == classifyTolerance))
         relation = RelationOfPointToTriangle(classifyTolerance, v->point, leaf->corners);
+    relation = ExactRelationIn(leaf->face, relation, v->point);
+    if (relation == PointRelation::Outside) {
+        // Rounding or the tolerance put v in a triangle it lies outside of.
+        FaceT* holder = ExactlyLocate(v->point, leaf->face, factory);
+        if (!holder) throw std::runtime_error("cannot insert point");
+        leaf = NodeOf(holder);
+        relation = ExactRelationIn(holder, GetRelationOfPointToTriangle(classifyTolerance, v->point, leaf->corners), v->point);
+    }
     FaceT* face = leaf->face;
     const int r = static_cast<int>(relation);
     if (relation == PointRelation::Inside) {
@@ -528,21 +590,22 @@ void PrefetchAround(FaceT const* face, int stage)
 // lies on as far as rounding can tell; the triangles that come within the tolerance of p then share a corner
 // with that one. The walk tries its triangle first, then those around its corners; when none holds p (a
 // walk cut short, slivers thinner than the tolerance), every face is tried in list order.
+// The steps of SearchAround's walk, as many as the plain walk's.
+constexpr int kSearchWalkSteps = 4096;
+
 TriangleNode* SearchAround(double tolerance, ON_2dPoint const& p, FaceT const* start, Factory const& factory,
                            PointRelation& relation)
 {
     const std::size_t faceCount = factory.FaceCount();
     FaceT const* face = start;
     FaceT const* previous = nullptr;
-    for (std::size_t step = 0; face && step <= faceCount; ++step) {
+    for (int step = 0; face && step < kSearchWalkSteps; ++step) {
         ON_2dPoint const* c = NodeOf(face)->corners;
         HalfEdgeT const* h = face->edge;
         FaceT const* next = nullptr;
         for (int i = 0; i < 3 && !next; ++i, h = h->next) {
-            ON_2dPoint const& a = c[i];
-            ON_2dPoint const& b = c[i == 2 ? 0 : i + 1];
             // Only a clear sign leads on: a point not a number stays where the walk starts.
-            if (!((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0.0)) continue;
+            if (!(ExactPredicates::Orientation(c[i], c[i == 2 ? 0 : i + 1], p) < 0)) continue;
             FaceT const* across = h->twin ? h->twin->face : nullptr;
             if (across && across != previous) next = across;
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -116,17 +117,24 @@ bool LoopsCross(std::vector<std::vector<ON_2dPoint>> const& loops)
     return false;
 }
 
-}  // namespace
-
-TEST(DelaunayMeshTriangulate, SingleCellSquareAndFailures)
+// The plane z = 0 over the unit square of parameters, a single cell of the surface tree.
+void UnitSquarePlane(ON_NurbsSurface& plane)
 {
-    ON_NurbsSurface plane(3, false, 2, 2, 2, 2);
+    plane.Create(3, false, 2, 2, 2, 2);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) plane.SetCV(i, j, ON_3dPoint(i, j, 0));
     for (int dir = 0; dir < 2; ++dir) {
         plane.SetKnot(dir, 0, 0.0);
         plane.SetKnot(dir, 1, 1.0);
     }
+}
+
+}  // namespace
+
+TEST(DelaunayMeshTriangulate, SingleCellSquareAndFailures)
+{
+    ON_NurbsSurface plane;
+    UnitSquarePlane(plane);
     Ky::Tessellator::Factory factory(0.0, plane, nullptr, nullptr);
     ASSERT_TRUE(Ky::CreateSurfaceTree(1e-3, plane, &factory));
     ASSERT_TRUE(plane.SurfaceTree()->Root()->IsLeaf());
@@ -226,4 +234,26 @@ TEST(DelaunayMeshTriangulate, BrepFacesOfSampleFiles)
     EXPECT_GT(faces, 0);
     for (auto const& f : failed) ADD_FAILURE() << "failed: " << f;
     EXPECT_LT(crossing, faces / 10);
+}
+
+// A loop whose side along the border of the domain overshoots the start of the next trim and comes back to it (trim
+// ends of a real file 1.4e-8 apart, here far more than the tolerance): the way back has nothing beside it, and the
+// loop meshes whole at every seed.
+TEST(DelaunayMeshTriangulate, LoopBackAlongTheBorderMeshes)
+{
+    ON_NurbsSurface plane;
+    UnitSquarePlane(plane);
+    Ky::Tessellator::Factory factory(0.0, plane, nullptr, nullptr);
+    ASSERT_TRUE(Ky::CreateSurfaceTree(1e-3, plane, &factory));
+    const std::vector<ON_2dPoint> loop = {{0, 1}, {0, 0.7}, {0, 0.4}, {0, 0.45}, {0.5, 0.45}, {1, 0.45}, {1, 1}, {0.5, 1}};
+    for (std::uint32_t seed = 0; seed < 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        DT::DelaunayTriangulator::SeedShuffle(seed);
+        double enclosed = 0;
+        const Result r = TriangulateLoops(plane, factory, {loop}, &enclosed);
+        ASSERT_TRUE(r.ok);
+        EXPECT_NEAR(r.area, 0.55, 1e-12);
+        EXPECT_EQ(r.flipped, 0);
+    }
+    DT::DelaunayTriangulator::SeedShuffle(0);
 }

@@ -1,96 +1,104 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "../src/DelaunayPredicates.h"
+#include "../src/ExactPredicates.h"
 
 namespace DT = Ky::DelaunayTriangulator;
+namespace EP = Ky::ExactPredicates;
 
 namespace {
 
-struct InCircleTally {
-    std::size_t cases = 0, inside = 0, mismatches = 0;
-    void Check(ON_2dPoint const& p, ON_2dPoint const& a, ON_2dPoint const& b, ON_2dPoint const& d)
-    {
-        const bool expected = DT::InsideCircumcircleByCentre(p, a, b, d);
-        ++cases;
-        inside += expected;
-        if (DT::InsideCircumcircle(p, a, b, d) != expected) ++mismatches;
-    }
-};
+using Int = __int128;
 
-// A counter-clockwise triangle around the origin of the given size, skinny by the given height ratio.
-void InCircleTriangle(std::mt19937_64& rng, double size, double skinny, ON_2dPoint& p, ON_2dPoint& a, ON_2dPoint& b)
+// The exact determinants of integer points (|coordinate| below 2^25, so that every term fits).
+int ExactOrientation(Int ax, Int ay, Int bx, Int by, Int cx, Int cy)
 {
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    const double angle = M_PI * u(rng);
-    const ON_2dVector along(std::cos(angle), std::sin(angle)), across(-along.y, along.x);
-    p = ON_2dPoint(0, 0) + size * (u(rng) * 0.2) * along;
-    a = p + size * (1.0 + 0.5 * u(rng)) * along + size * skinny * 0.3 * u(rng) * across;
-    b = p + size * (0.5 + 0.4 * u(rng)) * along + size * skinny * (0.5 + 0.5 * std::fabs(u(rng))) * across;
-    if ((a.x - p.x) * (b.y - p.y) - (a.y - p.y) * (b.x - p.x) < 0) std::swap(a, b);
+    const Int d = (ax - cx) * (by - cy) - (ay - cy) * (bx - cx);
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+int ExactInCircle(Int const p[4][2])
+{
+    Int m[3][3];
+    for (int i = 0; i < 3; ++i) {
+        const Int x = p[i][0] - p[3][0], y = p[i][1] - p[3][1];
+        m[i][0] = x;
+        m[i][1] = y;
+        m[i][2] = x * x + y * y;
+    }
+    const Int d = m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]) + m[1][2] * (m[2][0] * m[0][1] - m[2][1] * m[0][0]) +
+                  m[2][2] * (m[0][0] * m[1][1] - m[0][1] * m[1][0]);
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
 }
 
 }  // namespace
 
-// The division-free test must answer as the circumcentre formula does, above all where the answer is close:
-// points on or a few units of rounding off the circle, skinny triangles, coordinates far from the origin.
-TEST(DelaunayPredicates, InCircleAsTheCircumcentreFormula)
+// The signs of orientation and in-circle as exact integer arithmetic gives them, at every scale (points that are
+// integers times a power of two, so that the scaled copies are exact): points on a circle, on a line, a unit off
+// them, and anywhere, with terms far wider than a double's significand.
+TEST(DelaunayPredicates, OrientationAndInCircleAreExact)
 {
-    std::mt19937_64 rng(20261217);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::uniform_real_distribution<double> exponent(-17.0, -5.0);
-    struct Case {
-        double size, offset, skinny;
-    };
-    const Case cases[] = {{1.0, 0.0, 1.0},   {1e-3, 0.0, 1.0},  {1e-3, 1e5, 1.0},  {1e-3, 1e5, 1e-6},
-                          {1.0, 0.0, 1e-9},  {1e-6, 1e8, 1.0},  {1e3, 0.0, 1e-4},  {1e-3, -3e4, 1e-2},
-                          {1e-20, 0.0, 1.0}, {1e30, 1e31, 1.0}, {1.0, 0.0, 1e-15}, {1e-2, 1e5, 1e-12}};
-    for (Case const& c : cases) {
-        SCOPED_TRACE("size " + std::to_string(c.size) + " offset " + std::to_string(c.offset) + " skinny " +
-                     std::to_string(c.skinny));
-        InCircleTally tally;
-        const ON_2dVector shift(c.offset, -0.7 * c.offset);
-        for (int i = 0; i < 20000; ++i) {
-            ON_2dPoint p, a, b;
-            InCircleTriangle(rng, c.size, c.skinny, p, a, b);
-            // The circumcircle in long double, then the fourth point on it, just off it and anywhere.
-            const long double ax = a.x - (long double)p.x, ay = a.y - (long double)p.y;
-            const long double bx = b.x - (long double)p.x, by = b.y - (long double)p.y;
-            const long double dd = 2 * (ax * by - ay * bx);
-            const long double cx = ((ax * ax + ay * ay) * by - (bx * bx + by * by) * ay) / dd;
-            const long double cy = ((bx * bx + by * by) * ax - (ax * ax + ay * ay) * bx) / dd;
-            const long double r = std::sqrt(cx * cx + cy * cy);
-            const double theta = M_PI * u(rng);
-            for (int k = 0; k < 4; ++k) {
-                const long double scale = k == 0 ? 1.0L : 1.0L + (u(rng) < 0 ? -1 : 1) * std::pow(10.0L, exponent(rng));
-                const ON_2dPoint d(double(p.x + cx + scale * r * std::cos(theta)),
-                                   double(p.y + cy + scale * r * std::sin(theta)));
-                tally.Check(p + shift, a + shift, b + shift, d + shift);
-            }
-            tally.Check(p + shift, a + shift, b + shift,
-                        ON_2dPoint(u(rng) * 3 * c.size, u(rng) * 3 * c.size) + shift);
+    std::mt19937_64 rng(20261228);
+    std::uniform_int_distribution<std::int64_t> coordinate(-(1 << 20), 1 << 20);
+    std::uniform_int_distribution<std::int64_t> step(-(1 << 24), 1 << 24);
+    // Integer points on the circle of radius 5 * 13 * 17 * 29 * 37 round the origin.
+    const std::int64_t r = 5 * 13 * 17 * 29 * 37;
+    std::vector<std::array<std::int64_t, 2>> circle;
+    for (std::int64_t x = -r; x <= r; ++x) {
+        const auto y = static_cast<std::int64_t>(std::llround(std::sqrt(double(r * r - x * x))));
+        if (x * x + y * y == r * r) {
+            circle.push_back({x, y});
+            circle.push_back({x, -y});
         }
-        // Both answers occur, so the comparison means something.
-        EXPECT_GT(tally.inside, tally.cases / 10);
-        EXPECT_LT(tally.inside, tally.cases - tally.cases / 10);
-        EXPECT_EQ(tally.mismatches, 0u) << "of " << tally.cases;
     }
-}
-
-// Degenerate input goes to the formula as it is: collinear corners, repeated points, a point on a corner.
-TEST(DelaunayPredicates, InCircleOfDegenerateInputAsTheFormula)
-{
-    const ON_2dPoint o(0, 0), x(1, 0), y(0, 1), far(1e5, 1e5);
-    const ON_2dPoint quads[][4] = {{o, x, ON_2dPoint(2, 0), y}, {o, x, y, o},     {o, x, y, x},    {o, o, y, x},
-                                   {o, x, y, ON_2dPoint(1, 1)}, {far, far, far, far}, {o, y, x, ON_2dPoint(0.2, 0.2)}};
-    InCircleTally tally;
-    for (auto const& q : quads) tally.Check(q[0], q[1], q[2], q[3]);
-    EXPECT_EQ(tally.mismatches, 0u);
+    ASSERT_GT(circle.size(), 100u);
+    std::uniform_int_distribution<std::size_t> onCircle(0, circle.size() - 1);
+    std::size_t counts[3] = {}, cocircular = 0, collinear = 0;
+    for (int scale : {-60, -30, 0, 30, 60})
+        for (int i = 0; i < 20000; ++i) {
+            Int p[4][2];
+            const int kind = i % 3;
+            const std::int64_t ox = coordinate(rng), oy = coordinate(rng);
+            const std::int64_t dx = step(rng), dy = step(rng);
+            for (int k = 0; k < 4; ++k) {
+                if (kind == 0) {
+                    // Cocircular, the fourth a unit off now and then.
+                    const auto& c = circle[onCircle(rng)];
+                    p[k][0] = c[0] + ox + (k == 3 ? i / 3 % 3 - 1 : 0);
+                    p[k][1] = c[1] + oy;
+                } else if (kind == 1) {
+                    // Collinear far out (products up to 2^100), the third a unit off now and then.
+                    const std::int64_t t = step(rng);
+                    p[k][0] = ox + t * dx;
+                    p[k][1] = oy + t * dy + (k == 2 ? i / 3 % 3 - 1 : 0);
+                } else {
+                    p[k][0] = coordinate(rng);
+                    p[k][1] = coordinate(rng);
+                }
+            }
+            ON_2dPoint q[4];
+            for (int k = 0; k < 4; ++k)
+                q[k] = ON_2dPoint(std::ldexp(double(p[k][0]), scale), std::ldexp(double(p[k][1]), scale));
+            const int orientation = ExactOrientation(p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1]);
+            ASSERT_EQ(EP::Orientation(q[0], q[1], q[2]), orientation) << "case " << i << " scale " << scale;
+            collinear += orientation == 0;
+            if (orientation == 0 || kind == 1) continue;
+            const int inCircle = ExactInCircle(p) * orientation;
+            ASSERT_EQ(EP::InCircle(q[0], q[1], q[2], q[3]) * orientation, inCircle) << "case " << i << " scale " << scale;
+            ++counts[inCircle + 1];
+            cocircular += inCircle == 0;
+        }
+    // Every answer occurs.
+    for (std::size_t c : counts) EXPECT_GT(c, 1000u);
+    EXPECT_GT(cocircular, 1000u);
+    EXPECT_GT(collinear, 1000u);
 }
 
 // The quick classification must answer as the full one: points well inside, near and on the edges and corners,

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <kybrep/KyaEdgeMerger.h>
+#include <kygeometry/DelaunayTriangulator.h>
 #include <kymodel/KymModel.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,10 +30,17 @@ std::vector<int> KnownCrossedFaces(const std::string& name)
 
 }  // namespace
 
+// At the program's seed and 15 more: a face must not mesh or fail by the order its points go in.
 TEST(RealBrepTessellation, EveryBodyOfTheTestFilesTessellatesWholeAndSolidsClose)
 {
-    const auto files = KyTest::AllVersionSampleFiles();
+    auto files = KyTest::AllVersionSampleFiles();
     if (files.empty()) GTEST_SKIP() << "no 3dm test data";
+    // The build's own sample assembly too.
+    ASSERT_TRUE(std::filesystem::exists(KY_SAMPLE_3DM));
+    files.emplace_back(KY_SAMPLE_3DM);
+    struct SeedReset {
+        ~SeedReset() { Ky::DelaunayTriangulator::DelaunayTriangulator::SeedShuffle(0); }
+    } reset;
     size_t bodies = 0, solids = 0, crossed = 0;
     for (const auto& file : files) {
         auto model = Ky::KymModel::CreateModel();
@@ -45,35 +54,38 @@ TEST(RealBrepTessellation, EveryBodyOfTheTestFilesTessellatesWholeAndSolidsClose
         }
         const ON_3dVector sides = box.Diagonal();
         const double d = 0.0002 * std::max({sides.x, sides.y, sides.z});
-        for (const auto& b : breps) {
-            SCOPED_TRACE(b.name);
-            Ky::KyaEdgeMerger(d, kCurveTole)(b.body);
-            RecordingObserver observer;
-            const auto shape = b.body->Tessellate(d, kCreaseAngle, kCurveTole, &observer);
-            ASSERT_TRUE(shape);
-            const auto& mesh = dynamic_cast<const Ky::KyaMeshBody&>(*shape->GetPrimitive());
-            const auto faces = FacesOf(*b.body);
-            const std::vector<int> crossing = KnownCrossedFaces(b.name);
-            std::vector<std::pair<int, int>> missing;
-            for (size_t i = 0; i < faces.size(); ++i)
-                if (!mesh.GetTessellatedFace(faces[i]))
-                    missing.emplace_back(static_cast<int>(i), Ky::KyaMeshFace::LoopIntersected);
-            // Every face has its mesh but those whose trims cross, and each face left out is told with its reason.
-            EXPECT_EQ(observer.failures, missing);
-            for (const auto& [index, status] : missing)
-                EXPECT_NE(std::find(crossing.begin(), crossing.end(), index), crossing.end())
-                    << "face " << index << " without mesh";
-            ++bodies;
-            // A solid with a face left out is open there.
-            if (!missing.empty()) {
-                ++crossed;
-                continue;
+        for (const auto& b : breps) Ky::KyaEdgeMerger(d, kCurveTole)(b.body);
+        for (std::uint32_t seed = 0; seed < 16; ++seed) {
+            Ky::DelaunayTriangulator::DelaunayTriangulator::SeedShuffle(seed);
+            for (const auto& b : breps) {
+                SCOPED_TRACE(b.name + " seed " + std::to_string(seed));
+                RecordingObserver observer;
+                const auto shape = b.body->Tessellate(d, kCreaseAngle, kCurveTole, &observer);
+                ASSERT_TRUE(shape);
+                const auto& mesh = dynamic_cast<const Ky::KyaMeshBody&>(*shape->GetPrimitive());
+                const auto faces = FacesOf(*b.body);
+                const std::vector<int> crossing = KnownCrossedFaces(b.name);
+                std::vector<std::pair<int, int>> missing;
+                for (size_t i = 0; i < faces.size(); ++i)
+                    if (!mesh.GetTessellatedFace(faces[i]))
+                        missing.emplace_back(static_cast<int>(i), Ky::KyaMeshFace::LoopIntersected);
+                // Every face has its mesh but those whose trims cross, and each face left out is told with its reason.
+                EXPECT_EQ(observer.failures, missing);
+                for (const auto& [index, status] : missing)
+                    EXPECT_NE(std::find(crossing.begin(), crossing.end(), index), crossing.end())
+                        << "face " << index << " without mesh";
+                ++bodies;
+                // A solid with a face left out is open there.
+                if (!missing.empty()) {
+                    ++crossed;
+                    continue;
+                }
+                if (!b.factSolid) continue;
+                ++solids;
+                std::vector<std::pair<size_t, size_t>> freeEdges;
+                mesh.GetFreeEdges(freeEdges);
+                EXPECT_TRUE(freeEdges.empty()) << freeEdges.size() << " free edges of a solid";
             }
-            if (!b.factSolid) continue;
-            ++solids;
-            std::vector<std::pair<size_t, size_t>> freeEdges;
-            mesh.GetFreeEdges(freeEdges);
-            EXPECT_TRUE(freeEdges.empty()) << freeEdges.size() << " free edges of a solid";
         }
     }
     EXPECT_GT(bodies, 0u);

@@ -180,7 +180,11 @@ public:
     static std::uint32_t ShuffleSeed();
     static std::mt19937& ShuffleEngine();
 
+    // The tolerance and epsilon of every later run. Unset, each run takes them from its points' extent (the larger
+    // side of their box): kRelativeTolerance and kRelativeEpsilon times the extent and its square.
     void SetTolerance(double tolerance, double epsilon);
+    static constexpr double kRelativeTolerance = 1e-8;
+    static constexpr double kRelativeEpsilon = 1e-24;
     void DontShufflePointOrder() { shufflePoints = false; }
 
     bool Triangulate(std::vector<Point> const& points, std::vector<Constraint> const& constraints);
@@ -239,7 +243,9 @@ protected:
     void InsertPointForPatch(VertexT* v, ON_SurfaceTreeNode const* root);
     void InsertPointForGrid(VertexT* v, GridImple::DelaunayGrid const* grid);
 
-    // Starts a run: empty lists, no tree, no duplicates, cleared constraint flags, copied input.
+    // The run's tolerances from the extent of its points, unless set.
+    void ScaleTolerance(std::vector<Point> const& input);
+    // Starts a run: empty lists, no tree, no duplicates, cleared constraint flags, copied input, the tolerances.
     void Reset(std::vector<Point> const& input, std::vector<Constraint> const& constraintInput);
     // Walks constraint k in from vertex start + offset; a walk that runs out of steps is a failure.
     void WalkConstraint(std::size_t k, std::size_t offset);
@@ -261,6 +267,7 @@ protected:
     double tolerance = 1e-8;
     double epsilon = 1e-24;
     double squaredTolerance = 1e-16;
+    bool toleranceSet = false;
     bool loopTracingFailed = false;
     bool examineLoopCorners;
     // Calls a constraint walk may take before it counts as failed.
