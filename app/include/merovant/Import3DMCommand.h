@@ -4,6 +4,8 @@
 #include <kyexchange/KyxRhinoIO.h>
 #include <kyinteraction/KycCommand.h>
 
+#include "merovant/ModelNotes.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -25,8 +27,9 @@ public:
     std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo> m_bodies;
     std::vector<Ky::KyxRhinoIO::LayerInfo> m_layers;
     // What the reader did not take from the source ("left out: 7 curves, 1 linked block"), empty when nothing; shown
-    // in the status bar once the import has succeeded.
+    // in the status bar with the model.
     std::wstring m_strLeftOut;
+    ModelNotes m_sourceNotes;
 
     // Reads the source into a new model and shows it in the active document.
     bool ReadImportSourceModel();
