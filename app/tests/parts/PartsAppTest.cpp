@@ -432,12 +432,17 @@ APP_X_TEST(Parts, ARefusedImportLeavesTheFolderAsItWas)
         {"cyclic.3dm", L"block definition \"Loop\" contains itself"},
         {"deep.3dm", L"block definition \"Level 65\" is nested deeper than 64 levels"},
         {"bodiless.3dm", L"no body to import"},
-        {"truncated.3dm", L"fail to read from a binary file"},
+        // A read's failure names the file and the reader's first error under its own text.
+        {"truncated.3dm", L"fail to read from a binary file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         MessageBoxes().texts.clear();
-        EXPECT_EQ(Import(tmp / c.file, tmp / "out"), c.message);
+        const std::wstring error = Import(tmp / c.file, tmp / "out");
+        if (std::wstring_view(c.message).ends_with(L'\n'))
+            EXPECT_EQ(error.rfind(c.message + Wide(tmp / c.file) + L": ", 0), 0u) << QString::fromStdWString(error).toStdString();
+        else
+            EXPECT_EQ(error, c.message);
         EXPECT_TRUE(FolderBytes(tmp / "out") == before);
     }
     EXPECT_EQ(Open(tmp / "out"), L"");

@@ -250,7 +250,7 @@ APP_X_INPUT_TEST(WhatTheWindowTells, ErrorsNameTheirFileAndCause)
     };
     if (const auto v8 = KyTest::FindTestData("3dm/V8/v8_caps_and_joins.3dm"))
         cases.push_back({"a version-8 file", *v8, L"cannot Load file", L"3dm version 8.0 is not supported"});
-    if (const auto v5 = KyTest::FindTestData("3dm/samples/gearbox-v5.3dm")) {
+    if (const auto v5 = KyTest::FindTestData("3dm/V5/v5_my_brep.3dm")) {
         const std::string bytes = Bytes(*v5);
         std::ofstream(tmp / "truncated5.3dm", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
         cases.push_back({"a truncated version-5 file", tmp / "truncated5.3dm", L"cannot Load file", L"(at byte "});
