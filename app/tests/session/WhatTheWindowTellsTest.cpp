@@ -3,6 +3,7 @@
 // message names its file and its cause under its own text, and a pair saved into another folder takes its part files
 // along so that it opens whole there.
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <afxwin.h>
@@ -84,6 +85,15 @@ bool FocusMainWindow()
 // command is through.
 bool PressMenuKeys(std::initializer_list<unsigned long> held, unsigned long key)
 {
+    // A dialog that no answer takes would wait for ever: after a while it is closed and the test goes on, failing.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "a dialog without an answer: " << modal->windowTitle().toStdString();
+            modal->close();
+        }
+    });
+    watchdog.start(30000);
     if (!QApplication::activePopupWidget() && !FocusMainWindow()) return false;
     if (!RealInput::Key(held, key)) return false;
     const bool taken = PumpUntil([] { return KyPendingDialogAnswers() == 0; }, 20000);
@@ -313,7 +323,7 @@ APP_X_INPUT_TEST(WhatTheWindowTells, APairSavedElsewhereTakesItsPartFilesAlong)
         ASSERT_TRUE(SaveAsByKeys(tmp / "B"));
         EXPECT_TRUE(MessageBoxes().texts.empty()) << QString::fromStdWString(LastBox()).toStdString();
         EXPECT_EQ(listing(tmp / "B"), (std::set<std::string>{"P.3dm", "PartsList.csv", "PlaceInfo.csv", "Q.3dm"}));
-        EXPECT_EQ(Bytes(tmp / "B" / "P.3dm"), Bytes(tmp / "A" / "P.3dm"));
+        EXPECT_TRUE(Bytes(tmp / "B" / "P.3dm") == Bytes(tmp / "A" / "P.3dm")) << "a copy";
         ASSERT_TRUE(OpenByKeys(tmp / "B"));
         EXPECT_TRUE(MessageBoxes().texts.empty()) << QString::fromStdWString(LastBox()).toStdString();
         EXPECT_EQ(ShownDocument()->GetPlaceInfoPath(), PathText(tmp / "B" / "PlaceInfo.csv"));
@@ -339,6 +349,7 @@ APP_X_INPUT_TEST(WhatTheWindowTells, APairSavedElsewhereTakesItsPartFilesAlong)
     {
         SCOPED_TRACE("a part file that cannot be copied: refused, naming it");
         fs::remove(tmp / "C" / "Q.3dm");
+        fs::create_directories(tmp / "E");
         MessageBoxes().texts.clear();
         ASSERT_TRUE(SaveAsByKeys(tmp / "E"));
         EXPECT_EQ(LastBox(), L"cannot copy part file\n" + PathText(tmp / "C" / "Q.3dm") + L": No such file or directory");
