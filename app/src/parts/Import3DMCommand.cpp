@@ -219,7 +219,6 @@ bool Import3DMCommand::ReadImportSourceModel()
     if (!root->GetChildAssembly()) root->SetChildAssembly(model->Create<Ky::KymAssembly>());
     Ky::KyxRhinoIO reader(0.01, false, true, false, false);
     reader.Import(m_strSourcePath.c_str(), model, &m_bodies, &m_layers);
-    m_strLeftOut = reader.GetLeftOut().Text();
     m_sourceNotes = ModelNotes();
     m_sourceNotes.AddLeftOut(reader.GetLeftOut());
 

@@ -161,14 +161,24 @@ std::wstring WithMarks(unsigned id, const std::wstring& count, const std::wstrin
     return text;
 }
 
+// A pair whose one part file is not there.
+void WritePairMissingItsPart(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / "PartsList.csv", std::ios::binary) << "2\r\np1,Gone,gone.3dm,\r\n";
+    std::ofstream(folder / "PlaceInfo.csv", std::ios::binary) << "1\r\n1,1,p1,i1,,1,0,0,0,1,0,0,0,1,0,0,0,1\r\n";
+}
+
+// The program started, and the X server takes made-up input.
+bool StartForInput() { return StartApp({}) && RealInput::Available(); }
+
 std::wstring LastBox() { return MessageBoxes().texts.empty() ? L"<no message>" : MessageBoxes().texts.back(); }
 
 }  // namespace
 
 APP_X_INPUT_TEST(WhatTheWindowTells, TheStatusLineDescribesTheModelShown)
 {
-    ASSERT_TRUE(StartApp({}));
-    ASSERT_TRUE(RealInput::Available()) << "the X server takes no made-up input";
+    ASSERT_TRUE(StartForInput()) << "no program, or the X server takes no made-up input";
     KyTest::TempDir tmp;
     Fixture3dm curves;
     const int l = curves.Layer(L"L");
@@ -223,10 +233,7 @@ APP_X_INPUT_TEST(WhatTheWindowTells, TheStatusLineDescribesTheModelShown)
     }
     {
         SCOPED_TRACE("a load that fails keeps the model and what it says of it");
-        fs::create_directories(tmp / "bad");
-        std::ofstream(tmp / "bad" / "PartsList.csv", std::ios::binary) << "2\r\np1,Gone,gone.3dm,\r\n";
-        std::ofstream(tmp / "bad" / "PlaceInfo.csv", std::ios::binary)
-            << "1\r\n1,1,p1,i1,,1,0,0,0,1,0,0,0,1,0,0,0,1\r\n";
+        WritePairMissingItsPart(tmp / "bad");
         const std::wstring before = StatusLine();
         ASSERT_TRUE(OpenByKeys(tmp / "bad"));
         EXPECT_EQ(StatusLine(), before);
@@ -238,8 +245,7 @@ APP_X_INPUT_TEST(WhatTheWindowTells, TheStatusLineDescribesTheModelShown)
 
 APP_X_INPUT_TEST(WhatTheWindowTells, ErrorsNameTheirFileAndCause)
 {
-    ASSERT_TRUE(StartApp({}));
-    ASSERT_TRUE(RealInput::Available()) << "the X server takes no made-up input";
+    ASSERT_TRUE(StartForInput()) << "no program, or the X server takes no made-up input";
     KyTest::TempDir tmp;
     Fixture3dm plain;
     plain.Cube(plain.Layer(L"P"));
@@ -278,10 +284,7 @@ APP_X_INPUT_TEST(WhatTheWindowTells, ErrorsNameTheirFileAndCause)
     }
     {
         SCOPED_TRACE("a part file missing beside its parts list: its folder named too");
-        fs::create_directories(tmp / "pair");
-        std::ofstream(tmp / "pair" / "PartsList.csv", std::ios::binary) << "2\r\np1,Gone,gone.3dm,\r\n";
-        std::ofstream(tmp / "pair" / "PlaceInfo.csv", std::ios::binary)
-            << "1\r\n1,1,p1,i1,,1,0,0,0,1,0,0,0,1,0,0,0,1\r\n";
+        WritePairMissingItsPart(tmp / "pair");
         MessageBoxes().texts.clear();
         ASSERT_TRUE(OpenByKeys(tmp / "pair"));
         EXPECT_EQ(LastBox(), L"your file not found\n" + PathText(tmp / "pair" / "gone.3dm") + L": No such file or directory");
@@ -300,8 +303,7 @@ APP_X_INPUT_TEST(WhatTheWindowTells, ErrorsNameTheirFileAndCause)
 
 APP_X_INPUT_TEST(WhatTheWindowTells, APairSavedElsewhereTakesItsPartFilesAlong)
 {
-    ASSERT_TRUE(StartApp({}));
-    ASSERT_TRUE(RealInput::Available()) << "the X server takes no made-up input";
+    ASSERT_TRUE(StartForInput()) << "no program, or the X server takes no made-up input";
     KyTest::TempDir tmp;
     Fixture3dm model;
     model.Cube(model.Layer(L"P"));
