@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "merovant/MessageMarks.h"
 #include "merovant/ModelNotesResource.h"
 
 namespace {
@@ -21,18 +22,6 @@ struct ModelNotesStringRegistration {
 } g_modelNotesStrings;
 
 bool g_echo = false;
-
-// Fills %1 to %3 in this order of marks from the last, so that a part or body name holding a mark stays as it is.
-std::wstring Fill(std::wstring text, const std::wstring& count, const std::wstring& parts, const std::wstring& first)
-{
-    const auto put = [&text](const wchar_t* mark, const std::wstring& value) {
-        if (const auto at = text.find(mark); at != std::wstring::npos) text.replace(at, 2, value);
-    };
-    put(L"%3", first);
-    put(L"%2", parts);
-    put(L"%1", count);
-    return text;
-}
 
 std::string Utf8(const std::wstring& text)
 {
@@ -79,7 +68,7 @@ std::vector<std::wstring> ModelNotes::Lines() const
     std::wstring parts;
     for (const std::wstring& part : m_failedParts) parts += (parts.empty() ? L"" : L", ") + part;
     const unsigned id = m_failedFaceCount == 1 ? IDS_ONE_FACE_NOT_MESHED : IDS_FACES_NOT_MESHED;
-    lines.push_back(Fill(Ky::LoadResourceString(id), std::to_wstring(m_failedFaceCount), parts, m_firstFailedFace));
+    lines.push_back(FillMessageMarks(Ky::LoadResourceString(id), {std::to_wstring(m_failedFaceCount), parts, m_firstFailedFace}));
     return lines;
 }
 

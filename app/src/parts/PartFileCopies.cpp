@@ -33,7 +33,7 @@ std::wstring Message(const std::error_code& error)
     return text;
 }
 
-fs::path FolderOf(const std::wstring& path)
+fs::path AbsoluteFolderOf(const std::wstring& path)
 {
     return fs::absolute(kywin32::ToFsPath(path)).parent_path().lexically_normal();
 }
@@ -69,8 +69,8 @@ PartFileCopies::PartFileCopies(const C3DPlaceDataList& records, const std::wstri
 {
     // Without a folder of its own the document names no file to copy (nothing was loaded from files).
     if (fromPartsListPath.empty()) return;
-    const fs::path from = FolderOf(fromPartsListPath);
-    const fs::path to = FolderOf(toPartsListPath);
+    const fs::path from = AbsoluteFolderOf(fromPartsListPath);
+    const fs::path to = AbsoluteFolderOf(toPartsListPath);
     if (from == to) return;
     for (const std::wstring& name : PartFileNames(records)) {
         const fs::path relative = kywin32::ToFsPath(name);

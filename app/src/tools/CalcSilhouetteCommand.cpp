@@ -21,6 +21,7 @@
 #include "merovant/CalcSilhouetteStrings.h"
 #include "merovant/DrawingMeshes.h"
 #include "merovant/ExternalControl.h"
+#include "merovant/MessageMarks.h"
 #include "merovant/MoveLines.h"
 #include "merovant/SvgLineGroups.h"
 
@@ -36,14 +37,6 @@ void ShowSvgMessage(unsigned id, const std::wstring& cause = {})
 {
     const std::wstring text = Ky::LoadResourceString(id) + (cause.empty() ? L"" : L"\n" + cause);
     AfxMessageBox(text.c_str(), MB_OK);
-}
-
-std::wstring Fill(unsigned id, const std::wstring& first, const std::wstring& second)
-{
-    std::wstring text = Ky::LoadResourceString(id);
-    if (const auto at = text.find(L"%2"); at != std::wstring::npos) text.replace(at, 2, second);
-    if (const auto at = text.find(L"%1"); at != std::wstring::npos) text.replace(at, 2, first);
-    return text;
 }
 
 // "HLRModel.cpp:159: HLRModel::build(): Vertex index out of range."
@@ -244,8 +237,8 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     CRect client;
     view->GetClientRect(&client);
     if (client.Width() <= 0 || client.Height() <= 0) {
-        ShowSvgMessage(IDS_SVG_HLR_FAILED, Fill(IDS_SVG_NO_DRAWING_AREA, std::to_wstring(client.Width()),
-                                                std::to_wstring(client.Height())));
+        ShowSvgMessage(IDS_SVG_HLR_FAILED, FillMessageMarks(Ky::LoadResourceString(IDS_SVG_NO_DRAWING_AREA),
+                                                            {std::to_wstring(client.Width()), std::to_wstring(client.Height())}));
         return false;
     }
     if (!MakeRenderingContextCurrent(*view)) {

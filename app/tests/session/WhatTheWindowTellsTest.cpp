@@ -32,6 +32,7 @@
 #include "merovant/CalcSilhouetteStrings.h"
 #include "merovant/ExternalControl.h"
 #include "merovant/LoadSavePartsListCommand.h"
+#include "merovant/MessageMarks.h"
 #include "merovant/ModelNotesResource.h"
 
 using namespace AppTest;
@@ -152,14 +153,6 @@ std::wstring BodyNameOfPart(const std::wstring& part)
     return L"<no body>";
 }
 
-std::wstring WithMarks(unsigned id, const std::wstring& count, const std::wstring& parts, const std::wstring& first)
-{
-    std::wstring text = Ky::LoadResourceString(id);
-    text.replace(text.find(L"%3"), 2, first);
-    text.replace(text.find(L"%2"), 2, parts);
-    if (const auto at = text.find(L"%1"); at != std::wstring::npos) text.replace(at, 2, count);
-    return text;
-}
 
 // A pair whose one part file is not there.
 void WritePairMissingItsPart(const fs::path& folder)
@@ -227,9 +220,10 @@ APP_X_INPUT_TEST(WhatTheWindowTells, TheStatusLineDescribesTheModelShown)
         SCOPED_TRACE("faces that cannot be meshed: counted, their parts named, the first face's text, no box");
         ASSERT_TRUE(ImportByKeys(tmp / "faces.3dm", tmp / "faces"));
         const std::wstring first = Ky::DescribeFailedFace(BodyNameOfPart(L"Disc"), 0, Ky::KyaMeshFace::LoopIntersected);
-        EXPECT_EQ(StatusLine(), WithMarks(IDS_FACES_NOT_MESHED, L"2", L"Disc, Ring", first));
+        const std::wstring told = FillMessageMarks(Ky::LoadResourceString(IDS_FACES_NOT_MESHED), {L"2", L"Disc, Ring", first});
+        EXPECT_EQ(StatusLine(), told);
         ASSERT_TRUE(OpenByKeys(tmp / "faces"));
-        EXPECT_EQ(StatusLine(), WithMarks(IDS_FACES_NOT_MESHED, L"2", L"Disc, Ring", first)) << "the same once loaded";
+        EXPECT_EQ(StatusLine(), told) << "the same once loaded";
     }
     {
         SCOPED_TRACE("a load that fails keeps the model and what it says of it");

@@ -35,6 +35,7 @@
 #include "merovant/CalcSilhouetteStrings.h"
 #include "merovant/CommandResource.h"
 #include "merovant/ExternalControl.h"
+#include "merovant/MessageMarks.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/MoveLines.h"
@@ -598,9 +599,8 @@ APP_CHILD_TEST(SvgDrawingChild, AnEmptyClientAreaIsRefusedBeforeAnyWork)
     view->GetClientRect(&client);
     if (client.Width() > 0 && client.Height() > 0) GTEST_SKIP() << "the window system kept an area";
     // The message, then why: the area as the view has it.
-    std::wstring area = Text(IDS_SVG_NO_DRAWING_AREA);
-    area.replace(area.find(L"%2"), 2, std::to_wstring(client.Height()));
-    area.replace(area.find(L"%1"), 2, std::to_wstring(client.Width()));
+    const std::wstring area =
+        FillMessageMarks(Text(IDS_SVG_NO_DRAWING_AREA), {std::to_wstring(client.Width()), std::to_wstring(client.Height())});
     EXPECT_EQ(Draw(tmp / "flat.svg", L""), Text(IDS_SVG_HLR_FAILED) + L"\n" + area);
     EXPECT_EQ(Text(IDS_SVG_HLR_FAILED), L"隠線処理に失敗しました");
     EXPECT_FALSE(fs::exists(tmp / "flat.svg"));
