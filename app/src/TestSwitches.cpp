@@ -22,6 +22,7 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
+#include "merovant/ModelNotes.h"
 
 namespace {
 
@@ -113,7 +114,10 @@ bool TestSwitches::TakeValues(int argc, char** argv, int& i, int count, std::vec
 
 void TestSwitches::BeforeStart()
 {
-    if (m_bBatch) kywin32::SetMessageBoxHook(&BatchMessageBox);
+    if (!m_bBatch) return;
+    kywin32::SetMessageBoxHook(&BatchMessageBox);
+    // The notes of the status line, which nobody reads in a batch run.
+    SetModelNotesEcho(true);
 }
 
 void TestSwitches::Schedule()
@@ -157,8 +161,6 @@ bool TestSwitches::RunCommands()
         Import3DMCommand import(absolute(m_import[0]), absolute(m_import[1]));
         import.DoCommand();
         ok = import.GetError().empty();
-        if (!import.m_strLeftOut.empty())
-            std::fprintf(stderr, "%s\n", QString::fromStdWString(import.m_strLeftOut).toUtf8().constData());
     }
     if (ok && !m_open.empty()) {
         LoadSavePartsListCommand open(true, absolute(m_open[0]), absolute(m_open[1]));

@@ -2,8 +2,11 @@
 
 namespace KyHLR {
 
-// The file and line only say where the error comes from; the message already names the operation.
-HLRError::HLRError(std::string const& message, std::string const&, int) : m_message(message) {}
+// The folders of __FILE__ are the build machine's; the name alone says where.
+HLRError::HLRError(std::string const& message, std::string const& file, int line)
+    : m_message(message), m_file(file.substr(file.find_last_of("/\\") + 1)), m_line(line)
+{
+}
 
 HLRError::~HLRError() = default;
 

@@ -111,6 +111,8 @@ TEST_F(ProgressTest, ChildOfClosedParentThrows)
         FAIL();
     } catch (HLRError const& e) {
         EXPECT_STREQ(e.what(), "HLRProgressObservableProc::startSession(): Parent not in session.");
+        EXPECT_EQ(e.File(), "HLRProgressObservableProc");
+        EXPECT_EQ(e.Line(), 46);
     }
     // The record was pushed before it refused; a destroyed observable leaves nothing behind.
 }
@@ -180,4 +182,22 @@ TEST_F(ProgressTest, FirstRegisteredNameStays)
     a.setUpProgressObservation(&record);
     b.setUpProgressObservation(&record);
     EXPECT_EQ(progressSessionRegistry().at("root"), a.sessions()[0]);
+}
+
+// An error keeps where it was raised for the message that reports it: a source file without the build machine's
+// folders, or the class name given in its place, and the line.
+TEST(HLRErrorTest, KeepsTheFileNameAndTheLine)
+{
+    struct Case {
+        const char* file;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"HLRModel", "HLRModel"}, Case{"/work/x/hlr/src/HLRPolyAlgo.cpp", "HLRPolyAlgo.cpp"},
+                          Case{"C:\\src\\HLRStroke.cpp", "HLRStroke.cpp"}}) {
+        SCOPED_TRACE(c.file);
+        const HLRError error("HLRModel::build(): Model already built.", c.file, 151);
+        EXPECT_STREQ(error.what(), "HLRModel::build(): Model already built.");
+        EXPECT_EQ(error.File(), c.kept);
+        EXPECT_EQ(error.Line(), 151);
+    }
 }

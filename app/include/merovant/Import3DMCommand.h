@@ -4,6 +4,8 @@
 #include <kyexchange/KyxRhinoIO.h>
 #include <kyinteraction/KycCommand.h>
 
+#include "merovant/ModelNotes.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -24,9 +26,9 @@ public:
     std::wstring m_strOutputFolder;
     std::map<Ky::KymBody*, Ky::KyxRhinoIO::ExtraInfo> m_bodies;
     std::vector<Ky::KyxRhinoIO::LayerInfo> m_layers;
-    // What the reader did not take from the source ("left out: 7 curves, 1 linked block"), empty when nothing; shown
-    // in the status bar once the import has succeeded.
-    std::wstring m_strLeftOut;
+    // What the reader did not take from the source ("left out: 7 curves, 1 linked block"); shown in the status bar
+    // with the source model and then with the model opened from the part files.
+    ModelNotes m_sourceNotes;
 
     // Reads the source into a new model and shows it in the active document.
     bool ReadImportSourceModel();

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <kyexchange/KyxLeftOut.h>
+
 #include "merovant/PlaceData.h"
 
 namespace Ky {
 class KymAssembly;
 class KymModel;
 }
+class ModelNotes;
 class PartsAssy;
 
 class LoadSavePartsListCommand : public Ky::KycUninterruptCommand {
@@ -36,6 +39,8 @@ public:
     const std::wstring* m_pReceivedText = nullptr;
     // Save mode: the workbook's positional parts-list lines.
     bool m_bPositional = false;
+    // Not owned; load mode: notes on the model that its files do not carry (what an import left out of its source).
+    const ModelNotes* m_pSourceNotes = nullptr;
 
     // Whether the last save wrote both files (a failed write is reported and keeps the modified flag).
     bool Saved() const { return m_bSaved; }
@@ -56,9 +61,10 @@ private:
 std::wstring AskPartsDataFileName(bool open, bool partsList);
 
 // Builds a new model of the records (instance records linked to their entries) and hands it, with the records and
-// the two paths, to the active view's document; false, the document untouched, when a part could not be loaded.
+// the two paths, to the active view's document, then shows the notes of the new model (`sourceNotes`, what the part
+// files cannot tell, and those of the part files); false, the document untouched, when a part could not be loaded.
 bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstring& placeInfoPath,
-                             C3DPlaceDataList& records);
+                             C3DPlaceDataList& records, const ModelNotes* sourceNotes = nullptr);
 
 using PartGeometryCache = std::map<const PartsAssy*, boost::intrusive_ptr<Ky::KymAssembly>>;
 
@@ -66,6 +72,7 @@ using PartGeometryCache = std::map<const PartsAssy*, boost::intrusive_ptr<Ky::Ky
 struct PreparedPart {
     boost::intrusive_ptr<Ky::KymModel> model;
     std::vector<std::wstring> failedFaces;
+    Ky::KyxLeftOut leftOut;
     std::exception_ptr error;
 };
 using PreparedParts = std::map<const PartsAssy*, PreparedPart>;
@@ -76,10 +83,12 @@ PreparedParts PrepareRhinoParts(const std::vector<std::shared_ptr<PartsAssy>>& e
 
 // The assembly holding the part's geometry read from its file (3dm, OBJ or STL by its extension), read once per
 // cache; an assembly left empty for other extensions; null after a reported OBJ or STL failure. A 3dm part found
-// in `prepared` is taken from there (its error thrown here), in the caller's order; others are read here.
+// in `prepared` is taken from there (its error thrown here), in the caller's order; others are read here. What the
+// read left out and the faces not meshed go into `notes` when given.
 boost::intrusive_ptr<Ky::KymAssembly> LoadPartGeometry(const std::shared_ptr<PartsAssy>& parts,
                                                        boost::intrusive_ptr<Ky::KymModel> model,
-                                                       PartGeometryCache& cache, PreparedParts* prepared = nullptr);
+                                                       PartGeometryCache& cache, PreparedParts* prepared = nullptr,
+                                                       ModelNotes* notes = nullptr);
 
 // Points the main frame's assembly palette at the model (nothing without a frame or palette).
 void SetAssemblyTreeModel(boost::intrusive_ptr<Ky::KymModel> model);

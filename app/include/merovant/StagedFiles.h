@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,11 @@ public:
     // Puts every staged file in place of its target. Targets that are there step aside first, so that a rename that
     // fails puts everything back; false then, with the target that could not be replaced in `failed`.
     bool Commit(std::wstring& failed);
+    // Why the last Stage or Commit failed ("Is a directory", "Permission denied"); empty after a success.
+    std::wstring LastError() const;
 
 private:
+    std::error_code m_error;
     // target, temporary name
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> m_files;
 };

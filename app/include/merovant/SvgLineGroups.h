@@ -46,8 +46,8 @@ std::string MakeSvgDocument(const LineKindAttrs& attrs, const CRect& client, con
 
 // Writes the document to a temporary file beside the target and renames it over the target: a link at that
 // name is replaced, never written through, and a failure leaves neither a partial file nor the temporary one.
-// False on any failure; nothing is shown here.
+// False on any failure, with its cause ("Permission denied") in `cause` when given; nothing is shown here.
 bool SaveSvgFile(const std::wstring& path, const LineKindAttrs& attrs, const CRect& client,
                  const std::vector<KyHLR::StrokeLine>& strokes, const std::vector<std::shared_ptr<Ky::SvgElement>>& balloons,
                  const LineAttrs& balloonAttrs, const std::vector<std::shared_ptr<Ky::SvgTextElement>>& balloonTexts,
-                 const TextAttrs& textAttrs);
+                 const TextAttrs& textAttrs, std::wstring* cause = nullptr);

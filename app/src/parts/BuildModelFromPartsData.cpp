@@ -22,6 +22,7 @@
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
 #include "merovant/LoadSavePartsListCommand.h"
+#include "merovant/ModelNotes.h"
 #include "merovant/MoveLines.h"
 #include "merovant/PartsAssy.h"
 
@@ -94,7 +95,7 @@ void AttachMoveLines(const C3DPlaceDataList& records, const boost::intrusive_ptr
 }  // namespace
 
 bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstring& placeInfoPath,
-                             C3DPlaceDataList& records)
+                             C3DPlaceDataList& records, const ModelNotes* sourceNotes)
 {
     Ky::KyvView* view = GetActiveKyvView();
     auto* doc = view ? dynamic_cast<CTarvikDoc*>(view->GetDocument()) : nullptr;
@@ -112,6 +113,8 @@ bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstri
     CTarvikDoc::InstancesByPartsEntry byPartsEntry;
     PendingLinks links;
     PartGeometryCache cache;
+    ModelNotes notes;
+    if (sourceNotes) notes.Add(*sourceNotes);
     // The part files are read and tessellated first, side by side; the model takes them below, in record order.
     std::vector<std::shared_ptr<PartsAssy>> partEntries;
     for (const auto& record : records)
@@ -130,7 +133,7 @@ bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstri
         if (!parts) throw std::logic_error("an instance record without its parts-list entry");
         const bool isPart = parts->m_childIds.empty();
         const boost::intrusive_ptr<Ky::KymAssembly> child =
-            isPart ? LoadPartGeometry(parts, model, cache, &prepared) : model->Create<Ky::KymAssembly>();
+            isPart ? LoadPartGeometry(parts, model, cache, &prepared, &notes) : model->Create<Ky::KymAssembly>();
         if (!child) return false;
 
         const boost::intrusive_ptr<BOMInstance> instance = model->Create<BOMInstance>();
@@ -161,6 +164,8 @@ bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstri
 
     SetAssemblyTreeModel(model);
     if (titleChanged) view->ChangeViewDirection(Ky::VIEW_ISO);
+    // Once per load, after the model is shown: a note per part in a box would stop the load at every part.
+    ShowModelNotes(notes);
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include <kywin32/Utf16.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -23,12 +25,12 @@
 #include "merovant/HighlightCommand.h"
 #include "merovant/InstancePath.h"
 #include "merovant/LoadSavePartsListCommand.h"
+#include "merovant/ModelNotes.h"
 #include "merovant/PartsAssy.h"
 #include "merovant/PartsDataResource.h"
 #include "merovant/PlaceData.h"
 #include "merovant/PlaceInfoFile.h"
 #include "merovant/StagedFiles.h"
-#include "merovant/HighlightCommand.h"
 #include "merovant/UndoRedoBuffer.h"
 
 namespace {
@@ -165,11 +167,19 @@ boost::intrusive_ptr<Ky::KymModel> MakePartModel(const std::vector<Ky::KymBody*>
     return part;
 }
 
-[[noreturn]] void CannotWrite(const std::wstring& path)
+// The C run time's last error, read at once.
+std::wstring ErrnoText()
+{
+    std::wstring text;
+    Ky::ConvertMBS2Unicode(std::strerror(errno), text);
+    return text;
+}
+
+[[noreturn]] void CannotWrite(const std::wstring& path, const std::wstring& cause = {})
 {
     // Exception texts are in the ANSI code page, as the command base reads them.
     std::string narrow;
-    Ky::ConvertUnicode2MBS(path, narrow);
+    Ky::ConvertUnicode2MBS(cause.empty() ? path : path + L": " + cause, narrow);
     throw std::runtime_error("cannot write file\n" + narrow);
 }
 
@@ -196,10 +206,9 @@ void Import3DMCommand::OnCommand()
     SplitModelIntoParts();
     LoadSavePartsListCommand load(true, JoinImportPath(m_strOutputFolder, kPartsListFile),
                                   JoinImportPath(m_strOutputFolder, kPlaceInfoFile));
+    // The opened model is the source's less what the reader left out: the load tells it with its own notes.
+    load.m_pSourceNotes = &m_sourceNotes;
     load.DoCommand();
-    // One text for the whole import, where the user looks after it.
-    if (!m_strLeftOut.empty())
-        if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) frame->SetMessageText(m_strLeftOut.c_str());
 }
 
 bool Import3DMCommand::ReadImportSourceModel()
@@ -210,7 +219,8 @@ bool Import3DMCommand::ReadImportSourceModel()
     if (!root->GetChildAssembly()) root->SetChildAssembly(model->Create<Ky::KymAssembly>());
     Ky::KyxRhinoIO reader(0.01, false, true, false, false);
     reader.Import(m_strSourcePath.c_str(), model, &m_bodies, &m_layers);
-    m_strLeftOut = reader.GetLeftOut().Text();
+    m_sourceNotes = ModelNotes();
+    m_sourceNotes.AddLeftOut(reader.GetLeftOut());
 
     Ky::KyvView* view = GetActiveKyvView();
     auto* doc = view ? dynamic_cast<CTarvikDoc*>(view->GetDocument()) : nullptr;
@@ -221,6 +231,9 @@ bool Import3DMCommand::ReadImportSourceModel()
     doc->SetTitle(m_strSourcePath.c_str());
     SetAssemblyTreeModel(model);
     view->ChangeViewDirection(Ky::VIEW_ISO);
+    // The source model stays shown when the split or the load fails; the load's notes replace these. Only the load
+    // tells standard error, once.
+    ShowModelNotes(m_sourceNotes, false);
     return true;
 }
 
@@ -328,11 +341,11 @@ bool Import3DMCommand::SplitModelIntoParts()
 
     // Every file goes to a temporary name first; they replace what the folder holds only once all are written.
     // Set by a caller rather than the dialog, the folder may not exist yet.
-    if (!Ky::CreateDirectories(m_strOutputFolder)) CannotWrite(m_strOutputFolder);
+    if (!Ky::CreateDirectories(m_strOutputFolder)) CannotWrite(m_strOutputFolder, ErrnoText());
     StagedFiles staged;
     const auto stage = [&](const std::wstring& path) {
         const std::optional<std::wstring> temporary = staged.Stage(path);
-        if (!temporary) CannotWrite(path);
+        if (!temporary) CannotWrite(path, staged.LastError());
         return *temporary;
     };
     for (int i = 0; i < count; ++i) {
@@ -350,7 +363,7 @@ bool Import3DMCommand::SplitModelIntoParts()
     const std::wstring placeInfoPath = JoinImportPath(m_strOutputFolder, kPlaceInfoFile);
     if (!WritePlaceInfoFile(stage(placeInfoPath), records)) CannotWrite(placeInfoPath);
     std::wstring failed;
-    if (!staged.Commit(failed)) CannotWrite(failed);
+    if (!staged.Commit(failed)) CannotWrite(failed, staged.LastError());
     return true;
 }
 

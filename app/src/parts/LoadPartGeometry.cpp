@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "merovant/LoadSavePartsListCommand.h"
+#include "merovant/ModelNotes.h"
 #include "merovant/PartsAssy.h"
 
 namespace {
@@ -54,6 +55,7 @@ PreparedPart PrepareRhinoPart(const std::wstring& file)
         part.model = Ky::KymModel::CreateModel();
         Ky::KyxRhinoIO reader(0.01, false, true, false, false);
         reader.Import(file.c_str(), part.model, nullptr, nullptr);
+        part.leftOut = reader.GetLeftOut();
         ON_BoundingBox box;
         if (part.model->GetRootInstance()->CalcBoundingBox(box, false, false) && box.IsValid()) {
             const ON_3dVector size = box.Diagonal();
@@ -70,10 +72,15 @@ PreparedPart PrepareRhinoPart(const std::wstring& file)
 }
 
 // Moves the prepared part's objects into the model and its top instances (all but its work body's) into `target`.
-void LoadRhinoPart(PreparedPart part, const boost::intrusive_ptr<Ky::KymModel>& model, Ky::KymAssembly& target)
+void LoadRhinoPart(PreparedPart part, const std::wstring& name, const boost::intrusive_ptr<Ky::KymModel>& model,
+                   Ky::KymAssembly& target, ModelNotes* notes)
 {
     if (part.error) std::rethrow_exception(part.error);
     KyUI::TessellateUtil::ReportFailedFaces(part.failedFaces);
+    if (notes) {
+        notes->AddLeftOut(part.leftOut);
+        notes->AddFailedFaces(name, part.failedFaces);
+    }
     model->AdoptObjects(*part.model);
     const boost::intrusive_ptr<Ky::KymAssembly> root = part.model->GetRootInstance()->GetChildAssembly();
     const Ky::KymBody* work = part.model->GetWorkBody();
@@ -128,7 +135,8 @@ PreparedParts PrepareRhinoParts(const std::vector<std::shared_ptr<PartsAssy>>& e
 
 boost::intrusive_ptr<Ky::KymAssembly> LoadPartGeometry(const std::shared_ptr<PartsAssy>& parts,
                                                        boost::intrusive_ptr<Ky::KymModel> model,
-                                                       PartGeometryCache& cache, PreparedParts* prepared)
+                                                       PartGeometryCache& cache, PreparedParts* prepared,
+                                                       ModelNotes* notes)
 {
     if (const auto cached = cache.find(parts.get()); cached != cache.end()) return cached->second;
     const boost::intrusive_ptr<Ky::KymAssembly> assembly = model->Create<Ky::KymAssembly>();
@@ -139,9 +147,9 @@ boost::intrusive_ptr<Ky::KymAssembly> LoadPartGeometry(const std::shared_ptr<Par
         if (prepared && found != prepared->end()) {
             PreparedPart part = std::move(found->second);
             prepared->erase(found);
-            LoadRhinoPart(std::move(part), model, *assembly);
+            LoadRhinoPart(std::move(part), parts->m_name, model, *assembly, notes);
         } else {
-            LoadRhinoPart(PrepareRhinoPart(file), model, *assembly);
+            LoadRhinoPart(PrepareRhinoPart(file), parts->m_name, model, *assembly, notes);
         }
         break;
     }

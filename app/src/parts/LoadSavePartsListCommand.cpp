@@ -15,11 +15,11 @@
 #include "merovant/CTarvikApp.h"
 #include "merovant/CTarvikDoc.h"
 #include "merovant/CTarvikView.h"
+#include "merovant/PartFileCopies.h"
 #include "merovant/PartsDataResource.h"
 #include "merovant/PartsListFile.h"
 #include "merovant/PlaceInfoFile.h"
 #include "merovant/ReceivedPartsData.h"
-#include "merovant/BOMInstancePickTool.h"
 #include "merovant/UndoRedoBuffer.h"
 
 namespace {
@@ -93,6 +93,8 @@ void LoadSavePartsListCommand::Save()
     CTarvikDoc* doc = ActiveDocument();
     if (!doc) throw std::runtime_error("no 3D view is open");
     doc->UpdatePlaceDataFromModel();
+    // A pair saved elsewhere takes its part files along, or nothing is written. The workbook's copies open no parts.
+    if (!m_bPositional) PartFileCopies(doc->GetPlaceData(), doc->GetPartsListPath(), m_strPartsListPath).Copy();
     const bool placeWritten = WritePlaceInfoFile(m_strPlaceInfoPath, doc->GetPlaceData());
     if (!placeWritten) MerovantData::ShowDataMessage(L"cannot write file\n" + m_strPlaceInfoPath);
     const bool partsWritten = WritePartsListFile(m_strPartsListPath, doc->GetPlaceData(), AttributeTitles(), m_bPositional);
@@ -118,7 +120,7 @@ void LoadSavePartsListCommand::LoadFiles()
     try {
         if (ReadPlaceInfoFile(m_strPlaceInfoPath, records) &&
             ReadPartsListFile(m_strPartsListPath, records, AttributeTitles()))
-            built = BuildModelFromPartsData(m_strPartsListPath, m_strPlaceInfoPath, records);
+            built = BuildModelFromPartsData(m_strPartsListPath, m_strPlaceInfoPath, records, m_pSourceNotes);
     } catch (...) {
         // A part file that cannot be read throws; the tool is the default one all the same.
         InstallDefaultPickTool();

@@ -4,6 +4,7 @@
 #include <kyfoundation/RegistryUtil.h>
 #include <kyfoundation/Strings.h>
 #include <kyhlr/HLRCalcSilhouette.h>
+#include <kyhlr/HLRError.h>
 #include <kymodel/KyaVisitors.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymModel.h>
@@ -20,6 +21,7 @@
 #include "merovant/CalcSilhouetteStrings.h"
 #include "merovant/DrawingMeshes.h"
 #include "merovant/ExternalControl.h"
+#include "merovant/MessageMarks.h"
 #include "merovant/MoveLines.h"
 #include "merovant/SvgLineGroups.h"
 
@@ -30,7 +32,20 @@ constexpr const wchar_t* kSvgFolderKey = L"OldFolder";
 // Long enough for a window manager to give a new size; the drawing goes on in whatever state the view reached.
 constexpr auto kWorkPlaneSettleLimit = std::chrono::seconds(5);
 
-void ShowSvgMessage(unsigned id) { AfxMessageBox(Ky::LoadResourceString(id).c_str(), MB_OK); }
+// The message of the failure first, then what it met on the line after it.
+void ShowSvgMessage(unsigned id, const std::wstring& cause = {})
+{
+    const std::wstring text = Ky::LoadResourceString(id) + (cause.empty() ? L"" : L"\n" + cause);
+    AfxMessageBox(text.c_str(), MB_OK);
+}
+
+// "HLRModel.cpp:159: HLRModel::build(): Vertex index out of range."
+std::wstring DescribeHLRError(const KyHLR::HLRError& error)
+{
+    std::wstring text;
+    Ky::ConvertMBS2Unicode(error.File() + ":" + std::to_string(error.Line()) + ": " + error.what(), text);
+    return text;
+}
 
 bool IsPathSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
@@ -231,8 +246,13 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     // The reference line needs an area to map by, and the rendering context the view's own matrices.
     CRect client;
     view->GetClientRect(&client);
-    if (client.Width() <= 0 || client.Height() <= 0 || !MakeRenderingContextCurrent(*view)) {
-        ShowSvgMessage(IDS_SVG_HLR_FAILED);
+    if (client.Width() <= 0 || client.Height() <= 0) {
+        ShowSvgMessage(IDS_SVG_HLR_FAILED, FillMessageMarks(Ky::LoadResourceString(IDS_SVG_NO_DRAWING_AREA),
+                                                            {std::to_wstring(client.Width()), std::to_wstring(client.Height())}));
+        return false;
+    }
+    if (!MakeRenderingContextCurrent(*view)) {
+        ShowSvgMessage(IDS_SVG_HLR_FAILED, Ky::LoadResourceString(IDS_SVG_NO_VIEW_MATRICES));
         return false;
     }
 
@@ -270,10 +290,17 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     bool computed = false;
     {
         const AddSeconds hiddenLine(m_timings.hiddenLine);
-        computed = KyHLR::CalcSilhouette(criteria, view, meshes, userLines, strokes, nullptr);
+        try {
+            computed = KyHLR::CalcSilhouette(criteria, view, meshes, userLines, strokes, nullptr);
+        } catch (const KyHLR::HLRError& error) {
+            // The library's message names the operation; where it was raised comes with it.
+            ShowSvgMessage(IDS_SVG_HLR_FAILED, DescribeHLRError(error));
+            return false;
+        }
     }
+    // Without a progress callback nothing stops the removal: only the view's projection can be missing.
     if (!computed) {
-        ShowSvgMessage(IDS_SVG_HLR_FAILED);
+        ShowSvgMessage(IDS_SVG_HLR_FAILED, Ky::LoadResourceString(IDS_SVG_NO_PROJECTION));
         return false;
     }
     if (strokes.empty()) {
@@ -281,7 +308,7 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
         return false;
     }
     if (!MapStrokesToWindow(strokes, client)) {
-        ShowSvgMessage(IDS_SVG_HLR_FAILED);
+        ShowSvgMessage(IDS_SVG_HLR_FAILED, Ky::LoadResourceString(IDS_SVG_NO_REFERENCE_LINE));
         return false;
     }
     DropDotStrokes(strokes);
@@ -289,8 +316,10 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     std::vector<std::shared_ptr<Ky::SvgElement>> balloons;
     std::vector<std::shared_ptr<Ky::SvgTextElement>> balloonTexts;
     MakeBalloonElements(records, radius, balloons, balloonTexts);
-    if (!SaveSvgFile(path, MakeLineKindAttrs(lines), client, strokes, balloons, lines[5], balloonTexts, textAttrs)) {
-        ShowSvgMessage(IDS_SVG_SAVE_FAILED);
+    std::wstring cause;
+    if (!SaveSvgFile(path, MakeLineKindAttrs(lines), client, strokes, balloons, lines[5], balloonTexts, textAttrs,
+                     &cause)) {
+        ShowSvgMessage(IDS_SVG_SAVE_FAILED, path + L": " + cause);
         return false;
     }
     return true;

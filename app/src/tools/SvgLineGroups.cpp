@@ -5,7 +5,9 @@
 #include <kyfoundation/TemporaryPath.h>
 #include <kywin32/Utf16.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -136,27 +138,36 @@ std::string MakeSvgDocument(const LineKindAttrs& attrs, const CRect& client, con
 bool SaveSvgFile(const std::wstring& path, const LineKindAttrs& attrs, const CRect& client,
                  const std::vector<KyHLR::StrokeLine>& strokes, const std::vector<std::shared_ptr<Ky::SvgElement>>& balloons,
                  const LineAttrs& balloonAttrs, const std::vector<std::shared_ptr<Ky::SvgTextElement>>& balloonTexts,
-                 const TextAttrs& textAttrs)
+                 const TextAttrs& textAttrs, std::wstring* cause)
 {
     std::filesystem::path temporary;
+    const auto failed = [&](const std::string& why) {
+        if (!temporary.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+        }
+        if (cause) Ky::ConvertMBS2Unicode(why, *cause);
+        return false;
+    };
     try {
-        if (path.empty()) return false;
+        if (path.empty()) return failed("no file name");
         const std::string text = MakeSvgDocument(attrs, client, strokes, balloons, balloonAttrs, balloonTexts, textAttrs);
         const std::filesystem::path target = kywin32::ToFsPath(path);
         temporary = Ky::TemporaryPathBeside(target);
         {
             const auto file = Ky::BinaryFile::Open(temporary, Ky::BinaryFile::Mode::Write);
             Ky::BinaryFile::Write(file, text.data(), text.size());
-            if (std::fflush(file->m_stream) != 0) throw std::runtime_error("cannot write file");
+            if (std::fflush(file->m_stream) != 0) throw std::runtime_error(std::strerror(errno));
         }
         // rename() replaces a link at the target's name itself; a folder there makes it fail.
         std::filesystem::rename(temporary, target);
         return true;
+    } catch (const std::filesystem::filesystem_error& e) {
+        // Its what() repeats both paths; the message names the target already.
+        return failed(e.code().message());
+    } catch (const std::exception& e) {
+        return failed(e.what());
     } catch (...) {
-        if (!temporary.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-        }
-        return false;
+        return failed("unknown error");
     }
 }

@@ -59,6 +59,44 @@ void Fixture3dm::Cube(int layer, const ON_3dPoint& corner, int block)
     Add(mesh, layer, block);
 }
 
+void Fixture3dm::Curve(int layer, const ON_3dPoint& start)
+{
+    Add(new ON_LineCurve(start, start + ON_3dVector(1, 0, 0)), layer, -1);
+}
+
+void Fixture3dm::CrossingLoopsFace(int layer, double z)
+{
+    auto* brep = new ON_Brep;
+    // The plane's parameters are its x and y, so a trim and its edge share their points.
+    auto* plane = new ON_NurbsSurface(3, false, 2, 2, 2, 2);
+    for (int i = 0; i < 2; ++i) {
+        plane->SetKnot(0, i, 10.0 * i);
+        plane->SetKnot(1, i, 10.0 * i);
+        for (int j = 0; j < 2; ++j) plane->SetCV(i, j, ON_3dPoint(10.0 * i, 10.0 * j, z));
+    }
+    // Indices, not references: the tables grow below.
+    const int faceIndex = brep->NewFace(brep->AddSurface(plane)).m_face_index;
+    const auto addLoop = [&](const ON_2dPoint& center, double radius, ON_BrepLoop::TYPE type) {
+        auto* trimCurve = new ON_NurbsCurve;
+        ON_ArcCurve(ON_Circle(ON_3dPoint(center.x, center.y, 0), radius)).GetNurbForm(*trimCurve);
+        // Outer loops run counter-clockwise, holes clockwise.
+        if (type == ON_BrepLoop::inner) trimCurve->Reverse();
+        auto* edgeCurve = new ON_NurbsCurve(*trimCurve);
+        edgeCurve->Transform(Translation(0, 0, z));
+        const int c2i = brep->AddTrimCurve(trimCurve);
+        const int c3i = brep->AddEdgeCurve(edgeCurve);
+        const int vertex = brep->NewVertex(edgeCurve->PointAtStart(), 0.0).m_vertex_index;
+        const int edge = brep->NewEdge(brep->m_V[vertex], brep->m_V[vertex], c3i, nullptr, 0.0).m_edge_index;
+        const int loop = brep->NewLoop(type, brep->m_F[faceIndex]).m_loop_index;
+        ON_BrepTrim& trim = brep->NewTrim(brep->m_E[edge], false, brep->m_L[loop], c2i);
+        trim.m_type = ON_BrepTrim::boundary;
+        trim.m_tolerance[0] = trim.m_tolerance[1] = 0.0;
+    };
+    addLoop(ON_2dPoint(5, 5), 4.0, ON_BrepLoop::outer);
+    addLoop(ON_2dPoint(5 + 3.05, 5), 1.0, ON_BrepLoop::inner);
+    Add(brep, layer, -1);
+}
+
 int Fixture3dm::Block(const std::wstring& name)
 {
     ON_InstanceDefinition& idef = m_model.m_idef_table.AppendNew();

@@ -18,6 +18,11 @@ public:
     void SetParent(int layer, int parent);
     // A unit cube mesh with its lowest corner at `corner`, on the layer, in block `block` when >= 0.
     void Cube(int layer, const ON_3dPoint& corner = ON_3dPoint(0, 0, 0), int block = -1);
+    // A line from `start` one unit along x, on the layer: the import leaves curves out.
+    void Curve(int layer, const ON_3dPoint& start = ON_3dPoint(0, 0, 0));
+    // A B-rep of one face on the plane z = `z`: a disc of radius 4 with a hole of radius 1 whose circle crosses the
+    // rim, so that its trimming loops cross and the face cannot be meshed.
+    void CrossingLoopsFace(int layer, double z = 0);
     int Block(const std::wstring& name);
     // A reference to `block` placed by `xform`, on the layer, itself in block `inBlock` when >= 0.
     void Reference(int block, int layer, const ON_Xform& xform, int inBlock = -1);

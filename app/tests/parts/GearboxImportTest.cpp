@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "AppChild.h"
+#include "Fixture3dm.h"
 #include "PartsTestSupport.h"
 #include "kytest/Process.h"
 #include "kytest/TempDir.h"
@@ -270,6 +271,29 @@ TEST(GearboxImport, TheImportSaysWhatItLeftOut)
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
     EXPECT_NE(run.errors.find("left out: 7 curves, 6 annotations, 1 hatch, 2 lights\n"), std::string::npos)
         << run.errors;
+}
+
+// Faces that cannot be meshed are told once per load on standard error in a batch run: how many, of which parts,
+// and the first face's own text; the import still succeeds.
+TEST(GearboxImport, FacesThatCannotBeMeshedAreToldOnce)
+{
+    if (!AppTest::HaveDisplay()) GTEST_SKIP() << "needs an X server";
+    KyTest::TempDir tmp;
+    Fixture3dm file;
+    file.Cube(file.Layer(L"Box"));
+    file.CrossingLoopsFace(file.Layer(L"Disc"));
+    file.CrossingLoopsFace(file.Layer(L"Ring"), 2.0);
+    ASSERT_TRUE(file.Write(tmp / "faces.3dm"));
+    const auto run = RunProgram({"--batch", "--import", (tmp / "faces.3dm").string(), (tmp / "out").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+    std::vector<std::string> told;
+    std::stringstream lines(run.errors);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Disc, Ring") != std::string::npos) told.push_back(line);
+    ASSERT_EQ(told.size(), 1u) << run.errors;
+    EXPECT_EQ(told[0].rfind("2 faces of Disc, Ring are not meshed. Body ", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find(": face 0 is not meshed: its trimming loops cross."), std::string::npos) << told[0];
+    EXPECT_EQ(run.errors.find("Merovant:"), std::string::npos) << "no message box: " << run.errors;
 }
 
 // Version-1 files import like any other version: one part file object per B-rep, point and mesh of the facts,

@@ -357,12 +357,15 @@ APP_X_TEST(Parts, FailedWritesAndReadsStopTheImportNamingTheFile)
     // A folder where the part file should go.
     fs::create_directories(tmp / "blocked" / "L.3dm");
     const std::wstring partError = Import(tmp / "one.3dm", tmp / "blocked");
-    EXPECT_NE(partError.find(L"cannot write file\n" + Wide(tmp / "blocked" / "L.3dm")), std::wstring::npos);
+    // The file and why it could not be written.
+    EXPECT_NE(partError.find(L"cannot write file\n" + Wide(tmp / "blocked" / "L.3dm") + L": Is a directory"),
+              std::wstring::npos);
     EXPECT_FALSE(fs::exists(tmp / "blocked" / "PartsList.csv"));
 
     fs::create_directories(tmp / "csv" / "PlaceInfo.csv");
     const std::wstring csvError = Import(tmp / "one.3dm", tmp / "csv");
-    EXPECT_NE(csvError.find(L"cannot write file\n" + Wide(tmp / "csv" / "PlaceInfo.csv")), std::wstring::npos);
+    EXPECT_NE(csvError.find(L"cannot write file\n" + Wide(tmp / "csv" / "PlaceInfo.csv") + L": Is a directory"),
+              std::wstring::npos);
     // The part file that was written before is not left behind, under its name or a temporary one.
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "csv"), fs::directory_iterator()), 1);
 
@@ -432,12 +435,17 @@ APP_X_TEST(Parts, ARefusedImportLeavesTheFolderAsItWas)
         {"cyclic.3dm", L"block definition \"Loop\" contains itself"},
         {"deep.3dm", L"block definition \"Level 65\" is nested deeper than 64 levels"},
         {"bodiless.3dm", L"no body to import"},
-        {"truncated.3dm", L"fail to read from a binary file"},
+        // A read's failure names the file and the reader's first error under its own text.
+        {"truncated.3dm", L"fail to read from a binary file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         MessageBoxes().texts.clear();
-        EXPECT_EQ(Import(tmp / c.file, tmp / "out"), c.message);
+        const std::wstring error = Import(tmp / c.file, tmp / "out");
+        if (std::wstring_view(c.message).ends_with(L'\n'))
+            EXPECT_EQ(error.rfind(c.message + Wide(tmp / c.file) + L": ", 0), 0u) << QString::fromStdWString(error).toStdString();
+        else
+            EXPECT_EQ(error, c.message);
         EXPECT_TRUE(FolderBytes(tmp / "out") == before);
     }
     EXPECT_EQ(Open(tmp / "out"), L"");
@@ -570,16 +578,30 @@ APP_X_TEST(Parts, SaveReportsFailedWritesAndKeepsTheModifiedFlag)
     CTarvikDoc* doc = Doc();
     doc->SetModifiedFlag(TRUE);
 
-    // A file where the folder should be: no write can succeed there.
+    // A file where the folder should be: the part file cannot go along, so nothing is written.
     WriteText(tmp / "blocker", "x");
     MessageBoxes().texts.clear();
-    LoadSavePartsListCommand failing(false, Wide(tmp / "blocker" / "PartsList.csv"),
+    LoadSavePartsListCommand refused(false, Wide(tmp / "blocker" / "PartsList.csv"),
                                      Wide(tmp / "blocker" / "PlaceInfo.csv"));
+    refused.DoCommand();
+    EXPECT_FALSE(refused.Saved());
+    ASSERT_EQ(MessageBoxes().texts.size(), 1u);
+    EXPECT_EQ(MessageBoxes().texts[0].rfind(L"cannot copy part file\n" + Wide(tmp / "blocker" / "P.3dm") + L": ", 0), 0u);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetPartsListPath(), Wide(tmp / "out" / "PartsList.csv"));
+
+    // Folders in the way of both files, the part file there already: each failed write is reported.
+    fs::create_directories(tmp / "blocked" / "PartsList.csv");
+    fs::create_directories(tmp / "blocked" / "PlaceInfo.csv");
+    fs::copy_file(tmp / "out" / "P.3dm", tmp / "blocked" / "P.3dm");
+    MessageBoxes().texts.clear();
+    LoadSavePartsListCommand failing(false, Wide(tmp / "blocked" / "PartsList.csv"),
+                                     Wide(tmp / "blocked" / "PlaceInfo.csv"));
     failing.DoCommand();
     EXPECT_FALSE(failing.Saved());
     ASSERT_EQ(MessageBoxes().texts.size(), 2u);
-    EXPECT_EQ(MessageBoxes().texts[0], L"cannot write file\n" + Wide(tmp / "blocker" / "PlaceInfo.csv"));
-    EXPECT_EQ(MessageBoxes().texts[1], L"cannot write file\n" + Wide(tmp / "blocker" / "PartsList.csv"));
+    EXPECT_EQ(MessageBoxes().texts[0], L"cannot write file\n" + Wide(tmp / "blocked" / "PlaceInfo.csv"));
+    EXPECT_EQ(MessageBoxes().texts[1], L"cannot write file\n" + Wide(tmp / "blocked" / "PartsList.csv"));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetPartsListPath(), Wide(tmp / "out" / "PartsList.csv"));
 

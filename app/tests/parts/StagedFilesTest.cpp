@@ -84,6 +84,7 @@ TEST_F(StagedFilesTest, AFailedCommitPutsEverythingBack)
     std::wstring failed;
     EXPECT_FALSE(staged.Commit(failed));
     EXPECT_EQ(failed, Wide(m_tmp / "b.csv"));
+    EXPECT_EQ(staged.LastError(), L"No such file or directory") << "why, for the message that names the file";
     EXPECT_EQ(Read(m_tmp / "a.3dm"), "old a");
     EXPECT_EQ(Read(m_tmp / "b.csv"), "old b");
     EXPECT_EQ(Names(m_tmp.Path()), (std::set<std::string>{"a.3dm", "b.csv"}));
@@ -94,4 +95,7 @@ TEST_F(StagedFilesTest, AFolderInTheWayIsRefusedAtOnce)
     fs::create_directories(m_tmp / "part.3dm");
     StagedFiles staged;
     EXPECT_FALSE(staged.Stage(Wide(m_tmp / "part.3dm")));
+    EXPECT_EQ(staged.LastError(), L"Is a directory");
+    EXPECT_TRUE(staged.Stage(Wide(m_tmp / "other.3dm")));
+    EXPECT_EQ(staged.LastError(), L"");
 }

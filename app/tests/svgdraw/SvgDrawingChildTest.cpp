@@ -35,6 +35,7 @@
 #include "merovant/CalcSilhouetteStrings.h"
 #include "merovant/CommandResource.h"
 #include "merovant/ExternalControl.h"
+#include "merovant/MessageMarks.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/MoveLines.h"
@@ -511,7 +512,11 @@ APP_CHILD_TEST(SvgDrawingChild, FailuresAreShownAndLeaveNoFile)
     };
     for (const auto& [what, path] : unwritable) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(Draw(path, L""), save);
+        // The message, then the file and why on the line after it.
+        const std::wstring shown = Draw(path, L"");
+        const std::wstring head = save + L"\n" + Wide(path) + L": ";
+        EXPECT_EQ(shown.rfind(head, 0), 0u) << CStringA(shown.c_str()).GetString();
+        EXPECT_GT(shown.size(), head.size()) << "a cause after the path";
         EXPECT_EQ(files(), before) << "nothing left behind";
     }
     ::chmod((tmp / "locked").c_str(), 0700);
@@ -621,7 +626,10 @@ APP_CHILD_TEST(SvgDrawingChild, AnEmptyClientAreaIsRefusedBeforeAnyWork)
     CRect client;
     view->GetClientRect(&client);
     if (client.Width() > 0 && client.Height() > 0) GTEST_SKIP() << "the window system kept an area";
-    EXPECT_EQ(Draw(tmp / "flat.svg", L""), Text(IDS_SVG_HLR_FAILED));
+    // The message, then why: the area as the view has it.
+    const std::wstring area =
+        FillMessageMarks(Text(IDS_SVG_NO_DRAWING_AREA), {std::to_wstring(client.Width()), std::to_wstring(client.Height())});
+    EXPECT_EQ(Draw(tmp / "flat.svg", L""), Text(IDS_SVG_HLR_FAILED) + L"\n" + area);
     EXPECT_EQ(Text(IDS_SVG_HLR_FAILED), L"隠線処理に失敗しました");
     EXPECT_FALSE(fs::exists(tmp / "flat.svg"));
     // Before any work: nothing was tessellated.

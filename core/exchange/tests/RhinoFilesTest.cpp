@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -31,6 +32,7 @@
 #include "kymodel/KymSurface.h"
 #include "kymodel/KymTEdge.h"
 #include "kymodel/KymVertex.h"
+#include "kytest/TempDir.h"
 #include "kytest/TestData.h"
 #include "kytest/WidePath.h"
 #include "kywin32/Utf16.h"
@@ -503,7 +505,7 @@ TEST(RhinoFiles, WithoutThePluginOnlyOlderFilesRead)
             reader.Import(Wide(file).c_str(), model, nullptr, nullptr);
             ADD_FAILURE() << "no failure";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "fail to initialize Quorvin");
+            EXPECT_TRUE(RhinoTest::IsFailureOf(e.what(), "fail to initialize Quorvin", file));
         }
         ++newer;
     }
@@ -511,7 +513,8 @@ TEST(RhinoFiles, WithoutThePluginOnlyOlderFilesRead)
     EXPECT_GT(older, 0u);
 }
 
-TEST(RhinoFiles, Version8IsRefused)
+// The plug-in's refusal says why under its own text, as its read does when a file ends early.
+TEST(RhinoFiles, Version8AndTruncatedFilesAreRefusedSayingWhy)
 {
     KY_REQUIRE_TESTDATA(file, "3dm/V8/v8_caps_and_joins.3dm");
     auto model = Ky::KymModel::CreateModel();
@@ -519,7 +522,26 @@ TEST(RhinoFiles, Version8IsRefused)
         KyxRhinoIO().Import(Wide(file).c_str(), model, nullptr, nullptr);
         FAIL() << "no failure";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "cannot Load file");
+        EXPECT_EQ(e.what(), RhinoTest::FailureHead("cannot Load file", file) + ": 3dm version 8.0 is not supported");
+    }
+    KyTest::TempDir tmp;
+    for (const char* name : {"3dm/V4/v4_example_file.3dm", "3dm/V5/v5_my_brep.3dm"}) {
+        SCOPED_TRACE(name);
+        const auto whole = KyTest::FindTestData(name);
+        if (!whole) continue;
+        std::ifstream in(*whole, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        const fs::path cut = tmp / fs::path(name).filename();
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+        const char* text = bytes.substr(30, 2) == " 4" ? "fail to read from a binary file" : "cannot Load file";
+        try {
+            KyxRhinoIO().Import(Wide(cut).c_str(), Ky::KymModel::CreateModel(), nullptr, nullptr);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& e) {
+            const std::string head = RhinoTest::FailureHead(text, cut) + ": ";
+            EXPECT_EQ(std::string(e.what()).rfind(head, 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(" (at byte "), std::string::npos) << e.what();
+        }
     }
 }
 

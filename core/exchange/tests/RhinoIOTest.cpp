@@ -191,14 +191,15 @@ TEST_F(RhinoIOTest, HeaderCases)
             Import(file);
             ADD_FAILURE() << "no failure";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_TRUE(RhinoTest::IsFailureOf(e.what(), c.message, file));
         }
     }
     try {
         Import(m_tmp / "missing.3dm");
         ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "your file not found");
+        EXPECT_EQ(e.what(), RhinoTest::FailureHead("your file not found", m_tmp / "missing.3dm") +
+                                ": No such file or directory");
     }
 }
 
@@ -214,7 +215,7 @@ TEST_F(RhinoIOTest, WithoutThePluginNewerFilesFailAndOlderOnesRead)
         Import(v50, NoPluginReader());
         ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "fail to initialize Quorvin");
+        EXPECT_TRUE(RhinoTest::IsFailureOf(e.what(), "fail to initialize Quorvin", v50));
     }
 }
 

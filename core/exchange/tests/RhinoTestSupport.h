@@ -6,7 +6,9 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstddef>
+#include <filesystem>
 #include <iterator>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -22,6 +24,22 @@
 #include "kymodel/KymVertex.h"
 
 namespace RhinoTest {
+
+// How a reader's failure begins: its own text, a line end, the file as an absolute path; then ": " and why, when known.
+inline std::string FailureHead(const std::string& text, const std::filesystem::path& file)
+{
+    return text + "\n" + std::filesystem::absolute(file).string();
+}
+
+// Whether the failure text is `text` about `file`, with nothing or a reason after the file.
+inline ::testing::AssertionResult IsFailureOf(const char* what, const std::string& text, const std::filesystem::path& file)
+{
+    const std::string head = FailureHead(text, file);
+    const std::string all = what;
+    if (all.rfind(head, 0) == 0 && (all.size() == head.size() || all.compare(head.size(), 2, ": ") == 0))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << all << "\" is not \"" << head << "[: reason]\"";
+}
 
 // A reader whose plug-in is looked for where there is none.
 class NoPluginReader : public Ky::KyxRhinoIO {

@@ -12,9 +12,15 @@ public:
     HLRError& operator=(HLRError const&) = default;
     ~HLRError() override;
     char const* what() const noexcept override;
+    // Where it was raised: the source file's name without its folders (or the class name given in its place), and
+    // the line; for the message that reports it.
+    std::string const& File() const { return m_file; }
+    int Line() const { return m_line; }
 
 protected:
     std::string m_message;
+    std::string m_file;
+    int m_line = 0;
 };
 
 // Thrown by the progress machinery when the caller's callback asks to stop.

@@ -48,7 +48,7 @@ TEST(ModelFacts, AFailedImportGivesItsMessage)
     std::ofstream(file) << "not a 3dm file at all, but long enough";
     const auto result = KyTest::RunProcess({KY_MODEL_FACTS_TOOL, file.string()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.errors, "this file may not 3dm file\n");
+    EXPECT_EQ(result.errors, "this file may not 3dm file\n" + std::filesystem::absolute(file).string() + "\n");
     EXPECT_TRUE(result.output.empty());
 }
 
