@@ -11,6 +11,7 @@
 #include <kyrender/KyvRenderingContext.h>
 #include <kyrender/KyvView.h>
 #include <kyui/TessellateUtil.h>
+#include <kywin32/Termination.h>
 
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,9 @@ constexpr const wchar_t* kSvgSection = L"CalcSilhouetteCommand";
 constexpr const wchar_t* kSvgFolderKey = L"OldFolder";
 // Long enough for a window manager to give a new size; the drawing goes on in whatever state the view reached.
 constexpr auto kWorkPlaneSettleLimit = std::chrono::seconds(5);
+
+// The hidden-line removal goes on unless the program is told to end.
+int GoOnUnlessEnding(long, long) { return kywin32::IsTerminationRequested() ? 0 : 1; }
 
 void ShowSvgMessage(unsigned id) { AfxMessageBox(Ky::LoadResourceString(id).c_str(), MB_OK); }
 
@@ -260,7 +264,7 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     bool computed = false;
     {
         const AddSeconds hiddenLine(m_timings.hiddenLine);
-        computed = KyHLR::CalcSilhouette(criteria, view, meshes, userLines, strokes, nullptr);
+        computed = KyHLR::CalcSilhouette(criteria, view, meshes, userLines, strokes, &GoOnUnlessEnding);
     }
     if (!computed) {
         ShowSvgMessage(IDS_SVG_HLR_FAILED);
