@@ -34,7 +34,8 @@ void WriteBall(const std::filesystem::path& file, int rings)
             out << "f " << at(r, s) << ' ' << at(r + 1, s) << ' ' << at(r + 1, s + 1) << '\n';
             out << "f " << at(r, s) << ' ' << at(r + 1, s + 1) << ' ' << at(r, s + 1) << '\n';
         }
-    for (int s = 0; s < segments; ++s) out << "f " << south << ' ' << at(rings - 1, s + 1) << ' ' << at(rings - 1, s) << '\n';
+    for (int s = 0; s < segments; ++s)
+        out << "f " << south << ' ' << at(rings - 1, s + 1) << ' ' << at(rings - 1, s) << '\n';
 }
 
 }  // namespace

@@ -6,15 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
 #include "ControlledProgram.h"
+#include "PrivateDisplayTest.h"
+#include "kytest/FileText.h"
 #include "kytest/Process.h"
 #include "kytest/TempDir.h"
-#include "kytest/XServer.h"
 
 namespace {
 
@@ -23,16 +22,12 @@ std::string SendAtOnce(unsigned code, const std::string& text)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
-        const auto sent = KyTest::RunProcess({KY_MEROVANT_SEND_PATH, "--timeout", "120000", std::to_string(code), text});
-        if (sent.exitCode == 0 || std::chrono::steady_clock::now() > end) return sent.exitCode == 0 ? sent.output : sent.errors;
+        const auto sent =
+            KyTest::RunProcess({KY_MEROVANT_SEND_PATH, "--timeout", "120000", std::to_string(code), text});
+        if (sent.exitCode == 0 || std::chrono::steady_clock::now() > end)
+            return sent.exitCode == 0 ? sent.output : sent.errors;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-}
-
-std::string FileText(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Threads that keep every processor busy while they live.
@@ -57,18 +52,7 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-class StartUpRequest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (m_x.Display().empty()) GTEST_SKIP() << "no X server";
-        ::setenv("DISPLAY", m_x.Display().c_str(), 1);
-        ::unsetenv("QT_QPA_PLATFORM");
-    }
-
-    KyTest::PrivateXServer m_x;
-    KyTest::TempDir m_tmp;
-};
+class StartUpRequest : public PrivateDisplayTest {};
 
 }  // namespace
 
@@ -84,7 +68,9 @@ TEST_F(StartUpRequest, EarlyRequestsRunOnTheLoadedModelInArrivalOrder)
         bool fitFirst;
         bool busy;
     };
-    const Case cases[] = {{"drawing", false, false}, {"fit, then drawing", true, false}, {"drawing, busy", false, true},
+    const Case cases[] = {{"drawing", false, false},
+                          {"fit, then drawing", true, false},
+                          {"drawing, busy", false, true},
                           {"fit, then drawing, busy", true, true}};
     int n = 0;
     for (const Case& c : cases) {
@@ -99,7 +85,7 @@ TEST_F(StartUpRequest, EarlyRequestsRunOnTheLoadedModelInArrivalOrder)
         const std::string errors = program.Errors();
         EXPECT_EQ(errors.find("The result is empty."), std::string::npos) << errors;
         EXPECT_EQ(errors.find("Hidden-line removal failed."), std::string::npos) << errors;
-        EXPECT_NE(FileText(svg).find("<polyline"), std::string::npos) << "no drawing: " << errors;
+        EXPECT_NE(KyTest::ReadText(svg).find("<polyline"), std::string::npos) << "no drawing: " << errors;
         EXPECT_TRUE(program.WaitForReady(60));
         EXPECT_TRUE(program.Terminate(30));
     }
@@ -108,7 +94,8 @@ TEST_F(StartUpRequest, EarlyRequestsRunOnTheLoadedModelInArrivalOrder)
 TEST_F(StartUpRequest, AFailedLoadLeavesThemToTheEmptyDocument)
 {
     const std::filesystem::path svg = m_tmp / "drawing.svg";
-    ControlledProgram program({"/V", "--batch", "--open", (m_tmp / "missing.csv").string(), (m_tmp / "missing-place.csv").string()});
+    ControlledProgram program(
+        {"/V", "--batch", "--open", (m_tmp / "missing.csv").string(), (m_tmp / "missing-place.csv").string()});
     const std::string drawn = SendAtOnce(12348, svg.string());
     // Answered before the program ends for its failed command, or not taken once it has closed its channel.
     const int code = program.Wait(60);

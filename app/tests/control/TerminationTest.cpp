@@ -13,9 +13,9 @@
 
 #include "BallAssembly.h"
 #include "ControlledProgram.h"
+#include "PrivateDisplayTest.h"
 #include "kytest/Process.h"
 #include "kytest/TempDir.h"
-#include "kytest/XServer.h"
 
 namespace {
 
@@ -37,18 +37,7 @@ long long Ms(std::chrono::steady_clock::duration d)
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
 
-class Termination : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (m_x.Display().empty()) GTEST_SKIP() << "no X server";
-        ::setenv("DISPLAY", m_x.Display().c_str(), 1);
-        ::unsetenv("QT_QPA_PLATFORM");
-    }
-
-    KyTest::PrivateXServer m_x;
-    KyTest::TempDir m_tmp;
-};
+class Termination : public PrivateDisplayTest {};
 
 }  // namespace
 
@@ -68,8 +57,8 @@ TEST_F(Termination, ASignalStopsALongDrawingAndWritesNothing)
     EXPECT_LT(took, kEndedWithin) << Ms(took) << " ms";
     // The peer's wait ends with the program.
     EXPECT_EQ(drawn.wait_for(5s), std::future_status::ready);
-    EXPECT_TRUE(std::filesystem::is_empty(out)) << "left in the folder: "
-                                                << std::filesystem::directory_iterator(out)->path();
+    EXPECT_TRUE(std::filesystem::is_empty(out))
+        << "left in the folder: " << std::filesystem::directory_iterator(out)->path();
 }
 
 TEST_F(Termination, ASignalEndsAProgramStuckInACall)
