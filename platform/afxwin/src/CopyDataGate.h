@@ -10,7 +10,6 @@ public:
     void Hold() { m_bHeld = true; }
     // Posts the waiting tasks to the event loop, oldest first.
     void Release();
-    bool IsHeld() const { return m_bHeld; }
     // Runs `task` now, or keeps it while the gate is held.
     void Run(std::function<void()> task);
 
