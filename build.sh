@@ -108,7 +108,8 @@ start_xvfb() {
 stop_xvfb() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
 peer_pid=
 stop_peer() { [ -z "$peer_pid" ] || kill "$peer_pid" 2>/dev/null || true; }
-trap 'stop_peer; stop_xvfb' EXIT
+run_runtime=
+trap 'stop_peer; stop_xvfb; [ -z "$run_runtime" ] || rm -rf "$run_runtime"' EXIT
 
 if [ $asan -eq 1 ]; then
   # intercept_tls_get_addr=0: GCC 12's runtime can take a dynamic TLS block (Mesa's modules have them) for one with an
@@ -142,6 +143,11 @@ case $verb in
     user_display=${DISPLAY:-}
     [ -n "$user_display" ] || start_xvfb
     run="$top/build/run"
+    # The run's programs meet in a runtime folder of their own: an instance of the user's that runs beside owns
+    # the peers' channel of the user's folder and would take the drawing request.
+    user_runtime=${XDG_RUNTIME_DIR-}
+    run_runtime=$(mktemp -d)
+    export XDG_RUNTIME_DIR=$run_runtime
     "$builddir/bin/merovant" --import "$builddir/samples/gearbox-sample.3dm" "$run/gearbox" \
       --screenshot "$top/build/screenshot.png"
     # The line drawing a peer asks for (12348, the path alone: the view as loaded), checked and rendered.
@@ -163,7 +169,8 @@ case $verb in
     wait "$peer_pid" || { echo "merovant did not end cleanly on SIGTERM" >&2; exit 1; }
     peer_pid=
     echo "drawing: $run/gearbox.svg, $run/gearbox-svg.png"
-    # On the user's own display the pair stays open.
+    # On the user's own display the pair stays open, in the user's own runtime folder.
+    if [ -n "$user_runtime" ]; then export XDG_RUNTIME_DIR=$user_runtime; else unset XDG_RUNTIME_DIR; fi
     [ -z "$user_display" ] || "$builddir/bin/merovant" --open "$run/gearbox/PartsList.csv" "$run/gearbox/PlaceInfo.csv"
     ;;
 esac

@@ -155,6 +155,8 @@ BOOL CTarvikApp::InitInstance()
         return FALSE;
     }
     m_pMainWnd = frame;
+    // Other programs' requests wait until the start-up is over (the program's start-up code releases them).
+    frame->KyHoldCopyData();
     m_pSignalCloser = std::make_unique<SignalCloser>();
 
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {

@@ -27,6 +27,8 @@
 namespace {
 
 std::atomic<int> g_boxes{0};
+// The view's first drawing; a platform that never draws it (no screen) goes on after this.
+constexpr int kFirstViewLimitMs = 5000;
 
 int BatchMessageBox(HWND, LPCWSTR text, LPCWSTR caption, UINT type)
 {
@@ -122,31 +124,58 @@ void TestSwitches::BeforeStart()
 
 void TestSwitches::Schedule()
 {
-    if (!m_bBatch) {
-        // The user's own run: the commands' messages show as usual and the program stays.
-        if (!m_import.empty() || !m_open.empty()) QTimer::singleShot(0, [this] { RunCommands(); });
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (m_bBatch && m_bViewer && !(frame && frame->KyReceivesCopyData())) {
+        // Started for peers, none of which can reach it: their requests go to the instance that owns the channel.
+        std::fputs("merovant: another instance receives the peers' messages; none can reach this one\n", stderr);
+        m_bCommandFailed = true;
+        if (frame) frame->PostMessage(WM_CLOSE);
         return;
     }
-    QTimer::singleShot(0, [this] {
-        if (!RunCommands()) {
-            m_bCommandFailed = true;
-            std::fflush(stderr);
+    QTimer::singleShot(0, [this] { RunStartUp(); });
+}
+
+void TestSwitches::RunStartUp()
+{
+    const bool commands = !m_import.empty() || !m_open.empty();
+    if (!m_bBatch) {
+        // The user's own run: the commands' messages show as usual and the program stays.
+        if (commands) RunCommands();
+        AfterFirstView([] { EndStartUp(); });
+        return;
+    }
+    if (!RunCommands()) {
+        m_bCommandFailed = true;
+        std::fflush(stderr);
+        // Requests that waited for the load run on the empty document before the close.
+        EndStartUp();
+        if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
+        return;
+    }
+    AfterFirstView([this, commands] {
+        EndStartUp();
+        if (!m_screenshot.empty()) TakeScreenshot();
+        Finish();
+        // A script's headless import or open: done once its commands are; peers ("/V") keep the program.
+        if (m_screenshot.empty() && !m_bViewer && commands)
             if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
-            return;
-        }
-        if (m_screenshot.empty()) {
-            Finish();
-            // A script's headless import or open: done once its commands are; peers ("/V") keep the program.
-            if (!m_bViewer && (!m_import.empty() || !m_open.empty()))
-                if (CWnd* main = AfxGetMainWnd()) main->PostMessage(WM_CLOSE);
-            return;
-        }
-        Ky::KyvView* view = GetActiveKyvView();
-        AfterNextPaint(view ? view->KyWidget() : nullptr, 5000, [this] {
-            TakeScreenshot();
-            Finish();
-        });
     });
+}
+
+void TestSwitches::AfterFirstView(std::function<void()> done)
+{
+    Ky::KyvView* view = GetActiveKyvView();
+    QWidget* widget = view ? view->KyWidget() : nullptr;
+    if (!widget) {
+        done();
+        return;
+    }
+    AfterNextPaint(widget, kFirstViewLimitMs, std::move(done));
+}
+
+void TestSwitches::EndStartUp()
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) frame->KyReleaseCopyData();
 }
 
 bool TestSwitches::RunCommands()

@@ -1,6 +1,7 @@
 #include "kyui/ExecThreadAndWait.h"
 
 #include <kyrender/KyvAllViewLocker.h>
+#include <kywin32/Termination.h>
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,9 @@ namespace {
 // dialog, then one paint and one message.
 void PollStatus(ShowProgressDialog& dialog, ProgressStatusBase& status, std::uint64_t& shownTextID)
 {
-    if (dialog.IsStopButtonPushed()) status.RequestStop();
+    // A program told to end stops what may be stopped, as its user would.
+    if (dialog.IsStopButtonPushed() || (status.IsEnableStop() && kywin32::IsTerminationRequested()))
+        status.RequestStop();
     if (status.IsSnakeMode())
         dialog.StepIt();
     else

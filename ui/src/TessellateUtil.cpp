@@ -12,6 +12,7 @@
 #include <kymodel/KymModel.h>
 #include <kymodel/KymSurface.h>
 #include <kyrender/KyvAllViewLocker.h>
+#include <kywin32/Termination.h>
 
 #include <chrono>
 #include <functional>
@@ -64,7 +65,8 @@ void RunWithProgress(UINT textID, std::uint64_t total, const std::function<void(
     constexpr auto kFrame = std::chrono::milliseconds(40);
     auto shown = std::chrono::steady_clock::now() - kFrame;
     while (!finished) {
-        if (dialog->IsStopButtonPushed()) stop = true;
+        // A program told to end stops as its user would.
+        if (dialog->IsStopButtonPushed() || kywin32::IsTerminationRequested()) stop = true;
         if (const auto now = std::chrono::steady_clock::now(); now - shown >= kFrame) {
             dialog->SetProgressParam(progress, total);
             shown = now;

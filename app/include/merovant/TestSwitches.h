@@ -2,12 +2,14 @@
 // The program's command-line switches, taken out of the arguments before MFC sees them:
 //   --batch             no message box waits (its text goes to standard error, its default button answers); "ready"
 //                       is printed on standard output once the start-up and the commands below are done. Without
-//                       "/V" and with --import or --open, the program then ends: exit 0, or 1 when a command failed
+//                       "/V" and with --import or --open, the program then ends: exit 0, or 1 when a command failed.
+//                       With "/V" and another instance owning the peers' channel: no "ready", exit 1
 //   --screenshot FILE   --batch; after the view's next drawing the frame as the X server shows it is saved and the
 //                       program ends: exit 0, or 1 after a message box or when FILE is not saved
 //   --import FILE.3dm FOLDER   once started, imports FILE.3dm into FOLDER (made when missing) and opens the parts
 //                       data it wrote; in batch mode a failure ends the program with exit 1
 //   --open PARTS PLACE  once started, opens the parts list and placement file; a failure likewise
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,9 @@ public:
 
     // Before the start-up: message boxes stop waiting in batch runs.
     void BeforeStart();
-    // After it: the switches' commands run in the message loop's first pass.
+    // After it: the switches' commands run in the message loop's first pass. Other programs' requests wait until
+    // they are done and the view has been drawn once, then run in arrival order. A batch run for peers ("/V") that
+    // does not own the channel they reach ends at once with exit 1.
     void Schedule();
     // The program's exit code given the message loop's.
     int ExitCode(int code) const;
@@ -35,8 +39,14 @@ public:
 private:
     // Takes a switch's values after argv[i]; false with the error set when they are missing.
     bool TakeValues(int argc, char** argv, int& i, int count, std::vector<std::string>& out);
+    // The start-up's own steps: the commands, then the first drawing of the view.
+    void RunStartUp();
     // The import and the open of the switches; false when one of them failed.
     bool RunCommands();
+    // Runs `done` once the active view has been drawn for the first time.
+    static void AfterFirstView(std::function<void()> done);
+    // Lets other programs' requests in.
+    static void EndStartUp();
     void TakeScreenshot();
     void Finish();
 

@@ -12,6 +12,7 @@
 #include <kyrender/KyvRenderingContext.h>
 #include <kyrender/KyvView.h>
 #include <kyui/TessellateUtil.h>
+#include <kywin32/Termination.h>
 
 #include <chrono>
 #include <cmath>
@@ -31,6 +32,9 @@ constexpr const wchar_t* kSvgSection = L"CalcSilhouetteCommand";
 constexpr const wchar_t* kSvgFolderKey = L"OldFolder";
 // Long enough for a window manager to give a new size; the drawing goes on in whatever state the view reached.
 constexpr auto kWorkPlaneSettleLimit = std::chrono::seconds(5);
+
+// The hidden-line removal goes on unless the program is told to end.
+int GoOnUnlessEnding(long, long) { return kywin32::IsTerminationRequested() ? 0 : 1; }
 
 // The message of the failure first, then what it met on the line after it.
 void ShowSvgMessage(unsigned id, const std::wstring& cause = {})
@@ -291,15 +295,16 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     {
         const AddSeconds hiddenLine(m_timings.hiddenLine);
         try {
-            computed = KyHLR::CalcSilhouette(criteria, view, meshes, userLines, strokes, nullptr);
+            computed = KyHLR::CalcSilhouette(criteria, view, meshes, userLines, strokes, &GoOnUnlessEnding);
         } catch (const KyHLR::HLRError& error) {
             // The library's message names the operation; where it was raised comes with it.
             ShowSvgMessage(IDS_SVG_HLR_FAILED, DescribeHLRError(error));
             return false;
         }
     }
-    // Without a progress callback nothing stops the removal: only the view's projection can be missing.
+    // Only the end of the program stops the removal; otherwise it fails for want of the view's projection.
     if (!computed) {
+        if (kywin32::IsTerminationRequested()) return false;
         ShowSvgMessage(IDS_SVG_HLR_FAILED, Ky::LoadResourceString(IDS_SVG_NO_PROJECTION));
         return false;
     }

@@ -80,13 +80,18 @@ std::string ControlledProgram::Errors() const
 bool ControlledProgram::Terminate(int seconds)
 {
     if (m_pid <= 0 || ::kill(m_pid, SIGTERM) != 0) return false;
-    for (int i = 0; i < seconds * 10; ++i) {
+    return Wait(seconds) == 0;
+}
+
+int ControlledProgram::Wait(int seconds)
+{
+    for (int i = 0; m_pid > 0 && i < seconds * 10; ++i) {
         int status = 0;
         if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return -1;
 }

@@ -22,6 +22,10 @@ public:
     std::string SharedMemoryText();
     std::string Errors() const;
     bool Terminate(int seconds);
+    // The exit code (128 + the signal for a program a signal ended), or -1 when it has not ended within the time.
+    int Wait(int seconds);
+    // What the program printed on standard output so far (as far as WaitForReady read it).
+    const std::string& Output() const { return m_output; }
     pid_t Pid() const { return m_pid; }
 
 private:

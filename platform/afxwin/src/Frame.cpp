@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "CopyDataGate.h"
 #include "ListPosition.h"
 #include "WndEvents.h"
 #include "afxwin/DocTemplate.h"
@@ -132,7 +133,7 @@ int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
 
 // CFrameWnd.
 
-CFrameWnd::CFrameWnd() = default;
+CFrameWnd::CFrameWnd() : m_pCopyDataGate(std::make_shared<KyCopyDataGate>()) {}
 CFrameWnd::~CFrameWnd() = default;
 
 void CFrameWnd::PostNcDestroy() { delete this; }
@@ -197,8 +198,16 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
                 COPYDATASTRUCT copy = data;
                 return static_cast<BOOL>(::SendMessageW(hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)));
             },
-            [](std::function<void()> task) {
-                QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+            [gate = std::weak_ptr<KyCopyDataGate>(m_pCopyDataGate)](std::function<void()> task) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [gate, task = std::move(task)]() mutable {
+                        if (const auto open = gate.lock())
+                            open->Run(std::move(task));
+                        else
+                            task();  // the frame is gone: the task answers FALSE
+                    },
+                    Qt::QueuedConnection);
             });
     }
     return 0;
@@ -221,6 +230,10 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
     if (!view->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, pContext)) return nullptr;
     return view;
 }
+
+void CFrameWnd::KyHoldCopyData() { m_pCopyDataGate->Hold(); }
+
+void CFrameWnd::KyReleaseCopyData() { m_pCopyDataGate->Release(); }
 
 void CFrameWnd::OnDestroy()
 {

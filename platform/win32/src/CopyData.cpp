@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -129,6 +130,8 @@ private:
         int fd;
         std::vector<unsigned char> bytes;
         Clock::time_point deadline;
+        Clock::time_point lastHeard;  // its connection or its latest bytes
+        bool dropped = false;         // closed already, to make room for a newcomer
     };
 
     void Run()
@@ -159,6 +162,7 @@ private:
             std::vector<Connection> kept;
             for (std::size_t i = 0; i < connections.size(); ++i) {
                 Connection& c = connections[i];
+                if (c.dropped) continue;
                 const short events = i < polled ? fds[i + 2].revents : 0;
                 bool keep = true;
                 if (events & (POLLIN | POLLHUP | POLLERR)) keep = Receive(c);
@@ -190,13 +194,36 @@ private:
                 if (errno == EINTR || errno == ECONNABORTED) continue;
                 return !(errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM);
             }
-            if (!IsCopyDataPeerAllowed(PeerUid(fd), options_.allowedUid) ||
-                connections.size() >= options_.maxConnections) {
+            if (!IsCopyDataPeerAllowed(PeerUid(fd), options_.allowedUid)) {
                 ::close(fd);
                 continue;
             }
-            connections.push_back({fd, {}, Clock::now() + options_.frameTimeout});
+            // At the cap the newcomer stays and the connection heard from longest ago goes: idle peers that hold
+            // the cap would otherwise lock out every peer with a request.
+            if (std::count_if(connections.begin(), connections.end(), [](const Connection& c) { return !c.dropped; }) >=
+                static_cast<std::ptrdiff_t>(options_.maxConnections))
+                DropIdlest(connections);
+            if (options_.maxConnections == 0) {
+                ::close(fd);
+                continue;
+            }
+            const auto now = Clock::now();
+            connections.push_back({fd, {}, now + options_.frameTimeout, now});
         }
+    }
+
+    // Closes the live connection heard from longest ago; its entry stays (marked) until the loop passes it, so the
+    // poll results still line up with the connections.
+    void DropIdlest(std::vector<Connection>& connections)
+    {
+        Connection* idlest = nullptr;
+        for (Connection& c : connections)
+            if (!c.dropped && (!idlest || c.lastHeard < idlest->lastHeard)) idlest = &c;
+        if (!idlest) return;
+        Release(*idlest);
+        ::close(idlest->fd);
+        idlest->fd = -1;
+        idlest->dropped = true;
     }
 
     void Release(Connection& c)
@@ -234,6 +261,7 @@ private:
                     pendingBytes_ += c.bytes.capacity();
                 }
                 c.bytes.insert(c.bytes.end(), buffer, buffer + n);
+                c.lastHeard = Clock::now();
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "kywin32/Termination.h"
 #include "kywin32/Utf16.h"
 
 namespace kywin32 {
@@ -30,7 +31,9 @@ int DefaultMessageBoxButton(UINT type)
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    if (auto hook = kywin32::messageBoxHook.load()) return hook(owner, text, caption, type);
+    // A program that is ending shows nothing that would wait for the user.
+    if (auto hook = kywin32::messageBoxHook.load(); hook && !kywin32::IsTerminationRequested())
+        return hook(owner, text, caption, type);
     const std::string line = kywin32::ToUtf8(caption ? caption : L"Error") + ": " + kywin32::ToUtf8(text ? text : L"");
     std::fprintf(stderr, "%s\n", line.c_str());
     return kywin32::DefaultMessageBoxButton(type);

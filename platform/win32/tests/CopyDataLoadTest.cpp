@@ -249,14 +249,19 @@ TEST(CopyDataLoad, SixtyFourPeersAtOnceWithBadFramesAndHangUps)
     EXPECT_TRUE(Settles(Threads, threadsBefore));
 }
 
-// Peers beyond the connection cap are closed at once; a partial frame that would pass the budget of all
-// partial frames drops its peer at once; the others are served.
-TEST(CopyDataLoad, PeersBeyondTheCapsAreRefusedAtOnce)
+// Whether the server has closed the connection (it never answers these peers, so readable means closed).
+bool Dropped(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 1000) > 0;
+}
+
+// A partial frame that would pass the budget of all partial frames drops its peer at once; the others are served.
+TEST(CopyDataLoad, APartialFrameBeyondTheBudgetIsDroppedAtOnce)
 {
     Tally tally;
-    const std::wstring windowClass = L"KyLoadCap-" + std::to_wstring(getpid());
+    const std::wstring windowClass = L"KyLoadBudget-" + std::to_wstring(getpid());
     kywin32::CopyDataServerOptions options;
-    options.maxConnections = 5;
     // Four partial frames of 208 bytes (216 if their room doubled), and one of them completed, fit; five do not.
     options.maxPendingBytes = 1000;
     options.frameTimeout = 3s;
@@ -265,7 +270,6 @@ TEST(CopyDataLoad, PeersBeyondTheCapsAreRefusedAtOnce)
     const std::string path = server->SocketPath();
     const std::string payload(250, 'p');
     const std::string frame = Frame(250, payload, 250);
-    // Four peers hold 200 bytes of their frames each; the fifth would pass the budget.
     std::vector<int> partial;
     for (int i = 0; i < 5; ++i) {
         partial.push_back(Connect(path));
@@ -276,25 +280,97 @@ TEST(CopyDataLoad, PeersBeyondTheCapsAreRefusedAtOnce)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Answer(partial[4]), -1) << "the fifth partial frame was kept";
     close(partial[4]);
-    // One more idle peer fills the cap of five; two beyond it are closed at once.
-    const int sixth = Connect(path);
-    ASSERT_GE(sixth, 0);
-    std::this_thread::sleep_for(30ms);
-    for (int i = 0; i < 2; ++i) {
-        const int beyond = Connect(path);
-        ASSERT_GE(beyond, 0);
-        EXPECT_EQ(Answer(beyond), -1) << "peer beyond the cap " << i;
-        close(beyond);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "refusals waited for the frame timeout";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "the refusal waited for the frame timeout";
     for (int i = 0; i < 4; ++i) {
         SendAll(partial[i], frame.substr(208));
         EXPECT_EQ(Answer(partial[i]), 1) << "peer " << i;
         close(partial[i]);
     }
-    close(sixth);
     EXPECT_EQ(tally.handled.load(), 4);
     EXPECT_EQ(tally.misframed.load(), 0);
+}
+
+// At the connection cap a newcomer is taken and the connection heard from longest ago is closed, whether it sent
+// nothing or part of a frame; the others keep their place and are served.
+TEST(CopyDataLoad, AtTheCapTheConnectionIdleLongestMakesRoom)
+{
+    Tally tally;
+    const std::wstring windowClass = L"KyLoadCap-" + std::to_wstring(getpid());
+    kywin32::CopyDataServerOptions options;
+    options.maxConnections = 4;
+    options.frameTimeout = 3s;
+    auto server = StartServer(windowClass, tally, options);
+    ASSERT_NE(server, nullptr);
+    const std::string path = server->SocketPath();
+    const std::string frame = Frame(3, "abc", 3);
+    // Heard from in the order b, c, d, a: a connected first but sent the start of its frame last.
+    std::vector<int> peers;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(Connect(path));
+        ASSERT_GE(peers.back(), 0);
+        if (i == 3) SendAll(peers.back(), frame.substr(0, 4));
+        std::this_thread::sleep_for(30ms);
+    }
+    SendAll(peers[0], frame.substr(0, 2));
+    std::this_thread::sleep_for(30ms);
+    const int a = peers[0], b = peers[1], c = peers[2], d = peers[3];
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<int> fresh;
+    for (const int dropped : {b, c}) {
+        BOOL answer = FALSE;
+        EXPECT_TRUE(kywin32::SendCopyData(windowClass, 3, "abc", 3, answer, 2000)) << "the newcomer was refused";
+        EXPECT_TRUE(answer);
+        EXPECT_TRUE(Dropped(dropped)) << "the connection idle longest was kept";
+        close(dropped);
+        // The cap full again, with a connection heard from last.
+        fresh.push_back(Connect(path));
+        ASSERT_GE(fresh.back(), 0);
+        std::this_thread::sleep_for(30ms);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "the newcomers waited for the frame timeout";
+    SendAll(d, frame.substr(4));
+    EXPECT_EQ(Answer(d), 1);
+    SendAll(a, frame.substr(2));
+    EXPECT_EQ(Answer(a), 1);
+    close(a);
+    close(d);
+    for (const int fd : fresh) close(fd);
+    EXPECT_EQ(tally.handled.load(), 4);
+    EXPECT_EQ(tally.misframed.load(), 0);
+}
+
+// 128 idle connections of the peers' own user, each held for the whole frame timeout, fill the default cap: every
+// peer with a request is still heard, at once.
+TEST(CopyDataLoad, IdleConnectionsAtTheDefaultCapLockOutNoPeer)
+{
+    Tally tally;
+    const std::wstring windowClass = L"KyLoadIdle-" + std::to_wstring(getpid());
+    kywin32::CopyDataServerOptions options;
+    options.frameTimeout = 10s;
+    auto server = StartServer(windowClass, tally, options);
+    ASSERT_NE(server, nullptr);
+    const std::string path = server->SocketPath();
+    std::vector<int> idle;
+    for (std::size_t i = 0; i < options.maxConnections; ++i) {
+        idle.push_back(Connect(path));
+        ASSERT_GE(idle.back(), 0);
+    }
+    std::this_thread::sleep_for(50ms);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 6; ++i) {
+        BOOL answer = FALSE;
+        EXPECT_TRUE(kywin32::SendCopyData(windowClass, 3, "abc", 3, answer, 2000)) << "request " << i;
+        EXPECT_TRUE(answer);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(tally.handled.load(), 6);
+    // The first request's room was made by the connection idle longest; each later one found the room the one
+    // before it left. The others are still open.
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+        pollfd p{idle[i], POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 0) > 0, i == 0) << "idle connection " << i;
+        close(idle[i]);
+    }
 }
 
 // Connections waiting while the descriptor table is full: the server thread waits instead of spinning on

@@ -12,6 +12,7 @@ class QMdiArea;
 class CControlBar;
 class CMDIChildWnd;
 class CDocTemplate;
+class KyCopyDataGate;
 
 typedef struct tagACCEL {
     BYTE fVirt;
@@ -108,6 +109,12 @@ public:
     // Idle-time and menu-opening update of the frame's menu items through command routing.
     void KyUpdateMenuItems(HMENU hMenu);
 
+    // Other programs' messages wait while held (the program is still starting) and then run in arrival order.
+    void KyHoldCopyData();
+    void KyReleaseCopyData();
+    // Whether this frame receives other programs' messages (another instance may own its window class).
+    bool KyReceivesCopyData() const { return m_pCopyDataServer != nullptr; }
+
 protected:
     QWidget* KyCreateWidget(CREATESTRUCT& cs, QWidget* parent) override;
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
@@ -129,6 +136,7 @@ protected:
     unsigned m_nMenuGeneration = 0;
     // WM_COPYDATA from other programs, by the frame's window-class name (top-level frames only).
     std::unique_ptr<kywin32::CopyDataServer> m_pCopyDataServer;
+    std::shared_ptr<KyCopyDataGate> m_pCopyDataGate;
     CMenu m_menuDefault;
 };
 

@@ -41,7 +41,7 @@ struct CopyDataServerOptions {
     // A peer must deliver its whole frame within this time from its connection; what arrived while the server
     // was busy with other messages still counts.
     std::chrono::milliseconds frameTimeout{5000};
-    // Connections beyond this many are closed as soon as they are accepted.
+    // Open connections at most: a newcomer beyond them closes the connection heard from longest ago.
     std::size_t maxConnections = 128;
     // The memory all partial frames may hold together; a peer whose frame would pass it is dropped.
     std::size_t maxPendingBytes = std::size_t{16} << 20;
