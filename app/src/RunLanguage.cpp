@@ -19,8 +19,9 @@ LANGID ChooseRunLanguage(LANGID user)
 
 void SetUpRunLanguage()
 {
-    wchar_t list[6]{};
-    std::swprintf(list, std::size(list), L"%04X", static_cast<unsigned>(ChooseRunLanguage(::GetUserDefaultUILanguage())));
+    const LANGID language = ChooseRunLanguage(::GetUserDefaultUILanguage());
+    wchar_t list[6]{};  // "0411", then the list's two NULs
+    std::swprintf(list, std::size(list), L"%04X", static_cast<unsigned>(language));
     ULONG count = 0;
     ::SetProcessPreferredUILanguages(MUI_LANGUAGE_ID, list, &count);
 }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
@@ -84,7 +85,7 @@ void CollectTexts(QWidget* widget, std::vector<QString>& out)
 
 QString g_dataFolder;
 
-// The window's texts into the dump, one "name<TAB>text" line each (the run's own folder left out), and its picture
+// The window's texts into the dump, one "name<TAB>text" line each (the run's own folders left out), and its picture
 // as name.png; a menu's picture is the whole screen's and its texts are the main window's.
 void Record(const std::string& name, QWidget* window, bool wholeScreen = false)
 {
@@ -94,6 +95,8 @@ void Record(const std::string& name, QWidget* window, bool wholeScreen = false)
     std::ofstream dump(folder / "texts.txt", std::ios::app | std::ios::binary);
     for (QString text : texts) {
         if (!g_dataFolder.isEmpty()) text.replace(g_dataFolder, QStringLiteral("<data>"));
+        // The private folders of each run (the file dialogs' desktop) differ by name only.
+        text.replace(QRegularExpression(QStringLiteral("/tmp/kytest-[A-Za-z0-9]+")), QStringLiteral("<tmp>"));
         if (!text.trimmed().isEmpty()) dump << name << '\t' << text.simplified().toStdString() << '\n';
     }
     Pump(150);
