@@ -191,7 +191,7 @@ bool LocaleAvailable(const char* name)
 
 }  // namespace
 
-TEST(Windows, EachShowsOneLanguageInEveryLocale)
+TEST(Windows, EveryWindowOfARunShowsItsOneLanguageInEveryLocale)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     if (!LocaleAvailable("ja_JP.UTF-8")) GTEST_SKIP() << "ja_JP.UTF-8 is not installed (build.sh makes it)";
