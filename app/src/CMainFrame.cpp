@@ -17,7 +17,6 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/ExportObjCommand.h"
 #include "merovant/Import3DMCommand.h"
-#include "merovant/JapaneseTexts.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/Resource.h"
 
@@ -91,11 +90,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_wndMenuBar.SetMdiWindowPopupName(L"Window");
     if (!m_wndMenuBar.Create(nullptr, this, ID_VIEW_MENUBAR, kBarStyle)) return -1;
     if (!CreateStatusBar()) return -1;
-    {
-        // The frame's menus have only their Japanese texts: its palettes are Japanese too.
-        const JapaneseTexts japanese;
-        if (!CreateCameraPalette() || !CreateAssemblyPalette()) return -1;
-    }
+    if (!CreateCameraPalette() || !CreateAssemblyPalette()) return -1;
     // The two palettes share one tabbed group at the left.
     m_wndCameraBar.DockControlBarIntoTabbedContainer(&m_wndAssemblyBar, -1, this, false);
     m_wndAssemblyBar.DockControlBarIntoTabbedContainer(&m_wndCameraBar, -1, this, false);
@@ -222,6 +217,8 @@ BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
     EnableCloseButton(true);
     cs.style &= ~WS_SYSMENU;
+    // The viewer shows the view alone, as it hides the frame's bars: no caption of the child's own either.
+    if (TheTarvikApp().IsViewerMode()) cs.style &= ~WS_CAPTION;
     return CMDIChildWnd::PreCreateWindow(cs);
 }
 

@@ -17,6 +17,7 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/Resource.h"
 #include "merovant/Resources.h"
+#include "merovant/RunLanguage.h"
 #include "merovant/SvgSettingCommand.h"
 
 namespace {
@@ -116,6 +117,8 @@ void CTarvikApp::SetUpLocales()
 BOOL CTarvikApp::InitInstance()
 {
     SetUpLocales();
+    // Before the first text is looked up: the whole run shows one language.
+    SetUpRunLanguage();
     CWinApp::InitInstance();
 
     {

@@ -74,12 +74,27 @@ void AfterNextPaint(QWidget* widget, int limitMs, std::function<void()> done)
 
 int TestSwitches::MessageBoxesShown() { return g_boxes; }
 
+const char* TestSwitches::Usage()
+{
+    return "usage: merovant [/V] [--batch] [--screenshot FILE] [--import FILE.3dm FOLDER] [--open PARTS PLACE]\n"
+           "  /V                        viewer mode: no bars, peer programs drive it by message\n"
+           "  --batch                   no message box waits (texts go to standard error); \"ready\" on standard\n"
+           "                            output once started; with --import or --open and without /V the program\n"
+           "                            then ends: exit 0, or 1 when a command failed\n"
+           "  --screenshot FILE         batch mode; saves the window once drawn and ends\n"
+           "  --import FILE.3dm FOLDER  imports the model into part files in FOLDER and opens them\n"
+           "  --open PARTS PLACE        opens the parts list and its placement file\n"
+           "  --help                    prints this and ends\n";
+}
+
 std::vector<char*> TestSwitches::Take(int argc, char** argv)
 {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::strcmp(argv[i], "--batch") == 0) {
             m_bBatch = true;
+        } else if (i > 0 && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
+            m_bHelp = true;
         } else if (i > 0 && std::strcmp(argv[i], "--screenshot") == 0) {
             if (i + 1 >= argc) {
                 m_error = "--screenshot needs a file name";
@@ -91,6 +106,9 @@ std::vector<char*> TestSwitches::Take(int argc, char** argv)
             if (!TakeValues(argc, argv, i, 2, m_import)) break;
         } else if (i > 0 && std::strcmp(argv[i], "--open") == 0) {
             if (!TakeValues(argc, argv, i, 2, m_open)) break;
+        } else if (i > 0 && std::strncmp(argv[i], "--", 2) == 0) {
+            m_error = std::string("unknown switch ") + argv[i];
+            break;
         } else {
             if (i > 0 && (std::strcmp(argv[i], "/V") == 0 || std::strcmp(argv[i], "/v") == 0 ||
                           std::strcmp(argv[i], "-V") == 0 || std::strcmp(argv[i], "-v") == 0))

@@ -29,8 +29,12 @@ CTarvikProgram theApp;
 int main(int argc, char** argv)
 {
     std::vector<char*> args = g_switches.Take(argc, argv);
+    if (g_switches.IsHelp()) {
+        std::fputs(TestSwitches::Usage(), stdout);
+        return 0;
+    }
     if (!g_switches.GetError().empty()) {
-        std::fprintf(stderr, "merovant: %s\n", g_switches.GetError().c_str());
+        std::fprintf(stderr, "merovant: %s\n%s", g_switches.GetError().c_str(), TestSwitches::Usage());
         return 2;
     }
     kygl::SetDefaultSurfaceFormat();

@@ -14,8 +14,6 @@ public:
     explicit AttrSettingDialog(PartsAssy* entry, CWnd* pParent = nullptr);
 
     BOOL OnInitDialog() override;
-    // Its column titles have only their Japanese form: the whole dialog shows in Japanese.
-    INT_PTR DoModal() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
 

@@ -8,8 +8,6 @@
 
 class EditLabelDialog : public CDialogEx {
 public:
-    // In Japanese when the title is one of the Japanese-only ones.
-    INT_PTR DoModal() override;
     enum { IDD = IDD_EDIT_LABEL };
 
     EditLabelDialog();

@@ -15,8 +15,6 @@ public:
 
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
-    // Its rows have only their Japanese form: the whole dialog shows in Japanese.
-    INT_PTR DoModal() override;
     void OnOK() override;
 
     CCheckListBox& GetList() { return m_list; }

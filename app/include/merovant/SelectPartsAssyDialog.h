@@ -12,8 +12,6 @@
 
 class SelectPartsAssyDialog : public CDialogEx {
 public:
-    // In Japanese when the title is the Japanese-only one of the level choice.
-    INT_PTR DoModal() override;
     enum { IDD = IDD_SELECT_PARTS_ASSY };
 
     SelectPartsAssyDialog();

@@ -9,6 +9,8 @@
 //   --import FILE.3dm FOLDER   once started, imports FILE.3dm into FOLDER (made when missing) and opens the parts
 //                       data it wrote; in batch mode a failure ends the program with exit 1
 //   --open PARTS PLACE  once started, opens the parts list and placement file; a failure likewise
+//   --help, -h          prints the usage on standard output and ends (exit 0); any other switch of two dashes is
+//                       refused with the usage on standard error (exit 2)
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@ public:
     // value is an error.
     std::vector<char*> Take(int argc, char** argv);
     const std::string& GetError() const { return m_error; }
+    bool IsHelp() const { return m_bHelp; }
+    // The switches, one line each, for --help and for a refused command line.
+    static const char* Usage();
     bool IsBatch() const { return m_bBatch; }
     const std::string& GetScreenshotPath() const { return m_screenshot; }
     const std::vector<std::string>& GetImport() const { return m_import; }
@@ -51,6 +56,7 @@ private:
     void Finish();
 
     bool m_bBatch = false;
+    bool m_bHelp = false;
     bool m_bViewer = false;  // "/V" among the arguments MFC gets
     std::string m_screenshot;
     std::vector<std::string> m_import;

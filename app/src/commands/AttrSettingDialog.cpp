@@ -1,7 +1,5 @@
 #include "merovant/AttrSettingDialog.h"
 
-#include "merovant/JapaneseTexts.h"
-
 #include <map>
 
 #include "merovant/CTarvikApp.h"
@@ -84,10 +82,4 @@ void AttrSettingDialog::OnOK()
     for (const auto& [title, value] : GetRows()) attrs[title] = value;
     if (m_pEntry) m_pEntry->m_attrs = std::move(attrs);
     EndDialog(IDOK);
-}
-
-INT_PTR AttrSettingDialog::DoModal()
-{
-    const JapaneseTexts japanese;
-    return CDialogEx::DoModal();
 }

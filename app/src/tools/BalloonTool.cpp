@@ -16,7 +16,6 @@
 #include "merovant/CTarvikView.h"
 #include "merovant/EditLabelDialog.h"
 #include "merovant/InstancePath.h"
-#include "merovant/JapaneseTexts.h"
 #include "merovant/PartsAssyCandidate.h"
 #include "merovant/BOMInstancePickTool.h"
 #include "merovant/Resource.h"
@@ -77,14 +76,7 @@ std::size_t MovedPointIndex(std::size_t grabbed, std::size_t count) { return gra
 
 std::shared_ptr<C3DPlaceData_Balloon> MakeBalloonRecord() { return std::make_shared<C3DPlaceData_Balloon>(); }
 
-// The guide is drawn in the main window, whose menus are Japanese only.
-BalloonTool::BalloonTool()
-    : m_guideText([] {
-          const JapaneseTexts japanese;
-          return Ky::LoadResourceString(IDS_BALLOON_GUIDE);
-      }())
-{
-}
+BalloonTool::BalloonTool() : m_guideText(Ky::LoadResourceString(IDS_BALLOON_GUIDE)) {}
 
 BalloonTool::~BalloonTool() = default;
 

@@ -1,7 +1,5 @@
 #include "merovant/EditLabelDialog.h"
 
-#include "merovant/JapaneseTexts.h"
-
 EditLabelDialog::EditLabelDialog() : CDialogEx(IDD) {}
 
 void EditLabelDialog::DoDataExchange(CDataExchange* pDX)
@@ -16,11 +14,4 @@ BOOL EditLabelDialog::OnInitDialog()
     // The caller's caption, also when it is empty (the balloon tool's).
     SetWindowText(m_title.c_str());
     return TRUE;
-}
-
-INT_PTR EditLabelDialog::DoModal()
-{
-    if (!HasJapaneseCharacters(m_title)) return CDialogEx::DoModal();
-    const JapaneseTexts japanese;
-    return CDialogEx::DoModal();
 }

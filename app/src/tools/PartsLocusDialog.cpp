@@ -1,7 +1,5 @@
 #include "merovant/PartsLocusDialog.h"
 
-#include "merovant/JapaneseTexts.h"
-
 namespace {
 
 KyDialogTemplate LocusTemplate()
@@ -58,10 +56,4 @@ void PartsLocusDialog::OnOK()
             lines[static_cast<std::size_t>(i)]->SetVisible(m_list.GetCheck(i) != 0);
     }
     CDialogEx::OnOK();
-}
-
-INT_PTR PartsLocusDialog::DoModal()
-{
-    const JapaneseTexts japanese;
-    return CDialogEx::DoModal();
 }

@@ -1,7 +1,5 @@
 #include "merovant/SelectPartsAssyDialog.h"
 
-#include "merovant/JapaneseTexts.h"
-
 #include <kyfoundation/RegistryUtil.h>
 #include <kyinteraction/KycPickTool.h>
 #include <kyrender/KyvView.h>
@@ -126,9 +124,3 @@ void SelectPartsAssyDialog::OnClose()
     CDialogEx::OnClose();
 }
 
-INT_PTR SelectPartsAssyDialog::DoModal()
-{
-    if (!HasJapaneseCharacters(m_title)) return CDialogEx::DoModal();
-    const JapaneseTexts japanese;
-    return CDialogEx::DoModal();
-}

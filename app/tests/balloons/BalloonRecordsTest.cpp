@@ -20,6 +20,7 @@
 #include "merovant/CTarvikDoc.h"
 #include "merovant/PartsAssyCandidate.h"
 #include "merovant/Resource.h"
+#include "merovant/RunLanguage.h"
 #include "merovant/SelectPartsAssyDialog.h"
 
 namespace {
@@ -59,9 +60,11 @@ TEST(BalloonRecords, NewRecordHasTheDefaults)
     EXPECT_TRUE(b->m_list1.empty() && b->m_list2.empty() && b->m_list3.empty());
     EXPECT_EQ(b->m_x, 0);
     EXPECT_EQ(b->m_y, 0);
+    // Three lines of the guide, from the program's strings: in the run's language, Japanese as the menus are.
+    SetUpRunLanguage();
     const BalloonTool tool;
-    // Three lines of the guide, from the program's strings: in Japanese, as the main window it is drawn in.
     const std::wstring guide = tool.GetGuideText();
+    ::SetProcessPreferredUILanguages(MUI_LANGUAGE_ID, nullptr, nullptr);
     EXPECT_FALSE(guide.empty());
     ::SetThreadUILanguage(kywin32::kLangJapanese);
     EXPECT_EQ(guide, Ky::LoadResourceString(IDS_BALLOON_GUIDE));

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -181,7 +182,35 @@ APP_X_TEST(StartUp, ViewerModeHidesTheFourBars)
         frame->SendMessage(WM_COMMAND, id, 0);
         EXPECT_TRUE(Shown(*bar)) << id;
     }
-    EXPECT_NE(GetActiveKyvView(), nullptr);
+    ASSERT_NE(GetActiveKyvView(), nullptr);
+    // The view alone, as the bars: the child has no caption of its own (nor its buttons) above the view.
+    Pump(200);
+    CMDIChildWnd* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(child->KyWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(GetActiveKyvView()->KyWidget()->mapTo(sub, QPoint(0, 0)), QPoint(0, 0));
+    StopApp();
+}
+
+// The title names the document once: the MDI area adds a maximised child's own (" - [title]"), as Windows does, and
+// the frame adds it while the child is restored.
+APP_X_TEST(StartUp, TheTitleNamesTheDocumentOnce)
+{
+    ASSERT_TRUE(StartApp({}));
+    CMainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(GetActiveKyvView(), nullptr);
+    GetActiveKyvView()->GetDocument()->SetTitle(L"/data/PlaceInfo.csv");
+    Pump(100);
+    EXPECT_EQ(frame->KyMainWindow()->windowTitle().toStdWString(), L"Merovant - [/data/PlaceInfo.csv]");
+    frame->MDIRestore(frame->MDIGetActive());
+    Pump(100);
+    EXPECT_EQ(frame->KyMainWindow()->windowTitle().toStdWString(), L"Merovant - /data/PlaceInfo.csv");
+    frame->MDIMaximize(frame->MDIGetActive());
+    Pump(100);
+    EXPECT_EQ(frame->KyMainWindow()->windowTitle().toStdWString(), L"Merovant - [/data/PlaceInfo.csv]");
     StopApp();
 }
 

@@ -260,7 +260,7 @@ TEST(GearboxImport, BothVersionsGiveTwentyFiveBodiesInVisibleFiles)
 }
 
 // What the import leaves out of a file of curves, annotations, a hatch and lights is told on standard error in one
-// line of kinds and counts.
+// line of kinds and counts, in the run's language: Japanese also under C.UTF-8, as the menus have no English.
 TEST(GearboxImport, TheImportSaysWhatItLeftOut)
 {
     KY_REQUIRE_TESTDATA(source, "3dm/V4/v4_example_file.3dm");
@@ -269,7 +269,7 @@ TEST(GearboxImport, TheImportSaysWhatItLeftOut)
     const auto run = RunProgram({"--import", source.string(), (tmp / "out").string(), "--screenshot",
                                  (tmp / "shot.png").string()});
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
-    EXPECT_NE(run.errors.find("left out: 7 curves, 6 annotations, 1 hatch, 2 lights\n"), std::string::npos)
+    EXPECT_NE(run.errors.find("読み込まなかったもの: 曲線 7、注釈 6、ハッチング 1、ライト 2\n"), std::string::npos)
         << run.errors;
 }
 
@@ -431,6 +431,7 @@ TEST(GearboxImport, TheProjectSampleImportsAndPlacesItsBolts)
         EXPECT_EQ(heads(x, y, 5), 1) << x << "," << y;
     // Nothing is left out of the sample.
     EXPECT_EQ(run.errors.find("left out"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("読み込まなかったもの"), std::string::npos) << run.errors;
     const auto plug = MeshWorldBoxes(*ReadModel(tmp / "gearbox" / "Oil plug.3dm"));
     ASSERT_EQ(plug.size(), 1u);
     EXPECT_TRUE(SameBox(plug[0], ON_BoundingBox(ON_3dPoint(92, -8, 7), ON_3dPoint(108, 8, 23)), 1e-4));

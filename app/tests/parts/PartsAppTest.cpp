@@ -453,7 +453,8 @@ APP_X_TEST(Parts, ARefusedImportLeavesTheFolderAsItWas)
     StopApp();
 }
 
-// In the window, what the import left out is one text in the status bar, never a message box.
+// In the window, what the import left out is one text in the status bar, never a message box; in the run's language,
+// Japanese, as the menus are.
 APP_X_TEST(Parts, WhatWasLeftOutGoesToTheStatusBar)
 {
     KY_REQUIRE_TESTDATA(source, "3dm/V4/v4_example_file.3dm");
@@ -465,7 +466,7 @@ APP_X_TEST(Parts, WhatWasLeftOutGoesToTheStatusBar)
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(std::wstring(frame->GetStatusBar().GetPaneText(0).GetString()),
-              L"left out: 7 curves, 6 annotations, 1 hatch, 2 lights");
+              L"読み込まなかったもの: 曲線 7、注釈 6、ハッチング 1、ライト 2");
     StopApp();
 }
 

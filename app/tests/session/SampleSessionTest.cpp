@@ -488,3 +488,28 @@ APP_X_INPUT_TEST(SampleSession, LevelLinesBeginWithTheTreeNamesOnEveryLoad)
     }
     StopApp();
 }
+
+// The part under the pointer shows its highlight and its label; both go once the pointer leaves the view.
+APP_X_INPUT_TEST(SampleSession, TheHoverHighlightGoesWhenThePointerLeavesTheView)
+{
+    KyTest::TempDir tmp;
+    ASSERT_TRUE(StartWithSample(tmp / "A"));
+    ASSERT_TRUE(RealInput::Available());
+    KyRenderTest::HoldXPointer();
+    CPoint at;
+    boost::intrusive_ptr<Ky::KymInstance> part;
+    ASSERT_TRUE(PointOnAPart(View(), at, part));
+    ASSERT_NE(ToolFixture::Tree(), nullptr);
+    QWidget* tree = ToolFixture::Tree()->KyWidget();
+    const QPoint outside = tree->mapToGlobal(tree->rect().center());
+    ASSERT_TRUE(RealInput::MoveTo(outside));
+    Pump(200);
+    ToolFixture::Paint(View());
+    const QImage plain = ToolFixture::Grab(View());
+    ASSERT_TRUE(RealInput::MoveTo(ScreenOf(View(), at)));
+    EXPECT_TRUE(PumpUntil([&] { return ToolFixture::Grab(View()) != plain; }, 5000)) << "no highlight under the pointer";
+    ASSERT_TRUE(RealInput::MoveTo(outside));
+    EXPECT_TRUE(PumpUntil([&] { return ToolFixture::Grab(View()) == plain; }, 5000))
+        << "the highlight stayed after the pointer left";
+    StopApp();
+}

@@ -1,5 +1,6 @@
-// Every window of the program in one language: the main window with each menu open and each dialog are shown on the
-// sample in C.UTF-8 and in ja_JP.UTF-8; their texts are compared and their pictures kept under build/screenshots.
+// One language in a whole run of the program: the main window with each menu open, each dialog, message box and file
+// dialog and the status line are shown on the sample in C.UTF-8 and in ja_JP.UTF-8; their texts are compared and
+// their pictures kept under build/screenshots.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
 #include <QTimer>
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <typeinfo>
@@ -37,9 +40,11 @@
 #include "RenderTestSupport.h"
 #include "ToolView.h"
 #include "kytest/TempDir.h"
+#include "kytest/TestData.h"
 #include "merovant/BOMInstance.h"
 #include "merovant/BOMInstanceTree.h"
 #include "merovant/CMainFrame.h"
+#include "merovant/CommandResource.h"
 #include "merovant/Import3DMCommand.h"
 #include "merovant/LoadSavePartsListCommand.h"
 #include "merovant/PlaceData.h"
@@ -80,7 +85,7 @@ void CollectTexts(QWidget* widget, std::vector<QString>& out)
 
 QString g_dataFolder;
 
-// The window's texts into the dump, one "name<TAB>text" line each (the run's own folder left out), and its picture
+// The window's texts into the dump, one "name<TAB>text" line each (the run's own folders left out), and its picture
 // as name.png; a menu's picture is the whole screen's and its texts are the main window's.
 void Record(const std::string& name, QWidget* window, bool wholeScreen = false)
 {
@@ -90,6 +95,8 @@ void Record(const std::string& name, QWidget* window, bool wholeScreen = false)
     std::ofstream dump(folder / "texts.txt", std::ios::app | std::ios::binary);
     for (QString text : texts) {
         if (!g_dataFolder.isEmpty()) text.replace(g_dataFolder, QStringLiteral("<data>"));
+        // The private folders of each run (the file dialogs' desktop) differ by name only.
+        text.replace(QRegularExpression(QStringLiteral("/tmp/kytest-[A-Za-z0-9]+")), QStringLiteral("<tmp>"));
         if (!text.trimmed().isEmpty()) dump << name << '\t' << text.simplified().toStdString() << '\n';
     }
     Pump(150);
@@ -105,13 +112,16 @@ void RecordMenuItems(const std::string& name, QMenu* menu)
         if (!a->isSeparator()) dump << name << '\t' << a->text().simplified().toStdString() << '\n';
 }
 
-// The next dialog that opens, of the class named, is recorded and cancelled.
-void RecordNextDialog(const std::string& name, const std::string& dialogClass)
+// The next dialog that opens, of the class named, is recorded, `inside` runs on it (to open a dialog of its own) and
+// it is cancelled.
+void RecordNextDialog(const std::string& name, const std::string& dialogClass,
+                      std::function<void(CDialog&)> inside = nullptr)
 {
-    KyQueueDialogAnswer([name, dialogClass](CDialog& d) {
+    KyQueueDialogAnswer([name, dialogClass, inside](CDialog& d) {
         EXPECT_NE(std::string(typeid(d).name()).find(dialogClass), std::string::npos) << name << ": " << typeid(d).name();
         Pump(200);
         Record(name, d.KyWidget() ? d.KyWidget()->window() : nullptr);
+        if (inside) inside(d);
         d.EndDialog(IDCANCEL);
     });
 }
@@ -181,7 +191,7 @@ bool LocaleAvailable(const char* name)
 
 }  // namespace
 
-TEST(Windows, EachShowsOneLanguageInEveryLocale)
+TEST(Windows, EveryWindowOfARunShowsItsOneLanguageInEveryLocale)
 {
     if (!HaveDisplay()) GTEST_SKIP() << "needs an X server";
     if (!LocaleAvailable("ja_JP.UTF-8")) GTEST_SKIP() << "ja_JP.UTF-8 is not installed (build.sh makes it)";
@@ -203,20 +213,11 @@ TEST(Windows, EachShowsOneLanguageInEveryLocale)
     for (const auto& [window, texts] : english) {
         SCOPED_TRACE(window);
         ASSERT_TRUE(japanese.count(window));
-        // Either the whole window has the user's language, or it is the Japanese window.
-        const bool anyJapanese = std::any_of(texts.begin(), texts.end(), HasJapanese);
-        if (anyJapanese) {
-            EXPECT_EQ(texts, japanese.at(window)) << "a window with a Japanese text shows all of them in Japanese";
-        }
+        // The program's menus have only their Japanese texts: a run in English has Japanese windows throughout.
+        EXPECT_EQ(texts, japanese.at(window)) << "every window of the run shows the run's one language";
         EXPECT_TRUE(std::any_of(japanese.at(window).begin(), japanese.at(window).end(), HasJapanese))
             << "in Japanese the window has Japanese texts";
     }
-    for (const auto& [window, texts] : english)
-        for (const std::string& text : texts)
-            if (!HasJapanese(text)) {
-                // English mnemonics sit inside their words.
-                EXPECT_EQ(text.find("(&"), std::string::npos) << window << ": " << text;
-            }
 }
 
 APP_CHILD_TEST(WindowsChild, ShowEveryWindow)
@@ -276,7 +277,13 @@ APP_CHILD_TEST(WindowsChild, ShowEveryWindow)
         }
     ASSERT_NE(part, nullptr);
 
-    RecordNextDialog("app-settings", "AppSettingDialog");
+    // The settings, with the editor of a new attribute name opened from them.
+    RecordNextDialog("app-settings", "AppSettingDialog", [](CDialog& settings) {
+        RecordNextDialog("attribute-name", "EditLabelDialog");
+        settings.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ADD_TITLE, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(settings.GetDlgItem(IDC_ADD_TITLE)->m_hWnd));
+        Pump(100);
+    });
     Send(frame, ID_APP_SETTING);
     RecordNextDialog("svg-settings", "SvgSettingDialog");
     Send(frame, ID_SVG_SETTING);
@@ -291,6 +298,15 @@ APP_CHILD_TEST(WindowsChild, ShowEveryWindow)
     Send(frame, ID_FILE_IMPORT_3DM);
     Pump(800);
     EXPECT_TRUE(imported);
+    bool savedAs = false, drawn = false;
+    RecordNextFileDialog("save-parts-as", savedAs);
+    Send(frame, ID_FILE_SAVE_PARTS_AS);
+    Pump(800);
+    EXPECT_TRUE(savedAs);
+    RecordNextFileDialog("export-svg", drawn);
+    Send(frame, ID_FILE_EXPORT_SVG);
+    Pump(800);
+    EXPECT_TRUE(drawn);
     RecordNextDialog("attributes", "AttrSettingDialog");
     GetBOMInstanceTree()->m_popupInstance = part;
     Send(ShownView(), ID_TREE_PROPERTY);
@@ -347,6 +363,17 @@ APP_CHILD_TEST(WindowsChild, ShowEveryWindow)
         Record("main-balloons", main);
     }
     Send(ShownView(), ID_TOOL_VIEW);
+    // What an import left out, on the status line.
+    if (const auto leftOut = KyTest::FindTestData("3dm/V4/v4_example_file.3dm")) {
+        Import3DMCommand withCurves(leftOut->wstring(), (tmp / "B").wstring());
+        withCurves.DoCommand();
+        EXPECT_EQ(withCurves.GetError(), L"");
+        Pump(300);
+        std::ofstream(DumpFolder() / "texts.txt", std::ios::app | std::ios::binary)
+            << "status-left-out\t" << QString::fromWCharArray(frame->GetStatusBar().GetPaneText(0).GetString()).toStdString()
+            << '\n';
+        Record("main-left-out", main);
+    }
     // Closing with unsaved changes asks.
     ShownDoc()->SetModifiedFlag(TRUE);
     bool closing = false;

@@ -28,6 +28,7 @@
 #include "kymodel/KymPointSet.h"
 #include "kymodel/KymVertex.h"
 #include "kytest/Process.h"
+#include "kytest/ScopedLanguage.h"
 #include "kytest/TempDir.h"
 #include "kytest/TestData.h"
 #include "kytest/WidePath.h"
@@ -706,7 +707,13 @@ TEST(RhinoIOLeftOut, KindsAndCountsInOneLine)
     leftOut.AddObject(ON::morph_control_object);
     leftOut.Add(Ky::KyxLeftOut::Kind::HiddenPoint, 0);
     EXPECT_FALSE(leftOut.IsEmpty());
-    EXPECT_EQ(leftOut.Text(), L"left out: 7 curves, 2 annotations, 1 other object, 1 linked block");
+    {
+        const KyTest::ScopedLanguage english(kywin32::kLangEnglish);
+        EXPECT_EQ(leftOut.Text(), L"left out: 7 curves, 2 annotations, 1 other object, 1 linked block");
+    }
+    // The status line of a Japanese run.
+    const KyTest::ScopedLanguage japanese(kywin32::kLangJapanese);
+    EXPECT_EQ(leftOut.Text(), L"読み込まなかったもの: 曲線 7、注釈 2、その他のオブジェクト 1、リンクブロック 1");
 }
 
 // Indices outside the B-rep's tables throw (the archive refuses such B-reps, so they are made here).

@@ -65,6 +65,17 @@ bool KycPickTool::OnMouseMove(UINT, CPoint point)
     return true;
 }
 
+bool KycPickTool::OnMouseLeave()
+{
+    // Coming back to the same point highlights again.
+    m_ptLast = CPoint(-1, -1);
+    if (m_bDragging || !m_highlighted.GetElement()) return false;
+    m_highlighted.Reset();
+    OnHighlightChange();
+    if (KyvView* view = GetView()) view->RedrawWindow(nullptr, nullptr, kRedrawNow);
+    return true;
+}
+
 bool KycPickTool::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if (!m_bDragging) return false;

@@ -117,6 +117,9 @@ void KyvView::Track(const CPoint& point)
 
 void KyvView::OnMouseMove(UINT nFlags, CPoint point)
 {
+    // The tool hears when the pointer leaves, so a highlight under it does not stay behind.
+    TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+    ::TrackMouseEvent(&leave);
     if (point == m_ptTrackPrev) return;
     if (const std::shared_ptr<KyvWidget> capture = m_pCaptureWidget.lock()) {
         capture->OnMouseMove(nFlags, point);
@@ -132,6 +135,11 @@ void KyvView::OnMouseMove(UINT nFlags, CPoint point)
     }
     if (m_pWidgetHolder && m_pWidgetHolder->OnMouseMove(nFlags, point)) return;
     if (m_pCurrentTool) m_pCurrentTool->OnMouseMove(nFlags, point);
+}
+
+void KyvView::OnMouseLeave()
+{
+    if (m_pCurrentTool) m_pCurrentTool->OnMouseLeave();
 }
 
 void KyvView::OnLButtonDown(UINT nFlags, CPoint point)

@@ -200,9 +200,11 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg)
 void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
 {
     CDocument* doc = nullptr;
-    if (CMDIChildWnd* child = MDIGetActive()) doc = child->GetActiveDocument();
+    BOOL maximized = FALSE;
+    if (CMDIChildWnd* child = MDIGetActive(&maximized)) doc = child->GetActiveDocument();
     CString text = m_strTitle;
-    if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && doc) text = m_strTitle + L" - " + doc->GetTitle();
+    // A maximised child's title is added by the MDI area itself (" - [title]"), as Windows does.
+    if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && doc && !maximized) text = m_strTitle + L" - " + doc->GetTitle();
     SetWindowText(text.GetString());
 }
 
@@ -226,7 +228,14 @@ QWidget* CMDIChildWnd::KyCreateWidget(CREATESTRUCT& cs, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     sub->setWidget(m_pClient);
     if (!(cs.style & WS_SYSMENU)) sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowSystemMenuHint);
+    // Without a caption the child has no title bar, and so none of its buttons, also when maximised.
+    if ((cs.style & WS_CAPTION) != WS_CAPTION) sub->setWindowFlags(sub->windowFlags() | Qt::FramelessWindowHint);
     if (area) area->addSubWindow(sub);
+    // Maximised or restored, the frame's title takes or gives back the document's name.
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub] {
+        if (auto* child = dynamic_cast<CMDIChildWnd*>(KyWin::WndFromWidget(sub)))
+            if (CMDIFrameWnd* frame = child->GetMDIFrame()) frame->OnUpdateFrameTitle(TRUE);
+    });
     return sub;
 }
 

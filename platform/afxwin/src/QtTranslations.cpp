@@ -13,7 +13,8 @@ void UseQtTranslations()
     static bool done = false;
     if (done || !QCoreApplication::instance()) return;
     done = true;
-    if (PRIMARYLANGID(::GetUserDefaultUILanguage()) != LANG_JAPANESE) return;
+    // The language the program chose for its run, not the user's: Qt's texts sit in the program's dialogs.
+    if (PRIMARYLANGID(::GetThreadUILanguage()) != LANG_JAPANESE) return;
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);

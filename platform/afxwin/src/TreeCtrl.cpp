@@ -61,6 +61,10 @@ void CTreeCtrl::KyAttachWidget(QWidget* widget)
     CWnd::KyAttachWidget(widget);
     auto* view = static_cast<KyTreeView*>(widget);
     view->setRootIsDecorated((m_dwStyle & TVS_LINESATROOT) != 0);
+    // As wide as its widest shown item, so a long text scrolls sideways instead of being cut at the edge.
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    if (m_dwStyle & TVS_NOHSCROLL) view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Mouse input reaches the window's handlers; the control's own behaviour is DefWindowProc's.
     view->viewport()->installEventFilter(m_pRouter);
     view->viewport()->setMouseTracking(true);

@@ -27,14 +27,28 @@ QFont KyTreeState::FontOf(const _TREEITEM* item) const
 
 KyTreeItemLayout KyTreeState::Layout(_TREEITEM* item) const
 {
-    KyTreeItemLayout l;
-    if (!m_view) return l;
+    if (!m_view) return KyTreeItemLayout{};
     m_view->EnsureLayout();
     const QModelIndex index = m_model.IndexOf(item);
     const QRect visual = m_view->visualRect(index);
     const int left = m_view->header()->sectionViewportPosition(0);
     const int width = std::max(m_view->viewport()->width(), m_view->header()->sectionSize(0));
-    l.row = QRect(left, visual.top(), width, m_itemHeight);
+    return LayoutIn(item, QRect(left, visual.top(), width, m_itemHeight));
+}
+
+int KyTreeState::ShownWidth() const
+{
+    int widest = 0;
+    for (const _TREEITEM* item = m_root.children.empty() ? nullptr : m_root.children.front(); item; item = NextVisible(item))
+        widest = std::max(widest, LayoutIn(const_cast<_TREEITEM*>(item), QRect(0, 0, 0, m_itemHeight)).label.right() + 1);
+    return widest;
+}
+
+KyTreeItemLayout KyTreeState::LayoutIn(_TREEITEM* item, const QRect& row) const
+{
+    KyTreeItemLayout l;
+    l.row = row;
+    const int left = row.left();
     const int level = Level(item) + (m_view->rootIsDecorated() ? 1 : 0);
     l.contentLeft = left + level * m_indent;
     l.buttonLeft = l.contentLeft - m_indent;

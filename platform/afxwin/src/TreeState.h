@@ -266,6 +266,8 @@ public:
         }
     }
     KyTreeItemLayout Layout(_TREEITEM* item) const;
+    // The width from a row's left edge to the end of the widest shown item's label: the tree's scrollable width.
+    int ShownWidth() const;
     QFont FontOf(const _TREEITEM* item) const;
 
     HTREEITEM Insert(const TVINSERTSTRUCTW& is);
@@ -302,6 +304,10 @@ public:
 
     void BeginEdit(_TREEITEM* item);
     void EndEdit(bool cancel);
+
+private:
+    // The parts of an item in the row given.
+    KyTreeItemLayout LayoutIn(_TREEITEM* item, const QRect& row) const;
 };
 
 class KyTreeView : public QTreeView {
@@ -332,6 +338,9 @@ public:
         const int images = m_tree->m_normalImages ? KyWin::ListImageSize(m_tree->m_normalImages).height() + 2 : 0;
         return std::max({fontMetrics().height() + 3, 18, images});
     }
+
+    // What the column sizes itself to: its items as drawn (the delegate's own hint knows nothing of them).
+    int sizeHintForColumn(int) const override { return m_tree->ShownWidth(); }
 
 protected:
     void paintEvent(QPaintEvent* e) override;

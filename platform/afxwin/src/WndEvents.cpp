@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "GdiPrivate.h"
@@ -72,6 +74,26 @@ void NoteModifiers(Qt::KeyboardModifiers mods, UINT except = 0)
     if (except != VK_SHIFT) NoteKey(VK_SHIFT, (mods & Qt::ShiftModifier) != 0);
     if (except != VK_CONTROL) NoteKey(VK_CONTROL, (mods & Qt::ControlModifier) != 0);
     if (except != VK_MENU) NoteKey(VK_MENU, (mods & Qt::AltModifier) != 0);
+}
+
+// The windows that asked for one WM_MOUSELEAVE (TrackMouseEvent); windows live on the UI thread.
+std::unordered_set<HWND>& LeaveTracked()
+{
+    static auto* set = new std::unordered_set<HWND>;
+    return *set;
+}
+
+// The pointer left the widget or its hosted window: a tracked window hears of it once, unless the pointer only went
+// into a part of the window itself (its hosted surface or a child).
+void NoteLeave(CWnd* wnd)
+{
+    if (!LeaveTracked().count(wnd->m_hWnd)) return;
+    RECT r{};
+    wnd->GetWindowRect(&r);
+    const QPoint p = QCursor::pos();
+    if (p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom) return;
+    LeaveTracked().erase(wnd->m_hWnd);
+    wnd->SendMessage(WM_MOUSELEAVE, 0, 0);
 }
 
 struct DropFiles {
@@ -177,6 +199,7 @@ public:
             wnd->SendMessage(WM_SHOWWINDOW, event->type() == QEvent::Show, 0);
             return false;
         case QEvent::Enter: NoteCursorWindow(wnd); return false;
+        case QEvent::Leave: NoteLeave(wnd); return false;
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* de = static_cast<QDropEvent*>(event);
@@ -360,3 +383,17 @@ UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch)
 }
 
 void DragFinish(HDROP hDrop) { delete static_cast<KyWin::DropFiles*>(hDrop); }
+
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack)
+{
+    if (!lpEventTrack || lpEventTrack->cbSize != sizeof(TRACKMOUSEEVENT) || !::IsWindow(lpEventTrack->hwndTrack)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!(lpEventTrack->dwFlags & TME_LEAVE)) return TRUE;
+    if (lpEventTrack->dwFlags & TME_CANCEL)
+        KyWin::LeaveTracked().erase(lpEventTrack->hwndTrack);
+    else
+        KyWin::LeaveTracked().insert(lpEventTrack->hwndTrack);
+    return TRUE;
+}

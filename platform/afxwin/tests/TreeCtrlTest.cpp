@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTreeView>
 
 #include <cstring>
 #include <cwchar>
@@ -105,6 +107,29 @@ TEST_F(TreeCtrlTest, ScrollMessagesMoveTheFirstVisibleItem)
     EXPECT_EQ(tree.GetFirstVisibleItem(), c);
     tree.SendMessage(WM_VSCROLL, SB_TOP);
     EXPECT_EQ(tree.GetFirstVisibleItem(), a);
+}
+
+TEST_F(TreeCtrlTest, ALongItemScrollsSidewaysUnlessTheStyleForbidsIt)
+{
+    for (const DWORD style : {DWORD(0), DWORD(TVS_NOHSCROLL)}) {
+        SCOPED_TRACE(style);
+        Make(style);
+        tree.InsertItem(std::wstring(120, L'W').c_str(), a);
+        tree.Expand(a, TVE_EXPAND);
+        Pump();
+        auto* view = qobject_cast<QTreeView*>(tree.KyWidget());
+        ASSERT_NE(view, nullptr);
+        const QScrollBar* bar = view->horizontalScrollBar();
+        if (style & TVS_NOHSCROLL) {
+            EXPECT_FALSE(bar->isVisible());
+        } else {
+            // The whole text can be scrolled into view.
+            EXPECT_TRUE(bar->isVisible());
+            EXPECT_GE(bar->maximum() + view->viewport()->width(), view->fontMetrics().horizontalAdvance(QString(120, u'W')));
+        }
+        tree.DestroyWindow();
+        parent.DestroyWindow();
+    }
 }
 
 TEST_F(TreeCtrlTest, InsertPositionsAndItemData)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct Store {
 };
 
 thread_local LANGID threadLanguage = 0;
+// Set once by the program at start-up, read by every thread.
+std::atomic<LANGID> processLanguage{0};
 
 // "ja", "ja_JP.UTF-8", "ja:en" ... name Japanese; anything else (and "C") is English.
 LANGID LanguageOfLocaleName(const char* name)
@@ -214,7 +217,42 @@ LANGID GetUserDefaultUILanguage()
     return kLangEnglish;
 }
 
-LANGID GetThreadUILanguage() { return threadLanguage ? threadLanguage : GetUserDefaultUILanguage(); }
+LANGID GetThreadUILanguage()
+{
+    if (threadLanguage) return threadLanguage;
+    const LANGID process = processLanguage.load(std::memory_order_relaxed);
+    return process ? process : GetUserDefaultUILanguage();
+}
+
+BOOL SetProcessPreferredUILanguages(DWORD flags, const wchar_t* languages, ULONG* languageCount)
+{
+    if ((flags & MUI_LANGUAGE_ID) && (flags & MUI_LANGUAGE_NAME)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!languages || !*languages) {
+        processLanguage = 0;
+        if (languageCount) *languageCount = 0;
+        return TRUE;
+    }
+    LANGID language = 0;
+    if (flags & MUI_LANGUAGE_ID) {
+        wchar_t* end = nullptr;
+        const unsigned long id = std::wcstoul(languages, &end, 16);
+        if (end != languages + 4 || *end != L'\0' || id == 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        language = static_cast<LANGID>(id);
+    } else {
+        std::string name;
+        for (const wchar_t* c = languages; *c; ++c) name += *c < 0x80 ? static_cast<char>(*c) : '?';
+        language = LanguageOfLocaleName(name.c_str());
+    }
+    processLanguage = language;
+    if (languageCount) *languageCount = 1;
+    return TRUE;
+}
 
 LANGID SetThreadUILanguage(LANGID language)
 {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kytest/ScopedLanguage.h"
@@ -83,6 +84,32 @@ TEST(StringTable, UserLanguageComesFromTheEnvironment)
     unsetenv("LANGUAGE");
     unsetenv("LC_ALL");
     unsetenv("LANG");
+}
+
+TEST(StringTable, TheProcessLanguageHoldsForEveryThreadWithoutItsOwn)
+{
+    ScopedLanguage english(kywin32::kLangEnglish, "C.UTF-8");
+    SetThreadUILanguage(0);
+    ULONG count = 0;
+    ASSERT_TRUE(SetProcessPreferredUILanguages(MUI_LANGUAGE_ID, L"0411\0", &count));
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(GetUserDefaultUILanguage(), kywin32::kLangEnglish);
+    EXPECT_EQ(Load(nullptr, 100), L"\u30D7\u30ED\u30B0\u30E9\u30E0");
+    std::wstring onOtherThread;
+    std::thread([&] { onOtherThread = Load(nullptr, 100); }).join();
+    EXPECT_EQ(onOtherThread, L"\u30D7\u30ED\u30B0\u30E9\u30E0");
+    // A thread's own language still wins, and 0 goes back to the process's.
+    SetThreadUILanguage(kywin32::kLangEnglish);
+    EXPECT_EQ(Load(nullptr, 100), L"Program text");
+    SetThreadUILanguage(0);
+    EXPECT_EQ(GetThreadUILanguage(), kywin32::kLangJapanese);
+    ASSERT_TRUE(SetProcessPreferredUILanguages(MUI_LANGUAGE_NAME, L"en-US\0", &count));
+    EXPECT_EQ(GetThreadUILanguage(), kywin32::kLangEnglish);
+    EXPECT_FALSE(SetProcessPreferredUILanguages(MUI_LANGUAGE_ID, L"x\0", &count));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    ASSERT_TRUE(SetProcessPreferredUILanguages(MUI_LANGUAGE_ID, L"0411\0", &count));
+    ASSERT_TRUE(SetProcessPreferredUILanguages(MUI_LANGUAGE_ID, nullptr, &count));
+    EXPECT_EQ(GetThreadUILanguage(), kywin32::kLangEnglish);
 }
 
 TEST(StringTable, PreferredUiLanguagesStartWithTheThreadLanguage)

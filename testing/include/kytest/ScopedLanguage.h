@@ -7,8 +7,8 @@
 
 namespace KyTest {
 
-// The thread's UI language for one scope, back to the user's default at its end. With a locale, LC_ALL too (the
-// C library's texts follow it), restored to what it was.
+// The thread's UI language for one scope, back to the thread's default (the process's language, else the user's) at
+// its end. With a locale, LC_ALL too (the C library's texts follow it), restored to what it was.
 class ScopedLanguage {
 public:
     explicit ScopedLanguage(LANGID language, const char* locale = nullptr)

@@ -36,7 +36,8 @@ public:
     void AddObject(unsigned int objectType, long long count = 1);
     long long Count(Kind kind) const { return m_counts[static_cast<size_t>(kind)]; }
     bool IsEmpty() const;
-    // "left out: 7 curves, 2 annotations, 1 linked block"; empty when nothing was left out.
+    // "left out: 7 curves, 2 annotations, 1 linked block" in the thread's UI language; empty when nothing was left
+    // out.
     std::wstring Text() const;
 
 private:

@@ -25,6 +25,8 @@ public:
     void OnDraw(KyvRenderingContext* rc) override;
     void OnInitializedDocument() override;
     bool OnMouseMove(UINT nFlags, CPoint point) override;
+    // Drops the highlight (and its label) of the element that was under the pointer.
+    bool OnMouseLeave() override;
     bool OnLButtonDown(UINT nFlags, CPoint point) override;
     bool OnLButtonUp(UINT nFlags, CPoint point) override;
     bool OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;

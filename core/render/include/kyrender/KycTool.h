@@ -24,6 +24,8 @@ public:
     virtual void OnDraw(KyvRenderingContext*) {}
     virtual void OnInitializedDocument() {}
     virtual bool OnMouseMove(UINT, CPoint) { return false; }
+    // The pointer left the view.
+    virtual bool OnMouseLeave() { return false; }
     virtual bool OnMouseWheel(UINT, short, CPoint) { return false; }
     virtual bool OnLButtonDown(UINT, CPoint) { return false; }
     virtual bool OnLButtonUp(UINT, CPoint) { return false; }

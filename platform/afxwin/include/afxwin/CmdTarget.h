@@ -109,6 +109,7 @@ protected:                                                  \
 #define ON_WM_MBUTTONUP() KY_MOUSE_ENTRY(WM_MBUTTONUP, OnMButtonUp)
 #define ON_WM_MBUTTONDBLCLK() KY_MOUSE_ENTRY(WM_MBUTTONDBLCLK, OnMButtonDblClk)
 #define ON_WM_MOUSEMOVE() KY_MOUSE_ENTRY(WM_MOUSEMOVE, OnMouseMove)
+#define ON_WM_MOUSELEAVE() KY_WM_ENTRY(WM_MOUSELEAVE, self->ThisClass::OnMouseLeave(); return 0;)
 #define ON_WM_MOUSEWHEEL()                                                                                    \
     KY_WM_ENTRY(WM_MOUSEWHEEL, return self->ThisClass::OnMouseWheel(LOWORD(call.wParam),                      \
                                                                     static_cast<short>(HIWORD(call.wParam)), \

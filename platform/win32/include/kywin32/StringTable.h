@@ -6,7 +6,8 @@
 //     KY_REGISTER_STRING_TABLE(kStrings);
 //
 // Several tables of one module are merged. LoadStringW picks the text of the thread's UI language
-// (GetThreadUILanguage: SetThreadUILanguage, else LANGUAGE, LC_ALL, LC_MESSAGES, LANG), English when that has none.
+// (GetThreadUILanguage: SetThreadUILanguage, else SetProcessPreferredUILanguages, else LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG), English when that has none.
 #include <span>
 #include <string>
 #include <vector>
@@ -84,5 +85,9 @@ LANGID GetUserDefaultUILanguage();
 // else as names ("ja-JP"), in a double-NUL-terminated list. A null buffer asks for the size in characters.
 BOOL GetThreadPreferredUILanguages(DWORD flags, ULONG* languageCount, LPWSTR buffer, ULONG* bufferLength);
 LANGID GetThreadUILanguage();
-// Overrides the UI language of the calling thread; 0 goes back to the user's language.
+// Overrides the UI language of the calling thread; 0 goes back to the process's language (else the user's).
 LANGID SetThreadUILanguage(LANGID language);
+// The UI language of every thread that sets none of its own: the first of the list (hexadecimal ids with
+// MUI_LANGUAGE_ID, names such as "ja-JP" with MUI_LANGUAGE_NAME, double-NUL-terminated); a null list goes back to
+// the user's language. False for a list whose first entry names no language.
+BOOL SetProcessPreferredUILanguages(DWORD flags, const wchar_t* languages, ULONG* languageCount);
