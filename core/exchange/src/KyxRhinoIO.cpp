@@ -1,6 +1,7 @@
 // The 3dm reader: options, the header check and the two ways of reading a file.
 #include "kyexchange/KyxRhinoIO.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "BinaryArchiveReader.h"
 #include "kyexchange/QuorvinPlugin.h"
+#include "kyfoundation/Strings.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymEdge.h"
 #include "kymodel/KymInstance.h"
@@ -54,10 +56,19 @@ private:
                              " is not supported\n" + supported + "\n");
 }
 
+// A FIFO, device or folder named as a 3dm file (the platform's opens refuse them rather than wait on them).
+[[noreturn]] void ThrowNotARegularFile(const wchar_t* path)
+{
+    std::string narrow;
+    ConvertUnicode2MBS(path, narrow);
+    throw std::runtime_error(narrow + " is not a regular file");
+}
+
 // The header's version: the last two of its 32 characters as a decimal number.
 int ReadHeaderVersion(const wchar_t* path)
 {
     FILE* fp = _wfopen(path, L"rb");
+    if (!fp && (errno == ENXIO || errno == EISDIR)) ThrowNotARegularFile(path);
     if (!fp) throw std::runtime_error("your file not found");
     FileCloser closer(fp);
     char header[33] = {};
