@@ -103,12 +103,17 @@ struct ReleasedInParallel {
     EntryList entries;
 };
 
-// The ids of a ring of child links in line order of its first entry ("a > b > a"), or nothing: one walk over the
-// entries, each left for good once its children are done, so a deep nesting costs no more than a wide one.
-std::wstring FindChildRing(const EntryList& entries, const std::vector<std::vector<std::size_t>>& childLines)
+// Deeper nestings than this overflow the stack when the entries are let go (each frees its children).
+constexpr std::size_t kMaxNestingDepth = 1000;
+
+// Why the child links cannot stand, or nothing: a ring ("a > b > a") or a nesting deeper than kMaxNestingDepth,
+// found in line order. One walk over the entries, each left for good once its children are done, so a deep nesting
+// costs no more than a wide one.
+std::wstring FindBadNesting(const EntryList& entries, const std::vector<std::vector<std::size_t>>& childLines)
 {
     enum : unsigned char { kNew, kOnPath, kDone };
     std::vector<unsigned char> state(entries.size(), kNew);
+    std::vector<std::size_t> levels(entries.size(), 0);  // of the entry and everything below it
     std::vector<std::pair<std::size_t, std::size_t>> path;  // (line, next child)
     for (std::size_t start = 0; start < entries.size(); ++start) {
         if (!entries[start] || state[start] != kNew) continue;
@@ -117,6 +122,12 @@ std::wstring FindChildRing(const EntryList& entries, const std::vector<std::vect
         while (!path.empty()) {
             auto& [line, next] = path.back();
             if (next == childLines[line].size()) {
+                std::size_t below = 0;
+                for (const std::size_t child : childLines[line]) below = std::max(below, levels[child]);
+                levels[line] = below + 1;
+                if (levels[line] > kMaxNestingDepth)
+                    return L"parts assy id:" + entries[line]->m_id + L" is nested deeper than " +
+                           std::to_wstring(kMaxNestingDepth) + L" levels";
                 state[line] = kDone;
                 path.pop_back();
                 continue;
@@ -128,7 +139,7 @@ std::wstring FindChildRing(const EntryList& entries, const std::vector<std::vect
                 path.emplace_back(child, 0);
                 continue;
             }
-            std::wstring ring;
+            std::wstring ring = L"parts assy contains itself: ";
             std::size_t k = path.size();
             while (path[k - 1].first != child) --k;
             for (; k <= path.size(); ++k) ring += entries[path[k - 1].first]->m_id + L" > ";
@@ -204,9 +215,9 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
             }
         return false;
     }
-    if (const std::wstring ring = FindChildRing(entries, childLines); !ring.empty()) {
+    if (const std::wstring bad = FindBadNesting(entries, childLines); !bad.empty()) {
         UnlinkChildren(entries);
-        ShowDataMessage(L"parts assy contains itself: " + ring);
+        ShowDataMessage(bad);
         return false;
     }
 

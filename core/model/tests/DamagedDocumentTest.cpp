@@ -3,6 +3,9 @@
 // objects that take and drop references to an object still being read, objects only a plain pointer refers to,
 // point counts beyond the file.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "../fuzz/ReadDocument.h"
 #include "ModelFixture.h"
@@ -22,6 +25,42 @@ TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
         KyFuzz::ReadAndRelease(entry.path());
     }
     EXPECT_GE(files, 23);
+}
+
+// Every truncation of a document of nested assemblies, instances, a body and a mesh is refused or read, and what
+// was read goes away: the instances an assembly's list was reading when the file ended included.
+TEST(DamagedDocument, EveryTruncationOfAnAssemblyTreeIsReleased)
+{
+    using namespace KyModelTest;
+    const auto path = std::filesystem::temp_directory_path() / "ky-truncated-tree.kyd";
+    {
+        auto model = KymModel::CreateModel();
+        auto top = model->GetRootInstance()->GetChildAssembly();
+        auto sub = model->Create<KymAssembly>();
+        auto toSub = model->Create<KymInstance>();
+        top->AddChildInstance(toSub, false);
+        toSub->SetChildAssembly(sub);
+        toSub->SetTransform(Translation(1, 2, 3));
+        auto body = model->Create<KymBody>();
+        body->AddShape(MakeBoxMesh(*model, ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1)));
+        for (int i = 0; i < 2; ++i) {
+            auto toBody = model->Create<KymInstance>();
+            sub->AddChildInstance(toBody, false);
+            toBody->SetChildBody(body);
+        }
+        StoreObject(path.wstring(), *model);
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    ASSERT_GT(bytes.size(), 100u);
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, cut);
+        EXPECT_FALSE(KyFuzz::ReadAndRelease(path)) << cut;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_TRUE(KyFuzz::ReadAndRelease(path));
+    std::filesystem::remove(path);
 }
 
 // Assemblies owning each other through their instances: the load cuts the link that closes the loop (else neither
