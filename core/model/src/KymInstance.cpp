@@ -18,6 +18,7 @@ IMPLEMENT_SERIAL(KymAssembly, KymModelObject, KymSchema)
 struct KymInstance::LoadedTree {
     std::vector<KymInstance*> instances;
     std::vector<KymAssembly*> assemblies;
+    std::vector<KymBody*> bodies;
 };
 
 KymInstance::LoadedTree& KymInstance::TrackLoadedTree(CArchive& ar)
@@ -28,6 +29,7 @@ KymInstance::LoadedTree& KymInstance::TrackLoadedTree(CArchive& ar)
         archive.AtEndOfLoad([made, &archive] {
             CutOwnershipCycles(made->instances);
             ReleaseUnownedAssemblies(made->instances, made->assemblies, archive);
+            ReleaseUnownedInstances(*made, archive);
         });
         return made;
     });
@@ -141,6 +143,35 @@ void KymInstance::ReleaseUnownedAssemblies(const std::vector<KymInstance*>& inst
         boost::intrusive_ptr<KymAssembly> taken(assembly);  // taken while held: the load's end deletes it
     }
 }
+
+void KymInstance::ReleaseUnownedInstances(const LoadedTree& tree, const KymArchive& archive)
+{
+    // A damaged document can name an instance only in the parent list (plain pointers) of a body or an assembly:
+    // nothing owns it, so the load would leave it to the reader, who never takes it, and it would keep its child
+    // alive. Drop it from every parent list and mark it taken, so that the end of the load lets it go.
+    std::unordered_set<const KymInstance*> owned;
+    for (const KymAssembly* assembly : tree.assemblies)
+        for (const auto& child : assembly->m_childInstances.Get()) owned.insert(child.get());
+    std::unordered_set<const KymInstance*> unowned;
+    for (KymInstance* instance : tree.instances) {
+        const KymModel* model = instance->GetModel();
+        const bool isRoot = model && model->GetRootInstance().get() == instance;
+        if (!owned.count(instance) && !isRoot && !archive.IsOutermostLoaded(instance)) unowned.insert(instance);
+    }
+    if (unowned.empty()) return;
+    const auto drop = [&unowned](KymParentInstanceList& list) {
+        list.remove_if([&unowned](const KymInstance* p) { return unowned.count(p) > 0; });
+    };
+    for (KymAssembly* assembly : tree.assemblies) drop(assembly->m_parentInstances.GetUncounted());
+    for (KymBody* body : tree.bodies) drop(body->m_parentInstances.GetUncounted());
+    for (KymInstance* instance : tree.instances) {
+        if (!unowned.count(instance)) continue;
+        instance->m_pParentAssembly.GetUncounted() = nullptr;
+        boost::intrusive_ptr<KymInstance> taken(instance);  // taken while held: the load's end deletes it
+    }
+}
+
+void KymInstance::TrackLoadedBody(CArchive& ar, KymBody* pBody) { TrackLoadedTree(ar).bodies.push_back(pBody); }
 
 void KymInstance::CutChildAssemblyWhileLoading()
 {
