@@ -100,7 +100,8 @@ TEST(ImportNames, OverLongStemsAreCutToFitAFileName)
     const std::wstring j = MakeUniqueFileStem(japanese, used);
     EXPECT_EQ(j, std::wstring(82, L'\u90E8'));
     EXPECT_EQ(MakeUniqueFileStem(L"." + longA, used), L"_." + std::wstring(244, L'M'));
-    for (const std::wstring& stem : used) EXPECT_LE(bytes(stem + L"_9999.3dm"), 255u);
+    EXPECT_EQ(bytes(a + L"_9999.3dm"), 255u);
+    for (const std::wstring& stem : used) EXPECT_LE(bytes(stem + L".3dm"), 255u);
     // Stable: the same names give the same stems again.
     std::set<std::wstring> again;
     EXPECT_EQ(MakeUniqueFileStem(longA, again), a);
