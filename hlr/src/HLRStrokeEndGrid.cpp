@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kyhlr/HLRError.h"
+
 namespace KyHLR {
 
 void HLRStrokeEndGrid::build(std::vector<HLRShortStrokeEnd*> const& ends)
@@ -17,6 +19,9 @@ void HLRStrokeEndGrid::build(std::vector<HLRShortStrokeEnd*> const& ends)
         x0 = std::min(x0, e->position().x()), x1 = std::max(x1, e->position().x());
         y0 = std::min(y0, e->position().y()), y1 = std::max(y1, e->position().y());
     }
+    // A degenerate view projects ends to NaN or infinity: no grid spans them.
+    if (!std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+        throw HLRError("HLRStrokeEndGrid::build(): Stroke ends without a finite extent.", __FILE__, __LINE__);
     // About two ends per cell, the cells as square as the extent allows.
     double const w = std::max(x1 - x0, 1e-300), h = std::max(y1 - y0, 1e-300);
     double const side = std::sqrt(w * h / (0.5 * static_cast<double>(all.size())));

@@ -4,7 +4,10 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "DataLines.h"
 #include "kyfoundation/Strings.h"
@@ -100,6 +103,59 @@ struct ReleasedInParallel {
     EntryList entries;
 };
 
+// Deeper nestings than this overflow the stack when the entries are let go (each frees its children).
+constexpr std::size_t kMaxNestingDepth = 1000;
+
+// Why the child links cannot stand, or nothing: a ring ("a > b > a") or a nesting deeper than kMaxNestingDepth,
+// found in line order. One walk over the entries, each left for good once its children are done, so a deep nesting
+// costs no more than a wide one.
+std::wstring FindBadNesting(const EntryList& entries, const std::vector<std::vector<std::size_t>>& childLines)
+{
+    enum : unsigned char { kNew, kOnPath, kDone };
+    std::vector<unsigned char> state(entries.size(), kNew);
+    std::vector<std::size_t> levels(entries.size(), 0);  // of the entry and everything below it
+    std::vector<std::pair<std::size_t, std::size_t>> path;  // (line, next child)
+    for (std::size_t start = 0; start < entries.size(); ++start) {
+        if (!entries[start] || state[start] != kNew) continue;
+        path.emplace_back(start, 0);
+        state[start] = kOnPath;
+        while (!path.empty()) {
+            auto& [line, next] = path.back();
+            if (next == childLines[line].size()) {
+                std::size_t below = 0;
+                for (const std::size_t child : childLines[line]) below = std::max(below, levels[child]);
+                levels[line] = below + 1;
+                if (levels[line] > kMaxNestingDepth)
+                    return L"parts assy id:" + entries[line]->m_id + L" is nested deeper than " +
+                           std::to_wstring(kMaxNestingDepth) + L" levels";
+                state[line] = kDone;
+                path.pop_back();
+                continue;
+            }
+            const std::size_t child = childLines[line][next++];
+            if (state[child] == kDone) continue;
+            if (state[child] == kNew) {
+                state[child] = kOnPath;
+                path.emplace_back(child, 0);
+                continue;
+            }
+            std::wstring ring = L"parts assy contains itself: ";
+            std::size_t k = path.size();
+            while (path[k - 1].first != child) --k;
+            for (; k <= path.size(); ++k) ring += entries[path[k - 1].first]->m_id + L" > ";
+            return ring + entries[child]->m_id;
+        }
+    }
+    return {};
+}
+
+// Entries that hold each other keep themselves alive: a refused read lets go of every link it made.
+void UnlinkChildren(const EntryList& entries)
+{
+    for (const auto& entry : entries)
+        if (entry) entry->m_children.clear();
+}
+
 // Parses the lines into one slot each, then links children and instance records through the ids.
 template <class IsComment, class ToWide>
 bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const std::wstring& where,
@@ -133,6 +189,7 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
 
     const long long entryCount = static_cast<long long>(entries.size());
     long long badEntry = entryCount;
+    std::vector<std::vector<std::size_t>> childLines(entries.size());
 #pragma omp parallel for schedule(static) reduction(min : badEntry) \
     if (Ky::Parallel::Worth(entries.size(), kParallelParseLines))
     for (long long i = 0; i < entryCount; ++i) {
@@ -146,14 +203,21 @@ bool ParsePartsLines(std::size_t count, int version, wchar_t separator, const st
                 break;
             }
             slot->m_children.push_back(*child);
+            childLines[i].push_back(static_cast<std::size_t>(child - entries.data()));
         }
     }
     if (badEntry < entryCount) {
+        UnlinkChildren(entries);
         for (const std::wstring& childId : entries[badEntry]->m_childIds)
             if (!find(childId)) {
                 ShowDataMessage(L"not found parts assy id:" + childId);
                 break;
             }
+        return false;
+    }
+    if (const std::wstring bad = FindBadNesting(entries, childLines); !bad.empty()) {
+        UnlinkChildren(entries);
+        ShowDataMessage(bad);
         return false;
     }
 

@@ -1,6 +1,7 @@
 // The document's model built from placement records linked to their parts-list entries: one BOMInstance per
 // instance record, nested by the parent ids, each part's geometry read once and shared by its instances.
 #include <kyfoundation/Path.h>
+#include <kyfoundation/Strings.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymModel.h>
 #include <kymodel/KymPolyline.h>
@@ -12,9 +13,10 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "merovant/BOMInstance.h"
@@ -29,7 +31,6 @@
 namespace {
 
 using InstanceById = std::map<std::wstring, boost::intrusive_ptr<BOMInstance>>;
-using PendingLinks = std::vector<std::pair<std::wstring, boost::intrusive_ptr<BOMInstance>>>;
 
 // Part files named without a folder are found beside the parts list.
 void EnterPartsListFolder(const std::wstring& partsListPath)
@@ -44,34 +45,51 @@ void EnterPartsListFolder(const std::wstring& partsListPath)
     if (error) throw std::filesystem::filesystem_error("current_path(const path&)", kywin32::ToFsPath(folder), error);
 }
 
-// The parent a link names, or null when it names none or when following the parents from it comes back to the
-// child: such a ring would hang its instances where no walk from the root reaches them.
-BOMInstance* LinkedParent(const std::wstring& parentId, BOMInstance* child, const InstanceById& byId,
-                          const std::map<BOMInstance*, std::wstring>& parentIdOf)
+constexpr std::size_t kAtRoot = static_cast<std::size_t>(-1);
+// Deeper trees than this overflow the stack of the drawing's and the palette's walks down the tree.
+constexpr std::size_t kMaxPlacementDepth = 1000;
+
+// The instance record each instance record hangs under (the last record of its parent id), or kAtRoot when its
+// parent id names none or when following the parents from it comes back to it: such a ring would hang its
+// instances where no walk from the root reaches them. One walk over the records, each settled once, so a deep
+// nesting costs no more than a flat one. std::runtime_error for a nesting deeper than kMaxPlacementDepth.
+std::vector<std::size_t> PlaceInstanceRecords(const std::vector<const C3DPlaceData_Instance*>& placed)
 {
-    const auto found = byId.find(parentId);
-    if (found == byId.end()) return nullptr;
-    BOMInstance* parent = found->second.get();
-    std::set<BOMInstance*> seen;
-    for (BOMInstance* up = parent; up && seen.insert(up).second;) {
-        if (up == child) return nullptr;
-        const auto id = parentIdOf.find(up);
-        if (id == parentIdOf.end()) break;
-        const auto next = byId.find(id->second);
-        up = next == byId.end() ? nullptr : next->second.get();
+    std::unordered_map<std::wstring, std::size_t> recordOf;
+    for (std::size_t i = 0; i < placed.size(); ++i) recordOf.insert_or_assign(placed[i]->m_instanceId, i);
+    std::vector<std::size_t> parent(placed.size(), kAtRoot);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (const auto found = recordOf.find(placed[i]->m_parentId); found != recordOf.end()) parent[i] = found->second;
+
+    enum : unsigned char { kNew, kOnWalk, kDone };
+    std::vector<unsigned char> state(placed.size(), kNew);
+    std::vector<std::size_t> level(placed.size(), 0), walk;
+    for (std::size_t start = 0; start < placed.size(); ++start) {
+        std::size_t at = start;
+        while (at != kAtRoot && state[at] == kNew) {
+            state[at] = kOnWalk;
+            walk.push_back(at);
+            at = parent[at];
+        }
+        // The walk came back to a record of its own: that record and those after it on the walk are the ring.
+        if (at != kAtRoot && state[at] == kOnWalk)
+            for (auto k = walk.rbegin(); k != walk.rend(); ++k) {
+                parent[*k] = kAtRoot;
+                if (*k == at) break;
+            }
+        // Parents come later on the walk (or were settled before it).
+        for (auto k = walk.rbegin(); k != walk.rend(); ++k) {
+            level[*k] = parent[*k] == kAtRoot ? 1 : level[parent[*k]] + 1;
+            state[*k] = kDone;
+            if (level[*k] <= kMaxPlacementDepth) continue;
+            std::string id;
+            Ky::ConvertUnicode2MBS(placed[*k]->m_instanceId, id);
+            throw std::runtime_error("instance " + id + " is nested deeper than " + std::to_string(kMaxPlacementDepth) +
+                                     " levels");
+        }
+        walk.clear();
     }
     return parent;
-}
-
-void HangInstances(const PendingLinks& links, const InstanceById& byId, Ky::KymAssembly& root)
-{
-    std::map<BOMInstance*, std::wstring> parentIdOf;
-    for (const auto& [parentId, child] : links) parentIdOf[child.get()] = parentId;
-    for (const auto& [parentId, child] : links) {
-        BOMInstance* parent = LinkedParent(parentId, child.get(), byId, parentIdOf);
-        Ky::KymAssembly* target = parent ? parent->GetChildAssembly().get() : nullptr;
-        (target ? *target : root).AddChildInstance(child, false);
-    }
 }
 
 void AttachMoveLines(const C3DPlaceDataList& records, const boost::intrusive_ptr<Ky::KymModel>& model,
@@ -111,17 +129,21 @@ bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstri
 
     InstanceById byId;
     CTarvikDoc::InstancesByPartsEntry byPartsEntry;
-    PendingLinks links;
     PartGeometryCache cache;
     ModelNotes notes;
     if (sourceNotes) notes.Add(*sourceNotes);
     // The part files are read and tessellated first, side by side; the model takes them below, in record order.
     std::vector<std::shared_ptr<PartsAssy>> partEntries;
+    std::vector<const C3DPlaceData_Instance*> placedRecords;
     for (const auto& record : records)
         if (record && record->GetType() == C3DPlaceData::TYPE_INSTANCE) {
-            const auto& parts = static_cast<const C3DPlaceData_Instance&>(*record).m_pPartsAssy;
+            placedRecords.push_back(&static_cast<const C3DPlaceData_Instance&>(*record));
+            const auto& parts = placedRecords.back()->m_pPartsAssy;
             if (parts && parts->m_childIds.empty()) partEntries.push_back(parts);
         }
+    const std::vector<std::size_t> parentRecord = PlaceInstanceRecords(placedRecords);
+    std::vector<boost::intrusive_ptr<BOMInstance>> instances;
+    instances.reserve(placedRecords.size());
     PreparedParts prepared = PrepareRhinoParts(partEntries);
     // One lock for the whole build: each part's tessellation locks the views again, and only a first lock draws the
     // shown model into its picture, which would cost a drawing of the old model per part file.
@@ -143,10 +165,14 @@ bool BuildModelFromPartsData(const std::wstring& partsListPath, const std::wstri
         instance->SetTransform(placed.m_xform);
         byId[placed.m_instanceId] = instance;
         byPartsEntry[placed.m_partsId].push_back(instance);
-        links.emplace_back(placed.m_parentId, instance);
+        instances.push_back(instance);
         placed.m_pInstance = instance;
     }
-    HangInstances(links, byId, *root);
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        const std::size_t parent = parentRecord[i];
+        Ky::KymAssembly* target = parent == kAtRoot ? nullptr : instances[parent]->GetChildAssembly().get();
+        (target ? *target : *root).AddChildInstance(instances[i], false);
+    }
     AttachMoveLines(records, model, byId);
     locker.UnlockAll();
 

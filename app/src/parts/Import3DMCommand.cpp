@@ -5,6 +5,8 @@
 #include <kyfoundation/Path.h>
 #include <kyfoundation/RegistryUtil.h>
 #include <kyfoundation/Strings.h>
+#include <kyfoundation/TemporaryName.h>
+#include <kyfoundation/TemporaryPath.h>
 #include <kymodel/KymBody.h>
 #include <kymodel/KymInstance.h>
 #include <kymodel/KymModel.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -342,6 +345,7 @@ bool Import3DMCommand::SplitModelIntoParts()
     // Every file goes to a temporary name first; they replace what the folder holds only once all are written.
     // Set by a caller rather than the dialog, the folder may not exist yet.
     if (!Ky::CreateDirectories(m_strOutputFolder)) CannotWrite(m_strOutputFolder, ErrnoText());
+    Ky::RemoveLeftoverTemporaries(kywin32::ToFsPath(m_strOutputFolder));
     StagedFiles staged;
     const auto stage = [&](const std::wstring& path) {
         const std::optional<std::wstring> temporary = staged.Stage(path);
@@ -413,6 +417,27 @@ std::wstring SanitizeFileStem(const std::wstring& name)
     return out;
 }
 
+namespace {
+
+// Room for "_9999" and ".3dm" within the file system's name limit.
+constexpr std::size_t kMaxStemBytes = Ky::kMaxFileNameBytes - 9;
+
+// The stem cut after its last whole character that fits a file name: long layer names fold onto their first
+// characters, and the numbers keep them apart.
+std::wstring FitFileStem(const std::wstring& stem)
+{
+    std::size_t bytes = 0, keep = 0;
+    for (; keep < stem.size(); ++keep) {
+        const auto c = static_cast<std::uint32_t>(stem[keep]);
+        const std::size_t n = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes + n > kMaxStemBytes) break;
+        bytes += n;
+    }
+    return stem.substr(0, keep);
+}
+
+}  // namespace
+
 std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>& used)
 {
     std::map<std::wstring, int> nextNumber;
@@ -423,7 +448,7 @@ std::wstring MakeUniqueFileStem(const std::wstring& name, std::set<std::wstring>
                                 std::map<std::wstring, int>& nextNumber)
 {
     // Two parts never share a file: like the layer names, a stem runs out of numbers at 10000.
-    const std::wstring stem = VisibleName(SanitizeFileStem(name));
+    const std::wstring stem = FitFileStem(VisibleName(SanitizeFileStem(name)));
     if (used.insert(stem).second) return stem;
     // Stems are only ever added, so a number once found taken stays taken.
     for (int& k = nextNumber.try_emplace(stem, 1).first->second; k < 10000; ++k) {

@@ -4,7 +4,9 @@
 #include <kyfoundation/Path.h>
 #include <kyfoundation/RegistryUtil.h>
 #include <kyfoundation/Strings.h>
+#include <kyfoundation/TemporaryPath.h>
 #include <kywin32/SpecialFolder.h>
+#include <kywin32/Utf16.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -95,6 +97,8 @@ void LoadSavePartsListCommand::Save()
     doc->UpdatePlaceDataFromModel();
     // A pair saved elsewhere takes its part files along, or nothing is written. The workbook's copies open no parts.
     if (!m_bPositional) PartFileCopies(doc->GetPlaceData(), doc->GetPartsListPath(), m_strPartsListPath).Copy();
+    for (const std::wstring* path : {&m_strPlaceInfoPath, &m_strPartsListPath})
+        Ky::RemoveLeftoverTemporaries(kywin32::ToFsPath(*path).parent_path());
     const bool placeWritten = WritePlaceInfoFile(m_strPlaceInfoPath, doc->GetPlaceData());
     if (!placeWritten) MerovantData::ShowDataMessage(L"cannot write file\n" + m_strPlaceInfoPath);
     const bool partsWritten = WritePartsListFile(m_strPartsListPath, doc->GetPlaceData(), AttributeTitles(), m_bPositional);

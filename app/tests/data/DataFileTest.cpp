@@ -271,6 +271,47 @@ TEST_F(DataFile, PartsListReaderCases)
     EXPECT_EQ(LastMessage(), L"error in line 1\n" + path);
 }
 
+// Entries that hold each other through their child ids are refused, naming the ring, and let go of (shared
+// entries holding each other would never be freed), and so is a nesting too deep to let go of.
+TEST_F(DataFile, RingsAndTooDeepNestingsOfChildrenAreRefused)
+{
+    const struct {
+        const char* what;
+        const wchar_t* text;
+        std::wstring message;
+    } rings[] = {
+        {"two entries", L"2\nassy1\tA\t-\tassy2\nassy2\tB\t-\tassy1\n", L"parts assy contains itself: assy1 > assy2 > assy1"},
+        {"an entry of itself", L"2\na\tA\t\tb;a\nb\tB\t\t\n", L"parts assy contains itself: a > a"},
+        {"a ring below a tree", L"2\nt\tT\t\tb\nb\tB\t\tc;d\nc\tC\t\t\nd\tD\t\te\ne\tE\t\tb\n",
+         L"parts assy contains itself: b > d > e > b"},
+    };
+    for (const auto& c : rings) {
+        SCOPED_TRACE(c.what);
+        Messages().clear();
+        C3DPlaceDataList records = {Instance(L"assy1", L"i1")};
+        EXPECT_FALSE(ReadPartsListText(L"recv", c.text, records, {}));
+        EXPECT_EQ(LastMessage(), c.message);
+    }
+
+    // 1,000 levels read (in one walk, not one per level); one more is refused, as its release would overflow the
+    // stack.
+    // Lines from the top down or from the bottom up.
+    for (const int depth : {1000, 1001})
+        for (const bool upwards : {false, true}) {
+            SCOPED_TRACE(std::to_string(depth) + (upwards ? " upwards" : " downwards"));
+            std::vector<std::wstring> lines;
+            for (int i = 0; i < depth; ++i)
+                lines.push_back(L"e" + std::to_wstring(i) + L"\tE\t\t" + (i + 1 < depth ? L"e" + std::to_wstring(i + 1) : L""));
+            if (upwards) std::reverse(lines.begin(), lines.end());
+            std::wstring chain = L"2\n";
+            for (const auto& line : lines) chain += line + L"\n";
+            Messages().clear();
+            C3DPlaceDataList records = {Instance(L"e0", L"i1")};
+            EXPECT_EQ(ReadPartsListText(L"recv", chain, records, {}), depth == 1000);
+            EXPECT_EQ(LastMessage(), depth == 1000 ? L"" : L"parts assy id:e0 is nested deeper than 1000 levels");
+        }
+}
+
 TEST_F(DataFile, PartsListTextStopsAtTheFirstEmptyLine)
 {
     C3DPlaceDataList records = {Instance(L"A", L"i1")};

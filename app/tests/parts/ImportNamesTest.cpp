@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <kywin32/CodePage.h>
+#include <kywin32/Utf16.h>
 
 #include <clocale>
 #include <map>
@@ -83,6 +84,28 @@ TEST(ImportNames, StemsLoseTheNineCharactersAndStayUnique)
     EXPECT_EQ(MakeUniqueFileStem(L"*", used), L"__1");
     EXPECT_EQ(MakeUniqueFileStem(L"/.x", used), L"_.x");
     EXPECT_EQ(used.size(), 6u);
+}
+
+// A layer name longer than a file name holds folds onto its first whole characters, so that stem, "_9999" and
+// ".3dm" fit 255 bytes; names that then meet are numbered apart, the same on every run.
+TEST(ImportNames, OverLongStemsAreCutToFitAFileName)
+{
+    const auto bytes = [](const std::wstring& stem) { return kywin32::ToFsPath(stem).string().size(); };
+    const std::wstring longA(300, L'M'), longB = std::wstring(246, L'M') + L"xyz";
+    const std::wstring japanese(100, L'\u90E8');  // three bytes each
+    std::set<std::wstring> used;
+    const std::wstring a = MakeUniqueFileStem(longA, used), b = MakeUniqueFileStem(longB, used);
+    EXPECT_EQ(a, std::wstring(246, L'M'));
+    EXPECT_EQ(b, a + L"_1");
+    const std::wstring j = MakeUniqueFileStem(japanese, used);
+    EXPECT_EQ(j, std::wstring(82, L'\u90E8'));
+    EXPECT_EQ(MakeUniqueFileStem(L"." + longA, used), L"_." + std::wstring(244, L'M'));
+    EXPECT_EQ(bytes(a + L"_9999.3dm"), 255u);
+    for (const std::wstring& stem : used) EXPECT_LE(bytes(stem + L".3dm"), 255u);
+    // Stable: the same names give the same stems again.
+    std::set<std::wstring> again;
+    EXPECT_EQ(MakeUniqueFileStem(longA, again), a);
+    EXPECT_EQ(MakeUniqueFileStem(longB, again), b);
 }
 
 // The stems of the layer names as the import gives them, in layer order.

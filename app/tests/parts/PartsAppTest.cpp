@@ -9,6 +9,9 @@
 #include <kyrender/KyvView.h>
 
 #include <omp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -540,6 +543,58 @@ APP_X_TEST(Parts, LoadBuildsSharedPartsAndHangsOrphansUnderTheRoot)
     EXPECT_NE(MessageBoxes().texts.back().find(L"line 2: \"facet\" without \"normal\""), std::wstring::npos)
         << QString::fromStdWString(MessageBoxes().texts.back()).toStdString();
     EXPECT_EQ(Doc()->GetKymModel(), model);
+
+    // What else a peer may hand over that no load takes: each refused with what names it, the document kept.
+    fs::create_directories(tmp / "odd");
+    ASSERT_EQ(::mkfifo((tmp / "odd" / "Housing.3dm").c_str(), 0600), 0);
+    std::string chain = "1\r\n";
+    for (int i = 1; i <= 1001; ++i)
+        chain += Identity("p3", "i" + std::to_string(i), i > 1 ? "i" + std::to_string(i - 1) : "") + "\r\n";
+    const struct {
+        const char* what;
+        std::string parts, place;
+        std::wstring message;
+    } refused[] = {
+        {"a FIFO as part file", "2\r\np1,Housing,Housing.3dm,\r\n", "1\r\n" + Identity("p1", "i1", "") + "\r\n",
+         L"Housing.3dm is not a regular file"},
+        {"a ring of children", "2\r\nassy1,A,-,assy2\r\nassy2,B,-,assy1\r\n", "1\r\n" + Identity("assy1", "i1", "") + "\r\n",
+         L"parts assy contains itself: assy1 > assy2 > assy1"},
+        {"placements nested too deep", "2\r\np3,Nameless,,\r\n", chain, L"instance i1001 is nested deeper than 1000 levels"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        WriteText(tmp / "odd" / "PartsList.csv", c.parts);
+        WriteText(tmp / "odd" / "PlaceInfo.csv", c.place);
+        MessageBoxes().texts.clear();
+        Open(tmp / "odd");
+        ASSERT_FALSE(MessageBoxes().texts.empty());
+        EXPECT_NE(MessageBoxes().texts.back().find(c.message), std::wstring::npos)
+            << QString::fromStdWString(MessageBoxes().texts.back()).toStdString();
+        EXPECT_EQ(Doc()->GetKymModel(), model);
+    }
+    StopApp();
+}
+
+// A later import into the folder removes what a killed one left (its writer is gone), and nothing else.
+APP_X_TEST(Parts, AnImportRemovesTheTemporariesKilledWritersLeft)
+{
+    ASSERT_TRUE(StartApp({}));
+    KyTest::TempDir tmp;
+    Fixture3dm file;
+    file.Cube(file.Layer(L"Cup"));
+    ASSERT_TRUE(file.Write(tmp / "Cup.3dm"));
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    fs::create_directories(tmp / "out");
+    const std::string left = "Cup.3dm.~" + std::to_string(gone) + "-0123456789abcdef";
+    const std::string held = "Cup.3dm.~" + std::to_string(getpid()) + "-0123456789abcdef";
+    WriteText(tmp / "out" / left, "half");
+    WriteText(tmp / "out" / held, "being written");
+    EXPECT_EQ(Import(tmp / "Cup.3dm", tmp / "out"), L"");
+    EXPECT_FALSE(fs::exists(tmp / "out" / left));
+    EXPECT_TRUE(fs::exists(tmp / "out" / held));
+    EXPECT_TRUE(fs::exists(tmp / "out" / "Cup.3dm"));
     StopApp();
 }
 

@@ -95,10 +95,19 @@ std::string FirstError(const std::string& log)
     return first == std::string::npos ? std::string() : lineAt(first);
 }
 
+// A FIFO, device or folder named as a 3dm file (the platform's opens refuse them rather than wait on them).
+[[noreturn]] void ThrowNotARegularFile(const wchar_t* path)
+{
+    std::string narrow;
+    ConvertUnicode2MBS(path, narrow);
+    throw std::runtime_error(narrow + " is not a regular file");
+}
+
 // The header's version: the last two of its 32 characters as a decimal number.
 int ReadHeaderVersion(const wchar_t* path)
 {
     FILE* fp = _wfopen(path, L"rb");
+    if (!fp && (errno == ENXIO || errno == EISDIR)) ThrowNotARegularFile(path);
     if (!fp) Fail("your file not found", path, std::strerror(errno));
     FileCloser closer(fp);
     char header[33] = {};

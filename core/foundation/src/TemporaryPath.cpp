@@ -1,31 +1,33 @@
 #include "kyfoundation/TemporaryPath.h"
 
-#include <random>
+#include <kywin32/Utf16.h>
+
+#include <system_error>
+
+#include "kyfoundation/TemporaryName.h"
 
 namespace Ky {
 
-namespace {
-
-// Random rather than counted: two processes writing beside one target never pick the same name.
-std::string FreshTag()
-{
-    std::random_device device;
-    return ".~" + std::to_string((static_cast<unsigned long long>(device()) << 32) ^ device());
-}
-
-}  // namespace
-
 std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target)
 {
-    std::filesystem::path temporary = target;
-    temporary += FreshTag();
-    return temporary;
+    return target.parent_path() / TemporaryFileName(target.filename().string());
 }
 
 std::wstring TemporaryPathBeside(const std::wstring& target)
 {
-    const std::string tag = FreshTag();
-    return target + std::wstring(tag.begin(), tag.end());
+    return kywin32::FromFsPath(TemporaryPathBeside(kywin32::ToFsPath(target)));
+}
+
+void RemoveLeftoverTemporaries(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end; it.increment(error)) {
+        const long writer = TemporaryFileWriter(it->path().filename().string());
+        if (writer == 0 || IsProcessRunning(writer)) continue;
+        std::error_code ignored;
+        if (it->symlink_status(ignored).type() == fs::file_type::regular) fs::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace Ky

@@ -6,6 +6,7 @@
 
 #include "ModelSerialize.h"
 #include "ParentInstances.h"
+#include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymShape.h"
@@ -263,8 +264,15 @@ void KymBody::OnEraseFromParentInstance(KymInstance* pInstance)
 void KymBody::OnFinishDeserialize()
 {
     KymModelObject::OnFinishDeserialize();
-    auto& shapes = m_shapes.GetModifiable();
-    for (auto it = shapes.begin(); it != shapes.end(); ++it) (*it)->m_itInParentBody = it;
+    // A damaged document may list a shape twice, or one whose parent is another body, or one that names another
+    // body as the body it belongs to (a plain pointer that would outlive that body): the list keeps each shape this
+    // body parents once, and they belong to this body.
+    LinkReadList(m_shapes.GetModifiable(), [this](KymShapeList::iterator it) {
+        if ((*it)->m_pParentBody.Get() != this) return false;
+        (*it)->m_itInParentBody = it;
+        (*it)->SetBodyBelongTo(this);
+        return true;
+    });
     LinkReadList(m_parentInstances.GetModifiable(), [this](KymParentInstanceList::iterator it) {
         if ((*it)->m_childBody.Get().get() != this) return false;
         (*it)->m_itInChildParents = it;
@@ -303,6 +311,7 @@ void KymBody::SerializeProxyMeshes(CArchive& ar)
 void KymBody::Serialize(CArchive& ar)
 {
     KymModelObject::Serialize(ar);
+    if (ar.IsLoading()) KymInstance::TrackLoadedBody(ar, this);
     SerializeReferenceList(ar, m_parentInstances.GetUncounted());
     SerializeReferenceList(ar, m_shapes.GetUncounted());
     SerializeValue(ar, m_name.GetUncounted());

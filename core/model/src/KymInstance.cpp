@@ -18,6 +18,7 @@ IMPLEMENT_SERIAL(KymAssembly, KymModelObject, KymSchema)
 struct KymInstance::LoadedTree {
     std::vector<KymInstance*> instances;
     std::vector<KymAssembly*> assemblies;
+    std::vector<KymBody*> bodies;
 };
 
 KymInstance::LoadedTree& KymInstance::TrackLoadedTree(CArchive& ar)
@@ -28,6 +29,7 @@ KymInstance::LoadedTree& KymInstance::TrackLoadedTree(CArchive& ar)
         archive.AtEndOfLoad([made, &archive] {
             CutOwnershipCycles(made->instances);
             ReleaseUnownedAssemblies(made->instances, made->assemblies, archive);
+            ReleaseUnownedInstances(*made, archive);
         });
         return made;
     });
@@ -141,6 +143,60 @@ void KymInstance::ReleaseUnownedAssemblies(const std::vector<KymInstance*>& inst
         boost::intrusive_ptr<KymAssembly> taken(assembly);  // taken while held: the load's end deletes it
     }
 }
+
+void KymInstance::ReleaseUnownedInstances(const LoadedTree& tree, const KymArchive& archive)
+{
+    // A damaged document can name an instance only in the parent list (plain pointers) of a body or an assembly:
+    // nothing owns it, so the load would leave it to the reader, who never takes it, and it would keep its child
+    // alive. It goes, and with it what only it holds (its child assembly and that one's instances, and so on): every
+    // one of those is dropped from every parent list, and the instances nothing owns are marked taken, so that the
+    // end of the load lets them go.
+    std::unordered_map<const KymAssembly*, std::vector<const KymInstance*>> owners;
+    std::unordered_map<const KymInstance*, std::vector<const KymAssembly*>> listers;
+    for (const KymInstance* instance : tree.instances)
+        if (const auto& child = instance->m_childAssembly.Get()) owners[child.get()].push_back(instance);
+    for (const KymAssembly* assembly : tree.assemblies)
+        for (const auto& child : assembly->m_childInstances.Get()) listers[child.get()].push_back(assembly);
+    std::unordered_set<const KymInstance*> dying;
+    const auto alive = [&](const KymAssembly* assembly) {
+        if (archive.IsOutermostLoaded(assembly)) return true;
+        const auto found = owners.find(assembly);
+        if (found == owners.end()) return false;
+        for (const KymInstance* owner : found->second)
+            if (!dying.count(owner)) return true;
+        return false;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const KymInstance* instance : tree.instances) {
+            if (dying.count(instance) || archive.IsOutermostLoaded(instance)) continue;
+            const KymModel* model = instance->GetModel();
+            if (model && model->GetRootInstance().get() == instance) continue;
+            bool listed = false;
+            if (const auto found = listers.find(instance); found != listers.end())
+                for (const KymAssembly* assembly : found->second) listed = listed || alive(assembly);
+            if (listed) continue;
+            dying.insert(instance);
+            changed = true;
+        }
+    }
+    if (dying.empty()) return;
+    const auto drop = [&dying](KymParentInstanceList& list) {
+        list.remove_if([&dying](const KymInstance* p) { return dying.count(p) > 0; });
+    };
+    for (KymAssembly* assembly : tree.assemblies) drop(assembly->m_parentInstances.GetUncounted());
+    for (KymBody* body : tree.bodies) drop(body->m_parentInstances.GetUncounted());
+    // Taken while held: the load's end deletes each once nothing holds it, whatever the order of the releases.
+    for (KymInstance* instance : tree.instances) {
+        if (!dying.count(instance)) continue;
+        instance->m_pParentAssembly.GetUncounted() = nullptr;
+        boost::intrusive_ptr<KymInstance> taken(instance);
+    }
+    for (KymAssembly* assembly : tree.assemblies)
+        if (owners.count(assembly) && !alive(assembly)) boost::intrusive_ptr<KymAssembly> taken(assembly);
+}
+
+void KymInstance::TrackLoadedBody(CArchive& ar, KymBody* pBody) { TrackLoadedTree(ar).bodies.push_back(pBody); }
 
 void KymInstance::CutChildAssemblyWhileLoading()
 {

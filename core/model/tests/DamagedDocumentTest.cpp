@@ -3,6 +3,7 @@
 // objects that take and drop references to an object still being read, objects only a plain pointer refers to,
 // point counts beyond the file.
 #include <filesystem>
+#include <iterator>
 
 #include "../fuzz/ReadDocument.h"
 #include "ModelFixture.h"
@@ -21,7 +22,44 @@ TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
         SCOPED_TRACE(entry.path().filename().string());
         KyFuzz::ReadAndRelease(entry.path());
     }
-    EXPECT_GE(files, 23);
+    EXPECT_GE(files, 24);
+}
+
+// Instances that only the parent list of a body or an assembly names (no assembly lists them, no model has them as
+// its root): the load lets them go (else each would keep its child, and the child its shapes, alive for good) and
+// the parent lists keep the instances that place them.
+TEST(DamagedDocument, InstancesOnlyAParentListNamesAreLetGo)
+{
+    using namespace KyModelTest;
+    const auto path = std::filesystem::temp_directory_path() / "ky-unlisted-instances.kyd";
+    {
+        auto model = KymModel::CreateModel();
+        auto top = model->GetRootInstance()->GetChildAssembly();
+        auto body = model->Create<KymBody>();
+        body->AddShape(MakeBoxMesh(*model, ON_3dPoint(0, 0, 0), ON_3dPoint(1, 1, 1)));
+        auto sub = model->Create<KymAssembly>();
+        auto toBody = model->Create<KymInstance>(), toSub = model->Create<KymInstance>();
+        top->AddChildInstance(toBody, false);
+        top->AddChildInstance(toSub, false);
+        toBody->SetChildBody(body);
+        toSub->SetChildAssembly(sub);
+        auto unlistedToBody = model->Create<KymInstance>(), unlistedToSub = model->Create<KymInstance>();
+        unlistedToBody->SetChildBody(body);
+        unlistedToSub->SetChildAssembly(sub);
+        StoreObject(path.wstring(), *model);
+        unlistedToBody->EraseChild();
+        unlistedToSub->EraseChild();
+    }
+    const auto loaded = LoadObject<KymModel>(path.wstring());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    const auto& children = loaded->GetRootInstance()->GetChildAssembly()->GetChildInstances();
+    ASSERT_EQ(children.size(), 3u);  // the work body's instance first
+    const auto toBody = *std::next(children.begin()), toSub = children.back();
+    ASSERT_TRUE(toBody->GetChildBody());
+    ASSERT_TRUE(toSub->GetChildAssembly());
+    EXPECT_EQ(toBody->GetChildBody()->GetParentInstances(), (KymParentInstanceList{toBody.get()}));
+    EXPECT_EQ(toSub->GetChildAssembly()->GetParentInstances(), (KymParentInstanceList{toSub.get()}));
 }
 
 // Assemblies owning each other through their instances: the load cuts the link that closes the loop (else neither

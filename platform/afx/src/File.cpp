@@ -9,6 +9,7 @@
 
 #include "TextConvert.h"
 #include "afxfile.h"
+#include "kyfoundation/RegularFileOpen.h"
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
@@ -92,19 +93,10 @@ BOOL CFile::Open(LPCWSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     if (nOpenFlags & modeCreate) flags |= O_CREAT | ((nOpenFlags & modeNoTruncate) ? 0 : O_TRUNC);
     // Truncation waits until the share lock is held, so a refused open changes nothing.
     const bool truncate = (flags & O_TRUNC) != 0;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags & ~O_TRUNC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = Ky::OpenRegularFile(path.c_str(), flags & ~O_TRUNC);
     if (fd < 0) {
         const int error = errno;
-        Report(pError, OpenFailureCause(error, path), error, name);
-        return FALSE;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        Report(pError, CFileException::accessDenied, EISDIR, name);
+        Report(pError, error == EISDIR ? CFileException::accessDenied : OpenFailureCause(error, path), error, name);
         return FALSE;
     }
     const UINT share = nOpenFlags & 0x70;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <string>
 #include <iterator>
 
 #include "afx.h"
 #include "ThrownCause.h"
+#include "kytest/SpecialFiles.h"
 #include "kytest/TempDir.h"
 
 namespace {
@@ -78,6 +81,27 @@ TEST_F(FileTest, OpenFlagsAndCauses)
     EXPECT_EQ(FileCause([&] { CFile f(Path("missing.txt"), CFile::modeRead); }), CFileException::fileNotFound);
     CFile ro(Path("keep.txt"), CFile::modeRead);
     EXPECT_EQ(FileCause([&] { ro.Write("x", 1); }), CFileException::accessDenied);
+}
+
+// A part file or parts list named by a peer may be a FIFO: the open refuses it at once, naming it, in place of
+// waiting for a writer for good; the same for a socket and a folder.
+TEST_F(FileTest, OnlyRegularFilesOpenAndNoOpenWaits)
+{
+    for (const KyTest::SpecialFile& special : KyTest::MakeSpecialFiles(m_tmp.Path())) {
+        const CString path(kywin32::PathFromUtf8(special.path.string()).c_str());
+        for (const UINT flags : {UINT(CFile::modeRead), UINT(CFile::modeCreate | CFile::modeWrite)}) {
+            SCOPED_TRACE(std::string(special.kind) + " flags " + std::to_string(flags));
+            CFile f;
+            CFileException e;
+            BOOL opened = TRUE;
+            ASSERT_TRUE(KyTest::ReturnsWithoutWaiting(special, [&] { opened = f.Open(path, flags, &e); }));
+            EXPECT_FALSE(opened);
+            const bool folder = std::string(special.kind) == "folder";
+            EXPECT_EQ(e.m_lOsError, folder ? EISDIR : ENXIO);
+            if (folder) EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+            EXPECT_EQ(e.m_strFileName, path);
+        }
+    }
 }
 
 TEST_F(FileTest, ShareModesRefuseASecondExclusiveOpen)

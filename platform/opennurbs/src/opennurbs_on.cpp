@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "kyfoundation/RegularFileOpen.h"
 #include "opennurbs_defines.h"
 #include "opennurbs_string.h"
 
@@ -40,7 +41,7 @@ ON::archive_mode ON::ArchiveMode(int i)
 FILE* ON::OpenFile(const char* filename, const char* filemode)
 {
     if (!filename || !*filename || !filemode || !*filemode) return nullptr;
-    return std::fopen(filename, filemode);
+    return Ky::OpenRegularStream(filename, filemode);
 }
 
 FILE* ON::OpenFile(const wchar_t* filename, const wchar_t* filemode)

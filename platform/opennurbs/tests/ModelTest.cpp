@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 
+#include "kytest/SpecialFiles.h"
 #include "kytest/TempDir.h"
 #include "opennurbs.h"
 
@@ -115,6 +117,40 @@ TEST_F(ModelTest, OnlyVersion4IsWrittenAndAFailedWriteKeepsTheOldFile)
     ONX_Model back;
     ASSERT_TRUE(back.Read(rd, &log)) << log_text;
     EXPECT_EQ(back.m_layer_table.Count(), 1);
+}
+
+// A file name at the file system's limit (255 bytes) is written through a temporary name that fits beside it, also
+// when the target is itself a temporary name of a longer one; nothing is left beside the target.
+TEST_F(ModelTest, NamesAtTheLimitAreWrittenThroughTemporariesThatFit)
+{
+    ONX_Model model;
+    FillModel(model);
+    for (const std::size_t length : {std::size_t(200), std::size_t(230), std::size_t(255)}) {
+        SCOPED_TRACE(length);
+        const std::filesystem::path path = m_tmp / (std::string(length - 4, 'M') + ".3dm");
+        std::string log_text;
+        ON_TextLog log(log_text);
+        ASSERT_TRUE(model.Write(path.string().c_str(), 4, nullptr, &log)) << log_text;
+        ONX_Model back;
+        EXPECT_TRUE(back.Read(path.string().c_str(), &log)) << log_text;
+        std::filesystem::remove(path);
+        EXPECT_TRUE(std::filesystem::is_empty(m_tmp.Path()));
+    }
+}
+
+// A FIFO, socket or folder named as a model is refused at once, not waited on.
+TEST_F(ModelTest, OnlyRegularFilesAreRead)
+{
+    for (const KyTest::SpecialFile& special : KyTest::MakeSpecialFiles(m_tmp.Path())) {
+        SCOPED_TRACE(special.kind);
+        std::string log_text;
+        ON_TextLog log(log_text);
+        bool read = true;
+        ONX_Model back;
+        ASSERT_TRUE(KyTest::ReturnsWithoutWaiting(special, [&] { read = back.Read(special.path.c_str(), &log); }));
+        EXPECT_FALSE(read);
+        EXPECT_NE(log_text.find(special.path.string()), std::string::npos) << log_text;
+    }
 }
 
 TEST_F(ModelTest, CustomUnitsKeepTheirScaleAndName)

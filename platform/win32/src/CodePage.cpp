@@ -198,14 +198,16 @@ bool Decode(UINT codePage, const char* input, std::size_t length, bool strict, s
         if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) break;
         if (errno == E2BIG) return false;  // cannot happen: one byte gives at most one character
         if (strict) return false;
-        const auto lead = static_cast<unsigned char>(*in);
-        std::size_t skip = 1;
-        if (codePage == CP_UTF8) skip = Utf8InvalidLength(reinterpret_cast<const unsigned char*>(in), inLeft);
-        if (IsDbcsLead(codePage, lead) && inLeft > 1 && IsDbcsTrail(static_cast<unsigned char>(in[1]))) skip = 2;
         const wchar_t replacement = DefaultUnicodeChar(codePage);
         std::memcpy(outPtr, &replacement, sizeof(wchar_t));
         outPtr += sizeof(wchar_t);
         outLeft -= sizeof(wchar_t);
+        // glibc's CP949 steps over an invalid pair at the end before it reports it ("a2 e8"): nothing is left.
+        if (inLeft == 0) break;
+        const auto lead = static_cast<unsigned char>(*in);
+        std::size_t skip = 1;
+        if (codePage == CP_UTF8) skip = Utf8InvalidLength(reinterpret_cast<const unsigned char*>(in), inLeft);
+        if (IsDbcsLead(codePage, lead) && inLeft > 1 && IsDbcsTrail(static_cast<unsigned char>(in[1]))) skip = 2;
         in += skip;
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);

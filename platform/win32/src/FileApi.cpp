@@ -19,6 +19,7 @@
 #include "KernelObject.h"
 #include "kywin32/Utf16.h"
 #include "kywin32/WinError.h"
+#include "kyfoundation/RegularFileOpen.h"
 
 using kywin32::ToUtf8;
 using kywin32::detail::ErrorFromErrno;
@@ -353,7 +354,7 @@ errno_t _wfopen_s(FILE** stream, const wchar_t* fileName, const wchar_t* mode)
     if (!stream) return EINVAL;
     *stream = nullptr;
     if (!fileName || !mode || !*mode) return EINVAL;
-    FILE* file = std::fopen(ToUtf8(fileName).c_str(), PosixMode(mode).c_str());
+    FILE* file = Ky::OpenRegularStream(ToUtf8(fileName).c_str(), PosixMode(mode).c_str());
     if (!file) return errno;
     *stream = file;
     return 0;

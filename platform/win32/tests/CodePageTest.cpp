@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "kytest/Process.h"
@@ -126,6 +128,74 @@ TEST_F(CodePageTest, InvalidInputIsReplacedWithoutTheStrictFlag)
     // An undefined double-byte pair of 932 is one KATAKANA MIDDLE DOT.
     EXPECT_EQ(Wide(932, "a\x85\x40" "b"), L"a\u30FB" "b");
     EXPECT_EQ(Wide(932, "a\x93"), L"a\u30FB");
+}
+
+namespace {
+
+// The code page's bytes of one character; empty when it has none for it.
+std::string BytesOf(UINT codePage, wchar_t c)
+{
+    BOOL used = FALSE;
+    const int n = WideCharToMultiByte(codePage, 0, &c, 1, nullptr, 0, nullptr, codePage == CP_UTF8 ? nullptr : &used);
+    if (n <= 0 || used) return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, &c, 1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// Decodes exactly `bytes` from a heap block of its size, so that a read past the input is a sanitizer report.
+int DecodeExact(UINT codePage, DWORD flags, const std::string& bytes, std::wstring& out)
+{
+    const auto block = std::make_unique<char[]>(bytes.size());
+    std::memcpy(block.get(), bytes.data(), bytes.size());
+    const int count = static_cast<int>(bytes.size());
+    const int n = MultiByteToWideChar(codePage, flags, block.get(), count, nullptr, 0);
+    out.assign(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n <= 0) return n;
+    return MultiByteToWideChar(codePage, flags, block.get(), count, out.data(), n);
+}
+
+}  // namespace
+
+TEST_F(CodePageTest, TruncatedSequencesAtTheEndAreReplacedInEveryCodePage)
+{
+    // Characters of one to four bytes in the multi-byte code pages.
+    const std::wstring samples = L"\u65E5\u672C\uD55C\uAD6D\u4E2D\u6587\u0416\u00E9\u20AC\u3042\u00A9\u2460\u4E02";
+    int pagesWithCases = 0;
+    for (UINT page = 1; page <= 0xFFFF; ++page) {
+        if (!IsValidCodePage(page)) continue;
+        SCOPED_TRACE(page);
+        bool hasCases = false;
+        for (const wchar_t c : samples) {
+            const std::string whole = BytesOf(page, c);
+            for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+                hasCases = true;
+                const std::string input = "ab" + whole.substr(0, cut);
+                SCOPED_TRACE(::testing::PrintToString(input));
+                std::wstring wide;
+                ASSERT_GT(DecodeExact(page, 0, input, wide), 2);
+                EXPECT_EQ(wide.substr(0, 2), L"ab");
+                SetLastError(0);
+                EXPECT_EQ(DecodeExact(page, MB_ERR_INVALID_CHARS, input, wide), 0);
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+            }
+        }
+        pagesWithCases += hasCases ? 1 : 0;
+    }
+    EXPECT_GE(pagesWithCases, 8);  // 65001, 932, 936, 949, 950, 20932, 51949, 54936
+
+    // Invalid pairs the code-page fuzzer found, with nothing after them.
+    const struct {
+        UINT page;
+        std::string bytes;
+    } found[] = {{949, "\xFF\xA2\xE8"}, {949, "\xA5\x10\xFF\xA2\xE8"}, {949, "\xA2\xE8"}};
+    for (const auto& c : found) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        std::wstring wide;
+        EXPECT_GT(DecodeExact(c.page, 0, c.bytes, wide), 0);
+        EXPECT_EQ(wide.back(), L'\uFFFD');
+        EXPECT_EQ(DecodeExact(c.page, MB_ERR_INVALID_CHARS, c.bytes, wide), 0);
+    }
 }
 
 TEST_F(CodePageTest, UnmappableCharactersUseTheDefaultAndSayItWasUsed)

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cwchar>
 #include <fstream>
 #include <set>
 #include <string>
 
+#include "kytest/SpecialFiles.h"
 #include "kytest/TempDir.h"
 #include "windows.h"
 
@@ -151,6 +154,32 @@ TEST_F(FileTest, OpenStreamsWithRuntimeModes)
     EXPECT_EQ(std::fgetc(reader), 'x');
     std::fclose(reader);
     std::fclose(writer);
+}
+
+// Names from outside input that are no regular file: every mode refuses them at once (a FIFO's open would wait for
+// a writer for good), ENXIO or EISDIR, and a regular file still opens in every mode.
+TEST_F(FileTest, StreamsOpenOnlyRegularFilesAndNeverWait)
+{
+    for (const KyTest::SpecialFile& special : KyTest::MakeSpecialFiles(m_tmp.Path())) {
+        for (const wchar_t* mode : {L"rb", L"r+b", L"wb", L"ab", L"rt"}) {
+            SCOPED_TRACE(std::string(special.kind) + " " + std::string(mode, mode + std::wcslen(mode)));
+            FILE* file = reinterpret_cast<FILE*>(1);
+            errno_t error = 0;
+            ASSERT_TRUE(KyTest::ReturnsWithoutWaiting(
+                special, [&] { error = _wfopen_s(&file, FromFsPath(special.path).c_str(), mode); }));
+            EXPECT_EQ(file, nullptr);
+            if (file) std::fclose(file);
+            EXPECT_EQ(error, std::string(special.kind) == "folder" ? EISDIR : ENXIO);
+        }
+    }
+    Write("plain.3dm", "3D");
+    for (const wchar_t* mode : {L"rb", L"r+b", L"ab", L"wb"}) {
+        FILE* file = _wfopen(W("plain.3dm").c_str(), mode);
+        ASSERT_NE(file, nullptr);
+        // The stream blocks again: a read of a regular file never answers EAGAIN.
+        EXPECT_EQ(fcntl(fileno(file), F_GETFL) & O_NONBLOCK, 0);
+        std::fclose(file);
+    }
 }
 
 TEST(ShellPath, CombineCanonicalises)

@@ -65,6 +65,11 @@ private:
     // Once a load has read everything: lets go of the assemblies no instance owns (but the one handed to the reader).
     static void ReleaseUnownedAssemblies(const std::vector<KymInstance*>& instances,
                                          const std::vector<KymAssembly*>& assemblies, const KymArchive& archive);
+    // Once a load has read everything: lets go of the instances no assembly and no model owns (but the one handed to
+    // the reader).
+    static void ReleaseUnownedInstances(const LoadedTree& tree, const KymArchive& archive);
+    // A body read by this load, whose parent list may name instances of it.
+    static void TrackLoadedBody(CArchive& ar, KymBody* pBody);
 
     KymMemberWrapper<KymAssembly*> m_pParentAssembly{this, nullptr};
     KymMemberWrapper<KymInstanceList::iterator> m_itInParentAssembly{this};

@@ -1,6 +1,7 @@
 #include "opennurbs.h"
 
 #include "V1Body.h"
+#include "kyfoundation/TemporaryName.h"
 
 #include <cstdio>
 #include <cstring>
@@ -367,7 +368,9 @@ namespace {
 // Writes through a temporary file beside the target and renames it, so that a failed write loses nothing.
 bool WriteModelFile(const ONX_Model& model, const std::string& path, const char* comment, ON_TextLog* log)
 {
-    const std::string temp = path + ".writing";
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string temp = path.substr(0, nameStart) + Ky::TemporaryFileName(path.substr(nameStart));
     FILE* fp = ON::OpenFile(temp.c_str(), "wb");
     if (!fp) {
         if (log) log->Print("ERROR: cannot create %s\n", temp.c_str());
