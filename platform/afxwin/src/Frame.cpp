@@ -622,9 +622,11 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
             if (LoadStringW(GetModuleHandleW(nullptr), m_ids[static_cast<size_t>(i)], text, 256) > 0)
                 label->setText(QString::fromWCharArray(text));
         }
-        if (i == 0)
+        if (i == 0) {
+            // As on Windows, a long message is cut at the bar's end instead of holding the window wide.
+            label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
             bar->addWidget(label, 1);
-        else
+        } else
             bar->addPermanentWidget(label);
         m_panes.push_back(label);
     }
