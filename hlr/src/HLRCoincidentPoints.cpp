@@ -52,9 +52,15 @@ void radixSortHigh(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>&
     }
 }
 
-bool isFinite(ON_3dPoint const& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool isFinite(ON_3dPoint const& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
-bool sameCoordinates(ON_3dPoint const& p, ON_3dPoint const& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
+bool sameCoordinates(ON_3dPoint const& p, ON_3dPoint const& q)
+{
+    return p.x == q.x && p.y == q.y && p.z == q.z;
+}
 
 double squaredDistance(ON_3dPoint const& p, ON_3dPoint const& q)
 {
@@ -186,8 +192,8 @@ std::vector<std::uint32_t> const& HLRCoincidentPoints::representatives(
                         bool const before = dx != 0 ? dx < 0 : dy != 0 ? dy < 0 : dz < 0;
                         if (!before) continue;
                         std::uint64_t const h = cellHash({c[0] + dx, c[1] + dy, c[2] + dz});
-                        for (std::uint64_t const* j = std::lower_bound(first, last, h << 32); j != last && *j >> 32 == h;
-                             ++j)
+                        for (std::uint64_t const* j = std::lower_bound(first, last, h << 32);
+                             j != last && *j >> 32 == h; ++j)
                             if (near(i, index(*j))) join(index(*j), i);
                     }
         }

@@ -59,18 +59,18 @@ TEST(HLRCoincidentPoints, TheFirstUsedFiniteCopyStands)
     double const nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     double const distance = HLRCoincidentPoints::kRelativeDistance * 1.0;  // box (0,0,0)-(1,0,0)
     Ky::KyaMeshPrimitive::VertexArray const points = {
-        {0.5, 0, 0},                     // 0: unused
-        {1e6, 1e6, 1e6},                 // 1: unused, far
-        {0, 0, 0},                       // 2
-        {1, 0, 0},                       // 3
-        {0.5, 3.7e-16, 0},               // 4: the first used copy
-        {nan, 0, 0},                     // 5
-        {0.5, 6.9e-16, 9.1e-16},         // 6
-        {inf, 0, 0},                     // 7
-        {0.5 + 0.9 * distance, 0, 0},    // 8: within the distance of 4
-        {0.5 + 1.8 * distance, 0, 0},    // 9: beyond it, but within the distance of 8
-        {0, 0, 1e-20},                   // 10: a copy of 2
-        {0.5 + 3.0 * distance, 0, 0},    // 11: beyond 9
+        {0.5, 0, 0},                   // 0: unused
+        {1e6, 1e6, 1e6},               // 1: unused, far
+        {0, 0, 0},                     // 2
+        {1, 0, 0},                     // 3
+        {0.5, 3.7e-16, 0},             // 4: the first used copy
+        {nan, 0, 0},                   // 5
+        {0.5, 6.9e-16, 9.1e-16},       // 6
+        {inf, 0, 0},                   // 7
+        {0.5 + 0.9 * distance, 0, 0},  // 8: within the distance of 4
+        {0.5 + 1.8 * distance, 0, 0},  // 9: beyond it, but within the distance of 8
+        {0, 0, 1e-20},                 // 10: a copy of 2
+        {0.5 + 3.0 * distance, 0, 0},  // 11: beyond 9
     };
     Ky::KyaMeshPrimitive::TriangleArray const triangles = {{{2, 3, 4}}, {{5, 6, 7}}, {{8, 9, 10}}, {{11, 11, 11}}};
     HLRCoincidentPoints coincident;

@@ -15,8 +15,8 @@ inline KyHLR::Polygon3D uvSphere(ON_3dPoint centre, double radius, int rings, in
     for (int i = 0; i <= rings; ++i)
         for (int j = 0; j < segments; ++j) {
             double const v = M_PI * i / rings, u = 2 * M_PI * j / segments;
-            p.m_vertices.push_back(centre + radius * ON_3dVector(std::sin(v) * std::cos(u), std::sin(v) * std::sin(u),
-                                                                std::cos(v)));
+            p.m_vertices.push_back(
+                centre + radius * ON_3dVector(std::sin(v) * std::cos(u), std::sin(v) * std::sin(u), std::cos(v)));
         }
     for (int i = 0; i < rings; ++i)
         for (int j = 0; j < segments; ++j) {
@@ -41,7 +41,9 @@ inline KyHLR::Polygon3D facesApart(KyHLR::Polygon3D const& in, std::size_t perFa
             for (int c = 0; c < 3; ++c) {
                 std::int32_t const i = in.m_triangles[t][c];
                 auto [at, added] = own.try_emplace(i, static_cast<std::int32_t>(out.m_vertices.size()));
-                if (added) out.m_vertices.push_back(in.m_vertices[static_cast<std::size_t>(i)] + ON_3dVector(noise * copies[i]++, 0, 0));
+                if (added)
+                    out.m_vertices.push_back(in.m_vertices[static_cast<std::size_t>(i)] +
+                                             ON_3dVector(noise * copies[i]++, 0, 0));
                 corners[c] = at->second;
             }
             out.m_triangles.push_back(corners);

@@ -68,7 +68,8 @@ std::vector<std::wstring> ModelNotes::Lines() const
     std::wstring parts;
     for (const std::wstring& part : m_failedParts) parts += (parts.empty() ? L"" : L", ") + part;
     const unsigned id = m_failedFaceCount == 1 ? IDS_ONE_FACE_NOT_MESHED : IDS_FACES_NOT_MESHED;
-    lines.push_back(FillMessageMarks(Ky::LoadResourceString(id), {std::to_wstring(m_failedFaceCount), parts, m_firstFailedFace}));
+    lines.push_back(
+        FillMessageMarks(Ky::LoadResourceString(id), {std::to_wstring(m_failedFaceCount), parts, m_firstFailedFace}));
     return lines;
 }
 
@@ -83,4 +84,7 @@ void ShowModelNotes(const ModelNotes& notes, bool echo)
     std::fflush(stderr);
 }
 
-void SetModelNotesEcho(bool echo) { g_echo = echo; }
+void SetModelNotesEcho(bool echo)
+{
+    g_echo = echo;
+}

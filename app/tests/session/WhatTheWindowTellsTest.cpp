@@ -41,7 +41,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring PathText(const fs::path& path) { return path.wstring(); }
+std::wstring PathText(const fs::path& path)
+{
+    return path.wstring();
+}
 
 CTarvikDoc* ShownDocument()
 {
@@ -63,13 +66,15 @@ std::string Bytes(const fs::path& path)
 
 void ChooseFile(const fs::path& path)
 {
-    KyQueueDialogAnswer([path](CDialog& d) { EXPECT_TRUE(static_cast<CFileDialog&>(d).KyChoose(PathText(path).c_str())); });
+    KyQueueDialogAnswer(
+        [path](CDialog& d) { EXPECT_TRUE(static_cast<CFileDialog&>(d).KyChoose(PathText(path).c_str())); });
 }
 
 void ChooseFolder(const fs::path& path)
 {
-    KyQueueDialogAnswer(
-        [path](CDialog& d) { EXPECT_TRUE(static_cast<CFolderPickerDialog&>(d).KyChooseFolder(PathText(path).c_str())); });
+    KyQueueDialogAnswer([path](CDialog& d) {
+        EXPECT_TRUE(static_cast<CFolderPickerDialog&>(d).KyChooseFolder(PathText(path).c_str()));
+    });
 }
 
 // The main window in front with the keyboard, as after a click on it.
@@ -153,7 +158,6 @@ std::wstring BodyNameOfPart(const std::wstring& part)
     return L"<no body>";
 }
 
-
 // A pair whose one part file is not there.
 void WritePairMissingItsPart(const fs::path& folder)
 {
@@ -163,9 +167,15 @@ void WritePairMissingItsPart(const fs::path& folder)
 }
 
 // The program started, and the X server takes made-up input.
-bool StartForInput() { return StartApp({}) && RealInput::Available(); }
+bool StartForInput()
+{
+    return StartApp({}) && RealInput::Available();
+}
 
-std::wstring LastBox() { return MessageBoxes().texts.empty() ? L"<no message>" : MessageBoxes().texts.back(); }
+std::wstring LastBox()
+{
+    return MessageBoxes().texts.empty() ? L"<no message>" : MessageBoxes().texts.back();
+}
 
 }  // namespace
 
@@ -220,7 +230,8 @@ APP_X_INPUT_TEST(WhatTheWindowTells, TheStatusLineDescribesTheModelShown)
         SCOPED_TRACE("faces that cannot be meshed: counted, their parts named, the first face's text, no box");
         ASSERT_TRUE(ImportByKeys(tmp / "faces.3dm", tmp / "faces"));
         const std::wstring first = Ky::DescribeFailedFace(BodyNameOfPart(L"Disc"), 0, Ky::KyaMeshFace::LoopIntersected);
-        const std::wstring told = FillMessageMarks(Ky::LoadResourceString(IDS_FACES_NOT_MESHED), {L"2", L"Disc, Ring", first});
+        const std::wstring told =
+            FillMessageMarks(Ky::LoadResourceString(IDS_FACES_NOT_MESHED), {L"2", L"Disc, Ring", first});
         EXPECT_EQ(StatusLine(), told);
         ASSERT_TRUE(OpenByKeys(tmp / "faces"));
         EXPECT_EQ(StatusLine(), told) << "the same once loaded";
@@ -281,7 +292,8 @@ APP_X_INPUT_TEST(WhatTheWindowTells, ErrorsNameTheirFileAndCause)
         WritePairMissingItsPart(tmp / "pair");
         MessageBoxes().texts.clear();
         ASSERT_TRUE(OpenByKeys(tmp / "pair"));
-        EXPECT_EQ(LastBox(), L"your file not found\n" + PathText(tmp / "pair" / "gone.3dm") + L": No such file or directory");
+        EXPECT_EQ(LastBox(),
+                  L"your file not found\n" + PathText(tmp / "pair" / "gone.3dm") + L": No such file or directory");
     }
     {
         SCOPED_TRACE("a drawing into a missing folder: the path and why");
@@ -289,8 +301,8 @@ APP_X_INPUT_TEST(WhatTheWindowTells, ErrorsNameTheirFileAndCause)
         MessageBoxes().texts.clear();
         const fs::path svg = tmp / "missing" / "out.svg";
         ASSERT_TRUE(HandleControlMessage(kCodeDrawSvg, PathText(svg), false));
-        EXPECT_EQ(LastBox(), Ky::LoadResourceString(IDS_SVG_SAVE_FAILED) + L"\n" + PathText(svg) +
-                                 L": No such file or directory");
+        EXPECT_EQ(LastBox(),
+                  Ky::LoadResourceString(IDS_SVG_SAVE_FAILED) + L"\n" + PathText(svg) + L": No such file or directory");
     }
     StopApp();
 }
@@ -338,7 +350,8 @@ APP_X_INPUT_TEST(WhatTheWindowTells, APairSavedElsewhereTakesItsPartFilesAlong)
         fs::create_directories(tmp / "D");
         std::ofstream(tmp / "D" / "Q.3dm", std::ios::binary) << "another Q";
         ASSERT_TRUE(SaveAsByKeys(tmp / "D"));
-        EXPECT_EQ(LastBox(), L"the folder already holds a different file of this name\n" + PathText(tmp / "D" / "Q.3dm"));
+        EXPECT_EQ(LastBox(),
+                  L"the folder already holds a different file of this name\n" + PathText(tmp / "D" / "Q.3dm"));
         EXPECT_EQ(listing(tmp / "D"), std::set<std::string>{"Q.3dm"});
         EXPECT_EQ(Bytes(tmp / "D" / "Q.3dm"), "another Q");
     }
@@ -348,7 +361,8 @@ APP_X_INPUT_TEST(WhatTheWindowTells, APairSavedElsewhereTakesItsPartFilesAlong)
         fs::create_directories(tmp / "E");
         MessageBoxes().texts.clear();
         ASSERT_TRUE(SaveAsByKeys(tmp / "E"));
-        EXPECT_EQ(LastBox(), L"cannot copy part file\n" + PathText(tmp / "C" / "Q.3dm") + L": No such file or directory");
+        EXPECT_EQ(LastBox(),
+                  L"cannot copy part file\n" + PathText(tmp / "C" / "Q.3dm") + L": No such file or directory");
         EXPECT_TRUE(listing(tmp / "E").empty());
     }
     StopApp();

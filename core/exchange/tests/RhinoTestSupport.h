@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <iterator>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "kyexchange/KyxRhinoIO.h"
@@ -32,7 +32,8 @@ inline std::string FailureHead(const std::string& text, const std::filesystem::p
 }
 
 // Whether the failure text is `text` about `file`, with nothing or a reason after the file.
-inline ::testing::AssertionResult IsFailureOf(const char* what, const std::string& text, const std::filesystem::path& file)
+inline ::testing::AssertionResult IsFailureOf(const char* what, const std::string& text,
+                                              const std::filesystem::path& file)
 {
     const std::string head = FailureHead(text, file);
     const std::string all = what;

@@ -22,7 +22,8 @@ void RemoveLeftoverTemporaries(const std::filesystem::path& folder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
+         it.increment(error)) {
         const long writer = TemporaryFileWriter(it->path().filename().string());
         if (writer == 0 || IsProcessRunning(writer)) continue;
         std::error_code ignored;

@@ -196,7 +196,10 @@ void KymInstance::ReleaseUnownedInstances(const LoadedTree& tree, const KymArchi
         if (owners.count(assembly) && !alive(assembly)) boost::intrusive_ptr<KymAssembly> taken(assembly);
 }
 
-void KymInstance::TrackLoadedBody(CArchive& ar, KymBody* pBody) { TrackLoadedTree(ar).bodies.push_back(pBody); }
+void KymInstance::TrackLoadedBody(CArchive& ar, KymBody* pBody)
+{
+    TrackLoadedTree(ar).bodies.push_back(pBody);
+}
 
 void KymInstance::CutChildAssemblyWhileLoading()
 {

@@ -93,8 +93,10 @@ std::map<ON_UUID, Measure> StoredMeasuresById(const ONX_Model& onx)
             const auto member = byId.find(definition->m_object_uuid[m]);
             const ON_Brep* brep = member == byId.end() ? nullptr : ON_Brep::Cast(member->second->m_object);
             const auto measure = brep ? StoredBrepMeasure(*brep) : std::nullopt;
-            if (measure) sum->Add(*measure, linear, cubic);
-            else sum = std::nullopt;
+            if (measure)
+                sum->Add(*measure, linear, cubic);
+            else
+                sum = std::nullopt;
         }
         if (sum) measures[entry.m_attributes.m_uuid] = *sum;
     }

@@ -29,10 +29,10 @@ private:
     void joinWithinGroup(Ky::KyaMeshPrimitive::VertexArray const& points, std::uint64_t const* begin,
                          std::uint64_t const* end, double distance);
 
-    std::vector<std::uint32_t> m_representatives;  // a forest while joining, its roots at the end
-    std::vector<std::uint64_t> m_keys, m_scratch;    // cell hash above, point index below
+    std::vector<std::uint32_t> m_representatives;         // a forest while joining, its roots at the end
+    std::vector<std::uint64_t> m_keys, m_scratch;         // cell hash above, point index below
     std::vector<std::pair<double, std::uint32_t>> m_byX;  // a crowded group in x order
-    std::vector<unsigned char> m_used;                     // used, and near which cell sides
+    std::vector<unsigned char> m_used;                    // used, and near which cell sides
 };
 
 }  // namespace KyHLR

@@ -10,8 +10,14 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 
 }  // namespace
 
-void RequestTermination() { terminationRequested.store(true); }
+void RequestTermination()
+{
+    terminationRequested.store(true);
+}
 
-bool IsTerminationRequested() { return terminationRequested.load(); }
+bool IsTerminationRequested()
+{
+    return terminationRequested.load();
+}
 
 }  // namespace kywin32

@@ -24,8 +24,8 @@ struct SpecialFile {
 // A FIFO, a folder and a bound socket in `folder` (names "fifo.3dm", "folder.3dm", "socket.3dm").
 inline std::vector<SpecialFile> MakeSpecialFiles(const std::filesystem::path& folder)
 {
-    std::vector<SpecialFile> files{{"FIFO", folder / "fifo.3dm"}, {"folder", folder / "folder.3dm"},
-                                   {"socket", folder / "socket.3dm"}};
+    std::vector<SpecialFile> files{
+        {"FIFO", folder / "fifo.3dm"}, {"folder", folder / "folder.3dm"}, {"socket", folder / "socket.3dm"}};
     ::mkfifo(files[0].path.c_str(), 0600);
     std::filesystem::create_directory(files[1].path);
     const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);

@@ -10,14 +10,14 @@
 namespace {
 
 constexpr unsigned int kObjectId = 0x0002FFFDu;
-constexpr unsigned int kLayerRef = 0xA0000001u;          // TCODE_LAYERREF
-constexpr unsigned int kColor = 0x80400001u;             // TCODE_RGB: the material's colour, shine in the top byte
-constexpr unsigned int kTextureMap = 0x00400002u;        // TCODE_TEXTUREMAP
-constexpr unsigned int kBumpMap = 0x00400003u;           // TCODE_BUMPMAP
-constexpr unsigned int kTransparency = 0x80400004u;      // TCODE_TRANSPARENCY, 1 to 255
-constexpr unsigned int kDisplayColor = 0x80400006u;      // TCODE_RGBDISPLAY
+constexpr unsigned int kLayerRef = 0xA0000001u;            // TCODE_LAYERREF
+constexpr unsigned int kColor = 0x80400001u;               // TCODE_RGB: the material's colour, shine in the top byte
+constexpr unsigned int kTextureMap = 0x00400002u;          // TCODE_TEXTUREMAP
+constexpr unsigned int kBumpMap = 0x00400003u;             // TCODE_BUMPMAP
+constexpr unsigned int kTransparency = 0x80400004u;        // TCODE_TRANSPARENCY, 1 to 255
+constexpr unsigned int kDisplayColor = 0x80400006u;        // TCODE_RGBDISPLAY
 constexpr unsigned int kRenderMaterialName = 0x00400007u;  // TCODE_RENDER_MATERIAL_ID
-constexpr unsigned int kWireDensity = 0x80400022u;       // TCODE_DISP_CPLINES
+constexpr unsigned int kWireDensity = 0x80400022u;         // TCODE_DISP_CPLINES
 constexpr unsigned int kName = 0x02000001u;
 constexpr unsigned int kXData = 0x40000001u;
 constexpr std::uint32_t kNoColor = 0xFFFFFF;
@@ -85,39 +85,47 @@ bool ReadChunk(ON_BinaryArchive& ar, unsigned int tc, std::int64_t value, ON_V1A
 {
     ON_3dmObjectAttributes& attributes = out.attributes;
     switch (tc) {
-    case kObjectId: return ar.ReadUuid(attributes.m_uuid);
-    case kLayerRef:
-        if (value >= 0 && value < 0x7FFFFFFF) attributes.m_layer_index = int(value);
-        return true;
-    case kColor: {
-        const auto u = static_cast<std::uint32_t>(value);
-        if (u == kNoColor) return true;
-        out.material.SetDiffuse(ON_V1Color(u));
-        out.material.SetShine((u >> 24) / 100.0 * ON_Material::MaxShine());
-        out.has_material = true;
-        return true;
-    }
-    case kTransparency:
-        if (value > 0 && value <= 255) {
-            out.material.SetTransparency(double(value) / 255.0);
+        case kObjectId:
+            return ar.ReadUuid(attributes.m_uuid);
+        case kLayerRef:
+            if (value >= 0 && value < 0x7FFFFFFF) attributes.m_layer_index = int(value);
+            return true;
+        case kColor: {
+            const auto u = static_cast<std::uint32_t>(value);
+            if (u == kNoColor) return true;
+            out.material.SetDiffuse(ON_V1Color(u));
+            out.material.SetShine((u >> 24) / 100.0 * ON_Material::MaxShine());
             out.has_material = true;
+            return true;
         }
-        return true;
-    case kTextureMap: return ReadTexture(ar, ON_Texture::bitmap_texture, out);
-    case kBumpMap: return ReadTexture(ar, ON_Texture::bump_texture, out);
-    case kRenderMaterialName: return ReadRenderMaterialName(ar, out);
-    case kDisplayColor: attributes.m_color = ON_V1Color(static_cast<std::uint32_t>(value)); return true;
-    case kWireDensity:
-        if (value > 0 && value <= 0x7FFFFFFF) attributes.m_wire_density = int(value);
-        return true;
-    case kName: {
-        std::string name;
-        if (!ON_ReadV1String(ar, name)) return false;
-        if (!name.empty()) attributes.m_name = ON_wString(name.c_str());
-        return true;
-    }
-    case kXData: return ReadXData(ar, out);
-    default: return true;  // display settings and obsolete attributes
+        case kTransparency:
+            if (value > 0 && value <= 255) {
+                out.material.SetTransparency(double(value) / 255.0);
+                out.has_material = true;
+            }
+            return true;
+        case kTextureMap:
+            return ReadTexture(ar, ON_Texture::bitmap_texture, out);
+        case kBumpMap:
+            return ReadTexture(ar, ON_Texture::bump_texture, out);
+        case kRenderMaterialName:
+            return ReadRenderMaterialName(ar, out);
+        case kDisplayColor:
+            attributes.m_color = ON_V1Color(static_cast<std::uint32_t>(value));
+            return true;
+        case kWireDensity:
+            if (value > 0 && value <= 0x7FFFFFFF) attributes.m_wire_density = int(value);
+            return true;
+        case kName: {
+            std::string name;
+            if (!ON_ReadV1String(ar, name)) return false;
+            if (!name.empty()) attributes.m_name = ON_wString(name.c_str());
+            return true;
+        }
+        case kXData:
+            return ReadXData(ar, out);
+        default:
+            return true;  // display settings and obsolete attributes
     }
 }
 

@@ -43,10 +43,17 @@ inline std::FILE* OpenRegularStream(const char* path, const char* mode)
 {
     int access = O_RDONLY, extra = 0;
     switch (mode[0]) {
-    case 'r': break;
-    case 'w': access = O_WRONLY, extra = O_CREAT | O_TRUNC; break;
-    case 'a': access = O_WRONLY, extra = O_CREAT | O_APPEND; break;
-    default: errno = EINVAL; return nullptr;
+        case 'r':
+            break;
+        case 'w':
+            access = O_WRONLY, extra = O_CREAT | O_TRUNC;
+            break;
+        case 'a':
+            access = O_WRONLY, extra = O_CREAT | O_APPEND;
+            break;
+        default:
+            errno = EINVAL;
+            return nullptr;
     }
     for (const char* p = mode + 1; *p; ++p) {
         if (*p == '+') access = O_RDWR;
