@@ -435,8 +435,8 @@ APP_X_TEST(Parts, ARefusedImportLeavesTheFolderAsItWas)
         const char* file;
         const wchar_t* message;
     } cases[] = {
-        {"cyclic.3dm", L"block definition \"Loop\" contains itself"},
-        {"deep.3dm", L"block definition \"Level 65\" is nested deeper than 64 levels"},
+        {"cyclic.3dm", L"block definition \"Loop\" contains itself\n"},
+        {"deep.3dm", L"block definition \"Level 65\" is nested deeper than 64 levels\n"},
         {"bodiless.3dm", L"no body to import"},
         // A read's failure names the file and the reader's first error under its own text.
         {"truncated.3dm", L"fail to read from a binary file\n"},
@@ -445,8 +445,10 @@ APP_X_TEST(Parts, ARefusedImportLeavesTheFolderAsItWas)
         SCOPED_TRACE(c.file);
         MessageBoxes().texts.clear();
         const std::wstring error = Import(tmp / c.file, tmp / "out");
+        // A conversion's failure names the file; a read's failure adds the reader's first error.
         if (std::wstring_view(c.message).ends_with(L'\n'))
-            EXPECT_EQ(error.rfind(c.message + Wide(tmp / c.file) + L": ", 0), 0u) << QString::fromStdWString(error).toStdString();
+            EXPECT_TRUE(error == c.message + Wide(tmp / c.file) || error.rfind(c.message + Wide(tmp / c.file) + L": ", 0) == 0)
+                << QString::fromStdWString(error).toStdString();
         else
             EXPECT_EQ(error, c.message);
         EXPECT_TRUE(FolderBytes(tmp / "out") == before);

@@ -170,7 +170,10 @@ void KyxRhinoIO::Import(const wchar_t* path, boost::intrusive_ptr<KymModel> mode
         if (layers) ConvertLayerInfo(*layers);
         ConvertRhinoToKym();
     } catch (const std::exception& e) {
-        throw KyxRhinoIOError(e.what());
+        // The conversion's own text, then the file it met it in, as the read's failures name theirs.
+        std::string text = e.what();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        throw KyxRhinoIOError(text + "\n" + NamedFile(path));
     }
     m_targetModel.reset();
 }

@@ -234,7 +234,7 @@ TEST_F(RhinoIOTest, ConversionFailuresKeepTheirText)
     } catch (const std::runtime_error&) {
         ADD_FAILURE() << "a runtime_error";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "cannot find top asm. invalid model structure.");
+        EXPECT_EQ(std::string(e.what()), "cannot find top asm. invalid model structure.\n" + fs::absolute(file).string());
     }
 }
 
@@ -427,7 +427,10 @@ TEST_F(RhinoIOTest, CyclesDepthAndSizeOfBlocksAreRefused)
             KyxRhinoIO().Import(Wide(c.file).c_str(), model, nullptr, nullptr);
             ADD_FAILURE() << "no failure";
         } catch (const std::exception& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+            // The conversion's failure names the file it met it in, under its own text.
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind(c.message, 0), 0u) << what;
+            EXPECT_TRUE(what.ends_with("\n" + fs::absolute(c.file).string())) << what;
         }
         EXPECT_EQ(model->GetRootInstance()->GetChildAssembly()->GetChildInstances().size(), before);
     }
