@@ -107,13 +107,16 @@ bool PressMenuKeys(std::initializer_list<unsigned long> held, unsigned long key)
     return taken;
 }
 
-// Through the File menu and the item's mnemonic: Ctrl+Shift+3 arrives as Ctrl+# from a keyboard with its shift.
-bool ImportByKeys(const fs::path& source, const fs::path& folder)
+// Through the File menu and the item's mnemonic, or its accelerator Ctrl+Shift+3 (which X gives as Ctrl+Shift+#).
+enum class KeyRoad { Menu, Accelerator };
+
+bool ImportByKeys(const fs::path& source, const fs::path& folder, KeyRoad road = KeyRoad::Menu)
 {
     // The picker takes folders that are there; an empty one asks nothing.
     fs::create_directories(folder);
     ChooseFile(source);
     ChooseFolder(folder);
+    if (road == KeyRoad::Accelerator) return PressMenuKeys({XK_Control_L, XK_Shift_L}, XK_3);
     if (!FocusMainWindow() || !RealInput::Key({XK_Alt_L}, XK_f)) return false;
     if (!PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) return false;
     return PressMenuKeys({}, XK_3);
@@ -208,7 +211,7 @@ APP_X_INPUT_TEST(WhatTheWindowTells, TheStatusLineDescribesTheModelShown)
     importCurves();
     {
         SCOPED_TRACE("another file imported, nothing left out of it");
-        ASSERT_TRUE(ImportByKeys(tmp / "plain.3dm", tmp / "plain"));
+        ASSERT_TRUE(ImportByKeys(tmp / "plain.3dm", tmp / "plain", KeyRoad::Accelerator));
         EXPECT_EQ(ShownDocument()->GetPlaceInfoPath(), PathText(tmp / "plain" / "PlaceInfo.csv"));
         EXPECT_EQ(StatusLine(), L"");
     }

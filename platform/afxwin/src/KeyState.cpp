@@ -67,6 +67,14 @@ UINT VirtualKeyFromQt(int key, bool keypad)
     }
 }
 
+UINT DigitRowKey(unsigned int nativeScanCode)
+{
+    // XKB key codes are the kernel's plus 8: KEY_1 (2) .. KEY_9 (10) and KEY_0 (11).
+    constexpr unsigned int kOne = 10, kZero = 19;
+    if (nativeScanCode < kOne || nativeScanCode > kZero) return 0;
+    return nativeScanCode == kZero ? '0' : static_cast<UINT>('1' + (nativeScanCode - kOne));
+}
+
 void NoteKey(UINT vk, bool down)
 {
     if (vk == 0 || vk > 255) return;

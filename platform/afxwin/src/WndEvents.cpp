@@ -290,7 +290,8 @@ private:
 
     static bool Key(CWnd* wnd, QKeyEvent* ke)
     {
-        UINT vk = VirtualKeyFromQt(ke->key(), (ke->modifiers() & Qt::KeypadModifier) != 0);
+        UINT vk = DigitRowKey(ke->nativeScanCode());
+        if (!vk) vk = VirtualKeyFromQt(ke->key(), (ke->modifiers() & Qt::KeypadModifier) != 0);
         const bool down = ke->type() == QEvent::KeyPress;
         if (!vk && !ke->text().isEmpty()) vk = ke->text().toUpper().at(0).unicode();
         if (vk) NoteKey(vk, down);

@@ -19,6 +19,9 @@ void BindWidget(QWidget* widget, CWnd* wnd);
 void UnbindWidget(QWidget* widget);
 // Virtual key of a Qt key; 0 when Windows has none.
 UINT VirtualKeyFromQt(int qtKey, bool keypad = false);
+// '0'..'9' for a key of the digit row by its XKB key code, else 0: with Shift such a key comes as its sign ('#' for 3
+// on many layouts), while Windows names the key, so Ctrl+Shift+3 accelerators see '3'.
+UINT DigitRowKey(unsigned int nativeScanCode);
 // Pressed keys and buttons as GetKeyState sees them.
 void NoteKey(UINT vk, bool down);
 // The window that the mouse is over (the one a SetCursor call changes).

@@ -120,7 +120,9 @@ protected:
                                 {MF_POPUP, 0, L"&Edit", {{MF_STRING, ID_VIEW_GREY, L"Grey"}, {MF_STRING, ID_DOC_CMD, L"Doc\tCtrl+Shift+D"},
                                                           {MF_STRING, ID_NOBODY, L"Nobody"}}},
                                 {MF_POPUP, 0, L"debug", {{MF_STRING, 32779, L"OBJ"}}}});
-        KyRegisterAcceleratorResource(nullptr, IDR_TEST, {{FVIRTKEY | FCONTROL | FSHIFT, 'D', static_cast<WORD>(ID_DOC_CMD)}});
+        KyRegisterAcceleratorResource(nullptr, IDR_TEST,
+                                      {{FVIRTKEY | FCONTROL | FSHIFT, 'D', static_cast<WORD>(ID_DOC_CMD)},
+                                       {FVIRTKEY | FCONTROL | FSHIFT, '3', static_cast<WORD>(ID_DOC_CMD)}});
     }
 
     void SetUp() override
@@ -267,6 +269,10 @@ TEST_F(DocFrameTest, AcceleratorOfTheFrameRunsTheCommand)
     QApplication::sendEvent(ActiveView()->KyWidget(), &plain);
     EXPECT_EQ(doc->docCommands, 1);
     EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    // Ctrl+Shift+3 from an X keyboard: Qt names the sign the layout's Shift gives, the key code names the key.
+    QKeyEvent sign(QEvent::KeyPress, Qt::Key_NumberSign, Qt::ControlModifier | Qt::ShiftModifier, 12, 0x23, 0, "#");
+    QApplication::sendEvent(ActiveView()->KyWidget(), &sign);
+    EXPECT_EQ(doc->docCommands, 2);
 }
 
 TEST_F(DocFrameTest, TrackPopupMenuReturnsTheChosenCommand)
