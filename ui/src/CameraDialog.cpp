@@ -2,7 +2,7 @@
 
 #include <kyfoundation/CoreModule.h>
 #include <kyfoundation/Strings.h>
-#include <kyfoundation/WindowsHelpers.h>
+#include <kyrender/WindowsHelpers.h>
 
 #include "CameraResourceIds.h"
 #include "kyui/CameraData.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "kyfoundation/CoreModule.h"
+#include "kyrender/CoreModule.h"
 #include "kytest/TestData.h"
 #include "kywin32/StringTable.h"
 #include "kyui/UIModule.h"

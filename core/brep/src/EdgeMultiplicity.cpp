@@ -60,7 +60,7 @@ KyaEdgeMultiplicity ClassifyEdgeMultiplicity(std::vector<boost::intrusive_ptr<Ky
 std::wstring LoadTopologyCheckString(unsigned int id)
 {
     std::wstring text;
-    kywin32::FindModuleString(GetKyrandelCoreInstanceHandle(), id, text);
+    kywin32::FindModuleString(GetKyrandelKernelInstanceHandle(), id, text);
     return text;
 }
 

@@ -5,10 +5,8 @@
 
 #include "KyaMeshPrimitive.h"
 #include "RhinoFileColor.h"
-#include "gdiplus.h"
 #include "kyexchange/KyxRhinoExporter.h"
 #include "kyfoundation/Path.h"
-#include "kyfoundation/WindowsHelpers.h"
 #include "kymodel/KymMaterial.h"
 #include "kymodel/KymMesh.h"
 #include "kymodel/KymPointSet.h"
@@ -313,35 +311,14 @@ const std::pair<std::wstring, std::wstring>& KyxRhinoExporter::SettleTextureFile
         }
     }
     std::wstring alphaFile;
-    SaveAlphaImage(colourFile, alphaFile);
+    if (!colourFile.empty()) AlphaImageSavingHook()(colourFile, alphaFile);
     return m_textureFiles[url] = {colourFile, alphaFile};
 }
 
-void SaveAlphaImage(const std::wstring& colourFile, std::wstring& alphaFile)
+KyuHook<KyxAlphaImageSaving>& AlphaImageSavingHook()
 {
-    alphaFile.clear();
-    if (colourFile.empty()) return;
-    Gdiplus::Bitmap source(colourFile.c_str());
-    if (source.GetLastStatus() != Gdiplus::Ok || source.GetPixelFormat() != Gdiplus::PixelFormat32bppARGB) return;
-    const INT width = static_cast<INT>(source.GetWidth()), height = static_cast<INT>(source.GetHeight());
-    Gdiplus::Bitmap grey(width, height, Gdiplus::PixelFormat24bppRGB);
-    for (INT y = 0; y < height; ++y)
-        for (INT x = 0; x < width; ++x) {
-            Gdiplus::Color pixel;
-            const BYTE a = source.GetPixel(x, y, &pixel) == Gdiplus::Ok ? pixel.GetA() : 255;
-            grey.SetPixel(x, y, Gdiplus::Color(255, a, a, a));
-        }
-    std::wstring stem, extension;
-    if (!SplitFileExtension(colourFile, stem, extension, false)) {
-        stem = colourFile;
-        extension.clear();
-    }
-    const std::wstring target = stem + L"_alpha" + extension;
-    CLSID png;
-    if (GetEncoderClsid(L"image/png", &png) < 0) return;
-    // A file that could not be written is not named: the material would point at nothing.
-    if (grey.Save(target.c_str(), &png) != Gdiplus::Ok) return;
-    alphaFile = target;
+    static constinit KyuHook<KyxAlphaImageSaving> hook("the alpha image writer");
+    return hook;
 }
 
 }  // namespace Ky

@@ -2,7 +2,6 @@
 #include "kyexchange/KyxRhinoExporter.h"
 
 #include "RhinoFileColor.h"
-#include "gdiplus.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymEdge.h"
 #include "kymodel/KymFace.h"
@@ -19,9 +18,6 @@ namespace Ky {
 
 namespace {
 
-// The activation of the last Export; replaced only after the next one has started.
-std::shared_ptr<GDIPlusActivate> s_gdiplus;
-
 const wchar_t kLayerSeparator[] = L"*-/+?!orvane*-/+?!";
 
 class OpenNurbsScope {
@@ -35,16 +31,6 @@ public:
 using detail::FileColor;
 
 }  // namespace
-
-GDIPlusActivate::GDIPlusActivate()
-{
-    Gdiplus::GdiplusStartupInput input(nullptr, FALSE, FALSE);
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    m_token = token;
-}
-
-GDIPlusActivate::~GDIPlusActivate() { Gdiplus::GdiplusShutdown(static_cast<ULONG_PTR>(m_token)); }
 
 KyxRhinoExporter::RhinoExportCrit::~RhinoExportCrit()
 {
@@ -62,8 +48,6 @@ bool KyxRhinoExporter::Export(boost::intrusive_ptr<KymModel> model, const std::w
                               ShapeGuids* shapeGuids, bool exportHidden)
 {
     m_path = path;
-    auto activation = std::make_shared<GDIPlusActivate>();
-    s_gdiplus = std::move(activation);
     OpenNurbsScope scope;
     if (version < 1 || version > 4) return false;
 

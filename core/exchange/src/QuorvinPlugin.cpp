@@ -9,7 +9,7 @@ const wchar_t* const QuorvinPlugin::kFileName = L"libQuorvin.so";
 QuorvinPlugin::QuorvinPlugin()
 {
     wchar_t corePath[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(GetKyrandelCoreInstanceHandle(), corePath, MAX_PATH);
+    const DWORD length = GetModuleFileNameW(GetKyrandelKernelInstanceHandle(), corePath, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
     std::wstring path(corePath, length);
     // The folder ends at the last separator; a path without one names no folder.

@@ -11,6 +11,7 @@
 #include "kymodel/KymPointSet.h"
 #include "kymodel/KymPolyline.h"
 #include "kymodel/KymTexture.h"
+#include "kymodel/ModelHooks.h"
 
 namespace Ky {
 
@@ -200,7 +201,7 @@ bool VRMLExporter::OnWriteTexturePath(boost::intrusive_ptr<const KymTexture> tex
         number = crit.m_textures.size();
         std::snprintf(name, sizeof(name), "%08llu.png", static_cast<unsigned long long>(number));
         const std::wstring file = crit.m_textureDir + std::wstring(name, name + std::strlen(name));
-        if (FAILED(image->Save(file.c_str()))) return false;
+        if (!ImageFileWritingHook()(*image, file)) return false;
     }
     std::snprintf(name, sizeof(name), "%08llu.png", static_cast<unsigned long long>(number));
     url = crit.m_textureRelDir + name;

@@ -18,7 +18,7 @@ KY_REGISTER_STRING_TABLE(kVRMLStrings);
 std::wstring LoadVRMLString(unsigned int id)
 {
     std::wstring text;
-    kywin32::FindModuleString(GetKyrandelCoreInstanceHandle(), id, text);
+    kywin32::FindModuleString(GetKyrandelKernelInstanceHandle(), id, text);
     return text;
 }
 

@@ -17,7 +17,7 @@
 #include "kyexchange/KyxRhinoExporter.h"
 #include "kyexchange/KyxRhinoIO.h"
 #include "kyfoundation/Strings.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kymodel/KyaVisitors.h"
 #include "kymodel/KymBody.h"
 #include "kymodel/KymEdge.h"
@@ -419,10 +419,10 @@ TEST(RhinoExportAlpha, AFailedSaveNamesNoFile)
     std::wstring alpha = L"stale";
     // The companion's place is taken by a folder: nothing can be saved there.
     fs::create_directory(tmp / "argb_alpha.png");
-    SaveAlphaImage(Wide(colour), alpha);
+    AlphaImageSavingHook()(Wide(colour), alpha);
     EXPECT_EQ(alpha, L"");
     fs::remove(tmp / "argb_alpha.png");
-    SaveAlphaImage(Wide(colour), alpha);
+    AlphaImageSavingHook()(Wide(colour), alpha);
     EXPECT_EQ(alpha, Wide(tmp / "argb_alpha.png"));
     Gdiplus::Bitmap grey(alpha.c_str());
     ASSERT_EQ(grey.GetLastStatus(), Gdiplus::Ok);
@@ -431,7 +431,7 @@ TEST(RhinoExportAlpha, AFailedSaveNamesNoFile)
     EXPECT_EQ(pixel.GetR(), 90);
     EXPECT_EQ(pixel.GetG(), 90);
     SavePng(tmp / "rgb.png", false);
-    SaveAlphaImage(Wide(tmp / "rgb.png"), alpha);
+    AlphaImageSavingHook()(Wide(tmp / "rgb.png"), alpha);
     EXPECT_EQ(alpha, L"");
 }
 

@@ -7,27 +7,21 @@ namespace Ky {
 namespace {
 
 // Written once, when the library is loaded.
-const HINSTANCE g_coreInstance = KyModuleFromAddress(reinterpret_cast<const void*>(&GetKyrandelCoreInstanceHandle));
+const HINSTANCE g_kernelInstance =
+    KyModuleFromAddress(reinterpret_cast<const void*>(&GetKyrandelKernelInstanceHandle));
 
-// The library joins MFC's resource chain as an extension library while it is loaded, so that its
-// string tables are found after the current resource module and the program.
-class ExtensionLibrary {
-public:
-    ExtensionLibrary()
-    {
-        if (AfxInitExtensionModule(m_module, g_coreInstance)) new CDynLinkLibrary(m_module);
-    }
-    ~ExtensionLibrary() { AfxTermExtensionModule(m_module); }
-
-private:
-    AFX_EXTENSION_MODULE m_module{};
-};
-
-const ExtensionLibrary g_extensionLibrary;
+const ResourceChainLink g_resourceChainLink(g_kernelInstance);
 
 }  // namespace
 
-HINSTANCE GetKyrandelCoreInstanceHandle() { return g_coreInstance; }
+HINSTANCE GetKyrandelKernelInstanceHandle() { return g_kernelInstance; }
+
+ResourceChainLink::ResourceChainLink(HINSTANCE module)
+{
+    if (AfxInitExtensionModule(m_module, module)) new CDynLinkLibrary(m_module);
+}
+
+ResourceChainLink::~ResourceChainLink() { AfxTermExtensionModule(m_module); }
 
 ResourceHandleSwapper::ResourceHandleSwapper(HINSTANCE module) : m_previous(AfxGetResourceHandle())
 {

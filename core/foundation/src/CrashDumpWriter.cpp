@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <sstream>
 
-#include "DumpText.h"
+#include "kyfoundation/DumpText.h"
 #include "kyfoundation/Path.h"
 
 namespace Ky::detail {

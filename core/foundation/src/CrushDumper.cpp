@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "CrashDumpWriter.h"
-#include "DumpText.h"
+#include "kyfoundation/DumpText.h"
 #include "afx.h"
 #include "kyfoundation/Path.h"
 #include "kyfoundation/Strings.h"

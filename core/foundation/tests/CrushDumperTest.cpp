@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kyfoundation/CrushDumper.h"
-#include "kyfoundation/OpenGLDumper.h"
+#include "kyrender/OpenGLDumper.h"
 #include "kygl/OffscreenContext.h"
 #include "kytest/FileText.h"
 #include "kytest/Process.h"

@@ -37,7 +37,7 @@ TEST_F(ResourceString, MissingIdentifierIsEmpty) { EXPECT_EQ(Ky::LoadResourceStr
 TEST_F(ResourceString, SwapperLendsTheResourceSearchAndRestoresIt)
 {
     const HINSTANCE before = AfxGetResourceHandle();
-    const HINSTANCE core = Ky::GetKyrandelCoreInstanceHandle();
+    const HINSTANCE core = Ky::GetKyrandelKernelInstanceHandle();
     ASSERT_NE(core, nullptr);
     EXPECT_EQ(core, KyModuleFromAddress(reinterpret_cast<const void*>(&Ky::LoadResourceString)));
     EXPECT_NE(core, GetModuleHandleW(nullptr));

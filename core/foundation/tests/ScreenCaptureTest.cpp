@@ -5,7 +5,7 @@
 
 #include "XServerProbe.h"
 #include "afxwin.h"
-#include "kyfoundation/CaptureImage.h"
+#include "kyrender/CaptureImage.h"
 #include "kytest/QtTest.h"
 
 class ScreenCapture : public KyTest::QtTest {};

@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "afxwin.h"
-#include "kyfoundation/CaptureImage.h"
-#include "kyfoundation/VideoMemory.h"
+#include "kyrender/CaptureImage.h"
+#include "kyrender/VideoMemory.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kytest/TempDir.h"
 
 using Ky::LoadTGA;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "XServerProbe.h"
-#include "kyfoundation/VideoMemory.h"
+#include "kyrender/VideoMemory.h"
 #include "kytest/GLTest.h"
 
 namespace {

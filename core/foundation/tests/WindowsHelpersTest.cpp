@@ -2,7 +2,7 @@
 
 #include <sched.h>
 
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 
 TEST(WindowsHelpers, NumberOfProcessorsIsTheLogicalCount)
 {
@@ -19,8 +19,8 @@ TEST(WindowsHelpers, NumberOfProcessorsIsTheLogicalCount)
 #include <filesystem>
 
 #include "afxwin.h"
-#include "kyfoundation/CoreModule.h"
-#include "kyfoundation/MenuSearch.h"
+#include "kyrender/CoreModule.h"
+#include "kyrender/MenuSearch.h"
 #include "kytest/QtTest.h"
 #include "kytest/TempDir.h"
 

@@ -11,6 +11,7 @@
 #include "kygeometry/ProjectedArea.h"
 #include "kygeometry/ProjectedLoops.h"
 #include "kygeometry/SpatialIndexSelfTests.h"
+#include "kyrender/ProjectedAreaRaster.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ KY_REGISTER_STRING_TABLE(kGeometryStrings);
 
 std::string LoadGeometryMessage(unsigned int id)
 {
-    ResourceHandleSwapper swapper(GetKyrandelCoreInstanceHandle());
+    ResourceHandleSwapper swapper(GetKyrandelKernelInstanceHandle());
     std::string text;
     ConvertUnicode2MBS(LoadResourceString(id), text);
     return text;

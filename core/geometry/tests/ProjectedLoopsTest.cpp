@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <kygeometry/ProjectedArea.h>
 #include <kygeometry/ProjectedLoops.h>
+#include <kyrender/ProjectedAreaRaster.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "kyinteraction/KyuGraphicalDebugger.h"
 
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyinteraction/KycHighlightTool.h"
 #include "kyrender/KyvView.h"
 

@@ -2,7 +2,7 @@
 
 #include "InteractionStrings.h"
 #include "kyfoundation/Strings.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyinteraction/KywMDIFrameWnd.h"
 #include "kyrender/KyvView.h"
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <utility>
 
-#include "kyfoundation/CoreModule.h"
+#include "kyrender/CoreModule.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
 

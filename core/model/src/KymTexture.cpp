@@ -1,8 +1,5 @@
 #include "kymodel/KymTexture.h"
 
-#include <kyfoundation/Path.h>
-#include <kyfoundation/Strings.h>
-#include <kyfoundation/WindowsHelpers.h>
 #include <opennurbs.h>
 
 #include <cstring>
@@ -10,6 +7,7 @@
 
 #include "ModelSerialize.h"
 #include "kymodel/KymModel.h"
+#include "kymodel/ModelHooks.h"
 
 namespace Ky {
 
@@ -71,14 +69,7 @@ bool KymFileTexture::DeepCopy(boost::intrusive_ptr<KymFileTexture> copy, KyuDupl
 
 std::shared_ptr<const ATL::CImage> KymFileTexture::Load() const
 {
-    const std::wstring& path = m_textureFilePath.Get();
-    std::wstring stem, extension;
-    SplitFileExtension(path, stem, extension, true);
-    auto image = std::make_shared<ATL::CImage>();
-    // The image readers know no TGA files.
-    if (CreateCIString(extension, false) == L"tga") return LoadTGA(path, *image) ? image : nullptr;
-    if (FAILED(image->Load(path.c_str()))) return nullptr;
-    return image;
+    return ImageFileReadingHook()(m_textureFilePath.Get());
 }
 
 bool KymFileTexture::CopyTextureFile(const std::wstring& path) const
@@ -110,7 +101,7 @@ void KymMemTexture::SetImage(std::shared_ptr<const ATL::CImage> image)
 bool KymMemTexture::CopyTextureFile(const std::wstring& path) const
 {
     const auto& image = m_image.Get();
-    return image && SUCCEEDED(image->Save(path.c_str()));
+    return image && ImageFileWritingHook()(*image, path);
 }
 
 bool KymMemTexture::DeepCopy(boost::intrusive_ptr<KymMemTexture> copy, KyuDuplicateMap& map) const

@@ -20,4 +20,16 @@ KyuHook<const KymOctreeStore&()>& OctreeStoreHook()
     return hook;
 }
 
+KyuHook<KymImageFileReading>& ImageFileReadingHook()
+{
+    static constinit KyuHook<KymImageFileReading> hook("the image file reader");
+    return hook;
+}
+
+KyuHook<KymImageFileWriting>& ImageFileWritingHook()
+{
+    static constinit KyuHook<KymImageFileWriting> hook("the image file writer");
+    return hook;
+}
+
 }  // namespace Ky

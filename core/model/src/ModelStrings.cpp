@@ -20,7 +20,7 @@ KY_REGISTER_STRING_TABLE(kModelStrings);
 std::wstring LoadModelString(unsigned int id)
 {
     std::wstring text;
-    kywin32::FindModuleString(GetKyrandelCoreInstanceHandle(), id, text);
+    kywin32::FindModuleString(GetKyrandelKernelInstanceHandle(), id, text);
     return text;
 }
 

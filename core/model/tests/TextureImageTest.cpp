@@ -2,7 +2,7 @@
 // stored form leaves out.
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymTexture.h>
-#include <kyfoundation/WindowsHelpers.h>
+#include <kyrender/WindowsHelpers.h>
 
 #include <filesystem>
 #include <fstream>

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "kyexchange/KyxRhinoIO.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvPickOperation.h"
 #include "kyrender/KyvSelectionInfo.h"

@@ -1,7 +1,7 @@
 // The 3D views of the main frame's MDI children.
 #include <afxwin.h>
 
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyrender/KyvView.h"
 
 namespace Ky {

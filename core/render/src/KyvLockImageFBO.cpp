@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kygl/Wgl.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvView.h"

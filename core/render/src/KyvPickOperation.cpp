@@ -8,7 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvPickOperationAabbSsbo.h"
 #include "kyrender/KyvPickOperationColorFbo.h"

@@ -13,7 +13,7 @@
 
 #include "kyfoundation/KyuDeveloperMessageBox.h"
 #include "kyfoundation/Strings.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kygl/Wgl.h"
 #include "kyrender/KycTool.h"
 #include "kyrender/KywDocument.h"

@@ -258,6 +258,18 @@ bool KyvView::GetProjector(ON_Xform& modelView, ON_Xform& projection, double& ne
     return true;
 }
 
+RECT KyvView::GetViewportRect() const
+{
+    CRect client(0, 0, 0, 0);
+    GetClientRect(&client);
+    return client;
+}
+
+bool KyvView::GetViewProjector(ON_Xform& modelView, ON_Xform& projection, double& nearValue, double& farValue) const
+{
+    return GetProjector(modelView, projection, nearValue, farValue, nullptr);
+}
+
 void KyvView::ReCalcScreenZ()
 {
     ON_BoundingBox box;

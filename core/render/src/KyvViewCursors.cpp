@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kyfoundation/CoreModule.h"
+#include "kyrender/CoreModule.h"
 
 namespace Ky {
 

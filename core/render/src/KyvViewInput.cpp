@@ -1,7 +1,7 @@
 // Input routing of the view: the current tool first, then the view's own camera drags; the track mode and cursor.
 #include "kyrender/KyvView.h"
 
-#include "kyfoundation/CoreModule.h"
+#include "kyrender/CoreModule.h"
 #include "kyrender/KycTool.h"
 #include "kyrender/KyvWidgetHolder.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kyfoundation/KyuDeveloperMessageBox.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyrender/KyvRenderingContext.h"
 #include "kyrender/KyvView.h"
 

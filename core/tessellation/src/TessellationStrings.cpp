@@ -29,7 +29,7 @@ KY_REGISTER_STRING_TABLE(kTessellationStrings);
 std::wstring LoadTessellationString(unsigned int id)
 {
     std::wstring text;
-    kywin32::FindModuleString(GetKyrandelCoreInstanceHandle(), id, text);
+    kywin32::FindModuleString(GetKyrandelKernelInstanceHandle(), id, text);
     return text;
 }
 

@@ -14,7 +14,7 @@
 #include "VoxelDisplayCache.h"
 #include "kyfoundation/KyuDeveloperMessageBox.h"
 #include "kyfoundation/ScopeExit.h"
-#include "kyfoundation/VideoMemory.h"
+#include "kyrender/VideoMemory.h"
 #include "kyrender/KycPickFilter.h"
 #include "kymodel/KymOctree.h"
 #include "kyrender/KyvGLException.h"

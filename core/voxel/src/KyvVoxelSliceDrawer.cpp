@@ -16,7 +16,7 @@
 #include "kyrender/KyvPickOperation.h"
 #include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
 #include "kyrender/KyvSelectionInfo.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kymodel/KymRasterImage3D.h"
 #include "kyrender/KyvGLException.h"
 #include "kyrender/KyvModelDrawerStatus.h"

@@ -10,7 +10,7 @@
 
 namespace Ky {
 class KymMesh;
-class KyvView;
+class KyuViewProjection;
 }  // namespace Ky
 
 namespace KyHLR {
@@ -33,7 +33,7 @@ bool CalcSilhouette(ProjectorCriteria const& criteria, ViewInfoCriteria const& v
                     HLRProgressCallback callback);
 
 // As above, seen through the live view: its client rectangle and its projector.
-bool CalcSilhouette(ProjectorCriteria const& criteria, Ky::KyvView* view,
+bool CalcSilhouette(ProjectorCriteria const& criteria, Ky::KyuViewProjection const* view,
                     std::vector<boost::intrusive_ptr<Ky::KymMesh>> const& meshes,
                     std::vector<UserPolyline> const& userLines, std::vector<StrokeLine>& strokes,
                     HLRProgressCallback callback);

@@ -15,7 +15,7 @@
 #include "kyui/CameraData.h"
 #include "kyui/CameraDialog.h"
 #include "kyui/CommonWorkspaceCamera.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kywin32/MessageBox.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "kyui/CollectViews.h"
 
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace KyUI {
 

@@ -8,7 +8,7 @@
 
 #include "afxwin.h"
 #include "atlimage.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace KyUI {
 

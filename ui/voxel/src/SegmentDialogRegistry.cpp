@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "kyfoundation/RegistryUtil.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace KyUI {
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "kyfoundation/KyuHook.h"
 #include "opennurbs.h"
 
 class ONX_Model;
@@ -130,20 +131,10 @@ private:
     std::map<std::wstring, ON_Layer> m_layers;
 };
 
-// One GDI+ activation for the holder's life.
-class GDIPlusActivate {
-public:
-    GDIPlusActivate();
-    GDIPlusActivate(const GDIPlusActivate&) = delete;
-    GDIPlusActivate& operator=(const GDIPlusActivate&) = delete;
-    ~GDIPlusActivate();
-
-private:
-    unsigned long long m_token = 0;
-};
-
 // For a 32-bit ARGB image, writes its alpha channel as a grey PNG "<stem>_alpha<ext>" beside it and names it in
-// `alphaFile`; otherwise, or when the save fails, `alphaFile` is left empty.
-void SaveAlphaImage(const std::wstring& colourFile, std::wstring& alphaFile);
+// `alphaFile`; otherwise, or when the save fails, `alphaFile` is left empty. Images are Qt's: the layer above the
+// kernel installs it when the library loads (kyfoundation/KyuHook.h).
+using KyxAlphaImageSaving = void(const std::wstring& colourFile, std::wstring& alphaFile);
+KyuHook<KyxAlphaImageSaving>& AlphaImageSavingHook();
 
 }  // namespace Ky

@@ -1,7 +1,7 @@
 #pragma once
-// The area a set of meshes covers when seen along a direction: exactly from the outline, or by counting pixels.
+// The area a set of meshes covers when seen along a direction, exactly from the outline (by counting pixels:
+// kyrender/ProjectedAreaRaster.h).
 #include <KyaMeshPrimitive.h>
-#include <atltypes.h>
 #include <boost/intrusive_ptr.hpp>
 #include <opennurbs.h>
 
@@ -12,9 +12,5 @@ namespace Ky {
 // 0.0 for no meshes, -1.0 when the outline cannot be built.
 double KyaCalcProjectionArea(const ON_3dVector& direction,
                              const std::vector<boost::intrusive_ptr<const KyaMeshPrimitive>>& meshes);
-
-// Covered pixels of a `size` bitmap stretched over the projected box, times the pixel area; 0.0 on failure.
-double KyaCalcProjectionAreaByRasterize(const CSize& size, const ON_3dVector& direction,
-                                        const std::vector<boost::intrusive_ptr<const KyaMeshPrimitive>>& meshes);
 
 }  // namespace Ky

@@ -22,7 +22,7 @@
 
 #include "PickHits.h"
 #include "RenderTestSupport.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyrender/KycPickFilter.h"
 #include "kyrender/KyvPickOperation.h"

@@ -13,7 +13,7 @@
 
 #include "RenderTestSupport.h"
 #include "ViewFixture.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyinteraction/KycCommand.h"
 #include "kyinteraction/KywMDIChildWnd.h"
 #include "kyinteraction/KywMDIFrameWnd.h"

@@ -23,7 +23,7 @@
 #include "PickHits.h"
 #include "RenderTestSupport.h"
 #include "ViewFixture.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyinteraction/KycCommand.h"
 #include "kyinteraction/KycHighlightTool.h"

@@ -19,7 +19,7 @@
 
 #include "RenderTestSupport.h"
 #include "ViewFixture.h"
-#include "kyfoundation/CoreModule.h"
+#include "kyrender/CoreModule.h"
 #include "kyinteraction/KyvTextureWidget.h"
 #include "kyinteraction/KyvWidgetBar.h"
 #include "kyinteraction/KyvWidgetButton.h"

@@ -1,6 +1,4 @@
 #pragma once
-#include <atlimage.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +7,11 @@
 
 #include "kymodel/KymMemberWrapper.h"
 #include "kymodel/KymModelObject.h"
+
+// The images are made, read and written above the kernel (kymodel/ModelHooks.h).
+namespace ATL {
+class CImage;
+}
 
 namespace Ky {
 

@@ -1,7 +1,8 @@
 #pragma once
 // Operations the model's classes carry whose work lives in upper layers: a body's tessellation and the face meshes
-// of a body mesh (tessellation/), and the octree store of an octree shape (voxel/). Each upper layer installs its
-// part when the library loads; see kyfoundation/KyuHook.h.
+// of a body mesh (tessellation/), the octree store of an octree shape (voxel/), and the image files of textures
+// (render/, above the kernel: images are Qt's). Each upper layer installs its part when the library loads; see
+// kyfoundation/KyuHook.h.
 #include <KyaMeshPrimitive.h>
 #include <opennurbs.h>
 
@@ -11,9 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kyfoundation/KyuHook.h"
+
+namespace ATL {
+class CImage;
+}
 
 namespace Ky {
 
@@ -53,5 +59,13 @@ public:
     virtual std::array<std::size_t, 3> Position(std::uint64_t key) const = 0;
 };
 KyuHook<const KymOctreeStore&()>& OctreeStoreHook();
+
+// The image of the file: TGA, or a format the image readers know; null when it cannot be read.
+using KymImageFileReading = std::shared_ptr<const ATL::CImage>(const std::wstring& path);
+KyuHook<KymImageFileReading>& ImageFileReadingHook();
+
+// Writes the image to `path` in the format its extension names; false on failure.
+using KymImageFileWriting = bool(const ATL::CImage& image, const std::wstring& path);
+KyuHook<KymImageFileWriting>& ImageFileWritingHook();
 
 }  // namespace Ky

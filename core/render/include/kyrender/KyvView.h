@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kyfoundation/KyuViewProjection.h"
 #include "kyfoundation/Vector.h"
 #include "kymodel/KymModel.h"
 #include "kymodel/KymObject.h"
@@ -55,7 +56,7 @@ enum ETrackMode : int {
     TRACK_BIRD_VIEW_FREE = 10,
 };
 
-class KyvView : public CView {
+class KyvView : public CView, public KyuViewProjection {
     DECLARE_DYNCREATE(KyvView)
 public:
     enum FBOUsePolicy : int { FBO_NEVER = 0, FBO_WHEN_GL30 = 1 };
@@ -221,6 +222,10 @@ public:
     bool ChangeViewDirection(const ON_Xform& modelView, double scale, double viewAngle);
     bool GetProjector(ON_Xform& modelView, ON_Xform& projection, double& nearValue, double& farValue,
                       const CRect* viewport) const;
+    // KyuViewProjection: the client rectangle, and GetProjector over it.
+    RECT GetViewportRect() const override;
+    bool GetViewProjector(ON_Xform& modelView, ON_Xform& projection, double& nearValue,
+                          double& farValue) const override;
     void ReCalcScreenZ();
     void SetFocusPoint(const ON_3dPoint& point) { m_pFocusPoint = std::make_shared<ON_3dPoint>(point); }
     void ClearFocusPoint() { m_pFocusPoint.reset(); }

@@ -23,9 +23,9 @@
 #include <chrono>
 
 #include "../RenderTestSupport.h"
-#include "kyfoundation/CoreModule.h"
+#include "kyrender/CoreModule.h"
 #include "kyfoundation/KyuDeveloperMessageBox.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyfoundation/XformBuilders.h"
 #include "kyhlr/HLRCalcSilhouette.h"
 #include "kyrender/KycTool.h"

@@ -18,7 +18,7 @@
 
 #include "../../../../render/tests/RenderTestSupport.h"
 #include "../../OctreeTestSupport.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kyrender/KycPickFilter.h"
 #include "kyinteraction/KyvRasterImage3DSelectionPortion.h"
 #include "kyrender/KyvSelectionInfo.h"

@@ -8,7 +8,7 @@
 
 #include "afx.h"
 #include "kyfoundation/TemporaryPath.h"
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 #include "kywin32/Utf16.h"
 
 namespace Ky {

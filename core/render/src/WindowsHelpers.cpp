@@ -1,4 +1,4 @@
-#include "kyfoundation/WindowsHelpers.h"
+#include "kyrender/WindowsHelpers.h"
 
 #include <chrono>
 #include <thread>
@@ -62,13 +62,6 @@ bool LoadResorucePNG(unsigned int id, HINSTANCE module, ATL::CImage& image)
     if (!png.Load(id, module)) return false;
     image.Attach(static_cast<HBITMAP>(png.Detach()));
     return true;
-}
-
-DWORD GetNumberOfProcessors()
-{
-    SYSTEM_INFO info{};
-    GetSystemInfo(&info);
-    return info.dwNumberOfProcessors;
 }
 
 int SetImmOpenStatus(HWND window, int open)

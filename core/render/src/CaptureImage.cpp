@@ -1,4 +1,4 @@
-#include "kyfoundation/CaptureImage.h"
+#include "kyrender/CaptureImage.h"
 
 #include "afxwin.h"
 

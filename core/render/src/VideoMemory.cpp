@@ -1,6 +1,6 @@
 // The adapter's memory as the GL driver tells it: NVIDIA's memory-info extension, else Mesa's GLX renderer
 // query on an accelerated renderer. Nothing else reports it, so a software renderer stays unknown.
-#include "kyfoundation/VideoMemory.h"
+#include "kyrender/VideoMemory.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/glew.h>

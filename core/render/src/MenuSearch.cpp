@@ -1,4 +1,4 @@
-#include "kyfoundation/MenuSearch.h"
+#include "kyrender/MenuSearch.h"
 
 #include "afxwin.h"
 

@@ -1,4 +1,4 @@
-#include "kyfoundation/OpenGLDumper.h"
+#include "kyrender/OpenGLDumper.h"
 
 #include <GL/glew.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "DumpText.h"
+#include "kyfoundation/DumpText.h"
 #include "kygl/OffscreenContext.h"
 
 #ifndef GL_SHADING_LANGUAGE_VERSION

@@ -1,5 +1,5 @@
 #include "afxwin.h"
-#include "kyfoundation/CoreModule.h"
+#include "kyrender/WindowsHelpers.h"
 
 namespace Ky {
 
