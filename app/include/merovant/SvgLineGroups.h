@@ -2,9 +2,11 @@
 // The SVG document of a line drawing: one styled group per line kind with a polyline per stroke, the balloon
 // circles and leaders, the balloon numbers, inside a root sized like the view's client area.
 #include <kyexchange/SvgExporter.h>
+#include <kyhlr/HLRCalcSilhouette.h>
 #include <kyhlr/HLRRecords.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +14,28 @@
 #include "merovant/AppSetting.h"
 #include "merovant/PlaceData.h"
 
-// Index of a line kind; a stroke's type is its kind.
-using LineKind = int;
+// A line kind, also the index of its group; a stroke's type is its kind. The hidden-line removal's own types
+// (KyHLR::HLRStrokeType) with the two it never computes: "face", and the move lines it passes through as user lines.
+enum LineKind : int {
+    kSilhouetteLine = KyHLR::SILHOUETTE_LINE,
+    kHiddenLine = KyHLR::HIDDEN_LINE,
+    kConcaveSharpLine = KyHLR::CONCAVE_SHARP_LINE,
+    kConvexSharpLine = KyHLR::CONVEX_SHARP_LINE,
+    kFaceLine = 4,
+    kUnknownLine = KyHLR::OTHER_LINE,
+    kMoveLine = 6,
+};
 inline constexpr int kLineKindCount = 7;
+// The places of the settings' six line records (AppSetting::m_svg_lines_attr6): the four kinds the removal computes
+// at their kinds' places, then the move lines, then the balloons with their leaders.
+enum LineRecord : std::size_t {
+    kSilhouetteRecord = kSilhouetteLine,
+    kHiddenRecord = kHiddenLine,
+    kConcaveSharpRecord = kConcaveSharpLine,
+    kConvexSharpRecord = kConvexSharpLine,
+    kMoveLineRecord = 4,
+    kBalloonRecord = 5,
+};
 // The kinds' names, also the ids of their groups.
 extern const wchar_t* const LineKindNames[kLineKindCount];
 // Later groups paint over earlier ones: hidden, sunken_sharp, raised_sharp, silhouette, face, unknown, move_line.
