@@ -28,7 +28,6 @@
 #include "merovant/HighlightCommand.h"
 #include "merovant/InstancePath.h"
 #include "merovant/LoadSavePartsListCommand.h"
-#include "merovant/ModelNotes.h"
 #include "merovant/PartsAssy.h"
 #include "merovant/PartsDataResource.h"
 #include "merovant/PlaceData.h"
@@ -214,7 +213,7 @@ void Import3DMCommand::OnCommand()
     load.DoCommand();
 }
 
-bool Import3DMCommand::ReadImportSourceModel()
+void Import3DMCommand::ReadImportSourceModel()
 {
     boost::intrusive_ptr<Ky::KymModel> model = Ky::KymModel::CreateModel();
     const boost::intrusive_ptr<Ky::KymInstance> root = model->GetRootInstance();
@@ -237,7 +236,6 @@ bool Import3DMCommand::ReadImportSourceModel()
     // The source model stays shown when the split or the load fails; the load's notes replace these. Only the load
     // tells standard error, once.
     ShowModelNotes(m_sourceNotes, false);
-    return true;
 }
 
 void Import3DMCommand::MakeLayerNamesUnique()
@@ -264,7 +262,7 @@ void Import3DMCommand::MakeLayerNamesUnique()
     }
 }
 
-bool Import3DMCommand::SplitModelIntoParts()
+void Import3DMCommand::SplitModelIntoParts()
 {
     const int count = static_cast<int>(m_layers.size());
     std::map<std::wstring, int> indexById;
@@ -368,7 +366,6 @@ bool Import3DMCommand::SplitModelIntoParts()
     if (!WritePlaceInfoFile(stage(placeInfoPath), records)) CannotWrite(placeInfoPath);
     std::wstring failed;
     if (!staged.Commit(failed)) CannotWrite(failed, staged.LastError());
-    return true;
 }
 
 std::wstring AskImportSourceFile()
