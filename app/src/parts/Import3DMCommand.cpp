@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "../data/DataLines.h"
 #include "merovant/CTarvikApp.h"
@@ -169,11 +170,11 @@ boost::intrusive_ptr<Ky::KymModel> MakePartModel(const std::vector<Ky::KymBody*>
     return part;
 }
 
-// The C run time's last error, read at once.
-std::wstring ErrnoText()
+// The C run time's text of an error number, by default of its last error, read at once.
+std::wstring ErrnoText(int code = errno)
 {
     std::wstring text;
-    Ky::ConvertMBS2Unicode(std::strerror(errno), text);
+    Ky::ConvertMBS2Unicode(std::strerror(code), text);
     return text;
 }
 
@@ -343,6 +344,11 @@ void Import3DMCommand::SplitModelIntoParts()
     // Every file goes to a temporary name first; they replace what the folder holds only once all are written.
     // Set by a caller rather than the dialog, the folder may not exist yet.
     if (!Ky::CreateDirectories(m_strOutputFolder)) CannotWrite(m_strOutputFolder, ErrnoText());
+    // CreateDirectories takes whatever stands at the path for the folder: a plain file there would fail only at the
+    // first part file, without its cause.
+    std::error_code folderError;
+    if (!std::filesystem::is_directory(kywin32::ToFsPath(m_strOutputFolder), folderError))
+        CannotWrite(m_strOutputFolder, ErrnoText(folderError ? folderError.value() : ENOTDIR));
     Ky::RemoveLeftoverTemporaries(kywin32::ToFsPath(m_strOutputFolder));
     StagedFiles staged;
     const auto stage = [&](const std::wstring& path) {
