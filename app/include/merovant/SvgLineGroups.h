@@ -6,7 +6,6 @@
 #include <kyhlr/HLRRecords.h>
 
 #include <array>
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,16 +25,11 @@ enum LineKind : int {
     kMoveLine = 6,
 };
 inline constexpr int kLineKindCount = 7;
-// The places of the settings' six line records (AppSetting::m_svg_lines_attr6): the four kinds the removal computes
-// at their kinds' places, then the move lines, then the balloons with their leaders.
-enum LineRecord : std::size_t {
-    kSilhouetteRecord = kSilhouetteLine,
-    kHiddenRecord = kHiddenLine,
-    kConcaveSharpRecord = kConcaveSharpLine,
-    kConvexSharpRecord = kConvexSharpLine,
-    kMoveLineRecord = 4,
-    kBalloonRecord = 5,
-};
+// The records of the kinds the removal computes stand at their kinds' places.
+static_assert(static_cast<int>(kSilhouetteRecord) == kSilhouetteLine &&
+              static_cast<int>(kHiddenRecord) == kHiddenLine &&
+              static_cast<int>(kConcaveSharpRecord) == kConcaveSharpLine &&
+              static_cast<int>(kConvexSharpRecord) == kConvexSharpLine);
 // The kinds' names, also the ids of their groups.
 extern const wchar_t* const LineKindNames[kLineKindCount];
 // Later groups paint over earlier ones: hidden, sunken_sharp, raised_sharp, silhouette, face, unknown, move_line.
