@@ -103,7 +103,7 @@ KyHLR::UserPolyline ReferenceLine(const KyHLR::ViewInfoCriteria& view)
 {
     ON_Xform inverse = view.m_projection * view.m_modelView;
     inverse.Invert();
-    return {{inverse * ON_3dPoint(-1, 1, 0), inverse * ON_3dPoint(1, -1, 0)}, LineKind(0)};
+    return {{inverse * ON_3dPoint(-1, 1, 0), inverse * ON_3dPoint(1, -1, 0)}, kSilhouetteLine};
 }
 
 std::uint64_t Digest(const std::string& text)
@@ -154,7 +154,8 @@ Drawing Draw(const boost::intrusive_ptr<Ky::KymModel>& model, const KyHLR::ViewI
         std::array<LineAttrs, 6> lines;
         for (LineAttrs& attrs : lines) attrs.bValid = true;
         out.strokes = strokes.size();
-        out.digest = Digest(MakeSvgDocument(MakeLineKindAttrs(lines), client, strokes, {}, lines[5], {}, TextAttrs()));
+        out.digest = Digest(
+            MakeSvgDocument(MakeLineKindAttrs(lines), client, strokes, {}, lines[kBalloonRecord], {}, TextAttrs()));
         out.ok = true;
     } catch (const std::exception& e) {
         out.reason = std::string("exception: ") + e.what();

@@ -2,12 +2,24 @@
 // The program's settings record, kept in "AppSetting.xml" in the per-user settings folder, and the
 // attribute titles handed to the workbook as "AttrTitle.csv".
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace boost::serialization {
 class access;
 }
+
+// The places of the six line records of AppSetting::m_svg_lines_attr6: the four kinds of line the hidden-line
+// removal computes, the move lines, the balloons with their leaders.
+enum LineRecord : std::size_t {
+    kSilhouetteRecord,
+    kHiddenRecord,
+    kConcaveSharpRecord,
+    kConvexSharpRecord,
+    kMoveLineRecord,
+    kBalloonRecord,
+};
 
 // One SVG line style; wsDisplay is copied with the record but never stored.
 struct LineAttrs {
@@ -52,7 +64,7 @@ public:
     std::vector<std::wstring> m_attr_titles;
     double m_svg_sharp_edge_angle = 120.0;
     double m_svg_balloon_radius = 18.0;
-    // 0 silhouette, 1 hidden, 2 concave sharp, 3 convex sharp, 4 move lines, 5 balloons and leaders.
+    // By LineRecord.
     std::array<LineAttrs, 6> m_svg_lines_attr6;
     TextAttrs m_svg_balloon_text_attrs;
 

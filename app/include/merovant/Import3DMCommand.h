@@ -30,14 +30,15 @@ public:
     // with the source model and then with the model opened from the part files.
     ModelNotes m_sourceNotes;
 
-    // Reads the source into a new model and shows it in the active document.
-    bool ReadImportSourceModel();
+    // Reads the source into a new model and shows it in the active document. A file that cannot be read throws
+    // std::runtime_error, one that cannot be converted Ky::KyxRhinoIOError; without an open 3D view it throws too.
+    void ReadImportSourceModel();
     // Unique, field-safe, visible layer names; std::runtime_error "error layer number" when a name runs out of numbers.
     void MakeLayerNamesUnique();
     // Writes the part files and the two CSV files, under temporary names that replace the folder's files only when
     // all are written; a model without parts throws "no body to import", a file that cannot be written throws,
     // naming it. Nothing in the folder changes when it throws.
-    bool SplitModelIntoParts();
+    void SplitModelIntoParts();
 
 protected:
     void OnCommand() override;

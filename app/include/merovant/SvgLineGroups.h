@@ -2,6 +2,7 @@
 // The SVG document of a line drawing: one styled group per line kind with a polyline per stroke, the balloon
 // circles and leaders, the balloon numbers, inside a root sized like the view's client area.
 #include <kyexchange/SvgExporter.h>
+#include <kyhlr/HLRCalcSilhouette.h>
 #include <kyhlr/HLRRecords.h>
 
 #include <array>
@@ -12,9 +13,23 @@
 #include "merovant/AppSetting.h"
 #include "merovant/PlaceData.h"
 
-// Index of a line kind; a stroke's type is its kind.
-using LineKind = int;
+// A line kind, also the index of its group; a stroke's type is its kind. The hidden-line removal's own types
+// (KyHLR::HLRStrokeType) with the two it never computes: "face", and the move lines it passes through as user lines.
+enum LineKind : int {
+    kSilhouetteLine = KyHLR::SILHOUETTE_LINE,
+    kHiddenLine = KyHLR::HIDDEN_LINE,
+    kConcaveSharpLine = KyHLR::CONCAVE_SHARP_LINE,
+    kConvexSharpLine = KyHLR::CONVEX_SHARP_LINE,
+    kFaceLine = 4,
+    kUnknownLine = KyHLR::OTHER_LINE,
+    kMoveLine = 6,
+};
 inline constexpr int kLineKindCount = 7;
+// The records of the kinds the removal computes stand at their kinds' places.
+static_assert(static_cast<int>(kSilhouetteRecord) == kSilhouetteLine &&
+              static_cast<int>(kHiddenRecord) == kHiddenLine &&
+              static_cast<int>(kConcaveSharpRecord) == kConcaveSharpLine &&
+              static_cast<int>(kConvexSharpRecord) == kConvexSharpLine);
 // The kinds' names, also the ids of their groups.
 extern const wchar_t* const LineKindNames[kLineKindCount];
 // Later groups paint over earlier ones: hidden, sunken_sharp, raised_sharp, silhouette, face, unknown, move_line.

@@ -95,7 +95,7 @@ void AppSetting::Reset()
     m_svg_sharp_edge_angle = 120.0;
     m_svg_balloon_radius = 18.0;
     for (std::size_t i = 0; i < m_svg_lines_attr6.size(); ++i) {
-        m_svg_lines_attr6[i].bValid = i != 1;
+        m_svg_lines_attr6[i].bValid = i != kHiddenRecord;
         m_svg_lines_attr6[i].wsStroke = L"black";
     }
     m_svg_balloon_text_attrs.wsStroke = L"none";

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "../data/DataLines.h"
 #include "merovant/CTarvikApp.h"
@@ -28,7 +29,6 @@
 #include "merovant/HighlightCommand.h"
 #include "merovant/InstancePath.h"
 #include "merovant/LoadSavePartsListCommand.h"
-#include "merovant/ModelNotes.h"
 #include "merovant/PartsAssy.h"
 #include "merovant/PartsDataResource.h"
 #include "merovant/PlaceData.h"
@@ -170,11 +170,11 @@ boost::intrusive_ptr<Ky::KymModel> MakePartModel(const std::vector<Ky::KymBody*>
     return part;
 }
 
-// The C run time's last error, read at once.
-std::wstring ErrnoText()
+// The C run time's text of an error number, by default of its last error, read at once.
+std::wstring ErrnoText(int code = errno)
 {
     std::wstring text;
-    Ky::ConvertMBS2Unicode(std::strerror(errno), text);
+    Ky::ConvertMBS2Unicode(std::strerror(code), text);
     return text;
 }
 
@@ -214,7 +214,7 @@ void Import3DMCommand::OnCommand()
     load.DoCommand();
 }
 
-bool Import3DMCommand::ReadImportSourceModel()
+void Import3DMCommand::ReadImportSourceModel()
 {
     boost::intrusive_ptr<Ky::KymModel> model = Ky::KymModel::CreateModel();
     const boost::intrusive_ptr<Ky::KymInstance> root = model->GetRootInstance();
@@ -237,7 +237,6 @@ bool Import3DMCommand::ReadImportSourceModel()
     // The source model stays shown when the split or the load fails; the load's notes replace these. Only the load
     // tells standard error, once.
     ShowModelNotes(m_sourceNotes, false);
-    return true;
 }
 
 void Import3DMCommand::MakeLayerNamesUnique()
@@ -264,7 +263,7 @@ void Import3DMCommand::MakeLayerNamesUnique()
     }
 }
 
-bool Import3DMCommand::SplitModelIntoParts()
+void Import3DMCommand::SplitModelIntoParts()
 {
     const int count = static_cast<int>(m_layers.size());
     std::map<std::wstring, int> indexById;
@@ -345,6 +344,11 @@ bool Import3DMCommand::SplitModelIntoParts()
     // Every file goes to a temporary name first; they replace what the folder holds only once all are written.
     // Set by a caller rather than the dialog, the folder may not exist yet.
     if (!Ky::CreateDirectories(m_strOutputFolder)) CannotWrite(m_strOutputFolder, ErrnoText());
+    // CreateDirectories takes whatever stands at the path for the folder: a plain file there would fail only at the
+    // first part file, without its cause.
+    std::error_code folderError;
+    if (!std::filesystem::is_directory(kywin32::ToFsPath(m_strOutputFolder), folderError))
+        CannotWrite(m_strOutputFolder, ErrnoText(folderError ? folderError.value() : ENOTDIR));
     Ky::RemoveLeftoverTemporaries(kywin32::ToFsPath(m_strOutputFolder));
     StagedFiles staged;
     const auto stage = [&](const std::wstring& path) {
@@ -368,7 +372,6 @@ bool Import3DMCommand::SplitModelIntoParts()
     if (!WritePlaceInfoFile(stage(placeInfoPath), records)) CannotWrite(placeInfoPath);
     std::wstring failed;
     if (!staged.Commit(failed)) CannotWrite(failed, staged.LastError());
-    return true;
 }
 
 std::wstring AskImportSourceFile()

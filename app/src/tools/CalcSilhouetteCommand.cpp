@@ -236,10 +236,10 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     m_timings = Timings();
     const AddSeconds total(m_timings.total);
     KyHLR::ProjectorCriteria criteria;
-    criteria.m_bSilhouette = lines[0].bValid;
-    criteria.m_bHiddenLine = lines[1].bValid;
-    criteria.m_bConcaveSharpEdge = lines[2].bValid;
-    criteria.m_bConvexSharpEdge = lines[3].bValid;
+    criteria.m_bSilhouette = lines[kSilhouetteRecord].bValid;
+    criteria.m_bHiddenLine = lines[kHiddenRecord].bValid;
+    criteria.m_bConcaveSharpEdge = lines[kConcaveSharpRecord].bValid;
+    criteria.m_bConvexSharpEdge = lines[kConvexSharpRecord].bValid;
     criteria.m_bPerFaceMesh = false;
     criteria.m_dSharpEdgeAngle = sharpEdgeAngle;
 
@@ -281,13 +281,14 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
         std::vector<CPoint> corners{CPoint(client.left, client.top), CPoint(client.right, client.bottom)};
         std::vector<ON_3dPoint> world;
         view->GetWindowRenderingContext()->CalcScreenToWorld(corners, world);
-        userLines.push_back({world, LineKind(0)});
+        // Its kind is never drawn: the reference line is taken out once the strokes are mapped.
+        userLines.push_back({world, kSilhouetteLine});
     }
     if (const boost::intrusive_ptr<Ky::KymBody> workBody = GetOrCreateChildBody(model, false))
         for (const auto& shape : workBody->GetShapes()) {
             if (!Ky::IsKindOfModelClass(*shape, RUNTIME_CLASS(Ky::KymPolyline)) || !shape->IsVisible()) continue;
             const auto& points = static_cast<const Ky::KymPolyline&>(*shape).GetPoints();
-            if (points.size() == 2) userLines.push_back({points, LineKind(6)});
+            if (points.size() == 2) userLines.push_back({points, kMoveLine});
         }
 
     std::vector<KyHLR::StrokeLine> strokes;
@@ -322,8 +323,8 @@ bool CalcSilhouetteCommand::CalcSilhouetteSvg(const std::wstring& path, double r
     std::vector<std::shared_ptr<Ky::SvgTextElement>> balloonTexts;
     MakeBalloonElements(records, radius, balloons, balloonTexts);
     std::wstring cause;
-    if (!SaveSvgFile(path, MakeLineKindAttrs(lines), client, strokes, balloons, lines[5], balloonTexts, textAttrs,
-                     &cause)) {
+    if (!SaveSvgFile(path, MakeLineKindAttrs(lines), client, strokes, balloons, lines[kBalloonRecord], balloonTexts,
+                     textAttrs, &cause)) {
         ShowSvgMessage(IDS_SVG_SAVE_FAILED, path + L": " + cause);
         return false;
     }

@@ -13,7 +13,8 @@
 
 const wchar_t* const LineKindNames[kLineKindCount] = {L"silhouette", L"hidden", L"sunken_sharp", L"raised_sharp",
                                                       L"face",       L"unknown", L"move_line"};
-const LineKind kLineKindWritingOrder[kLineKindCount] = {1, 2, 3, 0, 4, 5, 6};
+const LineKind kLineKindWritingOrder[kLineKindCount] = {kHiddenLine, kConcaveSharpLine, kConvexSharpLine, kSilhouetteLine,
+                                                        kFaceLine,   kUnknownLine,      kMoveLine};
 
 namespace {
 
@@ -41,9 +42,9 @@ LineKindAttrs MakeLineKindAttrs(const std::array<LineAttrs, 6>& lines)
         record.bValid = true;
         return record;
     };
-    LineKindAttrs kinds;  // 4 and 5 stay new records, not valid
-    for (std::size_t i = 0; i < 4; ++i) kinds[i] = computed(lines[i]);
-    kinds[6] = computed(lines[4]);
+    LineKindAttrs kinds;  // face and unknown stay new records, not valid
+    for (std::size_t i = kSilhouetteRecord; i <= kConvexSharpRecord; ++i) kinds[i] = computed(lines[i]);
+    kinds[kMoveLine] = computed(lines[kMoveLineRecord]);
     return kinds;
 }
 

@@ -155,19 +155,20 @@ BOOL SvgSettingDialog::OnInitDialog()
     m_general.m_dSharpEdgeAngle = settings.m_svg_sharp_edge_angle;
     m_general.UpdateData(FALSE);
 
-    for (int i = 0; i < static_cast<int>(m_attributes.size()); ++i) {
-        SvgSettingAttribute& page = m_attributes[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < m_attributes.size(); ++i) {
+        SvgSettingAttribute& page = m_attributes[i];
         page.Create(SvgSettingAttribute::IDD, &m_tab);
         page.MoveWindow(&area);
         // The move-line and balloon records are switched in the settings only.
-        page.SetupControls(i < 4 ? LoadText(IDS_SVG_TAB_FIRST + 1 + static_cast<UINT>(i)) : CString(), i == 5);
-        const LineAttrs& record = settings.m_svg_lines_attr6[static_cast<std::size_t>(i)];
+        page.SetupControls(i <= kConvexSharpRecord ? LoadText(IDS_SVG_TAB_FIRST + 1 + static_cast<UINT>(i)) : CString(),
+                           i == kBalloonRecord);
+        const LineAttrs& record = settings.m_svg_lines_attr6[i];
         page.m_nExtract = record.bValid ? BST_CHECKED : BST_UNCHECKED;
         const std::wstring* strings[] = {&record.wsStroke,         &record.wsStrokeWidth,    &record.wsStrokeDashArray,
                                          &record.wsStrokeDashOffset, &record.wsStrokeLineCap, &record.wsStrokeLineJoin,
                                          &record.wsStrokeMiterLimit};
         for (std::size_t s = 0; s < 7; ++s) page.m_texts[s] = ToCString(*strings[s]);
-        if (i == 5) {
+        if (i == kBalloonRecord) {
             page.m_texts[7] = ToCString(settings.m_svg_balloon_text_attrs.wsStroke);
             page.m_texts[8] = ToCString(settings.m_svg_balloon_text_attrs.wsFill);
             page.m_texts[9] = ToCString(settings.m_svg_balloon_text_attrs.wsFontFamily);
@@ -218,7 +219,7 @@ void SvgSettingDialog::OnOK()
                                    &record.wsStrokeMiterLimit};
         for (std::size_t s = 0; s < 7; ++s) *strings[s] = ToWString(page.m_texts[s]);
         settings.m_svg_lines_attr6[i] = record;
-        if (i == 5) {
+        if (i == kBalloonRecord) {
             settings.m_svg_balloon_text_attrs.wsStroke = ToWString(page.m_texts[7]);
             settings.m_svg_balloon_text_attrs.wsFill = ToWString(page.m_texts[8]);
             settings.m_svg_balloon_text_attrs.wsFontFamily = ToWString(page.m_texts[9]);

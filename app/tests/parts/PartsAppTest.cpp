@@ -372,6 +372,16 @@ APP_X_TEST(Parts, FailedWritesAndReadsStopTheImportNamingTheFile)
     // The part file that was written before is not left behind, under its name or a temporary one.
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "csv"), fs::directory_iterator()), 1);
 
+    // A plain file where the folder should be: the folder is named, with why, and the file stays as it was.
+    {
+        std::ofstream(tmp / "plain") << "kept";
+    }
+    const std::wstring folderError = Import(tmp / "one.3dm", tmp / "plain");
+    EXPECT_NE(folderError.find(L"cannot write file\n" + Wide(tmp / "plain") + L": Not a directory"), std::wstring::npos)
+        << QString::fromStdWString(folderError).toStdString();
+    std::ifstream plain(tmp / "plain");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(plain), {}), "kept");
+
     // A missing source: the reader's text, and the document untouched.
     const std::wstring title = Doc()->GetTitle().GetString();
     const std::wstring missing = Import(tmp / "missing.3dm", tmp / "out");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "kygeometry/KyaNurbsCurve.h"
@@ -90,7 +91,7 @@ void DrawRecords(KyvVboManager* mgr, unsigned int mode, unsigned int k, Subset s
 {
     if (!mgr) throw std::runtime_error("not drawing");
     KyvVboHolder* vertex = vertexVbo ? vertexVbo.get_ptr() : nullptr;
-    boost::optional<Records> records;
+    std::optional<Records> records;
     if (!vertex || !vertex->IsValid()) {
         records.emplace(build());
         if (records->Count() == 0) return;

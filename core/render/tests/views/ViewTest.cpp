@@ -165,6 +165,9 @@ public:
         if (view) Size(view, 400, 300);
         return view;
     }
+    // The unit box in such a view, shown on the screen and with a camera that moves at once; null, the failure
+    // recorded, when the view does not open or show.
+    TestView* OpenShownUnitBox();
     // Sizes the view's client area through its child frame.
     static void Size(KyvView* view, int width, int height) { SizeViewClient(view, width, height, 0); }
     static void Paint(KyvView* view)
@@ -213,6 +216,22 @@ boost::intrusive_ptr<Ky::KymMesh> AddBox(Ky::KymModel& model, const ON_BoundingB
 boost::intrusive_ptr<Ky::KymMesh> AddUnitBox()
 {
     return AddBox(*TheModel(), ON_BoundingBox(ON_3dPoint(-1, -1, -1), ON_3dPoint(1, 1, 1)));
+}
+
+TestView* ViewFixture::OpenShownUnitBox()
+{
+    AddUnitBox();
+    TestView* view = Open();
+    if (!view) {
+        ADD_FAILURE() << "the view did not open";
+        return nullptr;
+    }
+    if (!Exposed(view)) {
+        ADD_FAILURE() << "the view was not shown";
+        return nullptr;
+    }
+    view->SetAnimateTime(0);
+    return view;
 }
 
 int Red(QRgb c) { return qRed(c); }
@@ -369,11 +388,8 @@ TEST(ViewChild, ScreenLengthsInTheModelByProjection)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    AddUnitBox();
-    TestView* view = fx.Open();
+    TestView* view = fx.OpenShownUnitBox();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(ViewFixture::Exposed(view));
-    view->SetAnimateTime(0);
     for (bool perspective : {false, true}) {
         view->SetPerspectiveMode(perspective, true);
         view->Drawer().tenPixels = -1;
@@ -489,11 +505,8 @@ TEST(ViewChild, BoxFromDirectionSixShowsThreeLitFacesOverTheGradientWithTheTripo
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    AddUnitBox();
-    TestView* view = fx.Open();
+    TestView* view = fx.OpenShownUnitBox();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(ViewFixture::Exposed(view));
-    view->SetAnimateTime(0);
     ASSERT_TRUE(view->ChangeViewDirection(Ky::VIEW_ISO));
     ViewFixture::Paint(view);
     QImage shot = ViewFixture::Grab(view, "view-box-direction6");
@@ -912,11 +925,8 @@ TEST(ViewChild, OcclusionBranchesAgree)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    AddUnitBox();
-    TestView* view = fx.Open();
+    TestView* view = fx.OpenShownUnitBox();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(ViewFixture::Exposed(view));
-    view->SetAnimateTime(0);
     struct Case {
         const char* what;
         ON_BoundingBox box;
@@ -1519,12 +1529,9 @@ TEST(ViewChild, AWheelZoomShowsTheFocusCrossInOneFrame)
 {
     if (!IsChild()) GTEST_SKIP() << "runs in a child process";
     ViewFixture fx;
-    AddUnitBox();
-    TestView* view = fx.Open();
+    TestView* view = fx.OpenShownUnitBox();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(ViewFixture::Exposed(view));
     QtInput input(view);
-    view->SetAnimateTime(0);
     view->ChangeViewDirection(Ky::VIEW_FRONT);
     view->SetFocusPoint(ON_3dPoint(0, 0, 0));
     ViewFixture::Paint(view);
