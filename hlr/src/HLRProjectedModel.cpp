@@ -13,7 +13,7 @@
 #include "kyhlr/HLRHidingContext.h"
 #include "kyhlr/LargeBlockCache.h"
 
-#include "HLRFreedMemory.h"
+#include "kyfoundation/FreedMemory.h"
 #include "HLRTriangleStorage.h"
 
 namespace KyHLR {
@@ -535,7 +535,7 @@ void HLRProjectedModel::mainProcess()
     // them to, heap pages included.
     if (total * sizeof(HLRProjectedTriangle*) < WindowQuery::Imple::LargeBlockCache::kSmallestBlock &&
         WindowQuery::Imple::LargeBlockCache::stopKeeping())
-        handFreedMemoryBack();
+        Ky::HandFreedMemoryBack();
     WindowQuery::Imple::LargeVector<HLRProjectedTriangle*> elements(total);
     std::size_t offset = 0;
     for (auto const& data : m_triangleData) {

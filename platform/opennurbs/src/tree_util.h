@@ -47,6 +47,18 @@ public:
         Kept() += BlockSize(size_class);
     }
 
+    // Frees every kept block.
+    static void Release()
+    {
+        std::vector<Block> gone[Sizes];
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            for (int c = 0; c < Sizes; c++)
+                gone[c].swap(Blocks()[c]);
+            Kept() = 0;
+        }
+    }
+
 private:
     static constexpr std::size_t MaxKept = std::size_t(256) << 20;
     static std::mutex& Mutex()
