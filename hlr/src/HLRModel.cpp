@@ -15,8 +15,8 @@
 #include "kyhlr/HLRCoincidentPoints.h"
 #include "kyhlr/HLRError.h"
 
-#include "kyfoundation/FreedMemory.h"
 #include "HLRTriangleStorage.h"
+#include "kyfoundation/FreedMemory.h"
 
 namespace KyHLR {
 

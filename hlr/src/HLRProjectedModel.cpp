@@ -13,8 +13,8 @@
 #include "kyhlr/HLRHidingContext.h"
 #include "kyhlr/LargeBlockCache.h"
 
-#include "kyfoundation/FreedMemory.h"
 #include "HLRTriangleStorage.h"
+#include "kyfoundation/FreedMemory.h"
 
 namespace KyHLR {
 

@@ -328,11 +328,13 @@ void KyvRenderingContext::DrawMesh(const KyaMeshPrimitive* mesh, Subset triangle
         Records records(normal != Binding::None, color != Binding::None, texture, indexed ? 0 : count * 3);
         if (!indexed) {
             for (std::size_t t = first; t < last; ++t)
-                for (int c = 0; c < 3; ++c) write(records.At((t - first) * 3 + static_cast<std::size_t>(c)), keyOf(t, c));
+                for (int c = 0; c < 3; ++c)
+                    write(records.At((t - first) * 3 + static_cast<std::size_t>(c)), keyOf(t, c));
             return records;
         }
-        ShareCornerRecords(count, [&](std::size_t corner) { return keyOf(first + corner / 3, static_cast<int>(corner % 3)); },
-                           records, write);
+        ShareCornerRecords(
+            count, [&](std::size_t corner) { return keyOf(first + corner / 3, static_cast<int>(corner % 3)); }, records,
+            write);
         return records;
     });
 }

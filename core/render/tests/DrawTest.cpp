@@ -101,8 +101,8 @@ TEST_F(DrawTest, AKeptBufferHoldsEachDistinctCornerOnce)
         KyaMeshPrimitive::VertexArray{{-0.9, -0.9, 0}, {0.9, -0.9, 0}, {0.9, 0.9, 0}, {-0.9, 0.9, 0}}));
     const std::vector<Tri> triangles{{{0, 1, 2}}, {{0, 2, 3}}};
     mesh->SetVertexIndexArray(std::make_shared<KyaMeshPrimitive::TriangleArray>(triangles));
-    mesh->SetColorArray(std::make_shared<KyaMeshPrimitive::ColorArray>(KyaMeshPrimitive::ColorArray{
-        Opaque(255, 0, 0), Opaque(0, 255, 0), Opaque(0, 0, 255), Opaque(250, 200, 10)}));
+    mesh->SetColorArray(std::make_shared<KyaMeshPrimitive::ColorArray>(
+        KyaMeshPrimitive::ColorArray{Opaque(255, 0, 0), Opaque(0, 255, 0), Opaque(0, 0, 255), Opaque(250, 200, 10)}));
     mesh->SetColorIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(triangles));
     auto picture = [this] {
         std::vector<std::uint32_t> pixels;

@@ -54,8 +54,7 @@ public:
         std::vector<Block> gone[Sizes];
         {
             std::lock_guard<std::mutex> lock(Mutex());
-            for (int c = 0; c < Sizes; c++)
-                gone[c].swap(Blocks()[c]);
+            for (int c = 0; c < Sizes; c++) gone[c].swap(Blocks()[c]);
             Kept() = 0;
         }
     }
