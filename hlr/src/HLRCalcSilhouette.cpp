@@ -9,7 +9,7 @@
 #include "kyhlr/HLRPolyAlgo.h"
 #include "kyhlr/HLRPostProcessor.h"
 
-#include "HLRFreedMemory.h"
+#include "kyfoundation/FreedMemory.h"
 
 namespace KyHLR {
 
@@ -52,7 +52,7 @@ bool runOnOwnModel(Build const& build, ProjectorCriteria const& criteria, ViewIn
         ok = CalcSilhouetteCore(criteria, viewInfo.m_modelView, viewInfo.m_projection, viewInfo.m_dNear,
                                 viewInfo.m_dFar, viewInfo.m_viewport, model, userLines, strokes, callback);
     }
-    handFreedMemoryBack();
+    Ky::HandFreedMemoryBack();
     return ok;
 }
 

@@ -15,8 +15,8 @@
 #include "kyhlr/HLRCoincidentPoints.h"
 #include "kyhlr/HLRError.h"
 
-#include "HLRFreedMemory.h"
 #include "HLRTriangleStorage.h"
+#include "kyfoundation/FreedMemory.h"
 
 namespace KyHLR {
 
@@ -314,7 +314,7 @@ void HLRModel::releaseTriangles()
         for (HLRFace& face : shell.m_faces) std::vector<HLRTriangle*>().swap(face.m_triangles);
         for (HLRFreeEdge& edge : shell.m_freeEdges) std::vector<ON_3dPoint>().swap(edge.m_points);
     }
-    handFreedMemoryBack();
+    Ky::HandFreedMemoryBack();
 }
 
 void HLRModel::buildTriangleData()

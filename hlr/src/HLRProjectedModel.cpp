@@ -13,8 +13,8 @@
 #include "kyhlr/HLRHidingContext.h"
 #include "kyhlr/LargeBlockCache.h"
 
-#include "HLRFreedMemory.h"
 #include "HLRTriangleStorage.h"
+#include "kyfoundation/FreedMemory.h"
 
 namespace KyHLR {
 
@@ -535,7 +535,7 @@ void HLRProjectedModel::mainProcess()
     // them to, heap pages included.
     if (total * sizeof(HLRProjectedTriangle*) < WindowQuery::Imple::LargeBlockCache::kSmallestBlock &&
         WindowQuery::Imple::LargeBlockCache::stopKeeping())
-        handFreedMemoryBack();
+        Ky::HandFreedMemoryBack();
     WindowQuery::Imple::LargeVector<HLRProjectedTriangle*> elements(total);
     std::size_t offset = 0;
     for (auto const& data : m_triangleData) {

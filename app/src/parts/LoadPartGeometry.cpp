@@ -3,6 +3,7 @@
 #include <kyexchange/KyxObjImporter.h>
 #include <kyexchange/KyxRhinoIO.h>
 #include <kyexchange/KyxStlImporter.h>
+#include <kyfoundation/FreedMemory.h>
 #include <kyfoundation/ParallelPolicy.h>
 #include <kyfoundation/Path.h>
 #include <kyfoundation/Strings.h>
@@ -125,6 +126,9 @@ PreparedParts PrepareRhinoParts(const std::vector<std::shared_ptr<PartsAssy>>& e
             ++done;
         }
     });
+    // The trees' kept blocks and the workers' freed scratch go back to the system before the meshes are drawn.
+    ON_CurveTree::ReleaseCachedBlocks();
+    Ky::HandFreedMemoryBack();
     // The progress dialog's windows are freed at idle time, and a load is one long command: without this later
     // dialogs, wait cursors and clicks still meet its windows.
     if (CWinThread* thread = AfxGetThread()) thread->OnIdle(1);

@@ -187,6 +187,7 @@ void KyvModelDrawer::DrawMeshPrimitivePick(const KyaMeshPrimitive* primitive, Me
                 indices.reserve(6 * static_cast<std::size_t>(range.second - range.first));
                 for (unsigned j = 0; j < range.second - range.first; ++j)
                     for (unsigned k : {0u, 1u, 1u, 2u, 2u, 0u}) indices.push_back(3 * j + k);
+                VboUtils::CornersToRecords(vbo, cache.chunkHolders[i], indices);
                 cache.edgeIndexHolders[i] = VboUtils::CreateIndexVbo(vbo, indices);
             }
             VboUtils::Draw(vbo, GL_LINES, cache.chunkHolders[i], cache.edgeIndexHolders[i]);

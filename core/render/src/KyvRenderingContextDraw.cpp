@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "kygeometry/KyaNurbsCurve.h"
 #include "kyrender/KyvVboManager.h"
@@ -66,14 +67,26 @@ public:
     };
 
     Cursor At(std::size_t record) { return Cursor(m_bytes.data() + record * m_stride); }
+    // One more record at the end.
+    Cursor Add()
+    {
+        const std::size_t record = m_header.GetElementCount();
+        m_header.SetElementCount(record + 1);
+        m_bytes.resize(m_bytes.size() + m_stride);
+        return At(record);
+    }
     const KyvVboHeader& Header() const { return m_header; }
     const void* Data() const { return m_bytes.data(); }
     std::size_t Count() const { return m_header.GetElementCount(); }
+    // The record of every corner when the records are shared by corners (empty: each record is one corner).
+    std::vector<unsigned int>& Corners() { return m_corners; }
+    const std::vector<unsigned int>& Corners() const { return m_corners; }
 
 private:
     KyvVboHeader m_header;
     std::size_t m_stride = 0;
     std::vector<unsigned char> m_bytes;
+    std::vector<unsigned int> m_corners;
 };
 
 // The primitives first to second - 1 of n.
@@ -95,7 +108,10 @@ void DrawRecords(KyvVboManager* mgr, unsigned int mode, unsigned int k, Subset s
     if (!vertex || !vertex->IsValid()) {
         records.emplace(build());
         if (records->Count() == 0) return;
-        if (vertex) *vertex = VboUtils::CreateVertexVbo(mgr, records->Header(), records->Data());
+        if (vertex && !records->Corners().empty())
+            *vertex = VboUtils::CreateIndexedVertexVbo(mgr, records->Header(), records->Data(), records->Corners());
+        else if (vertex)
+            *vertex = VboUtils::CreateVertexVbo(mgr, records->Header(), records->Data());
     }
     const bool fromHolder = vertex != nullptr;
     const VboUtils::ClientArrays client{records ? &records->Header() : nullptr, records ? records->Data() : nullptr};
@@ -123,6 +139,7 @@ void DrawRecords(KyvVboManager* mgr, unsigned int mode, unsigned int k, Subset s
         for (unsigned int t : ids) add(t);
     }
     if (indices.empty()) return;
+    if (fromHolder) VboUtils::CornersToRecords(mgr, *vertex, indices);
     if (indexVbo) {
         *indexVbo = VboUtils::CreateIndexVbo(mgr, indices);
         return draw(*indexVbo);
@@ -148,6 +165,54 @@ std::size_t IndexAt(const KyaMeshPrimitive::IndexArray& index, Binding binding, 
 {
     if (binding == Binding::PerFace) return boost::get<std::vector<std::size_t>>(index)[t];
     return boost::get<std::vector<KyaMeshPrimitive::TriangleIndex>>(index)[t].index[c];
+}
+
+// What makes a mesh corner's record: its vertex and the indices of its normal, colour and texture point.
+struct CornerKey {
+    std::size_t vertex, normal, color, uv;
+    bool operator==(const CornerKey&) const = default;
+};
+
+// Gives each distinct key of corners 0 to 3 * triangles - 1 one record (in the order first met) and every corner its
+// record. The records of one vertex are chained from the vertex's slot: in a table over the vertices in use, or in a
+// hash map where those are spread far wider than the corners (a face of a large body), so the pass is linear in
+// the corners.
+template <class KeyOf, class Write>
+void ShareCornerRecords(std::size_t triangles, KeyOf keyOf, Records& records, Write write)
+{
+    constexpr unsigned int kNone = ~0u;
+    const std::size_t corners = 3 * triangles;
+    if (corners == 0) return;
+    std::size_t low = keyOf(0).vertex, high = low;
+    for (std::size_t k = 1; k < corners; ++k) {
+        const std::size_t v = keyOf(k).vertex;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    const bool dense = high - low < 2 * corners + 1024;
+    std::vector<unsigned int> table(dense ? high - low + 1 : 0, kNone);
+    std::unordered_map<std::size_t, unsigned int> spread;
+    auto slotOf = [&](std::size_t vertex) -> unsigned int& {
+        return dense ? table[vertex - low] : spread.try_emplace(vertex, kNone).first->second;
+    };
+    std::vector<unsigned int> next;
+    std::vector<CornerKey> keys;
+    std::vector<unsigned int>& out = records.Corners();
+    out.resize(corners);
+    for (std::size_t k = 0; k < corners; ++k) {
+        const CornerKey key = keyOf(k);
+        unsigned int& slot = slotOf(key.vertex);
+        unsigned int r = slot;
+        while (r != kNone && !(keys[r] == key)) r = next[r];
+        if (r == kNone) {
+            r = static_cast<unsigned int>(keys.size());
+            keys.push_back(key);
+            next.push_back(slot);
+            slot = r;
+            write(records.Add(), key);
+        }
+        out[k] = r;
+    }
 }
 
 // The count rule of line and point attributes: a given attribute must match the positions.
@@ -230,6 +295,7 @@ void KyvRenderingContext::DrawMesh(const KyaMeshPrimitive* mesh, Subset triangle
         const auto faces = mesh->GetVertexIndexArray();
         if (!vertices || vertices->empty() || !faces || faces->empty()) return;
     }
+    const bool indexed = vertexVbo.has_value();
     DrawRecords(GetVboMan(), GL_TRIANGLES, 3, triangles, vertexVbo, indexVbo, range, [&] {
         const auto vertices = mesh->GetVertexArray();
         const auto faces = mesh->GetVertexIndexArray();
@@ -245,16 +311,31 @@ void KyvRenderingContext::DrawMesh(const KyaMeshPrimitive* mesh, Subset triangle
         const Binding normal = BindingOf(normalIndex, normals != nullptr, first, count);
         const Binding color = BindingOf(colorIndex, colors != nullptr, first, count);
         const bool texture = uvs && uvIndex && uvIndex->size() > first && std::min(uvIndex->size() - first, count) == count;
-        Records records(normal != Binding::None, color != Binding::None, texture, count * 3);
-        for (std::size_t t = first; t < last; ++t) {
-            for (int c = 0; c < 3; ++c) {
-                auto cursor = records.At((t - first) * 3 + static_cast<std::size_t>(c));
-                cursor.Xyz(vertices->at((*faces)[t].index[c]));
-                if (normal != Binding::None) cursor.Xyz(normals->at(IndexAt(*normalIndex, normal, t, c)));
-                if (color != Binding::None) cursor.Rgba(colors->at(IndexAt(*colorIndex, color, t, c)));
-                if (texture) cursor.Uv(uvs->at((*uvIndex)[t].index[c]));
-            }
+        auto write = [&](Records::Cursor cursor, const CornerKey& key) {
+            cursor.Xyz(vertices->at(key.vertex));
+            if (normal != Binding::None) cursor.Xyz(normals->at(key.normal));
+            if (color != Binding::None) cursor.Rgba(colors->at(key.color));
+            if (texture) cursor.Uv(uvs->at(key.uv));
+        };
+        auto keyOf = [&](std::size_t t, int c) {
+            CornerKey key{(*faces)[t].index[c], 0, 0, 0};
+            if (normal != Binding::None) key.normal = IndexAt(*normalIndex, normal, t, c);
+            if (color != Binding::None) key.color = IndexAt(*colorIndex, color, t, c);
+            if (texture) key.uv = (*uvIndex)[t].index[c];
+            return key;
+        };
+        // A buffer to keep holds each distinct corner once, drawn through corner elements; one drawn and dropped
+        // holds every corner.
+        Records records(normal != Binding::None, color != Binding::None, texture, indexed ? 0 : count * 3);
+        if (!indexed) {
+            for (std::size_t t = first; t < last; ++t)
+                for (int c = 0; c < 3; ++c)
+                    write(records.At((t - first) * 3 + static_cast<std::size_t>(c)), keyOf(t, c));
+            return records;
         }
+        ShareCornerRecords(
+            count, [&](std::size_t corner) { return keyOf(first + corner / 3, static_cast<int>(corner % 3)); }, records,
+            write);
         return records;
     });
 }

@@ -163,6 +163,20 @@ void KyvVboManager::SetBufferSubData(unsigned int name, unsigned int target, lon
     glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
 }
 
+void KyvVboManager::GetBufferSubData(unsigned int name, unsigned int target, long long offset, long long size,
+                                     void* data)
+{
+    if (name == 0 || name == kDisabled || (target != GL_ARRAY_BUFFER && target != GL_ELEMENT_ARRAY_BUFFER))
+        throw std::runtime_error("invalid vbo bind");
+    if (!IsValidName(name)) throw std::runtime_error("invalid vbo");
+    unsigned int& bound = target == GL_ARRAY_BUFFER ? m_arrayBuffer : m_elementBuffer;
+    if (bound != name) {
+        glBindBuffer(target, name);
+        bound = name;
+    }
+    glGetBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size), data);
+}
+
 bool KyvVboManager::BindBufferAndSetClientState(unsigned int name, Type type)
 {
     ++m_counts[type];
@@ -346,6 +360,16 @@ void SetPointers(KyvVboManager* mgr, const ClientArrays& arrays)
 
 void SetPointers(KyvVboManager* mgr, const KyvVboHolder& vbo) { SetPointers(mgr, vbo.GetHeader(), vbo.GetName(), nullptr); }
 
+void DrawCorners(KyvVboManager* mgr, unsigned int mode, const KyvVboHolder& corners, const Range& range)
+{
+    const auto* entry = corners.GetHeader().Find(GL_INDEX_ARRAY);
+    if (!entry) throw std::runtime_error("index array not found in vbo");
+    const int first = range ? range->first : 0;
+    const int count = range ? range->second : static_cast<int>(corners.GetHeader().GetElementCount());
+    const std::uintptr_t offset = static_cast<std::uintptr_t>(first) * KyvVboHeader::GetTypeSize(entry->dataType);
+    mgr->DrawElements(corners.GetName(), mode, count, entry->dataType, reinterpret_cast<const void*>(offset));
+}
+
 void DrawRange(KyvVboManager* mgr, unsigned int mode, const KyvVboHeader& header, const Range& range)
 {
     if (range)
@@ -387,6 +411,48 @@ KyvVboHolder CreateVertexVbo(KyvVboManager* mgr, const KyvVboHeader& header, con
     return holder;
 }
 
+KyvVboHolder CreateIndexedVertexVbo(KyvVboManager* mgr, const KyvVboHeader& header, const void* records,
+                                    const std::vector<unsigned int>& corners)
+{
+    KyvVboHolder holder = CreateVertexVbo(mgr, header, records);
+    KyvVboHolder elements = mgr->CreateVbo();
+    if (header.GetElementCount() <= 65536) {
+        const std::vector<std::uint16_t> narrow(corners.begin(), corners.end());
+        elements.SetHeader(KyvVboHeader({{GL_INDEX_ARRAY, GL_UNSIGNED_SHORT, 1}}, narrow.size()));
+        mgr->SetBufferData(elements.GetName(), GL_ELEMENT_ARRAY_BUFFER, static_cast<long long>(narrow.size() * 2),
+                           narrow.data(), GL_STATIC_DRAW);
+    } else {
+        elements.SetHeader(KyvVboHeader({{GL_INDEX_ARRAY, GL_UNSIGNED_INT, 1}}, corners.size()));
+        mgr->SetBufferData(elements.GetName(), GL_ELEMENT_ARRAY_BUFFER, static_cast<long long>(corners.size() * 4),
+                           corners.data(), GL_STATIC_DRAW);
+    }
+    holder.SetCorners(std::move(elements));
+    return holder;
+}
+
+void CornersToRecords(KyvVboManager* mgr, const KyvVboHolder& vbo, std::vector<unsigned int>& indices)
+{
+    const KyvVboHolder* corners = vbo.GetCorners();
+    if (!corners || indices.empty()) return;
+    const std::uint64_t count = corners->GetHeader().GetElementCount();
+    const auto* entry = corners->GetHeader().Find(GL_INDEX_ARRAY);
+    if (!entry) throw std::runtime_error("index array not found in vbo");
+    // Read back from the buffer: the drawing keeps no copy of it.
+    auto translate = [&](auto zero) {
+        std::vector<decltype(zero)> read(count);
+        mgr->GetBufferSubData(corners->GetName(), GL_ELEMENT_ARRAY_BUFFER, 0,
+                              static_cast<long long>(count * sizeof zero), read.data());
+        for (unsigned int& i : indices) {
+            if (i >= count) throw std::runtime_error("invalid size");
+            i = read[i];
+        }
+    };
+    if (entry->dataType == GL_UNSIGNED_SHORT)
+        translate(std::uint16_t());
+    else
+        translate(std::uint32_t());
+}
+
 void Draw(KyvVboManager* mgr, unsigned int mode, const ClientArrays& arrays, const Range& range)
 {
     SetPointers(mgr, arrays);
@@ -414,7 +480,10 @@ void Draw(KyvVboManager* mgr, unsigned int mode, const KyvVboHolder& vbo, const 
 void Draw(KyvVboManager* mgr, unsigned int mode, const KyvVboHolder& vbo, const Range& range)
 {
     SetPointers(mgr, vbo);
-    DrawRange(mgr, mode, vbo.GetHeader(), range);
+    if (const KyvVboHolder* corners = vbo.GetCorners())
+        DrawCorners(mgr, mode, *corners, range);
+    else
+        DrawRange(mgr, mode, vbo.GetHeader(), range);
 }
 
 void Draw(KyvVboManager* mgr, unsigned int mode, const KyvVboHolder& vbo, const std::vector<unsigned int>& indices)

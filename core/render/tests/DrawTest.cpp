@@ -91,6 +91,67 @@ TEST_F(DrawTest, RangeAndSubsetDrawOnlyTheChosenTriangles)
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(StripDrawn(*m_target, i, 8)) << i;
 }
 
+// A kept buffer holds each distinct corner once and is drawn through corner elements: the picture is the one drawn
+// from client memory corner by corner, and a subset's index buffer names the records of its corners.
+TEST_F(DrawTest, AKeptBufferHoldsEachDistinctCornerOnce)
+{
+    // A square of two triangles over four shared vertices, coloured per vertex (the colours blend over it).
+    MeshPtr mesh(new Ky::KyaMesh);
+    mesh->SetVertexArray(std::make_shared<KyaMeshPrimitive::VertexArray>(
+        KyaMeshPrimitive::VertexArray{{-0.9, -0.9, 0}, {0.9, -0.9, 0}, {0.9, 0.9, 0}, {-0.9, 0.9, 0}}));
+    const std::vector<Tri> triangles{{{0, 1, 2}}, {{0, 2, 3}}};
+    mesh->SetVertexIndexArray(std::make_shared<KyaMeshPrimitive::TriangleArray>(triangles));
+    mesh->SetColorArray(std::make_shared<KyaMeshPrimitive::ColorArray>(
+        KyaMeshPrimitive::ColorArray{Opaque(255, 0, 0), Opaque(0, 255, 0), Opaque(0, 0, 255), Opaque(250, 200, 10)}));
+    mesh->SetColorIndexArray(std::make_shared<KyaMeshPrimitive::IndexArray>(triangles));
+    auto picture = [this] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < m_target->Height(); ++y)
+            for (int x = 0; x < m_target->Width(); ++x) pixels.push_back(m_target->Rgb(x, y));
+        return pixels;
+    };
+    m_context->DrawMesh(mesh.get(), boost::none, boost::none, boost::none, boost::none);
+    Show();
+    const std::vector<std::uint32_t> fromClient = picture();
+    ASSERT_TRUE(BeginFrame());
+    m_context->DisableLighting();
+    KyvVboHolder vbo;
+    m_context->DrawMesh(mesh.get(), boost::none, vbo, boost::none, boost::none);
+    Show();
+    EXPECT_EQ(picture(), fromClient);
+    EXPECT_EQ(vbo.GetHeader().GetElementCount(), 4u);
+    ASSERT_NE(vbo.GetCorners(), nullptr);
+    EXPECT_EQ(vbo.GetCornerCount(), 6u);
+    EXPECT_TRUE(vbo.GetCorners()->GetHeader().Find(GL_INDEX_ARRAY));
+
+    // The second triangle alone: the records of vertices 0, 2 and 3.
+    ASSERT_TRUE(BeginFrame());
+    m_context->DisableLighting();
+    KyvVboHolder indexVbo;
+    const std::vector<unsigned> second{1};
+    m_context->DrawMesh(mesh.get(), second, vbo, indexVbo, boost::none);
+    ASSERT_EQ(indexVbo.GetHeader().GetElementCount(), 3u);
+    std::vector<unsigned> indices(3);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexVbo.GetName());
+    glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, 12, indices.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    EXPECT_EQ(indices, (std::vector<unsigned>{0, 2, 3}));
+    Show();
+    // Half the square, as the whole one drew it; the rest is background (as the target's corner).
+    const std::vector<std::uint32_t> half = picture();
+    const std::uint32_t background = fromClient.front();
+    std::size_t whole = 0, drawn = 0;
+    for (std::size_t i = 0; i < half.size(); ++i) {
+        whole += fromClient[i] != background;
+        drawn += half[i] != background;
+        if (half[i] != background) {
+            EXPECT_EQ(half[i], fromClient[i]) << i;
+        }
+    }
+    EXPECT_GT(drawn, whole / 3);
+    EXPECT_LT(drawn, 2 * whole / 3);
+}
+
 TEST_F(DrawTest, AValidHolderIsDrawnWhateverMeshComesWithIt)
 {
     MeshPtr left = Strips(2);

@@ -35,6 +35,8 @@ bool KyaMeshBody::Tessellate(KyaTessellateObserver* observer)
     if (!TessellateFaces(observer)) return false;
     if (!Merge()) return false;
     Stitch();
+    // The faces' parameter points serve the stitching alone: a stitched body's face meshes keep none.
+    for (auto& [face, mesh] : m_faces) mesh->SetUVArray(nullptr);
     for (auto it = m_faces.begin(); it != m_faces.end();) {
         if (!it->second->IsEmpty()) {
             ++it;

@@ -249,6 +249,7 @@ TEST(BodyMesh, MergedFacesShareTheBodyArraysAndTheBodyComputesItsIndices)
         EXPECT_EQ(faceMesh->GetVertexArray(), mesh.GetVertexArray());
         EXPECT_EQ(faceMesh->GetNormalArray(), mesh.GetNormalArray());
         EXPECT_EQ(faceMesh->GetColorArray(), mesh.GetColorArray());
+        EXPECT_FALSE(faceMesh->GetUVArray()) << "the stitching's parameter points outlived it";
         for (const auto& t : *faceMesh->GetVertexIndexArray())
             for (size_t i : t.index) EXPECT_LT(i, mesh.GetVertexArray()->size());
         triangles += faceMesh->GetVertexIndexArray()->size();

@@ -54,6 +54,10 @@ public:
     ON_CurveTreeNode* Root() const { return m_root; }
     int LeafCount() const;
 
+    // Curve and surface trees keep the node blocks of trees gone for the next trees; this frees them, for a caller
+    // done building trees for a while.
+    static void ReleaseCachedBlocks();
+
     // The tolerance the tree was last refined with; ON_UNSET_VALUE until then.
     double m_tolerance = ON_UNSET_VALUE;
 

@@ -121,3 +121,8 @@ int ON_CurveTree::LeafCount() const
 {
     return on_tree::CountLeaves(m_root);
 }
+
+void ON_CurveTree::ReleaseCachedBlocks()
+{
+    on_tree::BlockCache::Release();
+}

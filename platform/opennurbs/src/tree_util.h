@@ -15,13 +15,14 @@
 namespace on_tree {
 
 // Arena blocks of trees gone, kept for the next trees: fresh memory costs a page fault per page, far more
-// than the refinement that fills it. Blocks double from 16 KB to 1 MB; each size has its own list.
+// than the refinement that fills it. Blocks double from 1 KB to 1 MB; each size has its own list. The first block
+// is small because most trees are: a model keeps the trees of all its edge and trim curves, most of a few nodes.
 class BlockCache {
 public:
-    static constexpr int Sizes = 7;
+    static constexpr int Sizes = 11;
     using Block = std::unique_ptr<std::max_align_t[]>;
 
-    static constexpr std::size_t BlockSize(int size_class) { return (std::size_t(16) << 10) << size_class; }
+    static constexpr std::size_t BlockSize(int size_class) { return (std::size_t(1) << 10) << size_class; }
 
     static Block Take(int size_class)
     {
@@ -45,6 +46,17 @@ public:
             return;
         Blocks()[size_class].push_back(std::move(b));
         Kept() += BlockSize(size_class);
+    }
+
+    // Frees every kept block.
+    static void Release()
+    {
+        std::vector<Block> gone[Sizes];
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            for (int c = 0; c < Sizes; c++) gone[c].swap(Blocks()[c]);
+            Kept() = 0;
+        }
     }
 
 private:

@@ -67,11 +67,21 @@ public:
     // Copies sharing the buffer, this one included.
     long UseCount() const { return m_handle.use_count(); }
     void Reset() { *this = KyvVboHolder(); }
+    // The element buffer of an indexed vertex buffer: the buffer is drawn corner by corner, each corner naming its
+    // record (one record serves the corners alike in every attribute). Null: the records are the corners.
+    const KyvVboHolder* GetCorners() const { return m_corners.get(); }
+    void SetCorners(KyvVboHolder corners) { m_corners = std::make_shared<const KyvVboHolder>(std::move(corners)); }
+    // What a draw of the whole buffer visits: its corners, else its records.
+    std::uint64_t GetCornerCount() const
+    {
+        return m_corners ? m_corners->GetHeader().GetElementCount() : m_header.GetElementCount();
+    }
 
 private:
     friend class KyvVboManager;
     std::shared_ptr<unsigned int> m_handle;
     KyvVboHeader m_header;
+    std::shared_ptr<const KyvVboHolder> m_corners;
 };
 
 class KyvVboManager {
@@ -94,6 +104,7 @@ public:
     KyvVboHolder CreateVbo();
     void SetBufferData(unsigned int name, unsigned int target, long long size, const void* data, unsigned int usage);
     void SetBufferSubData(unsigned int name, unsigned int target, long long offset, long long size, const void* data);
+    void GetBufferSubData(unsigned int name, unsigned int target, long long offset, long long size, void* data);
 
     void SetVertexPointer(unsigned int name, int size, unsigned int type, int stride, const void* pointer);
     void SetNormalPointer(unsigned int name, unsigned int type, int stride, const void* pointer);
@@ -145,6 +156,12 @@ using Range = boost::optional<std::pair<int, int>>;
 KyvVboHolder CreateIndexVbo(KyvVboManager* mgr, const std::vector<unsigned int>& indices);
 // A vertex buffer filled with the records the header describes.
 KyvVboHolder CreateVertexVbo(KyvVboManager* mgr, const KyvVboHeader& header, const void* records);
+// The same, drawn through corner elements (16-bit while the records allow, else 32-bit): record corners[k] is corner k.
+KyvVboHolder CreateIndexedVertexVbo(KyvVboManager* mgr, const KyvVboHeader& header, const void* records,
+                                    const std::vector<unsigned int>& corners);
+// Corner numbers of vbo (each as a draw of the whole buffer numbers it) turned into the record numbers that an
+// index buffer or index list drawn over vbo must hold; unchanged for a buffer without corner elements.
+void CornersToRecords(KyvVboManager* mgr, const KyvVboHolder& vbo, std::vector<unsigned int>& indices);
 void Draw(KyvVboManager* mgr, unsigned int mode, const ClientArrays& arrays, const Range& range);
 void Draw(KyvVboManager* mgr, unsigned int mode, const ClientArrays& arrays, const std::vector<unsigned int>& indices);
 void Draw(KyvVboManager* mgr, unsigned int mode, const ClientArrays& arrays, const KyvVboHolder& indexVbo);
