@@ -14,6 +14,7 @@
 //   #pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
 // A worksharing loop of its own (`omp for` in a function called inside a region) runs in its caller's team, or on one
 // thread outside any. tools/parallel-check fails on a region in the project's sources that takes neither form.
+// oneTBB's loops are task-level work in its own arena, not regions of this policy.
 // Waiting threads sleep (see WaitPolicy.cpp), so an idle team costs nothing on a busy machine.
 #include <omp.h>
 #include <tbb/task_arena.h>
