@@ -12,6 +12,7 @@
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRHidingContext.h"
 #include "kyhlr/LargeBlockCache.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 #include "HLRTriangleStorage.h"
 #include "kyfoundation/FreedMemory.h"
@@ -574,7 +575,7 @@ void HLRProjectedModel::mainProcess()
         } catch (std::system_error const&) {
             gather();
         }
-        tree.buildFrom(std::move(elements), static_cast<int>(Ky::GetNumberOfProcessors()));
+        tree.buildFrom(std::move(elements), Ky::Parallel::Threads(static_cast<int>(Ky::GetNumberOfProcessors())));
     }
     // The tree's arrays were the last to reuse the model's blocks; what the rest of the request frees goes back as
     // it did, to the heap that its strokes then grow in.
@@ -584,7 +585,7 @@ void HLRProjectedModel::mainProcess()
     // Each edge is written by one thread only; triangles, the tree and the hiding context are only read. So the
     // result does not depend on which thread takes an edge, and the edges are handed out in runs as threads come
     // free: their costs differ widely across the scene, and equal shares left threads idle for a third of the pass.
-#pragma omp parallel
+#pragma omp parallel if (Ky::Parallel::Worth(edges.size(), Ky::Parallel::kHeavyUnits))
     {
         PassTraverser traverser(farDepth.data());
 #pragma omp for schedule(dynamic, 1024)

@@ -6,6 +6,7 @@
 
 #include "kyhlr/HLRError.h"
 #include "kyhlr/HLRPolyAlgo.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace KyHLR {
 
@@ -68,7 +69,7 @@ std::vector<unsigned char> HLRShortStrokeGroup::findFeatureEdges(std::span<HLRPr
     long featureEdges = 0;
     // Most edges are smooth and make nothing; telling them apart and counting what the others make is
     // independent per edge.
-#pragma omp parallel for schedule(static) reduction(+ : counts[:9], featureEdges) if (n > 50000)
+#pragma omp parallel for schedule(static) reduction(+ : counts[:9], featureEdges) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), 50001))
     for (long i = 0; i < n; ++i) {
         HLRProjectedTriangleEdge const& edge = edges[i];
         feature[i] = edge.isValid() && (edge.type() & ALL_MASK);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <vector>
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace KyHLR::Storage {
 
@@ -19,7 +20,7 @@ void touchSpareCapacity(std::vector<T, A>& v)
     if (bytes < kParallelItems * 16) return;
     auto* const first = reinterpret_cast<unsigned char*>(v.data() + v.size());
     long const pages = static_cast<long>(bytes / page);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(bytes, kParallelItems * 16))
     for (long k = 0; k < pages; ++k) first[static_cast<std::size_t>(k) * page] = 0;
 }
 
@@ -37,7 +38,7 @@ template <class Body>
 void forEachIndex(std::size_t n, Body const& body, bool parallel)
 {
     long const count = static_cast<long>(n);
-#pragma omp parallel for schedule(static) if (parallel)
+#pragma omp parallel for schedule(static) if (parallel && Ky::Parallel::Worth(n, 2))
     for (long k = 0; k < count; ++k) body(static_cast<std::size_t>(k));
 }
 

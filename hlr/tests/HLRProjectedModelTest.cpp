@@ -2,12 +2,19 @@
 
 #include <omp.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
 
 #include "HLRScenes.h"
 #include "kyhlr/HLRError.h"
+#include "kyfoundation/WindowsHelpers.h"
 #include "kyhlr/HLRHidingContext.h"
+#include "kyhlr/WindowQueryThreads.h"
 #include "kymodel/KymModel.h"
 
 using namespace HLRTest;
@@ -294,4 +301,50 @@ TEST(HLRProjectedModel, FreeEdgesReachTheirPointsInOrder)
                  !free.m_edges[0].isAllHidden() && !free.m_edges[1].isAllHidden());
     EXPECT_TRUE(free.m_edges[2].hiddenIntervals().empty());
     EXPECT_FALSE(free.m_edges[2].isAllHidden());
+}
+
+namespace {
+
+std::atomic<int> g_windowQueryStarts{0};
+
+std::thread countStart(std::function<void()> work)
+{
+    ++g_windowQueryStarts;
+    return std::thread(std::move(work));
+}
+
+}  // namespace
+
+// The window-query team is the processors, fewer where the user's OMP_NUM_THREADS asks for fewer, never more.
+TEST(HLRProjectedModel, OmpNumThreadsLowersTheWindowQueryTeam)
+{
+    int const processors = static_cast<int>(Ky::GetNumberOfProcessors());
+    if (processors < 3) GTEST_SKIP() << "needs three processors or more";
+    Polygon3D const p = gridMesh(60, -2.0, 4.0, [](double x, double y) { return 0.3 * std::sin(3 * x) * std::cos(2 * y); });
+    View const view = orthographicView(kFromAbove);
+    char const* before = std::getenv("OMP_NUM_THREADS");
+    std::string const saved = before ? before : "";
+    auto& starter = WindowQuery::Imple::ThreadManager::threadStarter();
+    auto const savedStarter = starter;
+    starter = &countStart;
+    struct Case {
+        char const* value;  // nullptr: unset
+        int starts;         // threads started beside the calling one
+    };
+    Case const cases[] = {{nullptr, processors - 1}, {"2", 1}, {"1", 0}, {"1000", processors - 1}};
+    for (Case const& c : cases) {
+        if (c.value) ::setenv("OMP_NUM_THREADS", c.value, 1);
+        else ::unsetenv("OMP_NUM_THREADS");
+        g_windowQueryStarts = 0;
+        HLRModel model;
+        model.build(p);
+        HLRProjector const projector(view.modelView.m, view.projection.m, view.nearDepth, view.farDepth);
+        HLRProjectedModel projected(model, projector, 135 * M_PI / 180, true, 800);
+        projected.build();
+        projected.execute();
+        EXPECT_EQ(g_windowQueryStarts.load(), c.starts) << "OMP_NUM_THREADS=" << (c.value ? c.value : "(unset)");
+    }
+    starter = savedStarter;
+    if (before) ::setenv("OMP_NUM_THREADS", saved.c_str(), 1);
+    else ::unsetenv("OMP_NUM_THREADS");
 }

@@ -123,7 +123,7 @@ void CheckMeshDist(double tolerance, boost::intrusive_ptr<const KyaMeshPrimitive
     const auto targetCount = static_cast<std::int64_t>(arrays.triangles ? arrays.triangles->size() : 0);
     std::vector<Item> items(static_cast<std::size_t>(targetCount));
     FirstFailure failure;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(items.size(), Ky::Parallel::kLightUnits))
     for (std::int64_t i = 0; i < targetCount; ++i)
         failure.Run([&] { items[i].SetTriangle(arrays, static_cast<std::size_t>(i)); });
     failure.Rethrow();
@@ -134,7 +134,7 @@ void CheckMeshDist(double tolerance, boost::intrusive_ptr<const KyaMeshPrimitive
     const std::size_t vertexCount = vertices.size();
     std::vector<std::uint8_t> used(vertexCount, 0);
     const auto sourceCount = static_cast<std::int64_t>(triangles.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(triangles.size(), Ky::Parallel::kLightUnits))
     for (std::int64_t i = 0; i < sourceCount; ++i)
         failure.Run([&] {
             for (std::size_t corner : triangles[i].index) {

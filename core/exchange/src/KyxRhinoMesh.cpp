@@ -94,7 +94,7 @@ void RunSideBySide(std::size_t bytes, const A& a, const B& b)
         return;
     }
     std::exception_ptr failure[2];
-#pragma omp parallel sections num_threads(2)
+#pragma omp parallel sections num_threads(2) if (Parallel::Worth(bytes, kSideBySideBytes))
     {
 #pragma omp section
         try {

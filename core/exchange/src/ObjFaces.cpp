@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "kygeometry/DelaunayTriangulator.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky::ObjFaces {
 
@@ -185,7 +186,7 @@ void Triangulate(const std::vector<Face>& faces, std::size_t begin, std::size_t 
     const int threads = std::max(1, std::min<int>(omp_get_max_threads(), static_cast<int>(std::max<std::size_t>(count / 64, 1))));
     std::vector<Worker> workers(static_cast<size_t>(threads));
     const std::size_t chunk = (count + threads - 1) / threads;
-#pragma omp parallel for schedule(static, 1) num_threads(threads)
+#pragma omp parallel for schedule(static, 1) num_threads(threads) if (Ky::Parallel::Worth(count, Ky::Parallel::kHeavyUnits))
     for (int t = 0; t < threads; ++t) {
         const std::size_t from = begin + std::min(count, static_cast<size_t>(t) * chunk);
         const std::size_t to = begin + std::min(count, static_cast<size_t>(t + 1) * chunk);

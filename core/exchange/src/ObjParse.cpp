@@ -9,6 +9,7 @@
 #include "ObjText.h"
 #include "kyfoundation/TextFile.h"
 #include "kyfoundation/HugePages.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky::ObjParse {
 
@@ -146,7 +147,7 @@ template <class Body>
 void ForEachRun(std::size_t n, int threads, Body body)
 {
     const std::size_t chunk = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
-#pragma omp parallel for schedule(static, 1) num_threads(threads)
+#pragma omp parallel for schedule(static, 1) num_threads(threads) if (Ky::Parallel::Worth(n, Ky::Parallel::kHeavyUnits))
     for (int t = 0; t < threads; ++t)
         body(t, std::min(n, static_cast<size_t>(t) * chunk), std::min(n, static_cast<size_t>(t + 1) * chunk));
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -121,6 +122,30 @@ TEST(ParallelPolicy, TeamsGrowByWholeSharesWithinTheirLimits)
     }
     EXPECT_EQ(inside, 1);
     omp_set_num_threads(saved);
+}
+
+// A team of our own threads: the processors, fewer where OMP_NUM_THREADS asks for fewer, never more.
+TEST(ParallelPolicy, OmpNumThreadsLowersAnOwnTeamButNeverRaisesIt)
+{
+    const char* before = std::getenv("OMP_NUM_THREADS");
+    const std::string saved = before ? before : "";
+    struct Case {
+        const char* value;  // nullptr: unset
+        int processors, expected;
+    };
+    const Case cases[] = {
+        {nullptr, 12, 12}, {"4", 12, 4}, {"12", 12, 12}, {"64", 12, 12}, {"1", 12, 1},
+        {"3,2", 12, 3},     // nested levels: the outermost
+        {"0", 12, 12},      {"-2", 12, 12}, {"many", 12, 12}, {"4x", 12, 12}, {"", 12, 12},
+    };
+    for (const Case& c : cases) {
+        if (c.value) ::setenv("OMP_NUM_THREADS", c.value, 1);
+        else ::unsetenv("OMP_NUM_THREADS");
+        EXPECT_EQ(Ky::Parallel::Threads(c.processors), c.expected)
+            << "OMP_NUM_THREADS=" << (c.value ? c.value : "(unset)") << " of " << c.processors;
+    }
+    if (before) ::setenv("OMP_NUM_THREADS", saved.c_str(), 1);
+    else ::unsetenv("OMP_NUM_THREADS");
 }
 
 }  // namespace

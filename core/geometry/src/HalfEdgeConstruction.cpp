@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "kygeometry/PolygonConversion.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky::Polygon {
 
@@ -162,7 +163,7 @@ bool LinkTriangles(std::vector<TriangleIndex> const& triangles, std::vector<std:
     std::vector<KeyEntry<Traits>> keys(3 * k);
 
     const auto count = static_cast<std::int64_t>(k);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(k, Ky::Parallel::kLightUnits))
     for (std::int64_t r = 0; r < count; ++r) {
         TriangleIndex const& t = triangles[kept[r]];
         HalfEdge* h = halfEdges + 3 * r;

@@ -8,6 +8,7 @@
 #include "GeometryStrings.h"
 #include "kyfoundation/HugePages.h"
 #include "kygeometry/TriangleClosestPoint.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -68,7 +69,7 @@ void KyaPolygonDistance::SetupAreaAndNormal(bool withNormals)
     }
     m_areas.assign(triangles.size(), 0.0);
     const auto n = static_cast<std::int64_t>(triangles.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(triangles.size(), Ky::Parallel::kLightUnits))
     for (std::int64_t i = 0; i < n; ++i) {
         TriangleIndex const& t = triangles[i];
         if (!HasThreeCorners(t)) continue;
@@ -141,7 +142,7 @@ void KyaPolygonDistance::SetupLooseOctree()
     auto& items = *m_items;
     const auto n = static_cast<std::int64_t>(triangles.size());
     std::exception_ptr failure;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(triangles.size(), Ky::Parallel::kLightUnits))
     for (std::int64_t i = 0; i < n; ++i) {
         if (m_areas[i] == 0.0) continue;
         try {

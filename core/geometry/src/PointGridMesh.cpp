@@ -4,6 +4,7 @@
 #include <kymodel/KymMesh.h>
 #include <kymodel/KymModel.h>
 #include <kymodel/KymPointSetGrid.h>
+#include "kyfoundation/ParallelPolicy.h"
 #include <ppl.h>
 
 #include <algorithm>
@@ -45,7 +46,7 @@ std::vector<std::pair<unsigned short, boost::intrusive_ptr<KymMesh>>> KyaConvert
     const auto cells = grid->GetGrids();
     const long n = static_cast<long>(cells.size());
     std::vector<Record> records(cells.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(cells.size(), Ky::Parallel::kCopyUnits))
     for (long i = 0; i < n; ++i) records[i] = {cells[i], static_cast<std::size_t>(i)};
     const auto byCell = [](const Record& a, const Record& b) { return a.cell < b.cell; };
     // Points of one cell in point order, whichever sort runs: the first of them gives the cell its segment.
@@ -59,7 +60,7 @@ std::vector<std::pair<unsigned short, boost::intrusive_ptr<KymMesh>>> KyaConvert
     const bool colored = colors.size() == cells.size();
 
     std::vector<std::uint8_t> masks(records.size(), 0);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(records.size(), Ky::Parallel::kHeavyUnits))
     for (long r = 0; r < n; ++r) {
         for (int k = 0; k < 6; ++k) {
             Cell c = records[r].cell;
@@ -72,7 +73,7 @@ std::vector<std::pair<unsigned short, boost::intrusive_ptr<KymMesh>>> KyaConvert
     }
 
     std::vector<Corner> corners(records.size() * 8);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(records.size(), Ky::Parallel::kLightUnits))
     for (long r = 0; r < n; ++r) {
         const ON_Color color = colored ? colors[records[r].index] : ON_Color(0u);
         for (int j = 0; j < 8; ++j) corners[r * 8 + j] = {CornerKey(records[r].cell, j), color};
@@ -103,7 +104,7 @@ std::vector<std::pair<unsigned short, boost::intrusive_ptr<KymMesh>>> KyaConvert
     const ON_3dPoint base = grid->GetGridOrigin() - 0.5 * (axes[0] + axes[1] + axes[2]);
     auto vertices = std::make_shared<std::vector<ON_3dPoint>>(keys.size());
     const long nv = static_cast<long>(keys.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(keys.size(), Ky::Parallel::kCopyUnits))
     for (long v = 0; v < nv; ++v)
         (*vertices)[v] = base + double(keys[v][0]) * axes[0] + double(keys[v][1]) * axes[1] + double(keys[v][2]) * axes[2];
     std::shared_ptr<std::vector<ON_Color>> colorArray;
@@ -113,7 +114,7 @@ std::vector<std::pair<unsigned short, boost::intrusive_ptr<KymMesh>>> KyaConvert
     std::vector<KyaMeshPrimitive::TriangleIndex> slots(records.size() * 12);
     std::vector<std::uint8_t> filled(records.size() * 12, 0);
     std::vector<unsigned short> labels(records.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(records.size(), Ky::Parallel::kHeavyUnits))
     for (long r = 0; r < n; ++r) {
         labels[r] = segmented ? segments[records[r].index] : unsegmentedLabel;
         std::size_t corner[8];

@@ -8,6 +8,7 @@
 
 #include "ModelSerialize.h"
 #include "kymodel/KymModel.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -31,7 +32,7 @@ std::vector<ON_3fPoint> KymPointSetGrid::GetGridCoords() const
     const auto& points = GetPoints();
     std::vector<ON_3fPoint> coords(points.size());
     const long n = static_cast<long>(points.size());
-#pragma omp parallel for schedule(static) if (n > 1024)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(points.size(), Ky::Parallel::kCopyUnits))
     for (long i = 0; i < n; ++i) {
         ON_3dPoint p(points[i]);
         p.Transform(xform);
@@ -45,7 +46,7 @@ std::vector<std::array<int, 3>> KymPointSetGrid::GetGrids() const
     const auto coords = GetGridCoords();
     std::vector<std::array<int, 3>> grids(coords.size());
     const long n = static_cast<long>(coords.size());
-#pragma omp parallel for schedule(static) if (n > 1024)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(coords.size(), Ky::Parallel::kCopyUnits))
     for (long i = 0; i < n; ++i) {
         grids[i] = {static_cast<int>(std::lroundf(coords[i].x)), static_cast<int>(std::lroundf(coords[i].y)),
                     static_cast<int>(std::lroundf(coords[i].z))};
@@ -65,7 +66,7 @@ void KymPointSetGrid::FitGrid()
         throw std::runtime_error("invalid grid axis");
     auto& points = GetModifiablePoints();
     const long n = static_cast<long>(points.size());
-#pragma omp parallel for schedule(static) if (n > 1024)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(points.size(), Ky::Parallel::kCopyUnits))
     for (long i = 0; i < n; ++i) {
         const ON_3dPoint p = origin + static_cast<double>(std::roundf(coords[i].x)) * axes[0] +
                              static_cast<double>(std::roundf(coords[i].y)) * axes[1] +
@@ -84,7 +85,7 @@ void KymPointSetGrid::AdjustGridOriginFromPoints()
     const long n = static_cast<long>(coords.size());
     const long blocks = (n + kBlock - 1) / kBlock;
     std::vector<std::array<double, 3>> parts(static_cast<std::size_t>(blocks), {0.0, 0.0, 0.0});
-#pragma omp parallel for schedule(static) if (blocks > 1)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(coords.size(), Ky::Parallel::kCopyUnits))
     for (long b = 0; b < blocks; ++b) {
         std::array<double, 3>& part = parts[static_cast<std::size_t>(b)];
         for (long i = b * kBlock; i < std::min(n, (b + 1) * kBlock); ++i) {

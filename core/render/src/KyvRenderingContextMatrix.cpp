@@ -12,6 +12,7 @@
 
 #include "kygeometry/ModelViewBoxIntersection.h"
 #include "kyrender/KyvVboManager.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -58,7 +59,7 @@ template <class In, class Out, class F> void Convert(const std::vector<In>& in, 
 {
     out.resize(in.size());
     const auto n = static_cast<std::ptrdiff_t>(in.size());
-#pragma omp parallel for schedule(static) if (n >= kParallelPoints)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(in.size(), kParallelPoints))
     for (std::ptrdiff_t i = 0; i < n; ++i) out[i] = f(in[i]);
 }
 

@@ -9,6 +9,7 @@
 
 #include "kyrender/KyuLimitPlane.h"
 #include "kyrender/KyvVboManager.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -25,7 +26,7 @@ std::vector<float> GridPoints(const KyuLimitPlane& plane, const CSize& tiles)
     const ON_3dVector dx = plane.xaxis * (plane.Width() / tiles.cx);
     const ON_3dVector dy = plane.yaxis * (plane.Height() / tiles.cy);
     std::vector<float> points(static_cast<std::size_t>(W) * rows * 3);
-#pragma omp parallel for schedule(static) if (rows >= 128)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(rows), 128))
     for (int r = 0; r < rows; ++r) {
         ON_3dPoint p = corner + dy * r;
         float* out = points.data() + static_cast<std::size_t>(r) * W * 3;

@@ -20,6 +20,7 @@
 #include "kymodel/KymShape.h"
 #include "kyrender/KyvModelDrawer.h"
 #include "kywin32/Timing.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -291,7 +292,7 @@ bool KyvView::CalcFitParam(std::vector<ON_3fPoint>&& points, const ON_Xform& cur
     ON_Xform m = current;
     m.m_xform[0][3] = m.m_xform[1][3] = m.m_xform[2][3] = 0.0;
     const long long count = static_cast<long long>(points.size());
-#pragma omp parallel for schedule(static) if (points.size() >= kParallelFrom)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(points.size(), kParallelFrom))
     for (long long i = 0; i < count; ++i) points[i] = ON_3fPoint(m * ON_3dPoint(points[i]));
     if (!m_bPerspective) {
         ON_BoundingBox box;
@@ -314,7 +315,7 @@ bool KyvView::CalcFitParam(std::vector<ON_3fPoint>&& points, const ON_Xform& cur
         double best = std::numeric_limits<double>::infinity();
         ON_2dPoint found;
         std::mutex merge;
-#pragma omp parallel if (points.size() >= kParallelFrom)
+#pragma omp parallel if (Ky::Parallel::Worth(points.size(), kParallelFrom))
         {
             double localBest = std::numeric_limits<double>::infinity();
             ON_2dPoint local;

@@ -8,6 +8,7 @@
 #include "kymodel/KymInstance.h"
 #include "kymodel/KymMesh.h"
 #include "kytessellation/KyaMeshBody.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -106,7 +107,7 @@ void KyaMeshDirectionAligner::FindReverseMesh(Group& group, std::vector<MeshList
     std::vector<double> sums(group.size(), 0.0);
     const std::int64_t n = std::int64_t(group.size());
     std::exception_ptr failure;
-#pragma omp parallel for schedule(static) if (n > 1)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(group.size(), 2))
     for (std::int64_t k = 0; k < n; ++k) {
         try {
             const auto primitive = m_targets[group[k].GetIndex()]->GetPrimitive();

@@ -1,6 +1,7 @@
 #include "kytessellation/KyaMeshEdgeTable.h"
 
 #include <kyfoundation/HugePages.h>
+#include "kyfoundation/ParallelPolicy.h"
 
 #include <boost/numeric/conversion/cast.hpp>
 
@@ -26,7 +27,7 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
     m_edges.resize(tri.size());
     m_sorted.resize(3 * tri.size());
     std::uint32_t largest = 0;
-#pragma omp parallel for schedule(static) reduction(max : largest) if (n > kMeshToolsParallelMinimum)
+#pragma omp parallel for schedule(static) reduction(max : largest) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), kMeshToolsParallelMinimum + 1))
     for (std::int64_t i = 0; i < n; ++i) {
         for (int j = 0; j < 3; ++j) {
             const auto a = std::uint32_t(tri[i].index[j]);
@@ -55,7 +56,7 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
             m_sorted[fill[e.m_key >> 32]++] = &e;
         }
         const std::int64_t runs = std::int64_t(largest) + 1;
-#pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(count), kMeshToolsParallelMinimum + 1))
         for (std::int64_t v = 0; v < runs; ++v) {
             // Stable sorts keep the slot order of equal keys: the table does not depend on the thread count.
             // Insertion sort for the short runs of most vertices; a vertex of high valence (a fan) merges.
@@ -69,7 +70,7 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
             for (auto i = first; i != last; ++i)
                 for (auto j = i; j != first && byKey(*j, *(j - 1)); --j) std::iter_swap(j - 1, j);
         }
-#pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(count), kMeshToolsParallelMinimum + 1))
         for (std::int64_t k = 0; k < count; ++k) const_cast<Edge*>(m_sorted[k])->m_position = std::uint32_t(k);
         return;
     }
@@ -84,7 +85,7 @@ KyaMeshEdgeTable::KyaMeshEdgeTable(boost::intrusive_ptr<const KyaMeshPrimitive> 
                                             // Equal keys by slot, whichever sort runs.
                                             return x.key < y.key || (x.key == y.key && x.slot < y.slot);
                                         });
-#pragma omp parallel for schedule(static) if (count > kMeshToolsParallelMinimum)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(count), kMeshToolsParallelMinimum + 1))
     for (std::int64_t k = 0; k < count; ++k) place(k, order[k].slot);
 }
 

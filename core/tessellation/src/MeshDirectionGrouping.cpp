@@ -7,6 +7,7 @@
 
 #include "kymodel/KymMesh.h"
 #include "kytessellation/KyaMeshDirectionAligner.h"
+#include "kyfoundation/ParallelPolicy.h"
 #include "MeshToolsParallel.h"
 #include "ppl.h"
 
@@ -125,7 +126,7 @@ std::vector<std::vector<std::uint32_t>> MergedPositions(const std::vector<std::s
         auto& pos = position[s];
         pos.resize(src.size());
         const std::int64_t n = std::int64_t(src.size());
-#pragma omp parallel for schedule(static) if (n > kMeshToolsParallelMinimum)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), kMeshToolsParallelMinimum + 1))
         for (std::int64_t k = 0; k < n; ++k)
             pos[k] = std::uint32_t(std::lower_bound(merged.begin(), merged.end(), Aligner::SnapToGrid(src[k], t),
                                                     PointLess) -

@@ -7,6 +7,7 @@
 
 #include "kytessellation/KyaMeshEdgeTable.h"
 #include "kytessellation/MeshUtil.h"
+#include "kyfoundation/ParallelPolicy.h"
 #include "MeshToolsParallel.h"
 #include "ppl.h"
 
@@ -32,7 +33,7 @@ void LabelGroup(KyaMeshEdgeTable const& table, std::vector<unsigned>& labels, st
         next.clear();
         const std::int64_t n = std::int64_t(front.size());
         // Each thread gathers the neighbours it finds and takes the lock once to re-check and claim them.
-#pragma omp parallel if (n > kMeshToolsWaveParallelMinimum)
+#pragma omp parallel if (Ky::Parallel::Worth(static_cast<std::size_t>(n), kMeshToolsWaveParallelMinimum + 1))
         {
             std::vector<std::size_t> found;
 #pragma omp for schedule(static) nowait

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "kyvoxel/VoxelDispatch.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky::detail {
 
@@ -23,7 +24,7 @@ void ClipCopyLoop(const unsigned char* source, const std::size_t sourceExtents[3
     const std::size_t rows = targetExtents[1];
     const std::size_t rowBytes = static_cast<std::size_t>(max[0] - min[0]) * S;
     const std::size_t first = static_cast<std::size_t>(min[0]) * S;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(depth) * rows * rowBytes, Ky::Parallel::kCopyUnits))
     for (std::int64_t z = 0; z < depth; ++z) {
         const unsigned char* from = source + (static_cast<std::size_t>(min[2]) + static_cast<std::size_t>(z)) * sourceSlice +
                                     static_cast<std::size_t>(min[1]) * sourceRow + first;

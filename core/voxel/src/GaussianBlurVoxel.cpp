@@ -13,6 +13,7 @@
 
 #include "kyvoxel/GaussianBlurPass.h"
 #include "kyvoxel/VoxelDispatch.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -36,16 +37,16 @@ void GaussianBlurDriver(typename KyaVoxel<T, N>::array_type& voxels, double sigm
     temp->ResizeForOverwrite({nx, ny, nz});
     const detail::GaussianBlurPassArgs<VoxelElement<T, N>> args{&temp->GetArray(), steps, nz, ny, nx, &kernel, half,
                                                                 &voxels};
-#pragma omp parallel
+#pragma omp parallel if (Ky::Parallel::Worth(nx * ny * nz, Ky::Parallel::kLightUnits))
     detail::GaussianBlurPassX<T, N>(args);
-#pragma omp parallel
+#pragma omp parallel if (Ky::Parallel::Worth(nx * ny * nz, Ky::Parallel::kLightUnits))
     detail::GaussianBlurPassY<T, N>(args);
-#pragma omp parallel
+#pragma omp parallel if (Ky::Parallel::Worth(nx * ny * nz, Ky::Parallel::kLightUnits))
     GaussianBlurThirdPass<T, N>(args);
     const auto* from = temp->GetArray().origin();
     auto* to = voxels.origin();
     const auto slices = static_cast<std::int64_t>(nz);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(nx * ny * nz, Ky::Parallel::kCopyUnits))
     for (std::int64_t z = 0; z < slices; ++z)
         std::copy_n(from + static_cast<std::size_t>(z) * steps[1], steps[1],
                     to + static_cast<std::size_t>(z) * steps[1]);

@@ -18,6 +18,7 @@
 #include "kyvoxel/VoxelInterpolator.h"
 #include "kyvoxel/VoxelSpline.h"
 #include "kyrender/VoxelTypes.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -398,7 +399,7 @@ void IncreaseVoxelLinearAxes(const E* src, const std::size_t* srcExtents, E* dst
     const int team = std::max(1, omp_get_max_threads());
     const std::size_t perThread = 3 * slice + xSlice;
     const auto buffers = std::make_unique_for_overwrite<E[]>(static_cast<std::size_t>(team) * perThread);
-#pragma omp parallel num_threads(team)
+#pragma omp parallel num_threads(team) if (Ky::Parallel::Worth(slice * srcExtents[2] * fz, Ky::Parallel::kLightUnits))
     {
         E* const slices = buffers.get() + static_cast<std::size_t>(omp_get_thread_num()) * perThread;
         E* const xRows = slices + 3 * slice;
@@ -453,7 +454,7 @@ void IncreaseVoxelNearestAxes(const E* src, const std::size_t* srcExtents, E* ds
     const std::uint32_t* const vx = voxels[0].data();
     const std::uint32_t* const vy = voxels[1].data();
     const std::uint32_t* const vz = voxels[2].data();
-#pragma omp parallel
+#pragma omp parallel if (Ky::Parallel::Worth(width * rows, Ky::Parallel::kCopyUnits))
     {
         // One run of whole rows per thread: a copied row is always one the same thread wrote.
         const auto team = static_cast<std::size_t>(omp_get_num_threads());
@@ -512,7 +513,7 @@ void ForkIncreaseVoxelAxisLoop(AxisLoop<E> loop, const E* src, const std::size_t
     }
     const float* table = quotients.empty() ? nullptr : quotients.data();
     std::atomic<bool> failed{false};
-#pragma omp parallel
+#pragma omp parallel if (Ky::Parallel::Worth(dstExtents[0] * dstExtents[1] * dstExtents[2], Ky::Parallel::kLightUnits))
     loop(loopAxes, dstStrides, srcStrides, src, srcExtents, dst, factor, axis, axisFactors, table, failed);
     if (failed) throw std::bad_alloc();
 }

@@ -7,6 +7,7 @@
 
 #include "OctreeSupport.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -44,7 +45,7 @@ void ForEachLeafBySlab(const std::vector<OctreeNode>& nodes, unsigned d, const s
         for (std::size_t z = slabBegin(s); z < slabBegin(s + 1); ++z) slabOfZ[z] = s;
     std::vector<std::vector<std::vector<std::uint32_t>>> lists(parts, std::vector<std::vector<std::uint32_t>>(parts));
     const std::ptrdiff_t chunks = static_cast<std::ptrdiff_t>(parts);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(nodes.size(), Ky::Parallel::kLightUnits))
     for (std::ptrdiff_t c = 0; c < chunks; ++c) {
         const std::size_t begin = nodes.size() * std::size_t(c) / parts, end = nodes.size() * (std::size_t(c) + 1) / parts;
         for (std::size_t i = begin; i < end; ++i) {
@@ -54,7 +55,7 @@ void ForEachLeafBySlab(const std::vector<OctreeNode>& nodes, unsigned d, const s
             for (std::size_t s = slabOfZ[r.z0]; s <= slabOfZ[r.z1 - 1]; ++s) lists[std::size_t(c)][s].push_back(std::uint32_t(i));
         }
     }
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(nodes.size(), Ky::Parallel::kLightUnits))
     for (std::ptrdiff_t s = 0; s < chunks; ++s)
         for (std::size_t c = 0; c < parts; ++c)
             for (std::uint32_t i : lists[c][std::size_t(s)]) body(nodes[i], slabBegin(std::size_t(s)), slabBegin(std::size_t(s) + 1));
@@ -68,7 +69,7 @@ void ResetTo(boost::multi_array<T, 3>& a, const std::array<std::size_t, 3>& shap
     if (a.shape()[0] == shape[0] && a.shape()[1] == shape[1] && a.shape()[2] == shape[2]) {
         T* data = a.data();
         const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(a.num_elements());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(a.num_elements(), Ky::Parallel::kCopyUnits))
         for (std::ptrdiff_t i = 0; i < n; ++i) data[i] = T(0);
         return;
     }
@@ -137,7 +138,7 @@ void KyaOctreeVoxel::ConvertSegmentByHighestValue(boost::multi_array<unsigned sh
         const int* ids = m_leafIdCache.data();
         unsigned short* cells = output.data();
         const std::ptrdiff_t nz = static_cast<std::ptrdiff_t>(shape[2]);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(nx * ny * shape[2], Ky::Parallel::kCopyUnits))
         for (std::ptrdiff_t z = 0; z < nz; ++z) {
             const std::size_t begin = nx * ny * static_cast<std::size_t>(z), end = begin + nx * ny;
             for (std::size_t i = begin; i < end; ++i) cells[i] = leaves[static_cast<std::size_t>(ids[i])].segment;

@@ -11,6 +11,7 @@
 #include "kyfoundation/CpuFeatures.h"
 #include "kyvoxel/ReduceVoxel.h"
 #include "kyvoxel/VoxelInterpolator.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
@@ -147,7 +148,7 @@ void ReduceVoxelBlocks(const E* source, const std::array<std::size_t, 3>& source
 #if defined(KY_REDUCE_BYTES_AVX2)
     if constexpr (std::is_same_v<E, unsigned char>) wideBytes = exact && WideByteBlocks(fx, fx * fy * fz);
 #endif
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(sSlice * sourceExtents[2], Ky::Parallel::kCopyUnits))
     for (std::int64_t z = 0; z < rz; ++z) {
         const E* sourceSlice = source + static_cast<std::size_t>(z) * fz * sSlice;
         E* resultSlice = result + static_cast<std::size_t>(z) * rSlice;

@@ -21,6 +21,7 @@
 #include "VoxelGridStorage.h"
 #include "kyvoxel/SliceAxisDispatch.h"
 #include "kyrender/VoxelPrimitiveQuantizer.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -464,7 +465,7 @@ void SliceKernelRun(int axis, Params& request, std::int32_t index, const boost::
             };
             const std::int64_t count = chunks.count * rowBlocks;
             const int threads = static_cast<int>(std::min<std::int64_t>(count, maxThreads));
-#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1 && Ky::Parallel::Worth(static_cast<std::size_t>(extent * unitBytes), Ky::Parallel::kCopyUnits))
             for (std::int64_t k = 0; k < count; ++k) {
                 const std::int64_t low = edge(k % chunks.count), high = edge(k % chunks.count + 1);
                 if (byPixels) {

@@ -8,6 +8,7 @@
 
 #include "kyvoxel/SliceSampling.h"
 #include "kyvoxel/Slicer.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky::detail {
 
@@ -19,7 +20,7 @@ void ForEachSliceRow(std::int64_t rows, const void* context, SliceRowKernel kern
     // Rows go in small chunks to whichever thread is free: on a busy machine a thread that starts late
     // finds the rows taken instead of holding a block of them back.
     const std::int64_t chunk = std::max<std::int64_t>(1, rows / (8 * std::int64_t(omp_get_max_threads())));
-#pragma omp parallel for schedule(dynamic, chunk) if (rows > 1)
+#pragma omp parallel for schedule(dynamic, chunk) if (Ky::Parallel::Worth(static_cast<std::size_t>(rows), 2))
     for (std::int64_t r = 0; r < rows; ++r) {
         if (failed.load(std::memory_order_relaxed)) continue;
         try {

@@ -3,6 +3,7 @@
 #include "VoxelGridStorage.h"
 
 #include <kyfoundation/HugePages.h>
+#include "kyfoundation/ParallelPolicy.h"
 
 #include <boost/version.hpp>
 
@@ -116,7 +117,7 @@ void FillVoxelGridCells(E* cells, const std::array<std::size_t, 3>& extents, con
         // Zero bytes are every element's value-initialised state.
         constexpr std::size_t block = std::size_t{1} << 16;
         const std::size_t blocks = (count + block - 1) / block;
-#pragma omp parallel for schedule(static) if (bytes >= kVoxelGridParallelBytes)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(bytes, kVoxelGridParallelBytes))
         for (std::size_t b = 0; b < blocks; ++b) {
             const std::size_t first = b * block, n = std::min(block, count - first);
             std::memset(static_cast<void*>(cells + first), 0, n * sizeof(E));
@@ -126,7 +127,7 @@ void FillVoxelGridCells(E* cells, const std::array<std::size_t, 3>& extents, con
     // Dense, x fastest, from the array's first cell: an index relative to the bases is an offset.
     const E* from = old.data();
     const std::size_t ny = extents[1], keep = std::min(nx, ox);
-#pragma omp parallel for schedule(static) if (bytes >= kVoxelGridParallelBytes)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(bytes, kVoxelGridParallelBytes))
     for (std::size_t r = 0; r < rows; ++r) {
         const std::size_t y = r % ny, z = r / ny;
         E* row = cells + r * nx;

@@ -8,6 +8,7 @@
 #include "kyrender/ShapeDowncast.h"
 #include "kyvoxel/KyaOctreeVoxel.h"
 #include "kyvoxel/KyaVoxel.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky::detail {
 
@@ -21,7 +22,7 @@ std::shared_ptr<boost::multi_array<T, 3>> ReduceHolderGrid(const boost::multi_ar
                                                              source.storage_order());
     boost::multi_array<T, 3>& out = *result;
     const auto nz = static_cast<std::int64_t>(to[2]);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(to[0] * to[1] * to[2], Ky::Parallel::kLightUnits))
     for (std::int64_t k = 0; k < nz; ++k)
         for (std::size_t j = 0; j < to[1]; ++j)
             for (std::size_t i = 0; i < to[0]; ++i)
@@ -130,7 +131,7 @@ void OctreeHolder<V, Q>::QuantizeVolume(const VoxelExtents& extents, const boost
     const V* in = values.data();
     const VoxelPrimitiveQuantizer* quantizer = m_quantizer.get();
     const auto n = static_cast<std::int64_t>(std::min(copy->num_elements(), values.num_elements()));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), Ky::Parallel::kCopyUnits))
     for (std::int64_t i = 0; i < n; ++i) out[i] = quantizer->Quantize(in[i]);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kyvoxel/VoxelDispatch.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky::detail {
 
@@ -46,7 +47,7 @@ void ResampleGrid(VoxelInterpolatorMaker<E> maker, const E* source, E* output, c
     args.frame = &frame;
     args.sourceExtents = sourceExtents;
     args.outputExtents = outputExtents;
-#pragma omp parallel
+#pragma omp parallel if (Ky::Parallel::Worth(outputExtents[0] * outputExtents[1] * outputExtents[2], Ky::Parallel::kLightUnits))
     ResampleLoopBody<E>(args);
 }
 

@@ -29,7 +29,8 @@ int main()
     omp_set_dynamic(0);
     omp_set_num_threads(4);
     auto source = Ky::MakeVoxel<float, 1>();
-    source->Resize({9, 7, 5});
+    // Large enough that each pass opens a team (above the loop policy's threshold).
+    source->Resize({33, 33, 11});
     const struct {
         const char* name;
         Ky::InterpolationType type;

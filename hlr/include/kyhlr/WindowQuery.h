@@ -19,6 +19,7 @@
 
 #include "kyhlr/LargePageAllocator.h"
 #include "kyhlr/WindowQueryThreads.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace WindowQuery {
 
@@ -531,7 +532,7 @@ private:
             cursor.assign(scratch.count.begin(), scratch.count.end());
         } else {
             cursor.assign(static_cast<std::size_t>(parts) * keys, 0u);
-#pragma omp parallel for schedule(static) num_threads(parts)
+#pragma omp parallel for schedule(static) num_threads(parts) if (Ky::Parallel::Worth(n, 65537))
             for (int p = 0; p < parts; ++p) {
                 auto const [from, to] = range(p);
                 std::uint32_t* const count = cursor.data() + static_cast<std::size_t>(p) * keys;
@@ -549,7 +550,7 @@ private:
                 c = at;
                 at += count;
             }
-#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
+#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1 && Ky::Parallel::Worth(n, 65537))
         for (int p = 0; p < parts; ++p) {
             auto const [from, to] = range(p);
             std::uint32_t* const next = cursor.data() + static_cast<std::size_t>(p) * keys;
@@ -575,7 +576,7 @@ private:
         LargeVector<std::uint32_t> at(static_cast<std::size_t>(parts) * nodes, 0u);  // per part and node
         auto const range = [&](int p) { return std::pair{n * static_cast<std::size_t>(p) / static_cast<std::size_t>(parts),
                                                          n * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(parts)}; };
-#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
+#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1 && Ky::Parallel::Worth(n, 65537))
         for (int p = 0; p < parts; ++p) {
             auto const [from, to] = range(p);
             ScratchVector<std::uint32_t>& list = found[static_cast<std::size_t>(p)];
@@ -595,7 +596,7 @@ private:
         }
         m_canonical = arena.allocate<std::uint32_t>(total);
         std::uint32_t* const canonical = m_canonical.data();
-#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1)
+#pragma omp parallel for schedule(static) num_threads(parts) if (parts > 1 && Ky::Parallel::Worth(n, 65537))
         for (int p = 0; p < parts; ++p) {
             auto const [from, to] = range(p);
             std::uint32_t* const next = at.data() + static_cast<std::size_t>(p) * nodes;
@@ -1101,7 +1102,7 @@ public:
             Imple::LargeVector<std::uint32_t> all(m_elements.size());
             // Each element's keys come from its own object, far apart in memory: worth sharing out.
             std::int64_t const n = static_cast<std::int64_t>(all.size());
-#pragma omp parallel for schedule(static) if (n > 65536)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), 65537))
             for (std::int64_t k = 0; k < n; ++k) {
                 std::size_t const i = static_cast<std::size_t>(k);
                 all[i] = static_cast<std::uint32_t>(i);
@@ -1194,7 +1195,7 @@ private:
         auto const records = this->records();
         m_spanRecords.resize(records.size());
         std::int64_t const n = static_cast<std::int64_t>(records.size());
-#pragma omp parallel for schedule(static) if (n > 65536)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), 65537))
         for (std::int64_t k = 0; k < n; ++k) {
             auto const& record = records[static_cast<std::size_t>(k)];
             SpanRecord& s = m_spanRecords[static_cast<std::size_t>(k)];
@@ -1214,7 +1215,7 @@ private:
     {
         m_xKeys.resize(m_keys.size());
         std::int64_t const n = static_cast<std::int64_t>(m_keys.size());
-#pragma omp parallel for schedule(static) if (n > 65536)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(n), 65537))
         for (std::int64_t k = 0; k < n; ++k) m_xKeys[static_cast<std::size_t>(k)] = m_keys[static_cast<std::size_t>(k)].x;
         decltype(m_keys)().swap(m_keys);
     }

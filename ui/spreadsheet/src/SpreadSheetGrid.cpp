@@ -1,6 +1,7 @@
 // The spreadsheet grid: a model's rows shown under a header of filter cells, sorted by a header click with the
 // selected model rows kept, filtered from the header popups, and the model told of clicks, keys and selection.
 #include "kyui/spreadsheet/SpreadSheetGrid.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 #include <algorithm>
 #include <atomic>
@@ -191,7 +192,7 @@ std::vector<char> SpreadSheetGrid::FillRows(const std::vector<int>& modelRows)
     if (m_model) {
         const SpreadSheetModel& model = *m_model;
         const long long n = static_cast<long long>(modelRows.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(modelRows.size(), Ky::Parallel::kHeavyUnits))
         for (long long i = 0; i < n; ++i) {
             const auto m = static_cast<unsigned int>(modelRows[static_cast<std::size_t>(i)]);
             const std::size_t count = model.ValueCount(m);

@@ -11,6 +11,7 @@
 #include "kyfoundation/Strings.h"
 #include "kyfoundation/TextFile.h"
 #include "kyui/spreadsheet/SpreadSheetGrid.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace KyUI {
 
@@ -85,7 +86,7 @@ void SpreadSheetModel::ParseCSV(const std::wstring& path, size_t headerLine)
     const std::size_t first = m_rows.size();
     const long long rowCount = static_cast<long long>(reader.GetLineNum() - 1 - headerLine);
     m_rows.resize(first + static_cast<std::size_t>(rowCount));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(rowCount), Ky::Parallel::kHeavyUnits))
     for (long long i = 0; i < rowCount; ++i) {
         Row& row = m_rows[first + static_cast<std::size_t>(i)];
         SplitFields(reader.GetModifiableLine(headerLine + 1 + static_cast<std::size_t>(i)),

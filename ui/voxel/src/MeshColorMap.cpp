@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "kymodel/KymMesh.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace KyUI {
 
@@ -88,7 +89,7 @@ void MeshColorMap::CheckValuesCoverMesh() const
     const std::ptrdiff_t count = std::ptrdiff_t(list.size());
     const size_t limit = m_vertexValues.size();
     long long misses = 0;
-#pragma omp parallel for schedule(static) reduction(+ : misses)
+#pragma omp parallel for schedule(static) reduction(+ : misses) if (Ky::Parallel::Worth(list.size(), Ky::Parallel::kLightUnits))
     for (std::ptrdiff_t t = 0; t < count; ++t) {
         const auto& index = list[size_t(t)].index;
         misses += (index[0] >= limit) + (index[1] >= limit) + (index[2] >= limit);
@@ -161,11 +162,11 @@ void MeshColorMap::UpdateIndexForStep()
 
     const std::ptrdiff_t vertexCount = std::ptrdiff_t(m_vertexValues.size());
     std::vector<size_t> bands(m_vertexValues.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(m_vertexValues.size(), Ky::Parallel::kLightUnits))
     for (std::ptrdiff_t i = 0; i < vertexCount; ++i) bands[size_t(i)] = GetColorIndex(double(m_vertexValues[size_t(i)]));
 
     const std::ptrdiff_t count = std::ptrdiff_t(triangleCount);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(static_cast<std::size_t>(count), Ky::Parallel::kLightUnits))
     for (std::ptrdiff_t t = 0; t < count; ++t) {
         const auto& triangle = (*triangles)[size_t(t)];
         corners[size_t(t)] = {{bands[triangle.index[0]], bands[triangle.index[1]], bands[triangle.index[2]]}};
@@ -186,7 +187,7 @@ void MeshColorMap::UpdateColorForGradation()
     for (size_t i = 0; i < colors.size(); ++i) hsva[i] = ToHSVA(colors[i]);
 
     const std::ptrdiff_t count = std::ptrdiff_t(m_vertexValues.size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(m_vertexValues.size(), Ky::Parallel::kLightUnits))
     for (std::ptrdiff_t i = 0; i < count; ++i)
         out[size_t(i)] = GetColorImpl(double(m_vertexValues[size_t(i)]), &hsva);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "opennurbs.h"
+#include "kyfoundation/ParallelPolicy.h"
 
 namespace Ky {
 
@@ -110,7 +111,7 @@ private:
         auto const count = static_cast<std::ptrdiff_t>(n);
         [[maybe_unused]] bool const parallel = n > ParallelBuildSize;
 #ifdef _OPENMP
-#pragma omp parallel for schedule(static) if (parallel)
+#pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(n, ParallelBuildSize + 1))
 #endif
         for (std::ptrdiff_t i = 0; i < count; ++i) {
             Entry& e = entries[i];
@@ -119,7 +120,7 @@ private:
         }
         // Each range is partitioned on its own, so splitting the halves in parallel gives the same tree.
 #ifdef _OPENMP
-#pragma omp parallel if (parallel)
+#pragma omp parallel if (Ky::Parallel::Worth(n, ParallelBuildSize + 1))
 #pragma omp single
 #endif
         BuildRange(entries.get(), 0, n, 0, 0);

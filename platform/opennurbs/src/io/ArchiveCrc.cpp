@@ -42,7 +42,7 @@ std::uint32_t ON_CRC32(std::uint32_t current_remainder, size_t count, const void
     const size_t blocks = static_cast<size_t>(team);
     const size_t block = (count + blocks - 1) / blocks;
     std::vector<uLong> crcs(blocks);
-#pragma omp parallel for schedule(static) num_threads(static_cast<int>(blocks))
+#pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
     for (size_t b = 0; b < blocks; ++b) {
         const size_t at = b * block;
         crcs[b] = SerialCrc32(0, bytes + at, std::min(block, count - at));

@@ -5,19 +5,34 @@
 //   - only above the work that its own measurement showed to pay (the threshold at the loop, in its own units);
 //   - only at the outermost level: inside a team, a oneTBB task or a marked worker thread it runs serially;
 //   - only when more than one thread is allowed (OMP_NUM_THREADS, omp_set_num_threads).
-// Use: #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(n, kThreshold))
-// A loop whose speed stops growing after a few threads (a copy bound by memory) sizes its team by its work instead:
+// Every OpenMP team opens through this policy, in one form: the region's own `if` clause asks Worth, static schedules
+// and results combined in a fixed order keep the result the same whether it opens or not.
+//   #pragma omp parallel for schedule(static) if (Ky::Parallel::Worth(n, kThreshold))
+// A loop whose speed stops growing after a few threads (a copy bound by memory) sizes its team by its work instead,
+// and its clause asks whether Team gave it more than one thread:
 //   const int team = Ky::Parallel::Team(n, kShare, kMostThreads);
 //   #pragma omp parallel for schedule(static) num_threads(team) if (team > 1)
+// A worksharing loop of its own (`omp for` in a function called inside a region) runs in its caller's team, or on one
+// thread outside any. tools/parallel-check fails on a region in the project's sources that takes neither form.
+// oneTBB's loops are task-level work in its own arena, not regions of this policy.
 // Waiting threads sleep (see WaitPolicy.cpp), so an idle team costs nothing on a busy machine.
 #include <omp.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 
 namespace Ky::Parallel {
+
+// Thresholds of loops with no measurement of their own, in units of work by what one unit costs. A loop of each cost
+// timed serial against 2, 4, 8 and 15 threads, on a machine already running other builds and beside 8 more spinning
+// threads: every count paid from these sizes on (a copy-and-scale of points: 262144; a triangle's normal: 16384 quiet,
+// 32768 busy; 64 square roots: 4096).
+inline constexpr std::size_t kCopyUnits = std::size_t{1} << 18;   // a copy or a few operations (~1 ns)
+inline constexpr std::size_t kLightUnits = std::size_t{1} << 15;  // tens of operations (~10 ns)
+inline constexpr std::size_t kHeavyUnits = std::size_t{1} << 12;  // a short search or inner loop (~200 ns)
 
 namespace detail {
 inline int& WorkerDepth()
@@ -61,6 +76,18 @@ inline int Team(std::size_t work, std::size_t share, int most = std::numeric_lim
     if (share == 0 || most < 2 || !Worth(work, 2 * share)) return 1;
     return static_cast<int>(std::min({work / share, static_cast<std::size_t>(omp_get_max_threads()),
                                       static_cast<std::size_t>(most)}));
+}
+
+// The threads of a team of our own (std::thread, not OpenMP's): `processors`, or fewer where the user's
+// OMP_NUM_THREADS (its first level) asks for fewer; never more, and `processors` where it is unset or unreadable.
+inline int Threads(int processors)
+{
+    const char* text = std::getenv("OMP_NUM_THREADS");
+    if (!text) return processors;
+    char* end = nullptr;
+    const long wanted = std::strtol(text, &end, 10);
+    if (end == text || (*end != '\0' && *end != ',') || wanted < 1) return processors;
+    return static_cast<int>(std::min<long>(wanted, processors));
 }
 
 }  // namespace Ky::Parallel
