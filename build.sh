@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, test and run on Debian.
-#   ./build.sh test [--asan]   install what is missing, build, run every test (exit code: CTest's, or 1 when the
-#                              fuzz targets no longer build with clang)
+#   ./build.sh test [--asan]   install what is missing, build (without --asan: a warning fails it), run every test
+#                              (exit code: CTest's, or 1 when the fuzz targets no longer build with clang)
 #   ./build.sh run  [--asan]   install what is missing, build, import the sample model and save a screenshot, draw
 #                              it as an SVG file on a peer's request and render that
 set -euo pipefail
@@ -92,7 +92,16 @@ if [ $asan -eq 1 ]; then
 fi
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 jobs=${KY_JOBS:-$(nproc)}  # KY_JOBS: fewer, where other builds share the machine
+# The test run's main build fails on a compiler warning (KY_WERROR), in a tree made before by a run as well.
+werror=0
+if [ "$verb" = test ] && [ $asan -eq 0 ]; then
+  werror=1
+  cmake_args+=(-DKY_WERROR=ON)
+fi
 [ -f "$builddir/build.ninja" ] || cmake -S . -B "$builddir" "${cmake_args[@]}" >/dev/null
+if [ $werror -eq 1 ] && ! grep -qx 'KY_WERROR:BOOL=ON' "$builddir/CMakeCache.txt"; then
+  cmake -S . -B "$builddir" -DKY_WERROR=ON >/dev/null
+fi
 cmake --build "$builddir" -j "$jobs"
 
 xvfb_pid=

@@ -136,7 +136,9 @@ TEST(HLRStrokeNetworkRenewer, AnEndBesideALongStrokeIsMergedWhateverOtherEndsLie
         EXPECT_TRUE(A->isValid());
         EXPECT_NEAR(A->position().x(), -0.0003, 1e-12);
         EXPECT_NEAR(A->position().y(), 0.0096, 1e-12);
-        if (F) EXPECT_FALSE(F->isValid());
+        if (F) {
+            EXPECT_FALSE(F->isValid());
+        }
     }
 }
 

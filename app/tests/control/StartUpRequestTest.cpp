@@ -38,7 +38,7 @@ public:
         for (unsigned i = 0; on && i < std::thread::hardware_concurrency(); ++i)
             m_threads.emplace_back([this] {
                 volatile unsigned long spin = 0;
-                while (!m_stop) ++spin;
+                while (!m_stop) spin = spin + 1;
             });
     }
     ~BusyThreads()
@@ -80,7 +80,9 @@ TEST_F(StartUpRequest, EarlyRequestsRunOnTheLoadedModelInArrivalOrder)
         ControlledProgram program(
             {"/V", "--batch", "--open", (parts / "PartsList.csv").string(), (parts / "PlaceInfo.csv").string()});
         // One after the other, as a workbook's macro sends them: the second once the first is answered.
-        if (c.fitFirst) EXPECT_EQ(SendAtOnce(12347, ""), "1\n");
+        if (c.fitFirst) {
+            EXPECT_EQ(SendAtOnce(12347, ""), "1\n");
+        }
         EXPECT_EQ(SendAtOnce(12348, svg.string()), "1\n");
         const std::string errors = program.Errors();
         EXPECT_EQ(errors.find("The result is empty."), std::string::npos) << errors;
@@ -100,7 +102,9 @@ TEST_F(StartUpRequest, AFailedLoadLeavesThemToTheEmptyDocument)
     // Answered before the program ends for its failed command, or not taken once it has closed its channel.
     const int code = program.Wait(60);
     EXPECT_EQ(code, 1) << program.Errors();
-    if (drawn == "1\n") EXPECT_NE(program.Errors().find("The result is empty."), std::string::npos) << program.Errors();
+    if (drawn == "1\n") {
+        EXPECT_NE(program.Errors().find("The result is empty."), std::string::npos) << program.Errors();
+    }
     EXPECT_FALSE(std::filesystem::exists(svg));
 }
 

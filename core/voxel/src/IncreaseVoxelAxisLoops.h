@@ -540,10 +540,12 @@ void IncreaseVoxelNearestBytesAxes(const detail::VoxelBytes<Size>* src, const st
 }
 
 // 1..16, 18..32 by 2, 36..64 by 4: the element sizes of the 48 voxel types.
+// clang-format off
 #define KY_VOXEL_FOR_ELEMENT_SIZES(X)                                                                               \
     X(1)                                                                                                            \
     X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(18) X(20) X(22) X(24) X(26) \
         X(28) X(30) X(32) X(36) X(40) X(44) X(48) X(52) X(56) X(60) X(64)
+// clang-format on
 #define KY_NEAREST_PASS_EXTERN(S)                                                                                  \
     extern template void IncreaseVoxelAxisNearestBytes<S>(const detail::VoxelBytes<S>*, const std::size_t*,        \
                                                           detail::VoxelBytes<S>*, const std::size_t*, std::size_t, \

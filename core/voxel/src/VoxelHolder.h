@@ -174,6 +174,7 @@ private:
 
 // The 62 proxies as X(T, N, Q) over VoxelElement<T, N>: float to both outputs, byte and 16-bit arrays to their own
 // type, float arrays to both.
+// clang-format off
 #define KY_VOXEL_PROXY_FOR_ARRAYS(X, N) \
     X(unsigned char, N, unsigned char) X(unsigned short, N, unsigned short) X(float, N, unsigned char) X(float, N, unsigned short)
 #define KY_VOXEL_PROXY_FOR_ALL(X)                                                                                    \
@@ -184,6 +185,7 @@ private:
                     KY_VOXEL_PROXY_FOR_ARRAYS(X, 12) KY_VOXEL_PROXY_FOR_ARRAYS(X, 13)                              \
                         KY_VOXEL_PROXY_FOR_ARRAYS(X, 14) KY_VOXEL_PROXY_FOR_ARRAYS(X, 15)                          \
                             KY_VOXEL_PROXY_FOR_ARRAYS(X, 16)
+// clang-format on
 
 #define KY_VOXEL_PROXY_EXTERN(T, N, Q) extern template class VoxelHolderProxy<VoxelElement<T, N>, Q>;
 KY_VOXEL_PROXY_FOR_ALL(KY_VOXEL_PROXY_EXTERN)

@@ -78,6 +78,7 @@ VoxelInterpolatorHolder<E> MakeSegmentVoxelInterpolator(const E* data, const std
 
 }  // namespace Ky::detail
 
+// clang-format off
 #define KY_VOXEL_KERNEL_INSTANTIATE(T, N, MX, MY, MZ)                                              \
     template class VoxelInterpolatorImpl<VoxelElement<T, N>, VoxelElement<T, N>, MX, MY, MZ>;       \
     template void ResetVoxelInterpolator<VoxelElement<T, N>, MX, MY, MZ>(                           \
@@ -105,3 +106,4 @@ VoxelInterpolatorHolder<E> MakeSegmentVoxelInterpolator(const E* data, const std
         const VoxelElement<T, N>*, const std::array<std::size_t, 3>&);                              \
     template VoxelInterpolatorHolder<VoxelElement<T, N>> MakeSegmentVoxelInterpolator<VoxelElement<T, N>>( \
         const VoxelElement<T, N>*, const std::array<std::size_t, 3>&);
+// clang-format on

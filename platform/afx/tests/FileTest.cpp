@@ -98,7 +98,9 @@ TEST_F(FileTest, OnlyRegularFilesOpenAndNoOpenWaits)
             EXPECT_FALSE(opened);
             const bool folder = std::string(special.kind) == "folder";
             EXPECT_EQ(e.m_lOsError, folder ? EISDIR : ENXIO);
-            if (folder) EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+            if (folder) {
+                EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+            }
             EXPECT_EQ(e.m_strFileName, path);
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "opennurbs_core.h"
+// After the core: the definitions use its types.
 #include "opennurbs_archive_defs.h"
 
 class ON_Object;
@@ -360,6 +361,9 @@ private:
 std::uint32_t ON_CRC32(std::uint32_t current_remainder, size_t count, const void* p);
 std::uint16_t ON_CRC16(std::uint16_t current_remainder, size_t count, const void* p);
 
+// In this order, each after what it uses: the archive's arrays, the 3dm objects, the model.
+// clang-format off
 #include "opennurbs_archive_arrays.h"
 #include "opennurbs_3dm_objects.h"
 #include "opennurbs_3dm_model.h"
+// clang-format on

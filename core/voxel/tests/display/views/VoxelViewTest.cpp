@@ -118,7 +118,8 @@ struct ViewFixture : KyTest::MdiViewFrame {
         QWindow* hosted = view->KyHostedWindow();
         if (!hosted) return {};
         const QImage image = QGuiApplication::primaryScreen()->grabWindow(hosted->winId()).toImage();
-        if (name) image.save(QString::fromStdString(std::string(KY_TEST_BINARY_DIR) + "/" + name + ".png"));
+        // The name is joined as a QString: gcc 12 warns falsely (-Warray-bounds) on std::string's operator+ here.
+        if (name) image.save(QStringLiteral(KY_TEST_BINARY_DIR "/") + QString::fromUtf8(name) + QStringLiteral(".png"));
         return image;
     }
 };
