@@ -118,11 +118,12 @@ TEST(VoxelDialogPictureChild, JapaneseDialogsBesideTheVolume)
 
     KyInteractionTest::Pump(200);
     QWidget* top = f.fixture->frame->KyWidget()->window();
-    // The views' last full redraw may still be queued behind the slider's release on a loaded machine.
+    // The views' last full redraw may still be queued behind the slider's release on a loaded machine: the release
+    // redraws for about 4 s on a quiet one, and ten times that beside a full test run.
     QElapsedTimer wait;
     wait.start();
     QImage shot = GrabSettled(top->winId());
-    while (CountGreenish(shot) <= CountGreenish(ball) / 2 && wait.elapsed() < 30000) shot = GrabSettled(top->winId());
+    while (CountGreenish(shot) <= CountGreenish(ball) / 2 && wait.elapsed() < 120000) shot = GrabSettled(top->winId());
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QStringLiteral(KY_SCREENSHOT_DIR "/voxel-dialogs-ja.png")));
     EXPECT_GT(CountGreenish(shot), CountGreenish(ball) / 2);
