@@ -27,6 +27,11 @@ function(ky_add_test_folder)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${KY_TEST_OPTIMIZATION}>)
   ky_unity_build(${target})
   set_property(GLOBAL APPEND PROPERTY KY_TEST_TARGETS ${target})
+  # An empty value would be dropped on the way and shift the pairs after it (ENVIRONMENT took "RUN_SERIAL").
+  set(properties LABELS "${label}" TIMEOUT ${T_TIMEOUT})
+  if(T_ENV)
+    list(APPEND properties ENVIRONMENT "${T_ENV}")
+  endif()
   set(others)
   if(T_SERIAL_TESTS)
     gtest_discover_tests(${target}
@@ -34,7 +39,7 @@ function(ky_add_test_folder)
       TEST_FILTER "${T_SERIAL_TESTS}"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${label}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}" RUN_SERIAL TRUE)
+      PROPERTIES ${properties} RUN_SERIAL TRUE)
     set(others TEST_FILTER "-${T_SERIAL_TESTS}")
   endif()
   gtest_discover_tests(${target}
@@ -42,7 +47,7 @@ function(ky_add_test_folder)
     ${others}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${label}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}" RUN_SERIAL ${T_SERIAL})
+    PROPERTIES ${properties} RUN_SERIAL ${T_SERIAL})
   set(KY_LAST_TEST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 
