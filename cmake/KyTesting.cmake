@@ -5,11 +5,13 @@ include(GoogleTest)
 # fused multiply-add (-ffp-contract=off) and without -ffast-math, -O1 and -O2 compute the same floating-point values.
 set(KY_TEST_OPTIMIZATION "-O1" CACHE STRING "Optimisation of the test executables' own sources in an optimised build")
 
-# ky_add_test_folder(SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s] [SERIAL])
+# ky_add_test_folder(SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s] [SERIAL] [SERIAL_TESTS filter])
 # One GoogleTest executable for the folder it is called from (…/X/Y/tests), labelled "X.Y". SERIAL: its tests run
 # with no other test at the same time (they give the X server real input, which would reach other tests' windows).
+# SERIAL_TESTS: only the tests this GoogleTest filter names run so ("Suite.*:Other.*"): they keep every core busy,
+# and a test beside them would be starved of its time.
 function(ky_add_test_folder)
-  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT;SERIAL_TESTS" "SOURCES;LIBS;ENV" ${ARGN})
   file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REGEX REPLACE "/tests$" "" rel "${rel}")
   string(REPLACE "/" "." label "${rel}")
@@ -25,11 +27,27 @@ function(ky_add_test_folder)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${KY_TEST_OPTIMIZATION}>)
   ky_unity_build(${target})
   set_property(GLOBAL APPEND PROPERTY KY_TEST_TARGETS ${target})
+  # An empty value would be dropped on the way and shift the pairs after it (ENVIRONMENT took "RUN_SERIAL").
+  set(properties LABELS "${label}" TIMEOUT ${T_TIMEOUT})
+  if(T_ENV)
+    list(APPEND properties ENVIRONMENT "${T_ENV}")
+  endif()
+  set(others)
+  if(T_SERIAL_TESTS)
+    gtest_discover_tests(${target}
+      TEST_PREFIX "${label}:"
+      TEST_FILTER "${T_SERIAL_TESTS}"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties} RUN_SERIAL TRUE)
+    set(others TEST_FILTER "-${T_SERIAL_TESTS}")
+  endif()
   gtest_discover_tests(${target}
     TEST_PREFIX "${label}:"
+    ${others}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${label}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${T_ENV}" RUN_SERIAL ${T_SERIAL})
+    PROPERTIES ${properties} RUN_SERIAL ${T_SERIAL})
   set(KY_LAST_TEST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 

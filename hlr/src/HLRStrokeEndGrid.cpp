@@ -19,8 +19,11 @@ void HLRStrokeEndGrid::build(std::vector<HLRShortStrokeEnd*> const& ends)
         x0 = std::min(x0, e->position().x()), x1 = std::max(x1, e->position().x());
         y0 = std::min(y0, e->position().y()), y1 = std::max(y1, e->position().y());
     }
-    // A degenerate view projects ends to NaN or infinity: no grid spans them.
-    if (!std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+    // A degenerate view projects ends to NaN or infinity, and an absurd one (a plane scale of 1e300) so far apart
+    // that a distance between two of them overflows: the repair's tests would all be NaN and it would split strokes
+    // without end. Within this bound every product of two offsets and every length between ends stays finite.
+    double const dx = x1 - x0, dy = y1 - y0;
+    if (!std::isfinite(dx * dx + dy * dy))
         throw HLRError("HLRStrokeEndGrid::build(): Stroke ends without a finite extent.", __FILE__, __LINE__);
     // About two ends per cell, the cells as square as the extent allows.
     double const w = std::max(x1 - x0, 1e-300), h = std::max(y1 - y0, 1e-300);

@@ -156,6 +156,9 @@ TEST(HLRStrokeEndGrid, EndsWithoutAFiniteExtentAreAnError)
         {"NaN y first", HLRVector2D(0.0, nan), HLRVector2D(1.0, 1.0)},
         {"infinite x", HLRVector2D(0.0, 0.0), HLRVector2D(inf, 1.0)},
         {"infinite y both ways", HLRVector2D(0.0, -inf), HLRVector2D(1.0, inf)},
+        // A view scaled by 1e300: finite ends whose distance overflows.
+        {"1.5e302 apart in x", HLRVector2D(0.0, 0.0), HLRVector2D(1.5e302, 1.0)},
+        {"1e154 apart both ways", HLRVector2D(-5e153, -5e153), HLRVector2D(5e153, 5e153)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,9 +168,11 @@ TEST(HLRStrokeEndGrid, EndsWithoutAFiniteExtentAreAnError)
         HLRStrokeEndGrid grid;
         EXPECT_THROW(grid.build({&ends[0], &ends[1]}), HLRError);
     }
-    // A NaN end among finite ones has its cell still: the grid is built.
-    std::deque<HLRShortStrokeEnd> ends;
-    for (const HLRVector2D& p : {HLRVector2D(0.0, 0.0), HLRVector2D(nan, 1.0), HLRVector2D(1.0, 1.0)}) ends.emplace_back(p);
-    HLRStrokeEndGrid grid;
-    EXPECT_NO_THROW(grid.build({&ends[0], &ends[1], &ends[2]}));
+    // A NaN end among finite ones has its cell still, and ends 1e150 apart can be measured: the grids are built.
+    for (const HLRVector2D& p : {HLRVector2D(nan, 1.0), HLRVector2D(1e150, -1e150)}) {
+        std::deque<HLRShortStrokeEnd> ends;
+        for (const HLRVector2D& q : {HLRVector2D(0.0, 0.0), p, HLRVector2D(1.0, 1.0)}) ends.emplace_back(q);
+        HLRStrokeEndGrid grid;
+        EXPECT_NO_THROW(grid.build({&ends[0], &ends[1], &ends[2]}));
+    }
 }

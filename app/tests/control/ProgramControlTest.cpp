@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "BallAssembly.h"
 #include "ControlledProgram.h"
+#include "kytest/Process.h"
 #include "kytest/TempDir.h"
 #include "merovant/PartsAssy.h"
 #include "merovant/PartsListFile.h"
@@ -58,6 +60,41 @@ TEST(ProgramControl, OutsideViewerModeOnlyTheDrawingIsTaken)
         << errors;
     EXPECT_FALSE(std::filesystem::exists(svg));
     EXPECT_TRUE(program.Terminate(30));
+}
+
+// A work plane scaled by 1e300 (the drawing request of the control-message fuzz seeds): the strokes' ends land so far
+// apart that no distance between two of them is finite. The drawing fails with its message and writes nothing, where
+// it drew the balls from those ends and the repair of the stroke network went on for good on the project's sample
+// (merovant-send's timeout then answered "failed").
+TEST(ProgramControl, TheDrawingOfAnAbsurdlyScaledWorkPlaneFailsWithItsMessage)
+{
+    UseAnyPlatform();
+    KyTest::TempDir dir;
+    std::filesystem::create_directory(dir / "balls");
+    ASSERT_TRUE(std::filesystem::exists(KY_SAMPLE_3DM));
+    const auto import =
+        KyTest::RunProcess({KY_MEROVANT_PATH, "--batch", "--import", KY_SAMPLE_3DM, (dir / "gearbox").string()});
+    ASSERT_EQ(import.exitCode, 0) << import.errors;
+    const std::pair<const char*, BallAssembly> models[] = {
+        {"balls", WriteBallAssembly(dir / "balls", 4, 8, 3.0)},
+        {"sample", {dir / "gearbox" / "PartsList.csv", dir / "gearbox" / "PlaceInfo.csv"}},
+    };
+    const std::string plane = "2\t1\t1\t0\t0\t0\t0\t1\t0\t0\t0\t0\t1\t-100\t0\t0\t0\t1\t1e300\t30\t640\t480";
+    for (const auto& model : models) {
+        SCOPED_TRACE(model.first);
+        ControlledProgram program(
+            {"/V", "--batch", "--open", model.second.partsList.string(), model.second.placeInfo.string()});
+        ASSERT_TRUE(program.WaitForReady(60)) << program.Errors();
+        const std::filesystem::path svg = dir / "out.svg";
+        EXPECT_EQ(program.Send(12348, svg.string() + "\n" + plane), "1\n");
+        const std::string errors = program.Errors();
+        EXPECT_TRUE(errors.find("Hidden-line removal failed.") != std::string::npos ||
+                    errors.find("隠線処理に失敗しました") != std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("Stroke ends without a finite extent."), std::string::npos) << errors;
+        EXPECT_FALSE(std::filesystem::exists(svg));
+        EXPECT_TRUE(program.Terminate(30));
+    }
 }
 
 namespace {

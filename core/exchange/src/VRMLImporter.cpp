@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <new>
 
 #include "VRMLStrings.h"
 #include "VRMLTokenizer.h"
 #include "kyfoundation/GZip.h"
+#include "kyfoundation/RegularFileStream.h"
 #include "kyfoundation/Strings.h"
 
 namespace Ky::VRMLImporterNS {
@@ -37,8 +37,8 @@ enum class InflateResult { ok, corrupt, tooLarge };
 // buffer, never trusted as the size, and no more than deflate's largest ratio (1032:1) allows.
 std::size_t GzipSizeHint(const char* path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    RegularFileInput in(path);
+    const std::streamoff size = in && in.seekg(0, std::ios::end) ? static_cast<std::streamoff>(in.tellg()) : 0;
     if (size < 18) return 0;
     in.seekg(-4, std::ios::end);
     unsigned char b[4] = {};
@@ -51,7 +51,7 @@ std::size_t GzipSizeHint(const char* path)
 InflateResult InflateFile(const char* path, std::uint64_t limit, std::vector<char>& out)
 {
     const std::size_t hint = GzipSizeHint(path);
-    gzFile in = gzopen(path, "rb");
+    gzFile in = GZipOpen(path, "rb");
     if (!in) return InflateResult::corrupt;
     struct Closer {
         gzFile f;
@@ -134,7 +134,7 @@ bool VRMLImporter::Import(const char* path, VRMLImporterProgressObserver& observ
             if (first.empty() || !LoadHeader(first.c_str())) return false;
             tokenizer.SetData(std::move(content));
         } else {
-            std::ifstream in(m_filePath, std::ios::binary);
+            RegularFileInput in(m_filePath);
             if (!in) {
                 m_errLog << L"Error: Cannot open " << WidePath(m_filePath);
                 return false;

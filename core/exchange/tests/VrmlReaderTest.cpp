@@ -7,6 +7,7 @@
 #include "VRMLTokenizer.h"
 #include "VrmlTestSupport.h"
 #include "kyfoundation/GZip.h"
+#include "kytest/SpecialFiles.h"
 
 namespace {
 
@@ -109,6 +110,22 @@ TEST_F(VrmlReader, HeaderAndEmptyFiles)
     CountingObserver observer;
     EXPECT_FALSE(m_importer.Import((m_tmp / "absent.wrl").string().c_str(), observer));
     EXPECT_EQ(m_importer.GetErrLog(), L"Error: Cannot open " + (m_tmp / "absent.wrl").wstring());
+}
+
+// A file that is no regular file (a FIFO without a writer, a folder, a socket) is refused at once with the message
+// that names it: the open of a FIFO would have waited for good.
+TEST_F(VrmlReader, WhatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    for (const KyTest::SpecialFile& special : KyTest::MakeSpecialFiles(m_tmp.Path())) {
+        SCOPED_TRACE(special.kind);
+        bool read = true;
+        ASSERT_TRUE(KyTest::ReturnsWithoutWaiting(special, [&] {
+            CountingObserver observer;
+            read = m_importer.Import(special.path.string().c_str(), observer);
+        }));
+        EXPECT_FALSE(read);
+        EXPECT_EQ(m_importer.GetErrLog(), L"Error: Cannot open " + special.path.wstring());
+    }
 }
 
 TEST_F(VrmlReader, FailuresGiveTheirMessagesAndKeepWhatWasRead)

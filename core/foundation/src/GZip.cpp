@@ -2,10 +2,14 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <vector>
 
+#include "kyfoundation/RegularFileStream.h"
 #include "kywin32/Utf16.h"
 
 namespace Ky {
@@ -48,15 +52,15 @@ bool ReadGzip(gzFile in, Sink&& sink)
 bool GZipCompress(const std::string& source, const std::string& destination, int level)
 {
     if (static_cast<unsigned>(level) > 9) return false;
-    std::ifstream in(source, std::ios::binary | std::ios::ate);
-    if (!in) return false;
+    RegularFileInput in(source);
+    if (!in || !in.seekg(0, std::ios::end)) return false;
     const std::streamoff size = in.tellg();
     if (size < 0) return false;
     std::vector<char> buffer(static_cast<std::size_t>(size));
     in.seekg(0);
     if (size > 0 && !in.read(buffer.data(), size)) return false;
     const char mode[] = {'w', 'b', static_cast<char>('0' + level), '\0'};
-    GzFileGuard out(gzopen(destination.c_str(), mode));
+    GzFileGuard out(GZipOpen(destination, mode));
     if (!out.file) return false;
     // gzwrite takes an unsigned length; a source above 4 GB is written in parts.
     std::size_t written = 0;
@@ -75,16 +79,16 @@ bool GZipCompress(const std::wstring& source, const std::wstring& destination, i
 
 bool GZipDecompress(const std::string& source, const std::string& destination)
 {
-    GzFileGuard in(gzopen(source.c_str(), "rb"));
+    GzFileGuard in(GZipOpen(source, "rb"));
     if (!in.file) return false;
-    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
+    RegularFileOutput out(destination);
     if (!out) return false;
     return ReadGzip(in.file, [&out](const char* data, int size) { return static_cast<bool>(out.write(data, size)); });
 }
 
 bool GZipDecompress(const std::string& source, std::deque<char>& out)
 {
-    GzFileGuard in(gzopen(source.c_str(), "rb"));
+    GzFileGuard in(GZipOpen(source, "rb"));
     if (!in.file) return false;
     return ReadGzip(in.file, [&out](const char* data, int size) {
         out.insert(out.end(), data, data + size);
@@ -94,9 +98,25 @@ bool GZipDecompress(const std::string& source, std::deque<char>& out)
 
 bool IsGzipCompressedFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    RegularFileInput in(path);
     unsigned char magic[2] = {};
     return in.read(reinterpret_cast<char*>(magic), 2) && magic[0] == 0x1F && magic[1] == 0x8B;
+}
+
+gzFile GZipOpen(const std::string& path, const char* mode)
+{
+    int flags = O_RDONLY;
+    if (mode[0] == 'w') flags = O_WRONLY | O_CREAT | O_TRUNC;
+    if (mode[0] == 'a') flags = O_WRONLY | O_CREAT | O_APPEND;
+    const int fd = OpenRegularFile(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    gzFile file = gzdopen(fd, mode);
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
 }
 
 }  // namespace Ky

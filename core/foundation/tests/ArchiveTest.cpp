@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "kyfoundation/GZip.h"
 #include "kyfoundation/PKZip.h"
 #include "kytest/Process.h"
+#include "kytest/SpecialFiles.h"
 #include "kytest/TempDir.h"
 #include "kywin32/Utf16.h"
 
@@ -76,6 +78,34 @@ TEST_F(ArchiveTest, GzipOfEmptyFileIsValidAndMissingFilesFail)
     EXPECT_FALSE(Ky::IsGzipCompressedFile(PathOf("missing")));
     WriteFile(PathOf("one"), "\x1f");
     EXPECT_FALSE(Ky::IsGzipCompressedFile(PathOf("one")));
+}
+
+// A source or a destination that is no regular file (a FIFO without its other end, a folder, a socket) fails at
+// once: the opens of a FIFO would have waited for good.
+TEST_F(ArchiveTest, GzipRefusesWhatIsNoRegularFileWithoutWaiting)
+{
+    const std::string source = PathOf("a.txt"), packed = PathOf("a.gz"), unpacked = PathOf("b.txt");
+    WriteFile(source, "abc");
+    ASSERT_TRUE(Ky::GZipCompress(source, packed, 6));
+    for (const KyTest::SpecialFile& special : KyTest::MakeSpecialFiles(m_tmp.Path())) {
+        const std::string path = special.path.string();
+        std::deque<char> out;
+        const std::pair<const char*, std::function<bool()>> calls[] = {
+            {"magic bytes", [&] { return Ky::IsGzipCompressedFile(path); }},
+            {"compress from", [&] { return Ky::GZipCompress(path, PathOf("c.gz"), 6); }},
+            {"compress into", [&] { return Ky::GZipCompress(source, path, 6); }},
+            {"decompress from", [&] { return Ky::GZipDecompress(path, unpacked); }},
+            {"decompress into", [&] { return Ky::GZipDecompress(packed, path); }},
+            {"decompress from, to memory", [&] { return Ky::GZipDecompress(path, out); }},
+        };
+        for (const auto& call : calls) {
+            SCOPED_TRACE(std::string(special.kind) + ", " + call.first);
+            bool done = true;
+            ASSERT_TRUE(KyTest::ReturnsWithoutWaiting(special, [&] { done = call.second(); }));
+            EXPECT_FALSE(done);
+        }
+        EXPECT_TRUE(out.empty());
+    }
 }
 
 TEST_F(ArchiveTest, GzipIntoDequeKeepsWhatItHeld)

@@ -39,7 +39,14 @@ KymInstance::KymInstance() : m_childBody(this), m_childAssembly(this) {}
 
 KymInstance::~KymInstance()
 {
-    if (!IsDeserializing()) EraseChild();
+    if (!IsDeserializing()) {
+        EraseChild();
+        return;
+    }
+    // Let go before its links were resolved (a damaged document's assembly that lists it but is not its parent
+    // drops it then): its child's parent list, plain pointers, still names it, and its position there is not set.
+    if (const auto& body = m_childBody.Get()) body->m_parentInstances.GetUncounted().remove(this);
+    if (const auto& assembly = m_childAssembly.Get()) assembly->m_parentInstances.GetUncounted().remove(this);
 }
 
 boost::intrusive_ptr<KymBody> KymInstance::GetChildBody() const

@@ -22,7 +22,7 @@ TEST(DamagedDocument, BadLinksAndUnfinishedObjectsAreReleasedCleanly)
         SCOPED_TRACE(entry.path().filename().string());
         KyFuzz::ReadAndRelease(entry.path());
     }
-    EXPECT_GE(files, 24);
+    EXPECT_GE(files, 25);
 }
 
 // Instances that only the parent list of a body or an assembly names (no assembly lists them, no model has them as
@@ -120,4 +120,20 @@ TEST(DamagedDocument, AnUnownedParentAssemblyIsLetGo)
     ASSERT_TRUE(root->GetChildAssembly());
     EXPECT_EQ(root->GetChildAssembly()->GetChildInstances().size(), 1u);
     EXPECT_EQ(root->GetChildAssembly()->GetParentInstances(), (KymParentInstanceList{root.get()}));
+}
+
+// An instance its assembly lists but that names no parent assembly, placing a body another instance places too:
+// finishing the assembly drops the instance, which goes before its own links were resolved. The body it placed
+// keeps in its parent list only the instance that still places it, not a pointer to the one gone.
+TEST(DamagedDocument, AnInstanceItsAssemblyDropsLeavesItsBodysParentList)
+{
+    const auto path = KyTest::SourceDir() / "core/model/tests/data/fuzz/document/instance-its-assembly-drops.kyd";
+    const auto loaded = KyModelTest::LoadObject<KymModel>(path.wstring());
+    ASSERT_TRUE(loaded);
+    KywBackIteratorResolver::Resolve(*loaded.object);
+    const auto& children = loaded->GetRootInstance()->GetChildAssembly()->GetChildInstances();
+    ASSERT_EQ(children.size(), 2u);  // the work body's instance, then the one that kept its place
+    const auto kept = children.back();
+    ASSERT_TRUE(kept->GetChildBody());
+    EXPECT_EQ(kept->GetChildBody()->GetParentInstances(), (KymParentInstanceList{kept.get()}));
 }

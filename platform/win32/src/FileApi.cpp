@@ -118,10 +118,11 @@ private:
 // Copies `from` into `to` through a temporary file in the target's folder.
 BOOL CopyFileThroughTemporary(const std::string& from, const std::string& to, bool failIfExists)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // A part file a parts list names may be a FIFO: its open must not wait for a writer.
+    const int in = Ky::OpenRegularFile(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return FailFromErrno(from);
     struct stat st {};
-    if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(in, &st) != 0) {
         ::close(in);
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

@@ -182,6 +182,20 @@ TEST_F(FileTest, StreamsOpenOnlyRegularFilesAndNeverWait)
     }
 }
 
+// A copy's source that is no regular file (a parts list may name a FIFO as a part file) fails at once, and the
+// target is not made.
+TEST_F(FileTest, CopyRefusesASourceThatIsNoRegularFileWithoutWaiting)
+{
+    for (const KyTest::SpecialFile& special : KyTest::MakeSpecialFiles(m_tmp.Path())) {
+        SCOPED_TRACE(special.kind);
+        BOOL copied = TRUE;
+        ASSERT_TRUE(KyTest::ReturnsWithoutWaiting(
+            special, [&] { copied = CopyFileW(FromFsPath(special.path).c_str(), W("copy.3dm").c_str(), FALSE); }));
+        EXPECT_FALSE(copied);
+        EXPECT_FALSE(std::filesystem::exists(m_tmp / "copy.3dm"));
+    }
+}
+
 TEST(ShellPath, CombineCanonicalises)
 {
     wchar_t out[MAX_PATH];
